@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace quiv {
+
+// A connection string in the original's "Key=Value;Key=Value" form, mapped to libpq:
+// Data Source/Server (host[,port]), Initial Catalog/Database (the schema, which becomes the
+// search_path), User ID, Password; libpq's own keywords pass as they are; the rest (Provider,
+// Persist Security Info, ...) is ignored.
+class ConnectionString
+{
+public:
+    explicit ConnectionString(const QString &text = {});
+
+    const QString &text() const { return m_text; }
+    bool isEmpty() const { return m_items.isEmpty(); }
+
+    // Value of an item, keyword compared without regard to case; empty when absent.
+    QString value(const QString &keyword) const;
+
+    QString schema() const; // lower-cased catalog name, empty when none
+    // libpq keyword/value pairs.
+    QList<QPair<QByteArray, QByteArray>> libpqParams(int connectTimeoutSeconds) const;
+
+    // The text with every password value replaced, for logs and screens.
+    static QString masked(const QString &text);
+
+private:
+    QString m_text;
+    QList<QPair<QString, QString>> m_items;
+};
+
+} // namespace quiv

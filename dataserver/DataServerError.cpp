@@ -1,0 +1,46 @@
+#include "dataserver/DataServerError.h"
+
+namespace quiv {
+
+ErrorKind classifySqlState(const QString &sqlState)
+{
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
+        || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+        return ErrorKind::ConnectionLost;
+    if (sqlState == QLatin1String("23505"))
+        return ErrorKind::UniqueViolation;
+    if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
+        return ErrorKind::Retryable;
+    return ErrorKind::Statement;
+}
+
+DataServerError::DataServerError(long number, QString source, QString description,
+                                 QString sqlState, QString statement)
+    : std::runtime_error((source + QLatin1String(": ") + QString::number(number)
+                          + QLatin1String(" - ") + description)
+                             .toStdString()),
+      m_number(number),
+      m_source(std::move(source)),
+      m_description(std::move(description)),
+      m_sqlState(std::move(sqlState)),
+      m_statement(std::move(statement))
+{}
+
+ErrorKind DataServerError::kind() const
+{
+    if (m_sqlState.isEmpty() && m_number == err::ConnectionFailed)
+        return ErrorKind::ConnectionLost;
+    return classifySqlState(m_sqlState);
+}
+
+DataServerError DataServerError::withSource(const QString &source) const
+{
+    return DataServerError(m_number, source, m_description, m_sqlState, m_statement);
+}
+
+QString DataServerError::display() const
+{
+    return QString::number(m_number) + QLatin1String(" - ") + m_description;
+}
+
+} // namespace quiv

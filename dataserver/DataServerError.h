@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace quiv {
+
+// Error numbers of the original's data-access layer that callers tell apart.
+namespace err {
+constexpr long InvalidProcedureCall = 5;
+constexpr long TypeMismatch = 13;
+constexpr long InvalidUseOfNull = 94;
+constexpr long NoCurrentRecord = 3021;
+constexpr long ItemNotFound = 3265;
+constexpr long ConnectionFailed = -2147467259;  // 0x80004005
+constexpr long StatementFailed = -2147217900;   // 0x80040E14
+constexpr long RowChanged = -2147217864;        // 0x80040E38
+} // namespace err
+
+// Source name of errors raised by the database layer itself.
+inline const QString kProviderSource = QStringLiteral("PostgreSQL");
+
+enum class ErrorKind {
+    Statement,       // the statement failed on its own
+    UniqueViolation, // a key already exists
+    Retryable,       // serialization failure or deadlock: the whole unit may be run again
+    ConnectionLost,  // SQLSTATE class 08 or a dead connection: reconnect
+};
+
+ErrorKind classifySqlState(const QString &sqlState);
+
+// The one error type of the data server: number, source and description as the original's error
+// convention has them, plus the SQLSTATE and statement for diagnosis.
+class DataServerError : public std::runtime_error
+{
+public:
+    DataServerError(long number, QString source, QString description, QString sqlState = {},
+                    QString statement = {});
+
+    long number() const { return m_number; }
+    const QString &source() const { return m_source; }
+    const QString &description() const { return m_description; }
+    const QString &sqlState() const { return m_sqlState; }
+    const QString &statement() const { return m_statement; }
+    ErrorKind kind() const;
+
+    // The same failure raised again under another source.
+    DataServerError withSource(const QString &source) const;
+
+    // "number - description", as the forms show it.
+    QString display() const;
+
+private:
+    long m_number;
+    QString m_source;
+    QString m_description;
+    QString m_sqlState;
+    QString m_statement;
+};
+
+} // namespace quiv

@@ -1,0 +1,46 @@
+#include "dataserver/SqlLiteral.h"
+
+#include <cmath>
+
+namespace quiv::sql {
+
+QString text(const QString &value)
+{
+    QString s = value;
+    s.remove(QChar(0)); // the database cannot store NUL
+    s.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + s + QLatin1Char('\'');
+}
+
+QString date(const QDate &value)
+{
+    return QLatin1Char('\'') + value.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
+}
+
+QString dateTime(const QDateTime &value)
+{
+    return QLatin1Char('\'') + value.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+           + QLatin1Char('\'');
+}
+
+QString number(double value)
+{
+    if (!std::isfinite(value))
+        return QStringLiteral("0");
+    if (value == std::floor(value) && std::fabs(value) < 1e15)
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 15);
+}
+
+QString number(qint64 value) { return QString::number(value); }
+
+QString boolean(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+QString identifier(const QString &name)
+{
+    QString s = name;
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + s + QLatin1Char('"');
+}
+
+} // namespace quiv::sql

@@ -1,0 +1,466 @@
+#include "dataserver/clsDataServer.h"
+
+#include "dataserver/ConnectionString.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PutRst.h"
+#include "dataserver/SqlLiteral.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QThread>
+#include <QUuid>
+
+namespace quiv {
+namespace {
+
+const QString kLogFile = QStringLiteral("QUIVdebug.txt");
+const QString kIniFile = QStringLiteral("quivconsole.ini");
+
+// The connection log holds one line: the latest attempt, passwords masked. Writing it is a
+// courtesy; a read-only folder must not stop a connection.
+void writeDebugLog(const QString &label, const QString &connect)
+{
+    const QString dir = paths::userStateDir();
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + kLogFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    const QString line = nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         + QLatin1String(" Trying with ") + label + QLatin1String(" and DBPath='")
+                         + ConnectionString::masked(connect) + QLatin1String("'\n");
+    f.write(line.toUtf8());
+}
+
+// First line of a connection file; false when the file is missing or unreadable.
+bool readFirstLine(const QString &path, QString &line, QString *error = nullptr)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    line = QString::fromUtf8(f.readLine()).trimmed();
+    return true;
+}
+
+QString textOf(const Recordset &r, const QString &column)
+{
+    const Variant v = r.Fields(column);
+    if (v.isNull())
+        throw DataServerError(err::InvalidUseOfNull, clsDataServer::kSource,
+                              QStringLiteral("Invalid use of Null (%1)").arg(column));
+    return v.toString();
+}
+
+QString nullAsEmpty(const Recordset &r, const QString &column)
+{
+    return r.Fields(column).toString();
+}
+
+[[noreturn]] void rethrow(const DataServerError &e, const QString &source)
+{
+    if (e.source() == source)
+        throw e;
+    throw e.withSource(source);
+}
+
+struct RefKind
+{
+    const char *name;
+    const char *counter;
+    const char *begin; // nullptr: the counter is its own begin value
+    const char *ownerTable;
+    const char *ownerColumn;
+    bool ownerIsText;
+};
+
+const RefKind kRefKinds[] = {
+    {"DONOR", "DonorRef", "DonorRefBegin", "tblDonor", "DonorRef", true},
+    {"RECEIPT", "ReceiptRef", "ReceiptRefBegin", "tblLog", "LogRef", true},
+    {"AGENCY", "AgencyRef", "AgencyRefBegin", "tblAgency", "AgencyRef", true},
+    {"ORDER", "OrderRef", "OrderRefBegin", "tblOrder", "OrderRef", true},
+    {"GRANT", "GrantRef", "GrantRefBegin", "tblGrant", "GrantRef", true},
+    {"PRODUCT", "ProductRef", "ProductRefBegin", "tblProduct", "ProductRef", true},
+    {"PALLETID", "PalletID", nullptr, "tblLogDetDet", "PalletID", false},
+    {"OPALLETID", "OBPalletID", nullptr, "tblOBPallet", "OBPalletID", false},
+    {"RO", "RORef", nullptr, "tblRO", "RORef", true},
+    {"TRANSFER", "TransferRef", nullptr, "tblLogTransfer", "TransferRef", true},
+};
+
+} // namespace
+
+clsDataServer::clsDataServer() = default;
+
+clsDataServer::~clsDataServer()
+{
+    // Ending the object never raises.
+    try {
+        m_work.close();
+        if (m_conn)
+            m_conn->close();
+    } catch (...) {
+    }
+}
+
+void clsDataServer::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
+
+void clsDataServer::Check_SysID()
+{
+    if (m_sysID == 0)
+        Set_SysID(1);
+}
+
+bool clsDataServer::attempt(const QString &label, const QString &connect,
+                            DataServerError *failure)
+{
+    writeDebugLog(label, connect);
+    if (connect.isEmpty()) {
+        *failure = DataServerError(err::ConnectionFailed, kSource,
+                                   QStringLiteral("The connection string is empty."));
+        return false;
+    }
+    try {
+        m_sysConnect = connect;
+        PgConnection sys;
+        sys.open(connect, 0);
+        Check_SysID();
+        m_work = sys.query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
+                           {qint64(m_sysID)});
+        if (m_work.eof())
+            throw DataServerError(err::NoCurrentRecord, kSource,
+                                  QStringLiteral("There is no connection record %1 in "
+                                                 "tblSystem1.")
+                                      .arg(m_sysID));
+        m_provider = textOf(m_work, QStringLiteral("Provider"));
+        m_businessConnect = nullAsEmpty(m_work, QStringLiteral("FileDSNPath")) + QLatin1Char(';')
+                            + nullAsEmpty(m_work, QStringLiteral("DBPath")) + QLatin1Char(';')
+                            + m_provider;
+        m_clientConnect = nullAsEmpty(m_work, QStringLiteral("ClientFileDSNPath"))
+                          + QLatin1Char(';') + nullAsEmpty(m_work, QStringLiteral("ClientDBPath"))
+                          + QLatin1Char(';') + m_provider;
+        m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
+        m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
+        sys.close();
+
+        auto business = std::make_shared<PgConnection>();
+        m_conn = business;
+        business->open(m_businessConnect, 0);
+        return true;
+    } catch (const DataServerError &e) {
+        *failure = e.withSource(kSource);
+        return false;
+    }
+}
+
+bool clsDataServer::OpenCon_Data()
+{
+    DataServerError failure(0, kSource, QString());
+
+    const QString registry = settings::getSetting(QStringLiteral("QUIVDataServer"),
+                                                  QStringLiteral("Settings"),
+                                                  QStringLiteral("SYSDBPath"));
+    if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
+        return true;
+
+    QString line;
+    if (readFirstLine(paths::programDir() + QLatin1Char('/') + kIniFile, line) && !line.isEmpty()
+        && attempt(QStringLiteral("App Path"), line, &failure))
+        return true;
+
+    const QString fixed = paths::systemConfigDir() + QLatin1Char('/') + kIniFile;
+    QString fileError;
+    if (!readFirstLine(fixed, line, &fileError))
+        throw DataServerError(53, kSource,
+                              QStringLiteral("File not found: %1 (%2)").arg(fixed, fileError));
+    if (line.isEmpty())
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("The connection file %1 holds no connection string.")
+                                  .arg(fixed));
+    if (attempt(QStringLiteral("Hard Coded Path"), line, &failure))
+        return true;
+    throw failure;
+}
+
+PgConnection &clsDataServer::connection()
+{
+    if (!m_conn)
+        throw DataServerError(err::ConnectionFailed, kSource,
+                              QStringLiteral("The business database is not open."),
+                              QStringLiteral("08003"));
+    return *m_conn;
+}
+
+bool clsDataServer::isOpen() const { return m_conn && m_conn->isOpen(); }
+
+Dialogs &clsDataServer::dialogs() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
+
+bool clsDataServer::GetRst_Static(const QString &strSQL, Recordset &rstData)
+{
+    try {
+        rstData = connection().query(strSQL);
+        return true;
+    } catch (const DataServerError &e) {
+        // Only a lost connection is worth a second try: a statement that failed on its own would
+        // fail again, or worse, run its side effects twice. Inside a transaction the work so far
+        // is gone with the connection, so the failure goes to the caller.
+        if (e.kind() != ErrorKind::ConnectionLost || !m_conn || m_conn->transactionDepth() > 0)
+            throw;
+        if (!m_conn->reconnect())
+            throw;
+        rstData = m_conn->query(strSQL);
+        return true;
+    }
+}
+
+bool clsDataServer::Execute_SQL(const QString &strSQL)
+{
+    try {
+        connection().execute(strSQL);
+        return true;
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+bool clsDataServer::GetRst_Edit(const QString &, Variant &) { return false; }
+
+Variant clsDataServer::Delay()
+{
+    // Until the next whole second after the rounded current second: half a second to one and a
+    // half. Measured on a monotonic clock so that midnight changes nothing.
+    const int ms = QTime::currentTime().msecsSinceStartOfDay();
+    const int wait = ((ms + 500) / 1000 + 1) * 1000 - ms;
+    QThread::msleep(wait);
+    return Variant();
+}
+
+Variant clsDataServer::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
+                              const QString &strEditMode, const QStringList &strKeyFields,
+                              int intKeyFields, QList<Variant> *varKeyFields)
+{
+    try {
+        return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
+                         strKeyFields, intKeyFields, varKeyFields);
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+QString clsDataServer::SQLIif(const QString &strIf, const QString &strThen,
+                              const QString &strElse) const
+{
+    return QLatin1String("(CASE WHEN ") + strIf + QLatin1String(" THEN ") + strThen
+           + QLatin1String(" ELSE ") + strElse + QLatin1String(" END)");
+}
+
+QString clsDataServer::SQLDate(const QDateTime &dateIn, bool IncludeTime) const
+{
+    return IncludeTime ? sql::dateTime(dateIn) : sql::date(dateIn.date());
+}
+
+QString clsDataServer::SQLDate(const QDate &dateIn, bool IncludeTime) const
+{
+    return SQLDate(naiveDateTime(dateIn), IncludeTime);
+}
+
+QString clsDataServer::SQLFormat(const QString &strToFormat, const QString &strFormatType) const
+{
+    // Rounded to cents; no 8-digit ceiling, so a million still computes.
+    if (strFormatType == QLatin1String("Money"))
+        return QLatin1String("ROUND(CAST(") + strToFormat + QLatin1String(" AS NUMERIC), 2)");
+    return {};
+}
+
+QString clsDataServer::SQLHourMin(const QString &DateField, const QString &InFunction) const
+{
+    if (InFunction == QLatin1String("HOUR"))
+        return QLatin1String("CAST(EXTRACT(HOUR FROM ") + DateField + QLatin1String(") AS INTEGER)");
+    if (InFunction == QLatin1String("MINUTE"))
+        return QLatin1String("CAST(EXTRACT(MINUTE FROM ") + DateField
+               + QLatin1String(") AS INTEGER)");
+    return {};
+}
+
+QString clsDataServer::SQLBit(const QString &strVariable) const
+{
+    return strVariable + QLatin1String("*-1");
+}
+
+QString clsDataServer::SQLTitle(const QString &strTitle) const { return sql::identifier(strTitle); }
+
+QString clsDataServer::SQLText(const QString &strText) const { return sql::text(strText); }
+
+QString clsDataServer::CreateGUID() const
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+bool clsDataServer::ValidEmail(const QString &strCheck) const
+{
+    if (strCheck.contains(QLatin1Char('"')) || strCheck.contains(QLatin1String("..")))
+        return false;
+    static const QString forbidden = QStringLiteral("!#$%^&*()=+{}[]|\\;:'/?>,< ");
+    for (QChar c : forbidden)
+        if (strCheck.contains(c))
+            return false;
+    const int at = strCheck.indexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return false;
+    const QString domain = strCheck.mid(at + 1);
+    if (domain.contains(QLatin1Char('@')))
+        return false;
+    const int dot = domain.indexOf(QLatin1Char('.'));
+    if (dot < 0 || dot + 1 >= domain.size())
+        return false;
+    return !domain.startsWith(QLatin1Char('.'));
+}
+
+QString clsDataServer::Get_LocationName(long lngLocationID)
+{
+    Recordset r;
+    GetRst_Static(QStringLiteral("SELECT LocationName FROM tblLocation WHERE LocationID = ")
+                      + sql::number(qint64(lngLocationID)),
+                  r);
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+Variant clsDataServer::RecordLockAdd(const QString &strTable, QString &strUserName,
+                                     const QString &strKeyField1, const QString &strKeyField2,
+                                     const QString &strKeyField3)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        // Check and insert are one step for everyone asking for this record: the advisory lock
+        // is held until the transaction ends.
+        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended("
+                                 "lower($1) || chr(1) || lower($2), 20570))"),
+                  {strTable, strKeyField1});
+        QString where = QStringLiteral("TableName = $1 AND KeyField1 = $2");
+        QList<Variant> params{strTable, strKeyField1};
+        if (!strKeyField2.isEmpty()) {
+            params.append(strKeyField2);
+            where += QStringLiteral(" AND KeyField2 = $%1").arg(params.size());
+        }
+        if (!strKeyField3.isEmpty()) {
+            params.append(strKeyField3);
+            where += QStringLiteral(" AND KeyField3 = $%1").arg(params.size());
+        }
+        Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE ")
+                                     + where + QStringLiteral(" LIMIT 1"),
+                                 params);
+        if (!held.eof()) {
+            strUserName = held.Fields(0).toString();
+            tx.commit();
+            return Variant(false);
+        }
+        QString columns = QStringLiteral("TableName, UserName, DateLocked, KeyField1");
+        QString values = QStringLiteral("$1, $2, $3, $4");
+        QList<Variant> insert{strTable, strUserName, nowLocal(), strKeyField1};
+        if (!strKeyField2.isEmpty()) {
+            insert.append(strKeyField2);
+            columns += QStringLiteral(", KeyField2");
+            values += QStringLiteral(", $%1").arg(insert.size());
+        }
+        if (!strKeyField3.isEmpty()) {
+            insert.append(strKeyField3);
+            columns += QStringLiteral(", KeyField3");
+            values += QStringLiteral(", $%1").arg(insert.size());
+        }
+        c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1) VALUES (%2)").arg(columns, values),
+                  insert);
+        tx.commit();
+        return Variant(true);
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+Variant clsDataServer::RecordLockRemove(const QString &strTable, const QString &strUserName,
+                                        const QString &strKeyField1, const QString &strKeyField2,
+                                        const QString &strKeyField3)
+{
+    try {
+        QString where;
+        QList<Variant> params;
+        auto add = [&](const char *column, const QString &value) {
+            params.append(value);
+            where += (where.isEmpty() ? QString() : QStringLiteral(" AND "))
+                     + QLatin1String(column) + QStringLiteral(" = $")
+                     + QString::number(params.size());
+        };
+        if (strTable.isEmpty()) {
+            add("UserName", strUserName);
+        } else {
+            add("TableName", strTable);
+            if (!strUserName.isEmpty())
+                add("UserName", strUserName);
+            if (!strKeyField1.isEmpty())
+                add("KeyField1", strKeyField1);
+            if (!strKeyField2.isEmpty())
+                add("KeyField2", strKeyField2);
+            if (!strKeyField3.isEmpty())
+                add("KeyField3", strKeyField3);
+        }
+        connection().execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + where, params);
+    } catch (...) {
+        // A lock that could not be removed stays until a later removal.
+    }
+    return Variant(true);
+}
+
+bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
+{
+    const RefKind *kind = nullptr;
+    for (const RefKind &k : kRefKinds)
+        if (strRefName == QLatin1String(k.name))
+            kind = &k;
+    if (!kind)
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("Unknown reference kind '%1'.").arg(strRefName));
+
+    const QString counter = QLatin1String(kind->counter);
+    const QString begin = kind->begin ? QLatin1String(kind->begin) : counter;
+    // One atomic statement takes the number; a number already used in the owner table is
+    // skipped by taking the next one.
+    const QString take =
+        QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
+                       "WHEN %2 = -1 THEN %1 "
+                       "ELSE GREATEST(%1, %2) + 1 END "
+                       "RETURNING %1, %2, %1 IS NULL")
+            .arg(counter, begin);
+    const QString used = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
+                             .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn));
+    try {
+        PgConnection &c = connection();
+        for (;;) {
+            m_work = c.query(take);
+            if (m_work.eof())
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Cannot find a valid tblFoodbank record"));
+            if (m_work.Fields(2).toBool() || m_work.Fields(1).isNull())
+                throw DataServerError(err::InvalidUseOfNull, kSource,
+                                      QStringLiteral("Invalid use of Null (%1)").arg(counter));
+            if (m_work.Fields(1).toLong() == -1) {
+                strRefNo = Variant(QStringLiteral("NoRef"));
+                return true;
+            }
+            const qint64 n = m_work.Fields(0).toLong();
+            const Variant probe = kind->ownerIsText ? Variant(QString::number(n)) : Variant(n);
+            m_work = c.query(used, {probe});
+            if (m_work.eof()) {
+                strRefNo = Variant(QString::number(n));
+                return true;
+            }
+        }
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+} // namespace quiv

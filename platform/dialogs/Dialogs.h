@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv {
+
+// The one door for questions and notices. The programs answer with message boxes, the engine
+// answers unattended, tests script the answers.
+class Dialogs
+{
+public:
+    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Answer { Yes, No, Cancel, Ok };
+
+    virtual ~Dialogs() = default;
+
+    // Yes/No question; returns true for Yes.
+    virtual bool askYesNo(const QString &text, const QString &title = {}) = 0;
+    // Yes/No/Cancel question.
+    virtual Answer askYesNoCancel(const QString &text, const QString &title = {}) = 0;
+    // Notice with an OK button.
+    virtual void inform(const QString &text, const QString &title = {},
+                        Icon icon = Icon::Warning) = 0;
+    // Input box. Cancel gives the empty text, as the original's input box did.
+    virtual QString input(const QString &prompt, const QString &title = {},
+                          const QString &defaultValue = {}) = 0;
+};
+
+// Program-wide instance used where no Dialogs is handed in. Defaults to the unattended one.
+Dialogs &dialogs();
+void setDialogs(Dialogs *d);
+
+} // namespace quiv

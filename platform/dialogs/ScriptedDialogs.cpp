@@ -1,0 +1,42 @@
+#include "platform/dialogs/ScriptedDialogs.h"
+
+namespace quiv {
+
+Dialogs::Answer ScriptedDialogs::next(Answer fallback)
+{
+    return m_answers.isEmpty() ? fallback : m_answers.takeFirst();
+}
+
+bool ScriptedDialogs::askYesNo(const QString &text, const QString &title)
+{
+    m_shown.append({Shown::YesNo, text, title, Icon::Question});
+    return next(Answer::No) == Answer::Yes;
+}
+
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString &text, const QString &title)
+{
+    m_shown.append({Shown::YesNoCancel, text, title, Icon::Question});
+    return next(Answer::Cancel);
+}
+
+void ScriptedDialogs::inform(const QString &text, const QString &title, Icon icon)
+{
+    m_shown.append({Shown::Inform, text, title, icon});
+}
+
+QString ScriptedDialogs::input(const QString &prompt, const QString &title,
+                               const QString &defaultValue)
+{
+    m_shown.append({Shown::Input, prompt, title, Icon::None});
+    return m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList out;
+    for (const Shown &s : m_shown)
+        out.append(s.text);
+    return out;
+}
+
+} // namespace quiv

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/dialogs/Dialogs.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace quiv {
+
+// Dialogs for tests: answers are queued beforehand, every text shown is recorded.
+// An unscripted question is answered No (Cancel, empty input) and recorded as such.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Shown
+    {
+        enum Kind { YesNo, YesNoCancel, Inform, Input } kind;
+        QString text;
+        QString title;
+        Icon icon = Icon::None;
+    };
+
+    void queueAnswer(Answer a) { m_answers.append(a); }
+    void queueYes() { queueAnswer(Answer::Yes); }
+    void queueNo() { queueAnswer(Answer::No); }
+    void queueInput(const QString &text) { m_inputs.append(text); }
+
+    bool askYesNo(const QString &text, const QString &title = {}) override;
+    Answer askYesNoCancel(const QString &text, const QString &title = {}) override;
+    void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
+    QString input(const QString &prompt, const QString &title = {},
+                  const QString &defaultValue = {}) override;
+
+    const QList<Shown> &shown() const { return m_shown; }
+    QStringList texts() const;
+    bool wasShown(const QString &text) const { return texts().contains(text); }
+    int pendingAnswers() const { return int(m_answers.size() + m_inputs.size()); }
+    void clear() { m_shown.clear(); }
+
+private:
+    Answer next(Answer fallback);
+
+    QList<Answer> m_answers;
+    QStringList m_inputs;
+    QList<Shown> m_shown;
+};
+
+} // namespace quiv

@@ -1,0 +1,71 @@
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace quiv::settings {
+namespace {
+
+QMutex g_mutex;
+QString g_root;
+
+QString fileFor(const QString &application)
+{
+    QString name = application;
+    name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return configRoot() + QLatin1Char('/') + name + QLatin1String(".ini");
+}
+
+} // namespace
+
+QString configRoot()
+{
+    QMutexLocker lock(&g_mutex);
+    if (g_root.isEmpty()) {
+        QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+        if (base.isEmpty())
+            base = QDir::homePath() + QLatin1String("/.config");
+        g_root = base + QLatin1String("/quiv");
+    }
+    return g_root;
+}
+
+void setConfigRoot(const QString &folder)
+{
+    QMutexLocker lock(&g_mutex);
+    g_root = folder;
+}
+
+QString getSetting(const QString &application, const QString &section, const QString &key,
+                   const QString &defaultValue)
+{
+    QSettings s(fileFor(application), QSettings::IniFormat);
+    s.beginGroup(section);
+    const QVariant v = s.value(key);
+    return v.isValid() ? v.toString() : defaultValue;
+}
+
+void saveSetting(const QString &application, const QString &section, const QString &key,
+                 const QString &value)
+{
+    QDir().mkpath(configRoot());
+    QSettings s(fileFor(application), QSettings::IniFormat);
+    s.beginGroup(section);
+    s.setValue(key, value);
+    s.sync();
+}
+
+void deleteSetting(const QString &application, const QString &section, const QString &key)
+{
+    QSettings s(fileFor(application), QSettings::IniFormat);
+    s.beginGroup(section);
+    if (key.isEmpty())
+        s.remove(QString());
+    else
+        s.remove(key);
+    s.sync();
+}
+
+} // namespace quiv::settings

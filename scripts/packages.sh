@@ -1,0 +1,39 @@
+# shellcheck shell=bash
+# Debian packages the build, the tests and the local database need. Sourced by ./quiv.
+
+quiv_packages=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+  libpq-dev postgresql-15 postgresql-contrib
+  libcurl4-openssl-dev libxlsxwriter-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xvfb xauth socat
+  acl # setfacl: as root, lets the postgres user reach the private cluster under /root
+)
+
+# Prints the packages that are not fully installed, one a line.
+missing_packages() {
+  local -A installed=()
+  local name status pkg
+  # One dpkg-query for all: this runs on every ./quiv call and must stay quick.
+  while read -r name status; do
+    [[ $status == ii ]] && installed[$name]=1
+  done < <(dpkg-query -W -f='${Package} ${db:Status-Abbrev}\n' "${quiv_packages[@]}" 2>/dev/null || true)
+  for pkg in "${quiv_packages[@]}"; do
+    [[ -n ${installed[$pkg]-} ]] || echo "$pkg"
+  done
+}
+
+ensure_packages() {
+  local missing
+  mapfile -t missing < <(missing_packages)
+  ((${#missing[@]})) || return 0
+  echo "quiv: missing packages: ${missing[*]}"
+  if ((EUID != 0)); then
+    echo "quiv: install them as root:" >&2
+    echo "  sudo apt-get update && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update
+  DEBIAN_FRONTEND=noninteractive apt-get install -y "${missing[@]}"
+}

@@ -1,0 +1,130 @@
+#include "dataserver/DataServerError.h"
+#include "dataserver/clsDataServer.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <gtest/gtest.h>
+
+#include <QSet>
+
+#include <mutex>
+#include <thread>
+
+using namespace quiv;
+
+namespace {
+
+class NewRef : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quiv::test::createCoreTables(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+    }
+    void settings(const QString &assignments)
+    {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ") + assignments);
+    }
+    QString next(const QString &kind)
+    {
+        Variant ref;
+        EXPECT_TRUE(ds.Get_NewRef(kind, ref));
+        return ref.toString();
+    }
+    qint64 counter(const QString &column)
+    {
+        return db.data_db().query(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM tblFoodBank")).Fields(0).toLong();
+    }
+
+    quiv::test::TestSchemas db;
+    clsDataServer ds;
+};
+
+} // namespace
+
+TEST_F(NewRef, CounterBeginAndUsedNumbers)
+{
+    const struct
+    {
+        const char *setup;
+        const char *kind;
+        const char *expected;
+        const char *counterColumn;
+        qint64 counterAfter;
+    } rows[] = {
+        {"OrderRef = 5, OrderRefBegin = -1", "ORDER", "NoRef", "OrderRef", 5},
+        {"DonorRef = 0, DonorRefBegin = 1000", "DONOR", "1001", "DonorRef", 1001},
+        {"ReceiptRef = 1500, ReceiptRefBegin = 1000", "RECEIPT", "1501", "ReceiptRef", 1501},
+        {"AgencyRef = 1000, AgencyRefBegin = 1000", "AGENCY", "1001", "AgencyRef", 1001},
+        {"PalletID = -1", "PALLETID", "NoRef", "PalletID", -1},
+        {"OBPalletID = 200000", "OPALLETID", "200001", "OBPalletID", 200001},
+        {"TransferRef = 7", "TRANSFER", "8", "TransferRef", 8},
+    };
+    for (const auto &r : rows) {
+        settings(QLatin1String(r.setup));
+        EXPECT_EQ(next(QLatin1String(r.kind)), QLatin1String(r.expected)) << r.setup;
+        EXPECT_EQ(counter(QLatin1String(r.counterColumn)), r.counterAfter) << r.setup;
+    }
+}
+
+TEST_F(NewRef, NumbersAlreadyUsedAreSkipped)
+{
+    settings(QStringLiteral("GrantRef = 1500, GrantRefBegin = 1000"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrant (GrantRef) VALUES ('1501'), ('1502')"));
+    EXPECT_EQ(next(QStringLiteral("GRANT")), QStringLiteral("1503"));
+    EXPECT_EQ(counter(QStringLiteral("GrantRef")), 1503);
+
+    settings(QStringLiteral("PalletID = 10"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogDetDet (PalletID) VALUES (11)"));
+    EXPECT_EQ(next(QStringLiteral("PALLETID")), QStringLiteral("12"));
+}
+
+TEST_F(NewRef, UnknownKindOrEmptyCounterFails)
+{
+    Variant ref = Variant(QStringLiteral("unchanged"));
+    EXPECT_THROW(ds.Get_NewRef(QStringLiteral("order"), ref), DataServerError);
+    EXPECT_EQ(ref.toString(), QStringLiteral("unchanged"));
+    EXPECT_EQ(counter(QStringLiteral("OrderRef")), 0);
+
+    settings(QStringLiteral("RORef = NULL"));
+    try {
+        ds.Get_NewRef(QStringLiteral("RO"), ref);
+        FAIL();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
+    }
+    EXPECT_EQ(ref.toString(), QStringLiteral("unchanged"));
+}
+
+TEST_F(NewRef, ConcurrentWorkstationsNeverShareANumber)
+{
+    constexpr int kStations = 8, kEach = 500;
+    std::vector<std::unique_ptr<clsDataServer>> stations;
+    for (int i = 0; i < kStations; ++i) {
+        stations.push_back(std::make_unique<clsDataServer>());
+        ASSERT_TRUE(stations.back()->OpenCon_Data());
+    }
+    std::mutex m;
+    QSet<QString> seen;
+    int total = 0;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kStations; ++i)
+        threads.emplace_back([&, i] {
+            QStringList mine;
+            for (int n = 0; n < kEach; ++n) {
+                Variant ref;
+                stations[i]->Get_NewRef(QStringLiteral("ORDER"), ref);
+                mine.append(ref.toString());
+            }
+            std::lock_guard<std::mutex> g(m);
+            total += int(mine.size());
+            for (const QString &s : mine)
+                seen.insert(s);
+        });
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(total, kStations * kEach);
+    EXPECT_EQ(seen.size(), kStations * kEach);
+    EXPECT_EQ(counter(QStringLiteral("OrderRef")), kStations * kEach);
+}

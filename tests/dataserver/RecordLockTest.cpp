@@ -1,0 +1,111 @@
+#include "dataserver/clsDataServer.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quiv;
+
+namespace {
+
+class RecordLocks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quiv::test::createCoreTables(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+    }
+    bool lock(QString user, const QString &k1, const QString &k2 = {}, QString *holder = nullptr)
+    {
+        const bool ok = ds.RecordLockAdd(QStringLiteral("tblOrder"), user, k1, k2).toBool();
+        if (holder)
+            *holder = user;
+        return ok;
+    }
+    qint64 locks() { return db.data_db().query(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).Fields(0).toLong(); }
+
+    quiv::test::TestSchemas db;
+    clsDataServer ds;
+};
+
+} // namespace
+
+TEST_F(RecordLocks, TakingAndReportingTheHolder)
+{
+    EXPECT_TRUE(lock(QStringLiteral("ann"), QStringLiteral("12")));
+    Recordset r = db.data_db().query(QStringLiteral("SELECT * FROM tblRecordLocks"));
+    EXPECT_EQ(r.Fields(QStringLiteral("TableName")).toString(), QStringLiteral("tblOrder"));
+    EXPECT_EQ(r.Fields(QStringLiteral("UserName")).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(r.Fields(QStringLiteral("KeyField2")).toString(), QString());
+    EXPECT_EQ(r.Fields(QStringLiteral("DateLocked")).type(), Variant::Type::Date);
+
+    QString holder;
+    EXPECT_FALSE(lock(QStringLiteral("bob"), QStringLiteral("12"), {}, &holder));
+    EXPECT_EQ(holder, QStringLiteral("ann"));
+    // The holder's own second request is refused as well and names the holder.
+    EXPECT_FALSE(lock(QStringLiteral("ann"), QStringLiteral("12"), {}, &holder));
+    EXPECT_EQ(holder, QStringLiteral("ann"));
+}
+
+TEST_F(RecordLocks, EmptyKeyPartsWidenTheLookUp)
+{
+    EXPECT_TRUE(lock(QStringLiteral("ann"), QStringLiteral("5"), QStringLiteral("A")));
+    EXPECT_FALSE(lock(QStringLiteral("bob"), QStringLiteral("5")));
+    EXPECT_TRUE(lock(QStringLiteral("bob"), QStringLiteral("5"), QStringLiteral("B")));
+}
+
+TEST_F(RecordLocks, RemovalScopes)
+{
+    QString o = QStringLiteral("O'Brien");
+    ASSERT_TRUE(ds.RecordLockAdd(QStringLiteral("tblLog"), o, QStringLiteral("it's:1")).toBool());
+    QString a = QStringLiteral("ann"), b = QStringLiteral("bob"), e;
+    ds.RecordLockAdd(QStringLiteral("tblOrder"), a, QStringLiteral("1"));
+    ds.RecordLockAdd(QStringLiteral("tblOrder"), b, QStringLiteral("2"));
+    ds.RecordLockAdd(QStringLiteral("tblDonor"), a, QStringLiteral("3"));
+    ds.RecordLockAdd(QStringLiteral("tblDonor"), e, QStringLiteral("4"));
+    ASSERT_EQ(locks(), 5);
+
+    EXPECT_TRUE(ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("zed"), QStringLiteral("1")).toBool());
+    EXPECT_EQ(locks(), 5); // not zed's
+    ds.RecordLockRemove(QString(), QString()); // only rows whose user is empty
+    EXPECT_EQ(locks(), 4);
+    ds.RecordLockRemove(QString(), QStringLiteral("ann")); // every lock of ann
+    EXPECT_EQ(locks(), 2);
+    ds.RecordLockRemove(QStringLiteral("tblLog"), QStringLiteral("O'Brien"), QStringLiteral("it's:1"));
+    EXPECT_EQ(locks(), 1);
+    ds.RecordLockRemove(QStringLiteral("tblOrder")); // whoever holds them
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(RecordLocks, ExactlyOneOfConcurrentWorkstationsGetsTheLock)
+{
+    constexpr int kStations = 8;
+    for (int round = 0; round < 5; ++round) {
+        std::vector<std::unique_ptr<clsDataServer>> stations;
+        for (int i = 0; i < kStations; ++i) {
+            stations.push_back(std::make_unique<clsDataServer>());
+            ASSERT_TRUE(stations.back()->OpenCon_Data());
+        }
+        std::atomic<int> winners{0};
+        std::atomic<bool> go{false};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kStations; ++i)
+            threads.emplace_back([&, i] {
+                while (!go.load()) {
+                }
+                QString user = QStringLiteral("user%1").arg(i);
+                if (stations[i]->RecordLockAdd(QStringLiteral("tblLog"), user,
+                                               QString::number(round)).toBool())
+                    ++winners;
+            });
+        go = true;
+        for (auto &t : threads)
+            t.join();
+        EXPECT_EQ(winners.load(), 1) << "round " << round;
+    }
+    EXPECT_EQ(locks(), 5);
+}

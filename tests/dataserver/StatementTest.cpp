@@ -1,0 +1,152 @@
+#include "dataserver/DataServerError.h"
+#include "dataserver/clsDataServer.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+
+namespace {
+
+class Statements : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quiv::test::createCoreTables(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+    }
+    qint64 count(const QString &sql) { return db.data_db().query(sql).Fields(0).toLong(); }
+
+    quiv::test::TestSchemas db;
+    clsDataServer ds;
+};
+
+} // namespace
+
+TEST_F(Statements, QueryWithoutRowsGivesEof)
+{
+    Recordset r;
+    ASSERT_TRUE(ds.GetRst_Static(QStringLiteral("SELECT * FROM tblDonor WHERE DonorID = -1"), r));
+    EXPECT_TRUE(r.isOpen());
+    EXPECT_TRUE(r.eof());
+    EXPECT_TRUE(r.bof());
+    EXPECT_EQ(r.RecordCount(), 0);
+    EXPECT_THROW(r.Fields(QStringLiteral("DonorRef")), DataServerError);
+}
+
+TEST_F(Statements, RecordsetReadsFieldsByNameIgnoringCase)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblSample (Name, Qty, Price, Memo, Due) VALUES "
+        "('a', 1, 2.125, NULL, '2024-02-29 13:14:15'), ('b', 2, 0, 'x', NULL)"));
+    Recordset r;
+    ds.GetRst_Static(QStringLiteral("SELECT * FROM tblSample ORDER BY SampleID"), r);
+    ASSERT_EQ(r.RecordCount(), 2);
+    EXPECT_EQ(r.Fields(QStringLiteral("NAME")).toString(), QStringLiteral("a"));
+    EXPECT_EQ(r.Fields(QStringLiteral("qty")).type(), Variant::Type::Long);
+    EXPECT_EQ(r.Fields(QStringLiteral("Price")).type(), Variant::Type::Currency);
+    EXPECT_EQ(r.Fields(QStringLiteral("Price")).currencyScaled(), 21250);
+    EXPECT_TRUE(r.Fields(QStringLiteral("Memo")).isNull());
+    EXPECT_EQ(r.Fields(QStringLiteral("Due")).toDate(),
+              naiveDateTime(QDate(2024, 2, 29), QTime(13, 14, 15)));
+    r.MoveNext();
+    EXPECT_EQ(r.Fields(QStringLiteral("Memo")).toString(), QStringLiteral("x"));
+    r.MoveNext();
+    EXPECT_TRUE(r.eof());
+    try {
+        r.MoveFirst();
+        r.Fields(QStringLiteral("NoSuchColumn"));
+        FAIL();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.number(), err::ItemNotFound);
+    }
+}
+
+TEST_F(Statements, FailedStatementIsNotRetriedAndKeepsTheDatabaseError)
+{
+    db.data_db().execute(QStringLiteral("CREATE SEQUENCE tries"));
+    Recordset r;
+    try {
+        // nextval is not undone by the failure, so a second try would show as 2.
+        ds.GetRst_Static(QStringLiteral("SELECT nextval('tries'), 1 / 0"), r);
+        FAIL();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), kProviderSource);
+        EXPECT_EQ(e.sqlState(), QStringLiteral("22012"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT last_value FROM tries")), 1);
+
+    try {
+        ds.GetRst_Static(QStringLiteral("SELECT * FROM tblDonr"), r);
+        FAIL();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), kProviderSource);
+        EXPECT_EQ(e.sqlState(), QStringLiteral("42P01"));
+    }
+}
+
+TEST_F(Statements, LostConnectionIsTriedOnceMore)
+{
+    Recordset r;
+    ds.GetRst_Static(QStringLiteral("SELECT pg_backend_pid()"), r);
+    const qint64 pid = r.Fields(0).toLong();
+    db.data_db().execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {pid});
+    ASSERT_TRUE(ds.GetRst_Static(QStringLiteral("SELECT count(*) FROM tblFoodBank"), r));
+    EXPECT_EQ(r.Fields(0).toLong(), 1);
+}
+
+TEST_F(Statements, ExecuteSqlReportsOnlyFailures)
+{
+    EXPECT_TRUE(ds.Execute_SQL(QStringLiteral("UPDATE tblDonor SET DonorRef = 'x' WHERE DonorID = -1")));
+    EXPECT_TRUE(ds.Execute_SQL(QStringLiteral("SELECT * FROM tblFoodBank")));
+    try {
+        ds.Execute_SQL(QStringLiteral("DELETE FROM tblNope"));
+        FAIL();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
+        EXPECT_EQ(e.number(), err::StatementFailed);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    Variant ref = Variant(QStringLiteral("keep"));
+    EXPECT_FALSE(ds.GetRst_Edit(QStringLiteral("ORDER"), ref));
+    EXPECT_EQ(ref.toString(), QStringLiteral("keep"));
+}
+
+TEST_F(Statements, NestedTransactionsJoinTheOuterOne)
+{
+    PgConnection &c = ds.connection();
+    {
+        Transaction outer(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('1')"));
+        {
+            Transaction inner(c);
+            EXPECT_FALSE(inner.isOutermost());
+            c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('2')"));
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 2);
+
+    // A nested step that gives up takes the whole unit with it.
+    {
+        Transaction outer(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('3')"));
+        {
+            Transaction inner(c);
+        }
+        EXPECT_THROW(outer.commit(), DataServerError);
+    }
+    // An exception unwinds the unit.
+    try {
+        Transaction tx(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('4')"));
+        c.execute(QStringLiteral("INSERT INTO tblNope VALUES (1)"));
+        tx.commit();
+    } catch (const DataServerError &) {
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 2);
+    EXPECT_EQ(c.transactionDepth(), 0);
+}
