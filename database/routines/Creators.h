@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace quiv {
+class PgConnection;
+}
+
+namespace quiv::routines {
+
+// Values joined into routine texts when they are created.
+struct RoutineContext
+{
+    QString customerType;   // settings row's CustomerType
+    bool useBarCode = false;
+    long sysID = 1;         // connection key of the record being upgraded
+    QDate upgradeDate;      // date of the upgrade
+    QString systemSchema = QStringLiteral("quivsystem");
+    QString programDir;     // the administration program's folder (site script)
+};
+
+// What a creator could not create: one entry per failed routine, with its statement's error.
+struct CreatorResult
+{
+    QStringList failures;
+    bool ok() const { return failures.isEmpty(); }
+    void merge(const CreatorResult &o) { failures += o.failures; }
+};
+
+// The creators, in the order the business upgrade calls them. Each drops and re-creates its
+// routines on the business connection and collects what failed; none raises.
+CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateProductProcs(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx);
+// (the upgrade refreshes the availability summary here, then runs the query metadata refresh)
+CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateOrderProcs(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateUserQueryViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateUserDefViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &ctx);
+CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx);
+
+} // namespace quiv::routines
