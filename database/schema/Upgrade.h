@@ -1,0 +1,50 @@
+#pragma once
+
+#include "database/routines/Creators.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quiv {
+class PgConnection;
+class clsDataServer;
+} // namespace quiv
+
+namespace quiv::schema {
+
+// Outcome of one database upgrade. A failed stage names itself and the statement that failed;
+// the caller must not stamp the version then.
+struct UpgradeReport
+{
+    bool ok = true;
+    QString stage;      // the stage that failed
+    QString statement;  // its failing statement
+    QString error;      // the database's message
+    QStringList routineFailures; // routines that could not be created
+    QString describe() const;
+};
+
+struct UpgradeOptions
+{
+    QString masterFileName = QStringLiteral("QUIVMaster.mdb");
+    QString programDir;           // the administration program's folder (FADonorIDs.txt etc.)
+    routines::RoutineContext routines;
+    // Built-in credentials of the original, kept as settings of the upgrade.
+    QString webUpdateLogin = QStringLiteral("owwupdate");
+    QString webUpdatePassword;    // default filled from the upgrade's setting
+    QString conversionPassword;   // default filled from the upgrade's setting
+    std::function<void(const QString &)> progress; // splash text, may be empty
+};
+
+// modUpgradeTables.UpgradeBusinessDatabase: brings one business schema (the connection's
+// search_path) to the program's shape. `dataServer` is the program's data server opened on the
+// same business database (for reference numbers), may be null in tests.
+UpgradeReport UpgradeBusinessDatabase(PgConnection &business, const UpgradeOptions &options,
+                                      clsDataServer *dataServer = nullptr);
+
+// The system database's upgrade: tables, menu catalogue, procGetPermission, password hashes.
+UpgradeReport UpgradeSystemDatabase(PgConnection &system, const UpgradeOptions &options);
+
+} // namespace quiv::schema
