@@ -20,14 +20,18 @@ function(quiv_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
 endfunction()
 
-# quiv_add_test(name SOURCES ... [DEPENDS ...]): one GoogleTest executable, each case its own ctest
-# entry so that ctest -j spreads them over the cores.
+# quiv_add_test(name [NO_MAIN] SOURCES ... [DEPENDS ...]): one GoogleTest executable, each case
+# its own ctest entry so that ctest -j spreads them over the cores. NO_MAIN: the sources bring
+# their own main() (form tests need a QApplication).
 function(quiv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QUIV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} quiv_test_fixtures GTest::gtest GTest::gmock)
+  if(NOT ARG_NO_MAIN)
+    target_link_libraries(${name} PRIVATE quiv_test_main)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

@@ -4,6 +4,9 @@
 
 #include <libpq-fe.h>
 
+#include <QHash>
+#include <QVarLengthArray>
+
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -24,6 +27,10 @@ struct RecordsetData
     QStringList names;
     QList<Recordset::FieldKind> kinds;
     QList<QList<Variant>> rows; // rows built in the program, when there is no result
+    mutable QHash<QString, int> lookups; // names as callers spell them -> column
+    // Names passed as literals share their characters from call to call: a pointer compare finds
+    // them without hashing.
+    mutable QVarLengthArray<std::pair<const QChar *, int>, 32> byAddress;
     int count = 0;
     int pos = 0;
     bool open = true;
@@ -259,10 +266,27 @@ int Recordset::fieldIndex(const QString &name) const
 {
     if (!d)
         return -1;
+    const QChar *chars = name.constData();
+    for (const auto &[ptr, index] : d->byAddress)
+        if (ptr == chars)
+            return index;
+    // Callers read the same few spellings row after row; remember each one.
+    const auto hit = d->lookups.constFind(name);
+    if (hit != d->lookups.constEnd()) {
+        // Only literal (static) text keeps its address for good.
+        if (!const_cast<QString &>(name).data_ptr().isMutable() && !name.isEmpty() && d->byAddress.size() < 32)
+            d->byAddress.append({chars, *hit});
+        return *hit;
+    }
+    int found = -1;
     for (qsizetype i = 0; i < d->names.size(); ++i)
-        if (d->names[i].compare(name, Qt::CaseInsensitive) == 0)
-            return int(i);
-    return -1;
+        if (d->names[i].compare(name, Qt::CaseInsensitive) == 0) {
+            found = int(i);
+            break;
+        }
+    if (d->lookups.size() < 256)
+        d->lookups.insert(name, found);
+    return found;
 }
 
 void Recordset::requireRow() const

@@ -1,0 +1,117 @@
+// Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq in the same run.
+// Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "dataserver/clsDataServer.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QCoreApplication>
+
+#include <charconv>
+#include <memory>
+
+namespace {
+
+const char *kQuery = "SELECT * FROM tblBench";
+
+struct Fixture
+{
+    Fixture()
+    {
+        quiv::test::createCoreTables(db);
+        db.data_db().execute(QStringLiteral(
+            "CREATE TABLE tblBench AS SELECT g AS BenchID, g % 97 AS ProductID, "
+            "'Product ' || g AS Name, (g % 13) * 1.25::numeric(19,4) AS Price, "
+            "g * 0.5::double precision AS Weight, LOCALTIMESTAMP(3) AS Created, "
+            "(g % 2)::smallint AS Flag, 'AB' || (g % 1000) AS Ref, g % 7 AS WarehouseID, "
+            "md5(g::text) AS Memo FROM generate_series(1, 100000) g; ANALYZE tblBench"));
+        db.setRegistry(db.sysConnect());
+        ds.OpenCon_Data();
+    }
+    quiv::test::TestSchemas db;
+    quiv::clsDataServer ds;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_GetRstStatic(benchmark::State &state)
+{
+    auto &f = fixture();
+    // Field names as the code writes them: literals.
+    const QString columns[] = {QStringLiteral("BenchID"), QStringLiteral("ProductID"),
+                               QStringLiteral("Name"),    QStringLiteral("Price"),
+                               QStringLiteral("Weight"),  QStringLiteral("Created"),
+                               QStringLiteral("Flag"),    QStringLiteral("Ref"),
+                               QStringLiteral("WarehouseID"), QStringLiteral("Memo")};
+    for (auto _ : state) {
+        quiv::Recordset r;
+        f.ds.GetRst_Static(QString::fromLatin1(kQuery), r);
+        double sum = 0;
+        qsizetype chars = 0;
+        for (; !r.eof(); r.MoveNext()) {
+            for (const QString &c : columns) {
+                const quiv::Variant v = r.Fields(c);
+                if (v.type() == quiv::Variant::Type::String)
+                    chars += v.toString().size();
+                else
+                    sum += v.toDouble();
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+void BM_RawLibpq(benchmark::State &state)
+{
+    auto &f = fixture();
+    const QByteArray conninfo = [&] {
+        QByteArray s = "options='-c search_path=" + f.db.data().toUtf8() + ",public'";
+        return s;
+    }();
+    PGconn *conn = PQconnectdb(conninfo.constData());
+    for (auto _ : state) {
+        PGresult *res = PQexec(conn, kQuery);
+        const int rows = PQntuples(res), cols = PQnfields(res);
+        double sum = 0;
+        qsizetype chars = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < cols; ++c) {
+                const char *v = PQgetvalue(res, i, c);
+                const int len = PQgetlength(res, i, c);
+                // Convert as a caller would: numbers parsed, text copied.
+                if (c == 2 || c == 5 || c == 7 || c == 9) {
+                    chars += QString::fromUtf8(v, len).size();
+                } else {
+                    double d = 0;
+                    std::from_chars(v, v + len, d);
+                    sum += d;
+                }
+            }
+        PQclear(res);
+        benchmark::DoNotOptimize(sum);
+        benchmark::DoNotOptimize(chars);
+    }
+    PQfinish(conn);
+    state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+} // namespace
+
+BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_GetRstStatic)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
