@@ -1,0 +1,10 @@
+#include "database/routines/Creators.h"
+
+#include "dataserver/PgConnection.h"
+
+namespace quiv::routines {
+
+// Nothing to create yet.
+CreatorResult CreateUpdateSumProcs(PgConnection &, const RoutineContext &) { return {}; }
+
+} // namespace quiv::routines
