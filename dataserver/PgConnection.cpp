@@ -19,6 +19,7 @@ struct PgConnection::Impl
     int connectTimeout = 0;
     int depth = 0;
     bool rollbackOnly = false;
+    qint64 statements = 0;
     QHash<unsigned int, QString> typeNames;
     QHash<unsigned int, PgConnection::TableInfo> tables;
 
@@ -70,6 +71,7 @@ PGresult *run(PgConnection::Impl &d, const QString &sql, const QList<Variant> &p
         throw DataServerError(err::ConnectionFailed, kProviderSource,
                               QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
+    ++d.statements;
     const QByteArray text = sql.toUtf8();
     PGresult *res = nullptr;
     if (params.isEmpty()) {
@@ -198,6 +200,8 @@ Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> 
 }
 
 int PgConnection::transactionDepth() const { return d->depth; }
+
+qint64 PgConnection::statementCount() const { return d->statements; }
 
 QString PgConnection::typeName(unsigned int oid)
 {

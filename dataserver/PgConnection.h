@@ -55,6 +55,10 @@ public:
     // Transactions (see Transaction): depth of the running one, 0 when none.
     int transactionDepth() const;
 
+    // Statements sent since the object was created (each query or execute call counts once,
+    // whatever its text holds); benchmarks and tests read it to prove work is set-based.
+    qint64 statementCount() const;
+
     // Name of a type by its OID, cached.
     QString typeName(unsigned int oid);
 

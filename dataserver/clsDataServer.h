@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace quiv {
@@ -74,6 +75,57 @@ public:
 
     // Reference numbers
     bool Get_NewRef(const QString &strRefName, Variant &strRefNo);
+
+    // ---- Stored totals, balances and prices (clsDataServerTotals.cpp, clsDataServerPrices.cpp)
+    // A member touches any number of rows with a fixed number of statements; one that sends
+    // several runs them in one Transaction (a caller's running one is joined).
+
+    // Payments and balances
+    bool Update_Sum_Payment(long OrderID);
+    void Update_Order_Balance(long OrderID);
+    bool Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL);
+    bool Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID);
+
+    // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
+    // next in line to be committed.
+    double Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID, const long &ProductID,
+                               const long &ProductCatID, const long &WarehouseID);
+    double Get_OrderPurchCost(const long &AgencyMarkupID, const long &LogID, const long &ProductID,
+                              const long &ProductCatID, const long &WarehouseID);
+
+    // Order line totals; OrderDetID 0: every line of the order.
+    bool Update_Sum_OrderDet(long OrderID, long OrderDetID = 0);
+
+    // Receipt line cost, fee and donor values
+    double Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
+                           long lngLogID = 0);
+    double Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID);
+    double Get_DonorValuePerPound(long lngProductID, double &dblDonorValue);
+    double Get_OrderDVPC(const long &lngLogID, const long &lngProductID,
+                         const long &lngProductCatID, const long &lngWarehouseID);
+
+    // Order misc charges
+    bool Update_Sum_OrderMisc(long OrderID);
+    void Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID);
+    short Update_MiscCostsByPercent2(long OrderID);
+    long Get_OrderLines(const Variant &varOrderID);
+
+    // Grant sums and balances; 0 means every grant, every allotment.
+    bool Update_Sum_Grant(const long &GrantID, const long &AgencyID);
+    bool Update_Sum_OrderGrant(long OrderID);
+
+    // Receipt, donor and food-box totals
+    bool Update_LastDonation(const long &lngDonorID);
+    bool Update_Sum_LogDet(long LogID, long ProductID, long ProductCatID);
+    Variant Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID = 0);
+
+    // The client's food-box stock routine, run by Update_Sum_FBO for a completed order that has
+    // no finished-box stock yet, with copies of the order key, pallet key 0 and the boxes to put
+    // into stock. Set once at start-up by the client; the other programs leave it empty.
+    using FoodBoxStockRoutine =
+        std::function<void(long &lngFBOID, long &lngPalletID, long &lngQuantity)>;
+    static void setFoodBoxStockRoutine(FoodBoxStockRoutine routine);
+    // ---- end of stored totals, balances and prices
 
     // The open business connection; raises when there is none. Multi-statement operations run in
     // a Transaction on it.

@@ -1,10 +1,94 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+#include <QStringList>
 
 namespace quiv::routines {
 
-// Nothing to create yet.
-CreatorResult CreateAgencyProcs(PgConnection &, const RoutineContext &) { return {}; }
+namespace {
+
+const QString kFolder = QStringLiteral("agency");
+
+// Column declarations and select list of tblAgency as the table stands, without the portal
+// password, for procAgencysAgencysALL.
+bool agencyColumns(PgConnection &conn, QString &types, QString &columns, QString &error)
+{
+    try {
+        Recordset rs = conn.query(QStringLiteral(
+            "SELECT a.attname::text AS name, format_type(a.atttypid, a.atttypmod) AS type "
+            "FROM pg_attribute a "
+            "WHERE a.attrelid = 'tblagency'::regclass AND a.attnum > 0 AND NOT a.attisdropped "
+            "AND a.attname <> 'webpassword' "
+            "ORDER BY a.attnum"));
+        QStringList t;
+        QStringList c;
+        for (; !rs.eof(); rs.MoveNext()) {
+            const QString name = sql::identifier(rs.Fields(QStringLiteral("name")).toString());
+            t << name + QLatin1Char(' ') + rs.Fields(QStringLiteral("type")).toString();
+            c << QStringLiteral("a.") + name;
+        }
+        if (t.isEmpty()) {
+            error = QStringLiteral("tblAgency has no columns");
+            return false;
+        }
+        types = t.join(QStringLiteral(", "));
+        columns = c.join(QStringLiteral(", "));
+        return true;
+    } catch (const DataServerError &e) {
+        error = e.description();
+        return false;
+    }
+}
+
+} // namespace
+
+CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
+{
+    CreatorResult result;
+    const QMap<QString, QString> listValues{
+        {QStringLiteral("SYSTEM_SCHEMA"), sql::identifier(ctx.systemSchema)},
+        {QStringLiteral("SYSID"), sql::number(qint64(ctx.sysID))},
+    };
+
+    Routine all{Routine::Kind::Function, QStringLiteral("procAgencysAgencysALL"), {}};
+    QString types;
+    QString columns;
+    QString error;
+    if (agencyColumns(conn, types, columns, error)) {
+        all.createSql = routineText(kFolder, all.name,
+                                    {{QStringLiteral("AGENCY_COLUMN_TYPES"), types},
+                                     {QStringLiteral("AGENCY_COLUMNS"), columns}});
+    } else {
+        result.failures << all.name + QStringLiteral(": ") + error;
+    }
+
+    const QList<Routine> routines{
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), listValues),
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM")),
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive")),
+        all,
+        functionFrom(kFolder, QStringLiteral("procAgencyPrograms")),
+        functionFrom(kFolder, QStringLiteral("procAgencyContact")),
+        functionFrom(kFolder, QStringLiteral("procAgencyStats")),
+        functionFrom(kFolder, QStringLiteral("procAgencyStatsDet")),
+        functionFrom(kFolder, QStringLiteral("procAgencyAddr")),
+        functionFrom(kFolder, QStringLiteral("procAgencyMemo")),
+        functionFrom(kFolder, QStringLiteral("procAgencyXProdCat")),
+        functionFrom(kFolder, QStringLiteral("procAgencyAlt")),
+        functionFrom(kFolder, QStringLiteral("procAgencyXUser")),
+        functionFrom(kFolder, QStringLiteral("procAgencyXProgram")),
+    };
+    dropRoutines(conn, routines);
+    for (const Routine &r : routines) {
+        if (r.name == all.name && r.createSql.isEmpty())
+            continue; // its failure is recorded above
+        createRoutine(conn, r, result);
+    }
+    return result;
+}
 
 } // namespace quiv::routines

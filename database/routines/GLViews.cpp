@@ -1,10 +1,172 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+#include <QStringList>
 
 namespace quiv::routines {
 
-// Nothing to create yet.
-CreatorResult CreateGLViews(PgConnection &, const RoutineContext &) { return {}; }
+namespace {
+
+const QString kFolder = QStringLiteral("gl");
+
+// A line view, its posted twin (qry2GL...) and the row test of each.
+struct LineView
+{
+    const char *name;
+    const char *toPost;
+    const char *posted;
+};
+
+// Amounts that still differ from what was posted; the twins list what has been posted.
+// A missing amount counts as 0.
+const LineView kLineViews[] = {
+    {"qryGLOrderSvcFee", "COALESCE(od.SumSFee, 0) <> COALESCE(od.PostedServiceFee, 0)",
+     "COALESCE(od.PostedServiceFee, 0) <> 0"},
+    {"qryGLOrderPurchCost", "COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0)", "true"},
+    {"qryGLOrderMisc", "COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0)",
+     "COALESCE(m.PostedMiscCost, 0) <> 0"},
+    {"qryGLOrderDetGrant", "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
+     "COALESCE(og.PostedApplied, 0) <> 0"},
+    {"qryGLOrderMiscGrant", "COALESCE(og.Applied, 0) <> COALESCE(og.PostedApplied, 0)",
+     "COALESCE(og.PostedApplied, 0) <> 0"},
+    {"qryGLOrderPayment", "COALESCE(pay.Amount, 0) <> COALESCE(pay.PostedAmount, 0)",
+     "COALESCE(pay.PostedAmount, 0) <> 0"},
+    {"qryGLOrderPayDiscount", "COALESCE(pay.Discount, 0) <> COALESCE(pay.PostedDiscount, 0)",
+     "COALESCE(pay.PostedDiscount, 0) <> 0"},
+    {"qryGLInvReceived", "COALESCE(ld.SumPCost, 0) <> COALESCE(ld.GLPostedInventory, 0)",
+     "COALESCE(ld.GLPostedInventory, 0) <> 0"},
+    {"qryGLInvOrdered", "COALESCE(od.SumInventory, 0) <> COALESCE(od.GLPostedInventory, 0)",
+     "COALESCE(od.GLPostedInventory, 0) <> 0"},
+    {"qryGLInvAdjust",
+     "COALESCE(LogAdjust.SumPurchaseCost, 0) <> COALESCE(LogAdjust.PostedPurchaseCost, 0)",
+     "COALESCE(LogAdjust.PostedPurchaseCost, 0) <> 0"},
+};
+
+QString twinName(const QString &name)
+{
+    return QStringLiteral("qry2GL") + name.mid(5);
+}
+
+QString stack(const QStringList &views)
+{
+    QStringList parts;
+    for (const QString &v : views)
+        parts << QStringLiteral("SELECT * FROM ") + v;
+    return parts.join(QStringLiteral("\n        UNION ALL "));
+}
+
+Routine combined(const QString &name, const QString &what, const QString &parts,
+                 const QString &acct)
+{
+    return {Routine::Kind::View, name,
+            routineText(kFolder, QStringLiteral("combined"),
+                        {{QStringLiteral("VIEW"), name},
+                         {QStringLiteral("WHAT"), what},
+                         {QStringLiteral("PARTS"), parts},
+                         {QStringLiteral("ACCT"), acct}})};
+}
+
+// The settings row's ZARNGLInUse; NULL, no row or a failed read count as off.
+bool glInUse(PgConnection &conn, CreatorResult &result)
+{
+    try {
+        Recordset rs = conn.query(QStringLiteral(
+            "SELECT COALESCE(ZARNGLInUse, 0) <> 0 FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+        return !rs.eof() && rs.Fields(0).toBool();
+    } catch (const DataServerError &e) {
+        result.failures << QStringLiteral("tblFoodBank: ") + e.description();
+        return false;
+    }
+}
+
+} // namespace
+
+// The general-ledger database lies beside the business database under the name that the side
+// connection gets: the business schema's name with "quivdata" replaced by "rivari".
+QString glSchemaName(const QString &businessSchema)
+{
+    if (businessSchema.isEmpty())
+        return QStringLiteral("rivari");
+    QString s = businessSchema;
+    s.replace(QStringLiteral("quivdata"), QStringLiteral("rivari"), Qt::CaseInsensitive);
+    return s.toLower();
+}
+
+CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
+{
+    CreatorResult result;
+    QList<Routine> lines;
+    QStringList toPost;
+    QStringList posted;
+    for (const LineView &v : kLineViews) {
+        const QString name = QString::fromLatin1(v.name);
+        for (const QString &view : {name, twinName(name)}) {
+            const bool twin = view != name;
+            lines << Routine{Routine::Kind::View, view,
+                             routineText(kFolder, name,
+                                         {{QStringLiteral("VIEW"), view},
+                                          {QStringLiteral("ROW_CONDITION"),
+                                           QString::fromLatin1(twin ? v.posted : v.toPost)}})};
+        }
+        toPost << name;
+        posted << twinName(name);
+    }
+
+    const bool inUse = glInUse(conn, result);
+    QString acct = QStringLiteral("A.GLAcct");
+    if (inUse) {
+        const QString gl = sql::identifier(glSchemaName(conn.schema()));
+        acct = QStringLiteral("(SELECT MIN(x.Account) FROM %1.tblGLAcctXRef x "
+                              "JOIN %1.tblGLAcct ga ON ga.AcctID = x.AcctID "
+                              "WHERE ga.AcctNo = A.ARInvAcct)")
+                   .arg(gl);
+    }
+
+    const QString payments = routineText(kFolder, QStringLiteral("qry2GLByAgencyPayments"));
+    auto paymentRows = [&](const char *amount, const char *postedAmount) {
+        QString s = payments;
+        s.replace(QStringLiteral("{{AMOUNT}}"), QString::fromLatin1(amount));
+        s.replace(QStringLiteral("{{POSTED}}"), QString::fromLatin1(postedAmount));
+        return s.trimmed();
+    };
+    const QString byAgencyParts =
+        stack(posted.mid(0, 5)) + QStringLiteral("\n        UNION ALL ")
+        + paymentRows("Amount", "PostedAmount") + QStringLiteral("\n        UNION ALL ")
+        + paymentRows("Discount", "PostedDiscount");
+
+    const Routine inOrvindale = combined(QStringLiteral("qryGLInOrvindale"),
+                                         QStringLiteral("still to post"), stack(toPost), acct);
+    const Routine inOrvindale2 = combined(QStringLiteral("qry2GLInOrvindale"),
+                                          QStringLiteral("posted"), stack(posted), acct);
+    const Routine byAgency =
+        combined(QStringLiteral("qry2GLByAgency"),
+                 QStringLiteral("posted on orders and grants, and every payment and discount"),
+                 byAgencyParts, acct);
+    const Routine totals = viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"));
+
+    QList<Routine> all = lines;
+    all << inOrvindale << inOrvindale2 << byAgency << totals;
+    dropRoutines(conn, all);
+
+    for (const Routine &r : lines)
+        createRoutine(conn, r, result);
+    // Without the general-ledger database the combined views cannot be made; the rest can.
+    CreatorResult combinedResult;
+    if (createRoutine(conn, inOrvindale, combinedResult)) {
+        createRoutine(conn, inOrvindale2, result);
+        createRoutine(conn, byAgency, result);
+    } else {
+        result.failures << QStringLiteral(
+                               "qryGLInOrvindale: The GL Database is missing.  Update will skip "
+                               "GL query. (%1)")
+                               .arg(combinedResult.failures.value(0));
+    }
+    createRoutine(conn, totals, result);
+    return result;
+}
 
 } // namespace quiv::routines

@@ -1,10 +1,17 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
 #include "dataserver/PgConnection.h"
 
 namespace quiv::routines {
 
-// Nothing to create yet.
-CreatorResult CreateGrantViews(PgConnection &, const RoutineContext &) { return {}; }
+CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &)
+{
+    const QString folder = QStringLiteral("grant");
+    return recreateRoutines(conn, {
+        viewFrom(folder, QStringLiteral("qryGrantU")),
+        viewFrom(folder, QStringLiteral("qryOrderDetU")),
+    });
+}
 
 } // namespace quiv::routines

@@ -1,10 +1,17 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
 #include "dataserver/PgConnection.h"
 
 namespace quiv::routines {
 
-// Nothing to create yet.
-CreatorResult CreateROViews(PgConnection &, const RoutineContext &) { return {}; }
+CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &)
+{
+    const QString folder = QStringLiteral("ro");
+    return recreateRoutines(conn, {
+        viewFrom(folder, QStringLiteral("qryROProductTotals")),
+        viewFrom(folder, QStringLiteral("qryROMakeFromTotals")),
+    });
+}
 
 } // namespace quiv::routines

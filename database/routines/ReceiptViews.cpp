@@ -1,10 +1,17 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
 #include "dataserver/PgConnection.h"
 
 namespace quiv::routines {
 
-// Nothing to create yet.
-CreatorResult CreateReceiptViews(PgConnection &, const RoutineContext &) { return {}; }
+CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &)
+{
+    const QString folder = QStringLiteral("receipt");
+    return recreateRoutines(conn, {
+        viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID")),
+        viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID")),
+    });
+}
 
 } // namespace quiv::routines

@@ -19,23 +19,30 @@ namespace quiv::schema {
 struct UpgradeReport
 {
     bool ok = true;
-    QString stage;      // the stage that failed
-    QString statement;  // its failing statement
-    QString error;      // the database's message
+    QString stage;               // the stage that failed
+    QString statement;           // its failing statement
+    QString error;               // the database's message
     QStringList routineFailures; // routines that could not be created
+    QStringList conversions;     // one-time conversions that ran in this upgrade
+    QStringList warnings;        // steps that may fail without stopping the upgrade, and did
     QString describe() const;
 };
 
 struct UpgradeOptions
 {
     QString masterFileName = QStringLiteral("QUIVMaster.mdb");
-    QString programDir;           // the administration program's folder (FADonorIDs.txt etc.)
+    QString programDir; // the administration program's folder (FADonorIDs.txt etc.)
     routines::RoutineContext routines;
-    // Built-in credentials of the original, kept as settings of the upgrade.
+    // Built-in credentials of the original, kept as settings of the upgrade. Empty: the setting
+    // ("quivconsole", "Upgrade", "WebUpdatePassword" / "ConversionPassword") or its default.
     QString webUpdateLogin = QStringLiteral("owwupdate");
-    QString webUpdatePassword;    // default filled from the upgrade's setting
-    QString conversionPassword;   // default filled from the upgrade's setting
+    QString webUpdatePassword;                     // default filled from the upgrade's setting
+    QString conversionPassword;                    // default filled from the upgrade's setting
     std::function<void(const QString &)> progress; // splash text, may be empty
+    // For tests, with the stage's name: beforeStage is called before a stage begins, outside
+    // any transaction; stageHook at its end, inside its transaction, and raising fails the stage.
+    std::function<void(const QString &)> beforeStage;
+    std::function<void(const QString &)> stageHook;
 };
 
 // modUpgradeTables.UpgradeBusinessDatabase: brings one business schema (the connection's

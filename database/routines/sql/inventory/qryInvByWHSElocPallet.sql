@@ -1,0 +1,71 @@
+-- qryInvByWHSElocPallet: stock per warehouse, product, category, location and pallet, with
+-- donor values (donor value per pound where the category says so), for pallets that still
+-- hold something.
+CREATE OR REPLACE VIEW qryInvByWHSElocPallet AS
+SELECT d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, d.PalletID,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                THEN d.Quantity ELSE 0 END) AS SumOnHand,
+       SUM(CASE WHEN l.LogType = 'PreReceipt' AND d.PickedUp IS NULL
+                THEN d.Quantity ELSE 0 END) AS SumOnPreReceipt,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                THEN d.Quantity ELSE 0 END) AS SumCommitted,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                     AND d.PickedDate IS NOT NULL
+                THEN d.Quantity ELSE 0 END) AS SumPicked,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                     AND d.PickedDate IS NULL
+                THEN d.Quantity ELSE 0 END) AS SumNotPicked,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                     AND (d.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0)
+                THEN d.Quantity ELSE 0 END) AS SumOnHold,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                     AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
+                     AND d.OrderDetID = 0 AND d.FBODetID = 0
+                THEN d.Quantity ELSE 0 END) AS SumAvailable,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumOnHandWeight,
+       SUM(CASE WHEN l.LogType = 'PreReceipt' AND d.PickedUp IS NULL
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumOnPreReceiptWeight,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumCommittedWeight,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                     AND d.PickedDate IS NOT NULL
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumPickedWeight,
+       SUM(CASE WHEN d.PickedUp IS NULL AND (d.OrderDetID <> 0 OR d.FBODetID <> 0)
+                     AND d.PickedDate IS NULL
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumNotPickedWeight,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                     AND (d.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0)
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumOnHoldWeight,
+       SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
+                     AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
+                     AND d.OrderDetID = 0 AND d.FBODetID = 0
+                THEN d.Quantity * d.Weight ELSE 0 END) AS SumAvailableWeight,
+       SUM(CASE WHEN d.PickedUp IS NULL
+                THEN CASE WHEN COALESCE(cat.UseDVPerPound, 0) = 0
+                          THEN d.Quantity * ld.DonorValue
+                          ELSE d.Weight * d.Quantity * ld.DVPerPound END
+                ELSE 0 END) AS SumDVOnHand,
+       SUM(CASE WHEN d.PickedUp IS NULL AND d.OrderDetID = 0
+                THEN CASE WHEN COALESCE(cat.UseDVPerPound, 0) = 0
+                          THEN d.Quantity * ld.DonorValue
+                          ELSE d.Weight * d.Quantity * ld.DVPerPound END
+                ELSE 0 END) AS SumDVAvailable,
+       SUM(CASE WHEN d.PickedUp IS NULL AND d.OrderDetID <> 0
+                THEN CASE WHEN COALESCE(cat.UseDVPerPound, 0) = 0
+                          THEN d.Quantity * ld.DonorValue
+                          ELSE d.Weight * d.Quantity * ld.DVPerPound END
+                ELSE 0 END) AS SumDVCommitted,
+       MAX(d.TransDate) AS TransDate,
+       loc.LocationName,
+       loc.LocationType
+  FROM tblLogDetDet d
+  JOIN tblLogDet ld
+    ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND ld.ProductCatID = d.ProductCatID
+  JOIN tblLog l ON l.LogID = ld.LogID
+  JOIN tblLocation loc ON loc.LocationID = d.LocationID
+  LEFT JOIN tblProductCat cat ON cat.ProductCatID = d.ProductCatID
+ WHERE ld.SumOnHand > 0
+ GROUP BY d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, loc.LocationName,
+          loc.LocationType, d.PalletID, cat.Purchased
+HAVING SUM(CASE WHEN d.PickedUp IS NULL THEN d.Quantity ELSE 0 END) > 0;

@@ -1,0 +1,28 @@
+-- procProductProducts: the active products, without stock figures.
+-- Code look-ups are outer joins: a product without a type, storage code, unit or
+-- nutrition row is listed with a null name.
+-- Call: SELECT * FROM procProductProducts()
+CREATE OR REPLACE FUNCTION procProductProducts()
+RETURNS TABLE (
+    ProductID integer, ProductRef citext, ProductName citext, ProductCatID integer,
+    ProductCatName citext, {{TYPE_HEADING}} citext, StorageID citext, ClassID citext,
+    ReorderPoint integer, "Qty Per Pallet" integer, UnitMeasureName citext,
+    LastShipped timestamp(3), Packing citext, UnitWeight double precision, Storage citext,
+    MixedProduct smallint, NutritionDescription citext)
+LANGUAGE sql
+STABLE
+SET search_path FROM CURRENT
+AS $$
+SELECT p.ProductID, p.ProductRef, p.ProductName, p.ProductCatID, cat.ProductCatName,
+       ptype.CodeName, p.StorageID, p.ClassID, p.ReorderPoint,
+       CASE WHEN p.HIValue <> 0 THEN p.QtyPerPallet * p.HIValue ELSE p.QtyPerPallet END,
+       um.UnitMeasureName, p.LastShipped, p.Packing, p.UnitWeight, storage.CodeName,
+       p.MixedProduct, n.NutritionDescription
+  FROM tblProduct p
+  LEFT JOIN tblUnitMeasure um ON um.UnitMeasureID = p.UnitMeasureID
+  LEFT JOIN tblProductCat cat ON cat.ProductCatID = p.ProductCatID
+  LEFT JOIN tblCode ptype ON ptype.CodeTypeID = 'PrSecHar' AND ptype.CodeID = p.SecHarvType
+  LEFT JOIN tblCode storage ON storage.CodeTypeID = 'PrStr' AND storage.CodeID = p.StorageID
+  LEFT JOIN tblNutrition n ON n.NutritionID = p.NutritionID
+ WHERE p.Inactive = 0
+$$;

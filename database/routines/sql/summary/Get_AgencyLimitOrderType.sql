@@ -1,0 +1,46 @@
+-- Get_AgencyLimitOrderType: the agency's per-order limit of a product on a pickup date: the amounts
+-- (pantry size plus on-site size) of an applying order limit, the first when several apply;
+-- -1 when none applies.
+-- Call: SELECT Get_AgencyLimitOrderType(agency, product, max quantity, pickup date)
+CREATE OR REPLACE FUNCTION Get_AgencyLimitOrderType(
+    p_AgencyID integer,
+    p_ProductID integer,
+    p_MaxQty integer,
+    p_PickUpDate timestamp)
+RETURNS integer
+LANGUAGE plpgsql
+STABLE
+SET search_path FROM CURRENT
+AS $$
+DECLARE
+    v_first integer;
+    v_amount numeric;
+BEGIN
+    SELECT MIN(h.LimitID)
+      INTO v_first
+      FROM tblLimit h
+      JOIN tblLimitDet d ON d.LimitID = h.LimitID
+      JOIN tblAgency a ON a.AgencyID = p_AgencyID
+     WHERE d.Amount IS NOT NULL
+       AND ((d.CodeTypeID = 'AgSsz' AND d.CodeID = a.OnSiteSizeID)
+            OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID))
+       AND h.ProductID = p_ProductID AND h.CategoryLimitType = 'Item'
+       AND h.LimitType = 'Order' AND h.AllowOverLimit = 0
+       AND (h.UseCurrentMonth <> 0 OR h.UseDates = 0
+            OR (h.UseDates <> 0 AND h.EffectiveDate <= p_PickUpDate
+                AND p_PickUpDate < date_trunc('day', h.ExpirationDate) + interval '1 day'));
+
+    IF v_first IS NULL THEN
+        RETURN -1;
+    END IF;
+
+    SELECT SUM(d.Amount)
+      INTO v_amount
+      FROM tblLimitDet d
+      JOIN tblAgency a ON a.AgencyID = p_AgencyID
+     WHERE d.LimitID = v_first AND d.Amount IS NOT NULL
+       AND ((d.CodeTypeID = 'AgSsz' AND d.CodeID = a.OnSiteSizeID)
+            OR (d.CodeTypeID = 'AgPsz' AND d.CodeID = a.PantrySizeID));
+    RETURN trunc(v_amount)::integer;
+END;
+$$;

@@ -1,0 +1,699 @@
+// Stored totals and balances of orders, agencies, grants, receipts, donors and food-box orders.
+// Each member recomputes from the detail rows with a fixed number of statements, whatever the
+// number of rows, inside one transaction (a caller's running one is joined), so a failure leaves
+// the stored figures as they were.
+#include "dataserver/DataServerError.h"
+#include "dataserver/PriceRules.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+namespace quiv {
+namespace {
+
+QString n(long value) { return sql::number(qint64(value)); }
+
+DataServerError noCurrentRecord()
+{
+    return DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+                           QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                          "been deleted. Requested operation requires a current "
+                                          "record."));
+}
+
+clsDataServer::FoodBoxStockRoutine &foodBoxStockRoutine()
+{
+    static clsDataServer::FoodBoxStockRoutine routine;
+    return routine;
+}
+
+// A step whose failure the member passes over. Inside a transaction a savepoint keeps the failed
+// statement from spoiling the rest of the work.
+template<typename Work>
+bool passOver(PgConnection &c, Work &&work)
+{
+    const bool inTransaction = c.transactionDepth() > 0;
+    try {
+        if (inTransaction)
+            c.execute(QStringLiteral("SAVEPOINT quiv_pass_over"));
+        work();
+        if (inTransaction)
+            c.execute(QStringLiteral("RELEASE SAVEPOINT quiv_pass_over"));
+        return true;
+    } catch (const DataServerError &) {
+        if (inTransaction) {
+            try {
+                c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_pass_over; "
+                                         "RELEASE SAVEPOINT quiv_pass_over"));
+            } catch (const DataServerError &) {
+                // The connection is gone; the next statement reports it.
+            }
+        }
+        return false;
+    }
+}
+
+// Runs a routine of the business database once for every row of `rows` (arguments as `args`
+// over the row r), in one statement. The routines may have been created as procedures or as
+// functions; either form runs.
+QString routineOverRows(const QString &routine, const QString &rows, const QString &args)
+{
+    const QString call = routine + QLatin1Char('(') + args + QLatin1Char(')');
+    return QStringLiteral("DO $quiv$ DECLARE r record; k \"char\"; BEGIN "
+                          "SELECT p.prokind INTO k FROM pg_proc p "
+                          "JOIN pg_namespace s ON s.oid = p.pronamespace "
+                          "WHERE p.proname = %1 AND s.nspname = ANY (current_schemas(false)) "
+                          "LIMIT 1; "
+                          "FOR r IN %2 LOOP "
+                          "IF k = 'p' THEN CALL %3; ELSE PERFORM %3; END IF; "
+                          "END LOOP; END $quiv$")
+        .arg(sql::text(routine.toLower()), rows, call);
+}
+
+// The next line number of an order: product and misc-charge lines share one numbering.
+QString nextLineNumber(const QString &orderId)
+{
+    return QStringLiteral("(COALESCE(GREATEST((SELECT MAX(LineID) FROM tblOrderDet "
+                          "WHERE OrderID = %1), (SELECT MAX(LineID) FROM tblOrderMisc "
+                          "WHERE OrderID = %1)), 0) + 1)")
+        .arg(orderId);
+}
+
+void lockOrder(PgConnection &c, const QString &orderId)
+{
+    // New line numbers of one order are taken one writer at a time.
+    c.execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = %1 FOR UPDATE").arg(orderId));
+}
+
+// Rounds to cents with halves to the even digit.
+double roundCentsHalfEven(double value) { return std::nearbyint(value * 100.0) / 100.0; }
+
+} // namespace
+
+void clsDataServer::setFoodBoxStockRoutine(FoodBoxStockRoutine routine)
+{
+    foodBoxStockRoutine() = std::move(routine);
+}
+
+// ---- Payments and balances
+
+bool clsDataServer::Update_Sum_Payment(long OrderID)
+{
+    if (OrderID == 0)
+        return true;
+    try {
+        Transaction tx(connection());
+        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
+                                   "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
+                                   "FROM tblOrderPayments WHERE OrderID = %1), 0) "
+                                   "WHERE OrderID = %1")
+                        .arg(n(OrderID)));
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_Payment: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+void clsDataServer::Update_Order_Balance(long OrderID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    Recordset r;
+    GetRst_Static(
+        QStringLiteral(
+            "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
+            "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+            "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+            "COALESCE(o.SumPayments, 0)), 2), "
+            "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+            "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
+            "WHERE o.OrderID = %1 "
+            "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
+            "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a WHERE a.AgencyID = o.AgencyID), 0) "
+            "AS ParentAgencyID, "
+            "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent")
+            .arg(n(OrderID)),
+        r);
+    if (r.eof())
+        throw noCurrentRecord();
+    const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
+    long parent = long(r.Fields(QStringLiteral("ParentAgencyID")).toLong());
+    if (r.Fields(QStringLiteral("PickedUp")).toLong() != 0)
+        Update_LogDetDet_PickedUp(QStringLiteral("Order"), OrderID);
+    if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
+        parent = agency;
+    QString strSQL;
+    Update_Agency_Balance(agency, parent, strSQL);
+    tx.commit();
+}
+
+bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
+{
+    Transaction tx(connection());
+    const QString agency = n(AgencyID);
+    const QString parent = n(ParentAgencyID);
+    const auto latestPayment = [](const QString &orders) {
+        return QStringLiteral("(SELECT date_trunc('day', MAX(p.PayDate)) FROM tblOrderPayments p "
+                              "JOIN tblOrder o ON o.OrderID = p.OrderID "
+                              "WHERE COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0 AND (")
+               + orders + QStringLiteral("))");
+    };
+    const QString children =
+        QStringLiteral("o.AgencyID IN (SELECT AgencyID FROM tblAgency WHERE ParentAgencyID = ")
+        + parent + QLatin1Char(')');
+
+    // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
+    // its own orders included.
+    QStringList targets;
+    if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
+        targets << QStringLiteral("SELECT ") + agency + QStringLiteral(" AS AgencyID, ")
+                       + latestPayment(QStringLiteral("o.AgencyID = ") + agency
+                                       + (ParentAgencyID != 0 ? QStringLiteral(" OR ") + children
+                                                              : QString()))
+                       + QStringLiteral(" AS d");
+    if (ParentAgencyID != 0)
+        targets << QStringLiteral("SELECT ") + parent + QStringLiteral(" AS AgencyID, ")
+                       + latestPayment(QStringLiteral("o.AgencyID = ") + parent
+                                       + QStringLiteral(" OR ") + children)
+                       + QStringLiteral(" AS d");
+    strSQL = QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (")
+             + targets.join(QStringLiteral(" UNION ALL "))
+             + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL");
+    Execute_SQL(strSQL);
+
+    strSQL = QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(Balance) "
+                            "FROM tblOrder WHERE AgencyID = %1 AND PickedUp <> 0), 0) "
+                            "WHERE AgencyID = %1")
+                 .arg(agency);
+    Execute_SQL(strSQL);
+
+    if (ParentAgencyID != 0) {
+        strSQL = QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(o.Balance) "
+                                "FROM tblOrder o LEFT JOIN tblAgency g ON g.AgencyID = o.AgencyID "
+                                "WHERE o.PickedUp <> 0 AND (g.ParentAgencyID = %1 "
+                                "OR g.ParentAgencyID = %2 OR o.AgencyID = %1)), 0) "
+                                "WHERE AgencyID = %1")
+                     .arg(parent, agency);
+        Execute_SQL(strSQL);
+    }
+    tx.commit();
+    return false;
+}
+
+bool clsDataServer::Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID)
+{
+    try {
+        PgConnection &c = connection();
+        // Only stock not stamped yet is stamped: a recompute keeps the day it went out and
+        // the quantity picked.
+        const QString statement =
+            strOrderLog == QLatin1String("Order")
+                ? QStringLiteral("UPDATE tblLogDetDet SET PickedUp = %2, PickedQty = Quantity "
+                                 "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN "
+                                 "(SELECT OrderDetID FROM tblOrderDet WHERE OrderID = %1)")
+                      .arg(n(ID), SQLDate(QDate::currentDate()))
+                : QStringLiteral("UPDATE tblLogDetDet SET PickedUp = NULL "
+                                 "WHERE LogID = %1 AND OrderDetID = 0")
+                      .arg(n(ID));
+        passOver(c, [&] { c.execute(statement); });
+    } catch (const DataServerError &) {
+        // No connection: nothing to stamp.
+    }
+    return false;
+}
+
+// ---- Order line totals
+
+bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        const QString id = n(OrderID);
+        Recordset head;
+        GetRst_Static(QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = ")
+                          + id,
+                      head);
+        if (head.eof())
+            throw noCurrentRecord();
+
+        if (head.Fields(QStringLiteral("OrderType")).toString().compare(
+                QLatin1String("CreditMemo"), Qt::CaseInsensitive)
+            == 0) {
+            // Every line of a memo, from its stored price and fee; mixed products keep their
+            // weight.
+            Execute_SQL(QStringLiteral(
+                            "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+                            "SumPCost = d.Quantity * d.SellPrice, "
+                            "SumSFee = w.SumWeight * d.ServiceFee "
+                            "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+                            "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+                            "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
+                            "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                            "WHERE d2.OrderID = %1) w WHERE d.OrderDetID = w.OrderDetID")
+                            .arg(id));
+        } else {
+            const bool webOrder = head.Fields(QStringLiteral("EnteredBy"))
+                                      .toString()
+                                      .compare(QLatin1String("OOL ORDER"), Qt::CaseInsensitive)
+                                  == 0;
+            const QString lineFilter =
+                QStringLiteral("d.OrderID = ") + id
+                + (OrderDetID != 0 ? QStringLiteral(" AND d.OrderDetID = ") + n(OrderDetID)
+                                   : QString());
+            // Lines priced by the rules: no committed stock, and not a mixed product unless the
+            // web portal wrote the order.
+            const QString priced = webOrder ? QStringLiteral("TRUE")
+                                            : QStringLiteral("NOT c.Mixed");
+            const auto inputs = [&](const char *level) {
+                return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
+                                      "ProductID, ProductCatID, WarehouseID FROM l "
+                                      "WHERE NOT HasStock%2")
+                    .arg(QLatin1String(level),
+                         webOrder ? QString() : QStringLiteral(" AND NOT Mixed"));
+            };
+            const QString money = QStringLiteral("Money");
+            QString statement =
+                QStringLiteral(
+                    "WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
+                    "COALESCE(a.MarkupID, 0) AS MarkupID, COALESCE(a.ServiceFeeID, 0) AS "
+                    "ServiceFeeID, o.WarehouseID, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
+                    "COALESCE(p.MixedProduct, 0) <> 0 AS Mixed, "
+                    "EXISTS (SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID) "
+                    "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                    "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                    "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
+                + lineFilter + QStringLiteral("), cost AS (")
+                + prices::purchaseCostQuery(inputs("MarkupID")) + QStringLiteral("), fee AS (")
+                + prices::serviceFeeQuery(inputs("ServiceFeeID"))
+                + QStringLiteral(
+                    "), stock AS (SELECT s.OrderDetID, SUM(s.Quantity * s.Weight) AS w, "
+                    "SUM(s.Quantity * s.PurchCost) AS c, "
+                    "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
+                    "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
+                    "GROUP BY s.OrderDetID), "
+                    "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.HasStock, "
+                    "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f")
+                + (webOrder ? QStringLiteral(", CASE WHEN l.Mixed AND NOT l.HasStock THEN "
+                                             "Get_Weight(l.ProductID, l.WarehouseID) END AS gw")
+                            : QString())
+                + QStringLiteral(" FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
+                                 "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
+                                 "UPDATE tblOrderDet d SET SumWeight = CASE "
+                                 "WHEN c.HasStock THEN COALESCE(st.w, 0) "
+                                 "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight ")
+                + (webOrder ? QStringLiteral("WHEN TRUE THEN d.Quantity * c.gw ") : QString())
+                + QStringLiteral("ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
+                + SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                                 "d.SellPrice * d.Quantity WHEN %1 THEN ")
+                      .arg(priced)
+                + SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
+                + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
+                                 "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
+                                 "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
+                                 "WHEN %1 THEN c.p ELSE d.SellPrice END, "
+                                 "SumSFee = CASE WHEN c.HasStock THEN ")
+                      .arg(priced)
+                + SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
+                                 "d.ServiceFee * (d.Quantity * c.UnitWeight) "
+                                 "WHEN NOT c.Mixed THEN ")
+                + SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
+                + (webOrder ? QStringLiteral(" WHEN TRUE THEN ROUND(CAST(d.Quantity * c.gw * c.f "
+                                             "AS NUMERIC), 2)")
+                            : QString())
+                + QStringLiteral(" ELSE d.ServiceFee * d.SumWeight END, "
+                                 "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
+                                 "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
+                                 "WHEN %1 THEN c.f ELSE d.ServiceFee END "
+                                 "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
+                                 "WHERE d.OrderDetID = c.OrderDetID")
+                      .arg(priced);
+            Execute_SQL(statement);
+
+            // Availability of the products of the lines recomputed (orders).
+            Execute_SQL(routineOverRows(
+                QStringLiteral("procUpdateAvailable"),
+                QStringLiteral("SELECT DISTINCT o.WarehouseID AS a1, d.ProductID AS a2 "
+                               "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                               "WHERE ")
+                    + lineFilter
+                    + QStringLiteral(" AND o.WarehouseID IS NOT NULL AND d.ProductID IS NOT NULL"),
+                QStringLiteral("r.a1, r.a2, 2")));
+
+            // Food-box lines of the whole order: weight from the unit weight, and the product's
+            // override cost and fee where it has them.
+            Execute_SQL(
+                QStringLiteral(
+                    "UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                    "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+                + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
+                + QStringLiteral(" ELSE d.SumPCost END, "
+                                 "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+                + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                           "COALESCE(f.OverrideAmount, 0)"),
+                            money)
+                + QStringLiteral(
+                    " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                    "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                    "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                    "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                    "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                    "AND pc.ProductCatName = 'Food Box' "
+                    "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                    "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                    "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                    "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = ")
+                + id + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
+        }
+
+        Execute_SQL(QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+                                   "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
+                                   "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                                   "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = %1) t "
+                                   "WHERE o.OrderID = %1")
+                        .arg(id));
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderDet: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---- Order misc charges
+
+long clsDataServer::Get_OrderLines(const Variant &varOrderID)
+{
+    // The key enters the statement as a number, whatever the variant holds.
+    if (varOrderID.isNull() || !varOrderID.isNumeric())
+        return 0;
+    long highest = 0;
+    try {
+        PgConnection &c = connection();
+        passOver(c, [&] {
+            Recordset r = c.query(QStringLiteral("SELECT %1 - 1").arg(
+                nextLineNumber(sql::number(varOrderID.toLong()))));
+            highest = long(r.Fields(0).toLong());
+        });
+    } catch (const DataServerError &) {
+    }
+    return highest;
+}
+
+bool clsDataServer::Update_Sum_OrderMisc(long OrderID)
+{
+    try {
+        Transaction tx(connection());
+        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT "
+                                   "SUM(MiscCost) FROM tblOrderMisc WHERE OrderID = %1), 0) "
+                                   "WHERE OrderID = %1")
+                        .arg(n(OrderID)));
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {},
+                         Dialogs::Icon::None);
+        return false;
+    }
+}
+
+void clsDataServer::Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    const QString id = n(lngOrderID);
+    const QString category = n(lngProductCatID);
+    lockOrder(c, id);
+    Recordset r;
+    GetRst_Static(QStringLiteral(
+                      "SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
+                      "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
+                      "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = %1 "
+                      "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
+                      "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+                      "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
+                      "WHERE d.OrderID = %1 AND d.ProductCatID = %2 AND c.ChargeTax <> 0 "
+                      "GROUP BY c.MiscChargeID, m.Rate")
+                      .arg(id, category),
+                  r);
+    if (r.eof()) {
+        // The category no longer charges on this order: its line stays, at nothing.
+        const qint64 rows = c.execute(
+            QStringLiteral("UPDATE tblOrderMisc SET Quantity = 0, MiscCost = 0 WHERE OrderID = %1 "
+                           "AND MiscChargeID = (SELECT MiscChargeID FROM tblProductCat "
+                           "WHERE ProductCatID = %2)")
+                .arg(id, category));
+        if (rows == 0) {
+            tx.commit();
+            return;
+        }
+    } else {
+        const double rate = r.Fields(QStringLiteral("Rate")).toDouble();
+        const double base = r.Fields(QStringLiteral("Base")).toDouble();
+        const QString cost = sql::number(roundCentsHalfEven(rate / 100.0 * base));
+        const Variant existing = r.Fields(QStringLiteral("OrderMiscID"));
+        if (existing.isNull())
+            Execute_SQL(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
+                                       "Quantity, MiscRate, MiscCost) "
+                                       "VALUES (%1, %2, %3, %4, %5, %6)")
+                            .arg(id, nextLineNumber(id),
+                                 sql::number(r.Fields(QStringLiteral("MiscChargeID")).toLong()),
+                                 sql::number(base), sql::number(rate), cost));
+        else
+            Execute_SQL(QStringLiteral("UPDATE tblOrderMisc SET Quantity = %1, MiscCost = %2 "
+                                       "WHERE OrderMiscID = %3")
+                            .arg(sql::number(base), cost, sql::number(existing.toLong())));
+    }
+    // A failed total has been reported; the charge lines go back with it.
+    if (!Update_Sum_OrderMisc(lngOrderID))
+        return;
+    tx.commit();
+}
+
+short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    const QString id = n(OrderID);
+    Recordset r;
+    GetRst_Static(QStringLiteral("SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = %1 "
+                                 "AND EXISTS (SELECT 1 FROM tblAgencyXMiscCharge x "
+                                 "WHERE x.AgencyID = o.AgencyID) FOR UPDATE")
+                      .arg(id),
+                  r);
+    if (r.eof()) {
+        tx.commit();
+        return 0;
+    }
+    const QString agency = sql::number(r.Fields(0).toLong());
+    // The agency's percent charges the order lacks, each on a line of its own; its other charges
+    // only on an order that has no misc-charge line yet.
+    Execute_SQL(QStringLiteral(
+                    "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
+                    "MiscCost) SELECT %1, b.n + ROW_NUMBER() OVER (ORDER BY x.MiscChargeID), "
+                    "x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
+                    "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
+                    "CROSS JOIN (SELECT %3 - 1 AS n) b WHERE x.AgencyID = %2 "
+                    "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = %1 "
+                    "AND om.MiscChargeID = x.MiscChargeID) "
+                    "AND (m.CalcMethod = 'Percent' OR NOT EXISTS (SELECT 1 FROM tblOrderMisc om "
+                    "WHERE om.OrderID = %1))")
+                    .arg(id, agency, nextLineNumber(id)));
+    Execute_SQL(QStringLiteral(
+                    "UPDATE tblOrderMisc om SET Quantity = t.q, "
+                    "MiscCost = ROUND(t.q * COALESCE(om.MiscRate, 0) / 100, 2) "
+                    "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q FROM tblOrder "
+                    "WHERE OrderID = %1) t WHERE om.OrderID = %1 AND om.MiscChargeID IN "
+                    "(SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
+                    "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
+                    "WHERE x.AgencyID = %2 AND m.CalcMethod = 'Percent')")
+                    .arg(id, agency));
+    if (!Update_Sum_OrderMisc(OrderID))
+        return 0;
+    tx.commit();
+    return 0;
+}
+
+// ---- Grants
+
+bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
+{
+    try {
+        Transaction tx(connection());
+        const QString lineGrants =
+            QStringLiteral("COALESCE((SELECT SUM(g.Applied) FROM tblOrderDetGrant g "
+                           "JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID "
+                           "WHERE d.OrderID = %1 AND g.CostType = '%2'), 0)");
+        const QString id = n(OrderID);
+        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumPCostGrant = ")
+                    + lineGrants.arg(id, QStringLiteral("Purchase Cost"))
+                    + QStringLiteral(", SumSFeeGrant = ")
+                    + lineGrants.arg(id, QStringLiteral("Service Fee"))
+                    + QStringLiteral(", SumMiscCostGrant = COALESCE((SELECT SUM(g.Applied) "
+                                     "FROM tblOrderMiscGrant g JOIN tblOrderMisc m "
+                                     "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = %1), 0) "
+                                     "WHERE OrderID = %1")
+                          .arg(id));
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {},
+                         Dialogs::Icon::None);
+        return false;
+    }
+}
+
+bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
+{
+    try {
+        Transaction tx(connection());
+        const QString grants = GrantID != 0 ? QStringLiteral("GrantID = ") + n(GrantID)
+                                            : QStringLiteral("TRUE");
+        Execute_SQL(QStringLiteral(
+                        "UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
+                        "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
+                        "FROM tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - "
+                        "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
+                        "WHERE a.GrantID = g.GrantID), 0) WHERE ")
+                    + grants);
+        Execute_SQL(
+            QStringLiteral(
+                "UPDATE tblGrantXAgency x SET Balance = COALESCE(x.InitialGrant, 0) + "
+                "COALESCE(x.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
+                "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
+                "JOIN tblOrder o ON o.OrderID = d.OrderID "
+                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) - "
+                "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
+                "JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
+                "JOIN tblOrder o ON o.OrderID = m.OrderID "
+                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) "
+                "WHERE x.GrantID IN (SELECT GrantID FROM tblGrant WHERE ")
+            + grants + QLatin1Char(')')
+            + (AgencyID != 0 ? QStringLiteral(" AND x.AgencyID = ") + n(AgencyID) : QString()));
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Grants did not Balance correctly!"), {},
+                         Dialogs::Icon::Warning);
+        dialogs().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---- Receipts, donors and food boxes
+
+bool clsDataServer::Update_LastDonation(const long &lngDonorID)
+{
+    // One statement: a donor with no received line ends at Null.
+    Execute_SQL(QStringLiteral("UPDATE tblDonor dn SET LastDonation = (SELECT MAX(d.ReceivedDate) "
+                               "FROM tblLogDet d JOIN tblLog g ON g.LogID = d.LogID "
+                               "WHERE g.DonorID = dn.DonorID AND d.QuantityReceived > 0 "
+                               "AND COALESCE(g.LogType, '') NOT IN ('PO', 'PreReceipt'))")
+                + (lngDonorID != 0 ? QStringLiteral(" WHERE dn.DonorID = ") + n(lngDonorID)
+                                   : QString()));
+    return false;
+}
+
+bool clsDataServer::Update_Sum_LogDet(long LogID, long ProductID, long)
+{
+    try {
+        Execute_SQL(routineOverRows(QStringLiteral("procUpdateSumLogDet"),
+                                    QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
+                                        .arg(n(LogID), n(ProductID)),
+                                    QStringLiteral("r.a1, r.a2")));
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Error update log summaries\n") + e.description(), {},
+                         Dialogs::Icon::None);
+        return false;
+    }
+}
+
+Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    if (lngFBODetID != 0) {
+        Recordset line;
+        GetRst_Static(QStringLiteral("SELECT FBOID FROM tblFBODet WHERE FBODetID = ")
+                          + n(lngFBODetID),
+                      line);
+        if (line.eof())
+            throw noCurrentRecord();
+        lngFBOID = long(line.Fields(0).toLong());
+    }
+    const QString id = n(lngFBOID);
+
+    // Lines with committed stock; a line without keeps its figures.
+    Execute_SQL(
+        QStringLiteral("UPDATE tblFBODet f SET AllocatedQuantity = s.Allocated, "
+                       "ShippedQuantity = s.Shipped, SumWeight = s.Weight, SumDV = s.DV "
+                       "FROM (SELECT s.FBODetID, SUM(s.Quantity) AS Allocated, SUM(")
+        + SQLIif(QStringLiteral("s.OrderDetID <> 0"), QStringLiteral("s.Quantity"),
+                 QStringLiteral("0"))
+        + QStringLiteral(") AS Shipped, SUM(s.Weight * s.Quantity) AS Weight, COALESCE(SUM(")
+        + SQLIif(QStringLiteral("c.UseDVPerPound <> 0"),
+                 QStringLiteral("s.Weight * s.Quantity * d.DVPerPound"),
+                 QStringLiteral("s.Quantity * d.DonorValue"))
+        + QStringLiteral(
+            "), 0) AS DV FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
+            "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
+            "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+            "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = %1) "
+            "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID")
+              .arg(id));
+
+    // Boxes shipped from the first required line in line order, in whole boxes; a line with
+    // nothing allocated has shipped none.
+    Recordset head;
+    GetRst_Static(
+        QStringLiteral(
+            "UPDATE tblFBO f SET ShippedQuantity = COALESCE((SELECT CASE "
+            "WHEN COALESCE(l.AllocatedQuantity, 0) > 0 THEN (f.OrderQuantity::bigint * "
+            "COALESCE(l.ShippedQuantity, 0)) / l.AllocatedQuantity ELSE 0 END FROM tblFBODet l "
+            "WHERE l.FBOID = f.FBOID AND l.RequiredQuantity > 0 ORDER BY l.FBODetID LIMIT 1), 0), "
+            "SumWeight = COALESCE((SELECT SUM(SumWeight) FROM tblFBODet "
+            "WHERE FBOID = f.FBOID), 0), "
+            "SumDV = COALESCE((SELECT SUM(SumDV) FROM tblFBODet WHERE FBOID = f.FBOID), 0) "
+            "WHERE f.FBOID = %1 RETURNING f.WarehouseID, f.ParentProductID, "
+            "(f.Status = '6-Completed' AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv b "
+            "WHERE b.FBOID = f.FBOID)) AS Complete, "
+            "COALESCE(f.OrderQuantity, 0) - COALESCE(f.ShippedQuantity, 0) AS Boxes")
+            .arg(id),
+        head);
+    if (head.eof())
+        throw noCurrentRecord();
+    const bool complete = head.Fields(QStringLiteral("Complete")).toBool();
+    const long boxes = long(head.Fields(QStringLiteral("Boxes")).toLong());
+    const QString availability = routineOverRows(
+        QStringLiteral("procUpdateAvailable"),
+        QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
+            .arg(sql::number(head.Fields(QStringLiteral("WarehouseID")).toLong()),
+                 sql::number(head.Fields(QStringLiteral("ParentProductID")).toLong())),
+        QStringLiteral("r.a1, r.a2, 4"));
+    passOver(c, [&] { c.execute(availability); });
+    tx.commit();
+
+    // After the sums are in: the stock routine runs its own work (and may ask the user things)
+    // and recomputes this order again, which then has its stock row.
+    if (complete && foodBoxStockRoutine()) {
+        long fbo = lngFBOID;
+        long pallet = 0;
+        long quantity = boxes;
+        foodBoxStockRoutine()(fbo, pallet, quantity);
+    }
+    return Variant();
+}
+
+} // namespace quiv
