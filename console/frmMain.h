@@ -1,0 +1,102 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QPointer>
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::console {
+
+class frmCheckCon;
+class frmSearch;
+
+// The main window's pointer: the hourglass while a command works. Both calls may repeat.
+void showHourglass();
+void restorePointer();
+
+// The administration program's main window: the menus through which all its work is reached,
+// a tool bar and status bar, child windows in an MDI area, and its place on the screen kept
+// between runs in the settings "MainLeft", "MainTop", "MainWidth" and "MainHeight" (twips).
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    static inline const QString kCaption = QStringLiteral("Orvindale QAC");
+
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    QMdiArea *mdiArea() const { return m_mdi; }
+    // Puts a form into the MDI area. A kept form is only hidden when the user closes it.
+    QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose);
+    // Brings a child window forward, restoring it when minimised.
+    void bringToFront(QWidget *form);
+
+    // Menu entries and menus by the original's names (mnuFileExit, mnuDBCheckCon, ...).
+    QAction *menuAction(const QString &name) const { return m_actions.value(name); }
+    QMenu *menu(const QString &name) const { return m_menus.value(name); }
+    QToolBar *toolBar() const { return m_toolBar; }
+
+    // The one connection records editor of the program.
+    frmCheckCon *checkConForm();
+    // The signed-in users list, kept between calls of ShowUsers.
+    frmSearch *usersList() const;
+    void setUsersList(frmSearch *list);
+
+    // Edit commands on the active control of the active child window.
+    void mnuEditCopy_Click();
+    void mnuEditCut_Click();
+    void mnuEditPaste_Click();
+    // Tool bar button by key ("New", "Open", ...).
+    void tbToolBar_ButtonClick(const QString &key);
+    void mnuHelpContents_Click();
+    void mnuActionsLoadFADonors_Click();
+    // The splash form as the About box, modal.
+    void mnuHelpAbout_Click();
+
+    // The help program: the program folder with "OrvindaleSvr" replaced by "OrvindaleHelp",
+    // then the program file OrvindaleHelp.
+    static QString helpProgramPath(const QString &programDir);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolBar();
+    void buildStatusBar();
+    void Form_Load();
+    void Form_Unload();
+    QWidget *activeControl() const;
+    void copyCommand(QWidget *control);
+    void tileWindows(bool horizontal);
+    void arrangeIcons();
+    void fillWindowMenu();
+    void openWebPage(const QString &settingKey);
+    Dialogs &dlg() const;
+
+    QMdiArea *m_mdi;
+    QToolBar *m_toolBar = nullptr;
+    QLabel *m_status = nullptr;
+    QLabel *m_clock = nullptr;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, QMenu *> m_menus;
+    QList<QAction *> m_windowList;
+    Recordset m_system;
+    QPointer<QWidget> m_checkCon;
+    QPointer<QWidget> m_usersList;
+};
+
+} // namespace quiv::console

@@ -1,0 +1,63 @@
+#include "console/FirstRun.h"
+#include "console/Globals.h"
+#include "console/frmLogin.h"
+#include "console/frmSplash.h"
+#include "console/modMain.h"
+#include "platform/ui/MessageBoxDialogs.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <cstring>
+
+using namespace quiv::console;
+
+int main(int argc, char **argv)
+{
+    // A new site's databases, from the terminal (./quiv run); no window.
+    if (argc == 2 && std::strcmp(argv[1], "--first-run") == 0) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(kProgramTitle);
+        return runFirstRun();
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(kProgramTitle);
+    quiv::MessageBoxDialogs dialogs(kProgramTitle);
+    quiv::setDialogs(&dialogs);
+
+    SingleInstance instance;
+    if (!instance.acquire(dialogs))
+        return 1;
+
+    StartEnv env = StartEnv::standard();
+    env.showSplash = [] {
+        (new frmSplash)->show();
+        QCoreApplication::processEvents();
+    };
+    env.splashProgress = [](const QString &connection, const QString &status) {
+        if (!QApplication::overrideCursor())
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (frmSplash *splash = frmSplash::current())
+            splash->showProgress(connection, status);
+    };
+    env.unloadSplash = [] {
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        frmSplash::unload();
+    };
+    env.showSignIn = [&env, &dialogs] {
+        auto *login = new frmLogin(g(), dialogs, env.programDir);
+        if (!login->Form_Load()) {
+            delete login;
+            endProgram(1);
+            return;
+        }
+        login->show();
+    };
+
+    const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
+    if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram || programEnding())
+        return programExitCode();
+    return QApplication::exec();
+}

@@ -1,0 +1,199 @@
+#include "console/modConnect.h"
+
+#include "console/modMain.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "platform/settings/Settings.h"
+
+#include <QDebug>
+
+#include <cmath>
+
+namespace quiv::console {
+namespace {
+
+constexpr int kBusinessTimeout = 5; // seconds, to open and to read an unreachable database
+
+bool tableExists(PgConnection &c, const QString &table)
+{
+    return !c.query(QStringLiteral("SELECT to_regclass($1)::text"), {table}).Fields(0).isNull();
+}
+
+bool columnExists(PgConnection &c, const QString &table, const QString &column)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM information_schema.columns "
+                                   "WHERE table_schema = current_schema() "
+                                   "AND table_name = lower($1) AND column_name = lower($2)"),
+                    {table, column})
+                .eof();
+}
+
+// Runs one statement of the routine's tolerant part: a failure is noted and passed over.
+template<typename F>
+void passOver(const char *what, F &&f)
+{
+    try {
+        f();
+    } catch (const DataServerError &e) {
+        qInfo().noquote() << "CheckSystemDatabase:" << what << "passed over:" << e.display();
+    }
+}
+
+// The single-connection layout had no connection key in tblUser and tblMenuGroup. All of the
+// conversion or none of it: a half-done one would never be finished, because the next start
+// finds the key column and takes the database as converted.
+void convertToSeveralConnections(PgConnection &c, const Variant &templateKey)
+{
+    static const char *const kDropPrimaryKey = R"(
+DO $$
+DECLARE c text;
+BEGIN
+  SELECT conname INTO c FROM pg_constraint
+   WHERE conrelid = to_regclass('%1') AND contype = 'p';
+  IF c IS NOT NULL THEN
+    EXECUTE format('ALTER TABLE %1 DROP CONSTRAINT %I', c);
+  END IF;
+END $$)";
+
+    Transaction t(c);
+    c.execute(QStringLiteral(
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS ConnectionName citext NULL;"
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS CustomReportsPath citext NOT NULL "
+        "DEFAULT '';"
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS GLSysID integer NOT NULL DEFAULT 0;"
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS APSysID integer NOT NULL DEFAULT 0;"
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS DVSysID integer NOT NULL DEFAULT 0;"
+        "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS Inactive smallint NOT NULL DEFAULT 0"));
+
+    struct Keyed
+    {
+        const char *table;
+        const char *key;
+        const char *columns;
+    };
+    const Keyed tables[] = {{"tblMenuGroup", "PK_tblMenuGroup", "GroupID, MenuID, SysID"},
+                            {"tblUser", "PK_tblUser", "UserName, SysID"}};
+    for (const Keyed &k : tables) {
+        const QString table = QLatin1String(k.table);
+        if (!tableExists(c, table))
+            continue;
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD COLUMN IF NOT EXISTS SysID integer "
+                                 "NOT NULL DEFAULT 0")
+                      .arg(table));
+        c.execute(QString::fromLatin1(kDropPrimaryKey).arg(table));
+        c.execute(QStringLiteral("ALTER TABLE %1 ADD CONSTRAINT %2 PRIMARY KEY (%3)")
+                      .arg(table, QLatin1String(k.key), QLatin1String(k.columns)));
+        if (!templateKey.isEmpty())
+            c.execute(QStringLiteral("UPDATE %1 SET SysID = $1 WHERE SysID = 0 OR SysID IS NULL")
+                          .arg(table),
+                      {templateKey});
+    }
+    t.commit();
+}
+
+// Name and package keys of one connection from its business database's settings row.
+void nameFromSettingsRow(PgConnection &sys, const QString &clientConnect, const Variant &key)
+{
+    PgConnection business;
+    business.open(clientConnect, kBusinessTimeout);
+    business.execute(QStringLiteral("SET statement_timeout = %1").arg(kBusinessTimeout * 1000));
+    const Recordset row = business.query(QStringLiteral("SELECT * FROM tblFoodBank"));
+    if (row.RecordCount() != 1)
+        return;
+    passOver("connection name", [&] {
+        sys.execute(QStringLiteral("UPDATE tblSystem1 SET ConnectionName = $1 WHERE SysID = $2"),
+                    {row.Fields(QStringLiteral("Name")), key});
+    });
+    passOver("general-ledger key", [&] {
+        if (row.Fields(QStringLiteral("ZARNGLInUse")).toBool())
+            sys.execute(QStringLiteral("UPDATE tblSystem1 SET GLSysID = $1 "
+                                       "WHERE GLSysID = 0 AND SysID = $1"),
+                        {key});
+    });
+    passOver("payables key", [&] {
+        if (row.Fields(QStringLiteral("ZARNAPInuse")).toBool())
+            sys.execute(QStringLiteral("UPDATE tblSystem1 SET APSysID = $1 "
+                                       "WHERE APSysID = 0 AND SysID = $1"),
+                        {key});
+    });
+}
+
+} // namespace
+
+long GetCurrentSystemID(const QString &section)
+{
+    const QString value = settings::getSetting(QStringLiteral("Orvindale"), section,
+                                               QStringLiteral("CurrentSystemID"),
+                                               QStringLiteral("1"));
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || std::abs(number) > 2147483647.0)
+        throw DataServerError(err::TypeMismatch, kProgramTitle,
+                              QStringLiteral("Type mismatch: CurrentSystemID '%1' is not a "
+                                             "number")
+                                  .arg(value));
+    return long(std::nearbyint(number));
+}
+
+bool CheckSystemDatabase(const QString &connectSys)
+{
+    PgConnection sys;
+    sys.open(connectSys, 0);
+    Recordset rows = sys.query(QStringLiteral("SELECT * FROM tblSystem1 ORDER BY SysID"));
+    const Variant templateKey = rows.eof() ? Variant() : rows.Fields(QStringLiteral("SysID"));
+
+    if (tableExists(sys, QStringLiteral("tblUser"))
+        && !columnExists(sys, QStringLiteral("tblUser"), QStringLiteral("SysID"))) {
+        convertToSeveralConnections(sys, templateKey);
+        rows = sys.query(QStringLiteral("SELECT * FROM tblSystem1 ORDER BY SysID"));
+    }
+
+    const bool copyPassword = columnExists(sys, QStringLiteral("tblUser"),
+                                           QStringLiteral("Password"));
+    for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
+        const Variant key = rows.Fields(QStringLiteral("SysID"));
+        const QString client = rows.Fields(QStringLiteral("ClientFileDSNPath")).toString()
+                               + QLatin1Char(';')
+                               + rows.Fields(QStringLiteral("ClientDBPath")).toString()
+                               + QLatin1Char(';')
+                               + rows.Fields(QStringLiteral("Provider")).toString();
+        passOver("settings row", [&] { nameFromSettingsRow(sys, client, key); });
+
+        passOver("custom reports folder", [&] {
+            sys.execute(QStringLiteral("UPDATE tblSystem1 SET CustomReportsPath = $1 "
+                                       "WHERE (CustomReportsPath = '' OR CustomReportsPath IS "
+                                       "NULL) AND SysID = $2"),
+                        {rows.Fields(QStringLiteral("ReportsPath")).toString()
+                             + QStringLiteral("Custom/"),
+                         key});
+        });
+
+        if (templateKey == key)
+            continue; // the template has nothing to copy from but itself
+        passOver("menu rights", [&] {
+            if (sys.query(QStringLiteral("SELECT 1 FROM tblMenuGroup WHERE SysID = $1 LIMIT 1"),
+                          {key})
+                    .eof())
+                sys.execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                                           "SELECT GroupID, MenuID, $1 FROM tblMenuGroup "
+                                           "WHERE SysID = $2"),
+                            {key, templateKey});
+        });
+        passOver("administrators", [&] {
+            if (!sys.query(QStringLiteral("SELECT 1 FROM tblUser WHERE SysID = $1 LIMIT 1"),
+                           {key})
+                     .eof())
+                return;
+            const QString columns = copyPassword ? QStringLiteral("UserName, Password, GroupID")
+                                                 : QStringLiteral("UserName, GroupID");
+            sys.execute(QStringLiteral("INSERT INTO tblUser (%1, SysID) SELECT %1, $1 "
+                                       "FROM tblUser WHERE GroupID = 'ADMINISTRATOR' "
+                                       "AND SysID = $2")
+                            .arg(columns),
+                        {key, templateKey});
+        });
+    }
+    return true;
+}
+
+} // namespace quiv::console

@@ -1,0 +1,222 @@
+#include "console/modMain.h"
+
+#include "console/modConnect.h"
+#include "console/modExecuteFile.h"
+#include "console/modUpgrades.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QUrl>
+
+#ifndef QUIV_VERSION_MAJOR
+#define QUIV_VERSION_MAJOR 1
+#define QUIV_VERSION_MINOR 0
+#define QUIV_VERSION_PATCH 0
+#endif
+
+namespace quiv::console {
+namespace {
+
+bool g_ending = false;
+int g_exitCode = 0;
+
+const QString kIniFile = QStringLiteral("quivconsole.ini");
+
+QString textOrEmpty(const Recordset &r, const char *column)
+{
+    return r.Fields(QLatin1String(column)).toString();
+}
+
+} // namespace
+
+QString formatVersion(int major, int minor, int revision)
+{
+    return (major == 0 ? QString() : QString::number(major)) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(minor, 2, 10, QLatin1Char('0')) + QLatin1Char('.')
+           + QStringLiteral("%1").arg(revision, 4, 10, QLatin1Char('0'));
+}
+
+QString programVersion()
+{
+    return formatVersion(QUIV_VERSION_MAJOR, QUIV_VERSION_MINOR, QUIV_VERSION_PATCH);
+}
+
+QString revisionLabel() { return QStringLiteral("REV ") + programVersion(); }
+
+StartEnv StartEnv::standard()
+{
+    StartEnv env;
+    env.programDir = paths::programDir();
+    env.version = programVersion();
+    env.openUrl = [](const QString &url) {
+        QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
+    };
+    return env;
+}
+
+struct SingleInstance::Impl
+{
+    QLockFile lock;
+    explicit Impl(const QString &path) : lock(path) {}
+};
+
+SingleInstance::SingleInstance(const QString &lockDir)
+{
+    QString dir = lockDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    QDir().mkpath(dir);
+    d = new Impl(dir + QStringLiteral("/quivconsole.lock"));
+    d->lock.setStaleLockTime(0); // only a dead holder's lock is stale, however old
+}
+
+SingleInstance::~SingleInstance() { delete d; }
+
+bool SingleInstance::acquire(Dialogs &dialogs)
+{
+    if (d->lock.isLocked() || d->lock.tryLock(0))
+        return true;
+    dialogs.inform(QStringLiteral("I'm already running!"), kProgramTitle,
+                   Dialogs::Icon::Warning);
+    return false;
+}
+
+bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
+{
+    // Steps 1-2: the connection file. Its failures end the program before SYSDBPath is touched.
+    const QString path = programDir + QLatin1Char('/') + kIniFile;
+    QFile ini(path);
+    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, ini.errorString()),
+                       kProgramTitle, Dialogs::Icon::Critical);
+        return false;
+    }
+    const QString line = QString::fromUtf8(ini.readLine()).trimmed();
+    ini.close();
+    if (line.isEmpty()) {
+        dialogs.inform(QStringLiteral("62 - Input past end of file: %1 holds no connection "
+                                      "string")
+                           .arg(path),
+                       kProgramTitle, Dialogs::Icon::Critical);
+        return false;
+    }
+    g.gConnectSys = line;
+    settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                          QStringLiteral("SYSDBPath"), g.gConnectSys);
+
+    try {
+        PgConnection sys;
+        sys.open(g.gConnectSys, 0);
+        CheckSystemDatabase(g.gConnectSys);
+        const Recordset row = sys.query(
+            QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"), {qint64(g.gSysID)});
+        if (row.eof())
+            throw DataServerError(err::NoCurrentRecord, kProgramTitle,
+                                  QStringLiteral("No current record (connection %1 is not in "
+                                                 "tblSystem1)")
+                                      .arg(g.gSysID));
+        g.gConnectDataAdmin = textOrEmpty(row, "FileDSNPath") + QLatin1Char(';')
+                              + textOrEmpty(row, "DBPath") + QLatin1Char(';')
+                              + textOrEmpty(row, "Provider");
+        g.gReportsPathAdmin = textOrEmpty(row, "ReportsPath");
+        g.gEXEPath = textOrEmpty(row, "EXEPath");
+        sys.close();
+    } catch (const DataServerError &e) {
+        dialogs.inform(QStringLiteral("Main: %1 '%2'\nOpen SYSTEM Database")
+                           .arg(e.number())
+                           .arg(e.description()),
+                       kProgramTitle, Dialogs::Icon::None);
+        return false;
+    }
+    return true;
+}
+
+bool OpenSystemDatabase() { return OpenSystemDatabase(g(), quiv::dialogs(), paths::programDir()); }
+
+StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine)
+{
+    if (env.showSplash)
+        env.showSplash();
+
+    try {
+        g.gSysID = GetCurrentSystemID(QStringLiteral("Default"));
+    } catch (const DataServerError &e) {
+        dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        return StartResult::EndProgram;
+    }
+
+    if (!OpenSystemDatabase(g, dialogs, env.programDir))
+        return StartResult::EndProgram;
+
+    UpgradeDriver driver(g, dialogs, env);
+    if (driver.UpgradeConnections(QStringLiteral("quivdesk"), QStringLiteral("querytool"),
+                                  QStringLiteral("quivengine"))
+        != UpgradeOutcome::NothingToDo)
+        return StartResult::EndProgram;
+
+    g.gSysServer = std::make_unique<clsSYSServer>();
+    try {
+        g.gSysServer->OpenCon_SYS();
+    } catch (const DataServerError &e) {
+        dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        return StartResult::EndProgram;
+    }
+
+    // From here a failing step is passed over: the sign-in window opens in any case.
+    g.gDataServer = std::make_unique<clsDataServer>();
+    g.gDataServer->setDialogs(&dialogs);
+    g.gConnectData.clear();
+    try {
+        g.gDataServer->OpenCon_Data();
+        g.gConnectData = g.gDataServer->Connect_String();
+    } catch (const DataServerError &) {
+    }
+    g.gDBType = g.gConnectData.contains(QLatin1String("Initial Catalog"))
+                    ? QStringLiteral("SQLServer")
+                    : QStringLiteral("Access");
+    g.gAllowCodeDelete = false;
+
+    if (commandLine == QLatin1String("ExecuteFile")) {
+        ExecuteTextFile(*g.gDataServer, dialogs, env.programDir);
+        return StartResult::EndProgram;
+    }
+
+    // The letters folder of the shared program folder, when there is one to write to.
+    if (!g.gEXEPath.isEmpty() && QFileInfo(g.gEXEPath).isDir()
+        && QFileInfo(g.gEXEPath).isWritable())
+        QDir().mkpath(QDir(g.gEXEPath).filePath(QStringLiteral("Letters")));
+
+    if (env.showSignIn)
+        env.showSignIn();
+    return StartResult::SignIn;
+}
+
+void endProgram(int exitCode)
+{
+    g_ending = true;
+    g_exitCode = exitCode;
+    if (QCoreApplication::instance())
+        QCoreApplication::exit(exitCode);
+}
+
+bool programEnding() { return g_ending; }
+int programExitCode() { return g_exitCode; }
+
+void resetProgramEnd()
+{
+    g_ending = false;
+    g_exitCode = 0;
+}
+
+} // namespace quiv::console

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "console/Globals.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::console {
+
+// The program's title: caption of message boxes, application name of its own settings.
+inline const QString kProgramTitle = QStringLiteral("quivconsole");
+
+// "1.11.0049": major without leading zeros, minor at least two digits, revision at least four.
+QString formatVersion(int major, int minor, int revision);
+// This program's version in that form.
+QString programVersion();
+// Label of the splash form: "REV " and the version.
+QString revisionLabel();
+
+// Where start-up looks for its files and how it reaches its windows; tests replace the parts.
+struct StartEnv
+{
+    QString programDir;        // quivconsole.ini, ExecuteFile.txt and the files an upgrade sends
+    QString version;           // program version string
+    std::function<void()> showSplash;
+    std::function<void()> showSignIn;
+    std::function<void(const QString &connection, const QString &status)> splashProgress;
+    std::function<void()> unloadSplash;
+    std::function<void(const QString &url)> openUrl; // update report page
+
+    static StartEnv standard();
+};
+
+// The program's single-instance guard: a lock file in the user's runtime folder, held while the
+// program runs.
+class SingleInstance
+{
+public:
+    explicit SingleInstance(const QString &lockDir = {});
+    ~SingleInstance();
+    SingleInstance(const SingleInstance &) = delete;
+    SingleInstance &operator=(const SingleInstance &) = delete;
+
+    // False, after "I'm already running!", when another copy holds the lock.
+    bool acquire(Dialogs &dialogs);
+
+private:
+    struct Impl;
+    Impl *d;
+};
+
+// How start-up ended.
+enum class StartResult {
+    SignIn,      // the sign-in window is open; the program runs on
+    EndProgram,  // the program ends (failure shown, upgrade done or command-line mode run)
+};
+
+// modMain.Main without its first step (the single-instance guard lives as long as main()).
+StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
+
+// modMain.OpenSystemDatabase: re-reads the current connection row into `g`. False after its
+// "Open SYSTEM Database" message (or the message about quivconsole.ini): the program must end.
+bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir);
+// The same for the running program: g(), the program-wide Dialogs and the program's folder.
+bool OpenSystemDatabase();
+
+// Ends the program: the event loop stops, or does not start when start-up has not finished.
+void endProgram(int exitCode = 0);
+bool programEnding();
+int programExitCode();
+void resetProgramEnd(); // tests
+
+} // namespace quiv::console

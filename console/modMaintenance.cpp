@@ -1,0 +1,258 @@
+#include "console/modMaintenance.h"
+
+#include "console/frmMain.h"
+#include "console/modExecuteFile.h"
+#include "console/modMain.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
+
+#include <QDate>
+#include <QScopeGuard>
+
+namespace quiv::console {
+namespace {
+
+const QString kContinue = QStringLiteral("\r\n\r\nDo you want to continue?");
+
+// The commands without recovery of their own stop at a failing statement; what the
+// transaction did is gone, and the failure is shown.
+void reportFailure(Dialogs &dialogs, const DataServerError &e)
+{
+    dialogs.inform(e.display(), {}, Dialogs::Icon::None);
+}
+
+bool isMaintenanceUser(const QString &userName, const QString &maintenanceUser)
+{
+    return !maintenanceUser.isEmpty() && userName == maintenanceUser;
+}
+
+// Pallets without a number, grouped by product, warehouse, location and whether the rows are
+// committed to an order line, get the numbers the counter rule hands out next: the counter
+// plus one upwards, skipping numbers already on placement rows. One statement, so a group
+// count of any size costs the same.
+const char *const kNumberPallets = R"(
+WITH grp AS (
+  SELECT d.ProductID, d.WarehouseID, d.LocationID,
+         CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END AS Committed,
+         row_number() OVER (ORDER BY d.ProductID, d.WarehouseID, d.LocationID,
+                                     CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END) AS n
+  FROM tblLogDetDet d INNER JOIN tblLog ON tblLog.LogID = d.LogID
+  WHERE d.PalletID = 0 AND tblLog.LogType <> 'PreReceipt'
+  GROUP BY d.ProductID, d.WarehouseID, d.LocationID,
+           CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END),
+counter AS (SELECT PalletID AS base FROM tblFoodBank ORDER BY FoodBankID LIMIT 1),
+candidate AS (
+  SELECT generate_series(c.base + 1,
+                         c.base + (SELECT count(*) FROM grp)
+                           + (SELECT count(DISTINCT u.PalletID) FROM tblLogDetDet u
+                              WHERE u.PalletID > c.base)) AS PalletID
+  FROM counter c),
+free AS (
+  SELECT s.PalletID, row_number() OVER (ORDER BY s.PalletID) AS n
+  FROM candidate s
+  WHERE NOT EXISTS (SELECT 1 FROM tblLogDetDet u WHERE u.PalletID = s.PalletID)),
+numbered AS (
+  UPDATE tblLogDetDet d SET PalletID = f.PalletID
+  FROM grp g INNER JOIN free f ON f.n = g.n, tblLog l
+  WHERE l.LogID = d.LogID AND d.PalletID = 0 AND l.LogType <> 'PreReceipt'
+    AND d.ProductID IS NOT DISTINCT FROM g.ProductID
+    AND d.WarehouseID IS NOT DISTINCT FROM g.WarehouseID
+    AND d.LocationID IS NOT DISTINCT FROM g.LocationID
+    AND CASE WHEN d.OrderDetID <> 0 THEN 1 ELSE 0 END = g.Committed
+  RETURNING f.PalletID)
+UPDATE tblFoodBank SET PalletID = GREATEST(PalletID, (SELECT max(PalletID) FROM numbered))
+)";
+
+const char *const kPalletSetup[] = {
+    "UPDATE tblFoodbank SET ARStatementsFile = 'rptARStatementsByTransaction.rpt' "
+    "WHERE ARStatementsFile = ''",
+    "UPDATE tblFoodbank SET PrintOnRelease = 'rptPickingList1a.rpt' WHERE PrintOnRelease = ''",
+    "UPDATE tblLogTransfer SET Closed = 1",
+    // One dock location per warehouse, however often the command runs.
+    "INSERT INTO tblLocation (WarehouseID, LocationRef, LocationName, LocationType) "
+    "SELECT w.WarehouseID, 'DOCK1' || w.WarehouseRef, 'DOCK1' || w.WarehouseRef, 'BULK' "
+    "FROM tblWarehouse w WHERE NOT EXISTS (SELECT 1 FROM tblLocation l "
+    "WHERE l.WarehouseID = w.WarehouseID AND l.LocationRef = 'DOCK1' || w.WarehouseRef)",
+    "UPDATE tblWarehouse SET DefaultLocationID = (SELECT min(l.LocationID) FROM tblLocation l "
+    "WHERE l.LocationRef = 'DOCK1' || tblWarehouse.WarehouseRef "
+    "AND l.WarehouseID = tblWarehouse.WarehouseID)",
+    "INSERT INTO tblProductXWH (ProductID, WarehouseID, Inactive, DefaultPickLocID, CanAllocate, "
+    "OOLList, ShoppingList) "
+    "SELECT p.ProductID, w.WarehouseID, p.Inactive, w.DefaultLocationID, 1, "
+    "CASE WHEN p.ShoppingList <> 0 THEN 1 ELSE 0 END, "
+    "CASE WHEN p.ShoppingList <> 0 THEN 1 ELSE 0 END "
+    "FROM tblProduct p CROSS JOIN tblWarehouse w WHERE NOT EXISTS (SELECT 1 FROM tblProductXWH x "
+    "WHERE x.ProductID = p.ProductID AND x.WarehouseID = w.WarehouseID)",
+    "UPDATE tblProduct SET HiValue = 9999 WHERE HiValue = 0 OR HiValue IS NULL",
+    "UPDATE tblProduct SET QtyPerPallet = 9999 WHERE QtyPerPallet = 0 OR QtyPerPallet IS NULL",
+};
+
+} // namespace
+
+QString maintenanceUserName()
+{
+    return settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                QStringLiteral("MaintenanceUserName"));
+}
+
+QString postingLockKeySql()
+{
+    return QStringLiteral("hashtextextended('quiv AR to GL posting ' || current_schema(), 0)");
+}
+
+void EnableDisableLogins(clsSYSServer &sys, Dialogs &dialogs)
+{
+    try {
+        Recordset r;
+        sys.GetRst_SYS(QStringLiteral("SELECT LoginsDisabled FROM tblSystem1 ORDER BY SysID"), r);
+        if (r.eof())
+            return;
+        if (r.Fields(0).toDouble() != 0) {
+            if (!dialogs.askYesNo(QStringLiteral("Do you want to Enable Logins?")))
+                return;
+            sys.Execute_SQL(QStringLiteral("UPDATE tblSystem1 SET LoginsDisabled = 0"));
+            dialogs.inform(QStringLiteral("Users may now login!"));
+        } else {
+            if (!dialogs.askYesNo(QStringLiteral("Do you want to Disable Logins?")))
+                return;
+            sys.Execute_SQL(QStringLiteral("UPDATE tblSystem1 SET LoginsDisabled = 1"));
+            dialogs.inform(QStringLiteral("Users will not be able to login to Orvindale until you "
+                                          "run this program again!"));
+        }
+    } catch (const DataServerError &e) {
+        reportFailure(dialogs, e);
+    }
+}
+
+void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
+{
+    if (!dialogs.askYesNo(QStringLiteral("This will delete the AR to GL lines waiting to post and "
+                                         "reset the AR to GL Process Flag!")
+                          + kContinue))
+        return;
+    try {
+        PgConnection &c = data.connection();
+        Transaction tx(c);
+        const Recordset free = c.query(
+            QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(postingLockKeySql()));
+        if (!free.Fields(0).toBool()) {
+            tx.rollback();
+            dialogs.inform(QStringLiteral("Someone is running Post AR To GL or posting a deposit! "
+                                          "The AR to GL Process Flag was not reset."));
+            return;
+        }
+        c.execute(QStringLiteral("DELETE FROM tblGLInterface"));
+        c.execute(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0"));
+        tx.commit();
+    } catch (const DataServerError &e) {
+        reportFailure(dialogs, e);
+        return;
+    }
+    dialogs.inform(QStringLiteral("AR to GL Process Flag Reset!"));
+}
+
+void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
+{
+    if (!dialogs.askYesNo(QStringLiteral("This action will set the Last Donation date for ALL "
+                                         "Donors!")
+                          + kContinue))
+        return;
+    try {
+        data.Update_LastDonation(0);
+    } catch (const DataServerError &e) {
+        reportFailure(dialogs, e);
+        return;
+    }
+    dialogs.inform(QStringLiteral("All Donor's Last Donation field have been updated!"));
+}
+
+void UpdateSumInventory(clsDataServer &data, Dialogs &dialogs)
+{
+    showHourglass();
+    auto restore = qScopeGuard([] { restorePointer(); });
+    const QDate cutOff = QDate::currentDate().addDays(-700);
+    try {
+        data.connection().execute(QStringLiteral(R"(
+UPDATE tblOrderDet SET SumInventory = s.SumInvToPost, GLPostedInventory = s.SumInvToPost
+FROM (
+  SELECT od.OrderDetID, od.SumInventory,
+         CAST(CASE WHEN pc.UseDVPerPound <> 0 THEN SUM(d.Quantity * d.Weight * ld.DVPerPound)
+                   ELSE SUM(d.Quantity * ld.DonorValue) END AS numeric(19,4)) AS SumInvToPost
+  FROM tblLogDetDet d
+  INNER JOIN tblLogDet ld ON ld.ProductID = d.ProductID AND ld.ProductCatID = d.ProductCatID
+                         AND ld.LogID = d.LogID
+  INNER JOIN tblOrderDet od ON od.OrderDetID = d.OrderDetID
+  INNER JOIN tblOrder o ON o.OrderID = od.OrderID
+  INNER JOIN tblProduct p ON p.ProductID = ld.ProductID
+  INNER JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID
+  WHERE o.PickedUp <> 0 AND o.ConfirmedDate < $1
+  GROUP BY od.OrderDetID, od.SumInventory, pc.UseDVPerPound) s
+WHERE tblOrderDet.OrderDetID = s.OrderDetID AND s.SumInvToPost <> s.SumInventory
+)"),
+                                  {Variant(cutOff)});
+    } catch (const DataServerError &e) {
+        restore.dismiss();
+        restorePointer();
+        reportFailure(dialogs, e);
+        return;
+    }
+    restore.dismiss();
+    restorePointer();
+    dialogs.inform(QStringLiteral("Update SumInventory complete!"), {}, Dialogs::Icon::None);
+}
+
+void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QString &userName,
+                             const QString &maintenanceUser)
+{
+    if (!isMaintenanceUser(userName, maintenanceUser))
+        return;
+    const QString caution = QStringLiteral("CAUTION - This will cook the database!");
+    if (!dialogs.askYesNo(caution + kContinue, caution))
+        return;
+
+    showHourglass();
+    auto restore = qScopeGuard([] { restorePointer(); });
+    try {
+        PgConnection &c = data.connection();
+        Transaction tx(c);
+        c.execute(QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
+                                 "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"));
+        c.execute(QString::fromLatin1(kNumberPallets));
+        for (const char *statement : kPalletSetup)
+            c.execute(QString::fromLatin1(statement));
+        tx.commit();
+    } catch (const DataServerError &e) {
+        restore.dismiss();
+        restorePointer();
+        reportFailure(dialogs, e);
+        return;
+    }
+    restore.dismiss();
+    restorePointer();
+    dialogs.inform(QStringLiteral("Completed !"), {}, Dialogs::Icon::None);
+}
+
+void CreateBlankDatabase(clsDataServer &data, Dialogs &dialogs, const QString &userName,
+                         const QString &maintenanceUser, const QString &programDir)
+{
+    if (!isMaintenanceUser(userName, maintenanceUser))
+        return;
+    if (!dialogs.askYesNo(QStringLiteral("This action WILL delete all data from many tables! You "
+                                         "will corrupt a live database!")
+                          + kContinue))
+        return;
+    if (!RunStatementFile(data, dialogs, programDir + QStringLiteral("/ClearRsANDOs.txt")))
+        return;
+    if (dialogs.askYesNo(QStringLiteral("Do you want to truncate all tables except products? (No "
+                                        "will clear Receipts and Orders only.)"))
+        && !RunStatementFile(data, dialogs, programDir + QStringLiteral("/ClearAll.txt")))
+        return;
+    dialogs.inform(QStringLiteral("Tables Truncated!"));
+}
+
+} // namespace quiv::console

@@ -1,0 +1,318 @@
+#include "console/modMisc.h"
+
+#include "console/Globals.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTableView>
+#include <QThread>
+#include <QTreeView>
+#include <QUrl>
+
+namespace quiv::console {
+namespace {
+
+bool accessDialect(const Globals &g) { return g.gDBType == QLatin1String("Access"); }
+
+// Blanks only, as the original's Trim: a TAB is data here.
+QString trimBlanks(const QString &s)
+{
+    int from = 0;
+    int to = int(s.size());
+    while (from < to && s.at(from) == QLatin1Char(' '))
+        ++from;
+    while (to > from && s.at(to - 1) == QLatin1Char(' '))
+        --to;
+    return s.mid(from, to - from);
+}
+
+template<typename View>
+void hideIdColumns(View *grid)
+{
+    if (!grid || !grid->model())
+        return;
+    const QAbstractItemModel *m = grid->model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        if (caption.right(2).toUpper() == QLatin1String("ID"))
+            grid->setColumnHidden(c, true);
+    }
+}
+
+void fillList(GridValueLists &lists, const QString &key, const Recordset &rows,
+              const QString &valueColumn, const QString &displayColumn)
+{
+    QList<ValueListItem> items;
+    const int v = rows.fieldIndex(valueColumn);
+    const int d = rows.fieldIndex(displayColumn);
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        items.append({rows.value(i, v), rows.value(i, d).toString()});
+    lists.insert(key, items);
+}
+
+} // namespace
+
+QString SQLDate(const Globals &g, const QDateTime &date, bool includeTime)
+{
+    const bool access = accessDialect(g);
+    const QChar quote = access ? QLatin1Char('#') : QLatin1Char('\'');
+    QString text = date.date().toString(access ? QStringLiteral("MM/dd/yyyy")
+                                               : QStringLiteral("yyyy-MM-dd"));
+    if (includeTime)
+        text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
+    return quote + text + quote;
+}
+
+QString SQLDate(const Globals &g, const QDate &date, bool includeTime)
+{
+    return SQLDate(g, QDateTime(date, QTime(0, 0)), includeTime);
+}
+
+QString SQLIif(const Globals &g, const QString &condition, const QString &whenTrue,
+               const QString &whenFalse)
+{
+    if (accessDialect(g))
+        return QStringLiteral("Iif(") + condition + QStringLiteral(", ") + whenTrue
+               + QStringLiteral(", ") + whenFalse + QLatin1Char(')');
+    return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + whenTrue
+           + QStringLiteral(" ELSE ") + whenFalse + QStringLiteral(" END)");
+}
+
+short SQLBoolean(const Globals &g, short flag)
+{
+    if (flag != -1)
+        return 0;
+    return accessDialect(g) ? -1 : 1;
+}
+
+void AccessPause(const Globals &g)
+{
+    if (!accessDialect(g))
+        return;
+    const int now = QTime::currentTime().msecsSinceStartOfDay();
+    const int wait = ((now + 500) / 1000 + 1) * 1000 - now;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < wait) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(10);
+    }
+}
+
+void HideIDColumns(QTableView *grid) { hideIdColumns(grid); }
+void HideIDColumns(QTreeView *grid) { hideIdColumns(grid); }
+
+void OpenURL(const QString &address)
+{
+    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
+}
+
+bool GetGLAccounts(clsDataServer &dataServer, GridValueLists &lists)
+{
+    Recordset settingsRow;
+    dataServer.GetRst_Static(QStringLiteral("SELECT ZARNGLInUse, ZARNGLCoRef FROM tblFoodBank"),
+                             settingsRow);
+    if (settingsRow.eof() || !settingsRow.Fields(QStringLiteral("ZARNGLInUse")).toBool())
+        return false;
+    Recordset accounts;
+    dataServer.GetRst_Static(
+        QStringLiteral("SELECT tblGLAcct.AcctNo, tblGLAcct.MaskedAcct || ' : ' || "
+                       "tblGLAcct.AcctDesc AS Account FROM rivari.tblGLAcct "
+                       "INNER JOIN rivari.tblGLComp ON tblGLAcct.CoID = tblGLComp.CoID "
+                       "WHERE tblGLComp.CoRef = %1 ORDER BY tblGLAcct.MaskedAcct")
+            .arg(sql::text(settingsRow.Fields(QStringLiteral("ZARNGLCoRef")).toString())),
+        accounts);
+    fillList(lists, QStringLiteral("GLAccts"), accounts, QStringLiteral("AcctNo"),
+             QStringLiteral("Account"));
+    return true;
+}
+
+bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, GridValueLists &lists)
+{
+    Recordset warehouses;
+    dataServer.GetRst_Static(QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse"),
+                             warehouses);
+    if (warehouses.eof())
+        return false;
+    fillList(lists, QStringLiteral("WHSES"), warehouses, QStringLiteral("WarehouseID"),
+             QStringLiteral("WarehouseName"));
+    Recordset categories;
+    try {
+        dataServer.GetRst_Static(
+            QStringLiteral("SELECT ProductCatName, ProductCatID FROM tblProductCat"), categories);
+    } catch (const DataServerError &) {
+        return false;
+    }
+    if (categories.eof())
+        return false;
+    fillList(lists, QStringLiteral("ProdCats"), categories, QStringLiteral("ProductCatID"),
+             QStringLiteral("ProductCatName"));
+    return true;
+}
+
+void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir)
+{
+    if (!dialogs.askYesNo(QStringLiteral("Do you want to load the Feeding America Donor IDs")))
+        return;
+    const QString path = programDir + QStringLiteral("/FADonorIDs.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, file.errorString()),
+                       {}, Dialogs::Icon::Warning);
+        return;
+    }
+
+    // One entry per reference (letter case ignored, as the column compares): the last name wins,
+    // as it would after an insert followed by updates.
+    QJsonArray rows;
+    QHash<QString, int> seen;
+    int withoutName = 0;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const int tab = line.indexOf(QLatin1Char('\t'));
+        const QString ref = trimBlanks(tab < 0 ? line : line.left(tab));
+        if (ref.isEmpty())
+            break;
+        if (tab < 0) {
+            ++withoutName; // a reference without its name would blank a known donor's name
+            continue;
+        }
+        QString name = trimBlanks(line.mid(tab + 1)).replace(QLatin1Char('\''), QLatin1Char('`'));
+        const int nextTab = name.indexOf(QLatin1Char('\t'));
+        if (nextTab >= 0)
+            name = trimBlanks(name.left(nextTab));
+        const QString key = ref.toLower();
+        if (seen.contains(key)) {
+            QJsonObject o = rows[seen.value(key)].toObject();
+            o[QStringLiteral("n")] = name;
+            rows[seen.value(key)] = o;
+        } else {
+            seen.insert(key, int(rows.size()));
+            rows.append(QJsonObject{{QStringLiteral("r"), ref}, {QStringLiteral("n"), name}});
+        }
+    }
+    file.close();
+
+    if (!rows.isEmpty()) {
+        const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        const QString source = QStringLiteral(
+            "json_to_recordset($1::json) AS v(r text, n text)");
+        try {
+            PgConnection &c = dataServer.connection();
+            Transaction t(c);
+            c.execute(QStringLiteral("UPDATE tblFADonor d SET FADonorName = v.n FROM %1 "
+                                     "WHERE lower(d.FADonorRef::text) = lower(v.r)")
+                          .arg(source),
+                      {json});
+            c.execute(QStringLiteral("INSERT INTO tblFADonor (FADonorRef, FADonorName, "
+                                     "EffectiveDate) SELECT v.r, v.n, LOCALTIMESTAMP(0) FROM %1 "
+                                     "WHERE NOT EXISTS (SELECT 1 FROM tblFADonor d "
+                                     "WHERE lower(d.FADonorRef::text) = lower(v.r))")
+                          .arg(source),
+                      {json});
+            t.commit();
+        } catch (const DataServerError &e) {
+            dialogs.inform(e.display(), {}, Dialogs::Icon::Warning);
+            return;
+        }
+    }
+    if (withoutName > 0)
+        dialogs.inform(QStringLiteral("%1 line(s) of %2 had no TAB and no donor name; they were "
+                                      "not loaded.")
+                           .arg(withoutName)
+                           .arg(path),
+                       {}, Dialogs::Icon::Warning);
+    dialogs.inform(QStringLiteral("Feeding America Donor IDs have been loaded!"), {},
+                   Dialogs::Icon::None);
+}
+
+QString locationLabelQuery(const QString &kind, const QString &warehouseRef, bool byName,
+                           const QString &from, const QString &to)
+{
+    const bool schedule = kind == QLatin1String("1");
+    QString select;
+    QString column;
+    QString activeTest;
+    if (schedule) {
+        select = QStringLiteral("SELECT tblSchedLocat.SchedLocatRef, tblSchedLocat.SchedLocatName, "
+                                "tblWarehouse.WarehouseID FROM tblSchedLocat INNER JOIN "
+                                "tblWarehouse ON tblSchedLocat.WarehouseID = "
+                                "tblWarehouse.WarehouseID");
+        column = byName ? QStringLiteral("tblSchedLocat.SchedLocatName")
+                        : QStringLiteral("tblSchedLocat.SchedLocatRef");
+        activeTest = QStringLiteral("tblWarehouse.Inactive = 0");
+    } else {
+        select = QStringLiteral("SELECT tblLocation.LocationName, tblWarehouse.WarehouseID "
+                                "FROM tblLocation INNER JOIN tblWarehouse ON "
+                                "tblLocation.WarehouseID = tblWarehouse.WarehouseID");
+        column = byName ? QStringLiteral("tblLocation.LocationName")
+                        : QStringLiteral("tblLocation.LocationRef");
+        activeTest = QStringLiteral("tblLocation.Inactive = 0");
+    }
+    QString q = select + QStringLiteral(" WHERE tblWarehouse.WarehouseRef = ")
+                + sql::text(warehouseRef) + QStringLiteral(" AND ") + activeTest;
+    if (!from.isEmpty())
+        q += QStringLiteral(" AND ") + column + QStringLiteral(" >= ") + sql::text(from);
+    if (!to.isEmpty())
+        q += QStringLiteral(" AND ") + column + QStringLiteral(" <= ") + sql::text(to);
+    return q + QStringLiteral(" ORDER BY ") + column;
+}
+
+void PrintLocationLabels(Dialogs &dialogs, const QString &userName, const PrintLabelFn &printLabel)
+{
+    QString kind;
+    for (;;) {
+        kind = dialogs.input(QStringLiteral("Select Location Tag\n1 - Scheduling Locations\n"
+                                            "2 - Warehouse Locations"),
+                             QStringLiteral("Print Location Tags"));
+        if (kind.isEmpty())
+            return;
+        if (kind == QLatin1String("1") || kind == QLatin1String("2"))
+            break;
+    }
+    const QString labelKind = kind == QLatin1String("1") ? QStringLiteral("OutBoundTruckTag")
+                                                         : QStringLiteral("LocationTag");
+    const QString warehouse = dialogs.input(QStringLiteral("Enter the Warehouse Ref."),
+                                            QStringLiteral("Print Bar Code Locations"));
+    if (warehouse.isEmpty())
+        return;
+    const bool byName = dialogs.askYesNo(
+        QStringLiteral("Click Yes for Location Name or No for Location Ref"),
+        QStringLiteral("Select Sorting"));
+
+    // An input box gives the same empty answer for Cancel and for nothing typed: both ask
+    // whether to stop, and No means no bound.
+    QString bounds[2];
+    const QString prompts[2] = {QStringLiteral("Enter the beginning location to print."),
+                                QStringLiteral("Enter the ending location to print.")};
+    for (int i = 0; i < 2; ++i) {
+        bounds[i] = dialogs.input(prompts[i], QStringLiteral("Print Bar Code Locations"));
+        if (bounds[i].isEmpty()
+            && dialogs.askYesNo(QStringLiteral("Cancel Label Printing?"),
+                                QStringLiteral("Cancel Printing")))
+            return;
+    }
+
+    const QString query = locationLabelQuery(kind, warehouse, byName, bounds[0], bounds[1]);
+    const bool printed = printLabel && printLabel(userName, labelKind, query);
+    if (printed)
+        dialogs.inform(QStringLiteral("Labels Printed!"), {}, Dialogs::Icon::None);
+    else
+        dialogs.inform(QStringLiteral("Label(s) failed to print!"), {}, Dialogs::Icon::Critical);
+}
+
+void UpdateProductXWH2() {}
+
+} // namespace quiv::console

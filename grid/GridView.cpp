@@ -1,0 +1,307 @@
+#include "grid/GridView.h"
+
+#include <QHash>
+#include <QHeaderView>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QTimer>
+
+namespace quiv::grid {
+namespace {
+
+// Keeps a row's mark visible when the row is also selected.
+class MarkDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (bg.canConvert<QColor>() && bg.value<QColor>().isValid()) {
+            option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+        }
+    }
+};
+
+} // namespace
+
+GridView::GridView(QWidget *parent)
+    : QTableView(parent),
+      m_model(new RecordsetModel(this)),
+      m_proxy(new QSortFilterProxyModel(this)),
+      m_resizeTimer(new QTimer(this))
+{
+    m_proxy->setSourceModel(m_model);
+    m_proxy->setSortRole(RecordsetModel::RawRole);
+    m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    m_proxy->setDynamicSortFilter(true);
+    setModel(m_proxy);
+    setItemDelegate(new MarkDelegate(this));
+
+    setEditTriggers(NoEditTriggers);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionsMovable(true);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    setSortingEnabled(true);
+
+    m_resizeTimer->setSingleShot(true);
+    m_resizeTimer->setInterval(300);
+    connect(m_resizeTimer, &QTimer::timeout, this, &GridView::userLayoutChanged);
+
+    QHeaderView *header = horizontalHeader();
+    connect(header, &QHeaderView::sectionMoved, this, [this] { userChange(true); });
+    connect(header, &QHeaderView::sectionResized, this, [this] { userChange(false); });
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { userChange(true); });
+
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (previous.isValid())
+                    clearMark(previous.row());
+                emit activeRowChanged(current.isValid() ? current.row() : -1);
+            });
+    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit rowOpened(index.row());
+    });
+}
+
+void GridView::userChange(bool immediate)
+{
+    if (m_applying > 0 || !m_model->recordset().isOpen())
+        return;
+    if (immediate) {
+        m_resizeTimer->stop();
+        emit userLayoutChanged();
+    } else {
+        m_resizeTimer->start();
+    }
+}
+
+void GridView::setRecordset(const Recordset &rs)
+{
+    ++m_applying;
+    const auto done = qScopeGuard([this] { --m_applying; });
+    m_resizeTimer->stop();
+    QHeaderView *header = horizontalHeader();
+    header->setSortIndicator(-1, Qt::AscendingOrder);
+    m_proxy->sort(-1);
+    m_model->setRecordset(rs);
+    // A reset keeps the sections' old places: put them back in their own order.
+    for (int logical = 0; logical < header->count(); ++logical) {
+        header->showSection(logical);
+        const int visual = header->visualIndex(logical);
+        if (visual != logical)
+            header->moveSection(visual, logical);
+    }
+    resizeColumnsToContents();
+    for (int c = 0; c < header->count(); ++c)
+        header->resizeSection(c, qBound(40, header->sectionSize(c), 400));
+    emit layoutInitialising();
+}
+
+int GridView::rowCount() const { return m_proxy->rowCount(); }
+
+int GridView::totalRowCount() const { return m_model->totalRows(); }
+
+void GridView::fetchAll() { m_model->fetchAll(); }
+
+int GridView::columnCount() const { return m_model->columnCount(); }
+
+int GridView::activeRow() const
+{
+    const QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() : -1;
+}
+
+void GridView::setActiveRow(int row)
+{
+    if (row < 0 || row >= rowCount()) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    int column = currentIndex().isValid() ? currentIndex().column() : -1;
+    if (column < 0 || isColumnHidden(column)) {
+        const QList<int> visible = visibleColumnsInDisplayOrder();
+        column = visible.isEmpty() ? 0 : visible.first();
+    }
+    const QModelIndex index = m_proxy->index(row, column);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect
+                                                 | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+int GridView::sourceRow(int viewRow) const
+{
+    if (viewRow < 0 || viewRow >= rowCount())
+        return -1;
+    return m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row();
+}
+
+Variant GridView::cellValue(int row, int column) const
+{
+    return m_model->value(sourceRow(row), column);
+}
+
+QString GridView::cellText(int row, int column) const
+{
+    const int source = sourceRow(row);
+    return source < 0 ? QString() : m_model->displayText(source, column);
+}
+
+QList<int> GridView::visibleColumnsInDisplayOrder() const
+{
+    QList<int> columns;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (!header->isSectionHidden(logical))
+            columns.append(logical);
+    }
+    return columns;
+}
+
+int GridView::firstSortColumn() const
+{
+    const int column = m_proxy->sortColumn();
+    return column >= 0 && column < columnCount() ? column : -1;
+}
+
+void GridView::spellCaptions(const QString &statement)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QHash<QString, QString> spelling;
+    for (auto it = word.globalMatch(statement); it.hasNext();) {
+        const QString w = it.next().captured();
+        const QString lower = w.toLower();
+        if (w != lower && !spelling.contains(lower))
+            spelling.insert(lower, w);
+    }
+    for (int c = 0; c < columnCount(); ++c) {
+        const QString key = columnKey(c);
+        if (caption(c) == key && key == key.toLower() && spelling.contains(key))
+            m_model->setCaption(c, spelling.value(key));
+    }
+}
+
+void GridView::hideIdColumns()
+{
+    ++m_applying;
+    for (int c = 0; c < columnCount(); ++c)
+        if (caption(c).right(2).toUpper() == QLatin1String("ID"))
+            setColumnHidden(c, true);
+    --m_applying;
+}
+
+void GridView::markRow(int row, const QColor &colour)
+{
+    m_model->setRowBackground(sourceRow(row), colour);
+}
+
+void GridView::clearMark(int row) { m_model->setRowBackground(sourceRow(row), QColor()); }
+
+QColor GridView::rowMark(int row) const { return m_model->rowBackground(sourceRow(row)); }
+
+QList<int> GridView::selectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex &i : selectionModel()->selectedRows())
+        rows.append(i.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+QString GridView::copyText() const
+{
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty())
+        return {};
+    QList<int> columns;
+    for (int c = 0; c < columnCount(); ++c)
+        if (!isColumnHidden(c))
+            columns.append(c);
+    const QLatin1String tab("\t"), newline("\r\n");
+    QString text;
+    for (int c : columns)
+        text += caption(c) + tab;
+    text += newline;
+    for (int r : rows) {
+        for (int c : columns)
+            text += cellText(r, c) + tab;
+        text += newline;
+    }
+    return text;
+}
+
+GridLayout GridView::captureLayout() const
+{
+    GridLayout::Band band;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        GridLayout::Column c;
+        c.key = columnKey(logical);
+        c.hidden = header->isSectionHidden(logical);
+        c.width = c.hidden ? -1 : header->sectionSize(logical);
+        c.caption = caption(logical);
+        band.columns.append(c);
+    }
+    const int sort = firstSortColumn();
+    if (sort >= 0) {
+        band.sortColumn = columnKey(sort);
+        band.sortDescending = m_proxy->sortOrder() == Qt::DescendingOrder;
+    }
+    GridLayout layout;
+    layout.bands.append(band);
+    return layout;
+}
+
+void GridView::applyLayout(const GridLayout &layout)
+{
+    if (layout.bands.isEmpty())
+        return;
+    ++m_applying;
+    const auto done = qScopeGuard([this] { --m_applying; });
+    const GridLayout::Band &band = layout.bands.first();
+    QHeaderView *header = horizontalHeader();
+    QList<int> placed;
+    for (const GridLayout::Column &c : band.columns) {
+        const int logical = columnIndex(c.key);
+        if (logical < 0 || placed.contains(logical))
+            continue;
+        header->moveSection(header->visualIndex(logical), int(placed.size()));
+        placed.append(logical);
+        if (!c.caption.isEmpty())
+            m_model->setCaption(logical, c.caption);
+        if (c.width > 0)
+            header->resizeSection(logical, c.width);
+        header->setSectionHidden(logical, c.hidden);
+    }
+    const int sort = columnIndex(band.sortColumn);
+    if (sort >= 0)
+        sortByColumn(sort, band.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+bool GridView::saveLayout(const QString &path) const { return captureLayout().save(path); }
+
+bool GridView::loadLayout(const QString &path)
+{
+    const GridLayout layout = GridLayout::load(path);
+    if (layout.isEmpty())
+        return false;
+    applyLayout(layout);
+    return true;
+}
+
+} // namespace quiv::grid

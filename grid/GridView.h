@@ -1,0 +1,99 @@
+#pragma once
+
+#include "grid/GridLayout.h"
+#include "grid/RecordsetModel.h"
+
+#include <QColor>
+#include <QTableView>
+
+class QSortFilterProxyModel;
+class QTimer;
+
+namespace quiv::grid {
+
+// The grid of the list windows: a read-only table over a RecordsetModel, sorted through a
+// QSortFilterProxyModel. Rows are given in view order (as sorted); columns by the model's
+// column index. The owner reacts to keys through an event filter.
+class GridView : public QTableView
+{
+    Q_OBJECT
+
+public:
+    static inline const QColor kMarkColour = QColor(0xFF, 0xFF, 0x00); // &HFFFF
+
+    explicit GridView(QWidget *parent = nullptr);
+
+    RecordsetModel *recordsetModel() const { return m_model; }
+    QSortFilterProxyModel *proxyModel() const { return m_proxy; }
+
+    // Binds new rows: the sort and the column arrangement start afresh, then
+    // layoutInitialising lets the owner hide columns and choose formats.
+    void setRecordset(const Recordset &rs);
+
+    int rowCount() const;     // rows in the view so far
+    int totalRowCount() const; // rows of the recordset
+    void fetchAll();
+    int columnCount() const;
+
+    // The active row (the current one), -1 when none.
+    int activeRow() const;
+    // Makes a row the active and selected row and scrolls to it; -1 clears.
+    void setActiveRow(int row);
+    int sourceRow(int viewRow) const;
+
+    int columnIndex(const QString &key) const { return m_model->columnOf(key); }
+    QString columnKey(int column) const { return m_model->columnKey(column); }
+    QString caption(int column) const { return m_model->caption(column); }
+    Variant cellValue(int row, int column) const;
+    QString cellText(int row, int column) const;
+
+    QList<int> visibleColumnsInDisplayOrder() const;
+    // The column sorted on, -1 when the rows are in their own order.
+    int firstSortColumn() const;
+
+    // The database folds unquoted column names and aliases to lower case: captions still equal
+    // to such a name take the spelling the statement gives it.
+    void spellCaptions(const QString &statement);
+
+    // Hides every column whose caption ends in "ID" (any letter case).
+    void hideIdColumns();
+
+    // Marks a row with a back colour that stays visible while it is selected; the mark goes
+    // when another row becomes active.
+    void markRow(int row, const QColor &colour = kMarkColour);
+    void clearMark(int row);
+    QColor rowMark(int row) const;
+
+    // Selected rows in view order.
+    QList<int> selectedRows() const;
+    // Table text of the selected rows: a header line of the visible columns' captions, then
+    // one line per row; every entry is followed by a TAB and every line ends in CR LF. Empty
+    // when no row is selected.
+    QString copyText() const;
+
+    GridLayout captureLayout() const;
+    void applyLayout(const GridLayout &layout);
+    bool saveLayout(const QString &path) const;
+    // Applies the file when it can be read; false otherwise (nothing changes then).
+    bool loadLayout(const QString &path);
+
+signals:
+    // New rows are bound and the columns are back to their defaults.
+    void layoutInitialising();
+    // The user moved, resized or re-sorted columns.
+    void userLayoutChanged();
+    // Another row became active (after the mark of the previous one was cleared).
+    void activeRowChanged(int row);
+    // A row was double-clicked.
+    void rowOpened(int row);
+
+private:
+    void userChange(bool immediate);
+
+    RecordsetModel *m_model;
+    QSortFilterProxyModel *m_proxy;
+    QTimer *m_resizeTimer;
+    int m_applying = 0;
+};
+
+} // namespace quiv::grid

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QObject>
+#include <QVariant>
+
+#include <functional>
+
+namespace quiv::grid {
+
+class GridView;
+
+// Walks a grid's rows from a start row to the last, raising RowFound for each until a handler
+// cancels, then EndOfRows when the rows ran out.
+class clsRowLoop : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    // startRow -1: from the first row.
+    void LoopThroughRows(GridView &grid, int startRow = -1, const QVariant &eventData = {});
+
+signals:
+    void RowFound(int row, const QVariant &eventData, bool *cancel);
+    void EndOfRows();
+};
+
+// Type-ahead of the list grids: characters typed in quick succession are collected and the
+// first row whose text in the search column begins with them becomes the active row, marked
+// yellow. The search column is the column sorted on, else the first column the grid shows.
+class clsExtendedMatching : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Key codes of ProcessKeycode, as the original's keyboard events number them.
+    enum KeyCode {
+        vbKeyBack = 8, vbKeyTab = 9, vbKeyEscape = 27, vbKeyPageUp = 33, vbKeyPageDown = 34,
+        vbKeyLeft = 37, vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40,
+    };
+
+    // The threshold is taken from the setting "KeyDelay" (section "Settings") of the
+    // program's title when it holds a number.
+    explicit clsExtendedMatching(const QString &programTitle = {}, QObject *parent = nullptr);
+
+    bool CaseSensitive = false;
+    int SearchStyle = 1;
+    int Threshold = 750; // milliseconds
+
+    // Clears the collected text on navigation and editing keys; other keys do nothing.
+    void ProcessKeycode(int KeyCode);
+    // A typed character.
+    void ProcessKeypress(GridView &grid, int KeyAscii);
+
+    QString searchText() const { return m_text; }
+    // Milliseconds from any fixed point; tests replace the clock.
+    void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
+
+    // The Qt key of a key event as a KeyCode number (0 for keys that have none).
+    static int keyCodeOf(int qtKey);
+
+private:
+    void onRowFound(int row, const QVariant &eventData, bool *cancel);
+
+    clsRowLoop *m_loop;
+    GridView *m_grid = nullptr;
+    int m_column = -1;
+    QString m_text;
+    qint64 m_lastKey = -1;
+    std::function<qint64()> m_clock;
+};
+
+} // namespace quiv::grid

@@ -1,0 +1,133 @@
+#include "tests/console/ConsoleFixture.h"
+
+#include "console/modConnect.h"
+#include "platform/settings/Settings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace quiv::test {
+namespace {
+
+using console::StartResult;
+
+QString sysdbPath()
+{
+    return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                                QStringLiteral("SYSDBPath"));
+}
+
+TEST(SingleInstanceTest, SecondCopyIsToldAndTheFirstKeepsRunning)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    console::SingleInstance first(dir.path());
+    ASSERT_TRUE(first.acquire(dialogs));
+    {
+        console::SingleInstance second(dir.path());
+        EXPECT_FALSE(second.acquire(dialogs));
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("I'm already running!")});
+    EXPECT_TRUE(first.acquire(dialogs)); // still held by the first copy
+}
+
+TEST(VersionTest, FormattedAsTheSplashShowsIt)
+{
+    EXPECT_EQ(console::formatVersion(1, 11, 49), QStringLiteral("1.11.0049"));
+    EXPECT_EQ(console::formatVersion(0, 5, 3), QStringLiteral(".05.0003"));
+    EXPECT_TRUE(console::revisionLabel().startsWith(QStringLiteral("REV ")));
+}
+
+using StartupTest = ConsoleTest;
+
+TEST_F(StartupTest, OpenSystemDatabaseReadsTheCurrentConnectionRow)
+{
+    g.gSysID = 1;
+    ASSERT_TRUE(console::OpenSystemDatabase(g, dialogs, programDir()));
+    EXPECT_EQ(g.gConnectSys, db.sysConnect());
+    EXPECT_EQ(sysdbPath(), db.sysConnect());
+    EXPECT_TRUE(g.gConnectDataAdmin.endsWith(db.businessDBPath() + QStringLiteral(";")));
+    EXPECT_EQ(g.gReportsPathAdmin, QStringLiteral("/srv/reports/"));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(StartupTest, MissingConnectionRowEndsWithTheOpenSystemDatabaseMessage)
+{
+    addConnection(QStringLiteral("Other"));
+    g.gSysID = 7;
+    EXPECT_FALSE(console::OpenSystemDatabase(g, dialogs, programDir()));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Main: 3021 '")));
+    EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("'\nOpen SYSTEM Database")));
+}
+
+TEST_F(StartupTest, ConnectionFileProblemsEndBeforeTheRegistryIsWritten)
+{
+    QFile::remove(programDir() + QStringLiteral("/quivconsole.ini"));
+    EXPECT_FALSE(console::OpenSystemDatabase(g, dialogs, programDir()));
+    writeIni(QString());
+    EXPECT_FALSE(console::OpenSystemDatabase(g, dialogs, programDir()));
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(sysdbPath().isEmpty());
+}
+
+TEST_F(StartupTest, RegistryIsWrittenEvenWhenTheSystemDatabaseCannotBeOpened)
+{
+    const QString broken = connectString(QStringLiteral("no_such_schema"));
+    writeIni(broken);
+    EXPECT_FALSE(console::OpenSystemDatabase(g, dialogs, programDir()));
+    EXPECT_EQ(sysdbPath(), broken);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("Open SYSTEM Database")));
+}
+
+TEST_F(StartupTest, CurrentSystemIdThatIsNoNumberEndsTheProgram)
+{
+    settings::saveSetting(QStringLiteral("Orvindale"), QStringLiteral("Default"),
+                          QStringLiteral("CurrentSystemID"), QStringLiteral("abc"));
+    EXPECT_EQ(console::Main(g, dialogs, env, {}), StartResult::EndProgram);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("13 - ")));
+    settings::deleteSetting(QStringLiteral("Orvindale"), QStringLiteral("Default"));
+    EXPECT_EQ(console::GetCurrentSystemID(QStringLiteral("Default")), 1);
+}
+
+TEST_F(StartupTest, StartUpOpensTheServersAndTheSignInWindow)
+{
+    int signIns = 0;
+    env.showSignIn = [&] { ++signIns; };
+    EXPECT_EQ(console::Main(g, dialogs, env, QStringLiteral("executefile")), StartResult::SignIn);
+    EXPECT_EQ(signIns, 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    ASSERT_TRUE(g.gSysServer && g.gDataServer);
+    EXPECT_TRUE(g.gDataServer->isOpen());
+    EXPECT_EQ(g.gDBType, QStringLiteral("SQLServer"));
+}
+
+TEST_F(StartupTest, ExecuteFileRunsTheStatementsUpToTheFirstEmptyLine)
+{
+    QFile file(programDir() + QStringLiteral("/ExecuteFile.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("CREATE TABLE tblExec (n integer)\nINSERT INTO tblExec VALUES (1)\n\n"
+               "INSERT INTO tblExec VALUES (2)\n");
+    file.close();
+    int signIns = 0;
+    env.showSignIn = [&] { ++signIns; };
+    EXPECT_EQ(console::Main(g, dialogs, env, QStringLiteral("ExecuteFile")),
+              StartResult::EndProgram);
+    EXPECT_EQ(signIns, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("File Loaded!")});
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblExec")).Fields(0).toLong(),
+              1);
+}
+
+TEST_F(StartupTest, ConnectionWithoutInitialCatalogMakesTheFileDialect)
+{
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET ClientDBPath = $1"),
+                        {QStringLiteral("Database=") + db.data()});
+    EXPECT_EQ(console::Main(g, dialogs, env, {}), StartResult::SignIn);
+    EXPECT_EQ(g.gDBType, QStringLiteral("Access"));
+}
+
+} // namespace
+} // namespace quiv::test

@@ -1,0 +1,206 @@
+#include "tests/console/ConsoleFixture.h"
+
+#include "console/modUpgrades.h"
+#include "dataserver/DataServerError.h"
+
+namespace quiv::test {
+namespace {
+
+using console::UpgradeOutcome;
+
+schema::UpgradeReport failed(const QString &stage)
+{
+    schema::UpgradeReport r;
+    r.ok = false;
+    r.stage = stage;
+    r.error = QStringLiteral("boom");
+    return r;
+}
+
+TEST(CompareVersionsTest, ComparesAsNumbers)
+{
+    struct Row
+    {
+        const char *a;
+        const char *b;
+        int order;
+    };
+    const Row rows[] = {
+        {"1.11.0049", "1.11.49", 0}, {"1.00.0000", "1.0", 0},      {"1.9.0000", "1.10.0000", -1},
+        {"2.00.0000", "1.99.9999", 1}, {"", "1.00.0000", -1},      {"abc", "1.00.0000", -1},
+        {"1.00.0001", "1.00.0000", 1},
+    };
+    for (const Row &r : rows)
+        EXPECT_EQ(console::compareVersions(QLatin1String(r.a), QLatin1String(r.b)), r.order)
+            << r.a << " vs " << r.b;
+}
+
+// The driver with its upgrades replaced by recorders.
+class UpgradeDriverTest : public ConsoleTest
+{
+protected:
+    UpgradeDriverTest()
+    {
+        db.setRegistry(db.sysConnect());
+        g.gConnectSys = db.sysConnect();
+        steps.business = [this](PgConnection &, const schema::UpgradeOptions &o, clsDataServer *) {
+            calls.append(QStringLiteral("business %1").arg(o.routines.sysID));
+            return businessReport;
+        };
+        steps.system = [this](PgConnection &, const schema::UpgradeOptions &) {
+            calls.append(QStringLiteral("system"));
+            return systemReport;
+        };
+        steps.queryMetadata = [this](PgConnection &, const QString &) {
+            calls.append(QStringLiteral("metadata"));
+            if (metadataFails)
+                throw DataServerError(err::StatementFailed, QStringLiteral("PostgreSQL"),
+                                      QStringLiteral("no tblCodeType"));
+        };
+        env.unloadSplash = [this] { ++splashUnloads; };
+    }
+
+    UpgradeOutcome run(console::UpgradeSettings settings = {})
+    {
+        console::UpgradeDriver driver(g, dialogs, env, settings, steps);
+        driver.setComputerName(QStringLiteral("WS-17"));
+        return driver.UpgradeConnections(QStringLiteral("quivdesk"), QStringLiteral("querytool"),
+                                         QStringLiteral("quivengine"));
+    }
+
+    void stamp(long sysID, const QVariant &version)
+    {
+        db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = $1 "
+                                           "WHERE SysID = $2"),
+                            {version.isNull() ? Variant::null() : Variant(version.toString()),
+                             qint64(sysID)});
+    }
+
+    QString stampOf(long sysID)
+    {
+        return db.sys_db()
+            .query(QStringLiteral("SELECT CurrentVersion FROM tblSystem1 WHERE SysID = $1"),
+                   {qint64(sysID)})
+            .Fields(0)
+            .toString();
+    }
+
+    console::UpgradeSteps steps;
+    schema::UpgradeReport businessReport;
+    schema::UpgradeReport systemReport;
+    bool metadataFails = false;
+    QStringList calls;
+    int splashUnloads = 0;
+};
+
+TEST_F(UpgradeDriverTest, NothingDiffersNothingHappens)
+{
+    stamp(1, QStringLiteral("%1.0").arg(env.version)); // the same number, written longer
+    const long inactive = addConnection(QStringLiteral("Old"), QStringLiteral("0.01.0000"));
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET Inactive = 1 WHERE SysID = $1"),
+                        {qint64(inactive)});
+    const long unstamped = addConnection(QStringLiteral("Never"));
+    stamp(unstamped, QVariant());
+
+    EXPECT_EQ(run(), UpgradeOutcome::NothingToDo);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(splashUnloads, 0);
+}
+
+TEST_F(UpgradeDriverTest, DatabaseStampedByANewerProgramIsRefusedAndLeftAlone)
+{
+    const long older = addConnection(QStringLiteral("Older"), QStringLiteral("0.50.0000"));
+    stamp(1, QStringLiteral("99.00.0000"));
+
+    EXPECT_EQ(run(), UpgradeOutcome::Refused);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(stampOf(1), QStringLiteral("99.00.0000"));
+    EXPECT_EQ(stampOf(older), QStringLiteral("0.50.0000"));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("Harbor Food Bank (99.00.0000)")));
+    EXPECT_EQ(splashUnloads, 1);
+}
+
+TEST_F(UpgradeDriverTest, AFailingStepLeavesTheStampAndSaysSo)
+{
+    enum Failing { Business, Metadata, System };
+    for (Failing failing : {Business, Metadata, System}) {
+        SCOPED_TRACE(int(failing));
+        stamp(1, QStringLiteral("0.50.0000"));
+        calls.clear();
+        dialogs.clear();
+        businessReport = {};
+        systemReport = {};
+        metadataFails = failing == Metadata;
+        if (failing == Business)
+            businessReport = failed(QStringLiteral("4.16"));
+        if (failing == System)
+            systemReport = failed(QStringLiteral("menus"));
+
+        EXPECT_EQ(run(), UpgradeOutcome::Failed);
+        EXPECT_EQ(stampOf(1), QStringLiteral("0.50.0000"));
+        const QStringList shown = dialogs.texts();
+        ASSERT_GE(shown.size(), 2);
+        EXPECT_TRUE(shown.at(shown.size() - 2).startsWith(QStringLiteral("System/Current "
+                                                                         "Version: ")));
+        EXPECT_EQ(shown.last(), QStringLiteral("Update did not complete correctly!"));
+        EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
+        EXPECT_EQ(calls.contains(QStringLiteral("system")), failing == System);
+    }
+}
+
+TEST_F(UpgradeDriverTest, EveryDifferingConnectionIsUpgradedThenStamped)
+{
+    stamp(1, QStringLiteral("0.50.0000"));
+    const long second = addConnection(QStringLiteral("Second"), QStringLiteral("0.10.0000"));
+    db.sys_db().execute(QStringLiteral("CREATE TABLE %1.tblUsage (MachineName citext)")
+                            .arg(db.data()));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblUsage VALUES ('WS-3')"));
+    dialogs.queueYes(); // everyone has signed off
+
+    EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("business 1"), QStringLiteral("metadata"),
+                                  QStringLiteral("system"),
+                                  QStringLiteral("business %1").arg(second),
+                                  QStringLiteral("metadata"), QStringLiteral("system")}));
+    EXPECT_EQ(stampOf(1), env.version);
+    EXPECT_EQ(stampOf(second), env.version);
+    EXPECT_TRUE(db.data_db().query(QStringLiteral("SELECT 1 FROM tblUsage")).eof());
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("If you use Orvindale On Line (OOL), please stop the OOL Builder "
+                             "service now!"));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Update complete!"));
+    EXPECT_EQ(g.gSysID, second);
+}
+
+TEST_F(UpgradeDriverTest, TheUpdatePageOpensOnlyWhenTheSiteAllowsIt)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = 'Bread & Butter'"));
+    QStringList opened;
+    env.openUrl = [&](const QString &url) { opened.append(url); };
+
+    stamp(1, QStringLiteral("0.50.0000"));
+    EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
+    EXPECT_TRUE(opened.isEmpty());
+
+    console::UpgradeSettings allowed;
+    allowed.sendUpdateReport = true;
+    allowed.updateReportHost = QStringLiteral("updates.example.org");
+    stamp(1, QStringLiteral("0.50.0000"));
+    EXPECT_EQ(run(allowed), UpgradeOutcome::Upgraded);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().startsWith(
+        QStringLiteral("https://updates.example.org/trackupdate.php?Package=Orvindale&Version=")
+        + env.version + QStringLiteral("&ComputerName=WS-17&Company=Bread %26 Butter&SQLVer=")));
+
+    allowed.excludedMachinePrefix = QStringLiteral("WS-");
+    stamp(1, QStringLiteral("0.50.0000"));
+    dialogs.clear();
+    EXPECT_EQ(run(allowed), UpgradeOutcome::Upgraded);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update complete!")});
+}
+
+} // namespace
+} // namespace quiv::test
