@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PutRst.h"
+#include "dataserver/RecordLocks.h"
 
 #include <QRegularExpression>
 
@@ -86,43 +87,8 @@ Variant clsRIVariServer::RecordLockAdd(const QString &strTable, QString &strUser
                                        const QString &strKeyField3)
 {
     try {
-        PgConnection &c = connection();
-        Transaction tx(c);
-        // Check and insert are one step for everyone asking for this record.
-        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended("
-                                 "lower($1) || chr(1) || lower($2), 20570))"),
-                  {strTable, strKeyField1});
-        QList<Variant> params{strTable, strKeyField1};
-        QString where = QStringLiteral("TableName = $1 AND KeyField1 = $2");
-        QString columns = QStringLiteral("TableName, KeyField1");
-        const QList<QPair<QString, QString>> more = {{QStringLiteral("KeyField2"), strKeyField2},
-                                                     {QStringLiteral("KeyField3"), strKeyField3}};
-        for (const auto &[column, key] : more) {
-            if (key.isEmpty())
-                continue;
-            params.append(key);
-            where += QStringLiteral(" AND %1 = $%2").arg(column).arg(params.size());
-            columns += QStringLiteral(", ") + column;
-        }
-        const Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks "
-                                                      "WHERE ")
-                                           + where + QStringLiteral(" LIMIT 1"),
-                                       params);
-        if (!held.eof()) {
-            strUserName = held.Fields(0).toString();
-            tx.commit();
-            return Variant(false);
-        }
-        QStringList places;
-        for (int i = 1; i <= params.size() + 2; ++i)
-            places.append(QStringLiteral("$%1").arg(i));
-        params << strUserName << nowLocal();
-        c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked) "
-                                 "VALUES (%2)")
-                      .arg(columns, places.join(QStringLiteral(", "))),
-                  params);
-        tx.commit();
-        return Variant(true);
+        return Variant(takeRecordLock(connection(), strTable, strUserName, strKeyField1,
+                                      strKeyField2, strKeyField3));
     } catch (const DataServerError &) {
         return Variant(false);
     }
@@ -134,28 +100,8 @@ Variant clsRIVariServer::RecordLockRemove(const QString &strTable, const QString
                                           const QString &strKeyField3)
 {
     try {
-        QList<Variant> params;
-        QStringList where;
-        auto add = [&](const char *column, const QString &value) {
-            params.append(value);
-            where.append(QStringLiteral("%1 = $%2").arg(QLatin1String(column)).arg(params.size()));
-        };
-        if (strTable.isEmpty()) {
-            add("UserName", strUserName);
-        } else {
-            add("TableName", strTable);
-            if (!strUserName.isEmpty())
-                add("UserName", strUserName);
-            if (!strKeyField1.isEmpty())
-                add("KeyField1", strKeyField1);
-            if (!strKeyField2.isEmpty())
-                add("KeyField2", strKeyField2);
-            if (!strKeyField3.isEmpty())
-                add("KeyField3", strKeyField3);
-        }
-        connection().execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE ")
-                                 + where.join(QStringLiteral(" AND ")),
-                             params);
+        removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                          strKeyField3);
     } catch (...) {
         // A lock that could not be removed stays until a later removal.
     }

@@ -3,6 +3,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
+#include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -334,48 +335,8 @@ Variant clsDataServer::RecordLockAdd(const QString &strTable, QString &strUserNa
                                      const QString &strKeyField3)
 {
     try {
-        PgConnection &c = connection();
-        Transaction tx(c);
-        // Check and insert are one step for everyone asking for this record: the advisory lock
-        // is held until the transaction ends.
-        c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended("
-                                 "lower($1) || chr(1) || lower($2), 20570))"),
-                  {strTable, strKeyField1});
-        QString where = QStringLiteral("TableName = $1 AND KeyField1 = $2");
-        QList<Variant> params{strTable, strKeyField1};
-        if (!strKeyField2.isEmpty()) {
-            params.append(strKeyField2);
-            where += QStringLiteral(" AND KeyField2 = $%1").arg(params.size());
-        }
-        if (!strKeyField3.isEmpty()) {
-            params.append(strKeyField3);
-            where += QStringLiteral(" AND KeyField3 = $%1").arg(params.size());
-        }
-        Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE ")
-                                     + where + QStringLiteral(" LIMIT 1"),
-                                 params);
-        if (!held.eof()) {
-            strUserName = held.Fields(0).toString();
-            tx.commit();
-            return Variant(false);
-        }
-        QString columns = QStringLiteral("TableName, UserName, DateLocked, KeyField1");
-        QString values = QStringLiteral("$1, $2, $3, $4");
-        QList<Variant> insert{strTable, strUserName, nowLocal(), strKeyField1};
-        if (!strKeyField2.isEmpty()) {
-            insert.append(strKeyField2);
-            columns += QStringLiteral(", KeyField2");
-            values += QStringLiteral(", $%1").arg(insert.size());
-        }
-        if (!strKeyField3.isEmpty()) {
-            insert.append(strKeyField3);
-            columns += QStringLiteral(", KeyField3");
-            values += QStringLiteral(", $%1").arg(insert.size());
-        }
-        c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1) VALUES (%2)").arg(columns, values),
-                  insert);
-        tx.commit();
-        return Variant(true);
+        return Variant(takeRecordLock(connection(), strTable, strUserName, strKeyField1,
+                                      strKeyField2, strKeyField3));
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
     }
@@ -386,28 +347,8 @@ Variant clsDataServer::RecordLockRemove(const QString &strTable, const QString &
                                         const QString &strKeyField3)
 {
     try {
-        QString where;
-        QList<Variant> params;
-        auto add = [&](const char *column, const QString &value) {
-            params.append(value);
-            where += (where.isEmpty() ? QString() : QStringLiteral(" AND "))
-                     + QLatin1String(column) + QStringLiteral(" = $")
-                     + QString::number(params.size());
-        };
-        if (strTable.isEmpty()) {
-            add("UserName", strUserName);
-        } else {
-            add("TableName", strTable);
-            if (!strUserName.isEmpty())
-                add("UserName", strUserName);
-            if (!strKeyField1.isEmpty())
-                add("KeyField1", strKeyField1);
-            if (!strKeyField2.isEmpty())
-                add("KeyField2", strKeyField2);
-            if (!strKeyField3.isEmpty())
-                add("KeyField3", strKeyField3);
-        }
-        connection().execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + where, params);
+        removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                          strKeyField3);
     } catch (...) {
         // A lock that could not be removed stays until a later removal.
     }
