@@ -75,7 +75,7 @@ double valOf(const QString &text);
 
 // Local wall-clock time as a naive date-time (the database columns carry no time zone).
 QDateTime nowLocal();
-// A naive date-time from its parts; UTC spec so that no daylight-saving gap can make it invalid.
+// A naive date-time from its parts, kept as UTC so that no daylight-saving gap makes it invalid.
 QDateTime naiveDateTime(const QDate &d, const QTime &t = QTime(0, 0));
 
 } // namespace quiv
