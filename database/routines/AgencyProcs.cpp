@@ -48,25 +48,21 @@ bool agencyColumns(PgConnection &conn, QString &types, QString &columns, QString
 
 CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
 {
-    CreatorResult result;
     const QMap<QString, QString> listValues{
         {QStringLiteral("SYSTEM_SCHEMA"), sql::identifier(ctx.systemSchema)},
         {QStringLiteral("SYSID"), sql::number(qint64(ctx.sysID))},
     };
 
-    Routine all{Routine::Kind::Function, QStringLiteral("procAgencysAgencysALL"), {}};
+    // Its text lists the table's columns as they stand.
+    Routine all{Routine::Kind::Function, QStringLiteral("procAgencysAgencysALL"), {}, {}};
     QString types;
     QString columns;
-    QString error;
-    if (agencyColumns(conn, types, columns, error)) {
-        all.createSql = routineText(kFolder, all.name,
-                                    {{QStringLiteral("AGENCY_COLUMN_TYPES"), types},
-                                     {QStringLiteral("AGENCY_COLUMNS"), columns}});
-    } else {
-        result.failures << all.name + QStringLiteral(": ") + error;
-    }
+    if (agencyColumns(conn, types, columns, all.problem))
+        all = functionFrom(kFolder, all.name,
+                           {{QStringLiteral("AGENCY_COLUMN_TYPES"), types},
+                            {QStringLiteral("AGENCY_COLUMNS"), columns}});
 
-    const QList<Routine> routines{
+    return replaceRoutines(conn, {
         functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), listValues),
         functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM")),
         functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive")),
@@ -81,14 +77,7 @@ CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
         functionFrom(kFolder, QStringLiteral("procAgencyAlt")),
         functionFrom(kFolder, QStringLiteral("procAgencyXUser")),
         functionFrom(kFolder, QStringLiteral("procAgencyXProgram")),
-    };
-    dropRoutines(conn, routines);
-    for (const Routine &r : routines) {
-        if (r.name == all.name && r.createSql.isEmpty())
-            continue; // its failure is recorded above
-        createRoutine(conn, r, result);
-    }
-    return result;
+    });
 }
 
 } // namespace quiv::routines

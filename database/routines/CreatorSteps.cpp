@@ -2,124 +2,218 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include <exception>
+#include <functional>
 
 namespace quiv::routines {
 
-QString routineText(const QString &folder, const QString &name,
+namespace {
+
+QString failureText(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
+        return d->description();
+    return QString::fromUtf8(e.what());
+}
+
+// Runs `work` as one unit: all of it or none. Inside a running transaction a savepoint keeps a
+// failure from spoiling it; otherwise the unit is a transaction of its own. Returns the
+// failure, empty when all went well; raises nothing.
+QString inUnit(PgConnection &conn, const std::function<void()> &work)
+{
+    QString failure;
+    try {
+        Transaction tx(conn);
+        const bool nested = !tx.isOutermost();
+        if (nested)
+            conn.execute(QStringLiteral("SAVEPOINT quiv_unit"));
+        try {
+            work();
+            if (nested)
+                conn.execute(QStringLiteral("RELEASE SAVEPOINT quiv_unit"));
+        } catch (const std::exception &e) {
+            failure = failureText(e);
+            if (!nested) {
+                tx.rollback();
+                return failure;
+            }
+            conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_unit; "
+                                        "RELEASE SAVEPOINT quiv_unit"));
+        }
+        tx.commit();
+    } catch (const std::exception &e) {
+        // The connection is gone; the first failure is the one that tells.
+        if (failure.isEmpty())
+            failure = failureText(e);
+    }
+    return failure;
+}
+
+const QString kFormsNamed = QStringLiteral(
+    "SELECT p.oid::regprocedure::text FROM pg_proc p "
+    "WHERE p.pronamespace = current_schema()::regnamespace AND p.proname = lower($1) "
+    "ORDER BY p.oid");
+
+// Drops what stands under the routine's name, each object as a unit of its own. One that other
+// objects depend on stays for the create to replace in place; `held` lists such functions with
+// the reason.
+void dropOld(PgConnection &conn, const Routine &r, QStringList *held)
+{
+    const auto drop = [&](const QString &what) {
+        return runUnit(conn, QStringLiteral("DROP ") + what);
+    };
+    switch (r.kind) {
+    case Routine::Kind::View:
+        drop(QStringLiteral("VIEW IF EXISTS ") + r.name);
+        return;
+    case Routine::Kind::Table:
+        drop(QStringLiteral("TABLE IF EXISTS ") + r.name);
+        return;
+    case Routine::Kind::Function:
+        // Every form of the name, whatever its arguments.
+        for (Recordset old = conn.query(kFormsNamed, {r.name}); !old.eof(); old.MoveNext()) {
+            const QString signature = old.Fields(0).toString();
+            const QString failure = drop(QStringLiteral("ROUTINE ") + signature);
+            if (!failure.isEmpty() && held)
+                *held << signature + QStringLiteral(" (") + failure + QLatin1Char(')');
+        }
+        return;
+    }
+}
+
+void create(PgConnection &conn, const Routine &r)
+{
+    if (!r.checkBodyLater) {
+        conn.execute(r.createSql);
+        return;
+    }
+    // The setting lasts for this statement only.
+    const QString previous =
+        conn.query(QStringLiteral("SHOW check_function_bodies")).Fields(0).toString();
+    conn.execute(QStringLiteral("SET LOCAL check_function_bodies = off"));
+    conn.execute(r.createSql);
+    conn.execute(QStringLiteral("SET LOCAL check_function_bodies = ")
+                 + (previous == QLatin1String("off") ? QStringLiteral("off")
+                                                     : QStringLiteral("on")));
+}
+
+} // namespace
+
+QString runUnit(PgConnection &conn, const QString &sql)
+{
+    if (conn.transactionDepth() > 0)
+        return inUnit(conn, [&] { conn.execute(sql); });
+    try {
+        conn.execute(sql);
+        return {};
+    } catch (const std::exception &e) {
+        return failureText(e);
+    }
+}
+
+bool runUnit(PgConnection &conn, const QString &what, const QString &sql, CreatorResult &result)
+{
+    const QString failure = runUnit(conn, sql);
+    if (failure.isEmpty())
+        return true;
+    result.failures << what + QStringLiteral(": ") + failure;
+    return false;
+}
+
+bool replaceRoutine(PgConnection &conn, const QList<Routine> &routines, qsizetype index,
+                    CreatorResult &result)
+{
+    const Routine &r = routines.at(index);
+    QString failure = r.problem;
+    if (failure.isEmpty() && r.createSql.trimmed().isEmpty())
+        failure = QStringLiteral("no text for this routine");
+    if (failure.isEmpty()) {
+        // Other sessions see the old routine until the new one is in place, never a gap.
+        QString held;
+        const auto attempt = [&](bool dropLater) {
+            return inUnit(conn, [&] {
+                // A later routine of the list built on this one may hold its old shape.
+                if (dropLater)
+                    dropRoutines(conn, routines.mid(index + 1));
+                QStringList kept;
+                dropOld(conn, r, &kept);
+                create(conn, r);
+                held.clear();
+                if (r.kind == Routine::Kind::Function
+                    && conn.query(kFormsNamed, {r.name}).RecordCount() > 1)
+                    held = QStringLiteral("an older form could not be dropped: ")
+                           + kept.join(QStringLiteral("; "));
+            });
+        };
+        failure = attempt(false);
+        if (!failure.isEmpty() && index + 1 < routines.size())
+            failure = attempt(true);
+        if (failure.isEmpty())
+            failure = held;
+    }
+    if (failure.isEmpty())
+        return true;
+    result.failures << r.name + QStringLiteral(": ") + failure;
+    return false;
+}
+
+CreatorResult replaceRoutines(PgConnection &conn, const QList<Routine> &routines)
+{
+    CreatorResult result;
+    for (qsizetype i = 0; i < routines.size(); ++i)
+        replaceRoutine(conn, routines, i, result);
+    return result;
+}
+
+void dropRoutines(PgConnection &conn, const QList<Routine> &routines)
+{
+    for (auto it = routines.crbegin(); it != routines.crend(); ++it)
+        inUnit(conn, [&] { dropOld(conn, *it, nullptr); });
+}
+
+QString routineText(const QString &folder, const QString &file,
                     const QMap<QString, QString> &values)
 {
-    QFile file(QStringLiteral(":/routines/%1/%2.sql").arg(folder, name));
-    if (!file.open(QIODevice::ReadOnly))
+    QFile resource(QStringLiteral(":/routines/%1/%2.sql").arg(folder, file));
+    if (!resource.open(QIODevice::ReadOnly))
         return {};
-    QString text = QString::fromUtf8(file.readAll());
+    QString text = QString::fromUtf8(resource.readAll());
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         text.replace(QStringLiteral("{{") + it.key() + QStringLiteral("}}"), it.value());
     return text;
 }
 
-bool runStep(PgConnection &conn, const QString &sql, QString *error)
+Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
+                    const QString &file, const QMap<QString, QString> &values)
 {
-    const bool inTransaction = conn.transactionDepth() > 0;
-    try {
-        if (inTransaction)
-            conn.execute(QStringLiteral("SAVEPOINT quiv_routine_step"));
-        conn.execute(sql);
-        if (inTransaction)
-            conn.execute(QStringLiteral("RELEASE SAVEPOINT quiv_routine_step"));
-        return true;
-    } catch (const DataServerError &e) {
-        if (error)
-            *error = e.description();
-        if (inTransaction) {
-            try {
-                conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_routine_step; "
-                                            "RELEASE SAVEPOINT quiv_routine_step"));
-            } catch (const DataServerError &) {
-            }
-        }
-        return false;
-    }
-}
-
-namespace {
-QString dropStatement(const Routine &r)
-{
-    switch (r.kind) {
-    case Routine::Kind::View:
-        return QStringLiteral("DROP VIEW IF EXISTS ") + r.name;
-    case Routine::Kind::Function:
-        return QStringLiteral("DROP FUNCTION IF EXISTS ") + r.name;
-    case Routine::Kind::Table:
-        return QStringLiteral("DROP TABLE IF EXISTS ") + r.name;
-    }
-    return {};
-}
-} // namespace
-
-void dropRoutines(PgConnection &conn, const QList<Routine> &routines)
-{
-    for (auto it = routines.crbegin(); it != routines.crend(); ++it)
-        runStep(conn, dropStatement(*it));
-}
-
-bool createRoutine(PgConnection &conn, const Routine &routine, CreatorResult &result)
-{
-    if (routine.createSql.trimmed().isEmpty()) {
-        result.failures << routine.name + QStringLiteral(": no text for this routine");
-        return false;
-    }
-    QString error;
-    QString sql = routine.createSql;
-    const bool inTransaction = conn.transactionDepth() > 0;
-    if (routine.kind == Routine::Kind::Function) {
-        // Names in the body are resolved when the function runs (the order of creation
-        // across creators then does not matter); the setting lasts for this statement only.
-        if (inTransaction) {
-            QString previous = QStringLiteral("on");
-            try {
-                previous = conn.query(QStringLiteral("SHOW check_function_bodies"))
-                               .Fields(0)
-                               .toString();
-            } catch (const DataServerError &) {
-            }
-            sql = QStringLiteral("SET LOCAL check_function_bodies = off;\n") + sql
-                  + QStringLiteral(";\nSET LOCAL check_function_bodies = ")
-                  + (previous == QStringLiteral("off") ? QStringLiteral("off")
-                                                       : QStringLiteral("on"));
-        } else {
-            sql = QStringLiteral("BEGIN;\nSET LOCAL check_function_bodies = off;\n") + sql
-                  + QStringLiteral(";\nCOMMIT");
-        }
-    }
-    if (runStep(conn, sql, &error))
-        return true;
-    if (routine.kind == Routine::Kind::Function && !inTransaction)
-        runStep(conn, QStringLiteral("ROLLBACK"));
-    result.failures << routine.name + QStringLiteral(": ") + error;
-    return false;
-}
-
-CreatorResult recreateRoutines(PgConnection &conn, const QList<Routine> &routines)
-{
-    CreatorResult result;
-    dropRoutines(conn, routines);
-    for (const Routine &r : routines)
-        createRoutine(conn, r, result);
-    return result;
+    Routine r{kind, name, routineText(folder, file, values), {}};
+    if (r.createSql.isEmpty())
+        r.problem = QStringLiteral("the program holds no text for it (:/routines/%1/%2.sql)")
+                        .arg(folder, file);
+    return r;
 }
 
 Routine viewFrom(const QString &folder, const QString &name, const QMap<QString, QString> &values)
 {
-    return {Routine::Kind::View, name, routineText(folder, name, values)};
+    return routineFrom(Routine::Kind::View, name, folder, name, values);
 }
 
 Routine functionFrom(const QString &folder, const QString &name,
                      const QMap<QString, QString> &values)
 {
-    return {Routine::Kind::Function, name, routineText(folder, name, values)};
+    Routine r = routineFrom(Routine::Kind::Function, name, folder, name, values);
+    r.checkBodyLater = true;
+    return r;
+}
+
+Routine viewOf(const QString &name, const QString &select)
+{
+    return {Routine::Kind::View, name,
+            QStringLiteral("CREATE OR REPLACE VIEW %1 AS\n").arg(name) + select, {}};
 }
 
 } // namespace quiv::routines

@@ -1,5 +1,8 @@
 #pragma once
 
+// How every creator replaces its routines: one unit per routine, failures collected, nothing
+// raised.
+
 #include "database/routines/Creators.h"
 
 #include <QList>
@@ -8,47 +11,55 @@
 
 namespace quiv::routines {
 
-// One object a view creator drops and re-creates. The text is the whole CREATE statement
-// (views as CREATE OR REPLACE VIEW, so a view that another creator's view still depends on is
-// replaced in place when its drop is refused).
+// One object a creator replaces.
 struct Routine
 {
-    enum class Kind { View, Function, Table };
+    enum class Kind { View, Function, Table }; // Function: a function or a procedure
     Kind kind;
     QString name;
-    QString createSql;
+    QString createSql; // the whole CREATE statement (views as CREATE OR REPLACE VIEW)
+    QString problem;   // why there is no text; recorded in place of a create
+    // Names in the function's body are resolved when it first runs, so it may name what a later
+    // creator of the same upgrade makes.
+    bool checkBodyLater = false;
 };
 
-// Text of a routine kept as a resource under sql/<folder>/<name>.sql, with every {{KEY}}
-// replaced by its value (values must already be safe SQL: literals or quoted identifiers).
-// Empty when the resource is missing.
-QString routineText(const QString &folder, const QString &name,
-                    const QMap<QString, QString> &values = {});
+// `sql` (one or several statements) as one unit: under a savepoint inside a running
+// transaction, else sent as it stands (statements sent at once run as one transaction). Returns
+// the failure, empty when all went well; raises nothing.
+QString runUnit(PgConnection &conn, const QString &sql);
+// The same, a failure recorded as "what: error".
+bool runUnit(PgConnection &conn, const QString &what, const QString &sql, CreatorResult &result);
 
-// Runs one statement; on failure returns false with the server's message. Inside a running
-// transaction the statement runs under a savepoint, so its failure does not spoil the rest.
-bool runStep(PgConnection &conn, const QString &sql, QString *error = nullptr);
+// Replaces routines[index] as one unit: what stands under its name is dropped, except what
+// other objects depend on, which the new text replaces in place (so objects of later creators
+// survive); when the new text fails the previous routine stays. When it cannot take the old
+// one's place, it is tried once more with the later routines of the list dropped first (their
+// own units make them again). A failure is recorded as "name: error".
+bool replaceRoutine(PgConnection &conn, const QList<Routine> &routines, qsizetype index,
+                    CreatorResult &result);
 
-// Drops the routines in reverse order (an object missing is no failure; a drop refused because
-// other objects depend on it is left to the create that follows).
+// Replaces each routine in order.
+CreatorResult replaceRoutines(PgConnection &conn, const QList<Routine> &routines);
+
+// Drops the routines in reverse order; one missing or held by other objects is no failure.
 void dropRoutines(PgConnection &conn, const QList<Routine> &routines);
 
-// Creates one routine; a failure goes into result as "name: message".
-bool createRoutine(PgConnection &conn, const Routine &routine, CreatorResult &result);
+// Text of the resource sql/<folder>/<file>.sql with every {{KEY}} replaced by its value (values
+// must already be safe SQL: literals or quoted identifiers). Empty when the resource is missing.
+QString routineText(const QString &folder, const QString &file,
+                    const QMap<QString, QString> &values = {});
 
-// Drops all, then creates each in order. Function bodies are checked when they first run, so a
-// function may name a view that a later creator of the same upgrade makes.
-CreatorResult recreateRoutines(PgConnection &conn, const QList<Routine> &routines);
-
-// Builds a routine from its resource text; a missing resource becomes a create that fails.
+// A routine made by its resource text; a missing resource becomes its problem.
+Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
+                    const QString &file, const QMap<QString, QString> &values = {});
 Routine viewFrom(const QString &folder, const QString &name,
                  const QMap<QString, QString> &values = {});
+// Its body is checked when it first runs.
 Routine functionFrom(const QString &folder, const QString &name,
                      const QMap<QString, QString> &values = {});
-
-} // namespace quiv::routines
-
-namespace quiv::routines {
+// A view from its SELECT.
+Routine viewOf(const QString &name, const QString &select);
 
 // Schema of the general-ledger database beside a business schema, named as its side
 // connection is: the business schema's name with "quivdata" replaced by "rivari".

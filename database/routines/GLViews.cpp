@@ -62,12 +62,11 @@ QString stack(const QStringList &views)
 Routine combined(const QString &name, const QString &what, const QString &parts,
                  const QString &acct)
 {
-    return {Routine::Kind::View, name,
-            routineText(kFolder, QStringLiteral("combined"),
-                        {{QStringLiteral("VIEW"), name},
-                         {QStringLiteral("WHAT"), what},
-                         {QStringLiteral("PARTS"), parts},
-                         {QStringLiteral("ACCT"), acct}})};
+    return routineFrom(Routine::Kind::View, name, kFolder, QStringLiteral("combined"),
+                       {{QStringLiteral("VIEW"), name},
+                        {QStringLiteral("WHAT"), what},
+                        {QStringLiteral("PARTS"), parts},
+                        {QStringLiteral("ACCT"), acct}});
 }
 
 // The settings row's ZARNGLInUse; NULL, no row or a failed read count as off.
@@ -106,11 +105,10 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
         const QString name = QString::fromLatin1(v.name);
         for (const QString &view : {name, twinName(name)}) {
             const bool twin = view != name;
-            lines << Routine{Routine::Kind::View, view,
-                             routineText(kFolder, name,
-                                         {{QStringLiteral("VIEW"), view},
-                                          {QStringLiteral("ROW_CONDITION"),
-                                           QString::fromLatin1(twin ? v.posted : v.toPost)}})};
+            lines << routineFrom(Routine::Kind::View, view, kFolder, name,
+                                 {{QStringLiteral("VIEW"), view},
+                                  {QStringLiteral("ROW_CONDITION"),
+                                   QString::fromLatin1(twin ? v.posted : v.toPost)}});
         }
         toPost << name;
         posted << twinName(name);
@@ -138,34 +136,35 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
         + paymentRows("Amount", "PostedAmount") + QStringLiteral("\n        UNION ALL ")
         + paymentRows("Discount", "PostedDiscount");
 
-    const Routine inOrvindale = combined(QStringLiteral("qryGLInOrvindale"),
-                                         QStringLiteral("still to post"), stack(toPost), acct);
-    const Routine inOrvindale2 = combined(QStringLiteral("qry2GLInOrvindale"),
-                                          QStringLiteral("posted"), stack(posted), acct);
-    const Routine byAgency =
+    const QList<Routine> combinedViews{
+        combined(QStringLiteral("qryGLInOrvindale"), QStringLiteral("still to post"),
+                 stack(toPost), acct),
+        combined(QStringLiteral("qry2GLInOrvindale"), QStringLiteral("posted"), stack(posted),
+                 acct),
         combined(QStringLiteral("qry2GLByAgency"),
                  QStringLiteral("posted on orders and grants, and every payment and discount"),
-                 byAgencyParts, acct);
+                 byAgencyParts, acct),
+    };
     const Routine totals = viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"));
+    const QList<Routine> all = lines + combinedViews + QList<Routine>{totals};
 
-    QList<Routine> all = lines;
-    all << inOrvindale << inOrvindale2 << byAgency << totals;
-    dropRoutines(conn, all);
-
-    for (const Routine &r : lines)
-        createRoutine(conn, r, result);
+    const qsizetype first = lines.size();
+    for (qsizetype i = 0; i < first; ++i)
+        replaceRoutine(conn, all, i, result);
     // Without the general-ledger database the combined views cannot be made; the rest can.
     CreatorResult combinedResult;
-    if (createRoutine(conn, inOrvindale, combinedResult)) {
-        createRoutine(conn, inOrvindale2, result);
-        createRoutine(conn, byAgency, result);
+    if (replaceRoutine(conn, all, first, combinedResult)) {
+        replaceRoutine(conn, all, first + 1, result);
+        replaceRoutine(conn, all, first + 2, result);
     } else {
         result.failures << QStringLiteral(
                                "qryGLInOrvindale: The GL Database is missing.  Update will skip "
                                "GL query. (%1)")
                                .arg(combinedResult.failures.value(0));
+        // Skipped, the old ones go: their account text no longer holds.
+        dropRoutines(conn, combinedViews);
     }
-    createRoutine(conn, totals, result);
+    replaceRoutine(conn, all, all.size() - 1, result);
     return result;
 }
 

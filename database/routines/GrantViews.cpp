@@ -8,7 +8,7 @@ namespace quiv::routines {
 CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &)
 {
     const QString folder = QStringLiteral("grant");
-    return recreateRoutines(conn, {
+    return replaceRoutines(conn, {
         viewFrom(folder, QStringLiteral("qryGrantU")),
         viewFrom(folder, QStringLiteral("qryOrderDetU")),
     });

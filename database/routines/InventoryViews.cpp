@@ -18,9 +18,9 @@ CreatorResult CreateInventoryViews(PgConnection &conn, const RoutineContext &)
         routines << viewFrom(folder, QString::fromLatin1(name));
     // The report work table starts empty at every upgrade.
     const QString table = QStringLiteral("tblInventoryReports");
-    routines << Routine{Routine::Kind::Table, table, routineText(folder, table)};
+    routines << routineFrom(Routine::Kind::Table, table, folder, table);
     routines << viewFrom(folder, QStringLiteral("qryProductTotals"));
-    return recreateRoutines(conn, routines);
+    return replaceRoutines(conn, routines);
 }
 
 } // namespace quiv::routines

@@ -9,13 +9,11 @@ CreatorResult CreateOrderProcs(PgConnection &conn, const RoutineContext &ctx)
     // The order views first, then the allocation quantity limits (Alloc_Limit_Remove before
     // procUpdateAllocLimit, which calls it).
     CreatorResult result = CreateOrderViews(conn, ctx);
-    static const QList<RoutineSource> limits = {
-        {"Alloc_Limit_Remove", "allocation/Alloc_Limit_Remove.sql"},
-        {"Get_Alloc_Limit", "allocation/Get_Alloc_Limit.sql"},
-        {"procUpdateAllocLimit", "allocation/procUpdateAllocLimit.sql"},
-        {"procAllocLimitCombine", "allocation/procAllocLimitCombine.sql"},
-    };
-    createRoutines(conn, limits, ctx, result);
+    QList<Routine> limits;
+    for (const char *name : {"Alloc_Limit_Remove", "Get_Alloc_Limit", "procUpdateAllocLimit",
+                             "procAllocLimitCombine"})
+        limits << procedureFrom(QStringLiteral("allocation"), QString::fromLatin1(name), ctx);
+    result.merge(replaceRoutines(conn, limits));
     return result;
 }
 

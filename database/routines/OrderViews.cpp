@@ -14,7 +14,7 @@ CreatorResult CreateOrderViews(PgConnection &conn, const RoutineContext &)
                              "qryPickLocations", "qryPickLocationsByProductWHSE",
                              "qryPickLocationsByProductWHSEFB", "qrySchedule"})
         routines << viewFrom(folder, QString::fromLatin1(name));
-    return recreateRoutines(conn, routines);
+    return replaceRoutines(conn, routines);
 }
 
 } // namespace quiv::routines

@@ -27,7 +27,7 @@ CreatorResult CreateProductProcs(PgConnection &conn, const RoutineContext &ctx)
         {QStringLiteral("TYPE_HEADING"), sql::identifier(typeHeading(ctx.customerType))}};
     // The list functions read qryProductTotals, which the inventory creator makes later in the
     // same upgrade; their bodies are checked when they first run.
-    return recreateRoutines(conn, {
+    return replaceRoutines(conn, {
         viewFrom(kFolder, QStringLiteral("qryTruckLoad")),
         functionFrom(kFolder, QStringLiteral("procProductProducts"), values),
         functionFrom(kFolder, QStringLiteral("procProductProduct"), values),

@@ -8,7 +8,7 @@ namespace quiv::routines {
 CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &)
 {
     const QString folder = QStringLiteral("ro");
-    return recreateRoutines(conn, {
+    return replaceRoutines(conn, {
         viewFrom(folder, QStringLiteral("qryROProductTotals")),
         viewFrom(folder, QStringLiteral("qryROMakeFromTotals")),
     });

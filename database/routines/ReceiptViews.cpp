@@ -8,7 +8,7 @@ namespace quiv::routines {
 CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &)
 {
     const QString folder = QStringLiteral("receipt");
-    return recreateRoutines(conn, {
+    return replaceRoutines(conn, {
         viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID")),
         viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID")),
     });

@@ -1,22 +1,15 @@
 #pragma once
 
-// Routines kept as .sql files among the library's resources (":/routines/..."): loading them,
-// replacing them in the database, and the site script run after the summary routines.
+// Routine texts that name values of the run, and the site script run after the summary
+// routines.
 
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 
-#include <QList>
 #include <QString>
 #include <QStringList>
 
 namespace quiv::routines {
-
-// One routine: the name callers use and the resource file that creates it.
-struct RoutineSource
-{
-    const char *name;
-    const char *resource; // path under ":/routines/"
-};
 
 // `text` with the values of the run joined in where it names them: {{customerType}} (text
 // literal), {{useBarCode}} (1 or 0), {{sysID}} (number), {{upgradeDate}} ('yyyy-mm-dd'),
@@ -24,12 +17,9 @@ struct RoutineSource
 // `error`.
 QString expandRoutineText(const QString &text, const RoutineContext &ctx, QString *error);
 
-// Creates each routine in order in the connection's schema (the first of its search_path).
-// A routine is replaced as one unit: the routines of its name are dropped, except one that views
-// depend on, which its new text replaces in place; when the new text fails, the previous routine
-// stays. Each failure is recorded as "name: error" and the next routine follows.
-void createRoutines(PgConnection &conn, const QList<RoutineSource> &routines,
-                    const RoutineContext &ctx, CreatorResult &result);
+// A function or procedure kept as sql/<folder>/<name>.sql, its text with the values of the run
+// joined in; its body is checked when it is created.
+Routine procedureFrom(const QString &folder, const QString &name, const RoutineContext &ctx);
 
 // The installation's own statements, run after the summary routines.
 inline const QString kSiteScriptName = QStringLiteral("Execute_For_OWW.sql");

@@ -8,34 +8,19 @@ namespace quiv::routines {
 // the order creator makes later in the run (PL/pgSQL looks names up when a routine runs).
 CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx)
 {
-    static const QList<RoutineSource> routines = {
-        {"procUpdateAvailable", "summary/procUpdateAvailable.sql"},
-        {"Get_Weight", "summary/Get_Weight.sql"},
-        {"Get_AvailableQty", "summary/Get_AvailableQty.sql"},
-        {"procUpdateSumLogDet", "summary/procUpdateSumLogDet.sql"},
-        {"Get_OrderServiceFee", "summary/Get_OrderServiceFee.sql"},
-        {"Get_OrderPurchCost", "summary/Get_OrderPurchCost.sql"},
-        {"procUpdateSumOrderDet", "summary/procUpdateSumOrderDet.sql"},
-        {"Get_AgencyProductPeriodUsage", "summary/Get_AgencyProductPeriodUsage.sql"},
-        {"Get_AgencyLimitPeriodType", "summary/Get_AgencyLimitPeriodType.sql"},
-        {"Get_AgencyLimitOrderType", "summary/Get_AgencyLimitOrderType.sql"},
-        {"Get_AgencyLogDetLimit", "summary/Get_AgencyLogDetLimit.sql"},
-        {"Get_AgencyLimitSystemType", "summary/Get_AgencyLimitSystemType.sql"},
-        {"QtyAvailToOrder", "summary/QtyAvailToOrder.sql"},
-        {"GetReCheckAvaliableQty", "summary/GetReCheckAvaliableQty.sql"},
-        {"Get_AgencyProductCatPeriodUsage", "summary/Get_AgencyProductCatPeriodUsage.sql"},
-        {"Get_AgencyCatLimitPeriodType", "summary/Get_AgencyCatLimitPeriodType.sql"},
-        {"Get_AgencyCatLimitOrderType", "summary/Get_AgencyCatLimitOrderType.sql"},
-        {"QtyCatAvailToOrder", "summary/QtyCatAvailToOrder.sql"},
-        {"IncrementDate", "summary/IncrementDate.sql"},
-        {"IsOpen", "summary/IsOpen.sql"},
-        {"Get_VAP", "summary/Get_VAP.sql"},
-        {"Get_NutritionDescription", "summary/Get_NutritionDescription.sql"},
-        {"Get_NutritionIDS", "summary/Get_NutritionIDS.sql"},
-        {"Get_GrantIsAvail", "summary/Get_GrantIsAvail.sql"},
-    };
-    CreatorResult result;
-    createRoutines(conn, routines, ctx, result);
+    QList<Routine> routines;
+    for (const char *name : {"procUpdateAvailable", "Get_Weight", "Get_AvailableQty",
+                             "procUpdateSumLogDet", "Get_OrderServiceFee", "Get_OrderPurchCost",
+                             "procUpdateSumOrderDet", "Get_AgencyProductPeriodUsage",
+                             "Get_AgencyLimitPeriodType", "Get_AgencyLimitOrderType",
+                             "Get_AgencyLogDetLimit", "Get_AgencyLimitSystemType",
+                             "QtyAvailToOrder", "GetReCheckAvaliableQty",
+                             "Get_AgencyProductCatPeriodUsage", "Get_AgencyCatLimitPeriodType",
+                             "Get_AgencyCatLimitOrderType", "QtyCatAvailToOrder", "IncrementDate",
+                             "IsOpen", "Get_VAP", "Get_NutritionDescription", "Get_NutritionIDS",
+                             "Get_GrantIsAvail"})
+        routines << procedureFrom(QStringLiteral("summary"), QString::fromLatin1(name), ctx);
+    CreatorResult result = replaceRoutines(conn, routines);
     runSiteScript(conn, ctx, result);
     return result;
 }

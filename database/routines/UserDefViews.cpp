@@ -1,5 +1,5 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
-#include "database/routines/UserQueryViewsInternal.h"
 
 #include "dataserver/PgConnection.h"
 
@@ -68,21 +68,18 @@ QString entityValues(const char *type, const char *table, const char *key, const
 
 CreatorResult CreateUserDefViews(PgConnection &conn, const RoutineContext &)
 {
-    CreatorResult result;
     const QString agency = agencyValues();
-    uq::replaceView(conn, QStringLiteral("qryUserDefAgency1"), agency, result);
-    uq::replaceView(conn, QStringLiteral("uqryAgency_UserDefinedGroup"), agency, result);
-    uq::replaceView(conn, QStringLiteral("qryUserDefDonor1"),
-                    entityValues("UserDefDonor", "tblDonor", "DonorID", "DonorRef", "DonorName"),
-                    result);
-    uq::replaceView(
-        conn, QStringLiteral("qryUserDefProduct1"),
-        entityValues("UserDefProduct", "tblProduct", "ProductID", "ProductRef", "ProductName"),
-        result);
-    uq::replaceView(conn, QStringLiteral("qryUserDefGrant1"),
-                    entityValues("UserDefGrant", "tblGrant", "GrantID", "GrantRef", "GrantName"),
-                    result);
-    return result;
+    return replaceRoutines(
+        conn,
+        {viewOf(QStringLiteral("qryUserDefAgency1"), agency),
+         viewOf(QStringLiteral("uqryAgency_UserDefinedGroup"), agency),
+         viewOf(QStringLiteral("qryUserDefDonor1"),
+                entityValues("UserDefDonor", "tblDonor", "DonorID", "DonorRef", "DonorName")),
+         viewOf(QStringLiteral("qryUserDefProduct1"),
+                entityValues("UserDefProduct", "tblProduct", "ProductID", "ProductRef",
+                             "ProductName")),
+         viewOf(QStringLiteral("qryUserDefGrant1"),
+                entityValues("UserDefGrant", "tblGrant", "GrantID", "GrantRef", "GrantName"))});
 }
 
 } // namespace quiv::routines

@@ -2,6 +2,7 @@
 // These are the system's own rows: every run replaces them whole. Users' own queries are other
 // rows of tblUserQuery and are never touched.
 
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/UserQueryViewsInternal.h"
 
 #include "dataserver/SqlLiteral.h"

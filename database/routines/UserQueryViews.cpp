@@ -1,11 +1,10 @@
+#include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
 #include "database/routines/UserQueryViewsInternal.h"
 
-#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
-#include <exception>
 #include <functional>
 
 namespace quiv::routines {
@@ -26,42 +25,6 @@ ViewContext makeViewContext(const RoutineContext &ctx)
     vc.userTable = sql::identifier(ctx.systemSchema) + QStringLiteral(".tblUser");
     vc.sysID = sql::number(qint64(ctx.sysID));
     return vc;
-}
-
-bool runUnit(PgConnection &conn, const QString &what, const QString &sql, CreatorResult &result)
-{
-    // Several statements sent at once run as one implicit transaction; inside a caller's
-    // transaction a savepoint keeps a failure from spoiling it.
-    const bool nested = conn.transactionDepth() > 0;
-    try {
-        if (nested)
-            conn.execute(QStringLiteral("SAVEPOINT quiv_routine_unit"));
-        conn.execute(sql);
-        if (nested)
-            conn.execute(QStringLiteral("RELEASE SAVEPOINT quiv_routine_unit"));
-        return true;
-    } catch (const DataServerError &e) {
-        result.failures << what + QStringLiteral(": ") + e.description();
-    } catch (const std::exception &e) {
-        result.failures << what + QStringLiteral(": ") + QString::fromUtf8(e.what());
-    }
-    if (nested) {
-        try {
-            conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_routine_unit; "
-                                        "RELEASE SAVEPOINT quiv_routine_unit"));
-        } catch (...) {
-            // The connection is gone; the failure is recorded already.
-        }
-    }
-    return false;
-}
-
-void replaceView(PgConnection &conn, const QString &name, const QString &body,
-                 CreatorResult &result)
-{
-    runUnit(conn, name,
-            QStringLiteral("DROP VIEW IF EXISTS %1;\nCREATE VIEW %1 AS\n").arg(name) + body,
-            result);
 }
 
 } // namespace uq
@@ -110,11 +73,16 @@ CreatorResult CreateUserQueryViews(PgConnection &conn, const RoutineContext &ctx
         {"uqryAgency_MembershipFee", [] { return uqryAgencyMembershipFee(); }, 7},
     };
 
+    QList<Routine> views;
+    for (const Block &b : blocks)
+        if (b.view && b.body)
+            views << viewOf(QString::fromLatin1(b.view), b.body());
+    qsizetype next = 0;
     for (const Block &b : blocks) {
         if (b.view) {
             const QString name = QString::fromLatin1(b.view);
             if (b.body)
-                replaceView(conn, name, b.body(), result);
+                replaceRoutine(conn, views, next++, result);
             else
                 runUnit(conn, name, QStringLiteral("DROP VIEW IF EXISTS ") + name, result);
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Shared by the user-query and user-defined field creators; not part of the library's interface.
+// Shared by the files of the user-query creator; not part of the library's interface.
 
 #include "database/routines/Creators.h"
 
@@ -22,14 +22,6 @@ struct ViewContext
 };
 
 ViewContext makeViewContext(const RoutineContext &ctx);
-
-// Runs `sql` (one or several statements) as one unit: all of it or none. A failure is recorded
-// under `what` and the run goes on; nothing is raised.
-bool runUnit(PgConnection &conn, const QString &what, const QString &sql, CreatorResult &result);
-
-// Drops and creates one view as a unit, so a failed create keeps the previous definition.
-void replaceView(PgConnection &conn, const QString &name, const QString &body,
-                 CreatorResult &result);
 
 // Replaces query template `id`, its pick-list rows and its standard query.
 void writeTemplate(PgConnection &conn, int id, const ViewContext &vc, CreatorResult &result);
