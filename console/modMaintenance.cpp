@@ -12,7 +12,8 @@
 #include "platform/settings/Settings.h"
 
 #include <QDate>
-#include <QScopeGuard>
+
+#include <functional>
 
 namespace quiv::console {
 namespace {
@@ -24,6 +25,25 @@ const QString kContinue = QStringLiteral("\r\n\r\nDo you want to continue?");
 void reportFailure(Dialogs &dialogs, const DataServerError &e)
 {
     dialogs.inform(e.display(), {}, Dialogs::Icon::None);
+}
+
+// Long runs show the hourglass; the pointer is back before any message shows. False after a
+// failure, which has been reported.
+bool runWithHourglass(Dialogs &dialogs, const std::function<void()> &work)
+{
+    showHourglass();
+    try {
+        work();
+    } catch (const DataServerError &e) {
+        restorePointer();
+        reportFailure(dialogs, e);
+        return false;
+    } catch (...) {
+        restorePointer();
+        throw;
+    }
+    restorePointer();
+    return true;
 }
 
 bool isMaintenanceUser(const QString &userName, const QString &maintenanceUser)
@@ -173,10 +193,8 @@ void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
 
 void UpdateSumInventory(clsDataServer &data, Dialogs &dialogs)
 {
-    showHourglass();
-    auto restore = qScopeGuard([] { restorePointer(); });
     const QDate cutOff = QDate::currentDate().addDays(-700);
-    try {
+    const bool done = runWithHourglass(dialogs, [&] {
         data.connection().execute(QStringLiteral(R"(
 UPDATE tblOrderDet SET SumInventory = s.SumInvToPost, GLPostedInventory = s.SumInvToPost
 FROM (
@@ -195,15 +213,9 @@ FROM (
 WHERE tblOrderDet.OrderDetID = s.OrderDetID AND s.SumInvToPost <> s.SumInventory
 )"),
                                   {Variant(cutOff)});
-    } catch (const DataServerError &e) {
-        restore.dismiss();
-        restorePointer();
-        reportFailure(dialogs, e);
-        return;
-    }
-    restore.dismiss();
-    restorePointer();
-    dialogs.inform(QStringLiteral("Update SumInventory complete!"), {}, Dialogs::Icon::None);
+    });
+    if (done)
+        dialogs.inform(QStringLiteral("Update SumInventory complete!"), {}, Dialogs::Icon::None);
 }
 
 void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QString &userName,
@@ -215,9 +227,7 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
     if (!dialogs.askYesNo(caution + kContinue, caution))
         return;
 
-    showHourglass();
-    auto restore = qScopeGuard([] { restorePointer(); });
-    try {
+    const bool done = runWithHourglass(dialogs, [&] {
         PgConnection &c = data.connection();
         Transaction tx(c);
         c.execute(QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
@@ -226,15 +236,9 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
         for (const char *statement : kPalletSetup)
             c.execute(QString::fromLatin1(statement));
         tx.commit();
-    } catch (const DataServerError &e) {
-        restore.dismiss();
-        restorePointer();
-        reportFailure(dialogs, e);
-        return;
-    }
-    restore.dismiss();
-    restorePointer();
-    dialogs.inform(QStringLiteral("Completed !"), {}, Dialogs::Icon::None);
+    });
+    if (done)
+        dialogs.inform(QStringLiteral("Completed !"), {}, Dialogs::Icon::None);
 }
 
 void CreateBlankDatabase(clsDataServer &data, Dialogs &dialogs, const QString &userName,
