@@ -20,18 +20,41 @@ function(quiv_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
 endfunction()
 
-# quiv_add_test(name [NO_MAIN] SOURCES ... [DEPENDS ...]): one GoogleTest executable, each case
-# its own ctest entry so that ctest -j spreads them over the cores. NO_MAIN: the sources bring
-# their own main() (form tests need a QApplication).
+# quiv_add_test(name [NO_MAIN|GUI] SOURCES ... [DEPENDS ...]): one GoogleTest executable, each
+# case its own ctest entry so that ctest -j spreads them over the cores. NO_MAIN: the sources
+# bring their own main(); GUI: a main() with a QApplication, for tests that drive windows.
 function(quiv_add_test name)
-  cmake_parse_arguments(ARG "NO_MAIN" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;GUI" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QUIV_WARNINGS})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} quiv_test_fixtures GTest::gtest GTest::gmock)
-  if(NOT ARG_NO_MAIN)
+  if(ARG_GUI)
+    target_link_libraries(${name} PRIVATE quiv_test_gui_main)
+  elseif(NOT ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE quiv_test_main)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# quiv_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt. Targets link
+# by name, so the order does not matter.
+function(quiv_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR}
+       ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child}
+       AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# quiv_add_desk_library(name SOURCES ... [DEPENDS ...]): a library of the staff client. quivdesk
+# links every one of them whole, so that the forms they register at load time are all there.
+function(quiv_add_desk_library name)
+  quiv_add_library(${name} ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY QUIV_DESK_LIBRARIES ${name})
 endfunction()

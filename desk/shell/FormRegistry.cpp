@@ -1,0 +1,48 @@
+#include "desk/shell/FormRegistry.h"
+
+#include <QWidget>
+
+namespace quiv::desk {
+
+FormRegistry &FormRegistry::instance()
+{
+    static FormRegistry registry;
+    return registry;
+}
+
+void FormRegistry::add(const QString &name, FormOpener opener)
+{
+    m_openers.insert(name.toLower(), std::move(opener));
+}
+
+bool FormRegistry::has(const QString &name) const
+{
+    return m_openers.contains(name.toLower());
+}
+
+QStringList FormRegistry::names() const
+{
+    return m_openers.keys();
+}
+
+QWidget *FormRegistry::open(const QString &name, const OpenRequest &request)
+{
+    const auto it = m_openers.constFind(name.toLower());
+    if (it == m_openers.cend())
+        return nullptr;
+    QWidget *form = (*it)(request);
+    if (!form)
+        return nullptr;
+    if (m_host)
+        m_host(form);
+    else
+        form->show();
+    return form;
+}
+
+FormRegistration::FormRegistration(const QString &name, FormOpener opener)
+{
+    FormRegistry::instance().add(name, std::move(opener));
+}
+
+} // namespace quiv::desk

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dataserver/Variant.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+
+class QWidget;
+
+namespace quiv::desk {
+
+// What an entry form is told when it is opened: the original's Pass properties.
+struct OpenRequest
+{
+    Variant selected;          // PassSelected: a record key or an open verb such as "NewOrder"
+    QWidget *parent = nullptr; // PassParent: the list or form that opens it
+    int selectedRow = -1;      // PassSelectedRow
+    QVariantMap pass;          // any other Pass property by name (PassInteropID, ...)
+};
+
+// Builds a form and runs its Pop_frmForm: the form to show, or nullptr when it must not be shown
+// (refused lock, no permission, record gone). Ownership passes to the caller.
+using FormOpener = std::function<QWidget *(const OpenRequest &)>;
+
+// Domains of the client open each other's windows by name through this registry, never by
+// including each other's forms. A form's library registers it with a FormRegistration.
+class FormRegistry
+{
+public:
+    static FormRegistry &instance();
+
+    void add(const QString &name, FormOpener opener);
+    bool has(const QString &name) const;
+    QStringList names() const;
+
+    // Opens the form and hands it to the host (the main window's MDI area); without a host it is
+    // shown on its own. nullptr when the name is unknown or the form refused to open.
+    QWidget *open(const QString &name, const OpenRequest &request = {});
+
+    using Host = std::function<void(QWidget *)>;
+    void setHost(Host host) { m_host = std::move(host); }
+
+private:
+    QHash<QString, FormOpener> m_openers;
+    Host m_host;
+};
+
+// Registers a form at load time: `static const FormRegistration reg{"frmOrder", opener};` in the
+// form's source file. quivdesk links every client library whole, so no registration is lost.
+struct FormRegistration
+{
+    FormRegistration(const QString &name, FormOpener opener);
+};
+
+} // namespace quiv::desk

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+
+#include <QString>
+
+#include <memory>
+
+class QMainWindow;
+
+namespace quiv::desk {
+
+// Program-wide values of the staff client, set by start-up and sign-in and read by its windows.
+// Logic classes take what they need in their Services struct instead of reading these.
+struct Globals
+{
+    // Start-up
+    QString gServerName;
+    QString gConnectSys;   // system connection string
+    QString gStoredPath;   // shared program folder of the connection record
+    std::unique_ptr<clsDataServer> gDataServer;
+    std::unique_ptr<clsSYSServer> gSysServer;
+    bool gAutoVoidRunning = false;
+    bool gClosing = false;
+
+    // Signed-in user
+    QString gUserName;
+    long gSysID = 1;
+    long gWarehouseID = 0;
+    QString gWarehouseName;
+    QString gMachineName;
+    bool gTransDatesOverride = false;
+    QString gReportsPath;
+    QString gCustomReportsPath;
+    QString gConnectData;
+    Recordset rstFoodBank; // the settings row
+    Recordset rstUser;     // the user's tblUser row with its rights flags
+
+    // Context state of the context menus: what is under the pointer.
+    long gSelectedID = 0;
+    long gSelectedDetailID = 0;
+    QString gSelectedCodeID;
+    QString gInteropFilter;
+
+    QMainWindow *mainWindow = nullptr;
+};
+
+Globals &g();
+
+} // namespace quiv::desk
