@@ -1,0 +1,169 @@
+#include "dataserver/labels/LabelText.h"
+
+namespace quiv::labels {
+
+const QString kPalletFamilySetup = QStringLiteral(
+    "<STX><ESC>C0<SI>T1<SI>R1<SI>r60<SI>D0<SI>c0<SI>t0<SI>l0<SI>F2<SI>f0<SI>L1000<SI>I5<SI>i0"
+    "<SI>S50<SI>d0<ETX>");
+
+QString zplStart(bool inverted)
+{
+    return QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0")
+           + (inverted ? QStringLiteral("^FWI") : QStringLiteral("^FWN"));
+}
+
+QString generalDate(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    // The format-string overloads use the C locale, so AM/PM read the same everywhere.
+    if (value.time() == QTime(0, 0))
+        return value.date().toString(QStringLiteral("M/d/yyyy"));
+    return value.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+QString valueText(const Variant &value)
+{
+    switch (value.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return {};
+    case Variant::Type::Date:
+        return generalDate(value.toDate());
+    default:
+        return value.toString(); // numbers already in the C locale
+    }
+}
+
+QString field(const Recordset &rows, const QString &column)
+{
+    return valueText(rows.Fields(column));
+}
+
+QString requiredText(const Recordset &rows, const QString &column)
+{
+    const Variant v = rows.Fields(column);
+    if (v.isNull())
+        throw DataServerError(err::InvalidUseOfNull, QStringLiteral("QUIVDataServer"),
+                              QStringLiteral("Invalid use of Null (%1)").arg(column));
+    return valueText(v);
+}
+
+bool flag(const Recordset &rows, const QString &column)
+{
+    const Variant v = rows.Fields(column);
+    return !v.isNull() && v.toBool();
+}
+
+bool twoDAsBoolean(const QString &setting)
+{
+    if (setting.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (setting.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0)
+        return false;
+    throw DataServerError(err::TypeMismatch, QStringLiteral("QUIVDataServer"),
+                          QStringLiteral("Type mismatch: the 2-D setting '%1' is not True or "
+                                         "False.")
+                              .arg(setting));
+}
+
+namespace {
+
+struct StandardPosition
+{
+    const char *ipl;
+    const char *zpl;
+};
+
+const StandardPosition kStandard[kStandardPositions] = {
+    {"H0;o182,12;f3;c25;h17;w17;d0,30;", "^FO12,40^A0,N,34,34^FD"},
+    {"H1;o182,300;f3;c25;h17;w17;d0,30;", "^FO300,40^A0,N,34,34^FD"},
+    {"H2;o182,650;f3;c25;h17;w17;d0,30;", "^FO650,40^A0,N,34,34^FD"},
+    {"H3;o142,12;f3;c25;h26;w26;d0,50;", "^FO12,76^A0,N,52,52^FD"},
+    {"H4;o142,600;f3;c25;h26;w26;d0,50;", "^FO600,76^A0,N,52,52^FD"},
+    {"H5;o142,782;f3;c25;h12;w15;d0,50;", "^FO782,76^A0,N,24,24^FD"},
+    {"H6;o112,12;f3;c25;h12;w12;d0,30;", "^FO12,114^A0,N,24,24^FD"},
+    {"H7;o82,12;f3;c25;h12;w12;d0,30;", "^FO12,140^A0,N,24,24^FD"},
+    {"H8;o82,112;f3;c25;h12;w12;d0,30;", "^FO112,140^A0,N,24,24^FD"},
+    {"H9;o52,12;f3;c25;h12;w12;d0,30;", "^FO12,166^A0,N,24,24^FD"},
+    {"B10;o75,50;f3;h80;w2;c1,1;i0;r1;d0,50;", "^FO50,130^BY2,2.0^BAN,80,N,N,N^FD"},
+};
+
+QString position(const QStringList &positions, int i)
+{
+    return i < positions.size() ? positions.at(i) : QString();
+}
+
+} // namespace
+
+QString standardFormatIPL()
+{
+    QString out = packet(ESC + QStringLiteral("C;")) + packet(ESC + QStringLiteral("P;"))
+                  + packet(QStringLiteral("E6;F6;"));
+    for (const StandardPosition &p : kStandard)
+        out += packet(QLatin1String(p.ipl));
+    return out + packet(QStringLiteral("R;"));
+}
+
+QString standardLabelIPL(const QStringList &positions)
+{
+    QString out = packet(ESC + QStringLiteral("E6;")) + packet(CAN);
+    for (int i = 0; i < kStandardPositions; ++i)
+        out += item(position(positions, i));
+    return out + packet(ETB);
+}
+
+QString standardLabelZPL(const QStringList &positions)
+{
+    QString out = zplStart();
+    for (int i = 0; i < kStandardPositions; ++i)
+        out += QLatin1String(kStandard[i].zpl) + position(positions, i) + QStringLiteral("^FS");
+    return out + QStringLiteral("^XZ");
+}
+
+QString WriterFailure::message() const
+{
+    return error.display() + QStringLiteral("\r\n") + member;
+}
+
+WriterResult runWriter(const char *memberName, const char *tagTypeName, short lingo,
+                       const std::function<void(QString &out)> &body)
+{
+    WriterResult result;
+    if (!knownLingo(lingo))
+        return result;
+    const QString member = QLatin1String(memberName);
+    const QString tagType = QLatin1String(tagTypeName);
+    try {
+        body(result.text);
+    } catch (const WriterFailure &inner) {
+        // A writer called by this one has already named itself.
+        result.failure = inner;
+    } catch (const DataServerError &e) {
+        result.failure = WriterFailure{e, member, tagType};
+    } catch (const std::exception &e) {
+        result.failure = WriterFailure{
+            DataServerError(err::InvalidProcedureCall, QStringLiteral("QUIVDataServer"),
+                            QString::fromLocal8Bit(e.what())),
+            member, tagType};
+    }
+    return result;
+}
+
+QStringList wrapDetail(QString text, int limit, const QStringList &address)
+{
+    constexpr int kWidth = 70;
+    QStringList lines;
+    while (text.size() > kWidth && lines.size() < limit) {
+        // The last blank among characters 2 to 70 ends the line and stays on it.
+        const int blank = text.lastIndexOf(QLatin1Char(' '), kWidth - 1);
+        const int cut = blank >= 1 ? blank + 1 : kWidth;
+        lines << text.left(cut);
+        text = text.mid(cut);
+    }
+    if (!text.isEmpty() && lines.size() < limit)
+        lines << text;
+    return lines + address;
+}
+
+} // namespace quiv::labels
