@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv {
+class clsDataServer;
+}
+
+namespace quiv::labels {
+
+// One mixed-product case: its receipt line, warehouse, pallet (0: none) and weight.
+struct MixedProductCase
+{
+    QString userName;
+    long logID = 0;
+    long productID = 0;
+    long productCatID = 0;
+    long warehouseID = 0;
+    long palletID = 0;
+    double caseWeight = 0;
+    long qty = 0; // copies of the case tag
+    QString source; // "RECEIPT", "TRANSFORM" or empty
+};
+
+// Counts the case on its pallet's tblPallet row (made on first use) in one transaction, then
+// prints `qty` case tags for the pallet, or for the receipt line when there is no pallet. True
+// when the tags went to the printer.
+bool setupMPTagPrint(clsDataServer &ds, const MixedProductCase &mpCase, QString &twoDSetting);
+
+// The label query of the case's tags.
+QString mixedProductQuery(const MixedProductCase &mpCase);
+
+} // namespace quiv::labels

@@ -1,0 +1,581 @@
+// Label jobs end to end: printer choice, printer language, the spool file and the print command
+// (a script of the test's own), the pallets marked printed, and the writers that read the
+// database (case labels, product information tags, mixed-product case tags).
+
+#include "dataserver/clsDataServer.h"
+#include "dataserver/labels/LabelJob.h"
+#include "dataserver/labels/LabelWriters.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/settings/Settings.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+using namespace quiv;
+
+namespace {
+
+class LabelJobs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(spool.isValid());
+        ASSERT_TRUE(tools.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", spool.path().toUtf8());
+        quiv::test::createBusinessSchema(db);
+        quiv::test::createConnectionRecord(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+        ds.setDialogs(&shown);
+
+        // The print command: a script that writes down what it was given.
+        const QString script = tools.filePath(QStringLiteral("fakeprint.sh"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n")
+                    .arg(argsFile())
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        usePrintCommand(script + QStringLiteral(" <file> <queue>"));
+
+        warehouse = key(QStringLiteral(
+            "INSERT INTO tblWarehouse (WarehouseRef, WarehouseName, Addr1, Addr2, City, State, "
+            "Zip) VALUES ('MAIN', 'Main Warehouse', '12 Dock St', NULL, 'Springfield', 'IL', "
+            "'62701') RETURNING WarehouseID"));
+    }
+    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+
+    void exec(const QString &sql) { db.data_db().execute(sql); }
+    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
+    long key(const QString &sql) { return long(value(sql).toLong()); }
+    QString argsFile() const { return tools.filePath(QStringLiteral("args.txt")); }
+    void usePrintCommand(const QString &command)
+    {
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                              labels::kPrintCommandKey, command);
+    }
+
+    // A label printer of the warehouse; `flags` sets the tag-type and 2-D columns.
+    void printer(const QString &queue, int lingo, const QString &flags)
+    {
+        exec(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, WarehouseID, PrinterLingo) "
+                            "VALUES ('%1', %2, %3)")
+                 .arg(queue)
+                 .arg(warehouse)
+                 .arg(lingo));
+        exec(QStringLiteral("UPDATE tblServerPrinter SET %1 WHERE QueueName = '%2'")
+                 .arg(flags, queue));
+    }
+    void userPrinter(const QString &user, const QString &tagType, const QString &queue)
+    {
+        exec(QStringLiteral("INSERT INTO tblUserXBCPrinter (UserName, WarehouseID, TagType, "
+                            "QueueName) VALUES ('%1', %2, '%3', '%4')")
+                 .arg(user)
+                 .arg(warehouse)
+                 .arg(tagType, queue));
+    }
+    QStringList spoolFiles() const
+    {
+        return QDir(spool.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
+    }
+    // The arguments the print command received (their count first).
+    QStringList printedArgs() const
+    {
+        QFile f(argsFile());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    // The text of the only spool file, without its closing line end.
+    QString spooled() const
+    {
+        const QStringList files = spoolFiles();
+        if (files.size() != 1)
+            return QStringLiteral("<%1 spool files>").arg(files.size());
+        QFile f(QDir(spool.path()).filePath(files.first()));
+        f.open(QIODevice::ReadOnly);
+        const QByteArray bytes = f.readAll();
+        if (!bytes.endsWith("\r\n"))
+            return QStringLiteral("<no CR LF at the end>");
+        return QString::fromLatin1(bytes.chopped(2));
+    }
+    bool print(const QString &type, const QString &select, long warehouseID = 0, long qty = 0,
+               const QString &queue = {}, const QString &source = {})
+    {
+        QString tagType = type;
+        return ds.Print_Label(QStringLiteral("ann"), tagType, select, warehouseID, qty, queue,
+                              source);
+    }
+    QString productQuery() const
+    {
+        return QStringLiteral("SELECT 'P-7' AS ProductRef, 'Pk 12' AS Packing, "
+                              "'GREEN BEANS' AS ProductName, %1 AS WarehouseID")
+            .arg(warehouse);
+    }
+
+    QTemporaryDir spool;
+    QTemporaryDir tools;
+    quiv::test::TestSchemas db;
+    clsDataServer ds;
+    ScriptedDialogs shown;
+    long warehouse = 0;
+
+private:
+    QByteArray m_oldTmp;
+};
+
+TEST_F(LabelJobs, NoRowsNoSpoolFile)
+{
+    printer(QStringLiteral("WH-Q"), 1, QStringLiteral("ProductLabels = 1"));
+    EXPECT_FALSE(
+        print(QStringLiteral("ProductTag"), productQuery() + QStringLiteral(" WHERE false")));
+    ASSERT_EQ(shown.shown().size(), 1);
+    EXPECT_EQ(shown.shown().first().text,
+              QStringLiteral("There were no labels selected to print!"));
+    EXPECT_EQ(shown.shown().first().title, QStringLiteral("Print Labels"));
+    EXPECT_EQ(shown.shown().first().icon, Dialogs::Icon::Information);
+    EXPECT_TRUE(spoolFiles().isEmpty());
+    EXPECT_TRUE(printedArgs().isEmpty());
+}
+
+TEST_F(LabelJobs, UsersPrinterWinsAndTheCommandGetsTheSpoolFileAndQueue)
+{
+    printer(QStringLiteral("WH-Q"), 1, QStringLiteral("ProductLabels = 1"));
+    printer(QStringLiteral("Dock Printer 2"), 2, QStringLiteral("ProductLabels = 1"));
+    // Without a row of the user's own, the warehouse printer prints.
+    EXPECT_EQ(ds.Get_BCPrinter(warehouse, QStringLiteral("ann"), QStringLiteral("ProductTag")),
+              QStringLiteral("WH-Q"));
+    userPrinter(QStringLiteral("ann"), QStringLiteral("ProductTag"),
+                QStringLiteral("Dock Printer 2"));
+
+    ASSERT_TRUE(print(QStringLiteral("ProductTag"), productQuery())) << shown.texts().join(
+        QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(shown.shown().isEmpty());
+
+    const QStringList files = spoolFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F-]{36}\\}\\.txt$"))
+                    .match(files.first())
+                    .hasMatch())
+        << files.first().toStdString();
+    const QString path = QDir(spool.path()).filePath(files.first());
+    EXPECT_EQ(printedArgs(), (QStringList{QStringLiteral("2"), path,
+                                          QStringLiteral("Dock Printer 2")}));
+
+    // The queue speaks ZPL: the file holds the product tag's text and one CR LF.
+    Recordset rows = db.data_db().query(productQuery());
+    EXPECT_EQ(spooled(), labels::productTag(labels::ZPL, rows).text);
+}
+
+TEST_F(LabelJobs, FailuresPrintNothing)
+{
+    struct Case
+    {
+        const char *name;
+        const char *lingo;
+        QString select;
+        QString command; // empty: the script of the test
+        const char *message;
+        bool spoolFile;
+    };
+    const Case cases[] = {
+        {"unknown language", "3", productQuery(), {}, "only 1 (IPL) and 2 (ZPL) are known", false},
+        {"writer error", "1",
+         QStringLiteral("SELECT 'P-7' AS ProductRef, %1 AS WarehouseID").arg(warehouse), {},
+         "\r\nLabel_ProductTag", false},
+        {"failing command", "1", productQuery(), QStringLiteral("/bin/false <file> <queue>"),
+         "exit code 1", true},
+        {"missing command", "1", productQuery(), QStringLiteral("/nonexistent/lp <file>"),
+         "could not be started", true},
+    };
+    printer(QStringLiteral("WH-Q"), 1, QStringLiteral("ProductLabels = 1"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE tblServerPrinter SET PrinterLingo = %1")
+                 .arg(QLatin1String(c.lingo)));
+        if (!c.command.isEmpty())
+            usePrintCommand(c.command);
+        shown.clear();
+        EXPECT_FALSE(print(QStringLiteral("ProductTag"), c.select));
+        ASSERT_EQ(shown.shown().size(), 1);
+        EXPECT_EQ(shown.shown().first().icon, Dialogs::Icon::Critical);
+        EXPECT_EQ(shown.shown().first().title, QStringLiteral("Print Label ProductTag"));
+        EXPECT_TRUE(shown.shown().first().text.contains(QLatin1String(c.message)))
+            << shown.shown().first().text.toStdString();
+        EXPECT_EQ(spoolFiles().size(), c.spoolFile ? 1 : 0);
+        EXPECT_TRUE(printedArgs().isEmpty());
+        for (const QString &f : spoolFiles())
+            QFile::remove(QDir(spool.path()).filePath(f));
+    }
+    // A tag type without a writer is refused, not reported as printed.
+    shown.clear();
+    EXPECT_FALSE(print(QStringLiteral("palletTag"), productQuery(), 0, 0, QStringLiteral("WH-Q")));
+    EXPECT_EQ(shown.shown().size(), 1);
+}
+
+TEST_F(LabelJobs, PalletTagsMarkOnlyThePalletsPrinted)
+{
+    exec(QStringLiteral("INSERT INTO tblPallet (PalletID, UserName, Printed) VALUES "
+                        "(501, 'ann', 0), (502, 'ann', 0), (503, 'bob', 0)"));
+    const QString select =
+        QStringLiteral("SELECT %1 AS WarehouseID, 'MAIN' AS WarehouseRef, p AS PalletID, "
+                       "'BEANS' AS ProductName, 'P-7' AS ProductRef, 'D-1' AS DonorRef, "
+                       "'Acme' AS DonorName, 'R-100' AS LogRef, DATE '2025-03-04' AS "
+                       "ReceivedDate, 10 AS QtyPerPallet, 5 AS HIValue, NULL::date AS ExpireDate "
+                       "FROM unnest(ARRAY[501, 503]) AS p ORDER BY p")
+            .arg(warehouse);
+
+    // A queue named by the caller does not spare the 2-D look-up: no pallet printer, no job.
+    printer(QStringLiteral("ZQ"), 2, QStringLiteral("ProductLabels = 1"));
+    EXPECT_FALSE(print(QStringLiteral("PalletTag"), select, 0, 0, QStringLiteral("ZQ")));
+    EXPECT_TRUE(shown.shown().isEmpty());
+    EXPECT_TRUE(printedArgs().isEmpty());
+
+    // A pallet printer whose 2-D flag is clear prints the linear code.
+    exec(QStringLiteral("UPDATE tblServerPrinter SET PalletLabels = 1, PalletLabel2D = 0"));
+    ASSERT_TRUE(print(QStringLiteral("PalletTag"), select))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(spooled().count(QStringLiteral("^XA")), 2);
+    EXPECT_TRUE(spooled().contains(QStringLiteral("^FO140,670^BY6,3.0^BAN,180,N,N,N^FD503^FS")));
+    EXPECT_TRUE(
+        spooled().contains(QStringLiteral("^FO332,560^A0,N,50,50^FDEXPIRES: **/**/****^FS")));
+    Recordset printed = db.data_db().query(
+        QStringLiteral("SELECT string_agg(PalletID || ':' || Printed, ' ' ORDER BY PalletID) "
+                       "FROM tblPallet"));
+    EXPECT_EQ(printed.Fields(0).toString(), QStringLiteral("501:1 502:0 503:1"));
+}
+
+TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
+{
+    printer(QStringLiteral("OQ"), 2,
+            QStringLiteral("OrderPalletLabel = 1, OrderPalletLabel2D = 1, SchedLocatLabel = 1, "
+                           "SchedLocatLabel2D = 0, PalletLabel2D = 0"));
+    ASSERT_TRUE(print(QStringLiteral("OutBoundPalletTag"),
+                      QStringLiteral("SELECT %1 AS WarehouseID, 5001 AS OBPalletID, 'A-1' AS "
+                                     "AgencyRef, 'Hope' AS AgencyName, 'Town' AS City, 'O-7' AS "
+                                     "OrderRef, NULL::date AS PickUpDate, 'Dock' AS "
+                                     "SchedLocatName, 'MAIN' AS WarehouseRef")
+                          .arg(warehouse)))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BQ,1,8,Q^FDO5001^FS")));
+    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+
+    ASSERT_TRUE(print(QStringLiteral("OutBoundTruckTag"),
+                      QStringLiteral("SELECT %1 AS WarehouseID, 'DOCK3' AS SchedLocatRef, "
+                                     "'Dock Three' AS SchedLocatName")
+                          .arg(warehouse)));
+    EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BY6,3.0^BAN,250,N,N,N^FDDOCK3^FS")));
+}
+
+class CaseLabels : public LabelJobs
+{
+protected:
+    void SetUp() override
+    {
+        LabelJobs::SetUp();
+        const long category = key(QStringLiteral(
+            "INSERT INTO tblProductCat (ProductCatName) VALUES "
+            "('Canned Vegetables And Fruit Cocktail') RETURNING ProductCatID"));
+        const long location = key(QStringLiteral(
+            "INSERT INTO tblLocation (WarehouseID, LocationName) VALUES (%1, "
+            "'PICK-AISLE-07-B') RETURNING LocationID")
+                                      .arg(warehouse));
+        beans = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID) "
+                                   "VALUES ('P-7', 'BEANS', %1) RETURNING ProductID")
+                        .arg(category));
+        exec(QStringLiteral("INSERT INTO tblProductXWH (ProductID, WarehouseID, DefaultPickLocID) "
+                            "VALUES (%1, %2, %3)")
+                 .arg(beans)
+                 .arg(warehouse)
+                 .arg(location));
+        // No warehouse row for corn.
+        corn = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID) "
+                                  "VALUES ('P-8', 'CORN', %1) RETURNING ProductID")
+                       .arg(category));
+    }
+    void settings(bool selection, int maxLabels)
+    {
+        exec(QStringLiteral("UPDATE tblFoodBank SET SelLabelOrder = %1, MaxCaseLabels = %2")
+                 .arg(selection ? 1 : 0)
+                 .arg(maxLabels));
+    }
+    // Case rows of one order: `cases` of beans (storage `beansStorage`) then 2 of corn (Frozen).
+    Recordset rows(int cases, const QString &beansStorage = QStringLiteral("Dry"))
+    {
+        return db.data_db().query(
+            QStringLiteral(
+                "SELECT 'O-77' AS OrderRef, 'A-1' AS AgencyRef, 'Hope Pantry' AS AgencyName, "
+                "'MAIN' AS WarehouseRef, %1 AS WarehouseID, "
+                "TIMESTAMP '2025-07-04 15:05' AS PickUpDate, s.Storage, s.n AS OrderDetShipID, "
+                "s.Quantity, s.ProductID, s.ProductRef, 'Pk 12' AS Packing, "
+                "s.ProductName FROM (SELECT '%2' AS Storage, n, %3 AS Quantity, %4 AS ProductID, "
+                "'P-7' AS ProductRef, 'BEANS' AS ProductName, 1 AS k "
+                "FROM generate_series(1, %3) n UNION ALL SELECT 'Frozen', n, 2, %5, 'P-8', "
+                "'CORN', 2 FROM generate_series(1, 2) n) s ORDER BY s.k, s.n")
+                .arg(warehouse)
+                .arg(beansStorage)
+                .arg(cases)
+                .arg(beans)
+                .arg(corn));
+    }
+    labels::WriterResult write(short lingo, Recordset r)
+    {
+        return labels::caseTag(ds.connection(), lingo, r,
+                               QDateTime(QDate(2025, 7, 1), QTime(8, 15)));
+    }
+
+    long beans = 0;
+    long corn = 0;
+};
+
+TEST_F(CaseLabels, TwelveCasesAndAProductWithoutWarehouseRow)
+{
+    settings(false, 999);
+    const labels::WriterResult r = write(labels::ZPL, rows(12));
+    ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
+    QStringList counters;
+    static const QRegularExpression counter(QStringLiteral("\\^FO272,42\\^A0,N,34,34\\^FD([^^]*)"));
+    for (auto m = counter.globalMatch(r.text); m.hasNext();)
+        counters << m.next().captured(1);
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << QStringLiteral("%1/12").arg(i, 3, 10, QLatin1Char('0'));
+    expected << QStringLiteral("001/2") << QStringLiteral("002/2");
+    EXPECT_EQ(counters, expected);
+
+    // Location cut to 12, category to 23; corn has no warehouse row and prints an empty location.
+    EXPECT_TRUE(r.text.contains(QStringLiteral("^FO12,42^A0,N,34,34^FDPICK-AISLE-0^FS"
+                                               "^FO272,42^A0,N,34,34^FD001/12^FS")));
+    EXPECT_TRUE(
+        r.text.contains(QStringLiteral("^FO12,110^A0,N,24,24^FDCanned Vegetables And F^FS")));
+    EXPECT_TRUE(r.text.contains(QStringLiteral("^FO12,42^A0,N,34,34^FD^FS"
+                                               "^FO272,42^A0,N,34,34^FD001/2^FS")));
+    EXPECT_TRUE(r.text.contains(QStringLiteral("^FO12,160^A0,N,24,24^FDMAIN - Not For Resale^FS"
+                                               "^FO362,110^BY2,1.0^BAN,80,N,N,N^FDP-8^FS^XZ")));
+
+    // Per order: agency header, storage header, cases, for each storage; then the end label.
+    QStringList kinds;
+    for (const QString &label : r.text.split(QStringLiteral("^XZ"), Qt::SkipEmptyParts)) {
+        if (label.contains(QStringLiteral("END OF ORDER")))
+            kinds << QStringLiteral("end");
+        else if (label.contains(QStringLiteral("^FDAgency: A-1^FS")))
+            kinds << QStringLiteral("agency");
+        else if (label.contains(QStringLiteral("^FO12,32^A0,N,34,34^FD")))
+            kinds << QStringLiteral("storage");
+        else
+            kinds << QStringLiteral("case");
+    }
+    EXPECT_EQ(kinds.join(QLatin1Char(' ')),
+              QStringLiteral("agency storage ") + QStringList(12, QStringLiteral("case")).join(' ')
+                  + QStringLiteral(" agency storage case case end"));
+    EXPECT_TRUE(r.text.contains(QStringLiteral("^FO12,102^A0,N,24,24^FDOrder #: O-77^FS"
+                                               "^FO32,128^A0,N,24,24^FDDate: 07/04/25^FS"
+                                               "^FO332,128^A0,N,24,24^FDTime: 03:05 PM^FS"
+                                               "^FO0,22^GB812,0,5^FS^XZ")));
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral(
+        "^FO12,116^A0,N,26,26^FDOrder #: O-77^FS^FO12,144^A0,N,36,36^FD**** **** **** **** ****^FS"
+        "^FO332,144^A0,N,24,24^FD^FS^FO0,22^GB812,0,5^FS^XZ")));
+}
+
+TEST_F(CaseLabels, CapAndSelectionArrangement)
+{
+    // Lines of 12 cases or more are over a cap of 12; every row over it leaves the end label.
+    settings(false, 2);
+    labels::WriterResult r = write(labels::ZPL, rows(12));
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.text.count(QStringLiteral("^XA")), 1);
+    EXPECT_TRUE(r.text.contains(QStringLiteral("END OF ORDER ")));
+    r = write(labels::IPL, rows(12));
+    EXPECT_EQ(r.text.count(QStringLiteral("<STX><ESC>P;<ETX>")), 4);
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral(
+        "<STX>**** **** **** **** ****<CR><ETX><STX><CR><ETX><STX><ETB><ETX><STX><FF><ETX>")));
+
+    // Selection arrangement: storage header (time of printing), agency header, cases; no end.
+    settings(true, 12);
+    r = write(labels::ZPL, rows(3));
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r.text.contains(QStringLiteral("END OF ORDER")));
+    EXPECT_EQ(r.text.count(QStringLiteral("^FDAgency: A-1^FS")), 2);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral(
+        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,42^A0,N,34,34^FDDry^FS"
+        "^FO412,42^A0,N,34,34^FDMAIN^FS^FO12,78^A0,N,24,24^FD^FS"
+        "^FO12,104^A0,N,24,24^FD-------------------------------------------^FS"
+        "^FO32,130^A0,N,24,24^FDDate: 07/01/25^FS^FO332,130^A0,N,24,24^FDTime: 08:15 AM^FS"
+        "^FO0,22^GB812,0,5^FS^XZ")));
+
+    // Every row over the cap: empty in language 2, the formats and the end of job in language 1.
+    settings(true, 0);
+    EXPECT_TRUE(write(labels::ZPL, rows(3)).text.isEmpty());
+    EXPECT_TRUE(write(labels::IPL, rows(3)).text.endsWith(
+        QStringLiteral("<STX>R;<ETX><STX><FF><ETX>")));
+}
+
+class InfoTags : public LabelJobs
+{
+protected:
+    Recordset product(const QString &detail1, const QString &detail2, int address1 = 0,
+                      int address2 = 0, const QString &flags = QStringLiteral("0, 0, 0, 0"))
+    {
+        return db.data_db().query(
+            QStringLiteral("SELECT 'KEEP FROZEN' AS LabelHeader, $1::text AS LabelDetail1, "
+                           "$2::text AS LabelDetail2, %1 AS PrintWHSEAddressOnLD1, "
+                           "%2 AS PrintWHSEAddressOnLD2, x.* FROM (SELECT %3) AS "
+                           "x(LD1PrintOnReceipt, LD2PrintOnReceipt, LD1PrintOnTransform, "
+                           "LD2PrintOnTransform)")
+                .arg(address1)
+                .arg(address2)
+                .arg(flags),
+            {detail1, detail2});
+    }
+    static QString words(int lines) { return QString(lines * 70 - 1, QLatin1Char('w')); }
+};
+
+TEST_F(InfoTags, FieldRowsFollowTheLineCounts)
+{
+    // Detail 1 of three lines, detail 2 of two, no address.
+    const labels::WriterResult r = labels::productInfoTag(
+        ds.connection(), labels::IPL,
+        product(QString(140, QLatin1Char('a')) + QStringLiteral(" tail"), QString(100, 'b')),
+        warehouse, 1);
+    ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
+    EXPECT_EQ(r.text,
+              QStringLiteral(
+                  "<STX><ESC>C<ETX><STX><ESC>P;<ETX><STX>E1;F1;<ETX>"
+                  "<STX>H0;o224,12;f3;c25;h25;w25;d0,800<ETX>"
+                  "<STX>H1;o169,12;f3;c25;h12;w10;d0,70;<ETX>"
+                  "<STX>H2;o142,12;f3;c25;h12;w10;d0,70;<ETX>"
+                  "<STX>H3;o115,12;f3;c25;h12;w10;d0,70;<ETX>"
+                  "<STX>H4;o61,12;f3;c25;h12;w10;d0,70;<ETX>"
+                  "<STX>H5;o34,12;f3;c25;h12;w10;d0,70;<ETX>"
+                  "<STX>L6;o71,0;f0; l4;w812;D39;<ETX><STX>R<ETX>"
+                  "<STX><ESC>E1;<ETX><STX><CAN><ETX><STX>KEEP FROZEN<CR><ETX>")
+                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
+                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
+                  + QStringLiteral("<STX> tail<CR><ETX>")
+                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'b'))
+                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(30, 'b'))
+                  + QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>"));
+
+    // Both details empty: the header alone, without the rule; no copies in language 2: nothing.
+    const labels::WriterResult bare =
+        labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}, 1, 1), warehouse, 2);
+    EXPECT_EQ(bare.text, QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
+                                        "^FO12,44^A0,R,40,40^FDKEEP FROZEN^FS^XZ")
+                             .repeated(2));
+    EXPECT_TRUE(labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}), warehouse, 0)
+                    .text.isEmpty());
+}
+
+TEST_F(InfoTags, ProcessTagChoosesTheDetailOfItsSource)
+{
+    // Receipt with only the transform flags: nothing.
+    EXPECT_TRUE(labels::productInfoProcessTag(ds.connection(), labels::ZPL,
+                                              product(QStringLiteral("one"), QStringLiteral("two"),
+                                                      0, 0, QStringLiteral("0, 0, 1, 1")),
+                                              warehouse, QStringLiteral("RECEIPT"))
+                    .text.isEmpty());
+
+    // Both receipt flags: detail 2 cut to 8 lines and the address (null Addr2 leaves a blank).
+    const labels::WriterResult r = labels::productInfoProcessTag(
+        ds.connection(), labels::ZPL,
+        product(QStringLiteral("one"), words(12), 0, 1, QStringLiteral("1, 1, 0, 0")), warehouse,
+        QStringLiteral("RECEIPT"));
+    ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
+    EXPECT_EQ(r.text.count(QStringLiteral("^A0,N,21,16^FD")), 10);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
+                                                 "^FO12,44^A0,N,40,40^FDKEEP FROZEN^FS"
+                                                 "^FO12,99^A0,N,21,16^FDwww")));
+    EXPECT_TRUE(r.text.endsWith(QStringLiteral("^FO12,315^A0,N,21,16^FD12 Dock St ^FS"
+                                               "^FO12,342^A0,N,21,16^FDSpringfield, IL 62701^FS"
+                                               "^XZ")));
+}
+
+class MixedProduct : public LabelJobs
+{
+protected:
+    void SetUp() override
+    {
+        LabelJobs::SetUp();
+        printer(QStringLiteral("MQ"), 1, QStringLiteral("MixedProductLabels = 1"));
+        product = key(QStringLiteral(
+            "INSERT INTO tblProduct (ProductRef, ProductName, MixedProduct, LabelHeader, "
+            "LabelDetail1, LD1PrintOnTransform) VALUES ('P-7', 'Assorted Frozen Meat', 1, "
+            "'KEEP FROZEN', 'Store at 0F or below.', 1) RETURNING ProductID"));
+        receipt = key(QStringLiteral("INSERT INTO tblLog (LogRef, WarehouseID) "
+                                     "VALUES ('R-100', %1) RETURNING LogID")
+                      .arg(warehouse));
+        exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, "
+                            "WarehouseID, PalletID, Quantity) VALUES (%1, %2, 0, %3, 77, 1)")
+                 .arg(receipt)
+                 .arg(product)
+                 .arg(warehouse));
+    }
+    bool setup(long pallet, long qty, const QString &source)
+    {
+        long logID = receipt, productID = product, cat = 0, wh = warehouse, palletID = pallet;
+        double weight = 12.5;
+        return ds.Setup_MPTagPrint(QStringLiteral("ann"), logID, productID, cat, wh, palletID,
+                                   weight, qty, source);
+    }
+    QString palletRows()
+    {
+        return db.data_db()
+            .query(QStringLiteral("SELECT string_agg(PalletID || ':' || OriginalQty || ':' || "
+                                  "UserName, ' ') FROM tblPallet"))
+            .Fields(0)
+            .toString();
+    }
+
+    long product = 0;
+    long receipt = 0;
+};
+
+TEST_F(MixedProduct, RegistersTheCaseAndPrintsTheScannableCode)
+{
+    ASSERT_TRUE(setup(77, 3, QStringLiteral("RECEIPT")))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(palletRows(), QStringLiteral("77:1:ann"));
+    const QString text = spooled();
+    EXPECT_EQ(text.count(QStringLiteral("<STX>MPR-100+P-7+12.5<CR><ETX>")), 3);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>")));
+    EXPECT_EQ(text.count(QStringLiteral("<FF>")), 1);
+
+    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    ASSERT_TRUE(setup(77, 1, {}));
+    EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
+
+    // Without a pallet the tags come from the receipt line and nothing is counted.
+    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    ASSERT_TRUE(setup(0, 1, {}));
+    EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
+    EXPECT_TRUE(spooled().contains(QStringLiteral("<STX>MPR-100+P-7+12.5<CR><ETX>")));
+}
+
+TEST_F(MixedProduct, TransformCasesCarryTheirInformationTag)
+{
+    exec(QStringLiteral("UPDATE tblServerPrinter SET PrinterLingo = 2"));
+    ASSERT_TRUE(setup(77, 2, QStringLiteral("TRANSFORM")))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
+    const QString text = spooled();
+    const QString caseCode = QStringLiteral("^FDMPR-100+P-7+12.5^FS^XZ");
+    const QString info = QStringLiteral("^FO12,44^A0,N,40,40^FDKEEP FROZEN^FS"
+                                        "^FO12,99^A0,N,21,16^FDStore at 0F or below.^FS^XZ");
+    EXPECT_EQ(text.count(QStringLiteral("^XA")), 4);
+    const int firstCase = int(text.indexOf(caseCode));
+    const int firstInfo = int(text.indexOf(info));
+    const int secondCase = int(text.indexOf(caseCode, firstCase + 1));
+    const int secondInfo = int(text.indexOf(info, firstInfo + 1));
+    EXPECT_TRUE(firstCase >= 0 && firstCase < firstInfo && firstInfo < secondCase
+                && secondCase < secondInfo);
+}
+
+} // namespace
