@@ -576,6 +576,16 @@ TEST_F(MixedProduct, TransformCasesCarryTheirInformationTag)
     const int secondInfo = int(text.indexOf(info, firstInfo + 1));
     EXPECT_TRUE(firstCase >= 0 && firstCase < firstInfo && firstInfo < secondCase
                 && secondCase < secondInfo);
+
+    // Language 1: a form feed before each information tag, which ends with its own.
+    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    exec(QStringLiteral("UPDATE tblServerPrinter SET PrinterLingo = 1"));
+    ASSERT_TRUE(setup(77, 2, QStringLiteral("TRANSFORM")));
+    const QString ipl = spooled();
+    EXPECT_EQ(ipl.count(QStringLiteral("<STX><ETB><ETX><STX><FF><ETX><STX><ESC>C<ETX>")), 2);
+    EXPECT_EQ(ipl.count(QStringLiteral("<STX><FF><ETX>")), 4);
+    EXPECT_TRUE(ipl.endsWith(QStringLiteral("<STX>Store at 0F or below.<CR><ETX>"
+                                            "<STX><ETB><ETX><STX><FF><ETX>")));
 }
 
 } // namespace
