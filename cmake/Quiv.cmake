@@ -34,8 +34,10 @@ function(quiv_add_test name)
   elseif(NOT ARG_NO_MAIN)
     target_link_libraries(${name} PRIVATE quiv_test_main)
   endif()
+  # Every test copies the template databases that the quiv_templates test builds first.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  FIXTURES_REQUIRED quiv_templates)
 endfunction()
 
 # quiv_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt. Targets link
