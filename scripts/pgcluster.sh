@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Local PostgreSQL clusters for ./quiv: a throwaway one per test run, and the private one in the
-# user's data folder. Both listen on a Unix socket only and trust whoever can reach that socket.
-# Sourced by ./quiv (set -euo pipefail).
+# user's data folder. Both listen on a Unix socket only, in a folder that only the cluster's owner
+# may enter. The private one trusts whoever reaches its socket; the throwaway one also checks the
+# peer's user (see pg_peer_only). Sourced by ./quiv (set -euo pipefail).
 
 QUIV_PGPORT=5439 # only names the socket file; unusual, so it never meets a system server's
 
@@ -54,6 +55,20 @@ pg_init() {
   } >>"$data/postgresql.conf"
 }
 
+# pg_peer_only DATA: only the cluster's owner may connect, as the owner's role, checked by the
+# peer's user on the socket. As root the cluster belongs to postgres and root's tests and
+# scripts connect as that role: root is the one other user let in.
+pg_peer_only() {
+  local data=$1 owner
+  owner=$(pg_owner)
+  printf '%s\n' "# Unix socket only; who may connect as which role is in pg_ident.conf." \
+    "local all all peer map=quiv" >"$data/pg_hba.conf"
+  {
+    echo "quiv $owner $owner"
+    if ((EUID == 0)); then echo "quiv root $owner"; fi
+  } >"$data/pg_ident.conf"
+}
+
 pg_start() {
   local data=$1
   if ! pg_as_owner "$PG_BIN/pg_ctl" start -w -D "$data" -l "$data/server.log" >/dev/null; then
@@ -88,10 +103,13 @@ pg_create_database() {
 pg_throwaway_up() {
   PG_BIN=$(pg_bindir)
   PG_TMP=$(mktemp -d -t quiv-pg.XXXXXX)
-  pg_mkdir 755 "$PG_TMP" "$PG_TMP/socket" # the tests must reach the socket
+  # Only the owner enters the folders and the socket (root, who runs the tests then, passes
+  # through anyway); the server also checks the peer.
+  pg_mkdir 700 "$PG_TMP" "$PG_TMP/socket"
   pg_init "$PG_TMP/data" "$PG_TMP/socket" \
     "fsync = off" "synchronous_commit = off" "full_page_writes = off" \
-    "max_connections = 200" "shared_buffers = 128MB"
+    "max_connections = 200" "shared_buffers = 128MB" "unix_socket_permissions = 0700"
+  pg_peer_only "$PG_TMP/data"
   pg_start "$PG_TMP/data"
   pg_export "$PG_TMP/socket" quiv_test
   pg_create_database quiv_test >/dev/null
