@@ -1,5 +1,7 @@
 #include "dataserver/Variant.h"
 
+#include "platform/diag/Diag.h"
+
 #include <QLocale>
 
 #include <cmath>
@@ -105,6 +107,7 @@ QString Variant::toString() const
             return m_date.toString(QStringLiteral("yyyy-MM-dd"));
         return m_date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     }
+    QUIV_CHECK(!"every kind of value has a text form above");
     return {};
 }
 
