@@ -7,23 +7,70 @@
 namespace quiv {
 namespace {
 
+// One "Key=Value" item of a connection string, with where its value stands in the text.
+struct Item
+{
+    QString key;
+    QString value;  // quotes removed
+    qsizetype from; // the first character after "="
+    qsizetype to;   // the end of the item: its ";" or the end of the text
+};
+
+// Items are separated by ";". A value may be quoted with " or ' and then holds ";" and "=" as
+// they are; a quote inside is written twice.
+QList<Item> tokenize(const QString &text)
+{
+    QList<Item> items;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const qsizetype keyStart = i;
+        while (i < n && text[i] != QLatin1Char('=') && text[i] != QLatin1Char(';'))
+            ++i;
+        if (i >= n || text[i] == QLatin1Char(';')) {
+            ++i; // an item without "=" is passed over
+            continue;
+        }
+        const QString key = text.mid(keyStart, i - keyStart).trimmed();
+        ++i; // past "="
+        Item item{key, QString(), i, i};
+        while (i < n && text[i].isSpace() && text[i] != QLatin1Char(';'))
+            ++i;
+        if (i < n && (text[i] == QLatin1Char('"') || text[i] == QLatin1Char('\''))) {
+            const QChar quote = text[i++];
+            for (; i < n; ++i) {
+                if (text[i] == quote) {
+                    if (i + 1 < n && text[i + 1] == quote) {
+                        item.value += quote;
+                        ++i;
+                        continue;
+                    }
+                    ++i; // past the closing quote
+                    break;
+                }
+                item.value += text[i];
+            }
+            while (i < n && text[i] != QLatin1Char(';'))
+                ++i; // what follows a closing quote up to the next ";" is not part of the value
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] != QLatin1Char(';'))
+                ++i;
+            item.value = text.mid(start, i - start).trimmed();
+        }
+        item.to = i;
+        ++i; // past ";"
+        if (!key.isEmpty())
+            items.append(item);
+    }
+    return items;
+}
+
 QList<QPair<QString, QString>> parse(const QString &text)
 {
     QList<QPair<QString, QString>> items;
-    const QStringList parts = text.split(QLatin1Char(';'));
-    for (const QString &part : parts) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq <= 0)
-            continue;
-        const QString key = part.left(eq).trimmed();
-        QString value = part.mid(eq + 1).trimmed();
-        if (value.size() >= 2
-            && ((value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
-                || (value.startsWith(QLatin1Char('\'')) && value.endsWith(QLatin1Char('\'')))))
-            value = value.mid(1, value.size() - 2);
-        if (!key.isEmpty())
-            items.append({key, value});
-    }
+    for (const Item &item : tokenize(text))
+        items.append({item.key, item.value});
     return items;
 }
 
@@ -42,8 +89,10 @@ const QSet<QString> &libpqKeywords()
 
 bool isPasswordKey(const QString &key)
 {
-    return key.compare(QLatin1String("password"), Qt::CaseInsensitive) == 0
-           || key.compare(QLatin1String("pwd"), Qt::CaseInsensitive) == 0;
+    for (const char *secret : {"password", "pwd", "sslpassword"})
+        if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -119,13 +168,13 @@ QList<QPair<QByteArray, QByteArray>> ConnectionString::libpqParams(int connectTi
 
 QString ConnectionString::masked(const QString &text)
 {
-    QStringList parts = text.split(QLatin1Char(';'));
-    for (QString &part : parts) {
-        const int eq = part.indexOf(QLatin1Char('='));
-        if (eq > 0 && isPasswordKey(part.left(eq).trimmed()))
-            part = part.left(eq + 1) + QLatin1String("****");
-    }
-    return parts.join(QLatin1Char(';'));
+    // Everything after "=" goes, quotes and what they enclose included.
+    QString out = text;
+    const QList<Item> items = tokenize(text);
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (isPasswordKey(it->key))
+            out.replace(it->from, it->to - it->from, QStringLiteral("****"));
+    return out;
 }
 
 } // namespace quiv

@@ -25,7 +25,8 @@ public:
     // libpq keyword/value pairs.
     QList<QPair<QByteArray, QByteArray>> libpqParams(int connectTimeoutSeconds) const;
 
-    // The text with every password value replaced, for logs and screens.
+    // The text with the value of every password item (Password, PWD, sslpassword; quoted or not)
+    // replaced whole, for logs and screens.
     static QString masked(const QString &text);
 
 private:

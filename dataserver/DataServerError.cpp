@@ -9,6 +9,10 @@ ErrorKind classifySqlState(const QString &sqlState)
         return ErrorKind::ConnectionLost;
     if (sqlState == QLatin1String("23505"))
         return ErrorKind::UniqueViolation;
+    if (sqlState == QLatin1String("23514"))
+        return ErrorKind::CheckViolation;
+    if (sqlState == kInvalidTextState || sqlState == QLatin1String("22P05"))
+        return ErrorKind::InvalidText;
     if (sqlState == QLatin1String("40001") || sqlState == QLatin1String("40P01"))
         return ErrorKind::Retryable;
     return ErrorKind::Statement;

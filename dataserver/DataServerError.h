@@ -21,14 +21,21 @@ constexpr long RowChanged = -2147217864;        // 0x80040E38
 // Source name of errors raised by the database layer itself.
 inline const QString kProviderSource = QStringLiteral("PostgreSQL");
 
+// What a failure means to the code that handles it; every decision about a failure (retry,
+// reconnect, message) goes through this one classification.
 enum class ErrorKind {
-    Statement,       // the statement failed on its own
-    UniqueViolation, // a key already exists
-    Retryable,       // serialization failure or deadlock: the whole unit may be run again
-    ConnectionLost,  // SQLSTATE class 08 or a dead connection: reconnect
+    Statement,       // the statement failed on its own: report it
+    UniqueViolation, // a key already exists (23505)
+    CheckViolation,  // a CHECK refused the value (23514), a flag outside 0/1 among them
+    InvalidText,     // a text the database cannot hold (a NUL character, a bad encoding)
+    Retryable,       // serialization failure or deadlock (40001, 40P01): run the whole unit again
+    ConnectionLost,  // SQLSTATE class 08, a server shut-down or a dead connection: reconnect
 };
 
 ErrorKind classifySqlState(const QString &sqlState);
+
+// SQLSTATE of a text refused before it reached the server (as the server itself names it).
+inline const QString kInvalidTextState = QStringLiteral("22021");
 
 // The one error type of the data server: number, source and description as the original's error
 // convention has them, plus the SQLSTATE and statement for diagnosis.
@@ -44,6 +51,12 @@ public:
     const QString &sqlState() const { return m_sqlState; }
     const QString &statement() const { return m_statement; }
     ErrorKind kind() const;
+    // A failure that is gone when the same read-only work runs again on a sound connection.
+    bool isTransient() const
+    {
+        const ErrorKind k = kind();
+        return k == ErrorKind::Retryable || k == ErrorKind::ConnectionLost;
+    }
 
     // The same failure raised again under another source.
     DataServerError withSource(const QString &source) const;

@@ -2,10 +2,14 @@
 
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "platform/diag/Diag.h"
 
 #include <libpq-fe.h>
 
 #include <QHash>
+
+#include <poll.h>
 
 #include <vector>
 
@@ -18,7 +22,9 @@ struct PgConnection::Impl
     QString schema;
     int connectTimeout = 0;
     int depth = 0;
-    bool rollbackOnly = false;
+    quint64 session = 0;
+    // Opened once and not closed by the caller since: a lost session is opened again.
+    bool wanted = false;
     qint64 statements = 0;
     QHash<unsigned int, QString> typeNames;
     QHash<unsigned int, PgConnection::TableInfo> tables;
@@ -29,7 +35,6 @@ struct PgConnection::Impl
             PQfinish(conn);
         conn = nullptr;
         depth = 0;
-        rollbackOnly = false;
     }
 };
 
@@ -52,33 +57,76 @@ DataServerError connectionError(const QString &description)
 {
     QString state;
     QString message;
+    QString dataType;
     if (res) {
         state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         message = trimmedMessage(PQresultErrorMessage(res));
+        dataType = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_DATATYPE_NAME));
         PQclear(res);
     }
     if (message.isEmpty())
         message = trimmedMessage(PQerrorMessage(conn));
-    if (PQstatus(conn) == CONNECTION_BAD && (state.isEmpty() || state.startsWith(QLatin1String("08"))))
-        throw DataServerError(err::ConnectionFailed, kProviderSource, message,
-                              state.isEmpty() ? QStringLiteral("08006") : state, sql);
+    if (PQstatus(conn) == CONNECTION_BAD && state.isEmpty())
+        state = QStringLiteral("08006");
+    if (PQstatus(conn) == CONNECTION_BAD || classifySqlState(state) == ErrorKind::ConnectionLost)
+        throw DataServerError(err::ConnectionFailed, kProviderSource, message, state, sql);
+    if (classifySqlState(state) == ErrorKind::CheckViolation && dataType == sql::kFlagDomain)
+        message = QStringLiteral("A flag column holds only 0 or 1; the statement gave it another "
+                                 "value (%1).")
+                      .arg(message);
     throw DataServerError(err::StatementFailed, kProviderSource, message, state, sql);
 }
 
-PGresult *run(PgConnection::Impl &d, const QString &sql, const QList<Variant> &params)
+// libpq takes texts as C strings: a NUL character would end them there, and the server would
+// get a shorter statement or value than the caller gave. Such a text is refused whole.
+[[noreturn]] void refuseNul(const QString &what, const QString &sql)
 {
+    QString shown = sql;
+    shown.replace(QChar(0), QLatin1String("\\0"));
+    throw DataServerError(err::InvalidProcedureCall, kProviderSource,
+                          QStringLiteral("%1 holds a NUL character, which the database cannot "
+                                         "store; nothing was sent.")
+                              .arg(what),
+                          kInvalidTextState, shown);
+}
+
+// A session that the server ended while it sat idle (a restart, an administrator's termination)
+// leaves input on its socket: the server's last message and the end of the stream. Reading it
+// lets libpq notice that the session is gone, before a statement is sent into it.
+bool sessionEnded(PGconn *conn)
+{
+    for (int i = 0; i < 4 && PQstatus(conn) == CONNECTION_OK; ++i) {
+        pollfd p{PQsocket(conn), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(conn))
+            break;
+        PQisBusy(conn); // takes in what was read, so that the next poll sees only new input
+    }
+    return PQstatus(conn) != CONNECTION_OK;
+}
+
+} // namespace
+
+// Outside a transaction a lost session is opened again before the statement goes out; inside one
+// the statement fails, since the transaction's work went with the session.
+PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params)
+{
+    Impl &d = *this->d;
+    if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
+        open(d.connectionString, d.connectTimeout);
     if (!d.conn || PQstatus(d.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
-                              QStringLiteral("The connection is not open."),
+                              d.depth > 0 ? QStringLiteral("The connection to the database was "
+                                                           "lost; the transaction was rolled back.")
+                                          : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
-    ++d.statements;
     const QByteArray text = sql.toUtf8();
-    PGresult *res = nullptr;
-    if (params.isEmpty()) {
-        res = PQexec(d.conn, text.constData());
-    } else {
-        std::vector<QByteArray> values;
-        std::vector<const char *> ptrs;
+    if (text.contains('\0'))
+        refuseNul(QStringLiteral("The statement"), sql);
+    std::vector<QByteArray> values;
+    std::vector<const char *> ptrs;
+    if (!params.isEmpty()) {
         values.reserve(params.size());
         ptrs.reserve(params.size());
         for (const Variant &v : params) {
@@ -87,19 +135,24 @@ PGresult *run(PgConnection::Impl &d, const QString &sql, const QList<Variant> &p
                 ptrs.push_back(nullptr);
             } else {
                 values.push_back(v.toSqlText().toUtf8());
+                if (values.back().contains('\0'))
+                    refuseNul(QStringLiteral("The value of parameter $%1").arg(values.size()), sql);
                 ptrs.push_back(values.back().constData());
             }
         }
+    }
+    ++d.statements;
+    PGresult *res = nullptr;
+    if (params.isEmpty())
+        res = PQexec(d.conn, text.constData());
+    else
         res = PQexecParams(d.conn, text.constData(), int(params.size()), nullptr, ptrs.data(),
                            nullptr, nullptr, 0);
-    }
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
     if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
         raiseResultError(d.conn, res, sql);
     return res;
 }
-
-} // namespace
 
 PgConnection::PgConnection() : d(std::make_unique<Impl>()) {}
 
@@ -118,9 +171,14 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
     d->finish();
     d->connectionString = connectionString;
     d->connectTimeout = connectTimeoutSeconds;
+    // What was learnt of the last session's database may not hold for this one.
+    d->typeNames.clear();
+    d->tables.clear();
     const ConnectionString cs(connectionString);
     if (connectionString.trimmed().isEmpty() || cs.isEmpty())
         throw connectionError(QStringLiteral("The connection string is empty."));
+    if (connectionString.contains(QChar(0)))
+        throw connectionError(QStringLiteral("The connection string holds a NUL character."));
 
     const auto params = cs.libpqParams(connectTimeoutSeconds);
     std::vector<const char *> keys, values;
@@ -138,6 +196,7 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
         throw connectionError(msg);
     }
     PQsetNoticeProcessor(d->conn, ignoreNotice, nullptr);
+    ++d->session;
 
     d->schema = cs.schema();
     if (!d->schema.isEmpty()) {
@@ -153,11 +212,17 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
                                       .arg(schema));
         }
     }
+    d->wanted = true;
 }
 
 bool PgConnection::isOpen() const { return d->conn && PQstatus(d->conn) == CONNECTION_OK; }
 
-void PgConnection::close() { d->finish(); }
+void PgConnection::close()
+{
+    d->wanted = false;
+    d->finish();
+    ++d->session; // a transaction still open on the object is over
+}
 
 bool PgConnection::reconnect()
 {
@@ -169,18 +234,20 @@ bool PgConnection::reconnect()
     }
 }
 
+quint64 PgConnection::sessionNumber() const { return d->session; }
+
 const QString &PgConnection::connectionString() const { return d->connectionString; }
 
 const QString &PgConnection::schema() const { return d->schema; }
 
 Recordset PgConnection::query(const QString &sql, const QList<Variant> &params)
 {
-    return detail::recordsetFromResult(run(*d, sql, params), this);
+    return detail::recordsetFromResult(run(sql, params), this);
 }
 
 qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
 {
-    PGresult *res = run(*d, sql, params);
+    PGresult *res = run(sql, params);
     const char *n = PQcmdTuples(res);
     const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
     PQclear(res);
@@ -190,7 +257,7 @@ qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
 Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> &params,
                                        QList<ColumnInfo> &columns)
 {
-    PGresult *res = run(*d, sql, params);
+    PGresult *res = run(sql, params);
     columns.clear();
     const int n = PQnfields(res);
     for (int i = 0; i < n; ++i)
@@ -221,28 +288,68 @@ const PgConnection::TableInfo &PgConnection::tableInfo(unsigned int oid, int nee
     if (it != d->tables.constEnd() && (needColumn == 0 || it->columns.contains(needColumn)))
         return *it;
     TableInfo info;
+    // A column's declared type: libpq names only the base type of a domain.
     Recordset r = query(QStringLiteral(
                             "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), "
-                            "a.attnum, a.attname FROM pg_class c "
+                            "c.relname::text, n.nspname::text, a.attnum, a.attname::text, "
+                            "t.typtype = 'd' AND t.typname = $2, "
+                            "COALESCE(a.attnum = ANY (k.indkey::int2[]), false) "
+                            "FROM pg_class c "
                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
                             "JOIN pg_attribute a ON a.attrelid = c.oid "
-                            "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped"),
-                        {qint64(oid)});
+                            "JOIN pg_type t ON t.oid = a.atttypid "
+                            "LEFT JOIN pg_index k ON k.indrelid = c.oid AND k.indisprimary "
+                            "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped "
+                            "ORDER BY a.attnum"),
+                        {qint64(oid), sql::kFlagDomain});
     for (; !r.eof(); r.MoveNext()) {
         info.qualifiedName = r.Fields(0).toString();
-        info.columns.insert(r.Fields(1).toInt(), r.Fields(2).toString());
+        info.name = r.Fields(1).toString();
+        info.schema = r.Fields(2).toString();
+        const int attnum = r.Fields(3).toInt();
+        info.columns.insert(attnum, {r.Fields(4).toString(), r.Fields(5).toBool()});
+        if (r.Fields(6).toBool())
+            info.primaryKey.append(attnum);
     }
     return *d->tables.insert(oid, info);
 }
 
+namespace {
+
+// Leaves one level of transaction depth however the scope ends.
+struct LeaveLevel
+{
+    int &depth;
+    ~LeaveLevel()
+    {
+        QUIV_ASSERT(depth > 0, return);
+        --depth;
+    }
+};
+
+DataServerError sessionLost()
+{
+    return DataServerError(err::ConnectionFailed, kProviderSource,
+                           QStringLiteral("The connection to the database was lost; the "
+                                          "transaction was rolled back."),
+                           QStringLiteral("08003"));
+}
+
+} // namespace
+
 Transaction::Transaction(PgConnection &connection) : m_conn(connection)
 {
-    if (m_conn.d->depth == 0) {
+    PgConnection::Impl &d = *m_conn.d;
+    if (d.depth == 0) {
         m_conn.execute(QStringLiteral("BEGIN"));
-        m_conn.d->rollbackOnly = false;
         m_outermost = true;
+    } else {
+        m_savepoint = QStringLiteral("quiv_sp_%1").arg(d.depth);
+        m_conn.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
-    ++m_conn.d->depth;
+    // After BEGIN, which may have opened a lost session again.
+    m_session = d.session;
+    ++d.depth;
 }
 
 Transaction::~Transaction()
@@ -260,17 +367,30 @@ void Transaction::commit()
 {
     if (m_done)
         return;
-    m_done = true;
-    --m_conn.d->depth;
-    if (!m_outermost)
-        return;
-    if (m_conn.d->rollbackOnly) {
-        m_conn.d->rollbackOnly = false;
-        m_conn.execute(QStringLiteral("ROLLBACK"));
-        throw DataServerError(err::StatementFailed, kProviderSource,
-                              QStringLiteral("The transaction was rolled back because a nested "
-                                             "step failed."));
+    PgConnection::Impl &d = *m_conn.d;
+    if (d.session != m_session || !m_conn.isOpen()) {
+        rollback();
+        throw sessionLost();
     }
+    if (PQtransactionStatus(d.conn) == PQTRANS_INERROR) {
+        // A statement failed and its failure was caught and passed over: the work is not whole.
+        rollback();
+        throw DataServerError(err::StatementFailed, kProviderSource,
+                              QStringLiteral("The work was rolled back because one of its "
+                                             "statements failed."),
+                              QStringLiteral("25P02"));
+    }
+    if (!m_outermost) {
+        // Should the release fail, the destructor still rolls back to the savepoint.
+        m_conn.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        m_done = true;
+        --d.depth;
+        return;
+    }
+    // Sent while the depth still counts it, so that a lost session is not opened again under
+    // it; a failed COMMIT has ended the transaction as well.
+    m_done = true;
+    LeaveLevel leave{d.depth};
     m_conn.execute(QStringLiteral("COMMIT"));
 }
 
@@ -279,15 +399,18 @@ void Transaction::rollback()
     if (m_done)
         return;
     m_done = true;
-    if (m_conn.d->depth > 0)
-        --m_conn.d->depth;
-    if (!m_outermost) {
-        m_conn.d->rollbackOnly = true;
+    PgConnection::Impl &d = *m_conn.d;
+    // A session opened since is not this transaction's: its work went with the old one.
+    if (d.session != m_session)
         return;
-    }
-    m_conn.d->rollbackOnly = false;
-    if (m_conn.isOpen())
+    LeaveLevel leave{d.depth};
+    if (!m_conn.isOpen())
+        return;
+    if (m_outermost)
         m_conn.execute(QStringLiteral("ROLLBACK"));
+    else
+        m_conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1")
+                           .arg(m_savepoint));
 }
 
 } // namespace quiv

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <type_traits>
 
 namespace quiv {
 
@@ -22,6 +24,11 @@ struct ColumnInfo
 };
 
 // One libpq connection. Errors are raised as DataServerError with the source "PostgreSQL".
+//
+// A connection that was lost (the server restarted, an administrator ended the session) is opened
+// again by the next statement sent outside a transaction; inside a transaction the statement
+// fails, since the work of the transaction is gone with the session. A text holding a NUL
+// character, in the statement or a parameter, is refused before anything is sent.
 class PgConnection
 {
 public:
@@ -40,6 +47,9 @@ public:
     void close();
     // Re-opens a broken connection with the same settings; false when that fails.
     bool reconnect();
+    // Changes each time the object opens a session, so that what is kept per session (prepared
+    // statements, session settings) knows to start again.
+    quint64 sessionNumber() const;
 
     const QString &connectionString() const;
     const QString &schema() const;
@@ -52,7 +62,7 @@ public:
     Recordset queryDescribed(const QString &sql, const QList<Variant> &params,
                              QList<ColumnInfo> &columns);
 
-    // Transactions (see Transaction): depth of the running one, 0 when none.
+    // Transactions (see Transaction): nesting depth of the running one, 0 when none.
     int transactionDepth() const;
 
     // Statements sent since the object was created (each query or execute call counts once,
@@ -62,12 +72,20 @@ public:
     // Name of a type by its OID, cached.
     QString typeName(unsigned int oid);
 
-    // A table's quoted, schema-qualified name and its column names by attribute number, cached;
-    // refreshed when a column is not (yet) known.
+    // A table's quoted, schema-qualified name, its columns by attribute number and its primary
+    // key, cached; refreshed when a column is not (yet) known.
+    struct TableColumn
+    {
+        QString name;
+        bool isFlag = false; // of the flag domain (libpq reports only its base type)
+    };
     struct TableInfo
     {
         QString qualifiedName;
-        QHash<int, QString> columns;
+        QString name;   // as the catalog keeps it
+        QString schema; // as the catalog keeps it
+        QHash<int, TableColumn> columns;
+        QList<int> primaryKey; // attribute numbers; empty when the table has none
     };
     const TableInfo &tableInfo(unsigned int oid, int needColumn = 0);
 
@@ -75,12 +93,17 @@ public:
 
 private:
     friend class Transaction;
+    pg_result *run(const QString &sql, const QList<Variant> &params);
     std::unique_ptr<Impl> d;
 };
 
 // A unit of work: begins in the constructor, commits on commit(), rolls back when it goes out of
-// scope uncommitted. A nested Transaction on the same connection joins the outer one; when it is
-// left uncommitted the outer one can only roll back.
+// scope uncommitted (an exception unwinding it, an early return).
+//
+// A Transaction begun while another runs on the same connection is a savepoint: rolling it back
+// undoes only its own work and leaves the outer transaction usable, so the caller decides whether
+// the whole unit goes on or gives up. A transaction in which a statement failed cannot commit:
+// commit() rolls it back (to its savepoint when nested) and raises.
 class Transaction
 {
 public:
@@ -95,8 +118,42 @@ public:
 
 private:
     PgConnection &m_conn;
+    QString m_savepoint; // empty for the outermost
+    quint64 m_session = 0;
     bool m_outermost = false;
     bool m_done = false;
 };
+
+// Runs `work` as one business operation on `connection` and returns what it returns.
+//
+// Outside a transaction it is the outermost unit: `work` runs in a Transaction that commits when
+// it returns; when the database gives the unit up for a serialization failure or a deadlock
+// (ErrorKind::Retryable) it is rolled back and run again, whole, up to `attempts` runs in all.
+// Inside a running transaction it is one nested step under a savepoint and is never retried (the
+// work before it would be gone): a failure rolls back to the savepoint and reaches the caller,
+// whose transaction stays usable. Since `work` may run more than once, it leaves nothing outside
+// the database from a failed run, and asks the user nothing.
+template<typename Work>
+std::invoke_result_t<Work &> perform(PgConnection &connection, Work &&work, int attempts = 3)
+{
+    for (int attempt = 1;; ++attempt) {
+        const bool outermost = connection.transactionDepth() == 0;
+        try {
+            Transaction tx(connection);
+            if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
+                work();
+                tx.commit();
+                return;
+            } else {
+                auto result = work();
+                tx.commit();
+                return result;
+            }
+        } catch (const DataServerError &e) {
+            if (!outermost || attempt >= attempts || e.kind() != ErrorKind::Retryable)
+                throw;
+        }
+    }
+}
 
 } // namespace quiv

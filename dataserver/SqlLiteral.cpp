@@ -7,7 +7,6 @@ namespace quiv::sql {
 QString text(const QString &value)
 {
     QString s = value;
-    s.remove(QChar(0)); // the database cannot store NUL
     s.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + s + QLatin1Char('\'');
 }
@@ -35,6 +34,17 @@ QString number(double value)
 QString number(qint64 value) { return QString::number(value); }
 
 QString boolean(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+int flagValue(const Variant &value)
+{
+    // Text reads as True/False or as the number it begins with.
+    return !value.isNull() && value.toBool() ? 1 : 0;
+}
+
+QString flag(const Variant &value)
+{
+    return value.isNull() ? QStringLiteral("NULL") : boolean(flagValue(value) != 0);
+}
 
 QString identifier(const QString &name)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/Variant.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -7,7 +9,12 @@
 // one of these (or a parameter); numbers in the C locale, dates in ISO form.
 namespace quiv::sql {
 
-// 'text' with every apostrophe doubled.
+// The domain of flag columns (the original's bit): smallint holding 0 or 1, checked by the
+// database. Every business and system schema has it.
+inline const QString kFlagDomain = QStringLiteral("flag");
+
+// 'text' with every apostrophe doubled. A NUL character stays in it, so that the statement is
+// refused as a whole rather than sent cut short.
 QString text(const QString &value);
 // 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss'.
 QString date(const QDate &value);
@@ -18,6 +25,11 @@ QString number(qint64 value);
 inline QString number(int value) { return number(qint64(value)); }
 // 1 or 0.
 QString boolean(bool value);
+// What a flag column stores for a value: 1 for anything that is not zero (1, -1, True, text
+// that reads as a non-zero number or as "True"), 0 otherwise; the value must not be Null.
+int flagValue(const Variant &value);
+// flagValue() as a literal; NULL for Null.
+QString flag(const Variant &value);
 // "ident", with embedded double quotes doubled.
 QString identifier(const QString &name);
 

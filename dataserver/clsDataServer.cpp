@@ -202,19 +202,29 @@ Dialogs &clsDataServer::dialogs() const { return m_dialogs ? *m_dialogs : quiv::
 
 bool clsDataServer::GetRst_Static(const QString &strSQL, Recordset &rstData)
 {
+    PgConnection &c = connection();
     try {
-        rstData = connection().query(strSQL);
+        rstData = c.query(strSQL);
         return true;
     } catch (const DataServerError &e) {
-        // Only a lost connection is worth a second try: a statement that failed on its own would
-        // fail again, or worse, run its side effects twice. Inside a transaction the work so far
-        // is gone with the connection, so the failure goes to the caller.
-        if (e.kind() != ErrorKind::ConnectionLost || !m_conn || m_conn->transactionDepth() > 0)
+        // A second try is for a failure that passes (a lost connection, a deadlock) and only
+        // for a statement that changes nothing: the first try may have done its work before it
+        // failed. The second runs in a read-only transaction, which refuses any write; a
+        // statement that writes gets the first failure. Inside the caller's transaction the work
+        // so far is gone, so the failure goes to the caller.
+        if (!e.isTransient() || c.transactionDepth() > 0)
             throw;
-        if (!m_conn->reconnect())
+        try {
+            Transaction readOnly(c);
+            c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
+            rstData = c.query(strSQL);
+            readOnly.commit();
+            return true;
+        } catch (const DataServerError &second) {
+            if (second.sqlState() == QLatin1String("25006"))
+                throw e;
             throw;
-        rstData = m_conn->query(strSQL);
-        return true;
+        }
     }
 }
 
@@ -367,12 +377,14 @@ bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
 
     const QString counter = QLatin1String(kind->counter);
     const QString begin = kind->begin ? QLatin1String(kind->begin) : counter;
-    // One atomic statement takes the number; a number already used in the owner table is
-    // skipped by taking the next one.
+    // One atomic statement takes the number from the one settings row; a number already used
+    // in the owner table is skipped by taking the next one. With a second settings row nothing
+    // is taken: which counter is the right one cannot be told.
     const QString take =
         QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
                        "WHEN %2 = -1 THEN %1 "
                        "ELSE GREATEST(%1, %2) + 1 END "
+                       "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
                        "RETURNING %1, %2, %1 IS NULL")
             .arg(counter, begin);
     const QString used = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
@@ -381,9 +393,18 @@ bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
         PgConnection &c = connection();
         for (;;) {
             m_work = c.query(take);
-            if (m_work.eof())
+            if (m_work.eof()) {
+                const qint64 rows =
+                    c.query(QStringLiteral("SELECT count(*) FROM tblFoodBank")).Fields(0).toLong();
+                if (rows > 1)
+                    throw DataServerError(err::InvalidProcedureCall, kSource,
+                                          QStringLiteral("tblFoodbank holds %1 settings rows; "
+                                                         "it must hold one. No reference number "
+                                                         "was taken.")
+                                              .arg(rows));
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Cannot find a valid tblFoodbank record"));
+            }
             if (m_work.Fields(2).toBool() || m_work.Fields(1).isNull())
                 throw DataServerError(err::InvalidUseOfNull, kSource,
                                       QStringLiteral("Invalid use of Null (%1)").arg(counter));

@@ -29,28 +29,21 @@ clsDataServer::FoodBoxStockRoutine &foodBoxStockRoutine()
     return routine;
 }
 
-// A step whose failure the member passes over. Inside a transaction a savepoint keeps the failed
-// statement from spoiling the rest of the work.
+// A step whose failure the member passes over. Inside a transaction it is a nested one, so that
+// the failed statement does not spoil the rest of the work.
 template<typename Work>
 bool passOver(PgConnection &c, Work &&work)
 {
-    const bool inTransaction = c.transactionDepth() > 0;
     try {
-        if (inTransaction)
-            c.execute(QStringLiteral("SAVEPOINT quiv_pass_over"));
+        if (c.transactionDepth() == 0) {
+            work();
+            return true;
+        }
+        Transaction step(c);
         work();
-        if (inTransaction)
-            c.execute(QStringLiteral("RELEASE SAVEPOINT quiv_pass_over"));
+        step.commit();
         return true;
     } catch (const DataServerError &) {
-        if (inTransaction) {
-            try {
-                c.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_pass_over; "
-                                         "RELEASE SAVEPOINT quiv_pass_over"));
-            } catch (const DataServerError &) {
-                // The connection is gone; the next statement reports it.
-            }
-        }
         return false;
     }
 }
@@ -158,6 +151,11 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
     Transaction tx(connection());
     const QString agency = n(AgencyID);
     const QString parent = n(ParentAgencyID);
+    // The agency rows are locked before their orders are summed: a second writer of the same
+    // family waits here, and its sums then see this one's committed orders.
+    Execute_SQL(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN (%1, %2) "
+                               "ORDER BY AgencyID FOR UPDATE")
+                    .arg(agency, parent));
     const auto latestPayment = [](const QString &orders) {
         return QStringLiteral("(SELECT date_trunc('day', MAX(p.PayDate)) FROM tblOrderPayments p "
                               "JOIN tblOrder o ON o.OrderID = p.OrderID "

@@ -20,37 +20,19 @@ QString failureText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-// Runs `work` as one unit: all of it or none. Inside a running transaction a savepoint keeps a
-// failure from spoiling it; otherwise the unit is a transaction of its own. Returns the
+// Runs `work` as one unit: all of it or none. Inside a running transaction it is a nested one,
+// so that a failure does not spoil the rest; otherwise a transaction of its own. Returns the
 // failure, empty when all went well; raises nothing.
 QString inUnit(PgConnection &conn, const std::function<void()> &work)
 {
-    QString failure;
     try {
         Transaction tx(conn);
-        const bool nested = !tx.isOutermost();
-        if (nested)
-            conn.execute(QStringLiteral("SAVEPOINT quiv_unit"));
-        try {
-            work();
-            if (nested)
-                conn.execute(QStringLiteral("RELEASE SAVEPOINT quiv_unit"));
-        } catch (const std::exception &e) {
-            failure = failureText(e);
-            if (!nested) {
-                tx.rollback();
-                return failure;
-            }
-            conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT quiv_unit; "
-                                        "RELEASE SAVEPOINT quiv_unit"));
-        }
+        work();
         tx.commit();
+        return {};
     } catch (const std::exception &e) {
-        // The connection is gone; the first failure is the one that tells.
-        if (failure.isEmpty())
-            failure = failureText(e);
+        return failureText(e);
     }
-    return failure;
 }
 
 const QString kFormsNamed = QStringLiteral(

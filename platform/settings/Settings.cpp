@@ -1,6 +1,7 @@
 #include "platform/settings/Settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 #include <QSettings>
 #include <QStandardPaths>
@@ -16,6 +17,21 @@ QString fileFor(const QString &application)
     QString name = application;
     name.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
     return configRoot() + QLatin1Char('/') + name + QLatin1String(".ini");
+}
+
+// A settings file may hold a connection string with its password: only its owner may read it.
+// The file is made so before anything is written to it; QSettings keeps the permissions of the
+// file it replaces, its temporary copy included.
+void keepPrivate(const QString &path)
+{
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile f(path);
+    if (!f.exists()) {
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            return;
+        f.close();
+    }
+    f.setPermissions(ownerOnly);
 }
 
 } // namespace
@@ -51,6 +67,7 @@ void saveSetting(const QString &application, const QString &section, const QStri
                  const QString &value)
 {
     QDir().mkpath(configRoot());
+    keepPrivate(fileFor(application));
     QSettings s(fileFor(application), QSettings::IniFormat);
     s.beginGroup(section);
     s.setValue(key, value);
@@ -59,6 +76,8 @@ void saveSetting(const QString &application, const QString &section, const QStri
 
 void deleteSetting(const QString &application, const QString &section, const QString &key)
 {
+    if (QFile::exists(fileFor(application)))
+        keepPrivate(fileFor(application));
     QSettings s(fileFor(application), QSettings::IniFormat);
     s.beginGroup(section);
     if (key.isEmpty())

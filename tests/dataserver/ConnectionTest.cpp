@@ -1,12 +1,17 @@
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "platform/settings/Settings.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 
 using namespace quiv;
 using quiv::test::TestSchemas;
@@ -167,4 +172,156 @@ TEST_F(Connections, SystemAndReportServersUseOnlyTheRegistry)
     EXPECT_EQ(rpt.Connect_Reports(), QStringLiteral("DSN=Reports"));
     EXPECT_EQ(rpt.Reports_Path(), QStringLiteral("/srv/reports"));
     EXPECT_EQ(rpt.Custom_Reports_Path(), QString());
+}
+
+namespace {
+
+// The business and system connections of one program, whose sessions the server ends the way a
+// restart ends them.
+class Reconnect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        quiv::test::createCoreTables(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+        ASSERT_TRUE(sys.OpenCon_SYS());
+    }
+    static qint64 pidOf(PgConnection &c)
+    {
+        return c.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    }
+    // Ends the session as a server shut-down does, and waits until it is gone.
+    void endSession(PgConnection &c)
+    {
+        db.data_db().execute(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pidOf(c)));
+    }
+
+    TestSchemas db;
+    clsDataServer ds;
+    clsSYSServer sys;
+};
+
+} // namespace
+
+TEST_F(Reconnect, EveryMemberWorksAgainAfterTheServerEndedTheSession)
+{
+    const struct
+    {
+        const char *member;
+        std::function<void()> call;
+    } rows[] = {
+        {"GetRst_Static", [&] { Recordset r; ds.GetRst_Static(QStringLiteral("SELECT 1"), r); }},
+        {"Execute_SQL", [&] { ds.Execute_SQL(QStringLiteral("UPDATE tblFoodBank SET Name = 'x'")); }},
+        {"PutRst",
+         [&] {
+             FieldList f;
+             f.add(QStringLiteral("Name"), QStringLiteral("n"));
+             ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"), f, 1,
+                       QStringLiteral("AddNew"));
+         }},
+        {"RecordLockAdd",
+         [&] {
+             QString user = QStringLiteral("me");
+             ASSERT_TRUE(ds.RecordLockAdd(QStringLiteral("tblLog"), user, QStringLiteral("1")).toBool());
+         }},
+        {"Get_NewRef", [&] { Variant ref; ds.Get_NewRef(QStringLiteral("DONOR"), ref); }},
+        {"a Transaction", [&] { Transaction t(ds.connection()); ds.Execute_SQL(QStringLiteral("SELECT 1")); t.commit(); }},
+        {"GetRst_SYS", [&] { Recordset r; sys.GetRst_SYS(QStringLiteral("SELECT 1"), r); }},
+        {"Execute_SQL of the system server", [&] { sys.Execute_SQL(QStringLiteral("SELECT 1")); }},
+        {"PutRst of the system server",
+         [&] {
+             FieldList f;
+             f.add(QStringLiteral("ConnectionName"), QStringLiteral("Main"));
+             sys.PutRst(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = 1"), f, 1,
+                        QStringLiteral("Edit"));
+         }},
+    };
+    for (const auto &r : rows) {
+        endSession(ds.connection());
+        endSession(sys.connection());
+        EXPECT_NO_THROW(r.call()) << r.member;
+    }
+}
+
+TEST_F(Reconnect, InsideATransactionTheLostSessionFailsTheWorkOnly)
+{
+    PgConnection &c = ds.connection();
+    try {
+        Transaction tx(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('lost')"));
+        endSession(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('lost too')"));
+        tx.commit();
+        FAIL() << "the transaction went on in a new session";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
+    }
+    EXPECT_EQ(c.transactionDepth(), 0);
+    Recordset r;
+    ASSERT_TRUE(ds.GetRst_Static(QStringLiteral("SELECT count(*) FROM tblDonor"), r));
+    EXPECT_EQ(r.Fields(0).toLong(), 0);
+}
+
+TEST_F(Reconnect, GetRstStaticRunsOnlyAReadOnlyStatementAgain)
+{
+    // The first try loses its session half-way; a read-only statement is run again and the
+    // caller sees no error.
+    ds.connection().execute(QStringLiteral("SET quiv.end_me = 'yes'"));
+    Recordset r;
+    ASSERT_TRUE(ds.GetRst_Static(
+        QStringLiteral("SELECT 42 AS v, CASE WHEN current_setting('quiv.end_me', true) = 'yes' "
+                       "THEN pg_terminate_backend(pg_backend_pid()) END AS k"),
+        r));
+    EXPECT_EQ(r.Fields(QStringLiteral("v")).toLong(), 42);
+
+    // A statement that changed something before it failed is not repeated: the caller gets the
+    // failure, and the change happened once.
+    db.data_db().execute(QStringLiteral("CREATE SEQUENCE seqProbe"));
+    ds.connection().execute(QStringLiteral("SET quiv.end_me = 'yes'"));
+    try {
+        ds.GetRst_Static(QStringLiteral("SELECT nextval('seqProbe'), CASE WHEN current_setting("
+                                        "'quiv.end_me', true) = 'yes' THEN "
+                                        "pg_terminate_backend(pg_backend_pid()) END"),
+                         r);
+        FAIL() << "the statement was run again";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
+    }
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT last_value FROM seqProbe")).Fields(0).toLong(), 1);
+}
+
+TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
+{
+    const struct
+    {
+        const char *text;
+        const char *masked;
+    } rows[] = {
+        {"Data Source=h;Password=secret;User ID=u", "Data Source=h;Password=****;User ID=u"},
+        {"pwd=\"se;cr=et\";User ID=u", "pwd=****;User ID=u"},
+        {"Password='it''s;x';dbname=q", "Password=****;dbname=q"},
+        {"sslpassword=keypass;sslkey=/k", "sslpassword=****;sslkey=/k"},
+        {"PASSWORD = 'spaced' ;x=1", "PASSWORD =****;x=1"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(ConnectionString::masked(QLatin1String(r.text)), QLatin1String(r.masked)) << r.text;
+    // The values are read the same way to connect.
+    EXPECT_EQ(ConnectionString(QStringLiteral("pwd=\"se;cr=et\";User ID=u")).value(QStringLiteral("pwd")),
+              QStringLiteral("se;cr=et"));
+    EXPECT_EQ(ConnectionString(QStringLiteral("Password='it''s;x';dbname=q")).value(QStringLiteral("dbname")),
+              QStringLiteral("q"));
+}
+
+TEST_F(Connections, TheSettingsFileWithTheConnectionStringIsTheOwnersOnly)
+{
+    db.setRegistry(db.sysConnect() + QStringLiteral(";Password=topsecret"));
+    const QFileInfo file(quiv::settings::configRoot() + QStringLiteral("/QUIVDataServer.ini"));
+    ASSERT_TRUE(file.exists());
+    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    db.setRegistry(db.sysConnect());
+    EXPECT_EQ(QFileInfo(file.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions());
 }

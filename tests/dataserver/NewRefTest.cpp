@@ -128,3 +128,22 @@ TEST_F(NewRef, ConcurrentWorkstationsNeverShareANumber)
     EXPECT_EQ(seen.size(), kStations * kEach);
     EXPECT_EQ(counter(QStringLiteral("OrderRef")), kStations * kEach);
 }
+
+TEST_F(NewRef, ASecondSettingsRowIsRefusedAndNoCounterMoves)
+{
+    settings(QStringLiteral("DonorRef = 10, DonorRefBegin = 0"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBank (DonorRef, DonorRefBegin) VALUES (500, 0)"));
+    Variant ref = Variant(QStringLiteral("keep"));
+    try {
+        ds.Get_NewRef(QStringLiteral("DONOR"), ref);
+        FAIL() << "a number was taken with two settings rows";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
+        EXPECT_TRUE(e.description().contains(QStringLiteral("holds 2 settings rows"))) << e.description().toStdString();
+    }
+    EXPECT_EQ(ref.toString(), QStringLiteral("keep"));
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT string_agg(DonorRef::text, ',' ORDER BY DonorRef) FROM tblFoodBank"))
+                  .Fields(0)
+                  .toString(),
+              QStringLiteral("10,500"));
+}

@@ -114,7 +114,7 @@ TEST_F(Statements, ExecuteSqlReportsOnlyFailures)
     EXPECT_EQ(ref.toString(), QStringLiteral("keep"));
 }
 
-TEST_F(Statements, NestedTransactionsJoinTheOuterOne)
+TEST_F(Statements, NestedTransactionsAreStepsOfTheOuterOne)
 {
     PgConnection &c = ds.connection();
     {
@@ -130,15 +130,22 @@ TEST_F(Statements, NestedTransactionsJoinTheOuterOne)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 2);
 
-    // A nested step that gives up takes the whole unit with it.
+    // A nested step that gives up takes only its own work with it; the caller decides about
+    // the rest (here it goes on), and a unit the caller gives up takes everything.
     {
         Transaction outer(c);
         c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('3')"));
         {
             Transaction inner(c);
+            c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('3b')"));
         }
-        EXPECT_THROW(outer.commit(), DataServerError);
+        outer.commit();
     }
+    {
+        Transaction outer(c);
+        c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('3c')"));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor WHERE DonorRef LIKE '3%'")), 1);
     // An exception unwinds the unit.
     try {
         Transaction tx(c);
@@ -147,6 +154,6 @@ TEST_F(Statements, NestedTransactionsJoinTheOuterOne)
         tx.commit();
     } catch (const DataServerError &) {
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 3);
     EXPECT_EQ(c.transactionDepth(), 0);
 }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include <thread>
 #include <utility>
 
 using namespace quiv;
@@ -398,6 +399,39 @@ TEST_F(Prices, DonorValuePerPound)
     donorValue = -1;
     EXPECT_DOUBLE_EQ(ds.Get_DonorValuePerPound(product, donorValue), 0.0);
     EXPECT_DOUBLE_EQ(donorValue, -1);
+}
+
+TEST_F(Totals, TwoWritersOfOneAgencyLeaveItsBalanceTheSumOfItsOrders)
+{
+    const long a = agency(QStringLiteral("A"));
+    const long first = order(a, true, 50), second = order(a, true, 57);
+    exec(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, MiscCost) VALUES (%1, 40), (%2, 50)")
+             .arg(first)
+             .arg(second));
+    clsDataServer other;
+    ASSERT_TRUE(other.OpenCon_Data());
+    other.setDialogs(&shown);
+    const qint64 otherPid =
+        other.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+
+    // The first writer's work is still open when the second recomputes the same agency.
+    Transaction open(ds.connection());
+    ASSERT_TRUE(ds.Update_Sum_OrderMisc(first));
+    bool secondDone = false;
+    std::thread t([&] { secondDone = other.Update_Sum_OrderMisc(second); });
+    for (int i = 0; i < 500; ++i) {
+        if (number(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid = %1 AND NOT granted")
+                       .arg(otherPid))
+            > 0)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    open.commit();
+    t.join();
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(number(orderCol(first, "Balance")), 90);
+    EXPECT_EQ(number(orderCol(second, "Balance")), 107);
+    EXPECT_EQ(number(agencyCol(a, "Balance")), 197);
 }
 
 // ---- Order line totals

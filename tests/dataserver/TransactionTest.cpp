@@ -1,0 +1,194 @@
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <utility>
+#include <thread>
+
+using namespace quiv;
+
+namespace {
+
+class Transactions : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        c.open(db.dataConnect());
+        c.execute(QStringLiteral("CREATE TABLE tblT (ID integer PRIMARY KEY, Qty integer)"));
+    }
+    qint64 count(const QString &where = QStringLiteral("true"))
+    {
+        return db.data_db()
+            .query(QStringLiteral("SELECT count(*) FROM tblT WHERE ") + where)
+            .Fields(0)
+            .toLong();
+    }
+    void put(PgConnection &on, int id) { on.execute(QStringLiteral("INSERT INTO tblT VALUES (%1, 0)").arg(id)); }
+    // A statement that the server fails with the SQLSTATE given.
+    static QString raising(const char *state)
+    {
+        return QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'refused' USING ERRCODE = '%1'; END $$")
+            .arg(QLatin1String(state));
+    }
+
+    quiv::test::TestSchemas db;
+    PgConnection c;
+};
+
+} // namespace
+
+TEST_F(Transactions, NestedStepThatFailsLeavesTheOuterOneUsable)
+{
+    {
+        Transaction outer(c);
+        put(c, 1);
+        try {
+            Transaction step(c);
+            EXPECT_FALSE(step.isOutermost());
+            put(c, 2);
+            put(c, 1); // duplicate key
+            step.commit();
+            FAIL() << "the duplicate key was taken";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        }
+        // The caller decided to go on: the outer unit still works and keeps its own rows.
+        put(c, 3);
+        {
+            Transaction kept(c);
+            put(c, 4);
+            kept.commit();
+        }
+        {
+            Transaction dropped(c); // left without commit: only its own row goes
+            put(c, 5);
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QStringLiteral("ID IN (1, 3, 4)")), 3);
+    EXPECT_EQ(c.transactionDepth(), 0);
+}
+
+TEST_F(Transactions, AFailurePassedOverInsideCannotBeCommitted)
+{
+    Transaction tx(c);
+    put(c, 1);
+    EXPECT_THROW(put(c, 1), DataServerError); // caught here, but the unit is no longer whole
+    try {
+        tx.commit();
+        FAIL() << "a unit with a failed statement committed";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.sqlState(), QStringLiteral("25P02"));
+    }
+    EXPECT_EQ(count(), 0);
+    EXPECT_EQ(c.transactionDepth(), 0);
+    put(c, 2); // the connection goes on
+    EXPECT_EQ(count(), 1);
+}
+
+TEST_F(Transactions, PerformRetriesASerializationFailureOnceAndSucceeds)
+{
+    int runs = 0;
+    const int result = perform(c, [&] {
+        ++runs;
+        put(c, 1);
+        if (runs == 1)
+            c.execute(raising("40001"));
+        return 7;
+    });
+    EXPECT_EQ(result, 7);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(count(), 1); // the first run's row went with its rollback
+}
+
+TEST_F(Transactions, PerformNeverRetriesInsideAnOuterTransactionNorOtherFailures)
+{
+    int runs = 0;
+    {
+        Transaction outer(c);
+        put(c, 1);
+        try {
+            perform(c, [&] {
+                ++runs;
+                put(c, 2);
+                c.execute(raising("40001"));
+            });
+            FAIL();
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::Retryable);
+        }
+        EXPECT_EQ(runs, 1);
+        put(c, 3); // rolled back to its savepoint only
+        outer.commit();
+    }
+    EXPECT_EQ(count(QStringLiteral("ID IN (1, 3)")), 2);
+    EXPECT_EQ(count(), 2);
+
+    runs = 0;
+    EXPECT_THROW(perform(c, [&] {
+                     ++runs;
+                     c.execute(raising("23514"));
+                 }),
+                 DataServerError);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
+{
+    put(c, 1);
+    put(c, 2);
+    PgConnection other;
+    other.open(db.dataConnect());
+    const qint64 otherPid = other.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+
+    // Each connection takes one row, then the other's: the server breaks the deadlock by failing
+    // one of them, which runs its operation again once the other has committed.
+    std::atomic<int> runs{0};
+    auto operation = [&](PgConnection &on, int first, int second, bool waitForOther) {
+        perform(on, [&] {
+            ++runs;
+            on.execute(QStringLiteral("UPDATE tblT SET Qty = Qty + 1 WHERE ID = %1").arg(first));
+            if (std::exchange(waitForOther, false)) {
+                // Until the other connection waits for our row.
+                for (int i = 0; i < 500; ++i) {
+                    if (on.query(QStringLiteral("SELECT count(*) FROM pg_locks "
+                                                "WHERE pid = %1 AND NOT granted")
+                                     .arg(otherPid))
+                            .Fields(0)
+                            .toLong()
+                        > 0)
+                        break;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+            on.execute(QStringLiteral("UPDATE tblT SET Qty = Qty + 1 WHERE ID = %1").arg(second));
+        });
+    };
+    std::exception_ptr failure;
+    std::thread t([&] {
+        try {
+            // Takes row 2 once this side holds row 1.
+            for (int i = 0; i < 500; ++i) {
+                if (other.query(QStringLiteral("SELECT Qty FROM tblT WHERE ID = 1 FOR UPDATE "
+                                               "SKIP LOCKED"))
+                        .eof())
+                    break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            operation(other, 2, 1, false);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    operation(c, 1, 2, true);
+    t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    EXPECT_EQ(runs.load(), 3); // two operations, one of them run twice
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT sum(Qty) FROM tblT")).Fields(0).toLong(), 4);
+}
