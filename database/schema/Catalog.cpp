@@ -342,6 +342,12 @@ QString createIndex(const QString &schema, const QString &table, const IndexDef 
              qualified(schema, table), indexBody(i.definition));
 }
 
+QString createFlagDomain(const QString &schema)
+{
+    return QStringLiteral("CREATE DOMAIN %1 AS smallint CONSTRAINT %2 CHECK (VALUE IN (0, 1))")
+        .arg(qualified(schema, sql::kFlagDomain), sql::identifier(sql::kFlagDomain + "_check"));
+}
+
 } // namespace ddl
 
 } // namespace quiv::schema

@@ -100,6 +100,9 @@ QString createTable(const QString &schema, const TableDef &table,
 QString addColumn(const QString &schema, const QString &table, const ColumnDef &column);
 QString addConstraint(const QString &schema, const QString &table, const ConstraintDef &c);
 QString createIndex(const QString &schema, const QString &table, const IndexDef &index);
+// The domain of the flag columns (the original's bit) in the schema: smallint holding 0 or 1.
+// The table definitions of both databases give every such column this type.
+QString createFlagDomain(const QString &schema);
 } // namespace ddl
 
 } // namespace quiv::schema

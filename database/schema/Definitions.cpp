@@ -72,6 +72,7 @@ Catalog referenceCatalog(PgConnection &conn, const QString &folder)
         Transaction t(conn);
         conn.execute(QStringLiteral("CREATE SCHEMA %1; SET LOCAL search_path TO %1, public")
                          .arg(sql::identifier(scratch)));
+        conn.execute(ddl::createFlagDomain(scratch));
         for (const QString &file : definitionFiles(folder)) {
             try {
                 conn.execute(definitionText(folder, file));

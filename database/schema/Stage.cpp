@@ -4,6 +4,8 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
+#include <QMap>
+
 #include <algorithm>
 
 namespace quiv::schema {
@@ -24,14 +26,13 @@ Recordset Stage::query(const QString &sql, const QList<Variant> &params)
 
 bool Stage::tolerate(const QString &sql, const QString &what)
 {
-    const QString sp = QStringLiteral("quiv_step_%1").arg(++m_savepoints);
-    m_conn.execute(QStringLiteral("SAVEPOINT ") + sp);
     try {
+        // Nested in the stage's transaction: a failure undoes only this statement.
+        Transaction step(m_conn);
         m_conn.execute(sql);
-        m_conn.execute(QStringLiteral("RELEASE SAVEPOINT ") + sp);
+        step.commit();
         return true;
     } catch (const DataServerError &e) {
-        m_conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT ") + sp);
         m_warnings << QStringLiteral("%1: %2").arg(what, e.description());
         return false;
     }
@@ -143,6 +144,95 @@ void Stage::dropColumn(const QString &table, const QString &column)
     m_target.dropColumn(table, column);
 }
 
+void Stage::createFlagDomain()
+{
+    const Recordset r = query(QStringLiteral("SELECT 1 FROM pg_type t JOIN pg_namespace n "
+                                             "ON n.oid = t.typnamespace "
+                                             "WHERE n.nspname = $1 AND t.typname = $2"),
+                              {m_schema, sql::kFlagDomain});
+    if (r.eof())
+        exec(ddl::createFlagDomain(m_schema));
+}
+
+void Stage::convertToFlags(const QList<QPair<QString, QString>> &columns)
+{
+    if (columns.isEmpty())
+        return;
+    QMap<QString, QStringList> byTable; // table -> columns, as the catalog names them
+    for (const auto &[table, column] : columns)
+        byTable[m_target.table(table)->name] << column.toLower();
+    QStringList tables;
+    for (const QString &t : byTable.keys())
+        tables << name(t);
+
+    // A column under a view cannot change its type: the views over these tables (and the views
+    // over those) are kept as text, dropped and made again afterwards, the deepest last.
+    const QString views = QStringLiteral(R"(
+WITH RECURSIVE over(view, level) AS (
+    SELECT r.ev_class, 1
+    FROM pg_depend d JOIN pg_rewrite r ON r.oid = d.objid
+    WHERE d.classid = 'pg_rewrite'::regclass AND d.refclassid = 'pg_class'::regclass
+      AND d.refobjid = ANY (string_to_array($1, ',')::regclass[]) AND r.ev_class <> d.refobjid
+    UNION
+    SELECT r.ev_class, o.level + 1
+    FROM over o
+    JOIN pg_depend d ON d.refobjid = o.view AND d.refclassid = 'pg_class'::regclass
+                    AND d.classid = 'pg_rewrite'::regclass
+    JOIN pg_rewrite r ON r.oid = d.objid AND r.ev_class <> o.view
+    WHERE o.level < 50
+)
+SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname) AS name,
+       pg_get_viewdef(c.oid) AS definition,
+       COALESCE(array_to_string(c.reloptions, ', '), '') AS options,
+       COALESCE((SELECT string_agg(format('GRANT %s ON %s TO %s', a.privilege_type,
+                                          c.oid::regclass,
+                                          CASE WHEN a.grantee = 0 THEN 'PUBLIC'
+                                               ELSE a.grantee::regrole::text END), '; ')
+                 FROM aclexplode(c.relacl) a WHERE a.grantee <> c.relowner), '') AS grants,
+       max(o.level) AS level
+FROM over o JOIN pg_class c ON c.oid = o.view JOIN pg_namespace n ON n.oid = c.relnamespace
+WHERE c.relkind = 'v'
+GROUP BY c.oid, n.nspname, c.relname
+ORDER BY level, name)");
+    Recordset saved = query(views, {tables.join(QLatin1Char(','))});
+    QStringList names;
+    for (saved.MoveFirst(); !saved.eof(); saved.MoveNext())
+        names << saved.Fields(QStringLiteral("name")).toString();
+    if (!names.isEmpty())
+        exec(QStringLiteral("DROP VIEW ") + names.join(QStringLiteral(", ")));
+
+    const QString domain = ddl::qualified(m_schema, sql::kFlagDomain);
+    for (auto it = byTable.cbegin(); it != byTable.cend(); ++it) {
+        QStringList changes;
+        for (const QString &column : it.value())
+            changes << QStringLiteral("ALTER COLUMN %1 TYPE %2 USING (%1 <> 0)::int::smallint")
+                           .arg(sql::identifier(column), domain);
+        exec(QStringLiteral("ALTER TABLE %1 ").arg(name(it.key()))
+             + changes.join(QStringLiteral(", ")));
+        for (const QString &column : it.value()) {
+            ColumnDef c = *m_target.table(it.key())->column(column);
+            c.type = referenceColumn(it.key(), column).type;
+            m_target.putColumn(it.key(), c);
+        }
+    }
+
+    for (saved.MoveFirst(); !saved.eof(); saved.MoveNext()) {
+        const QString options = saved.Fields(QStringLiteral("options")).toString();
+        QString view = QStringLiteral("CREATE VIEW %1%2 AS %3")
+                           .arg(saved.Fields(QStringLiteral("name")).toString(),
+                                options.isEmpty() ? QString()
+                                                  : QStringLiteral(" WITH (%1)").arg(options),
+                                saved.Fields(QStringLiteral("definition")).toString());
+        const QString grants = saved.Fields(QStringLiteral("grants")).toString();
+        if (!grants.isEmpty())
+            view += QStringLiteral("; ") + grants;
+        exec(view);
+    }
+    conversion(QStringLiteral("flag columns: %1 of %2 tables hold 0 or 1")
+                   .arg(columns.size())
+                   .arg(byTable.size()));
+}
+
 void Stage::renameTable(const QString &from, const QString &to)
 {
     const TableDef *t = m_target.table(from);
@@ -214,6 +304,8 @@ void syncTables(Stage &stage, const Owned &owned)
 {
     const Catalog &ref = stage.reference();
     Catalog &target = stage.target();
+    stage.createFlagDomain();
+    QList<QPair<QString, QString>> flags;
     for (const QString &name : ref.tableNames()) {
         const QString key = name.toLower();
         if (owned.tables.contains(key))
@@ -231,7 +323,14 @@ void syncTables(Stage &stage, const Owned &owned)
             if (!owned.columns.contains(key + QLatin1Char('.') + c.name.toLower()))
                 stage.addColumn(name, c.name, QString(), false);
         stage.addKeys(name, owned.keys);
+        // An older schema kept its flags in plain smallint columns.
+        for (const ColumnDef &c : t.columns) {
+            const ColumnDef *had = target.table(name)->column(c.name);
+            if (c.type == sql::kFlagDomain && had && had->type == QLatin1String("smallint"))
+                flags << qMakePair(name, c.name);
+        }
     }
+    stage.convertToFlags(flags);
 }
 
 QString currentSchema(PgConnection &conn)

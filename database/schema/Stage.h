@@ -65,6 +65,12 @@ public:
     // They may fail (rows that break a new unique key): that is a warning.
     void addKeys(const QString &table, const QSet<QString> &skip = {});
     void dropColumn(const QString &table, const QString &column);
+    // The flag domain, when the schema lacks it.
+    void createFlagDomain();
+    // Gives columns (table, column) of existing tables the flag domain; a value other than 0
+    // becomes 1, Null stays. The views over those tables are made again around the change, with
+    // their grants.
+    void convertToFlags(const QList<QPair<QString, QString>> &columns);
     void renameTable(const QString &from, const QString &to);
     // With `cascade`, views over the table go too (the routine creators make them again).
     void dropTable(const QString &table, bool cascade = false);
@@ -81,7 +87,6 @@ private:
     const Catalog &m_reference;
     QStringList m_conversions;
     QStringList m_warnings;
-    int m_savepoints = 0;
 };
 
 // Runs stages one after another, each in its own transaction. A stage that fails is rolled back

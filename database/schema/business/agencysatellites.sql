@@ -15,22 +15,22 @@ CREATE TABLE IF NOT EXISTS tblAgencyContact (
     EMail citext,
     ID1 citext,
     ID2 citext,
-    Authorized smallint NOT NULL DEFAULT 0,
-    AllowedToPickup smallint NOT NULL DEFAULT 0,
-    AllowedToOrder smallint NOT NULL DEFAULT 0,
+    Authorized flag NOT NULL DEFAULT 0,
+    AllowedToPickup flag NOT NULL DEFAULT 0,
+    AllowedToOrder flag NOT NULL DEFAULT 0,
     OnlineName citext NULL,
     OnlinePassword citext NULL,
-    HideFinancials smallint NOT NULL DEFAULT 1,
-    FoodSafetyCert smallint NOT NULL DEFAULT 0,
+    HideFinancials flag NOT NULL DEFAULT 1,
+    FoodSafetyCert flag NOT NULL DEFAULT 0,
     FoodSafetyDate timestamp(0) NULL,
     PinCode citext NOT NULL DEFAULT '',
-    ShowAllocationsTab smallint NOT NULL DEFAULT 0,
-    ShowOrdersTab smallint NOT NULL DEFAULT 0,
-    ShowAgencyPickupTab smallint NOT NULL DEFAULT 0,
-    ShowGrantsTab smallint NOT NULL DEFAULT 0,
-    ShowStatisticsTab smallint NOT NULL DEFAULT 0,
-    ShowInventoryTab smallint NOT NULL DEFAULT 0,
-    ShowOtherAgencyInfoTab smallint NOT NULL DEFAULT 0,
+    ShowAllocationsTab flag NOT NULL DEFAULT 0,
+    ShowOrdersTab flag NOT NULL DEFAULT 0,
+    ShowAgencyPickupTab flag NOT NULL DEFAULT 0,
+    ShowGrantsTab flag NOT NULL DEFAULT 0,
+    ShowStatisticsTab flag NOT NULL DEFAULT 0,
+    ShowInventoryTab flag NOT NULL DEFAULT 0,
+    ShowOtherAgencyInfoTab flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblAgencyContact PRIMARY KEY (ContactID)
 );
 
@@ -50,9 +50,9 @@ CREATE TABLE IF NOT EXISTS tblAgencyContactAudit (
     EMail citext,
     ID1 citext,
     ID2 citext,
-    Authorized smallint NOT NULL DEFAULT 0,
-    AllowedToPickup smallint NOT NULL DEFAULT 0,
-    AllowedToOrder smallint NOT NULL DEFAULT 0
+    Authorized flag NOT NULL DEFAULT 0,
+    AllowedToPickup flag NOT NULL DEFAULT 0,
+    AllowedToOrder flag NOT NULL DEFAULT 0
 );
 
 CREATE TABLE IF NOT EXISTS tblAgencyAddr (
@@ -136,7 +136,7 @@ CREATE TABLE IF NOT EXISTS tblAgencyXUser (
     AgencyID integer,
     CodeID citext,
     Comment citext,
-    AutoAdd smallint NOT NULL DEFAULT 0,
+    AutoAdd flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblAgencyXUser PRIMARY KEY (AgencyID, CodeID)
 );
 

@@ -19,8 +19,8 @@ CREATE TABLE IF NOT EXISTS tblCodeXGLAcct (
     CodeTypeID citext,
     CodeID citext,
     WarehouseID integer,
-    PostToGL smallint NOT NULL DEFAULT 0,
+    PostToGL flag NOT NULL DEFAULT 0,
     GLAcct citext,
-    UseSecHarDV smallint NOT NULL DEFAULT 0,
+    UseSecHarDV flag NOT NULL DEFAULT 0,
     Amount numeric(19,4) NOT NULL DEFAULT 0
 );

@@ -11,7 +11,7 @@ CREATE TABLE IF NOT EXISTS tblFollowUp (
     Comment citext,
     FollowUpUser citext,
     UserID citext,
-    Completed smallint NOT NULL DEFAULT 0,
+    Completed flag NOT NULL DEFAULT 0,
     RealDate timestamp(3),
     SolicitorID integer,
     CCTo citext NOT NULL DEFAULT '',
@@ -42,6 +42,6 @@ CREATE TABLE IF NOT EXISTS tblFoodDrive (
     name citext NOT NULL,
     beginDate timestamp(0) NULL,
     endDate timestamp(0) NULL,
-    inactive smallint NULL,
+    inactive flag NULL,
     CONSTRAINT PK_tblFoodDrive PRIMARY KEY (foodDriveID)
 );

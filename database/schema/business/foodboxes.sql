@@ -59,7 +59,7 @@ CREATE TABLE IF NOT EXISTS tblFoodBoxInv (
     Quantity integer NOT NULL DEFAULT 0,
     LocationID integer NOT NULL DEFAULT 0,
     OrderDetID integer NOT NULL DEFAULT 0,
-    OnHold smallint NOT NULL DEFAULT 0,
+    OnHold flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblFoodBoxInv PRIMARY KEY (FoodBoxInvID)
 );
 
@@ -70,9 +70,9 @@ CREATE TABLE IF NOT EXISTS tblRO (
     EnteredDate timestamp(3),
     CreatedBy citext,
     BatchDate timestamp(3),
-    FBOsDone smallint NOT NULL DEFAULT 0,
-    OrdersDone smallint NOT NULL DEFAULT 0,
-    ROCompleted smallint NOT NULL DEFAULT 0,
+    FBOsDone flag NOT NULL DEFAULT 0,
+    OrdersDone flag NOT NULL DEFAULT 0,
+    ROCompleted flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblRO PRIMARY KEY (ROID)
 );
 

@@ -19,11 +19,11 @@ CREATE TABLE IF NOT EXISTS tblField (
     FormName citext,
     LabelName citext,
     LabelNumber integer,
-    LabelChange smallint NOT NULL DEFAULT 0,
+    LabelChange flag NOT NULL DEFAULT 0,
     LabelDescription citext,
     DataName citext,
     DataNumber integer,
-    DataVisible smallint NOT NULL DEFAULT 1
+    DataVisible flag NOT NULL DEFAULT 1
 );
 
 CREATE TABLE IF NOT EXISTS tblSeq999 (

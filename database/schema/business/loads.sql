@@ -8,9 +8,9 @@ CREATE TABLE IF NOT EXISTS tblSchedLocat (
     WarehouseID integer,
     Type citext,
     Duration integer NOT NULL DEFAULT 15,
-    AvailableToAgency smallint NOT NULL DEFAULT 1,
+    AvailableToAgency flag NOT NULL DEFAULT 1,
     MaxTrailerWeight double precision NOT NULL DEFAULT 0,
-    StagingDefault smallint NOT NULL DEFAULT 0,
+    StagingDefault flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblSchedLocat PRIMARY KEY (SchedLocatID)
 );
 
@@ -40,7 +40,7 @@ CREATE TABLE IF NOT EXISTS tblOBPallet (
     EntityType citext NULL,
     EntityID integer NOT NULL DEFAULT 0,
     SchedLocatID integer NOT NULL DEFAULT 0,
-    Printed smallint NOT NULL DEFAULT 0,
+    Printed flag NOT NULL DEFAULT 0,
     TareWeight double precision NOT NULL DEFAULT 0,
     LoadID integer NOT NULL DEFAULT 0,
     ColumnNo integer NOT NULL DEFAULT 0,
@@ -63,7 +63,7 @@ CREATE TABLE IF NOT EXISTS tblWIPInventory (
 CREATE TABLE IF NOT EXISTS tblLoad (
     LoadID integer NOT NULL DEFAULT 0,
     StartTravelDate timestamp(0) NULL,
-    LoadComplete smallint NOT NULL DEFAULT 0,
+    LoadComplete flag NOT NULL DEFAULT 0,
     LoadCompleteDate timestamp(0) NULL,
     SchedLocatID integer NULL,
     CONSTRAINT PK_tblLoad PRIMARY KEY (LoadID)

@@ -15,7 +15,7 @@ CREATE TABLE IF NOT EXISTS tblOrderPayments (
     PostedDiscount numeric(19,4) DEFAULT 0,
     GLAcctID citext,
     GLARAcct citext,
-    CreditRecord smallint NOT NULL DEFAULT 0,
+    CreditRecord flag NOT NULL DEFAULT 0,
     GrantID integer,
     ProjectID integer,
     Comment citext NOT NULL DEFAULT '',

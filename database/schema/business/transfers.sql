@@ -9,9 +9,9 @@ CREATE TABLE IF NOT EXISTS tblLogTransfer (
     ToWarehouseID integer,
     ToLocationID integer NOT NULL DEFAULT 0,
     EnteredBy citext,
-    Closed smallint NOT NULL DEFAULT 0,
+    Closed flag NOT NULL DEFAULT 0,
     NumPalletTags integer NOT NULL DEFAULT 0,
-    PickedComplete smallint NOT NULL DEFAULT 0,
+    PickedComplete flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblLogTransfer PRIMARY KEY (TransferID)
 );
 

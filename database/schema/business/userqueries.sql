@@ -23,7 +23,7 @@ CREATE TABLE IF NOT EXISTS tblUserQuery (
     UserName citext,
     QueryTemplateID integer,
     UsersQueryName citext,
-    Private smallint NOT NULL DEFAULT 0,
+    Private flag NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblUserQuery PRIMARY KEY (UserQueryID)
 );
 
