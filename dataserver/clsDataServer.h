@@ -78,7 +78,7 @@ public:
 
     // ---- Stored totals, balances and prices (clsDataServerTotals.cpp, clsDataServerPrices.cpp)
     // A member touches any number of rows with a fixed number of statements; one that sends
-    // several runs them in one Transaction (a caller's running one is joined).
+    // several runs them in one Transaction (inside a caller's running one, a step of it).
 
     // Payments and balances
     bool Update_Sum_Payment(long OrderID);
