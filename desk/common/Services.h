@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+class clsDataServer;
+class clsSYSServer;
+namespace reports {
+class ReportComponent;
+}
+} // namespace quiv
+
+namespace quiv::desk::common {
+
+class Desktop;
+
+// What the shared client routines need of the program: the servers, the signed-in user and a
+// few hooks into the main window. Forms build it with fromGlobals(); tests fill it themselves.
+struct Services
+{
+    clsDataServer *data = nullptr;
+    clsSYSServer *sys = nullptr;
+    Dialogs *dialogs = nullptr;
+
+    QString userName;
+    long sysID = 1;
+    long warehouseID = 0;
+    QString warehouseName;
+    QString machineName;
+
+    // Report runs: the report component (gReport; nullptr when it could not be made) and what
+    // the runs are given.
+    reports::ReportComponent *report = nullptr;
+    QString connectSys;
+    QString connectData;
+    QString reportsPath;
+    QString customReportsPath;
+
+    // The condition the interop list reports over its rows (gInteropFilter).
+    QString interopFilter;
+
+    // Registry application of the client's own settings.
+    QString programTitle = QStringLiteral("quivdesk");
+
+    Desktop *desktop = nullptr; // nullptr: the program-wide one
+    // The main window's mouse pointer: true the hourglass, false the default.
+    std::function<void(bool busy)> pointer;
+    // The current warehouse changed: the main window's caption follows it.
+    std::function<void(long warehouseID, const QString &warehouseName)> warehouseChanged;
+
+    Dialogs &dlg() const;
+    Desktop &desk() const;
+    clsDataServer &dataServer() const;
+    clsSYSServer &sysServer() const;
+    void setPointer(bool busy) const
+    {
+        if (pointer)
+            pointer(busy);
+    }
+};
+
+// The services of the running client, from its program-wide values.
+Services fromGlobals();
+
+// gReport: the program-wide report component, made when the main window loads.
+reports::ReportComponent *reportComponent();
+void setReportComponent(reports::ReportComponent *component);
+
+} // namespace quiv::desk::common

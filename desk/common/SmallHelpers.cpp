@@ -1,0 +1,80 @@
+#include "desk/common/SmallHelpers.h"
+
+#include "dataserver/clsDataServer.h"
+
+#include <optional>
+
+namespace quiv::desk::common {
+
+QDateTime Add_Interval(const QDateTime &date, long count, const QString &unit)
+{
+    if (count == 0)
+        return date;
+    auto is = [&unit](const char *a, const char *b, const char *c) {
+        return unit == QLatin1String(a) || unit == QLatin1String(b) || unit == QLatin1String(c);
+    };
+    if (is("Day", "D", "Day(s)"))
+        return date.addDays(count);
+    if (is("Week", "W", "Week(s)"))
+        return date.addDays(qint64(count) * 7);
+    if (is("Month", "M", "Month(s)"))
+        return QDateTime(date.date().addMonths(int(count)), date.time(), date.timeSpec());
+    if (is("Year", "Y", "Year(s)"))
+        return QDateTime(date.date().addYears(int(count)), date.time(), date.timeSpec());
+    return QDateTime(date.date(), QTime(0, 0), date.timeSpec());
+}
+
+void Replace_Text(QString &text, const QString &find, const QString &replacement)
+{
+    if (text.isEmpty() || find.isEmpty())
+        return;
+    text.replace(find, replacement, Qt::CaseInsensitive);
+}
+
+namespace {
+
+// A column's text; a column the row lacks leaves its line out (nullopt).
+std::optional<QString> column(const Recordset &r, const char *name)
+{
+    if (!r.isOpen() || r.eof() || !r.hasField(QLatin1String(name)))
+        return std::nullopt;
+    const Variant v = r.Fields(QLatin1String(name));
+    return v.isNull() ? QString() : v.toString();
+}
+
+std::optional<QString> cityLine(const Recordset &r)
+{
+    const auto city = column(r, "City");
+    const auto state = column(r, "State");
+    const auto zip = column(r, "Zip");
+    if (!city || !state || !zip)
+        return std::nullopt;
+    return *city + QStringLiteral(", ") + *state + QStringLiteral("  ") + *zip;
+}
+
+} // namespace
+
+void Make_Salutation(const Services &s, const Recordset &donor, QString &heading)
+{
+    Recordset bank;
+    s.dataServer().GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), bank);
+    const QString tabs(8, QLatin1Char('\t'));
+    QString h;
+    for (const auto &line : {column(bank, "Name"), column(bank, "Addr1"), column(bank, "Addr2"),
+                             cityLine(bank)})
+        if (line)
+            h += tabs + *line + QLatin1Char('\n');
+    h += QStringLiteral("\n\n");
+    for (const auto &line : {column(donor, "DonorName"), column(donor, "Addr1")})
+        if (line)
+            h += *line + QLatin1Char('\n');
+    if (const auto addr2 = column(donor, "Addr2"); addr2 && !addr2->isEmpty())
+        h += *addr2 + QLatin1Char('\n');
+    if (const auto city = cityLine(donor))
+        h += *city + QLatin1Char('\n');
+    h += QStringLiteral("\nDear: ") + column(donor, "Contact").value_or(QString())
+         + QLatin1Char('\n');
+    heading = h;
+}
+
+} // namespace quiv::desk::common

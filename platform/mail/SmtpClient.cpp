@@ -1,0 +1,114 @@
+#include "platform/mail/SmtpClient.h"
+
+#include <curl/curl.h>
+
+#include <QUrl>
+
+#include <cstring>
+#include <memory>
+
+namespace quiv::mail {
+namespace {
+
+struct Upload
+{
+    QByteArray data;
+    qsizetype offset = 0;
+};
+
+size_t readChunk(char *buffer, size_t size, size_t count, void *user)
+{
+    auto *u = static_cast<Upload *>(user);
+    const size_t room = size * count;
+    const size_t left = size_t(u->data.size() - u->offset);
+    const size_t n = qMin(room, left);
+    std::memcpy(buffer, u->data.constData() + u->offset, n);
+    u->offset += qsizetype(n);
+    return n;
+}
+
+// An address as the envelope takes it; the message's own checks keep anything else out.
+QByteArray envelope(const QString &address)
+{
+    return '<' + headerSafe(address).remove(QLatin1Char(' ')).toUtf8() + '>';
+}
+
+void initOnce()
+{
+    static const bool done = [] {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        return true;
+    }();
+    Q_UNUSED(done);
+}
+
+} // namespace
+
+SmtpError::SmtpError(int code, const QString &description)
+    : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
+{
+}
+
+void sendMail(const SmtpSettings &s, const MailMessage &message)
+{
+    initOnce();
+    std::unique_ptr<CURL, void (*)(CURL *)> curl(curl_easy_init(), curl_easy_cleanup);
+    if (!curl)
+        throw SmtpError(CURLE_FAILED_INIT, QStringLiteral("The mail transfer could not start."));
+
+    const bool implicitTls = s.useSsl && s.port == 465;
+    QUrl url;
+    url.setScheme(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
+    url.setHost(s.server.trimmed());
+    url.setPort(s.port > 0 ? s.port : 25);
+    if (!url.isValid() || url.host().isEmpty())
+        throw SmtpError(CURLE_URL_MALFORMAT,
+                        QStringLiteral("The mail server '%1' is not a valid host name.")
+                            .arg(s.server));
+    const QByteArray urlText = url.toEncoded();
+
+    curl_slist *rcpt = nullptr;
+    for (const QList<Mailbox> *list : {&message.to, &message.cc})
+        for (const Mailbox &b : *list)
+            rcpt = curl_slist_append(rcpt, envelope(b.address).constData());
+    std::unique_ptr<curl_slist, void (*)(curl_slist *)> rcptGuard(rcpt, curl_slist_free_all);
+    if (!rcpt)
+        throw SmtpError(CURLE_SEND_ERROR, QStringLiteral("The message has no recipient."));
+
+    Upload upload{buildMessage(message), 0};
+    const QByteArray from = envelope(message.from.address);
+    const QByteArray user = s.userName.trimmed().toUtf8();
+    const QByteArray password = s.password.trimmed().toUtf8();
+    const QByteArray ca = s.caFile.toLocal8Bit();
+
+    CURL *c = curl.get();
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
+    curl_easy_setopt(c, CURLOPT_URL, urlText.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, readChunk);
+    curl_easy_setopt(c, CURLOPT_READDATA, &upload);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qBound(1, s.timeoutSeconds, 600)));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qBound(1, s.timeoutSeconds, 600) * 5));
+    if (s.useSsl && !implicitTls)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    if (!ca.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
+    if (!user.isEmpty() && !password.isEmpty()) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
+    }
+
+    const CURLcode rc = curl_easy_perform(c);
+    if (rc != CURLE_OK) {
+        QString text = QString::fromUtf8(error);
+        if (text.isEmpty())
+            text = QString::fromUtf8(curl_easy_strerror(rc));
+        throw SmtpError(int(rc), text);
+    }
+}
+
+} // namespace quiv::mail

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+#include "desk/common/Services.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quiv::test {
+
+// A signed-in client's view of a test's own schemas: the business and system schemas as the
+// upgrades make them, connection record 1 on them, both servers open, scripted dialogs and a
+// recorded mouse pointer.
+class CommonDb : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+
+    desk::common::Services services(const QString &user = QStringLiteral("ann"));
+
+    Variant dataValue(const QString &sql, const QList<Variant> &params = {});
+    // Runs an INSERT … RETURNING and gives the first column.
+    qint64 insert(const QString &sql, const QList<Variant> &params = {});
+    void addUser(const QString &name, const QString &group, const QString &email = {},
+                 const QString &fullName = {});
+
+    TestSchemas db;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<clsSYSServer> sys;
+    std::unique_ptr<clsDataServer> data;
+    QList<bool> pointer; // every pointer change, true for the hourglass
+};
+
+} // namespace quiv::test
