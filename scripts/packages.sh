@@ -6,6 +6,7 @@ quiv_packages=(
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
   libpq-dev postgresql-15 postgresql-contrib
   libcurl4-openssl-dev libxlsxwriter-dev
+  libzip-dev # the tests read exported workbooks back
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root

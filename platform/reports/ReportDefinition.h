@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quiv::reports {
+
+// How a column shows its values.
+enum class ColumnFormat {
+    Text,
+    Integer,  // 1,234
+    Number,   // 1,234.56 with `decimals`
+    Money,    // 1,234.56
+    Date,     // 03/05/2024
+    DateTime, // 03/05/2024 14:05
+    Check,    // Yes or empty
+};
+
+struct ReportColumn
+{
+    QString field;   // result column (letter case ignored)
+    QString caption;
+    double width = 10; // relative width, in characters of the body font
+    ColumnFormat format = ColumnFormat::Text;
+    int decimals = 2;
+    Qt::Alignment align = Qt::AlignLeft;
+};
+
+struct ReportGroup
+{
+    QString field;
+    QString caption; // shown before the value
+};
+
+struct HeaderField
+{
+    QString label;
+    QString field; // shown from the first row of the page
+};
+
+// A report file (<name>.rpt): a JSON document of our own. The query is given in parts so that
+// the selection formula's condition can join the fixed one:
+//   SELECT <select> FROM <from> [WHERE (<where>) AND (<formula>)] [ORDER BY <orderBy>]
+// `tables` names the tables a selection formula may name ({table.column}).
+struct ReportDefinition
+{
+    QString name; // file name without folder
+    QString title;
+    bool landscape = false;
+    QString select;
+    QString from;
+    QString where;
+    QString orderBy;
+    QStringList tables;
+    QList<HeaderField> header;
+    QList<ReportGroup> groups;
+    QList<ReportColumn> columns;
+    QStringList totals; // fields summed per group and for the whole report
+
+    // Reads a definition; raises ReportError (BadDefinition, FileNotFound).
+    static ReportDefinition load(const QString &path);
+    static ReportDefinition parse(const QByteArray &json, const QString &name);
+
+    // The statement for a selection formula (raises BadFormula when it cannot be read).
+    QString statement(const QString &selectionFormula) const;
+};
+
+} // namespace quiv::reports

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quiv::reports {
+
+// Turns a record selection formula of the report engine's syntax into a WHERE condition:
+//   {tblOrder.OrderID} = 12 AND {tblLog.PrintFlag} = False
+//   {tblProduct.ProductRef} = 'O''B'   {tblOrderPayments.PayDate} = #2024-03-05#
+//   {tblLog.LogID} IN [1, 2, 3]   NOT ({tblAgency.Inactive} = True)   IsNull({tblLog.PrintDate})
+// Fields become table.column (both checked as plain names, the table one of `tables` when that
+// list is given); texts, numbers and dates become literals through the literal helpers; True and
+// False become 1 and 0. Anything else is refused with a ReportError (BadFormula) that says where.
+// An empty formula gives an empty condition.
+QString formulaToSql(const QString &formula, const QStringList &tables = {});
+
+} // namespace quiv::reports

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "dataserver/Variant.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quiv::reports {
+
+// A table written as a real .xlsx workbook (libxlsxwriter): one sheet, the captions in row 1 in
+// bold and frozen, then one row per record; numbers stay numbers, dates are dates. Raises
+// ReportError (OutputFailed) when the file cannot be written.
+struct SheetColumn
+{
+    QString caption;
+    bool money = false; // shown with two decimals
+};
+
+void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetColumn> &columns,
+               const QList<QList<Variant>> &rows);
+
+} // namespace quiv::reports
