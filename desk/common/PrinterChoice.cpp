@@ -1,0 +1,143 @@
+#include "desk/common/PrinterChoice.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
+
+#include <optional>
+
+namespace quiv::desk::common {
+namespace {
+
+Recordset query(const Services &s, const QString &sql, const QList<Variant> &params)
+{
+    try {
+        return s.dataServer().connection().query(sql, params);
+    } catch (const DataServerError &e) {
+        throw e.withSource(clsDataServer::kSource);
+    }
+}
+
+// Shows a numbered list until the answer is a line number (1-based) or empty (nullopt).
+std::optional<int> choose(const Services &s, const QString &prompt, const QString &title, int lines)
+{
+    for (;;) {
+        const QString answer = s.dlg().input(prompt, title, QStringLiteral("1")).trimmed();
+        if (answer.isEmpty())
+            return std::nullopt;
+        bool ok = false;
+        const int n = answer.toInt(&ok);
+        if (ok && n >= 1 && n <= lines)
+            return n - 1;
+    }
+}
+
+} // namespace
+
+QString printerFlagColumn(const QString &tagType)
+{
+    static const QList<QPair<QString, QString>> columns = {
+        {QStringLiteral("ProductTag"), QStringLiteral("ProductLabels")},
+        {QStringLiteral("MixedProductTag"), QStringLiteral("MixedProductLabels")},
+        {QStringLiteral("CaseTag"), QStringLiteral("CaseLabels")},
+        {QStringLiteral("PalletTag"), QStringLiteral("PalletLabels")},
+        {QStringLiteral("OutBoundPalletTag"), QStringLiteral("OrderPalletLabel")},
+        {QStringLiteral("OutBoundTruckTag"), QStringLiteral("SchedLocatLabel")},
+        {QStringLiteral("LocationTag"), QStringLiteral("PickingLabels")},
+        {QStringLiteral("DonorTag"), QStringLiteral("DonorLabels")},
+        {QStringLiteral("AgencyTag"), QStringLiteral("AgencyLabels")},
+        {QStringLiteral("ProductInfoTag"), QStringLiteral("ProductInfoLabels")},
+        {QStringLiteral("OrderStorageTag"), QStringLiteral("StagingLabels")},
+    };
+    for (const auto &[tag, column] : columns)
+        if (tag == tagType)
+            return column;
+    return {};
+}
+
+void Get_BCPrinter(const Services &s)
+{
+    const Recordset mine = query(s,
+                                 QStringLiteral("SELECT 1 FROM tblUserXBCPrinter WHERE UserName = $1 "
+                                                "AND WarehouseID = $2 LIMIT 1"),
+                                 {s.userName, qint64(s.warehouseID)});
+    if (!mine.eof())
+        return;
+    for (const char *tag : {"ProductTag", "MixedProductTag", "CaseTag", "PalletTag", "LocationTag",
+                            "DonorTag", "AgencyTag"})
+        Set_BCPrinters(s, QLatin1String(tag), printerFlagColumn(QLatin1String(tag)));
+}
+
+void Set_BCPrinters(const Services &s, const QString &tagType, const QString &printerColumn)
+{
+    // The column name comes from the fixed table above; anything else asks nothing.
+    static const QStringList known = {
+        QStringLiteral("ProductLabels"), QStringLiteral("MixedProductLabels"),
+        QStringLiteral("CaseLabels"),    QStringLiteral("PalletLabels"),
+        QStringLiteral("OrderPalletLabel"), QStringLiteral("SchedLocatLabel"),
+        QStringLiteral("PickingLabels"), QStringLiteral("DonorLabels"),
+        QStringLiteral("AgencyLabels"),  QStringLiteral("ProductInfoLabels"),
+        QStringLiteral("StagingLabels")};
+    if (!known.contains(printerColumn))
+        return;
+    const Recordset printers = query(
+        s,
+        QStringLiteral("SELECT QueueName, Description FROM tblServerPrinter WHERE WarehouseID = $1 "
+                       "AND COALESCE(%1, 0) <> 0 ORDER BY ServerPrinterID")
+            .arg(printerColumn),
+        {qint64(s.warehouseID)});
+    const int count = printers.RecordCount();
+    if (count < 2)
+        return;
+    QString prompt = QStringLiteral("Select the default printer for ") + tagType
+                     + QStringLiteral("s.\n");
+    for (int i = 0; i < count; ++i)
+        prompt += QStringLiteral("%1) %2 : %3\n")
+                      .arg(i + 1)
+                      .arg(printers.value(i, 1).toString(), printers.value(i, 0).toString());
+    const auto chosen = choose(s, prompt, QStringLiteral("Set Default Bar Code Printer"), count);
+    if (!chosen)
+        return;
+    query(s,
+          QStringLiteral("INSERT INTO tblUserXBCPrinter (UserName, WarehouseID, QueueName, TagType) "
+                         "VALUES ($1, $2, $3, $4)"),
+          {s.userName, qint64(s.warehouseID), printers.value(*chosen, 0).toString(), tagType});
+}
+
+void Set_DefaultWarehouse(Services &s)
+{
+    const Recordset houses = query(s,
+                                   QStringLiteral("SELECT WarehouseID, WarehouseRef, WarehouseName "
+                                                  "FROM tblWarehouse WHERE Inactive = 0 "
+                                                  "ORDER BY WarehouseID"),
+                                   {});
+    const int count = houses.RecordCount();
+    if (count < 2)
+        return;
+    QString prompt = QStringLiteral("Select a default warehouse.\n");
+    for (int i = 0; i < count; ++i)
+        prompt += QStringLiteral("%1) %2 : %3\n")
+                      .arg(i + 1)
+                      .arg(houses.value(i, 1).toString(), houses.value(i, 2).toString());
+    const auto chosen = choose(s, prompt, QStringLiteral("Set Default Warehouse"), count);
+    if (!chosen)
+        return;
+    const Recordset house = query(s,
+                                  QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
+                                                 "WHERE WarehouseID = $1"),
+                                  {houses.value(*chosen, 0)});
+    if (house.eof())
+        return;
+    s.warehouseName = house.Fields(0).toString();
+    s.warehouseID = long(house.Fields(1).toLong());
+    settings::saveSetting(s.programTitle, QStringLiteral("Settings"), QStringLiteral("WarehouseID"),
+                          QString::number(s.warehouseID));
+    if (s.warehouseChanged)
+        s.warehouseChanged(s.warehouseID, s.warehouseName);
+    s.dlg().inform(QStringLiteral("Your default warehouse has been changed."), {},
+                   Dialogs::Icon::None);
+}
+
+} // namespace quiv::desk::common

@@ -1,0 +1,118 @@
+#include "desk/common/ProductWeight.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::common {
+namespace {
+
+void showError(const Services &s, const DataServerError &e)
+{
+    s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+}
+
+QString n(long v) { return sql::number(qint64(v)); }
+
+// Rows of the product that follow its unit weight: not mixed, not distributed by the pound.
+QString weighedProduct(long productKey)
+{
+    return QStringLiteral("ProductID IN (SELECT p.ProductID FROM tblProduct p "
+                          "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
+                          "WHERE p.ProductID = %1 AND p.MixedProduct = 0 "
+                          "AND COALESCE(u.DistributeByPound, 0) = 0)")
+        .arg(n(productKey));
+}
+
+} // namespace
+
+bool Check_ProductInUse(const Services &s, long productKey)
+{
+    try {
+        clsDataServer &data = s.dataServer();
+        Recordset r;
+        data.GetRst_Static(QStringLiteral("SELECT COALESCE(u.DistributeByPound, 0) AS ByPound "
+                                          "FROM tblProduct p LEFT JOIN tblUnitMeasure u "
+                                          "ON u.UnitMeasureID = p.UnitMeasureID "
+                                          "WHERE p.ProductID = ")
+                               + n(productKey),
+                           r);
+        if (r.eof())
+            throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+                                  QStringLiteral("Either BOF or EOF is True, or the current "
+                                                 "record has been deleted."));
+        if (r.Fields(0).toDouble() != 0)
+            return false;
+        data.GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogAdjust WHERE ProductID = %1 AND "
+                                          "(COALESCE(AdjWeight, 0) <> 0 OR "
+                                          "COALESCE(AdjReasonID, '') <> '**MOVE**') LIMIT 1")
+                               .arg(n(productKey)),
+                           r);
+        if (!r.eof())
+            return false;
+        data.GetRst_Static(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE ProductID = %1 LIMIT 1")
+                               .arg(n(productKey)),
+                           r);
+        return r.eof();
+    } catch (const DataServerError &e) {
+        showError(s, e);
+        return false;
+    }
+}
+
+bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
+{
+    try {
+        clsDataServer &data = s.dataServer();
+        const QString weight = sql::number(unitWeight);
+        const QString rows = weighedProduct(productKey);
+        Transaction tx(data.connection());
+        data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET Weight = %1 WHERE %2").arg(weight, rows));
+        data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET Weight = %1 WHERE %2").arg(weight, rows));
+        // The sums of every receipt line that has placements of the product, in one statement.
+        data.Execute_SQL(QStringLiteral("DO $quiv$ DECLARE r record; BEGIN "
+                                        "FOR r IN SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
+                                        "WHERE %1 LOOP CALL procUpdateSumLogDet(r.LogID, r.ProductID); "
+                                        "END LOOP; END $quiv$")
+                             .arg(rows));
+        data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET OriginalWeight = ReceivedWeight "
+                                        "WHERE %1 AND LogID IN (SELECT LogID FROM tblLog "
+                                        "WHERE LogType = 'Receipt')")
+                             .arg(rows));
+        data.Execute_SQL(QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = %2")
+                             .arg(weight, n(productKey)));
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        showError(s, e);
+        return false;
+    }
+}
+
+double Get_AvailableWeight(const Services &s, long warehouseKey, long productKey, long categoryKey,
+                           long orderKey, const QString &editMode)
+{
+    clsDataServer &data = s.dataServer();
+    const QString where = QStringLiteral(" WHERE ProductID = %1 AND ProductCatID = %2 "
+                                         "AND WarehouseID = %3")
+                              .arg(n(productKey), n(categoryKey), n(warehouseKey));
+    Recordset r;
+    data.GetRst_Static(QStringLiteral("SELECT SUM(SumAvailableWeight) FROM qryInvByWHSE2") + where, r);
+    double result = r.eof() || r.Fields(0).isNull() ? 0.0 : r.Fields(0).toDouble();
+    data.GetRst_Static(QStringLiteral("SELECT SUM(OnOrderNCWeight) FROM qryOnOrderNCbyWHSE") + where, r);
+    if (!r.eof() && !r.Fields(0).isNull())
+        result -= r.Fields(0).toDouble();
+    if (editMode == QLatin1String("AddNew"))
+        return result;
+    data.GetRst_Static(QStringLiteral("SELECT SUM(SumWeight) FROM tblOrderDet WHERE OrderID = %1 "
+                                      "AND ProductID = %2 AND ProductCatID = %3")
+                           .arg(n(orderKey), n(productKey), n(categoryKey)),
+                       r);
+    if (!r.eof() && !r.Fields(0).isNull())
+        result += r.Fields(0).toDouble();
+    return result;
+}
+
+} // namespace quiv::desk::common

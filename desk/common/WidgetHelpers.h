@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class QComboBox;
+class QWidget;
+
+namespace quiv::grid {
+class GridView;
+}
+
+namespace quiv::desk::common {
+
+// Hides the key columns a list declares (by column key, letter case ignored). Other columns keep
+// their state, whatever their captions end in ("Paid", "Pallet ID" stay visible).
+void Set_GridIDColumnsHidden(grid::GridView &grid, const QStringList &keyColumns);
+
+// The transaction-jump list on the bar of the correspondence windows: "Donation", "Reminder"
+// (not on the follow-up entry form itself), "Pledge", "Request", showing "Donation".
+void Set_TransJumpTool(QComboBox &tool, bool onFollowUpEntry);
+
+// The jump itself: closes the window it was made from and, for "Reminder", opens the follow-up
+// entry form for a new reminder of the person on the date.
+void Open_TransEntry(QWidget *from, const QString &transType, long personKey,
+                     const QDateTime &date);
+
+} // namespace quiv::desk::common
