@@ -8,7 +8,7 @@ quiv_packages=(
   libcurl4-openssl-dev libxlsxwriter-dev
   libzip-dev # the tests read exported workbooks back
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth socat
+  xvfb xauth socat openssl
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
 )
 

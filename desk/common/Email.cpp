@@ -72,7 +72,7 @@ bool Send_Email(const Services &s, const QString &textBody, const QString &fromA
         bool ok = false;
         const int port = text(bank, "SMTPPort").trimmed().toInt(&ok);
         smtp.port = ok && port > 0 && port < 65536 ? port : 25;
-        smtp.useSsl = bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0;
+        smtp.tls = mail::tlsFor(bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0, smtp.port);
         const QString user = text(bank, "SMTPUserName").trimmed();
         const QString password = storedSecret(text(bank, "SMTPPassword")).trimmed();
         if (!user.isEmpty() && !password.isEmpty()) {

@@ -56,7 +56,7 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     if (!curl)
         throw SmtpError(CURLE_FAILED_INIT, QStringLiteral("The mail transfer could not start."));
 
-    const bool implicitTls = s.useSsl && s.port == 465;
+    const bool implicitTls = s.tls == SmtpSettings::Tls::Implicit;
     QUrl url;
     url.setScheme(implicitTls ? QStringLiteral("smtps") : QStringLiteral("smtp"));
     url.setHost(s.server.trimmed());
@@ -93,7 +93,7 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qBound(1, s.timeoutSeconds, 600)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qBound(1, s.timeoutSeconds, 600) * 5));
-    if (s.useSsl && !implicitTls)
+    if (s.tls == SmtpSettings::Tls::StartTls)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());

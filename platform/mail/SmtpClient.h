@@ -13,12 +13,21 @@ struct SmtpSettings
 {
     QString server = QStringLiteral("localhost"); // host name or address
     int port = 25;
-    bool useSsl = false; // TLS: implicit on port 465, STARTTLS required on any other port
+    enum class Tls { None, StartTls, Implicit };
+    Tls tls = Tls::None; // StartTls: the server must take STARTTLS; Implicit: TLS from the start
     QString userName;    // both set: the server is signed in to; else anonymous
     QString password;
     int timeoutSeconds = 60;
     QString caFile; // a further trusted certificate file (a site's own authority); empty: the system's
 };
+
+// TLS as the settings row's SSL flag asks for it: implicit on the SMTPS port 465, else STARTTLS.
+inline SmtpSettings::Tls tlsFor(bool useSsl, int port)
+{
+    if (!useSsl)
+        return SmtpSettings::Tls::None;
+    return port == 465 ? SmtpSettings::Tls::Implicit : SmtpSettings::Tls::StartTls;
+}
 
 // A failure of the mail transfer: the transfer library's code and its description.
 class SmtpError : public std::runtime_error
