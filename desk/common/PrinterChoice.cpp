@@ -6,6 +6,8 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace quiv::desk::common {
@@ -36,27 +38,6 @@ std::optional<int> choose(const Services &s, const QString &prompt, const QStrin
 
 } // namespace
 
-QString printerFlagColumn(const QString &tagType)
-{
-    static const QList<QPair<QString, QString>> columns = {
-        {QStringLiteral("ProductTag"), QStringLiteral("ProductLabels")},
-        {QStringLiteral("MixedProductTag"), QStringLiteral("MixedProductLabels")},
-        {QStringLiteral("CaseTag"), QStringLiteral("CaseLabels")},
-        {QStringLiteral("PalletTag"), QStringLiteral("PalletLabels")},
-        {QStringLiteral("OutBoundPalletTag"), QStringLiteral("OrderPalletLabel")},
-        {QStringLiteral("OutBoundTruckTag"), QStringLiteral("SchedLocatLabel")},
-        {QStringLiteral("LocationTag"), QStringLiteral("PickingLabels")},
-        {QStringLiteral("DonorTag"), QStringLiteral("DonorLabels")},
-        {QStringLiteral("AgencyTag"), QStringLiteral("AgencyLabels")},
-        {QStringLiteral("ProductInfoTag"), QStringLiteral("ProductInfoLabels")},
-        {QStringLiteral("OrderStorageTag"), QStringLiteral("StagingLabels")},
-    };
-    for (const auto &[tag, column] : columns)
-        if (tag == tagType)
-            return column;
-    return {};
-}
-
 void Get_BCPrinter(const Services &s)
 {
     const Recordset mine = query(s,
@@ -67,20 +48,14 @@ void Get_BCPrinter(const Services &s)
         return;
     for (const char *tag : {"ProductTag", "MixedProductTag", "CaseTag", "PalletTag", "LocationTag",
                             "DonorTag", "AgencyTag"})
-        Set_BCPrinters(s, QLatin1String(tag), printerFlagColumn(QLatin1String(tag)));
+        Set_BCPrinters(s, QLatin1String(tag), s.dataServer().Get_FieldName(QLatin1String(tag)));
 }
 
 void Set_BCPrinters(const Services &s, const QString &tagType, const QString &printerColumn)
 {
-    // The column name comes from the fixed table above; anything else asks nothing.
-    static const QStringList known = {
-        QStringLiteral("ProductLabels"), QStringLiteral("MixedProductLabels"),
-        QStringLiteral("CaseLabels"),    QStringLiteral("PalletLabels"),
-        QStringLiteral("OrderPalletLabel"), QStringLiteral("SchedLocatLabel"),
-        QStringLiteral("PickingLabels"), QStringLiteral("DonorLabels"),
-        QStringLiteral("AgencyLabels"),  QStringLiteral("ProductInfoLabels"),
-        QStringLiteral("StagingLabels")};
-    if (!known.contains(printerColumn))
+    // The column is pasted into the statement: a plain column name only.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*$"));
+    if (!plain.match(printerColumn).hasMatch())
         return;
     const Recordset printers = query(
         s,

@@ -11,14 +11,12 @@ namespace quiv::desk::common {
 void Get_BCPrinter(const Services &s);
 
 // Asks for the default printer of one tag type among the warehouse's printers whose flag column
-// is set, and stores the answer. Fewer than two printers: nothing is asked.
+// (the data server's Get_FieldName of the tag type) is set, and stores the answer. Fewer than two
+// printers: nothing is asked.
 void Set_BCPrinters(const Services &s, const QString &tagType, const QString &printerColumn);
 
 // Lets the user switch the current warehouse among the active ones (two or more); the choice is
 // kept in the services, the registry ("WarehouseID") and the main window's caption.
 void Set_DefaultWarehouse(Services &s);
-
-// The tblServerPrinter flag column of a tag type; empty for an unknown one.
-QString printerFlagColumn(const QString &tagType);
 
 } // namespace quiv::desk::common
