@@ -172,6 +172,73 @@ public:
                         long &lngLocationID, Variant &strUserName);
     // ---- end of labels
 
+    // ---- Stock (dataserver/stock/)
+    // Each member is one transaction (a caller's running one is joined) and is all or nothing.
+    // Placement rows are taken by statements conditional on their state as read, with the row
+    // count checked; a member that finds a row changed under it fails with a serialization error
+    // (SQLSTATE 40001) and, run outside a transaction, is retried whole.
+
+    // Commits stock to an agency order line (placement rows, or finished food boxes and their
+    // components for the category "FOOD BOX"). Too little stock is no error.
+    bool Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
+                  bool booUseSFee = false, bool booUsePCost = false, long lngLogDetDetID = 0,
+                  long lngQtyToAllocate = 0, double dblWeightToAllocate = 0);
+    // A scanned mixed-product case tag, item tag or fixed-layout product tag: on success the
+    // product's reference, the tag's weight and (mixed-product and item tags) the receipt key.
+    bool Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
+                      long &lngLogID);
+    // Adds to (or, negative, takes from) the work-in-progress stock of an outbound pallet.
+    bool Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
+                           long lngQuantity, double dblWeight);
+    // Warns (one critical notice titled strFrom) about the first receipt line whose placement
+    // rows and journal disagree with its quantities. strWhere is a condition clause from the
+    // program's own code, with its keyword; empty checks every line. Always false.
+    bool Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere);
+    long TransformReturnID(const QString &strSelect, long lngWarehouseID, long lngFromProductID,
+                           long lngFromLocationID, long lngFromPalletID, long lngFromQuantity,
+                           double dblFromWeight, long lngToProductID, long lngToLocation,
+                           long lngToPalletID, long lngToQuantity, double dblToWeight);
+    // Moves free stock of a product from one warehouse to another as one step of a warehouse
+    // transfer ("Add"), or takes such a step back (any other type). Raises when a step fails;
+    // then nothing has moved. A pallet split off under a new number gets its tag after the move.
+    void Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
+                       const QString &strFromLogRef, long lngFromLogID, long lngToWHSEID,
+                       const QString &strToWHSEName, long lngProductID, long lngProductCatID,
+                       long lngQuantityToTransfer, long lngTransferID, long lngFromLocationID,
+                       long lngToLocation, long lngPalletID, const QString &strUserName,
+                       const QString &strTType, long lngToPalletID, double dblWeightToTransfer);
+    // Adds stock to, or takes it from, the free placement rows of one product in one warehouse,
+    // with a journal row per row touched. False with the reason in strError when the stock is
+    // not there; then nothing has changed. The in/out values come back as the adjustment left
+    // them (remaining quantity and weight, the receipt and location it used).
+    bool Master_Inv_Adj(long lngWarehouseID, long lngProductID, long lngProductCatID,
+                        long &lngLogID, long &lngLocationID, long lngPalletID,
+                        const QString &strUser, const QString &strAdjReason,
+                        const QString &strComment, long &lngQtyAdjust, double &dblWeightAdjust,
+                        QString &strError, const QDateTime &dateTransDate,
+                        const QString &strOrigLocation = {}, const QString &strNewLocation = {},
+                        long lngOrderDetID = 0);
+    // Records one change of the placement row on which adjustRecordset() stands (as it stood
+    // before the change): a journal row for a receipt, the line's quantities for a pre-receipt.
+    void Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,
+                                   double dblWeightAdjust, const QString &strUser,
+                                   const QString &strAdjReason, const QString &strComment,
+                                   const QString &strOrigLocation, const QString &strNewLocation,
+                                   long lngOrderDetID);
+    // The rows the last adjustment read.
+    Recordset &adjustRecordset() { return m_rstAdjust; }
+
+    // The label job (Print_Label of the label subsystem, which lives above this library). The
+    // program sets it at start-up; stock members that print tags call it after their work has
+    // committed. Arguments as Print_Label's: strUserName, strType, strSelect, lngWarehouseID,
+    // lngQty, strQueueName, strSource.
+    using LabelJob = std::function<bool(clsDataServer &ds, const QString &strUserName,
+                                        const QString &strType, const QString &strSelect,
+                                        long lngWarehouseID, long lngQty,
+                                        const QString &strQueueName, const QString &strSource)>;
+    static void setLabelJob(LabelJob job);
+    // ---- end of stock
+
     // The open business connection; raises when there is none. Multi-statement operations run in
     // a Transaction on it.
     PgConnection &connection();
@@ -188,6 +255,23 @@ private:
     QString Get_LocationName(long lngLocationID);
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
 
+    // Stock workers (dataserver/stock/).
+    struct StockTouched;
+    void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
+                        double dblUnitCost, double dblServiceFee, bool booUseSFee,
+                        bool booUsePCost, long &lngQtyToAllocate, double dblUnitWeight,
+                        long lngFBODetID, StockTouched &touched);
+    void allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID, StockTouched &touched);
+    bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
+                     long &lngLogID, long &lngLocationID, long lngPalletID,
+                     const QString &strUser, const QString &strAdjReason,
+                     const QString &strComment, long &lngQtyAdjust, double &dblWeightAdjust,
+                     QString &strError, const QDateTime &dateTransDate,
+                     const QString &strOrigLocation, const QString &strNewLocation,
+                     long lngOrderDetID);
+    bool printLabel(const QString &strUserName, const QString &strType, const QString &strSelect,
+                    long lngWarehouseID);
+
     long m_sysID = 0;
     QString m_sysConnect;
     QString m_provider;
@@ -197,6 +281,7 @@ private:
     QString m_storedRev;
     std::shared_ptr<PgConnection> m_conn;
     Recordset m_work;
+    Recordset m_rstAdjust;
     Dialogs *m_dialogs = nullptr;
     // The 2-D setting that the last pallet, location or outbound label job found ("True",
     // "False"; empty before the first).

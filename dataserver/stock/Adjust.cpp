@@ -1,0 +1,483 @@
+// Stock adjustment: adds stock to, or takes it from, the free placement rows of one product in one
+// warehouse, journals every row touched and recomputes the receipt-line sums.
+//
+// The rows are read once; the walk over them (which row is changed, which go whole, what is
+// journalled) is worked out here, then written with a fixed number of statements, each
+// conditional on the rows being as read. A walk that ends short of stock writes nothing.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
+
+#include <cmath>
+#include <optional>
+
+namespace quiv {
+namespace {
+
+using stock::JournalEntry;
+using stock::n;
+
+// The columns of a placement row that the walk and the journal use, as read.
+struct Row
+{
+    qint64 id = 0;
+    qint64 logID = 0;
+    qint64 productID = 0;
+    qint64 productCatID = 0;
+    qint64 warehouseID = 0;
+    qint64 palletID = 0;
+    qint64 quantity = 0;
+    Variant weight;
+    Variant donorValue;
+    QString logType;
+    QString productRef;
+    QString logRef;
+    Variant purchCost;
+    Variant serviceFee;
+
+    double rowWeight() const { return double(quantity) * weight.toDouble(); }
+    stock::LinePair pair() const { return {logID, productID}; }
+
+    JournalEntry journal(qint64 adjQty, double adjWeight) const
+    {
+        JournalEntry e;
+        e.logDetDetID = id;
+        e.logID = logID;
+        e.productID = productID;
+        e.productCatID = productCatID;
+        e.warehouseID = warehouseID;
+        e.origQty = Variant(quantity);
+        e.weight = weight;
+        e.donorValue = donorValue;
+        e.palletID = palletID;
+        e.logType = logType;
+        e.adjQty = adjQty;
+        e.adjWeight = adjWeight;
+        return e;
+    }
+};
+
+// A column the result may lack reads as Empty.
+Variant field(const Recordset &r, const QString &name)
+{
+    return r.hasField(name) ? r.Fields(name) : Variant();
+}
+
+Row rowOf(const Recordset &r)
+{
+    Row row;
+    row.id = r.Fields(QStringLiteral("LogDetDetID")).toLong();
+    row.logID = r.Fields(QStringLiteral("LogID")).toLong();
+    row.productID = r.Fields(QStringLiteral("ProductID")).toLong();
+    row.productCatID = r.Fields(QStringLiteral("ProductCatID")).toLong();
+    row.warehouseID = r.Fields(QStringLiteral("WarehouseID")).toLong();
+    row.palletID = r.Fields(QStringLiteral("PalletID")).toLong();
+    row.quantity = r.Fields(QStringLiteral("Quantity")).toLong();
+    row.weight = r.Fields(QStringLiteral("Weight"));
+    row.donorValue = r.Fields(QStringLiteral("DonorValue"));
+    row.logType = field(r, QStringLiteral("LogType")).toString();
+    row.productRef = field(r, QStringLiteral("ProductRef")).toString();
+    row.logRef = field(r, QStringLiteral("LogRef")).toString();
+    row.purchCost = r.Fields(QStringLiteral("PurchCost"));
+    row.serviceFee = r.Fields(QStringLiteral("ServiceFee"));
+    return row;
+}
+
+// Rounded to a whole number, halves to the even neighbour.
+double rounded(double v) { return std::nearbyint(v); }
+
+QString stockFailure(const QString &productRef, qint64 palletID, const QString &logRef,
+                     qint64 remaining)
+{
+    return QStringLiteral("There is no inventory available for Product ") + productRef
+           + QStringLiteral(" with PalletID ") + n(palletID) + QStringLiteral(" and Log Ref ")
+           + logRef + QStringLiteral(" to be reduced by ") + n(remaining)
+           + QStringLiteral(". Please make note of this as this product must be removed from "
+                            "orders and a manual adjustment will need to be made!");
+}
+
+QString missingStock(qint64 palletID, const QString &productRef, qint64 remaining)
+{
+    return QStringLiteral("Pallet ") + n(palletID) + QStringLiteral(" for product ") + productRef
+           + QStringLiteral(" does not exist! The quantity ") + n(remaining)
+           + QStringLiteral(" will require a manual adjustment!");
+}
+
+const QString kRowColumns = QStringLiteral(
+    "SELECT tblProduct.ProductRef, tblProduct.MixedProduct, tblLog.LogRef, tblLog.LogType, "
+    "tblLogDetDet.* ");
+
+} // namespace
+
+bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long lngProductCatID,
+                                   long &lngLogID, long &lngLocationID, long lngPalletID,
+                                   const QString &strUser, const QString &strAdjReason,
+                                   const QString &strComment, long &lngQtyAdjust,
+                                   double &dblWeightAdjust, QString &strError,
+                                   const QDateTime &dateTransDate,
+                                   const QString &strOrigLocation,
+                                   const QString &strNewLocation, long lngOrderDetID)
+{
+    try {
+        PgConnection &c = connection();
+        // A retry starts again from the caller's values.
+        long logID = 0, locationID = 0, qty = 0;
+        double weight = 0;
+        QString error;
+        const bool ok = stock::wholeOperation(c, [&] {
+            logID = lngLogID;
+            locationID = lngLocationID;
+            qty = lngQtyAdjust;
+            weight = dblWeightAdjust;
+            return adjustStock(lngWarehouseID, lngProductID, lngProductCatID, logID, locationID,
+                               lngPalletID, strUser, strAdjReason, strComment, qty, weight, error,
+                               dateTransDate, strOrigLocation, strNewLocation, lngOrderDetID);
+        });
+        lngLogID = logID;
+        lngLocationID = locationID;
+        lngQtyAdjust = qty;
+        dblWeightAdjust = weight;
+        strError = error;
+        return ok;
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
+}
+
+bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
+                                long &lngLogID, long &lngLocationID, long lngPalletID,
+                                const QString &strUser, const QString &strAdjReason,
+                                const QString &strComment, long &lngQtyAdjust,
+                                double &dblWeightAdjust, QString &strError,
+                                const QDateTime &dateTransDate, const QString &strOrigLocation,
+                                const QString &strNewLocation, long lngOrderDetID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    strError.clear();
+
+    // Settings and product, under the stock lock of the product in the warehouse.
+    Recordset head;
+    GetRst_Static(QStringLiteral("SELECT fb.UseBarCode, p.ProductID, p.MixedProduct, "
+                                 "p.UnitWeight, p.ProductRef FROM (SELECT UseBarCode "
+                                 "FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) fb "
+                                 "LEFT JOIN tblProduct p ON p.ProductID = %1 "
+                                 "CROSS JOIN (%2) lk")
+                      .arg(n(lngProductID), stock::lockStock(lngWarehouseID, lngProductID)),
+                  head);
+    if (head.eof())
+        throw DataServerError(err::NoCurrentRecord, kSource,
+                              QStringLiteral("Cannot find a valid tblFoodbank record"));
+    if (head.Fields(QStringLiteral("ProductID")).isNull())
+        throw DataServerError(err::NoCurrentRecord, kSource,
+                              QStringLiteral("Product %1 does not exist.").arg(lngProductID));
+    const bool barcode = head.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+    const bool mixed = head.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
+    const Variant unitWeight = head.Fields(QStringLiteral("UnitWeight"));
+    const QString productRef = head.Fields(QStringLiteral("ProductRef")).toString();
+    if (!mixed)
+        dblWeightAdjust = unitWeight.toDouble() * double(lngQtyAdjust);
+
+    const bool byLog = lngLogID != 0 || !barcode;
+    QString where = QStringLiteral(" WHERE ");
+    if (byLog)
+        where += QStringLiteral("tblLogDetDet.LogID = ") + n(lngLogID) + QStringLiteral(" AND ");
+    where += QStringLiteral(" tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
+                            "AND tblLogDetDet.WarehouseID = %3 AND OrderDetID = 0 "
+                            "AND FBODetID = 0 ")
+                 .arg(n(lngProductID), n(lngProductCatID), n(lngWarehouseID));
+    if (lngPalletID != 0)
+        where += QStringLiteral(" AND PalletID = ") + n(lngPalletID);
+    else if (lngLocationID != 0)
+        where += QStringLiteral(" AND LocationID = ") + n(lngLocationID);
+    // Taking away: first in, first out; adding: onto the newest.
+    const QString order =
+        lngQtyAdjust <= 0
+            ? QStringLiteral(" ORDER BY tblLogDet.ReceivedDate ASC NULLS FIRST, "
+                             "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID")
+            : QStringLiteral(" ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, "
+                             "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID");
+    GetRst_Static(kRowColumns
+                      + QStringLiteral(
+                          " FROM tblLogDetDet INNER JOIN tblLogDet ON tblLogDetDet.LogID = "
+                          "tblLogDet.LogID AND tblLogDetDet.ProductID = tblLogDet.ProductID AND "
+                          "tblLogDetDet.ProductCatID = tblLogDet.ProductCatID "
+                          "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
+                          "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID")
+                      + where + order,
+                  m_rstAdjust);
+
+    const stock::JournalCommon common{dateTransDate, strUser,        strAdjReason, strComment,
+                                      strOrigLocation, strNewLocation, lngOrderDetID};
+    QList<JournalEntry> journal;
+    QSet<stock::LinePair> pairs;
+
+    if (!m_rstAdjust.eof()) {
+        QList<Row> rows;
+        for (; !m_rstAdjust.eof(); m_rstAdjust.MoveNext())
+            rows.append(rowOf(m_rstAdjust));
+
+        struct Change
+        {
+            Row row;
+            long qty;
+            double weight;
+        };
+        std::optional<Change> change;
+        QList<Row> removed;
+        bool ok = true;
+        long &q = lngQtyAdjust;
+        double &w = dblWeightAdjust;
+        for (int i = 0; i < rows.size(); ++i) {
+            const Row &row = rows.at(i);
+            const double rowWeight = row.rowWeight();
+            pairs.insert(row.pair());
+            if (q < 0 && row.quantity > -qint64(q)) {
+                // The row keeps part of its stock.
+                if (!mixed || rounded(rowWeight) > rounded(std::fabs(w)) || w >= 0) {
+                    change = Change{row, q, w};
+                    journal << row.journal(q, w);
+                    break;
+                }
+                // A mixed product whose weight takes the whole row: the surplus units go back
+                // onto the next row.
+                journal << row.journal(-row.quantity, -rowWeight);
+                removed << row;
+                q += long(row.quantity);
+                w += rowWeight;
+                continue;
+            }
+            if (q < 0) {
+                // The row goes whole.
+                journal << row.journal(-row.quantity, -rowWeight);
+                removed << row;
+                q = row.quantity == -qint64(q) ? 0 : q + long(row.quantity);
+                w = rounded(rowWeight) == std::fabs(w) ? 0 : w + rowWeight;
+                if (q == 0 && w == 0)
+                    break;
+                if (q < 0 && i + 1 == rows.size()) {
+                    strError = stockFailure(row.productRef, row.palletID, row.logRef, q);
+                    ok = false;
+                    break;
+                }
+                continue;
+            }
+            // Adding stock, or changing weight only.
+            if (w >= 0 || rounded(rowWeight) > std::fabs(w)) {
+                change = Change{row, q, w};
+                journal << row.journal(q, w);
+                break;
+            }
+            q += long(row.quantity);
+            w += rowWeight;
+            removed << row;
+            journal << row.journal(-row.quantity, -rowWeight);
+        }
+        if (!ok) {
+            tx.rollback();
+            return false;
+        }
+
+        // One statement: the changed row, the rows that go, the journal; each row only as read.
+        QString statement = QStringLiteral("WITH ");
+        QStringList counts;
+        if (change) {
+            statement += QStringLiteral(
+                             "upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + %1, "
+                             "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
+                             "ELSE ((d.Weight * d.Quantity) + %2) / (d.Quantity + %1) END "
+                             "FROM tblProduct p WHERE p.ProductID = d.ProductID "
+                             "AND d.LogDetDetID = %3 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
+                             "AND d.Quantity = %4 RETURNING 1), ")
+                             .arg(n(change->qty), sql::number(change->weight), n(change->row.id),
+                                  n(change->row.quantity));
+            counts << QStringLiteral("(SELECT count(*) FROM upd)");
+        }
+        if (!removed.isEmpty()) {
+            QStringList gone;
+            for (const Row &row : removed)
+                gone << QStringLiteral("(%1, %2)").arg(n(row.id), n(row.quantity));
+            statement += QStringLiteral("del AS (DELETE FROM tblLogDetDet WHERE "
+                                        "(LogDetDetID, Quantity) IN (")
+                         + gone.join(QStringLiteral(", "))
+                         + QStringLiteral(") AND OrderDetID = 0 AND FBODetID = 0 RETURNING 1), ");
+            counts << QStringLiteral("(SELECT count(*) FROM del)");
+        }
+        if (counts.isEmpty()) {
+            // No row to touch (a weight-only change that nothing took).
+            tx.commit();
+            return true;
+        }
+        statement += QStringLiteral("jr AS (")
+                     + stock::journalInsert(stock::journalValues(journal), common)
+                     + QStringLiteral(" RETURNING 1) SELECT ") + counts.join(QStringLiteral(", "));
+        Recordset done;
+        GetRst_Static(statement, done);
+        int col = 0;
+        if (change && done.Fields(col++).toLong() != 1)
+            throw stock::stockChanged(QStringLiteral("adjusted"));
+        if (!removed.isEmpty() && done.Fields(col++).toLong() != removed.size())
+            throw stock::stockChanged(QStringLiteral("adjusted"));
+    } else {
+        // No free row fits: a new row, after the newest row of the product (any state) or on a
+        // receipt line of the product.
+        Recordset found;
+        GetRst_Static(
+            QStringLiteral(
+                "SELECT COALESCE(NULLIF(%1, 0), NULLIF((SELECT DefaultLocationID "
+                "FROM tblWarehouse WHERE WarehouseID = %2), 0), (SELECT LocationID "
+                "FROM tblLocation WHERE WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
+                "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN LATERAL (")
+                .arg(n(lngLocationID), n(lngWarehouseID))
+                + kRowColumns
+                + QStringLiteral(
+                    " FROM tblLogDetDet INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
+                    "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                    "WHERE tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
+                    "AND tblLogDetDet.WarehouseID = %3")
+                      .arg(n(lngProductID), n(lngProductCatID), n(lngWarehouseID))
+                + (lngPalletID != 0 ? QStringLiteral(" AND tblLogDetDet.PalletID = ")
+                                          + n(lngPalletID)
+                                    : QString())
+                + (byLog ? QStringLiteral(" AND tblLogDetDet.LogID = ") + n(lngLogID)
+                         : QString())
+                + QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
+                                 "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true"),
+            found);
+        m_rstAdjust = found;
+        lngLocationID = long(found.Fields(QStringLiteral("UseLocation")).toLong());
+        const long q = lngQtyAdjust;
+        const double w = dblWeightAdjust;
+        const QString today = sql::date(QDate::currentDate());
+        const auto newRow = [&](qint64 log, const QString &cost, const QString &fee,
+                                const QString &rowWeight) {
+            return QStringLiteral(
+                       "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, "
+                       "WarehouseID, LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, "
+                       "OrderDetID, FBODetID, PalletID, PalletIDBC) VALUES (%1, %2, %3, %4, %5, "
+                       "%6, %7, %8, %9, ")
+                       .arg(today, n(lngProductID), n(lngProductCatID), n(lngWarehouseID), n(log),
+                            n(lngLocationID), n(q), cost, fee)
+                   + rowWeight + QStringLiteral(", 0, 0, %1, '')").arg(n(lngPalletID));
+        };
+        const auto mixedWeight = [&]() {
+            if (q == 0)
+                throw DataServerError(11, kSource,
+                                      QStringLiteral("Division by zero: a mixed-product "
+                                                     "adjustment of 0 units has no unit weight."));
+            return sql::number(w / double(q));
+        };
+
+        if (!found.Fields(QStringLiteral("LogDetDetID")).isNull()) {
+            const Row templ = rowOf(found);
+            if (q < 0) {
+                strError = stockFailure(templ.productRef, templ.palletID, templ.logRef, q);
+                tx.rollback();
+                return false;
+            }
+            // The new row takes the template's receipt, costs and unit weight; the journal row
+            // is written against the template.
+            journal << templ.journal(q, w);
+            pairs.insert(templ.pair());
+            Execute_SQL(newRow(templ.logID, stock::num(templ.purchCost),
+                               stock::num(templ.serviceFee),
+                               mixed ? mixedWeight() : stock::num(templ.weight))
+                        + QStringLiteral("; ")
+                        + stock::journalInsert(stock::journalValues(journal), common));
+        } else {
+            Recordset receipt;
+            GetRst_Static(
+                QStringLiteral(
+                    "SELECT * FROM ((SELECT 1 AS Pick, tblLogDet.LogID, tblLog.LogType, "
+                    "tblLog.LogRef FROM tblProduct INNER JOIN tblLogDet "
+                    "ON tblProduct.ProductID = tblLogDet.ProductID "
+                    "LEFT JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                    "WHERE tblProduct.ProductID = %1 AND tblLogDet.LogID = %2 LIMIT 1) "
+                    "UNION ALL (SELECT 2, tblLogDet.LogID, tblLog.LogType, tblLog.LogRef "
+                    "FROM tblProduct INNER JOIN tblLogDet "
+                    "ON tblProduct.ProductID = tblLogDet.ProductID "
+                    "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                    "WHERE tblProduct.ProductID = %1 AND tblLog.WarehouseID = %3 "
+                    "AND tblLog.LogType = 'Receipt' "
+                    "ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, tblLogDet.LogID DESC "
+                    "LIMIT 1)) x ORDER BY Pick LIMIT 1")
+                    .arg(n(lngProductID), n(lngLogID), n(lngWarehouseID)),
+                receipt);
+            if (receipt.eof()) {
+                strError = missingStock(lngPalletID, productRef, q);
+                tx.rollback();
+                return false;
+            }
+            lngLogID = long(receipt.Fields(QStringLiteral("LogID")).toLong());
+            // Never a row of negative stock: there is nothing here to take.
+            if (q < 0) {
+                strError = stockFailure(productRef, lngPalletID,
+                                        receipt.Fields(QStringLiteral("LogRef")).toString(), q);
+                tx.rollback();
+                return false;
+            }
+            const QString log = n(lngLogID);
+            const QString cost = stock::logUnitCostOf(n(lngProductID), n(lngProductCatID), log);
+            const QString fee = stock::logServiceFeeOf(log, n(lngProductID), n(lngWarehouseID));
+            // The journal row describes the row just inserted, read back from its insert.
+            Recordset inserted;
+            GetRst_Static(
+                QStringLiteral("WITH ins AS (")
+                    + newRow(lngLogID, cost, fee,
+                             mixed ? mixedWeight() : stock::num(unitWeight))
+                    + QStringLiteral(" RETURNING *), jr AS (")
+                    + stock::journalInsert(
+                        QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, "
+                                       "WarehouseID, Quantity, Weight, DonorValue, PalletID, "
+                                       "%1::integer, %2::float8 FROM ins")
+                            .arg(n(q), sql::number(w)),
+                        common)
+                    + QStringLiteral(" RETURNING 1) SELECT ins.*, ")
+                    + sql::text(receipt.Fields(QStringLiteral("LogType")).toString())
+                    + QStringLiteral(" AS LogType FROM ins"),
+                inserted);
+            JournalEntry e = rowOf(inserted).journal(q, w);
+            journal << e;
+            pairs.insert({lngLogID, lngProductID});
+        }
+    }
+
+    // Pre-receipt lines follow their rows, then every touched line's sums.
+    QStringList after;
+    const QString preReceipt = stock::preReceiptLines(journal);
+    if (!preReceipt.isEmpty())
+        after << preReceipt;
+    const QString sums = stock::lineSums(pairs);
+    if (!sums.isEmpty())
+        after << sums;
+    if (!after.isEmpty())
+        Execute_SQL(after.join(QStringLiteral("; ")));
+    tx.commit();
+    return true;
+}
+
+void clsDataServer::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,
+                                              double dblWeightAdjust, const QString &strUser,
+                                              const QString &strAdjReason,
+                                              const QString &strComment,
+                                              const QString &strOrigLocation,
+                                              const QString &strNewLocation, long lngOrderDetID)
+{
+    try {
+        const QList<JournalEntry> entries{rowOf(m_rstAdjust).journal(lngQtyAdjust,
+                                                                     dblWeightAdjust)};
+        const QString preReceipt = stock::preReceiptLines(entries);
+        if (!preReceipt.isEmpty()) {
+            Execute_SQL(preReceipt);
+            return;
+        }
+        Execute_SQL(stock::journalInsert(stock::journalValues(entries),
+                                         {dateTransDate, strUser, strAdjReason, strComment,
+                                          strOrigLocation, strNewLocation, lngOrderDetID}));
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
+}
+
+} // namespace quiv

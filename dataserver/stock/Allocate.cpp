@@ -1,0 +1,419 @@
+// Commitment of stock to an agency order line: placement rows in the settled order, the last one
+// split, or finished food boxes with the component stock of their food-box orders.
+#include "dataserver/DataServerError.h"
+#include "dataserver/PriceRules.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
+
+#include <QMap>
+
+#include <cmath>
+
+namespace quiv {
+
+// What a commitment touched: the receipt lines whose sums are recomputed at the end, and the
+// balance checks that debug mode runs once the work has committed.
+struct clsDataServer::StockTouched
+{
+    struct Check
+    {
+        QString title;
+        qint64 logID;
+        qint64 productID;
+        qint64 productCatID;
+        bool operator==(const Check &o) const = default;
+    };
+    QSet<stock::LinePair> pairs;
+    QList<Check> checks;
+
+    void add(const QString &title, qint64 log, qint64 product, qint64 category)
+    {
+        pairs.insert({log, product});
+        const Check c{title, log, product, category};
+        if (!checks.contains(c))
+            checks.append(c);
+    }
+};
+
+namespace {
+
+using stock::n;
+
+// A unit weight of exactly this means "none given": every row keeps its own.
+constexpr double kNoWeight = 999999;
+
+const QString kRank = QStringLiteral("CASE WHEN loc.LocationType = 'Pick' THEN 1 "
+                                     "WHEN loc.LocationType = 'BULK' THEN 2 ELSE 3 END");
+// Undated stock after every dated row: a fixed stand-in date would ship it first once passed.
+const QString kExpiry = QStringLiteral("ld.ExpireDate ASC NULLS LAST");
+const QString kReceived = QStringLiteral("ld.ReceivedDate ASC NULLS FIRST");
+
+// The candidate rows, numbered in the order they are to be taken (ties by key, so two runs agree).
+QString candidates(const QString &where, const QString &order)
+{
+    return QStringLiteral("SELECT dd.LogDetDetID, ROW_NUMBER() OVER (ORDER BY ") + order
+           + QStringLiteral(", dd.LogDetDetID) AS Seq FROM tblLogDetDet dd "
+                            "LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID "
+                            "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
+                            "LEFT JOIN tblLog g ON g.LogID = dd.LogID "
+                            "LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID WHERE ")
+           + where;
+}
+
+QString pallets(bool useBarcode)
+{
+    return useBarcode ? QStringLiteral("dd.PalletID")
+                      : QStringLiteral("g.LogRef ASC NULLS FIRST, "
+                                       "loc.LocationName ASC NULLS FIRST");
+}
+
+QString lineView(long orderDetID)
+{
+    return QStringLiteral(
+               "SELECT od.OrderDetID, COALESCE(a.MarkupID, 0) AS MarkupID, "
+               "COALESCE(a.ServiceFeeID, 0) AS ServiceFeeID, o.WarehouseID, o.PickedUp, "
+               "date_trunc('day', o.PickUpDate) AS PickUpDay, od.ProductID, od.ProductCatID, "
+               "COALESCE(od.Quantity, 0) AS Quantity, COALESCE(od.SumWeight, 0) AS SumWeight, "
+               "pc.ProductCatName, p.MixedProduct, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
+               "fb.UsePickLocations, fb.UseBarCode, fb.DebugMode, lk.Locked "
+               "FROM tblOrderDet od JOIN tblOrder o ON o.OrderID = od.OrderID "
+               "JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+               "JOIN tblProductCat pc ON pc.ProductCatID = od.ProductCatID "
+               "JOIN tblProduct p ON p.ProductID = od.ProductID "
+               "CROSS JOIN (SELECT UsePickLocations, UseBarCode, DebugMode FROM tblFoodBank "
+               "ORDER BY FoodBankID LIMIT 1) fb "
+               "CROSS JOIN LATERAL (SELECT true AS Locked FROM ")
+           + stock::lockStockOf(QStringLiteral("o.WarehouseID"), QStringLiteral("od.ProductID"))
+           + QStringLiteral(") lk WHERE od.OrderDetID = ") + n(orderDetID);
+}
+
+QString balanceCondition(qint64 log, qint64 product, qint64 category)
+{
+    return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 "
+                          "AND tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+        .arg(n(log), n(product), n(category));
+}
+
+} // namespace
+
+bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
+                             bool booUseSFee, bool booUsePCost, long lngLogDetDetID,
+                             long lngQtyToAllocate, double dblWeightToAllocate)
+{
+    try {
+        PgConnection &c = connection();
+        StockTouched touched;
+        bool debug = false;
+        stock::wholeOperation(c, [&] {
+            touched = {};
+            Transaction tx(c);
+            Recordset line;
+            GetRst_Static(lineView(lngOrderDetID), line);
+            if (line.eof())
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Order line %1 was not found, or its order, "
+                                                     "agency, product or category is missing.")
+                                          .arg(lngOrderDetID));
+            debug = line.Fields(QStringLiteral("DebugMode")).toLong() != 0;
+
+            if (line.Fields(QStringLiteral("ProductCatName")).toString().toUpper()
+                == QLatin1String("FOOD BOX")) {
+                allocateFoodBoxes(line, lngOrderDetID, touched);
+            } else {
+                long units = lngQtyToAllocate != 0
+                                 ? lngQtyToAllocate
+                                 : long(line.Fields(QStringLiteral("Quantity")).toLong());
+                const double weight = dblWeightToAllocate != 0
+                                          ? dblWeightToAllocate
+                                          : line.Fields(QStringLiteral("SumWeight")).toDouble();
+                double unitWeight = line.Fields(QStringLiteral("UnitWeight")).toDouble();
+                if (line.Fields(QStringLiteral("MixedProduct")).toLong() != 0) {
+                    if (units == 0)
+                        throw DataServerError(11, kSource,
+                                              QStringLiteral("Division by zero: a mixed-product "
+                                                             "line of 0 units has no unit "
+                                                             "weight."));
+                    unitWeight = weight / double(units);
+                }
+
+                const bool usePick = line.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
+                const bool useBarcode = line.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+                const QString general =
+                    QStringLiteral("dd.ProductID = %1 AND dd.ProductCatID = %2 "
+                                   "AND dd.WarehouseID = %3 AND dd.Quantity > 0 "
+                                   "AND dd.OrderDetID = 0 AND dd.FBODetID = 0 AND ld.OnHold = 0 "
+                                   "AND dd.OnHold = 0 AND loc.OnHold = 0 "
+                                   "AND g.LogType <> 'PreReceipt'")
+                        .arg(n(line.Fields(QStringLiteral("ProductID")).toLong()),
+                             n(line.Fields(QStringLiteral("ProductCatID")).toLong()),
+                             n(line.Fields(QStringLiteral("WarehouseID")).toLong()));
+
+                // A row the caller names is taken only while it is free: a row committed
+                // elsewhere is never committed a second time.
+                const QString first =
+                    lngLogDetDetID != 0
+                        ? candidates(QStringLiteral("dd.LogDetDetID = %1 AND dd.OrderDetID = 0 "
+                                                    "AND dd.FBODetID = 0")
+                                         .arg(n(lngLogDetDetID)),
+                                     QStringLiteral("dd.LogDetDetID"))
+                        : candidates(general,
+                                     usePick ? kRank + QStringLiteral(", ") + kExpiry
+                                                   + QStringLiteral(", ") + kReceived
+                                                   + QStringLiteral(", ") + pallets(useBarcode)
+                                             : kExpiry + QStringLiteral(", ") + kReceived);
+                AllocatePallet(first, line, lngOrderDetID, dblUnitCost, dblServiceFee,
+                               booUseSFee, booUsePCost, units, unitWeight, 0, touched);
+
+                if (units > 0) {
+                    const QString second = candidates(
+                        general + QStringLiteral(" AND ld.ExpireDate IS NULL"),
+                        usePick ? kRank + QStringLiteral(", ") + kReceived + QStringLiteral(", ")
+                                      + pallets(useBarcode)
+                                : kReceived
+                                      + QStringLiteral(", loc.LocationType DESC NULLS LAST, "
+                                                       "dd.PalletID, "
+                                                       "dd.TransDate ASC NULLS FIRST"));
+                    AllocatePallet(second, line, lngOrderDetID, dblUnitCost, dblServiceFee,
+                                   booUseSFee, booUsePCost, units, unitWeight, 0, touched);
+                }
+            }
+
+            const QString sums = stock::lineSums(touched.pairs);
+            if (!sums.isEmpty())
+                Execute_SQL(sums);
+            tx.commit();
+        });
+
+        // The tripwire reads what has just been written; its notice waits for nobody's lock.
+        if (debug)
+            for (const StockTouched::Check &check : touched.checks)
+                Find_Unbalanced_Records(check.title, balanceCondition(check.logID, check.productID,
+                                                                      check.productCatID));
+        return true;
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
+}
+
+void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLine,
+                                   long lngOrderDetID, double dblUnitCost, double dblServiceFee,
+                                   bool booUseSFee, bool booUsePCost, long &lngQtyToAllocate,
+                                   double dblUnitWeight, long lngFBODetID, StockTouched &touched)
+{
+    if (lngQtyToAllocate <= 0)
+        return;
+    const bool haveWeight = dblUnitWeight != kNoWeight;
+    const bool mixed = rstLine.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
+    const QString need = n(lngQtyToAllocate);
+    const QString line = n(lngOrderDetID);
+    const QString unitWeight = QLatin1Char('(') + sql::number(dblUnitWeight)
+                               + QStringLiteral(")::float8");
+    const QString now = sql::dateTime(nowLocal());
+
+    const auto inputs = [](const Variant &level) {
+        return QStringLiteral("SELECT LogDetDetID AS k, %1::integer AS LevelID, LogID, ProductID, "
+                              "ProductCatID, WarehouseID FROM t")
+            .arg(n(level.toLong()));
+    };
+    QString pricing;
+    QString pricedFrom;
+    if (!booUsePCost) {
+        pricing += QStringLiteral(", pc AS (")
+                   + prices::purchaseCostQuery(inputs(rstLine.Fields(QStringLiteral("MarkupID"))))
+                   + QLatin1Char(')');
+        pricedFrom += QStringLiteral(" LEFT JOIN pc ON pc.k = t.LogDetDetID");
+    }
+    if (!booUseSFee) {
+        pricing += QStringLiteral(", sf AS (")
+                   + prices::serviceFeeQuery(inputs(rstLine.Fields(QStringLiteral("ServiceFeeID"))))
+                   + QLatin1Char(')');
+        pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");
+    }
+
+    QString set = QStringLiteral("OrderDetID = ") + line
+                  + QStringLiteral(", Quantity = t.Take, PurchCost = ")
+                  + (booUsePCost ? sql::number(dblUnitCost)
+                                 : QStringLiteral("ROUND(pc.v::numeric, 2)"))
+                  + QStringLiteral(", ServiceFee = ")
+                  + (booUseSFee ? sql::number(dblServiceFee) : QStringLiteral("sf.v"));
+    if (haveWeight)
+        set += QStringLiteral(", Weight = ") + unitWeight;
+    if (rstLine.Fields(QStringLiteral("PickedUp")).toLong() != 0) {
+        const Variant day = rstLine.Fields(QStringLiteral("PickUpDay"));
+        set += QStringLiteral(", PickedUp = ")
+               + (day.isNull() ? QStringLiteral("NULL") : sql::date(day.toDate().date()))
+               + QStringLiteral(", PickedDate = ") + now;
+    }
+
+    // Both rows of a split keep the total weight when the committed part is re-weighed.
+    const QString remainderWeight =
+        mixed && haveWeight ? QStringLiteral("(t.Weight * t.Quantity - t.Take * ") + unitWeight
+                                  + QStringLiteral(") / (t.Quantity - t.Take)")
+                            : QStringLiteral("t.Weight");
+    // A whole mixed-product row committed at another unit weight is journalled.
+    const QString journal =
+        mixed && haveWeight
+            ? QStringLiteral(
+                  ", j AS (INSERT INTO tblLogAdjust (LogDetDetID, LogID, ProductID, ProductCatID, "
+                  "WarehouseID, DonorValue, Weight, TransDate, ServiceFeeID, Comments, "
+                  "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, UserName, PalletID, "
+                  "AdjWeight, SumServiceFee, SumPurchaseCost) "
+                  "SELECT t.LogDetDetID, t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, "
+                  "t.DonorValue, %1, %2, 0, 'Adjust Weight on Commit', '', '', 0, 0, '**AOC**', "
+                  "'System', t.PalletID, t.Quantity * %1 - t.Quantity * t.Weight, 0, 0 "
+                  "FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID "
+                  "JOIN tblLog g ON g.LogID = t.LogID WHERE t.Take = t.Quantity "
+                  "AND t.Quantity * %1 <> t.Quantity * t.Weight "
+                  "AND g.LogType IS DISTINCT FROM 'PreReceipt' RETURNING 1)")
+                  .arg(unitWeight, now)
+            : QString();
+
+    const QString statement =
+        QStringLiteral("WITH c AS (") + strSQL
+        + QStringLiteral(
+            "), r AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
+            "dd.WarehouseID, dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, "
+            "dd.ServiceFee, dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, "
+            "c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN UNBOUNDED "
+            "PRECEDING AND 1 PRECEDING), 0) AS Before FROM c "
+            "JOIN tblLogDetDet dd ON dd.LogDetDetID = c.LogDetDetID), "
+            "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
+            "WHERE r.Before < %1)")
+              .arg(need)
+        + pricing + QStringLiteral(", u AS (UPDATE tblLogDetDet d SET ") + set
+        + QStringLiteral(" FROM t") + pricedFrom
+        + QStringLiteral(" WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
+                         "AND d.FBODetID = %1 AND d.Quantity = t.Quantity "
+                         "RETURNING d.LogDetDetID), ")
+              .arg(n(lngFBODetID))
+        + QStringLiteral(
+            "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
+            "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
+            "FBODetID, PalletIDBC, OnHold) SELECT COALESCE(date_trunc('day', t.TransDate), %1), "
+            "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
+            "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
+            "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
+            "RETURNING 1)")
+              .arg(sql::date(QDate::currentDate()), remainderWeight)
+        + journal
+        + QStringLiteral(
+            " SELECT t.LogID, t.ProductID, t.ProductCatID, t.Take, t.Take < t.Quantity AS Split, "
+            "u.LogDetDetID IS NOT NULL AS Done FROM t LEFT JOIN u "
+            "ON u.LogDetDetID = t.LogDetDetID ORDER BY t.Seq");
+
+    Recordset taken;
+    GetRst_Static(statement, taken);
+    long committed = 0;
+    for (; !taken.eof(); taken.MoveNext()) {
+        if (!taken.Fields(QStringLiteral("Done")).toBool())
+            throw stock::stockChanged(QStringLiteral("committed"));
+        committed += long(taken.Fields(QStringLiteral("Take")).toLong());
+        touched.add(taken.Fields(QStringLiteral("Split")).toBool() ? QStringLiteral("Allocate1_1")
+                                                                    : QStringLiteral("Allocate1_2"),
+                    taken.Fields(QStringLiteral("LogID")).toLong(),
+                    taken.Fields(QStringLiteral("ProductID")).toLong(),
+                    taken.Fields(QStringLiteral("ProductCatID")).toLong());
+    }
+    lngQtyToAllocate -= committed;
+}
+
+void clsDataServer::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID,
+                                      StockTouched &touched)
+{
+    const QString line = n(lngOrderDetID);
+    const bool usePick = rstLine.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
+    long wanted = long(rstLine.Fields(QStringLiteral("Quantity")).toLong());
+
+    Recordset orders;
+    GetRst_Static(QStringLiteral("SELECT f.FBOID, f.OrderQuantity, f.ShippedQuantity, d.FBODetID, "
+                                 "COALESCE(d.RequiredQuantity, 0) AS RequiredQuantity "
+                                 "FROM tblFBO f LEFT JOIN tblFBODet d ON d.FBOID = f.FBOID "
+                                 "WHERE f.ParentProductID = %1 AND f.WarehouseID = %2 "
+                                 "AND f.Status = '6-Completed' "
+                                 "AND f.OrderQuantity > f.ShippedQuantity "
+                                 "ORDER BY f.FBOrderDate ASC NULLS FIRST, f.FBOID, d.FBODetID")
+                      .arg(n(rstLine.Fields(QStringLiteral("ProductID")).toLong()),
+                           n(rstLine.Fields(QStringLiteral("WarehouseID")).toLong())),
+                  orders);
+
+    struct FoodBoxOrder
+    {
+        long id;
+        long ordered;
+        long shipped;
+        QList<QPair<long, long>> lines; // component line, units for the whole order
+    };
+    QList<FoodBoxOrder> list;
+    for (; !orders.eof(); orders.MoveNext()) {
+        const long id = long(orders.Fields(QStringLiteral("FBOID")).toLong());
+        if (list.isEmpty() || list.last().id != id)
+            list.append({id, long(orders.Fields(QStringLiteral("OrderQuantity")).toLong()),
+                         long(orders.Fields(QStringLiteral("ShippedQuantity")).toLong()),
+                         {}});
+        if (!orders.Fields(QStringLiteral("FBODetID")).isNull())
+            list.last().lines.append(
+                {long(orders.Fields(QStringLiteral("FBODetID")).toLong()),
+                 long(orders.Fields(QStringLiteral("RequiredQuantity")).toLong())});
+    }
+
+    const QString componentOrder =
+        (usePick ? kRank + QStringLiteral(", ") : QString()) + kExpiry + QStringLiteral(", ")
+        + kReceived + QStringLiteral(", dd.PalletID");
+    for (FoodBoxOrder &fbo : list) {
+        if (wanted <= 0)
+            break;
+        const long left = fbo.ordered - fbo.shipped;
+        const long take = left >= wanted ? wanted : left;
+        wanted -= take;
+
+        for (const auto &component : fbo.lines) {
+            // Halves to the even unit, as the boxes were built.
+            long units = long(std::nearbyint(double(component.second) / double(fbo.ordered)
+                                             * double(take)));
+            AllocatePallet(candidates(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0")
+                                          .arg(n(component.first)),
+                                      componentOrder),
+                           rstLine, lngOrderDetID, 0, 0, false, false, units, kNoWeight,
+                           component.first, touched);
+        }
+
+        // Finished boxes: whole rows while they fit, the last one split (the committed part is
+        // the new row).
+        Recordset boxes;
+        GetRst_Static(
+            QStringLiteral(
+                "WITH c AS (SELECT b.FoodBoxInvID, b.Quantity, b.PalletID, b.LocationID, "
+                "COALESCE(SUM(b.Quantity) OVER (ORDER BY %1, b.PalletID, b.FoodBoxInvID ROWS "
+                "BETWEEN UNBOUNDED PRECEDING AND 1 PRECEDING), 0) AS Before FROM tblFoodBoxInv b "
+                "LEFT JOIN tblLocation loc ON loc.LocationID = b.LocationID "
+                "WHERE b.FBOID = %2 AND b.OrderDetID = 0), "
+                "t AS (SELECT c.*, LEAST(c.Quantity, %3 - c.Before) AS Take FROM c "
+                "WHERE c.Before < %3), "
+                "u AS (UPDATE tblFoodBoxInv b SET "
+                "OrderDetID = CASE WHEN t.Take < t.Quantity THEN 0 ELSE %4 END, "
+                "Quantity = b.Quantity - CASE WHEN t.Take < t.Quantity THEN t.Take ELSE 0 END "
+                "FROM t WHERE b.FoodBoxInvID = t.FoodBoxInvID AND b.OrderDetID = 0 "
+                "AND b.Quantity = t.Quantity RETURNING b.FoodBoxInvID), "
+                "i AS (INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, LocationID, "
+                "OrderDetID) "
+                "SELECT %2, t.PalletID, t.Take, t.LocationID, %4 FROM t "
+                "JOIN u ON u.FoodBoxInvID = t.FoodBoxInvID WHERE t.Take < t.Quantity RETURNING 1) "
+                "SELECT (SELECT count(*) FROM t) AS Chosen, (SELECT count(*) FROM u) AS Done")
+                .arg(kRank, n(fbo.id), n(take), line),
+            boxes);
+        if (boxes.Fields(QStringLiteral("Chosen")).toLong()
+            != boxes.Fields(QStringLiteral("Done")).toLong())
+            throw stock::stockChanged(QStringLiteral("committed"));
+
+        long fboID = fbo.id;
+        Update_Sum_FBO(fboID, 0);
+    }
+
+    Execute_SQL(QStringLiteral("UPDATE tblOrderDet SET Quantity = COALESCE((SELECT SUM(Quantity) "
+                               "FROM tblFoodBoxInv WHERE OrderDetID = %1), 0) "
+                               "WHERE OrderDetID = %1")
+                    .arg(line));
+}
+
+} // namespace quiv

@@ -1,0 +1,167 @@
+#include "dataserver/stock/StockSql.h"
+
+#include "dataserver/SqlLiteral.h"
+
+#include <algorithm>
+
+namespace quiv::stock {
+
+QString num(const Variant &value)
+{
+    if (value.isNull())
+        return QStringLiteral("NULL");
+    switch (value.type()) {
+    case Variant::Type::Long:
+    case Variant::Type::Boolean:
+    case Variant::Type::Empty:
+        return sql::number(value.toLong());
+    default:
+        return sql::number(value.toDouble());
+    }
+}
+
+namespace {
+
+// Advisory locks are per database; the schema keeps two business databases apart.
+QString lockCall(const QString &nameExpr)
+{
+    return QStringLiteral("pg_advisory_xact_lock(hashtextextended(current_schema() || ':' || (")
+           + nameExpr + QStringLiteral("), 0))");
+}
+
+} // namespace
+
+QString lockName(const QString &name)
+{
+    return QStringLiteral("SELECT ") + lockCall(sql::text(name));
+}
+
+QString lockStock(qint64 warehouseID, qint64 productID)
+{
+    return lockName(QStringLiteral("stock:%1:%2").arg(warehouseID).arg(productID));
+}
+
+QString lockStockOf(const QString &warehouseExpr, const QString &productExpr)
+{
+    return lockCall(QStringLiteral("'stock:' || ") + warehouseExpr + QStringLiteral(" || ':' || ")
+                    + productExpr);
+}
+
+QString lineSums(const QSet<LinePair> &pairs)
+{
+    if (pairs.isEmpty())
+        return {};
+    QList<LinePair> sorted(pairs.begin(), pairs.end());
+    std::sort(sorted.begin(), sorted.end());
+    QStringList rows;
+    for (const LinePair &p : sorted)
+        rows << QStringLiteral("(%1, %2)").arg(p.first).arg(p.second);
+    return QStringLiteral("DO $quiv$ DECLARE r record; BEGIN FOR r IN SELECT * FROM (VALUES ")
+           + rows.join(QStringLiteral(", "))
+           + QStringLiteral(") v(a, b) ORDER BY a, b LOOP CALL procUpdateSumLogDet(r.a, r.b); "
+                            "END LOOP; END $quiv$");
+}
+
+QString journalValues(const QList<JournalEntry> &entries)
+{
+    QStringList rows;
+    for (const JournalEntry &e : entries)
+        rows << QStringLiteral("(%1, %2, %3, %4, %5, %6::integer, %7::float8, %8::numeric, %9, "
+                               "%10, %11::float8)")
+                    .arg(n(e.logDetDetID), n(e.logID), n(e.productID), n(e.productCatID),
+                         n(e.warehouseID), num(e.origQty), num(e.weight), num(e.donorValue),
+                         n(e.palletID))
+                    .arg(n(e.adjQty), sql::number(e.adjWeight));
+    return QStringLiteral("VALUES ") + rows.join(QStringLiteral(", "));
+}
+
+QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID)
+{
+    // The category's flag, then each later source that has a value replaces the earlier one.
+    return QStringLiteral(
+               "(SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
+               "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
+               "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
+               "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = %2) AS flag, "
+               "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
+               "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = %2 "
+               "AND UseOverride <> 0) AS product, "
+               "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = %1 AND ProductID = %2 "
+               "AND WarehouseID = %3) AS receipt) x)")
+        .arg(logID, productID, warehouseID);
+}
+
+QString logUnitCostOf(const QString &productID, const QString &productCatID, const QString &logID)
+{
+    return QStringLiteral(
+               "(SELECT (CASE WHEN c.ProductCatID IS NOT NULL AND c.ChargePurchaseCost = 0 "
+               "THEN 0 WHEN %3 <> 0 AND d.LogID IS NOT NULL THEN COALESCE(d.UnitCost, 0) "
+               "WHEN p.UseDefaultRecpt <> 0 THEN COALESCE(p.DefaultUnitCost, 0) ELSE 0 "
+               "END)::float8 FROM (SELECT 1) one "
+               "LEFT JOIN tblProductCat c ON c.ProductCatID = %2 "
+               "LEFT JOIN tblProduct p ON p.ProductID = %1 "
+               "LEFT JOIN tblLogDet d ON d.LogID = %3 AND d.ProductID = %1 "
+               "AND d.ProductCatID = %2)")
+        .arg(productID, productCatID, logID);
+}
+
+QString journalInsert(const QString &source, const JournalCommon &common)
+{
+    const QString feeRate =
+        logServiceFeeOf(QStringLiteral("s.l"), QStringLiteral("s.p"), QStringLiteral("s.w"));
+    const QString unitCost =
+        logUnitCostOf(QStringLiteral("s.p"), QStringLiteral("s.c"), QStringLiteral("s.l"));
+    const QString when = common.transDate.isValid() ? sql::dateTime(common.transDate)
+                                                    : QStringLiteral("NULL");
+    return QStringLiteral(
+               "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
+               "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
+               "OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, DonorValue, Weight, "
+               "PalletID, AdjWeight, OrderDetID) "
+               "SELECT s.id, s.p, s.c, s.w, s.l, 0, %1::timestamp, %2, %3, %4, %5, s.q0, s.aq, "
+               "%6, ")
+               .arg(when, sql::text(common.user), sql::text(common.comment),
+                    sql::text(common.origLocation), sql::text(common.newLocation),
+                    sql::text(common.reason))
+           + QStringLiteral("s.aq * ") + feeRate + QStringLiteral(" * s.wt, s.aq * ") + unitCost
+           + QStringLiteral(", s.dv, s.wt, s.pal, s.aw, %1 FROM (").arg(n(common.orderDetID))
+           + source
+           + QStringLiteral(") s(id, l, p, c, w, q0, wt, dv, pal, aq, aw) "
+                            "JOIN tblLog g ON g.LogID = s.l WHERE g.LogType = 'Receipt'");
+}
+
+QString preReceiptLines(const QList<JournalEntry> &entries)
+{
+    QSet<QString> lines;
+    for (const JournalEntry &e : entries)
+        if (e.logType.compare(QLatin1String("PreReceipt"), Qt::CaseInsensitive) == 0)
+            lines.insert(QStringLiteral("(%1, %2, %3)")
+                             .arg(n(e.logID), n(e.productID), n(e.productCatID)));
+    if (lines.isEmpty())
+        return {};
+    QStringList sorted(lines.begin(), lines.end());
+    sorted.sort();
+    // The line's own rows, of every state; a line left without rows gets 0.
+    return QStringLiteral(
+               "UPDATE tblLogDet ld SET OriginalWeight = x.w, QuantityRequested = x.q, "
+               "ReceivedWeight = x.w, QuantityReceived = x.q FROM (SELECT v.l, v.p, v.c, "
+               "COALESCE(SUM(dd.Quantity * dd.Weight), 0) AS w, "
+               "COALESCE(SUM(dd.Quantity), 0) AS q FROM (VALUES ")
+           + sorted.join(QStringLiteral(", "))
+           + QStringLiteral(") v(l, p, c) LEFT JOIN tblLogDetDet dd ON dd.LogID = v.l "
+                            "AND dd.ProductID = v.p AND dd.ProductCatID = v.c "
+                            "GROUP BY v.l, v.p, v.c) x "
+                            "WHERE ld.LogID = x.l AND ld.ProductID = x.p "
+                            "AND ld.ProductCatID = x.c");
+}
+
+DataServerError stockChanged(const QString &what)
+{
+    return DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),
+                           QStringLiteral("The stock changed while it was being %1; nothing was "
+                                          "saved. Please try again.")
+                               .arg(what),
+                           QStringLiteral("40001"));
+}
+
+} // namespace quiv::stock

@@ -1,0 +1,106 @@
+#pragma once
+
+// Pieces the stock members share: the stock lock, the receipt-line sums, the adjustment journal
+// and the rule that runs an operation whole. Internal to the data server.
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Variant.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QPair>
+#include <QSet>
+#include <QString>
+
+namespace quiv::stock {
+
+inline QString n(qint64 value) { return QString::number(value); }
+// A number or NULL, for statement text.
+QString num(const Variant &value);
+
+// A query whose one row takes the stock lock of a product in a warehouse for the rest of the
+// transaction. Every stock member takes it before it reads the rows it will change, so two
+// workstations working on the same product queue instead of both choosing the same rows (the
+// statements that change rows still check that they are as read).
+QString lockStock(qint64 warehouseID, qint64 productID);
+// The lock call for a warehouse and product given as SQL expressions, for a query that reads
+// the row that names them.
+QString lockStockOf(const QString &warehouseExpr, const QString &productExpr);
+// The same for any other named thing (a receipt header in a warehouse, an outbound pallet).
+QString lockName(const QString &name);
+
+// One statement that recomputes the sums of the receipt lines of every (receipt, product) pair,
+// in a fixed order; empty text when there are none.
+using LinePair = QPair<qint64, qint64>;
+QString lineSums(const QSet<LinePair> &pairs);
+
+// The service-fee rate per unit of weight and the purchase cost per unit of a receipt line, as
+// Get_LogServiceFee and Get_LogUnitCost give them, as scalar subqueries over SQL expressions (so
+// that one statement values any number of rows).
+QString logServiceFeeOf(const QString &logID, const QString &productID, const QString &warehouseID);
+QString logUnitCostOf(const QString &productID, const QString &productCatID, const QString &logID);
+
+// Journal rows of an adjustment: one per placement row touched, valued as the row stood before
+// the change.
+struct JournalEntry
+{
+    qint64 logDetDetID = 0;
+    qint64 logID = 0;
+    qint64 productID = 0;
+    qint64 productCatID = 0;
+    qint64 warehouseID = 0;
+    Variant origQty;
+    Variant weight; // of one unit
+    Variant donorValue;
+    qint64 palletID = 0;
+    QString logType;
+    qint64 adjQty = 0;
+    double adjWeight = 0.0;
+};
+
+struct JournalCommon
+{
+    QDateTime transDate;
+    QString user;
+    QString reason;
+    QString comment;
+    QString origLocation;
+    QString newLocation;
+    qint64 orderDetID = 0;
+};
+
+// The columns a journal source gives, in order: LogDetDetID, LogID, ProductID, ProductCatID,
+// WarehouseID, OrigQty, Weight, DonorValue, PalletID, AdjQty, AdjWeight.
+QString journalValues(const QList<JournalEntry> &entries);
+// INSERT of the journal rows of the source rows that belong to a receipt of the type "Receipt";
+// the service fee and the purchase cost are summed from the receipt line's rates.
+QString journalInsert(const QString &source, const JournalCommon &common);
+// Sets the requested and received quantity and weight of pre-receipt lines to what their
+// placement rows hold; run after the rows have changed. Empty text when no entry is of a
+// pre-receipt.
+QString preReceiptLines(const QList<JournalEntry> &entries);
+
+// The failure of a statement that found a row no longer as it was read: the whole operation may
+// be run again (SQLSTATE 40001, as the database reports a serialization failure).
+DataServerError stockChanged(const QString &what);
+
+// Runs one business operation. Outside a transaction it is retried whole when the database
+// reports a serialization failure or a deadlock; inside one the failure goes to the caller,
+// whose operation is the one to run again.
+template<typename Work>
+auto wholeOperation(PgConnection &c, Work &&work) -> decltype(work())
+{
+    if (c.transactionDepth() > 0)
+        return work();
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return work();
+        } catch (const DataServerError &e) {
+            if (e.kind() != ErrorKind::Retryable || attempt == kAttempts)
+                throw;
+        }
+    }
+}
+
+} // namespace quiv::stock
