@@ -1,0 +1,90 @@
+#pragma once
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/StockRows.h"
+
+#include <gtest/gtest.h>
+
+namespace quiv::test {
+
+// A business schema with a data server on it, a warehouse "Main" with a "BULK" location that is
+// its default, a category, a donor, an agency and a receipt R1.
+class StockTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        createBusinessSchema(db);
+        createConnectionRecord(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+        ds.setDialogs(&shown);
+        wh = rows.warehouse();
+        bulk = rows.location(wh, QStringLiteral("B1"));
+        rows.defaultLocation(wh, bulk);
+        cat = rows.category();
+        donor = rows.donor();
+        agency = rows.agency();
+        r1 = rows.receipt(wh, QStringLiteral("R1"), QStringLiteral("Receipt"), donor);
+    }
+
+    PgConnection &c() { return db.data_db(); }
+    void exec(const QString &sql) { c().execute(sql); }
+    Variant value(const QString &sql) { return c().query(sql).Fields(0); }
+    long number(const QString &sql) { return long(value(sql).toLong()); }
+    double real(const QString &sql) { return value(sql).toDouble(); }
+    QString text(const QString &sql) { return value(sql).toString(); }
+
+    // A receipt line of product p on receipt log, with the given requested/received quantity.
+    void line(long log, long p, int qty, const QString &expires = {},
+              const QString &receivedOn = QStringLiteral("2024-01-01"))
+    {
+        StockRows::Line l;
+        l.logID = log;
+        l.productID = p;
+        l.categoryID = cat;
+        l.requested = qty;
+        l.received = qty;
+        l.expires = expires;
+        l.receivedOn = receivedOn;
+        rows.line(l);
+    }
+    long place(long log, long p, int qty, double weight = 1, long location = 0, long pallet = 0)
+    {
+        StockRows::Placement pl;
+        pl.logID = log;
+        pl.productID = p;
+        pl.categoryID = cat;
+        pl.warehouseID = wh;
+        pl.locationID = location ? location : bulk;
+        pl.palletID = pallet;
+        pl.quantity = qty;
+        pl.weight = weight;
+        return rows.placement(pl);
+    }
+    QString row(long id, const char *column)
+    {
+        return QStringLiteral("SELECT %1 FROM tblLogDetDet WHERE LogDetDetID = %2")
+            .arg(QLatin1String(column))
+            .arg(id);
+    }
+    // The balance check over every receipt line: true when it warned about none.
+    bool balanced()
+    {
+        shown.clear();
+        ds.Find_Unbalanced_Records(QStringLiteral("Check"), QString());
+        return shown.shown().isEmpty();
+    }
+
+    TestSchemas db;
+    StockRows rows{db.data_db()};
+    clsDataServer ds;
+    ScriptedDialogs shown;
+    long wh = 0, bulk = 0, cat = 0, donor = 0, agency = 0, r1 = 0;
+};
+
+} // namespace quiv::test
