@@ -172,7 +172,7 @@ public:
                         long &lngLocationID, Variant &strUserName);
     // ---- end of labels
 
-    // ---- Stock (dataserver/stock/)
+    // ---- Stock: library quiv_stock (dataserver/stock/), which a program that moves stock links.
     // Each member is one transaction (a caller's running one is joined) and is all or nothing.
     // Placement rows are taken by statements conditional on their state as read, with the row
     // count checked; a member that finds a row changed under it fails with a serialization error
@@ -228,15 +228,6 @@ public:
     // The rows the last adjustment read.
     Recordset &adjustRecordset() { return m_rstAdjust; }
 
-    // The label job (Print_Label of the label subsystem, which lives above this library). The
-    // program sets it at start-up; stock members that print tags call it after their work has
-    // committed. Arguments as Print_Label's: strUserName, strType, strSelect, lngWarehouseID,
-    // lngQty, strQueueName, strSource.
-    using LabelJob = std::function<bool(clsDataServer &ds, const QString &strUserName,
-                                        const QString &strType, const QString &strSelect,
-                                        long lngWarehouseID, long lngQty,
-                                        const QString &strQueueName, const QString &strSource)>;
-    static void setLabelJob(LabelJob job);
     // ---- end of stock
 
     // The open business connection; raises when there is none. Multi-statement operations run in
@@ -269,8 +260,6 @@ private:
                      QString &strError, const QDateTime &dateTransDate,
                      const QString &strOrigLocation, const QString &strNewLocation,
                      long lngOrderDetID);
-    bool printLabel(const QString &strUserName, const QString &strType, const QString &strSelect,
-                    long lngWarehouseID);
 
     long m_sysID = 0;
     QString m_sysConnect;

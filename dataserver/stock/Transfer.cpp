@@ -1,11 +1,10 @@
 // Warehouse transfer posting: free stock of a product leaves its warehouse and arrives in another
 // under a twin of its receipt header and line, recorded as a transfer line; a step can be taken
-// back. The label job that tags a split-off pallet is reached through the program's seam.
+// back.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
-#include "platform/dialogs/Dialogs.h"
 
 #include <algorithm>
 
@@ -14,34 +13,12 @@ namespace {
 
 using stock::n;
 
-clsDataServer::LabelJob &labelJob()
-{
-    static clsDataServer::LabelJob job;
-    return job;
-}
-
 DataServerError transferFailed(const QString &why)
 {
     return DataServerError(err::InvalidProcedureCall, clsDataServer::kSource, why);
 }
 
 } // namespace
-
-void clsDataServer::setLabelJob(LabelJob job) { labelJob() = std::move(job); }
-
-bool clsDataServer::printLabel(const QString &strUserName, const QString &strType,
-                               const QString &strSelect, long lngWarehouseID)
-{
-    if (!labelJob()) {
-        dialogs().inform(QStringLiteral("Labels cannot be printed from this program; the %1 was "
-                                        "not printed.")
-                             .arg(strType),
-                         QStringLiteral("Print Labels"), Dialogs::Icon::Information);
-        return false;
-    }
-    return labelJob()(*this, strUserName, strType, strSelect, lngWarehouseID, 0, QString(),
-                      QString());
-}
 
 void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
                                   const QString &strFromLogRef, long lngFromLogID,
@@ -251,26 +228,28 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
     });
 
     // A pallet split off under a new number gets its tag, from the source warehouse's printers,
-    // once the move is in.
-    if (targetPallet != 0 && targetPallet != lngPalletID)
-        printLabel(strUserName, QStringLiteral("PalletTag"),
-                   QStringLiteral(
-                       "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-                       "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-                       "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, "
-                       "tblLog.LogRef, tblProduct.QtyPerPallet, tblProduct.HIValue, "
-                       "tblLogDet.ReceivedDate, tblLogDet.ExpireDate FROM tblLogDetDet "
-                       "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
-                       "tblLogDetDet.WarehouseID "
-                       "INNER JOIN tblLogDet ON tblLogDetDet.LogID = tblLogDet.LogID "
-                       "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-                       "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-                       "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                       "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                       "INNER JOIN tblDonor ON tblDonor.DonorID = tblLog.DonorID "
-                       "WHERE tblLogDetDet.PalletID = ")
-                       + n(targetPallet),
-                   lngFromWHSEID);
+    // once the move is in; the label job reports its own failures and the move stands.
+    if (targetPallet != 0 && targetPallet != lngPalletID) {
+        QString tagType = QStringLiteral("PalletTag");
+        Print_Label(strUserName, tagType,
+                    QStringLiteral(
+                         "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
+                         "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
+                         "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, "
+                         "tblLog.LogRef, tblProduct.QtyPerPallet, tblProduct.HIValue, "
+                         "tblLogDet.ReceivedDate, tblLogDet.ExpireDate FROM tblLogDetDet "
+                         "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
+                         "tblLogDetDet.WarehouseID "
+                         "INNER JOIN tblLogDet ON tblLogDetDet.LogID = tblLogDet.LogID "
+                         "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
+                         "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
+                         "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                         "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                         "INNER JOIN tblDonor ON tblDonor.DonorID = tblLog.DonorID "
+                         "WHERE tblLogDetDet.PalletID = ")
+                         + n(targetPallet),
+                    lngFromWHSEID);
+    }
 }
 
 } // namespace quiv

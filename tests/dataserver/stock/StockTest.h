@@ -81,7 +81,7 @@ protected:
     }
 
     TestSchemas db;
-    StockRows rows{db.data_db()};
+    StockRows rows{db};
     clsDataServer ds;
     ScriptedDialogs shown;
     long wh = 0, bulk = 0, cat = 0, donor = 0, agency = 0, r1 = 0;

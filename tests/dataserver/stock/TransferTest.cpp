@@ -1,4 +1,9 @@
+#include "dataserver/labels/LabelJob.h"
+#include "platform/settings/Settings.h"
 #include "tests/dataserver/stock/StockTest.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 using namespace quiv;
 
@@ -19,17 +24,34 @@ protected:
                                          "RETURNING TransferID")
                               .arg(wh)
                               .arg(to));
-        jobs.clear();
-        clsDataServer::setLabelJob([this](clsDataServer &server, const QString &user,
-                                          const QString &type, const QString &select, long w,
-                                          long, const QString &, const QString &) {
-            Recordset labels;
-            server.GetRst_Static(select, labels);
-            jobs.append({user, type, w, labels.RecordCount()});
-            return true;
-        });
+        // Pallet tags go to a printer of the source warehouse whose print command is a script
+        // that keeps the spool file it is given.
+        ASSERT_TRUE(spool.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", spool.path().toUtf8());
+        const QString script = spool.filePath(QStringLiteral("print.sh"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\ncat \"$1\" >> '%1'\necho \"$2\" >> '%1'\n")
+                    .arg(printed())
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+        exec(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, WarehouseID, PrinterLingo, "
+                            "PalletLabels, PalletLabel2D) VALUES ('dock-zpl', %1, 2, 1, 0)")
+                 .arg(wh));
     }
-    void TearDown() override { clsDataServer::setLabelJob({}); }
+    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+
+    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
+    // What the print command received: the spool files' text and the queues, in order.
+    QString printout()
+    {
+        QFile f(printed());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
 
     // One movement, as the transfer form calls it.
     void post(long log, long qty, double weight, long pallet = 0, long toPallet = 0,
@@ -54,14 +76,8 @@ protected:
                           .arg(to));
     }
 
-    struct Job
-    {
-        QString user;
-        QString type;
-        long warehouse;
-        int labels;
-    };
-    QList<Job> jobs;
+    QTemporaryDir spool;
+    QByteArray m_oldTmp;
     long to = 0, dock = 0, p = 0, transfer = 0;
 };
 
@@ -122,7 +138,7 @@ TEST_F(Transfer, ReceiptStockMovesUnderATwinReceipt)
               1);
     EXPECT_EQ(text(QStringLiteral("SELECT Quantity || '/' || TWeight FROM tblLogTransferDet")),
               QStringLiteral("7/14"));
-    EXPECT_TRUE(jobs.isEmpty()); // no pallets: no tag
+    EXPECT_EQ(printout(), QString()); // no pallets: no tag
     EXPECT_TRUE(balanced());
 
     // Taken back whole: the stock returns and the line goes; in part: the line stays.
@@ -159,11 +175,13 @@ TEST_F(Transfer, PalletsAreHeldInTransitAndASplitPalletIsTagged)
                                     "(SELECT LogID FROM tblLog WHERE WarehouseID = %1)")
                          .arg(to)),
               0);
-    ASSERT_EQ(jobs.size(), 1);
-    EXPECT_EQ(jobs.first().type, QStringLiteral("PalletTag"));
-    EXPECT_EQ(jobs.first().user, QStringLiteral("ann"));
-    EXPECT_EQ(jobs.first().warehouse, wh); // the source warehouse's printers
-    EXPECT_EQ(jobs.first().labels, 2);
+    // One job for the new pallet, on the source warehouse's printer: a tag per receipt on it.
+    const QString out = printout();
+    EXPECT_TRUE(out.endsWith(QStringLiteral("dock-zpl\n"))) << out.toStdString();
+    EXPECT_EQ(out.count(QStringLiteral("dock-zpl")), 1);
+    EXPECT_EQ(out.count(QStringLiteral("^XA")), 2) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("71"))) << out.toStdString();
+    EXPECT_TRUE(shown.shown().isEmpty());
     EXPECT_TRUE(balanced());
 }
 
@@ -176,7 +194,7 @@ TEST_F(Transfer, AWholePalletKeepsItsNumberAndIsNotTagged)
     EXPECT_EQ(rows.units(QStringLiteral("WarehouseID = %1 AND PalletID = 80 AND OnHold = 1")
                              .arg(to)),
               5);
-    EXPECT_TRUE(jobs.isEmpty());
+    EXPECT_EQ(printout(), QString());
 }
 
 TEST_F(Transfer, AVoidedTwinIsRevived)
