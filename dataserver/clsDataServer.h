@@ -173,10 +173,11 @@ public:
     // ---- end of labels
 
     // ---- Stock: library quiv_stock (dataserver/stock/), which a program that moves stock links.
-    // Each member is one transaction (a caller's running one is joined) and is all or nothing.
-    // Placement rows are taken by statements conditional on their state as read, with the row
+    // Each member is one business operation (perform): all or nothing, and inside a caller's
+    // running transaction a step of it. Placement rows are taken under a lock of the product's
+    // stock in the warehouse, by statements conditional on their state as read, with the row
     // count checked; a member that finds a row changed under it fails with a serialization error
-    // (SQLSTATE 40001) and, run outside a transaction, is retried whole.
+    // (SQLSTATE 40001), so that the outermost operation is run again whole.
 
     // Commits stock to an agency order line (placement rows, or finished food boxes and their
     // components for the category "FOOD BOX"). Too little stock is no error.

@@ -125,15 +125,26 @@ bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long 
         long logID = 0, locationID = 0, qty = 0;
         double weight = 0;
         QString error;
-        const bool ok = stock::wholeOperation(c, [&] {
-            logID = lngLogID;
-            locationID = lngLocationID;
-            qty = lngQtyAdjust;
-            weight = dblWeightAdjust;
-            return adjustStock(lngWarehouseID, lngProductID, lngProductCatID, logID, locationID,
-                               lngPalletID, strUser, strAdjReason, strComment, qty, weight, error,
-                               dateTransDate, strOrigLocation, strNewLocation, lngOrderDetID);
-        });
+        // Too little stock ends the operation like an error, so that what it began is undone,
+        // but the caller gets false and the reason.
+        struct Shortfall
+        {};
+        bool ok = true;
+        try {
+            perform(c, [&] {
+                logID = lngLogID;
+                locationID = lngLocationID;
+                qty = lngQtyAdjust;
+                weight = dblWeightAdjust;
+                if (!adjustStock(lngWarehouseID, lngProductID, lngProductCatID, logID, locationID,
+                                 lngPalletID, strUser, strAdjReason, strComment, qty, weight,
+                                 error, dateTransDate, strOrigLocation, strNewLocation,
+                                 lngOrderDetID))
+                    throw Shortfall{};
+            });
+        } catch (const Shortfall &) {
+            ok = false;
+        }
         lngLogID = logID;
         lngLocationID = locationID;
         lngQtyAdjust = qty;
@@ -153,8 +164,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
                                 const QDateTime &dateTransDate, const QString &strOrigLocation,
                                 const QString &strNewLocation, long lngOrderDetID)
 {
-    PgConnection &c = connection();
-    Transaction tx(c);
     strError.clear();
 
     // Settings and product, under the stock lock of the product in the warehouse.
@@ -275,7 +284,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
             journal << row.journal(-row.quantity, -rowWeight);
         }
         if (!ok) {
-            tx.rollback();
             return false;
         }
 
@@ -304,11 +312,8 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
                          + QStringLiteral(") AND OrderDetID = 0 AND FBODetID = 0 RETURNING 1), ");
             counts << QStringLiteral("(SELECT count(*) FROM del)");
         }
-        if (counts.isEmpty()) {
-            // No row to touch (a weight-only change that nothing took).
-            tx.commit();
-            return true;
-        }
+        if (counts.isEmpty())
+            return true; // nothing took the change
         statement += QStringLiteral("jr AS (")
                      + stock::journalInsert(stock::journalValues(journal), common)
                      + QStringLiteral(" RETURNING 1) SELECT ") + counts.join(QStringLiteral(", "));
@@ -373,7 +378,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
             const Row templ = rowOf(found);
             if (q < 0) {
                 strError = stockFailure(templ.productRef, templ.palletID, templ.logRef, q);
-                tx.rollback();
                 return false;
             }
             // The new row takes the template's receipt, costs and unit weight; the journal row
@@ -406,7 +410,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
                 receipt);
             if (receipt.eof()) {
                 strError = missingStock(lngPalletID, productRef, q);
-                tx.rollback();
                 return false;
             }
             lngLogID = long(receipt.Fields(QStringLiteral("LogID")).toLong());
@@ -414,7 +417,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
             if (q < 0) {
                 strError = stockFailure(productRef, lngPalletID,
                                         receipt.Fields(QStringLiteral("LogRef")).toString(), q);
-                tx.rollback();
                 return false;
             }
             const QString log = n(lngLogID);
@@ -453,7 +455,6 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
         after << sums;
     if (!after.isEmpty())
         Execute_SQL(after.join(QStringLiteral("; ")));
-    tx.commit();
     return true;
 }
 

@@ -105,9 +105,8 @@ bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblS
         PgConnection &c = connection();
         StockTouched touched;
         bool debug = false;
-        stock::wholeOperation(c, [&] {
+        perform(c, [&] {
             touched = {};
-            Transaction tx(c);
             Recordset line;
             GetRst_Static(lineView(lngOrderDetID), line);
             if (line.eof())
@@ -182,7 +181,6 @@ bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblS
             const QString sums = stock::lineSums(touched.pairs);
             if (!sums.isEmpty())
                 Execute_SQL(sums);
-            tx.commit();
         });
 
         // The tripwire reads what has just been written; its notice waits for nobody's lock.

@@ -1,7 +1,7 @@
 #pragma once
 
-// Pieces the stock members share: the stock lock, the receipt-line sums, the adjustment journal
-// and the rule that runs an operation whole. Internal to the data server.
+// Pieces the stock members share: the stock lock, the receipt-line sums and the adjustment
+// journal. Internal to the data server.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Variant.h"
@@ -83,24 +83,5 @@ QString preReceiptLines(const QList<JournalEntry> &entries);
 // The failure of a statement that found a row no longer as it was read: the whole operation may
 // be run again (SQLSTATE 40001, as the database reports a serialization failure).
 DataServerError stockChanged(const QString &what);
-
-// Runs one business operation. Outside a transaction it is retried whole when the database
-// reports a serialization failure or a deadlock; inside one the failure goes to the caller,
-// whose operation is the one to run again.
-template<typename Work>
-auto wholeOperation(PgConnection &c, Work &&work) -> decltype(work())
-{
-    if (c.transactionDepth() > 0)
-        return work();
-    constexpr int kAttempts = 3;
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return work();
-        } catch (const DataServerError &e) {
-            if (e.kind() != ErrorKind::Retryable || attempt == kAttempts)
-                throw;
-        }
-    }
-}
 
 } // namespace quiv::stock

@@ -37,8 +37,7 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
     const long targetPallet = lngPalletID != 0 && lngToPalletID == 0 ? lngPalletID : lngToPalletID;
 
     PgConnection &c = connection();
-    stock::wholeOperation(c, [&] {
-        Transaction tx(c);
+    perform(c, [&] {
         // Both warehouses' stock of the product, always in the same order, so two transfers in
         // opposite directions queue instead of deadlocking.
         const long low = std::min(lngFromWHSEID, lngToWHSEID);
@@ -224,7 +223,6 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
                                      n(lngProductCatID), n(moved), n(lngPalletID)));
             }
         }
-        tx.commit();
     });
 
     // A pallet split off under a new number gets its tag, from the source warehouse's printers,

@@ -28,11 +28,7 @@ bool clsDataServer::Master_WIP_Adjust(long lngOBPalletID, long lngProductID,
                          "AND NOT EXISTS (SELECT 1 FROM u)")
               .arg(n(lngQuantity), sql::number(dblWeight), key, n(lngOBPalletID),
                    n(lngProductID), n(lngProductCatID));
-    stock::wholeOperation(c, [&] {
-        Transaction tx(c);
-        Execute_SQL(statement);
-        tx.commit();
-    });
+    perform(c, [&] { Execute_SQL(statement); });
     return true;
 }
 
