@@ -32,6 +32,9 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
     Q_UNUSED(strFromLogRef) // the caller's display value; the receipt key says which
     if (lngQuantityToTransfer <= 0)
         throw transferFailed(QStringLiteral("The quantity to transfer must be more than 0."));
+    // Pallet 0 is no pallet: without a receipt there is nothing to choose the stock by.
+    if (lngFromLogID == 0 && lngPalletID == 0)
+        throw transferFailed(QStringLiteral("Choose the receipt or the pallet to transfer."));
     const bool add = strTType.isEmpty() || strTType == QLatin1String("Add");
     // From here on the target pallet is 0 only when no pallet is involved.
     const long targetPallet = lngPalletID != 0 && lngToPalletID == 0 ? lngPalletID : lngToPalletID;

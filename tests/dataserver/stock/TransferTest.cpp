@@ -224,6 +224,10 @@ TEST_F(Transfer, AFailedStepMovesNothing)
     };
     const QString before = state();
 
+    // Neither a receipt nor a pallet: pallet 0 is no pallet, so nothing is chosen.
+    EXPECT_THROW(post(0, 5, 10), DataServerError);
+    EXPECT_EQ(state(), before);
+
     // The target warehouse has no default location: refused after the twin was made.
     exec(QStringLiteral("UPDATE tblWarehouse SET DefaultLocationID = NULL WHERE WarehouseID = %1")
              .arg(to));
