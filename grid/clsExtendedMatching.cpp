@@ -1,6 +1,7 @@
 #include "grid/clsExtendedMatching.h"
 
 #include "grid/GridView.h"
+#include "grid/TypeAheadRows.h"
 #include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
@@ -60,25 +61,48 @@ void clsExtendedMatching::ProcessKeycode(int KeyCode)
     }
 }
 
-void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
+bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int &start)
 {
     if (KeyAscii == vbKeyBack || KeyAscii == vbKeyEscape) {
         m_text.clear();
-        return;
+        return false;
     }
     const char32_t code = char32_t(KeyAscii);
     const QString ch = QString::fromUcs4(&code, 1);
     const qint64 now = m_clock();
     const bool quick = m_lastKey >= 0 && now - m_lastKey <= Threshold;
     m_lastKey = now;
-    int start = -1;
     if (quick && !m_text.isEmpty()) {
         m_text += ch;
-        start = grid.activeRow();
+        start = activeRow;
     } else {
         m_text = ch;
-        start = SearchStyle == 1 ? -1 : grid.activeRow();
+        start = SearchStyle == 1 ? -1 : activeRow;
     }
+    return true;
+}
+
+void clsExtendedMatching::ProcessKeypress(TypeAheadRows &rows, int KeyAscii)
+{
+    int start = -1;
+    if (!collect(KeyAscii, rows.activeRow(), start))
+        return;
+    const int column = rows.searchColumn();
+    if (column < 0)
+        return;
+    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int row = start < 0 ? 0 : start; row < rows.rowCount(); ++row)
+        if (rows.cellText(row, column).startsWith(m_text, cs)) {
+            rows.activateAndMark(row);
+            return;
+        }
+}
+
+void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
+{
+    int start = -1;
+    if (!collect(KeyAscii, grid.activeRow(), start))
+        return;
 
     m_column = grid.firstSortColumn();
     if (m_column < 0) {

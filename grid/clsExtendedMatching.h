@@ -8,6 +8,7 @@
 namespace quiv::grid {
 
 class GridView;
+class TypeAheadRows;
 
 // Walks a grid's rows from a start row to the last, raising RowFound for each until a handler
 // cancels, then EndOfRows when the rows ran out.
@@ -52,6 +53,9 @@ public:
     void ProcessKeycode(int KeyCode);
     // A typed character.
     void ProcessKeypress(GridView &grid, int KeyAscii);
+    // The same on any grid that lays its rows out for type-ahead; the search column is the
+    // one it names (the active column of the editable grids).
+    void ProcessKeypress(TypeAheadRows &rows, int KeyAscii);
 
     QString searchText() const { return m_text; }
     // Milliseconds from any fixed point; tests replace the clock.
@@ -61,6 +65,9 @@ public:
     static int keyCodeOf(int qtKey);
 
 private:
+    // Collects the typed character; false when the key only cleared the text. `start` is the
+    // row to search from (-1: the first).
+    bool collect(int KeyAscii, int activeRow, int &start);
     void onRowFound(int row, const QVariant &eventData, bool *cancel);
 
     clsRowLoop *m_loop;

@@ -1,0 +1,266 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "grid/ShapeCommand.h"
+
+#include <QAbstractItemModel>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace quiv {
+class PgConnection;
+struct ColumnInfo;
+} // namespace quiv
+
+namespace quiv::grid {
+
+// A named list kept by the grid: each item a stored value with an optional shown text.
+struct ValueListItem
+{
+    Variant value;
+    QString display; // empty: the value's own text is shown
+    QString text() const { return display.isEmpty() ? value.toString() : display; }
+};
+
+struct ValueList
+{
+    QList<ValueListItem> items;
+    // The shown text of the item whose stored value equals the value; empty when none does.
+    QString textOf(const Variant &value) const;
+    // The item whose shown text (or stored value) equals the text, letter case ignored; -1 when
+    // none does.
+    int find(const QString &text) const;
+};
+
+// How a cell with a value list is edited: a drop-down also takes typed text, a drop-down list
+// only its items.
+enum class ColumnStyle { Edit, DropDown, DropDownList };
+
+// One column of a band: a column of the band's select, or an unbound one added afterwards.
+struct BandColumn
+{
+    QString key;     // the column's name as spelled (aliases as written)
+    QString caption; // header text
+    bool hidden = false;
+    bool locked = false;
+    int width = -1; // pixels; -1 sizes to the contents
+    ColumnStyle style = ColumnStyle::Edit;
+    QString valueList; // key of a list of the grid; empty when none
+    Recordset::FieldKind kind = Recordset::FieldKind::String;
+    bool flag = false;     // a 0/1 column, shown as a check box
+    bool currency = false; // money: shown as $#,##0.000
+    bool bound = true;
+    // Where the value is written: the attribute of the band's table, 0 when it is not written
+    // (unbound, computed, or from another table of a join).
+    int attribute = 0;
+};
+
+// The editable, two-level grid data of the setup windows: a band per level of a shaped record
+// source, the child rows of each parent row under it, with pending edits per row that are
+// written back to the band's table one row at a time, as a bound data control writes them.
+//
+// The row under edit, the active row and the selection are kept here, so that the window's logic
+// runs without widgets; a view follows them. Under each parent row, when there is a child band,
+// the first child is a header line that shows the child band's captions.
+class EditableTreeModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    enum Role {
+        RawRole = Qt::UserRole + 1, // the value itself (a Variant in a QVariant)
+        HeaderLineRole,             // true on a child band's header line
+        ValueListRole,              // QStringList of the shown texts of the cell's list
+        StyleRole,                  // int(ColumnStyle) of the cell's column
+        BandRole,                   // the band of the row
+        ListItemRole,               // setData: the n-th item of the cell's list was chosen
+    };
+
+    // Questions the owner answers while rows change. Each may be left empty.
+    struct Hooks
+    {
+        // A cell's new value is about to be accepted; false keeps the old value.
+        std::function<bool(const QModelIndex &row, const QString &key, const Variant &value)>
+            beforeCellUpdate;
+        // A row's pending changes are about to be written.
+        std::function<void(const QModelIndex &row)> beforeRowUpdate;
+        // A new row has been added (not written yet).
+        std::function<void(const QModelIndex &row)> afterRowInsert;
+        // A row has been written.
+        std::function<void(const QModelIndex &row)> afterRowUpdate;
+    };
+
+    explicit EditableTreeModel(QObject *parent = nullptr);
+    ~EditableTreeModel() override;
+
+    void setConnection(PgConnection *connection) { m_conn = connection; }
+    PgConnection *connection() const { return m_conn; }
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Names of columns as they are to be spelled: the database folds unquoted names to lower
+    // case, the captions take the spelling from here (keys in lower case).
+    void setSpelling(QHash<QString, QString> spelling) { m_spelling = std::move(spelling); }
+
+    // Reads the rows of a select or a two-level shape; raises DataServerError. An empty source
+    // leaves the grid without bands.
+    void bind(const QString &source);
+    // Reads the rows again with the same source and columns, keeping expanded rows open and
+    // the active row where it can; raises DataServerError.
+    void requery();
+    bool isBound() const { return !m_bands.empty(); }
+
+    // ---- columns
+    int bandCount() const { return int(m_bands.size()); }
+    int columnCount(int band) const;
+    // Column index by key (letter case ignored), -1 when the band has none.
+    int columnIndex(int band, const QString &key) const;
+    const BandColumn *column(int band, const QString &key) const;
+    BandColumn *column(int band, const QString &key);
+    BandColumn *columnAt(int band, int index);
+    QString columnKey(int band, int index) const;
+    // Changes of the column settings (hidden, caption, width, style, list). Each does nothing
+    // when the band or the column is unknown.
+    void setColumnHidden(int band, const QString &key, bool hidden);
+    void setColumnCaption(int band, const QString &key, const QString &caption);
+    void setColumnWidth(int band, const QString &key, int pixels);
+    void setColumnStyle(int band, const QString &key, ColumnStyle style);
+    void setColumnValueList(int band, const QString &key, const QString &list);
+    void setColumnLocked(int band, const QString &key, bool locked);
+    // Adds an unbound column at the end of the band; returns its index (the existing one when
+    // the key is taken).
+    int addUnboundColumn(int band, const QString &key, const QString &caption);
+    // Columns of a band that a view shows, in order.
+    const QList<int> &visibleColumns(int band) const;
+
+    // ---- value lists
+    void setValueList(const QString &name, const ValueList &list);
+    void removeValueList(const QString &name);
+    bool hasValueList(const QString &name) const { return m_lists.contains(name); }
+    const ValueList *valueList(const QString &name) const;
+
+    // ---- rows
+    int bandOf(const QModelIndex &row) const;
+    bool isHeaderLine(const QModelIndex &index) const;
+    // The parent row of a child row; invalid for a parent row.
+    QModelIndex parentRow(const QModelIndex &row) const;
+    int topRowCount() const;
+    QModelIndex topRow(int n) const;
+    // Data rows of a parent row (the header line left out).
+    int childRowCount(const QModelIndex &parentRow) const;
+    QModelIndex childRow(const QModelIndex &parentRow, int n) const;
+    // Every data row, parents followed by their children.
+    QList<QModelIndex> allRows() const;
+
+    // The current (pending) value of a cell; Null when the row or the column is unknown.
+    Variant value(const QModelIndex &row, const QString &key) const;
+    // The value as last read or written; Empty for a row not written yet.
+    Variant storedValue(const QModelIndex &row, const QString &key) const;
+    // The shown text (value list text, currency format).
+    QString text(const QModelIndex &row, const QString &key) const;
+    // A user's edit: the beforeCellUpdate hook may refuse it (false then).
+    bool editValue(const QModelIndex &row, const QString &key, const Variant &value);
+    // A change made by the program: no hook; an unbound column's value never makes the row
+    // pending.
+    void setValue(const QModelIndex &row, const QString &key, const Variant &value);
+    // A value the database holds already (written by a statement of the program's own): the
+    // cell shows it and the row does not become pending.
+    void setStoredValue(const QModelIndex &row, const QString &key, const Variant &value);
+    bool isNewRow(const QModelIndex &row) const;
+    bool isPending(const QModelIndex &row) const;
+
+    // Writes a row's pending changes (an insert for a new row); true when nothing was pending
+    // or the write succeeded. A refused write sets the error text and emits dataError.
+    bool updateRow(const QModelIndex &row);
+    // Drops a row's pending changes; a new row goes away.
+    void cancelRowUpdate(const QModelIndex &row);
+    // A new row at the end of band 0, or of band 1 under a parent row; its relation columns
+    // take the parent's values. Invalid when the band does not exist or the parent is missing.
+    QModelIndex addRow(int band, const QModelIndex &parentRow = {});
+    // Deletes a stored row from its table (and from the grid) or drops a new one; false with
+    // dataError on a failure.
+    bool deleteRow(const QModelIndex &row);
+    QString lastError() const { return m_lastError; }
+
+    // ---- cursor: the active row and cell, the selected rows, expanded parents
+    QModelIndex activeRow() const;
+    void setActiveRow(const QModelIndex &row);
+    QString activeColumn() const { return m_activeColumn; }
+    void setActiveColumn(const QString &key) { m_activeColumn = key; }
+    QList<QModelIndex> selectedRows() const;
+    void setSelectedRows(const QList<QModelIndex> &rows);
+    // The row type-ahead found: yellow until another row becomes active.
+    void setMarkedRow(const QModelIndex &row);
+    QModelIndex markedRow() const;
+    bool isExpanded(const QModelIndex &parentRow) const;
+    void setExpanded(const QModelIndex &parentRow, bool expanded);
+    void expandAll();
+    void collapseAll();
+
+    // The index of a row for a view column (0 for the row itself).
+    QModelIndex cellIndex(const QModelIndex &row, const QString &key) const;
+    // The column key a view column shows on a row.
+    QString keyAt(const QModelIndex &index) const;
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The shown text of a value in a column (list text, currency format, flag as is).
+    QString displayText(int band, int column, const Variant &value) const;
+
+signals:
+    // A write or deletion was refused; the text is the database's.
+    void dataError(const QString &message);
+    // The view is to follow these.
+    void activeRowChanged(const QModelIndex &row);
+    void expansionChanged(const QModelIndex &parentRow, bool expanded);
+    // Columns were shown, hidden, captioned or sized.
+    void columnsChanged();
+
+private:
+    struct Row;
+    struct Band;
+
+    Row *rowOf(const QModelIndex &index) const;
+    QModelIndex indexOf(const Row *row, int column = 0) const;
+    int positionOf(const Row *row) const;
+    void describeBand(Band &band, const Recordset &rs, const QList<ColumnInfo> &info);
+    void loadRows(std::vector<std::unique_ptr<Row>> &top);
+    void rebuildVisible();
+    void columnsReset();
+    Variant converted(const BandColumn &c, const Variant &v) const;
+    bool writeRow(Row *row);
+    void fillRelation(Row *child) const;
+    QString relationKey(const Row *row, int band) const;
+    void setError(const QString &message);
+
+    PgConnection *m_conn = nullptr;
+    Hooks m_hooks;
+    QHash<QString, QString> m_spelling;
+    QString m_source;
+    ShapeCommand m_shape;
+    std::vector<std::unique_ptr<Band>> m_bands;
+    std::vector<std::unique_ptr<Row>> m_rows;
+    QMap<QString, ValueList> m_lists;
+    Row *m_active = nullptr;
+    QString m_activeColumn;
+    QList<Row *> m_selected;
+    Row *m_marked = nullptr;
+    QString m_lastError;
+};
+
+} // namespace quiv::grid

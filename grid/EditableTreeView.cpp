@@ -1,0 +1,419 @@
+#include "grid/EditableTreeView.h"
+
+#include "grid/EditableTreeModel.h"
+#include "grid/TypeAheadRows.h"
+
+#include <QAbstractItemDelegate>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPersistentModelIndex>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+
+namespace quiv::grid {
+namespace {
+
+bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Editors of the grid: a drop-down for cells with a value list (typing allowed unless the
+// column takes list items only), a line edit otherwise. Enter and Esc are the grid's.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    explicit CellDelegate(EditableTreeView *view) : QStyledItemDelegate(view), m_view(view) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        const QStringList items = index.data(EditableTreeModel::ValueListRole).toStringList();
+        const auto style = ColumnStyle(index.data(EditableTreeModel::StyleRole).toInt());
+        if (items.isEmpty() && style == ColumnStyle::Edit) {
+            QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+            m_view->noteEditor(editor);
+            return editor;
+        }
+        auto *combo = new QComboBox(parent);
+        combo->setEditable(style != ColumnStyle::DropDownList);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->addItems(items);
+        combo->setMaxVisibleItems(20);
+        m_view->noteEditor(combo);
+        QPersistentModelIndex at(index);
+        connect(combo, &QComboBox::activated, this, [this, combo, at](int) {
+            // A pick from the list: into the model at once, then the grid goes on.
+            auto *self = const_cast<CellDelegate *>(this);
+            emit self->commitData(combo);
+            emit self->closeEditor(combo, QAbstractItemDelegate::NoHint);
+            if (at.isValid())
+                emit m_view->listPicked(at);
+        });
+        return combo;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            const QString text = index.data(Qt::EditRole).toString();
+            const int i = combo->findText(text, Qt::MatchFixedString);
+            if (combo->isEditable())
+                combo->setEditText(text);
+            if (i >= 0)
+                combo->setCurrentIndex(i);
+            else if (!combo->isEditable())
+                combo->setCurrentIndex(-1);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+            // An item of the list by its place, so that two items with one text stay apart.
+            const int item = combo->currentIndex();
+            if (item >= 0 && combo->itemText(item) == combo->currentText())
+                model->setData(index, item, EditableTreeModel::ListItemRole);
+            else
+                model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.data(EditableTreeModel::HeaderLineRole).toBool()) {
+            // The child band's captions: drawn as a header although the line takes no focus.
+            option->state |= QStyle::State_Enabled;
+            option->palette.setCurrentColorGroup(QPalette::Active);
+        }
+    }
+
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            auto *combo = qobject_cast<QComboBox *>(editor);
+            if (key == Qt::Key_Escape && !(combo && combo->view()->isVisible())) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                emit m_view->escapeInEdit();
+                return true;
+            }
+            if (isEnterKey(key) && !(combo && combo->view()->isVisible())) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                m_view->moveToNextCell();
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    EditableTreeView *m_view;
+};
+
+class ShownRows : public TypeAheadRows
+{
+public:
+    explicit ShownRows(EditableTreeView *view) : m_view(view) {}
+
+    int activeRow() const override
+    {
+        const QModelIndex active = m_view->gridModel()->activeRow();
+        return active.isValid() ? int(m_view->shownRows().indexOf(active)) : -1;
+    }
+    int rowCount() const override { return int(m_view->shownRows().size()); }
+    int searchColumn() const override
+    {
+        const QModelIndex current = m_view->currentIndex();
+        return current.isValid() ? current.column() : 0;
+    }
+    QString cellText(int row, int column) const override
+    {
+        const QModelIndex r = m_view->shownRows().value(row);
+        return r.isValid() ? r.sibling(r.row(), column).data().toString() : QString();
+    }
+    void activateAndMark(int row) override
+    {
+        const QModelIndex r = m_view->shownRows().value(row);
+        if (!r.isValid())
+            return;
+        m_view->setCurrentIndex(r.sibling(r.row(), qMax(0, searchColumn())));
+        if (m_view->gridModel()->activeRow() == r)
+            m_view->gridModel()->setMarkedRow(r);
+    }
+
+private:
+    EditableTreeView *m_view;
+};
+
+} // namespace
+
+EditableTreeView::EditableTreeView(QWidget *parent)
+    : QTreeView(parent), m_typeAhead(std::make_unique<ShownRows>(this))
+{
+    setItemDelegate(new CellDelegate(this));
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(SelectedClicked | EditKeyPressed);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setAlternatingRowColors(false);
+    setWordWrap(false);
+    setExpandsOnDoubleClick(false);
+    setRootIsDecorated(true);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(false);
+
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        if (m_model && !m_syncing)
+            m_model->setExpanded(i, true);
+    });
+    connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
+        if (m_model && !m_syncing)
+            m_model->setExpanded(i, false);
+    });
+}
+
+EditableTreeView::~EditableTreeView() = default;
+
+QList<QModelIndex> EditableTreeView::shownRows() const
+{
+    QList<QModelIndex> rows;
+    if (!m_model)
+        return rows;
+    for (int r = 0; r < m_model->topRowCount(); ++r) {
+        const QModelIndex top = m_model->topRow(r);
+        rows.append(top);
+        if (isExpanded(top))
+            for (int c = 0; c < m_model->childRowCount(top); ++c)
+                rows.append(m_model->childRow(top, c));
+    }
+    return rows;
+}
+
+void EditableTreeView::setGridModel(EditableTreeModel *model)
+{
+    m_model = model;
+    setModel(model);
+    connect(model, &EditableTreeModel::activeRowChanged, this, [this] { followActiveRow(); });
+    connect(model, &EditableTreeModel::expansionChanged, this,
+            [this](const QModelIndex &row, bool open) {
+                ++m_syncing;
+                setExpanded(row, open);
+                --m_syncing;
+            });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { restoreExpansion(); });
+    connect(model, &EditableTreeModel::columnsChanged, this, [this] { fitColumns(); });
+}
+
+void EditableTreeView::restoreExpansion()
+{
+    if (!m_model)
+        return;
+    ++m_syncing;
+    for (int r = 0; r < m_model->topRowCount(); ++r) {
+        const QModelIndex row = m_model->topRow(r);
+        setExpanded(row, m_model->isExpanded(row));
+    }
+    --m_syncing;
+    followActiveRow();
+}
+
+void EditableTreeView::followActiveRow()
+{
+    if (!m_model)
+        return;
+    const QModelIndex row = m_model->activeRow();
+    ++m_syncing;
+    const auto done = qScopeGuard([this] { --m_syncing; });
+    if (!row.isValid()) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    QModelIndex cell = m_model->cellIndex(row, m_model->activeColumn());
+    if (!cell.isValid())
+        cell = row;
+    selectionModel()->setCurrentIndex(cell, QItemSelectionModel::ClearAndSelect
+                                                | QItemSelectionModel::Rows);
+    scrollTo(cell);
+}
+
+void EditableTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_syncing || !m_model) {
+        QTreeView::currentChanged(current, previous);
+        return;
+    }
+    const QPersistentModelIndex now(current);
+    const QPersistentModelIndex was(previous);
+    if (previous.isValid() && previous != current)
+        emit cellLeaving(previous);
+    QTreeView::currentChanged(current, previous); // writes an open editor's text first
+    const QModelIndex wasRow = was.isValid() ? was.sibling(was.row(), 0) : QModelIndex();
+    const QModelIndex nowRow = now.isValid() ? now.sibling(now.row(), 0) : QModelIndex();
+    if (wasRow.isValid() && wasRow != nowRow) {
+        bool cancel = false;
+        emit rowLeaving(&cancel);
+        if (cancel) {
+            ++m_syncing;
+            if (was.isValid())
+                selectionModel()->setCurrentIndex(was, QItemSelectionModel::ClearAndSelect
+                                                           | QItemSelectionModel::Rows);
+            --m_syncing;
+            return;
+        }
+    }
+    if (!now.isValid())
+        return;
+    m_model->setActiveColumn(m_model->keyAt(now));
+    ++m_syncing;
+    m_model->setActiveRow(now.sibling(now.row(), 0));
+    --m_syncing;
+    emit cellActivated(now);
+}
+
+void EditableTreeView::selectionChanged(const QItemSelection &selected,
+                                        const QItemSelection &deselected)
+{
+    QTreeView::selectionChanged(selected, deselected);
+    if (m_model)
+        m_model->setSelectedRows(selectionModel()->selectedRows());
+}
+
+bool EditableTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (m_model && m_model->isHeaderLine(index))
+        return false;
+    return QTreeView::edit(index, trigger, event);
+}
+
+void EditableTreeView::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (isEditing()) {
+        QTreeView::keyPressEvent(event);
+        return;
+    }
+    if (isEnterKey(key)) {
+        moveToNextCell();
+        return;
+    }
+    if (key == Qt::Key_Delete) {
+        emit deleteKeyPressed();
+        return;
+    }
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).isPrint() && !(event->modifiers() & Qt::ControlModifier)
+        && key != Qt::Key_Space) {
+        emit characterTyped(text.at(0).unicode());
+        return;
+    }
+    emit keyCodePressed(key);
+    QTreeView::keyPressEvent(event);
+}
+
+void EditableTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid() || !m_model || m_model->isHeaderLine(index)) {
+        QTreeView::mouseDoubleClickEvent(event);
+        return;
+    }
+    emit rowDoubleClicked(index);
+    // A row without a child band opens its cell for editing instead.
+    if (m_model->bandCount() < 2 || m_model->bandOf(index) > 0)
+        QTreeView::edit(index, AllEditTriggers, event);
+}
+
+void EditableTreeView::editActiveCell()
+{
+    if (!m_model)
+        return;
+    QModelIndex cell = currentIndex();
+    if (!cell.isValid() || m_model->isHeaderLine(cell))
+        return;
+    if (!(m_model->flags(cell) & Qt::ItemIsEditable)) {
+        for (int c = 0; c < m_model->columnCount(); ++c) {
+            const QModelIndex candidate = cell.sibling(cell.row(), c);
+            if (m_model->flags(candidate) & Qt::ItemIsEditable) {
+                cell = candidate;
+                break;
+            }
+        }
+    }
+    ++m_syncing;
+    setCurrentIndex(cell);
+    --m_syncing;
+    m_model->setActiveColumn(m_model->keyAt(cell));
+    setFocus();
+    QTreeView::edit(cell, AllEditTriggers, nullptr);
+}
+
+void EditableTreeView::commitEdit()
+{
+    if (!isEditing() || !m_editor)
+        return;
+    QWidget *editor = m_editor;
+    m_editor = nullptr;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void EditableTreeView::discardEdit()
+{
+    if (!isEditing() || !m_editor)
+        return;
+    QWidget *editor = m_editor;
+    m_editor = nullptr;
+    closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void EditableTreeView::moveToNextCell()
+{
+    if (!m_model)
+        return;
+    const QModelIndex cell = currentIndex();
+    if (!cell.isValid())
+        return;
+    const int band = m_model->bandOf(cell);
+    const int shown = int(m_model->visibleColumns(band).size());
+    if (cell.column() + 1 < shown) {
+        setCurrentIndex(cell.sibling(cell.row(), cell.column() + 1));
+        return;
+    }
+    QModelIndex next = indexBelow(cell.sibling(cell.row(), 0));
+    while (next.isValid() && m_model->isHeaderLine(next))
+        next = indexBelow(next);
+    if (next.isValid())
+        setCurrentIndex(next.sibling(next.row(), 0));
+}
+
+void EditableTreeView::fitColumns()
+{
+    if (!m_model)
+        return;
+    const int columns = m_model->columnCount();
+    for (int c = 0; c < columns; ++c) {
+        resizeColumnToContents(c);
+        int width = qMin(columnWidth(c), 420);
+        for (int band = 0; band < m_model->bandCount(); ++band) {
+            const QList<int> &visible = m_model->visibleColumns(band);
+            if (c < visible.size())
+                if (const BandColumn *col = m_model->columnAt(band, visible[c]);
+                    col && col->width > 0)
+                    width = qMax(width, col->width);
+        }
+        setColumnWidth(c, width + 8);
+    }
+}
+
+} // namespace quiv::grid
