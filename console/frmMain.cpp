@@ -12,6 +12,8 @@
 #include "console/modMaintenance.h"
 #include "console/modMisc.h"
 #include "console/modShowForms.h"
+#include "console/setup/SetupCatalogue.h"
+#include "console/setup/SetupWindows.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "grid/GridView.h"
@@ -100,29 +102,29 @@ const std::vector<MenuDef> &menuTable()
           {"mnuDBMenu", "&Menu Maintenance", Hidden}}},
         {"mnuSetup", "&Setup", 0,
          {{"mnuSetupFoodbank", "&Foodbank", Later},
-          {"mnuSetupGeneral", "&General", Later},
-          {"mnuSetupAgyStatGroup", "Agency Stat Groups", Later},
-          {"mnuFADonors", "Feeding America Donors", Later},
-          {"mnuActionsFATypes", "Feeding &America Types", Later},
-          {"mnuSetupAdjCodes", "&Inventory Adjustment Codes", Later},
-          {"mnuSetupProdCat", "&Product Categories", Later},
-          {"mnuSetupBranch", "&Branch", Later},
-          {"mnuSetupWhse", "&Warehouse-Locations", Later},
-          {"mnuSetupPCatWhseAcct", "Pr&od Cat-Whse GL Accounts", Later},
-          {"mnuSetupUM", "&Unit of Measure", Later},
-          {"mnuSetupDC", "&Disposition Codes", Later},
-          {"mnuSetupMiscCharge", "Misc &Charge", Later},
-          {"mnuSetupSF", "&Service Fee", Later},
-          {"mnuSetupMarkup", "&Markup", Later},
-          {"mnuSetupRT", "&Receipt Type (Originated)", Later},
-          {"mnuSetupSchedLocat", "Sc&hedule Locations", Later},
-          {"mnuSetupA2HPCs", "A&2H Product Categories", Later},
-          {"mnuSetupReports", "Repor&ts", Later},
-          {"mnuSetupBanks", "Ban&k Cash Accts", Later},
-          {"mnuSetupPrinters", "Bar Code Printers", Later},
-          {"mnuSetupUDefined", "User D&efined Fields", Later},
-          {"mnuSetupUDefinedGroup", "User Defined &Groups", Later},
-          {"mnuSetupNutrition", "Nutrition", Later}}},
+          {"mnuSetupGeneral", "&General"},
+          {"mnuSetupAgyStatGroup", "Agency Stat Groups"},
+          {"mnuFADonors", "Feeding America Donors"},
+          {"mnuActionsFATypes", "Feeding &America Types"},
+          {"mnuSetupAdjCodes", "&Inventory Adjustment Codes"},
+          {"mnuSetupProdCat", "&Product Categories"},
+          {"mnuSetupBranch", "&Branch"},
+          {"mnuSetupWhse", "&Warehouse-Locations"},
+          {"mnuSetupPCatWhseAcct", "Pr&od Cat-Whse GL Accounts"},
+          {"mnuSetupUM", "&Unit of Measure"},
+          {"mnuSetupDC", "&Disposition Codes"},
+          {"mnuSetupMiscCharge", "Misc &Charge"},
+          {"mnuSetupSF", "&Service Fee"},
+          {"mnuSetupMarkup", "&Markup"},
+          {"mnuSetupRT", "&Receipt Type (Originated)"},
+          {"mnuSetupSchedLocat", "Sc&hedule Locations"},
+          {"mnuSetupA2HPCs", "A&2H Product Categories"},
+          {"mnuSetupReports", "Repor&ts"},
+          {"mnuSetupBanks", "Ban&k Cash Accts"},
+          {"mnuSetupPrinters", "Bar Code Printers"},
+          {"mnuSetupUDefined", "User D&efined Fields"},
+          {"mnuSetupUDefinedGroup", "User Defined &Groups"},
+          {"mnuSetupNutrition", "Nutrition"}}},
         {"mnuActions", "&Actions", 0,
          {{"mnuActionsEnableDisable", "Enable/Disable Logins"},
           {"mnuActionsCleanUp", "&Clean Up Codes", Hidden | Disabled},
@@ -135,7 +137,7 @@ const std::vector<MenuDef> &menuTable()
           {"mnuActionsAfterConversion", "&After Conversion Process", Hidden | Disabled},
           {"mnuActionsARCorrect", "AR Corrections", Hidden | Disabled},
           {"mnuActionsBCSetup", "Set Bar Codes", Hidden | Disabled},
-          {"mnuActionsPrintLocLabel", "Print Location Labels", Later},
+          {"mnuActionsPrintLocLabel", "Print Location Labels"},
           {"mnuActionsExecuteFile", "&Execute Text File", Disabled},
           {"mnuActionsLoadFADonors", "Load FA Donors"},
           {"mnuSetLastDonation", "Set Last Donation"},
@@ -185,6 +187,19 @@ const ToolButton kToolButtons[] = {
     {"Center", "format-justify-center", QStyle::SP_CustomBase},
     {"Align Right", "format-justify-right", QStyle::SP_CustomBase},
 };
+
+// What the setup windows take from the program.
+setup::SetupServices setupServices()
+{
+    setup::SetupServices s;
+    s.data = g().gDataServer.get();
+    s.dialogs = &quiv::dialogs();
+    s.userName = g().gUserName;
+    s.allowCodeDelete = g().gAllowCodeDelete;
+    s.supportUser = maintenanceUserName();
+    s.programTitle = kProgramTitle;
+    return s;
+}
 
 QString setting(const char *key)
 {
@@ -265,7 +280,7 @@ void frmMain::buildMenus()
                 dlg().inform(QStringLiteral("The business database is not open."));
         };
     };
-    const QHash<QString, std::function<void()>> handlers = {
+    QHash<QString, std::function<void()>> handlers = {
         {QStringLiteral("mnuFileExit"), [this] { close(); }},
         {QStringLiteral("mnuEditCut"), [this] { mnuEditCut_Click(); }},
         {QStringLiteral("mnuEditCopy"), [this] { mnuEditCopy_Click(); }},
@@ -306,7 +321,25 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuHelpUpdate"), [this] { openWebPage("UpdateURL"); }},
         {QStringLiteral("mnuHelpShowUsers"), [this] { ShowUsers(*this); }},
         {QStringLiteral("mnuHelpAbout"), [this] { mnuHelpAbout_Click(); }},
+        {QStringLiteral("mnuActionsCleanUp"), withData([this](clsDataServer &) {
+             setup::ShowCleanUp(*m_mdi, setupServices());
+         })},
+        {QStringLiteral("mnuActionsPrintLocLabel"), withData([this](clsDataServer &d) {
+             PrintLocationLabels(dlg(), g().gUserName,
+                                 [&d](const QString &user, const QString &kind,
+                                      const QString &query) {
+                                     QString type = kind;
+                                     return d.Print_Label(user, type, query);
+                                 });
+         })},
     };
+    // The setup tables, each opened by its key.
+    for (const setup::CatalogueKey &k : setup::catalogueKeys()) {
+        const QString key = QString::fromLatin1(k.key);
+        handlers.insert(QString::fromLatin1(k.menuName), withData([this, key](clsDataServer &) {
+                            setup::ShowCodeForm(*m_mdi, key, setupServices());
+                        }));
+    }
 
     for (const MenuDef &def : menuTable()) {
         QMenu *menu = menuBar()->addMenu(QString::fromUtf8(def.caption));

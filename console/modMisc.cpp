@@ -49,17 +49,6 @@ void hideIdColumns(View *grid)
     }
 }
 
-void fillList(GridValueLists &lists, const QString &key, const Recordset &rows,
-              const QString &valueColumn, const QString &displayColumn)
-{
-    QList<ValueListItem> items;
-    const int v = rows.fieldIndex(valueColumn);
-    const int d = rows.fieldIndex(displayColumn);
-    for (int i = 0; i < rows.RecordCount(); ++i)
-        items.append({rows.value(i, v), rows.value(i, d).toString()});
-    lists.insert(key, items);
-}
-
 } // namespace
 
 QString SQLDate(const Globals &g, const QDateTime &date, bool includeTime)
@@ -115,49 +104,6 @@ void HideIDColumns(QTreeView *grid) { hideIdColumns(grid); }
 void OpenURL(const QString &address)
 {
     QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
-
-bool GetGLAccounts(clsDataServer &dataServer, GridValueLists &lists)
-{
-    Recordset settingsRow;
-    dataServer.GetRst_Static(QStringLiteral("SELECT ZARNGLInUse, ZARNGLCoRef FROM tblFoodBank"),
-                             settingsRow);
-    if (settingsRow.eof() || !settingsRow.Fields(QStringLiteral("ZARNGLInUse")).toBool())
-        return false;
-    Recordset accounts;
-    dataServer.GetRst_Static(
-        QStringLiteral("SELECT tblGLAcct.AcctNo, tblGLAcct.MaskedAcct || ' : ' || "
-                       "tblGLAcct.AcctDesc AS Account FROM rivari.tblGLAcct "
-                       "INNER JOIN rivari.tblGLComp ON tblGLAcct.CoID = tblGLComp.CoID "
-                       "WHERE tblGLComp.CoRef = %1 ORDER BY tblGLAcct.MaskedAcct")
-            .arg(sql::text(settingsRow.Fields(QStringLiteral("ZARNGLCoRef")).toString())),
-        accounts);
-    fillList(lists, QStringLiteral("GLAccts"), accounts, QStringLiteral("AcctNo"),
-             QStringLiteral("Account"));
-    return true;
-}
-
-bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, GridValueLists &lists)
-{
-    Recordset warehouses;
-    dataServer.GetRst_Static(QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse"),
-                             warehouses);
-    if (warehouses.eof())
-        return false;
-    fillList(lists, QStringLiteral("WHSES"), warehouses, QStringLiteral("WarehouseID"),
-             QStringLiteral("WarehouseName"));
-    Recordset categories;
-    try {
-        dataServer.GetRst_Static(
-            QStringLiteral("SELECT ProductCatName, ProductCatID FROM tblProductCat"), categories);
-    } catch (const DataServerError &) {
-        return false;
-    }
-    if (categories.eof())
-        return false;
-    fillList(lists, QStringLiteral("ProdCats"), categories, QStringLiteral("ProductCatID"),
-             QStringLiteral("ProductCatName"));
-    return true;
 }
 
 void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir)

@@ -40,19 +40,6 @@ void HideIDColumns(QTreeView *grid);
 // Opens a web page in the desktop's browser.
 void OpenURL(const QString &address);
 
-// Value lists of the setup window's grid columns, by key ("GLAccts", "WHSES", "ProdCats").
-struct ValueListItem
-{
-    Variant value;
-    QString display;
-};
-using GridValueLists = QMap<QString, QList<ValueListItem>>;
-
-// "GLAccts" from the general-ledger schema (RIVari) when the settings row uses it.
-bool GetGLAccounts(clsDataServer &dataServer, GridValueLists &lists);
-// "WHSES" and "ProdCats"; false when either is empty.
-bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, GridValueLists &lists);
-
 // Load FA Donors: FADonorIDs.txt of the program's folder (reference TAB name per line) into
 // tblFADonor, new references inserted, known ones renamed, in one transaction.
 void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir);

@@ -101,7 +101,8 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
         {"mnuFilePrint", false, false},         {"mnuFileExit", true, true},
         {"mnuEditCopy", true, true},           {"mnuDBCheckCon", true, true},
         {"mnuDBMenu", false, false},           {"mnuUsersMaint", true, true}, 
-        {"mnuSetupGeneral", true, false},      {"mnuActionsCleanUp", false, false},
+        {"mnuSetupGeneral", true, true},       {"mnuActionsCleanUp", false, false},
+        {"mnuSetupFoodbank", true, false},     {"mnuActionsPrintLocLabel", true, true},
         {"mnuActionsExecuteFile", true, false}, {"mnuUpdatetblProductXWH2", true, true},
         {"mnuHelpShowUsers", true, true},      {"mnuWebInventory", true, false},
     };

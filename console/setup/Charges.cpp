@@ -1,0 +1,91 @@
+// Service fees, markups, misc charges and receipt types ("Originated" codes): the codes that
+// price orders and classify receipts.
+#include "console/setup/SetupLists.h"
+#include "console/setup/SetupTables.h"
+
+namespace quiv::console::setup {
+namespace {
+
+class ReceiptTypeRules : public SetupRules
+{
+public:
+    void afterBind(CodeFormLogic &form) override
+    {
+        grid::EditableTreeModel &grid = form.grid();
+        wordList(grid, QStringLiteral("QPRGroupIDs"),
+                 {QStringLiteral("1 Donated"), QStringLiteral("2 Purchased"),
+                  QStringLiteral("3 Federal-USDA")});
+        listColumn(grid, 0, QStringLiteral("QPRGroup"), QStringLiteral("QPRGroupIDs"),
+                   grid::ColumnStyle::DropDownList);
+        wordList(grid, QStringLiteral("QPRColumnIDs"),
+                 {QStringLiteral("Yellow"), QStringLiteral("Blue"), QStringLiteral("Local"),
+                  QStringLiteral("ALL")});
+        listColumn(grid, 0, QStringLiteral("QPRColumn"), QStringLiteral("QPRColumnIDs"),
+                   grid::ColumnStyle::DropDownList);
+    }
+};
+
+void chargeTable(CodeFormLogic &form, const QString &passName, const QString &sql)
+{
+    form.PassName = passName;
+    form.PassSQL = sql;
+    step(form, "buttons", [&] { form.hideChildButton(); });
+}
+
+void hideKey(CodeFormLogic &form)
+{
+    step(form, "columns",
+         [&] { form.grid().setColumnHidden(0, form.grid().columnKey(0, 0), true); });
+}
+
+} // namespace
+
+void configureServiceFee(CodeFormLogic &form)
+{
+    chargeTable(form, QStringLiteral("Service Fee"),
+                QStringLiteral("SELECT ServiceFeeID, ServiceFeeRef, ServiceFeeName, DefaultAmount "
+                               "FROM tblServiceFee ORDER BY ServiceFeeID"));
+    form.setCaption(QStringLiteral("Service Fee Code Maintenance"));
+    hideKey(form);
+}
+
+void configureMarkup(CodeFormLogic &form)
+{
+    chargeTable(form, QStringLiteral("Markup"),
+                QStringLiteral("SELECT * FROM tblMarkup ORDER BY MarkupID"));
+    form.setCaption(QStringLiteral("Markup Code Maintenance"));
+    hideKey(form);
+}
+
+void configureMiscCharge(CodeFormLogic &form)
+{
+    form.PassName = QStringLiteral("Misc Charge");
+    form.PassSQL = QStringLiteral("SELECT * FROM tblMiscCharge ORDER BY MiscChargeID");
+    step(form, "accounts", [&] {
+        if (GetGLAccounts(form.data(), form.grid()))
+            listColumn(form.grid(), 0, QStringLiteral("GLAcctID"), QStringLiteral("GLAccts"));
+    });
+    step(form, "buttons", [&] { form.hideChildButton(); });
+    form.setCaption(QStringLiteral("Misc Charge Maintenance"));
+    hideKey(form);
+    step(form, "methods", [&] {
+        grid::EditableTreeModel &grid = form.grid();
+        wordList(grid, QStringLiteral("CalcMethod"),
+                 {QStringLiteral("Fixed"), QStringLiteral("Weight"), QStringLiteral("Percent")});
+        listColumn(grid, 0, QStringLiteral("CalcMethod"), QStringLiteral("CalcMethod"));
+        grid.setColumnCaption(0, QStringLiteral("CalcMethod"),
+                              QStringLiteral("Calculation Method"));
+    });
+}
+
+void configureReceiptType(CodeFormLogic &form)
+{
+    chargeTable(form, QStringLiteral("ReceiptType"),
+                QStringLiteral("SELECT * FROM tblReceiptType ORDER BY ReceiptTypeID"));
+    form.setCaption(QStringLiteral("Originated Code Maintenance"));
+    hideKey(form);
+}
+
+std::unique_ptr<SetupRules> receiptTypeRules() { return std::make_unique<ReceiptTypeRules>(); }
+
+} // namespace quiv::console::setup

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "console/setup/SetupServices.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quiv::console::setup {
+
+// "Clean Up Codes" without its widgets: merges duplicate codes of a code list into one. Every
+// order that uses one of the codes to change gets the target code, and those codes are deleted,
+// in one transaction. The only list offered is the order ship-via codes.
+class CleanUpLogic
+{
+public:
+    static inline const QString kCaption = QStringLiteral("Clean Up Codes");
+    static inline const QString kShipVia = QStringLiteral("OrdShipVia");
+    // Between a code and its name in the list entries.
+    static inline const QString kSeparator = QStringLiteral(" !*! ");
+    static inline const QString kHeading = QStringLiteral("Code   !*!  Name/Description");
+
+    explicit CleanUpLogic(SetupServices services);
+
+    static QString entry(const QString &code, const QString &name);
+    static QString codeOf(const QString &entry);
+    static QString nameOf(const QString &entry);
+
+    QStringList codeTypes() const { return {kShipVia}; }
+
+    // Choosing a code type: both lists and the target box start afresh with the type's codes.
+    void cmbCodeToChange_Click(const QString &codeType);
+    // The move buttons: 0 ">" the selected entries of the left list, 1 ">>" all of them, 2 "<"
+    // the selected entries of the right list, 3 "<<" all of them. `selected`: indexes in the
+    // list moved from.
+    void move(int button, const QList<int> &selected = {});
+    // "Process": true when the codes were merged.
+    bool Process();
+
+    QString cmbCodeToChange;
+    QStringList lstAvailableCodes; // sorted by text
+    QStringList lstCodesToChange;  // sorted by text
+    QStringList cmbChangeToItems;  // the type's codes by name
+    QString cmbChangeTo;           // the target box's text
+
+private:
+    Dialogs &dlg() const;
+
+    SetupServices m_s;
+};
+
+} // namespace quiv::console::setup

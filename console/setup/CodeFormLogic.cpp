@@ -1,0 +1,465 @@
+#include "console/setup/CodeFormLogic.h"
+
+#include "console/setup/SetupLists.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QScopedValueRollback>
+
+namespace quiv::console::setup {
+namespace {
+
+const std::array<const char *, 5> kDesignedCaptions = {
+    "       &Save and Close", "       &Delete", "     &New Code Type", "    &UnDo",
+    "   New &Code"};
+
+// Rows that other rows use cannot be deleted: per form name, the key column of the row and the
+// rows that use it.
+struct Refusal
+{
+    const char *passName;
+    int band;
+    const char *keyColumn;
+    const char *usedBy; // a statement with the key as $1
+    const char *message;
+};
+
+const Refusal kRefusals[] = {
+    {"ReceiptType", 0, "ReceiptTypeID", "SELECT LogID FROM tblLog WHERE ReceiptTypeID = $1",
+     "There are Receipts that use this Originated code. Cannot Delete!"},
+    {"Markup", 0, "MarkupID", "SELECT AgencyID FROM tblAgency WHERE MarkupID = $1",
+     "There are Agencies that use this Mark Up code. Cannot Delete!"},
+    {"Service Fee", 0, "ServiceFeeID", "SELECT AgencyID FROM tblAgency WHERE ServiceFeeID = $1",
+     "There are Agencies that use this Service Fee. Cannot Delete!"},
+    {"Misc Charge", 0, "MiscChargeID",
+     "SELECT OrderMiscID FROM tblOrderMisc WHERE MiscChargeID = $1",
+     "There are Order Misc Charges that use this Misc Charge code. Cannot Delete!"},
+    {"Disposition Codes", 0, "DispositionID",
+     "SELECT ProductID FROM tblProduct WHERE DispositionID = $1",
+     "There are Products that use this disposition code. Cannot Delete!"},
+    {"Unit of Measure", 0, "UnitMeasureID",
+     "SELECT ProductID FROM tblProduct WHERE UnitMeasureID = $1",
+     "There are Products that use this unit of measure. Cannot Delete!"},
+    {"Product Category", 0, "ProductCatID",
+     "SELECT ProductID FROM tblProduct WHERE ProductCatID = $1",
+     "There are Products that use this product category. Cannot Delete!"},
+    {"Warehouse", 0, "WarehouseID", "SELECT LocationID FROM tblLocation WHERE WarehouseID = $1",
+     "There are Locations for this Warehouse. Cannot Delete!"},
+    {"Warehouse", 1, "LocationID", "SELECT LogDetDetID FROM tblLogDetDet WHERE LocationID = $1",
+     "There are Products that use this Location. Cannot Delete!"},
+    {"User Defined Group", 0, "UserDefinedGroupID",
+     "SELECT UserDefinedGroupID FROM tblUserDefined WHERE UserDefinedGroupID = $1",
+     "There are User Defined values that use this User Defined Group. Cannot Delete!"},
+    {"Nutrition Codes", 0, "NutritionID", "SELECT ProductID FROM tblProduct WHERE NutritionID = $1",
+     "There are Products that use this Nutrition code. Cannot Delete!"},
+};
+
+bool isEmptyValue(const Variant &v)
+{
+    return v.isEmpty() || v.isNull() || v.toString().isEmpty();
+}
+
+} // namespace
+
+CodeFormLogic::CodeFormLogic(SetupServices services) : m_s(std::move(services))
+{
+    for (int i = 0; i < kButtons; ++i) {
+        m_buttons[i].caption = i < 5 ? QString::fromLatin1(kDesignedCaptions[i]) : QString();
+        m_buttons[i].enabled = i < 5;
+    }
+    QObject::connect(&m_grid, &grid::EditableTreeModel::dataError, &m_grid,
+                     [this](const QString &message) { onDataError(message); });
+}
+
+CodeFormLogic::~CodeFormLogic() = default;
+
+Dialogs &CodeFormLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+clsDataServer &CodeFormLogic::data() const
+{
+    if (!m_s.data)
+        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
+                              QStringLiteral("The business database is not open."));
+    return *m_s.data;
+}
+
+PgConnection &CodeFormLogic::conn() const { return data().connection(); }
+
+void CodeFormLogic::touch()
+{
+    if (!m_loaded && !m_loading)
+        Form_Load();
+}
+
+void CodeFormLogic::setCaption(const QString &caption)
+{
+    touch();
+    m_caption = caption;
+}
+
+CodeFormLogic::Button &CodeFormLogic::button(int index)
+{
+    touch();
+    static Button none;
+    return index >= 0 && index < kButtons ? m_buttons[index] : none;
+}
+
+void CodeFormLogic::hideButton(int index) { button(index).visible = false; }
+
+grid::EditableTreeModel &CodeFormLogic::grid()
+{
+    touch();
+    return m_grid;
+}
+
+void CodeFormLogic::Form_Load()
+{
+    const QScopedValueRollback loading(m_loading, true);
+    m_loaded = true;
+    m_rules = rulesFor(PassName);
+    m_grid.setSpelling(columnSpelling());
+    grid::EditableTreeModel::Hooks hooks;
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                    const Variant &value) {
+        return beforeCellUpdate(row, key, value);
+    };
+    hooks.beforeRowUpdate = [this](const QModelIndex &row) {
+        m_rules->beforeRowUpdate(*this, row);
+    };
+    hooks.afterRowInsert = [this](const QModelIndex &row) {
+        if (!m_undoing)
+            m_rules->afterRowInsert(*this, row);
+    };
+    hooks.afterRowUpdate = [this](const QModelIndex &row) {
+        m_rules->afterRowUpdate(*this, row);
+    };
+    m_grid.setHooks(hooks);
+
+    try {
+        if (!m_rules->beforeBind(*this))
+            return;
+    } catch (const DataServerError &e) {
+        // The table's preparation failed: the window opens all the same.
+        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+    }
+
+    // From here each step stands alone.
+    try {
+        m_grid.setConnection(&conn());
+        m_grid.bind(PassSQL);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+    }
+    m_grid.collapseAll();
+    m_grid.setColumnHidden(1, QStringLiteral("CodeTypeID"), true);
+    try {
+        m_rules->afterBind(*this);
+    } catch (const DataServerError &e) {
+        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+    }
+    if (!m_s.allowCodeDelete)
+        m_buttons[1].visible = false;
+    if (PassName == QLatin1String("Warehouse"))
+        m_buttons[1].visible = true;
+}
+
+void CodeFormLogic::Form_Activate()
+{
+    touch();
+    if (m_caption == QLatin1String("Schedule Locations Maintenance")
+        || PassName == QLatin1String("Server Printers")) {
+        try {
+            Recordset rows;
+            data().GetRst_Static(QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
+                                                "tblWarehouse ORDER BY WarehouseID"),
+                                 rows);
+            grid::ValueList list;
+            for (int r = 0; r < rows.RecordCount(); ++r)
+                list.items.append({rows.value(r, 0), rows.value(r, 1).toString()});
+            m_grid.removeValueList(QStringLiteral("lstWHSE"));
+            m_grid.setValueList(QStringLiteral("lstWHSE"), list);
+            m_grid.setColumnStyle(0, QStringLiteral("WarehouseID"), grid::ColumnStyle::DropDown);
+            m_grid.setColumnValueList(0, QStringLiteral("WarehouseID"), QStringLiteral("lstWHSE"));
+        } catch (const DataServerError &e) {
+            qWarning("setup %s: warehouse list: %s", qPrintable(PassName),
+                     qPrintable(e.display()));
+        }
+    }
+    try {
+        m_rules->activated(*this);
+    } catch (const DataServerError &e) {
+        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+    }
+}
+
+void CodeFormLogic::onDataError(const QString &message)
+{
+    m_writeFailed = true;
+    dlg().inform(message, QStringLiteral("Data Error"), Dialogs::Icon::Critical);
+}
+
+bool CodeFormLogic::saveStep()
+{
+    touch();
+    m_writeFailed = false;
+    m_written.clear();
+    if (m_view.commitEdit)
+        m_view.commitEdit();
+    QPersistentModelIndex failed;
+    if (m_grid.isBound()) {
+        // The active row first: it is the one under edit.
+        QList<QModelIndex> rows;
+        const QModelIndex active = m_grid.activeRow();
+        if (m_grid.isPending(active))
+            rows.append(active);
+        for (const QModelIndex &row : m_grid.allRows())
+            if (row != active && m_grid.isPending(row))
+                rows.append(row);
+        for (const QModelIndex &row : std::as_const(rows)) {
+            const QPersistentModelIndex keep(row);
+            if (!m_grid.updateRow(row)) {
+                m_writeFailed = true;
+                failed = keep;
+                break;
+            }
+            m_written.append(keep);
+        }
+    }
+    bool accepted = true;
+    try {
+        accepted = m_rules->checkAfterWrite(*this);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+    }
+    if (m_writeFailed && failed.isValid()) {
+        const QScopedValueRollback undoing(m_undoing, true);
+        m_grid.cancelRowUpdate(failed);
+    }
+    try {
+        m_rules->afterSave(*this);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+    }
+    return accepted;
+}
+
+bool CodeFormLogic::cmdAction_Click(int index)
+{
+    touch();
+    switch (index) {
+    case 0:
+        return saveStep() && !m_writeFailed;
+    case 1: {
+        bool close = false;
+        const View view = m_view;
+        m_view.closeWindow = [&close] { close = true; };
+        const bool handled = m_rules->deleteButton(*this);
+        m_view.closeWindow = view.closeWindow;
+        if (handled)
+            return close;
+        if (m_grid.selectedRows().size() > 1) {
+            dlg().inform(QStringLiteral("Select only one row to be deleted!"), {},
+                         Dialogs::Icon::None);
+            return false;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Deleting codes can have a major adverse affect on "
+                                           "your data! \n\nAre you sure you want to delete these "
+                                           "codes?")))
+            return false;
+        deleteSelectedRows();
+        saveStep();
+        if (m_writeFailed)
+            requery();
+        return false;
+    }
+    case 2: {
+        saveStep();
+        if (m_writeFailed || !m_grid.isBound())
+            return false;
+        m_rules->beforeRowInsert(*this);
+        const QModelIndex row = m_grid.addRow(0);
+        if (!row.isValid())
+            return false;
+        m_rules->afterNewParentRow(*this, row);
+        if (m_view.editActiveCell)
+            m_view.editActiveCell();
+        return false;
+    }
+    case 3: {
+        const QScopedValueRollback undoing(m_undoing, true);
+        m_grid.cancelRowUpdate(m_grid.activeRow());
+        return false;
+    }
+    case 4: {
+        if (m_rules->newChildButton(*this))
+            return false;
+        saveStep();
+        if (m_writeFailed || m_grid.bandCount() < 2)
+            return false;
+        QModelIndex parent = m_grid.activeRow();
+        if (m_grid.parentRow(parent).isValid())
+            parent = m_grid.parentRow(parent);
+        if (!parent.isValid())
+            return false;
+        m_rules->beforeRowInsert(*this);
+        if (m_grid.addRow(1, parent).isValid() && m_view.editActiveCell)
+            m_view.editActiveCell();
+        return false;
+    }
+    default:
+        return false;
+    }
+}
+
+bool CodeFormLogic::QueryUnload()
+{
+    if (!m_loaded)
+        return true;
+    const bool accepted = saveStep();
+    return accepted && !m_writeFailed;
+}
+
+void CodeFormLogic::DblClick(const QModelIndex &row)
+{
+    QModelIndex parent = m_grid.parentRow(row).isValid() ? QModelIndex() : row;
+    if (parent.isValid())
+        m_grid.setExpanded(parent, !m_grid.isExpanded(parent));
+}
+
+bool CodeFormLogic::BeforeRowDeactivate()
+{
+    saveStep();
+    return m_writeFailed;
+}
+
+void CodeFormLogic::EscapeInEdit()
+{
+    const QScopedValueRollback undoing(m_undoing, true);
+    m_grid.cancelRowUpdate(m_grid.activeRow());
+}
+
+QModelIndex CodeFormLogic::rowToDelete() const
+{
+    const QList<QModelIndex> selected = m_grid.selectedRows();
+    return selected.size() == 1 ? selected.first() : m_grid.activeRow();
+}
+
+QString CodeFormLogic::deletionRefusal(const QModelIndex &row) const
+{
+    const int band = m_grid.bandOf(row);
+    for (const Refusal &r : kRefusals) {
+        if (PassName != QLatin1String(r.passName) || (r.band == 0) != (band == 0))
+            continue;
+        // The key of the row being deleted (a row not stored yet is used by nothing).
+        const Variant key = m_grid.storedValue(row, QString::fromLatin1(r.keyColumn));
+        if (isEmptyValue(key))
+            break;
+        Recordset users;
+        data().GetRst_Static(QString::fromLatin1(r.usedBy).replace(QStringLiteral("$1"),
+                                                                   sql::number(key.toLong()))
+                                 + QStringLiteral(" LIMIT 1"),
+                             users);
+        if (!users.eof())
+            return QString::fromLatin1(r.message);
+        break;
+    }
+    return m_rules ? m_rules->deletionRefusal(const_cast<CodeFormLogic &>(*this), row)
+                   : QString();
+}
+
+bool CodeFormLogic::deleteSelectedRows()
+{
+    QList<QModelIndex> rows = m_grid.selectedRows();
+    if (rows.isEmpty() && m_grid.activeRow().isValid())
+        rows.append(m_grid.activeRow());
+    if (rows.isEmpty())
+        return false;
+    if (rows.size() >= 2) {
+        dlg().inform(QStringLiteral("You can only delete one row at a time!"), {},
+                     Dialogs::Icon::Information);
+        return false;
+    }
+    const QPersistentModelIndex row(rows.first());
+    try {
+        const QString refusal = deletionRefusal(row);
+        if (!refusal.isEmpty()) {
+            dlg().inform(refusal, {}, Dialogs::Icon::Information);
+            return false;
+        }
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        return false;
+    }
+    if (!dlg().askYesNo(QStringLiteral("You have selected 1 row for deletion.\nChoose Yes to "
+                                       "delete the row or No to exit."),
+                        QStringLiteral("Delete Rows")))
+        return false;
+    if (!row.isValid())
+        return false;
+    if (!m_grid.deleteRow(row)) {
+        requery();
+        return false;
+    }
+    return true;
+}
+
+void CodeFormLogic::CellActivated(const QModelIndex &row, const QString &key)
+{
+    try {
+        m_rules->cellActivated(*this, row, key);
+    } catch (const DataServerError &e) {
+        qWarning("setup %s: %s", qPrintable(PassName), qPrintable(e.display()));
+    }
+}
+
+void CodeFormLogic::CellLeaving(const QModelIndex &row, const QString &key)
+{
+    m_rules->cellLeaving(*this, row, key);
+}
+
+void CodeFormLogic::AfterListPick(const QModelIndex &row, const QString &key)
+{
+    m_rules->listPicked(*this, row, key);
+    if (m_view.moveToNextCell)
+        m_view.moveToNextCell();
+}
+
+void CodeFormLogic::requery()
+{
+    if (!m_grid.isBound())
+        return;
+    try {
+        m_grid.requery();
+        m_rules->afterRequery(*this);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+    }
+}
+
+bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
+                                     const Variant &)
+{
+    if (m_undoing || !m_rules->keyRulesApply())
+        return true;
+    const Variant stored = m_grid.storedValue(row, key);
+    if (isEmptyValue(stored))
+        return true;
+    if (key.compare(QLatin1String("CodeTypeID"), Qt::CaseInsensitive) == 0)
+        return false;
+    if (key.compare(QLatin1String("CodeID"), Qt::CaseInsensitive) == 0) {
+        dlg().inform(QStringLiteral("This data cannot be changed once it is added. Change the "
+                                    "code name instead!"),
+                     {}, Dialogs::Icon::Information);
+        return false;
+    }
+    if (key.compare(QLatin1String("OnHold"), Qt::CaseInsensitive) == 0)
+        dlg().inform(QStringLiteral("Setting the OnHold flag does not update the product on hold "
+                                    "until the product is moved into this location!"),
+                     {}, Dialogs::Icon::Warning);
+    return true;
+}
+
+} // namespace quiv::console::setup

@@ -1,0 +1,93 @@
+#include "console/setup/SetupLists.h"
+
+#include "database/routines/CreatorSteps.h"
+#include "database/schema/Definitions.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "grid/EditableTreeModel.h"
+
+#include <QRegularExpression>
+
+namespace quiv::console::setup {
+namespace {
+
+grid::ValueList listOf(const Recordset &rows, const QString &valueColumn,
+                       const QString &displayColumn)
+{
+    grid::ValueList list;
+    const int v = rows.fieldIndex(valueColumn);
+    const int d = rows.fieldIndex(displayColumn);
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        list.items.append({rows.value(i, v), rows.value(i, d).toString()});
+    return list;
+}
+
+} // namespace
+
+bool GetGLAccounts(clsDataServer &dataServer, grid::EditableTreeModel &grid)
+{
+    Recordset settingsRow;
+    dataServer.GetRst_Static(QStringLiteral("SELECT ZARNGLInUse, ZARNGLCoRef FROM tblFoodBank "
+                                            "ORDER BY FoodBankID LIMIT 1"),
+                             settingsRow);
+    if (settingsRow.eof() || settingsRow.Fields(QStringLiteral("ZARNGLInUse")).toDouble() == 0)
+        return false;
+    const QString gl = sql::identifier(routines::glSchemaName(dataServer.connection().schema()));
+    Recordset accounts;
+    dataServer.GetRst_Static(
+        QStringLiteral("SELECT a.AcctNo, a.MaskedAcct || ' : ' || a.AcctDesc AS Account "
+                       "FROM %1.tblGLAcct a INNER JOIN %1.tblGLComp c ON a.CoID = c.CoID "
+                       "WHERE c.CoRef = %2 ORDER BY a.MaskedAcct")
+            .arg(gl, sql::text(settingsRow.Fields(QStringLiteral("ZARNGLCoRef")).toString())),
+        accounts);
+    grid.removeValueList(QStringLiteral("GLAccts"));
+    grid.setValueList(QStringLiteral("GLAccts"),
+                      listOf(accounts, QStringLiteral("AcctNo"), QStringLiteral("Account")));
+    return true;
+}
+
+bool GetWarehouseAndCategoryLists(clsDataServer &dataServer, grid::EditableTreeModel &grid)
+{
+    Recordset warehouses;
+    dataServer.GetRst_Static(QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
+                                            "ORDER BY WarehouseID"),
+                             warehouses);
+    if (warehouses.eof())
+        return false;
+    grid.removeValueList(QStringLiteral("WHSES"));
+    grid.setValueList(QStringLiteral("WHSES"), listOf(warehouses, QStringLiteral("WarehouseID"),
+                                                      QStringLiteral("WarehouseName")));
+    Recordset categories;
+    dataServer.GetRst_Static(QStringLiteral("SELECT ProductCatName, ProductCatID FROM "
+                                            "tblProductCat ORDER BY ProductCatID"),
+                             categories);
+    if (categories.eof())
+        return false;
+    grid.removeValueList(QStringLiteral("ProdCats"));
+    grid.setValueList(QStringLiteral("ProdCats"), listOf(categories, QStringLiteral("ProductCatID"),
+                                                         QStringLiteral("ProductCatName")));
+    return true;
+}
+
+const QHash<QString, QString> &columnSpelling()
+{
+    static const QHash<QString, QString> spelling = [] {
+        QHash<QString, QString> s;
+        static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+        const QString folder = QStringLiteral("business");
+        for (const QString &file : schema::definitionFiles(folder)) {
+            QString text = schema::definitionText(folder, file);
+            text.remove(QRegularExpression(QStringLiteral("--[^\n]*")));
+            for (auto it = word.globalMatch(text); it.hasNext();) {
+                const QString w = it.next().captured();
+                const QString lower = w.toLower();
+                if (w != lower && !s.contains(lower))
+                    s.insert(lower, w);
+            }
+        }
+        return s;
+    }();
+    return spelling;
+}
+
+} // namespace quiv::console::setup

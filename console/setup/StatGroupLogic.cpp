@@ -1,0 +1,238 @@
+#include "console/setup/StatGroupLogic.h"
+
+#include "console/setup/SetupLists.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::console::setup {
+namespace {
+
+const char *const kCaptions[StatGroupLogic::kButtons] = {
+    "       &New Group", "       &Add Stat", "       &Save and Close", "       &Delete",
+    "       &Hide Inactive", "       &Expand", "       &Collapse"};
+
+} // namespace
+
+StatGroupLogic::StatGroupLogic(SetupServices services) : m_s(std::move(services))
+{
+    grid::EditableTreeModel::Hooks hooks;
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key, const Variant &) {
+        return beforeCellUpdate(row, key);
+    };
+    hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
+    m_grid.setHooks(hooks);
+    m_grid.setSpelling(columnSpelling());
+    QObject::connect(&m_grid, &grid::EditableTreeModel::dataError, &m_grid,
+                     [this](const QString &message) {
+                         dlg().inform(message, QStringLiteral("Data Error"),
+                                      Dialogs::Icon::Critical);
+                     });
+}
+
+Dialogs &StatGroupLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+QString StatGroupLogic::buttonCaption(int index) const
+{
+    if (index == 4 && hidingInactive())
+        return QStringLiteral("       Show &Inactive");
+    return index >= 0 && index < kButtons ? QString::fromLatin1(kCaptions[index]) : QString();
+}
+
+void StatGroupLogic::Form_Load()
+{
+    m_filter.clear();
+    ShowStatGroups();
+}
+
+void StatGroupLogic::ShowStatGroups()
+{
+    try {
+        if (!m_s.data)
+            throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
+                                  QStringLiteral("The business database is not open."));
+        m_grid.setConnection(&m_s.data->connection());
+        m_grid.bind(QStringLiteral(
+                        "SHAPE {SELECT tblCode.CodeTypeID, tblCode.CodeID AS \"StatGroup\", "
+                        "tblCode.CodeName AS \"GroupName\" FROM tblCode WHERE "
+                        "tblCode.CodeTypeID='AgStatGroup' ORDER BY tblCode.CodeName } AS Hdr "
+                        "APPEND ({SELECT tblStatXGroup.StatGroup, tblStatXGroup.StatCode, "
+                        "tblStatXGroup.Inactive FROM tblStatXGroup %1ORDER BY "
+                        "tblStatXGroup.StatCode} AS Det RELATE 'StatGroup' TO 'StatGroup') AS Det ")
+                        .arg(m_filter));
+        Recordset stats;
+        m_s.data->GetRst_Static(QStringLiteral("SELECT tblCode.CodeTypeID, tblCode.CodeID AS "
+                                               "Stat, tblCode.CodeName As StatName FROM tblCode "
+                                               "WHERE tblCode.CodeTypeID='AgStatCat' ORDER BY "
+                                               "tblCode.CodeName "),
+                                stats);
+        grid::ValueList list;
+        for (int r = 0; r < stats.RecordCount(); ++r)
+            list.items.append({Variant(stats.value(r, 1).toString()),
+                               stats.value(r, 2).toString()});
+        m_grid.removeValueList(QStringLiteral("Stat"));
+        m_grid.setValueList(QStringLiteral("Stat"), list);
+        m_grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);
+        m_grid.setColumnStyle(1, QStringLiteral("StatCode"), grid::ColumnStyle::DropDownList);
+        m_grid.setColumnValueList(1, QStringLiteral("StatCode"), QStringLiteral("Stat"));
+        m_grid.setColumnWidth(1, QStringLiteral("StatCode"), 2500 / 15);
+        m_grid.setColumnHidden(1, QStringLiteral("StatGroup"), true);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+    }
+}
+
+bool StatGroupLogic::beforeCellUpdate(const QModelIndex &row, const QString &key)
+{
+    // A group's code is what agencies and lines hold: it stays once stored.
+    const Variant stored = m_grid.storedValue(row, key);
+    if (m_grid.bandOf(row) == 0 && key.compare(QLatin1String("StatGroup"), Qt::CaseInsensitive) == 0
+        && !stored.isEmpty() && !stored.isNull()) {
+        dlg().inform(QStringLiteral("This data cannot be changed once it is added. Change the "
+                                    "code name instead!"),
+                     {}, Dialogs::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void StatGroupLogic::afterRowInsert(const QModelIndex &row)
+{
+    if (m_grid.bandOf(row) == 0) {
+        m_grid.setValue(row, QStringLiteral("CodeTypeID"), QStringLiteral("AgStatGroup"));
+        m_grid.setActiveColumn(QStringLiteral("StatGroup"));
+    } else {
+        m_grid.setValue(row, QStringLiteral("Inactive"), Variant(0));
+        m_grid.setActiveColumn(QStringLiteral("StatCode"));
+    }
+}
+
+bool StatGroupLogic::saveAll()
+{
+    if (m_view.commitEdit)
+        m_view.commitEdit();
+    for (const QModelIndex &row : m_grid.allRows())
+        if (m_grid.isPending(row) && !m_grid.updateRow(row))
+            return false;
+    return true;
+}
+
+bool StatGroupLogic::BeforeRowDeactivate()
+{
+    if (m_view.commitEdit)
+        m_view.commitEdit();
+    const QModelIndex active = m_grid.activeRow();
+    return m_grid.isPending(active) && !m_grid.updateRow(active);
+}
+
+void StatGroupLogic::DblClick(const QModelIndex &row)
+{
+    if (m_grid.bandOf(row) == 0)
+        m_grid.setExpanded(row, !m_grid.isExpanded(row));
+}
+
+bool StatGroupLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+    case 1: {
+        if (!saveAll())
+            return false;
+        QModelIndex parent = m_grid.activeRow();
+        if (m_grid.parentRow(parent).isValid())
+            parent = m_grid.parentRow(parent);
+        if (index == 1 && !parent.isValid())
+            return false; // no group to add the line to
+        const QModelIndex row = index == 0 ? m_grid.addRow(0) : m_grid.addRow(1, parent);
+        if (row.isValid() && m_view.editActiveCell)
+            m_view.editActiveCell();
+        return false;
+    }
+    case 2:
+        return saveAll();
+    case 3:
+        deleteSelected();
+        return false;
+    case 4:
+        if (!saveAll())
+            return false;
+        m_filter = hidingInactive() ? QString() : QStringLiteral("WHERE Inactive=0 ");
+        ShowStatGroups();
+        return false;
+    case 5:
+        m_grid.expandAll();
+        return false;
+    case 6:
+        m_grid.collapseAll();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool StatGroupLogic::deleteSelected()
+{
+    const QList<QModelIndex> rows = m_grid.selectedRows();
+    if (rows.isEmpty())
+        return false;
+    if (rows.size() > 1) {
+        dlg().inform(QStringLiteral("You can only delete one line at a time."), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    const QPersistentModelIndex row(rows.first());
+    if (!m_grid.isNewRow(row)) {
+        try {
+            PgConnection &c = m_s.data->connection();
+            if (m_grid.bandOf(row) == 0) {
+                const Variant group = m_grid.storedValue(row, QStringLiteral("StatGroup"));
+                if (c.query(QStringLiteral("SELECT COUNT(*) AS noAgy FROM tblAgency WHERE "
+                                           "StatGroup = $1"),
+                            {group})
+                        .Fields(0)
+                        .toLong()
+                    > 0) {
+                    dlg().inform(QStringLiteral("Can not delete this group, agencies are using "
+                                                "this."),
+                                 {}, Dialogs::Icon::None);
+                    return false;
+                }
+                // Lines hidden as inactive count too.
+                if (m_grid.childRowCount(row) > 0
+                    || !c.query(QStringLiteral("SELECT 1 FROM tblStatXGroup WHERE StatGroup = "
+                                               "$1 LIMIT 1"),
+                                {group})
+                            .eof()) {
+                    dlg().inform(QStringLiteral("You must delete stat lines first"), {},
+                                 Dialogs::Icon::None);
+                    return false;
+                }
+            } else {
+                const Variant group = m_grid.storedValue(row, QStringLiteral("StatGroup"));
+                const Variant stat = m_grid.storedValue(row, QStringLiteral("StatCode"));
+                if (c.query(QStringLiteral("SELECT Count(*) AS noStats FROM tblAgencyStatsDetl "
+                                           "WHERE StatGroup = $1 AND StatCatID = $2"),
+                            {group, stat})
+                        .Fields(0)
+                        .toLong()
+                    > 0) {
+                    dlg().inform(QStringLiteral("Can not delete this stat, agencies are using "
+                                                "this. Make the stat inactive instead."),
+                                 {}, Dialogs::Icon::None);
+                    return false;
+                }
+            }
+        } catch (const DataServerError &e) {
+            dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+            return false;
+        }
+    }
+    if (!dlg().askYesNo(QStringLiteral("You have selected 1 row for deletion.\nChoose Yes to "
+                                       "delete the row or No to exit."),
+                        QStringLiteral("Delete Rows")))
+        return false;
+    return row.isValid() && m_grid.deleteRow(row);
+}
+
+} // namespace quiv::console::setup

@@ -1,0 +1,74 @@
+// User-defined fields and their groups: sites' own fields on agencies, donors, grants and
+// products.
+#include "console/setup/SetupTables.h"
+#include "dataserver/clsDataServer.h"
+
+namespace quiv::console::setup {
+namespace {
+
+class UDFieldRules : public SetupRules
+{
+public:
+    void afterBind(CodeFormLogic &form) override { form.hideButton(1); }
+};
+
+} // namespace
+
+void configureUDGroup(CodeFormLogic &form)
+{
+    form.PassName = QStringLiteral("User Defined Group");
+    form.PassSQL = QStringLiteral("SELECT * FROM tblUserDefinedGroup ORDER BY UserDefinedGroupID");
+    step(form, "buttons", [&] { form.hideChildButton(); });
+    form.setCaption(QStringLiteral("User Defined Group"));
+    step(form, "columns", [&] {
+        grid::EditableTreeModel &grid = form.grid();
+        grid.setColumnHidden(0, grid.columnKey(0, 0), true);
+        grid.setColumnCaption(0, QStringLiteral("GroupName"), QStringLiteral("Group Name"));
+        grid.setColumnCaption(0, QStringLiteral("MoreThanOneEntry"),
+                              QStringLiteral("More Than One Entry"));
+    });
+}
+
+void configureUDFields(CodeFormLogic &form)
+{
+    Recordset groups;
+    step(form, "groups", [&] {
+        form.data().GetRst_Static(QStringLiteral("SELECT UserDefinedGroupID, GroupName FROM "
+                                                 "tblUserDefinedGroup ORDER BY "
+                                                 "UserDefinedGroupID"),
+                                  groups);
+    });
+    form.PassName = QStringLiteral("User Defined Fields");
+    form.PassSQL = QStringLiteral("SELECT UserDefinedID, UserDefinedType, UDDataType, CodeID AS "
+                                  "\"Code\", CodeName, UserDefinedGroupID, Priority FROM "
+                                  "tblUserDefined ORDER BY UserDefinedID");
+    step(form, "buttons", [&] { form.hideChildButton(); });
+    form.setCaption(QStringLiteral("User Defined"));
+    grid::EditableTreeModel &grid = form.grid();
+    step(form, "columns",
+         [&] { grid.setColumnHidden(0, QStringLiteral("UserDefinedID"), true); });
+    step(form, "lists", [&] {
+        wordList(grid, QStringLiteral("UserDefinedType"),
+                 {QStringLiteral("UserDefAgency"), QStringLiteral("UserDefDonor"),
+                  QStringLiteral("UserDefGrant"), QStringLiteral("UserDefProduct")});
+        wordList(grid, QStringLiteral("UDDataType"),
+                 {QStringLiteral("TIME"), QStringLiteral("DATE"), QStringLiteral("INTEGER"),
+                  QStringLiteral("DOUBLE"), QStringLiteral("MONEY"), QStringLiteral("TRUE FALSE"),
+                  QStringLiteral("TEXT")});
+        listColumn(grid, 0, QStringLiteral("UserDefinedType"), QStringLiteral("UserDefinedType"));
+        listColumn(grid, 0, QStringLiteral("UDDataType"), QStringLiteral("UDDataType"));
+        grid::ValueList list;
+        for (int r = 0; groups.isOpen() && r < groups.RecordCount(); ++r)
+            list.items.append({groups.value(r, 0), groups.value(r, 1).toString()});
+        grid.removeValueList(QStringLiteral("UserDefinedGroupID"));
+        grid.setValueList(QStringLiteral("UserDefinedGroupID"), list);
+        listColumn(grid, 0, QStringLiteral("UserDefinedGroupID"),
+                   QStringLiteral("UserDefinedGroupID"), grid::ColumnStyle::DropDownList);
+        grid.setColumnCaption(0, QStringLiteral("UserDefinedGroupID"),
+                              QStringLiteral("User Defined Group"));
+    });
+}
+
+std::unique_ptr<SetupRules> udFieldRules() { return std::make_unique<UDFieldRules>(); }
+
+} // namespace quiv::console::setup

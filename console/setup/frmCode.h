@@ -1,0 +1,49 @@
+#pragma once
+
+#include "console/setup/CodeFormLogic.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QPushButton;
+
+namespace quiv::grid {
+class EditableTreeView;
+class clsExtendedMatching;
+} // namespace quiv::grid
+
+namespace quiv::console::setup {
+
+// "Code Maintenance": the button band over the editable grid of one setup table. Layout and
+// wiring only; CodeFormLogic holds the rest.
+class frmCode : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmCode(SetupServices services, QWidget *parent = nullptr);
+    ~frmCode() override;
+
+    CodeFormLogic &logic() { return m_logic; }
+    // Shows the logic's caption and buttons.
+    void refresh();
+    // The designed least size of the window, in pixels.
+    static QSize leastSize();
+
+    grid::EditableTreeView *gridCode = nullptr;
+    std::array<QPushButton *, CodeFormLogic::kButtons> cmdAction{};
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
+
+private:
+    void build();
+    void cmdAction_Click(int index);
+
+    CodeFormLogic m_logic;
+    grid::clsExtendedMatching *m_matching = nullptr;
+};
+
+} // namespace quiv::console::setup
