@@ -9,6 +9,7 @@ quiv_packages=(
   libzip-dev # the tests read exported workbooks back
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat openssl
+  cups-client # lpstat lists the label printers' queues; lp prints the label jobs
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
 )
 
