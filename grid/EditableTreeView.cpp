@@ -5,7 +5,9 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
+#include <QBrush>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -40,6 +42,11 @@ public:
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(items);
         combo->setMaxVisibleItems(20);
+        // The list shows its items whole, however narrow the column.
+        int widest = 0;
+        for (const QString &item : items)
+            widest = qMax(widest, combo->fontMetrics().horizontalAdvance(item));
+        combo->view()->setMinimumWidth(widest + 32);
         m_view->noteEditor(combo);
         QPersistentModelIndex at(index);
         connect(combo, &QComboBox::activated, this, [this, combo, at](int) {
@@ -88,6 +95,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
+        // A found row keeps its mark while it is selected.
+        const QVariant mark = index.data(Qt::BackgroundRole);
+        if (mark.canConvert<QBrush>() && !index.data(EditableTreeModel::HeaderLineRole).toBool()
+            && mark.value<QBrush>().style() != Qt::NoBrush) {
+            option->palette.setColor(QPalette::Highlight, mark.value<QBrush>().color());
+            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+        }
         if (index.data(EditableTreeModel::HeaderLineRole).toBool()) {
             // The child band's captions: drawn as a header although the line takes no focus.
             option->state |= QStyle::State_Enabled;
@@ -106,10 +120,13 @@ protected:
                 emit m_view->escapeInEdit();
                 return true;
             }
-            if (isEnterKey(key) && !(combo && combo->view()->isVisible())) {
+            const bool listOpen = combo && combo->view()->isVisible();
+            if ((isEnterKey(key) || key == Qt::Key_Tab || key == Qt::Key_Backtab) && !listOpen) {
+                // On to the next (or previous) cell of the row, ready for typing, as entering a
+                // row goes; past the row's end the next row's first cell only becomes active.
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                m_view->moveToNextCell();
+                m_view->advance(key == Qt::Key_Backtab);
                 return true;
             }
         }
@@ -176,6 +193,7 @@ EditableTreeView::EditableTreeView(QWidget *parent)
     connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
         if (m_model && !m_syncing)
             m_model->setExpanded(i, true);
+        fitColumns(true); // the child rows' values
     });
     connect(this, &QTreeView::collapsed, this, [this](const QModelIndex &i) {
         if (m_model && !m_syncing)
@@ -219,6 +237,8 @@ void EditableTreeView::restoreExpansion()
 {
     if (!m_model)
         return;
+    // A single band needs no room for the open/close marks.
+    setRootIsDecorated(m_model->bandCount() > 1);
     ++m_syncing;
     for (int r = 0; r < m_model->topRowCount(); ++r) {
         const QModelIndex row = m_model->topRow(r);
@@ -305,6 +325,10 @@ void EditableTreeView::keyPressEvent(QKeyEvent *event)
     }
     if (isEnterKey(key)) {
         moveToNextCell();
+        return;
+    }
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+        advance(key == Qt::Key_Backtab);
         return;
     }
     if (key == Qt::Key_Delete) {
@@ -397,20 +421,62 @@ void EditableTreeView::moveToNextCell()
         setCurrentIndex(next.sibling(next.row(), 0));
 }
 
-void EditableTreeView::fitColumns()
+void EditableTreeView::advance(bool backwards)
+{
+    const QModelIndex from = currentIndex();
+    if (backwards)
+        moveToPreviousCell();
+    else
+        moveToNextCell();
+    const QModelIndex to = currentIndex();
+    if (m_model && to.isValid() && to != from && to.parent() == from.parent()
+        && to.row() == from.row() && (m_model->flags(to) & Qt::ItemIsEditable))
+        QTreeView::edit(to, AllEditTriggers, nullptr);
+}
+
+void EditableTreeView::moveToPreviousCell()
+{
+    const QModelIndex cell = currentIndex();
+    if (cell.isValid() && cell.column() > 0)
+        setCurrentIndex(cell.sibling(cell.row(), cell.column() - 1));
+}
+
+void EditableTreeView::fitColumns(bool growOnly)
 {
     if (!m_model)
         return;
     const int columns = m_model->columnCount();
     for (int c = 0; c < columns; ++c) {
+        const int was = columnWidth(c);
         resizeColumnToContents(c);
         int width = qMin(columnWidth(c), 420);
+        if (growOnly)
+            width = qMax(width, was - 8);
         for (int band = 0; band < m_model->bandCount(); ++band) {
             const QList<int> &visible = m_model->visibleColumns(band);
-            if (c < visible.size())
-                if (const BandColumn *col = m_model->columnAt(band, visible[c]);
-                    col && col->width > 0)
-                    width = qMax(width, col->width);
+            if (c >= visible.size())
+                continue;
+            const BandColumn *col = m_model->columnAt(band, visible[c]);
+            if (!col)
+                continue;
+            if (col->width > 0)
+                width = qMax(width, col->width);
+            // A child band's caption stands on its header line, in bold, whether it is open
+            // or not.
+            if (band > 0) {
+                QFont bold = font();
+                bold.setBold(true);
+                width = qMax(width, QFontMetrics(bold).horizontalAdvance(col->caption) + 12
+                                        + (c == 0 ? indentation() * 2 : 0));
+            }
+            // Room for the texts of its list.
+            if (const ValueList *list =
+                    col->valueList.isEmpty() ? nullptr : m_model->valueList(col->valueList)) {
+                int widest = 0;
+                for (const ValueListItem &item : list->items)
+                    widest = qMax(widest, fontMetrics().horizontalAdvance(item.text()));
+                width = qMax(width, qMin(widest + 24, 320));
+            }
         }
         setColumnWidth(c, width + 8);
     }

@@ -35,8 +35,12 @@ public:
     void discardEdit();
     // The next shown cell of the row, else the first of the next row.
     void moveToNextCell();
-    // Sizes the columns to the captions and values of every band, at least the widths set.
-    void fitColumns();
+    void moveToPreviousCell();
+    // Tab: the next (previous) cell, opened for typing while it is in the same row.
+    void advance(bool backwards);
+    // Sizes the columns to the captions and values of every band, at least the widths set;
+    // `growOnly` keeps columns that are wider already.
+    void fitColumns(bool growOnly = false);
     // The rows shown (parents, and the children of open parents), for type-ahead.
     TypeAheadRows &typeAheadRows() { return *m_typeAhead; }
     QList<QModelIndex> shownRows() const;

@@ -4,6 +4,7 @@
 #include "console/setup/frmCleanUp.h"
 #include "console/setup/frmCode.h"
 #include "console/setup/frmStatGroup.h"
+#include "grid/EditableTreeView.h"
 
 #include <QApplication>
 #include <QMdiArea>
@@ -82,6 +83,7 @@ void ShowCodeForm(QMdiArea &mdi, const QString &key, const SetupServices &servic
     }
     form->refresh();
     addWindow(mdi, form, frmCode::leastSize());
+    form->gridCode->fitColumns();
     form->logic().Form_Activate();
 }
 

@@ -85,8 +85,10 @@ void frmCode::build()
     };
     m_logic.setView(view);
 
-    connect(gridCode, &grid::EditableTreeView::rowLeaving, this,
-            [this](bool *cancel) { *cancel = m_logic.BeforeRowDeactivate(); });
+    connect(gridCode, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        *cancel = m_logic.BeforeRowDeactivate();
+        gridCode->fitColumns(true); // room for what was typed
+    });
     connect(gridCode, &grid::EditableTreeView::escapeInEdit, this,
             [this] { m_logic.EscapeInEdit(); });
     connect(gridCode, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
@@ -122,7 +124,6 @@ void frmCode::refresh()
         cmdAction[i]->setVisible(b.visible);
         cmdAction[i]->setEnabled(b.enabled);
     }
-    gridCode->fitColumns();
 }
 
 void frmCode::cmdAction_Click(int index)
@@ -133,6 +134,7 @@ void frmCode::cmdAction_Click(int index)
     restore.dismiss();
     QApplication::restoreOverrideCursor();
     refresh();
+    gridCode->fitColumns(true);
     if (close) {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
