@@ -209,28 +209,22 @@ void EditableTreeModel::describeBand(Band &band, const Recordset &rs,
             best = perTable.value(ci.tableOid);
             table = ci.tableOid;
         }
+    const PgConnection::TableInfo *written = nullptr;
     if (table) {
-        const PgConnection::TableInfo &t = m_conn->tableInfo(table);
+        written = &m_conn->tableInfo(table);
         band.tableOid = table;
-        band.tableName = t.qualifiedName;
-        band.attributes = t.columns;
-        const Recordset key = m_conn->query(
-            QStringLiteral("SELECT a.attnum FROM pg_index i JOIN pg_attribute a "
-                           "ON a.attrelid = i.indrelid AND a.attnum = ANY (i.indkey) "
-                           "WHERE i.indrelid = $1::oid AND i.indisprimary ORDER BY a.attnum"),
-            {Variant(qint64(table))});
-        QList<int> keyAttributes;
-        for (int r = 0; r < key.RecordCount(); ++r)
-            keyAttributes.append(int(key.value(r, 0).toLong()));
-        bool complete = !keyAttributes.isEmpty();
-        for (int attribute : std::as_const(keyAttributes)) {
+        band.tableName = written->qualifiedName;
+        for (auto it = written->columns.cbegin(); it != written->columns.cend(); ++it)
+            band.attributes.insert(it.key(), it.value().name);
+        bool complete = !written->primaryKey.isEmpty();
+        for (int attribute : written->primaryKey) {
             bool found = false;
             for (const ColumnInfo &ci : info)
                 found = found || (ci.tableOid == table && ci.tableColumn == attribute);
             complete = complete && found;
         }
         if (complete)
-            band.keyAttributes = keyAttributes;
+            band.keyAttributes = written->primaryKey;
     }
 
     for (int i = 0; i < rs.FieldCount(); ++i) {
@@ -242,8 +236,12 @@ void EditableTreeModel::describeBand(Band &band, const Recordset &rs,
         const ColumnInfo &ci = info.value(i);
         if (ci.tableOid == table && table && ci.tableColumn > 0)
             c.attribute = ci.tableColumn;
-        // Flags are smallint (0/1) columns; money is numeric(19,4).
-        c.flag = ci.typeOid == 21;
+        // Flags are columns of the flag domain (a check box); money is numeric(19,4).
+        if (ci.tableOid) {
+            const PgConnection::TableInfo &from =
+                ci.tableOid == table ? *written : m_conn->tableInfo(ci.tableOid, ci.tableColumn);
+            c.flag = from.columns.value(ci.tableColumn).isFlag;
+        }
         c.currency = c.kind == Recordset::FieldKind::Currency;
         band.columns.append(c);
     }
