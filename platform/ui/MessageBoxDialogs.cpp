@@ -1,5 +1,7 @@
 #include "platform/ui/MessageBoxDialogs.h"
 
+#include "platform/ui/BusyCursor.h"
+
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -9,8 +11,11 @@ MessageBoxDialogs::MessageBoxDialogs(QString programTitle, QWidget *parent)
     : m_title(std::move(programTitle)), m_parent(parent)
 {}
 
+// The pointer is back to normal while a box waits for the user.
+
 bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
 {
+    const ui::PointerPause pause;
     return QMessageBox::question(m_parent, titleOr(title), text,
                                  QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
@@ -18,6 +23,7 @@ bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
 
 Dialogs::Answer MessageBoxDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
+    const ui::PointerPause pause;
     switch (QMessageBox::question(m_parent, titleOr(title), text,
                                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)) {
     case QMessageBox::Yes:
@@ -39,6 +45,7 @@ void MessageBoxDialogs::inform(const QString &text, const QString &title, Icon i
     case Icon::Critical: i = QMessageBox::Critical; break;
     case Icon::Question: i = QMessageBox::Question; break;
     }
+    const ui::PointerPause pause;
     QMessageBox box(i, titleOr(title), text, QMessageBox::Ok, m_parent);
     box.exec();
 }
@@ -46,6 +53,7 @@ void MessageBoxDialogs::inform(const QString &text, const QString &title, Icon i
 QString MessageBoxDialogs::input(const QString &prompt, const QString &title,
                                  const QString &defaultValue)
 {
+    const ui::PointerPause pause;
     bool ok = false;
     const QString s = QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Normal,
                                             defaultValue, &ok);
