@@ -110,7 +110,7 @@ bool sessionEnded(PGconn *conn)
 
 // Outside a transaction a lost session is opened again before the statement goes out; inside one
 // the statement fails, since the transaction's work went with the session.
-PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params)
+PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, bool single)
 {
     Impl &d = *this->d;
     if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
@@ -143,7 +143,7 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params)
     }
     ++d.statements;
     PGresult *res = nullptr;
-    if (params.isEmpty())
+    if (params.isEmpty() && !single)
         res = PQexec(d.conn, text.constData());
     else
         res = PQexecParams(d.conn, text.constData(), int(params.size()), nullptr, ptrs.data(),
@@ -254,6 +254,15 @@ qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
     return count;
 }
 
+qint64 PgConnection::executeOne(const QString &sql, const QList<Variant> &params)
+{
+    PGresult *res = run(sql, params, true);
+    const char *n = PQcmdTuples(res);
+    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
+    PQclear(res);
+    return count;
+}
+
 Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> &params,
                                        QList<ColumnInfo> &columns)
 {
@@ -264,6 +273,21 @@ Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> 
         columns.append({QString::fromUtf8(PQfname(res, i)), PQftable(res, i),
                         PQftablecol(res, i), PQftype(res, i), PQfmod(res, i)});
     return detail::recordsetFromResult(res, this);
+}
+
+std::function<void()> PgConnection::canceller() const
+{
+    if (!d->conn)
+        return [] {};
+    std::shared_ptr<PGcancel> handle(PQgetCancel(d->conn), [](PGcancel *c) {
+        if (c)
+            PQfreeCancel(c);
+    });
+    return [handle] {
+        char message[256];
+        if (handle)
+            PQcancel(handle.get(), message, int(sizeof message));
+    };
 }
 
 int PgConnection::transactionDepth() const { return d->depth; }

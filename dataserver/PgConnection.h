@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -58,6 +59,9 @@ public:
     // may be sent at once and the last one's rows are returned.
     Recordset query(const QString &sql, const QList<Variant> &params = {});
     qint64 execute(const QString &sql, const QList<Variant> &params = {});
+    // Exactly one statement, even without parameters (several are refused): for statements
+    // built around a caller's text.
+    qint64 executeOne(const QString &sql, const QList<Variant> &params = {});
     // A query whose column origins are wanted as well.
     Recordset queryDescribed(const QString &sql, const QList<Variant> &params,
                              QList<ColumnInfo> &columns);
@@ -68,6 +72,11 @@ public:
     // Statements sent since the object was created (each query or execute call counts once,
     // whatever its text holds); benchmarks and tests read it to prove work is set-based.
     qint64 statementCount() const;
+
+    // Asks the server to stop the statement this connection is running; safe to call from
+    // another thread while it runs (the statement then fails with SQLSTATE 57014). It keeps
+    // pointing at the session that was open when it was made.
+    std::function<void()> canceller() const;
 
     // Name of a type by its OID, cached.
     QString typeName(unsigned int oid);
@@ -93,7 +102,7 @@ public:
 
 private:
     friend class Transaction;
-    pg_result *run(const QString &sql, const QList<Variant> &params);
+    pg_result *run(const QString &sql, const QList<Variant> &params, bool single = false);
     std::unique_ptr<Impl> d;
 };
 

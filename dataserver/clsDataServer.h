@@ -236,6 +236,10 @@ public:
     PgConnection &connection();
     bool isOpen() const;
 
+    // A data server for work on another thread (a long run): the same connection record over a
+    // business connection of its own, opened here. Its members ask through `dialogs`.
+    std::unique_ptr<clsDataServer> openWorker(Dialogs &dialogs) const;
+
     // Questions and notices of the members.
     Dialogs &dialogs() const;
     void setDialogs(Dialogs *d) { m_dialogs = d; }
