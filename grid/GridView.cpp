@@ -64,6 +64,11 @@ GridView::GridView(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, [this] { userChange(true); });
     connect(header, &QHeaderView::sectionResized, this, [this] { userChange(false); });
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { userChange(true); });
+    // Sorting orders every row that has arrived, and those still to come as they arrive.
+    connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this,
+            [this] { m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0); });
+    connect(m_model, &RecordsetModel::rowsLoaded, this, &GridView::rowsLoaded);
+    connect(m_model, &RecordsetModel::loadFinished, this, &GridView::loadFinished);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -79,7 +84,7 @@ GridView::GridView(QWidget *parent)
 
 void GridView::userChange(bool immediate)
 {
-    if (m_applying > 0 || !m_model->recordset().isOpen())
+    if (m_applying > 0 || !m_model->isBound())
         return;
     if (immediate) {
         m_resizeTimer->stop();
@@ -91,13 +96,31 @@ void GridView::userChange(bool immediate)
 
 void GridView::setRecordset(const Recordset &rs)
 {
+    bind([&] { m_model->setRecordset(rs); });
+}
+
+void GridView::setQuery(std::shared_ptr<PgConnection> connection, const QString &sql)
+{
+    // A failing statement leaves the model empty: the columns go back to their defaults all
+    // the same, then the failure goes to the caller.
+    bind([&] { m_model->load(std::move(connection), sql); });
+}
+
+void GridView::bind(const std::function<void()> &fill)
+{
     ++m_applying;
     const auto done = qScopeGuard([this] { --m_applying; });
     m_resizeTimer->stop();
     QHeaderView *header = horizontalHeader();
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_proxy->sort(-1);
-    m_model->setRecordset(rs);
+    m_model->setFetchAllAsLoaded(false);
+    std::exception_ptr failure;
+    try {
+        fill();
+    } catch (...) {
+        failure = std::current_exception();
+    }
     // A reset keeps the sections' old places: put them back in their own order.
     for (int logical = 0; logical < header->count(); ++logical) {
         header->showSection(logical);
@@ -109,6 +132,8 @@ void GridView::setRecordset(const Recordset &rs)
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(c, qBound(40, header->sectionSize(c), 400));
     emit layoutInitialising();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 int GridView::rowCount() const { return m_proxy->rowCount(); }

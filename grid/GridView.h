@@ -6,8 +6,15 @@
 #include <QColor>
 #include <QTableView>
 
+#include <functional>
+#include <memory>
+
 class QSortFilterProxyModel;
 class QTimer;
+
+namespace quiv {
+class PgConnection;
+}
 
 namespace quiv::grid {
 
@@ -29,9 +36,19 @@ public:
     // Binds new rows: the sort and the column arrangement start afresh, then
     // layoutInitialising lets the owner hide columns and choose formats.
     void setRecordset(const Recordset &rs);
+    // The same for the rows of a query: the first screen before this returns, the rest in the
+    // background (see RecordsetModel::load). A failing statement is raised, the grid left empty.
+    void setQuery(std::shared_ptr<PgConnection> connection, const QString &sql);
+
+    bool isLoading() const { return m_model->isLoading(); }
+    // Stops a running load; the connection is the caller's again when this returns.
+    void cancelLoad() { m_model->cancelLoad(); }
+    // Lets events run until every row has arrived; false when the load stopped early.
+    bool waitForLoad() { return m_model->waitForLoad(); }
 
     int rowCount() const;     // rows in the view so far
-    int totalRowCount() const; // rows of the recordset
+    int totalRowCount() const; // rows that have arrived
+    // Into the view: every row that has arrived.
     void fetchAll();
     int columnCount() const;
 
@@ -86,9 +103,14 @@ signals:
     void activeRowChanged(int row);
     // A row was double-clicked.
     void rowOpened(int row);
+    // More rows arrived in the background; `rows` have arrived in all.
+    void rowsLoaded(int rows);
+    // The background load ended (complete: every row is there).
+    void loadFinished(bool complete);
 
 private:
     void userChange(bool immediate);
+    void bind(const std::function<void()> &fill);
 
     RecordsetModel *m_model;
     QSortFilterProxyModel *m_proxy;

@@ -1,6 +1,14 @@
 #include "grid/RecordsetModel.h"
 
+#include "dataserver/PagedQuery.h"
+
+#include <QEventLoop>
 #include <QLocale>
+#include <QPointer>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
 
 namespace quiv::grid {
 
@@ -53,25 +61,182 @@ QVariant natural(const Variant &v)
 
 } // namespace
 
+// The background part of a load: the worker thread and what it works with. The connection is
+// the worker's until the thread has ended.
+struct RecordsetModel::Loader
+{
+    std::shared_ptr<PgConnection> connection;
+    std::unique_ptr<PagedQuery> query;
+    std::function<void()> stopStatement;
+    std::atomic<bool> cancelled{false};
+    std::unique_ptr<QThread> thread;
+    int generation = 0;
+};
+
+namespace {
+
+// Pages after the first grow to this many rows: few round trips, and rows keep arriving often
+// enough that the list fills visibly.
+constexpr int kLargestPage = 20000;
+
+} // namespace
+
 RecordsetModel::RecordsetModel(QObject *parent) : QAbstractTableModel(parent) {}
 
-void RecordsetModel::setRecordset(const Recordset &rs)
+RecordsetModel::~RecordsetModel() { stopLoader(false); }
+
+void RecordsetModel::bind(const Recordset &first)
 {
     beginResetModel();
-    m_rs = rs;
+    m_pages.clear();
+    m_pageStart.clear();
+    m_lastPage = 0;
+    m_loaded = 0;
+    if (first.isOpen()) {
+        m_pages.append(first);
+        m_pageStart.append(0);
+        m_loaded = first.RecordCount();
+    }
     m_backgrounds.clear();
-    const int columns = m_rs.isOpen() ? m_rs.FieldCount() : 0;
+    const int columns = first.isOpen() ? first.FieldCount() : 0;
     m_captions.clear();
     m_formats.clear();
     for (int c = 0; c < columns; ++c) {
-        m_captions.append(m_rs.FieldName(c));
+        m_captions.append(first.FieldName(c));
         m_formats.append(DisplayFormat::Plain);
     }
-    m_fetched = qMin(totalRows(), m_batch);
+    m_fetched = qMin(m_loaded, m_batch);
     endResetModel();
 }
 
-int RecordsetModel::totalRows() const { return m_rs.isOpen() ? m_rs.RecordCount() : 0; }
+void RecordsetModel::setRecordset(const Recordset &rs)
+{
+    stopLoader(true);
+    m_loadFailure.clear();
+    m_complete = true;
+    bind(rs);
+}
+
+void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QString &sql,
+                          int firstPage)
+{
+    stopLoader(true);
+    m_loadFailure.clear();
+    m_complete = true;
+    firstPage = qMax(firstPage, 1);
+    std::unique_ptr<PagedQuery> query;
+    Recordset first;
+    try {
+        query = std::make_unique<PagedQuery>(*connection, sql);
+        first = query->fetch(firstPage);
+    } catch (...) {
+        query.reset();
+        bind(Recordset());
+        throw;
+    }
+    bind(first);
+    if (query->atEnd()) {
+        emit loadFinished(true);
+        return;
+    }
+
+    auto loader = std::make_unique<Loader>();
+    Loader *l = loader.get();
+    l->connection = std::move(connection);
+    l->query = std::move(query);
+    l->stopStatement = l->connection->canceller();
+    l->generation = ++m_generation;
+    l->thread.reset(QThread::create([this, l, firstPage] {
+        QString failure;
+        int rows = qMin(qMax(firstPage * 10, 2000), kLargestPage);
+        try {
+            while (!l->cancelled && !l->query->atEnd()) {
+                const Recordset page = l->query->fetch(rows);
+                rows = qMin(rows * 2, kLargestPage);
+                if (page.RecordCount() > 0)
+                    QMetaObject::invokeMethod(
+                        this, [this, page, g = l->generation] { appendPage(page, g); },
+                        Qt::QueuedConnection);
+            }
+        } catch (const std::exception &e) {
+            failure = QString::fromUtf8(e.what());
+        }
+        l->query.reset(); // closes the cursor here, on the thread that used the connection
+        if (l->cancelled)
+            return; // the one who cancelled cleans up
+        QMetaObject::invokeMethod(
+            this, [this, failure, g = l->generation] { finishLoad(failure, g); },
+            Qt::QueuedConnection);
+    }));
+    m_loader = std::move(loader);
+    l->thread->start();
+}
+
+void RecordsetModel::appendPage(const Recordset &page, int generation)
+{
+    if (!m_loader || generation != m_loader->generation)
+        return;
+    m_pages.append(page);
+    m_pageStart.append(m_loaded);
+    m_loaded += page.RecordCount();
+    if (m_fetchAllAsLoaded || m_fetched < m_batch)
+        fetchUpTo(m_fetchAllAsLoaded ? m_loaded : m_batch);
+    emit rowsLoaded(m_loaded);
+}
+
+void RecordsetModel::finishLoad(const QString &failure, int generation)
+{
+    if (!m_loader || generation != m_loader->generation)
+        return;
+    std::unique_ptr<Loader> l = std::move(m_loader);
+    l->thread->wait();
+    m_loadFailure = failure;
+    m_complete = failure.isEmpty();
+    emit loadFinished(m_complete);
+}
+
+void RecordsetModel::stopLoader(bool notify)
+{
+    if (!m_loader)
+        return;
+    std::unique_ptr<Loader> l = std::move(m_loader);
+    l->cancelled = true;
+    l->stopStatement();
+    l->thread->wait();
+    m_complete = false;
+    if (notify)
+        emit loadFinished(false);
+}
+
+void RecordsetModel::cancelLoad() { stopLoader(true); }
+
+bool RecordsetModel::waitForLoad()
+{
+    if (m_loader) {
+        QPointer<RecordsetModel> self(this);
+        QEventLoop loop;
+        connect(this, &RecordsetModel::loadFinished, &loop, [&loop] { loop.quit(); });
+        // No user input meanwhile: a click could close the window that owns this model.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            return false;
+    }
+    return m_complete;
+}
+
+int RecordsetModel::pageOf(int row) const
+{
+    const int pages = int(m_pages.size());
+    if (pages <= 1)
+        return 0;
+    const int last = m_lastPage;
+    if (last < pages && row >= m_pageStart[last]
+        && (last + 1 == pages || row < m_pageStart[last + 1]))
+        return last;
+    const auto it = std::upper_bound(m_pageStart.cbegin(), m_pageStart.cend(), row);
+    m_lastPage = int(it - m_pageStart.cbegin()) - 1;
+    return m_lastPage;
+}
 
 int RecordsetModel::rowCount(const QModelIndex &parent) const
 {
@@ -87,7 +252,8 @@ Variant RecordsetModel::value(int row, int column) const
 {
     if (row < 0 || row >= totalRows() || column < 0 || column >= columnCount())
         return Variant::null();
-    return m_rs.value(row, column);
+    const int page = pageOf(row);
+    return m_pages[page].value(row - m_pageStart[page], column);
 }
 
 QString RecordsetModel::displayText(int row, int column) const
@@ -129,7 +295,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole)
         return m_captions[section];
     if (role == KeyRole)
-        return m_rs.FieldName(section);
+        return m_pages.first().FieldName(section);
     return {};
 }
 
@@ -158,39 +324,42 @@ bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
 
 void RecordsetModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid())
+    if (!parent.isValid())
+        fetchUpTo(m_fetched + m_batch);
+}
+
+void RecordsetModel::fetchAll() { fetchUpTo(m_loaded); }
+
+void RecordsetModel::fetchUpTo(int rows)
+{
+    rows = qMin(rows, m_loaded);
+    if (rows <= m_fetched)
         return;
-    const int more = qMin(m_batch, totalRows() - m_fetched);
-    if (more <= 0)
-        return;
-    beginInsertRows({}, m_fetched, m_fetched + more - 1);
-    m_fetched += more;
+    beginInsertRows({}, m_fetched, rows - 1);
+    m_fetched = rows;
     endInsertRows();
 }
 
-void RecordsetModel::fetchAll()
+void RecordsetModel::setFetchAllAsLoaded(bool on)
 {
-    const int more = totalRows() - m_fetched;
-    if (more <= 0)
-        return;
-    beginInsertRows({}, m_fetched, m_fetched + more - 1);
-    m_fetched += more;
-    endInsertRows();
+    m_fetchAllAsLoaded = on;
+    if (on)
+        fetchAll();
 }
 
 int RecordsetModel::columnOf(const QString &key) const
 {
-    return m_rs.isOpen() && !key.isEmpty() ? m_rs.fieldIndex(key) : -1;
+    return isBound() && !key.isEmpty() ? m_pages.first().fieldIndex(key) : -1;
 }
 
 QString RecordsetModel::columnKey(int column) const
 {
-    return column >= 0 && column < columnCount() ? m_rs.FieldName(column) : QString();
+    return column >= 0 && column < columnCount() ? m_pages.first().FieldName(column) : QString();
 }
 
 Recordset::FieldKind RecordsetModel::columnKind(int column) const
 {
-    return column >= 0 && column < columnCount() ? m_rs.fieldKind(column)
+    return column >= 0 && column < columnCount() ? m_pages.first().fieldKind(column)
                                                  : Recordset::FieldKind::Other;
 }
 

@@ -7,6 +7,12 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
+namespace quiv {
+class PgConnection;
+}
+
 namespace quiv::grid {
 
 // How a column shows its values. The list windows choose per column; the raw value stays
@@ -22,6 +28,10 @@ QString formatValue(const Variant &value, DisplayFormat format);
 
 // The one table model over a Recordset. Read-only: the rows are the recordset's, fetched into
 // the view in batches so the first screen of a long list shows at once.
+//
+// A list read from the server (load) comes in pages: the first before load returns, the rest
+// from a worker thread that has the list's connection to itself until the load ends. The rows
+// that have arrived are the model's rows; more arrive as rowsLoaded says.
 class RecordsetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,10 +43,27 @@ public:
     };
 
     explicit RecordsetModel(QObject *parent = nullptr);
+    ~RecordsetModel() override;
 
+    // Rows read already (any load running is cancelled first).
     void setRecordset(const Recordset &rs);
-    const Recordset &recordset() const { return m_rs; }
     void clear() { setRecordset(Recordset()); }
+    // Rows of a query on `connection`, read in the background after the first `firstPage`.
+    // A failure of the statement is raised here, and the model is then empty.
+    void load(std::shared_ptr<PgConnection> connection, const QString &sql, int firstPage = 200);
+    // Columns are bound (a result, even without rows).
+    bool isBound() const { return !m_pages.isEmpty() && m_pages.first().isOpen(); }
+
+    bool isLoading() const { return m_loader != nullptr; }
+    // Stops a running load and waits for its worker; the rows so far stay. The connection is
+    // the caller's again when this returns.
+    void cancelLoad();
+    // Lets events run until the load has ended; false when it failed or was cancelled.
+    bool waitForLoad();
+    // Every row of the last load has arrived (so far, while it runs).
+    bool loadComplete() const { return m_complete && !m_loader; }
+    // Why the last load failed; empty when it read every row or was cancelled.
+    QString loadFailure() const { return m_loadFailure; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -49,10 +76,13 @@ public:
 
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
+    // Into the view: every row that has arrived.
     void fetchAll();
     void setBatchSize(int rows) { m_batch = rows > 0 ? rows : 1; }
-    // Rows of the recordset, fetched or not.
-    int totalRows() const;
+    // While set, rows that arrive go into the view at once (a sorted view needs them all).
+    void setFetchAllAsLoaded(bool on);
+    // Rows that have arrived, in the view or not.
+    int totalRows() const { return m_loaded; }
 
     // Columns by key (field name, letter case ignored); -1 when unknown.
     int columnOf(const QString &key) const;
@@ -71,8 +101,30 @@ public:
     void setRowBackground(int row, const QColor &colour);
     QColor rowBackground(int row) const { return m_backgrounds.value(row); }
 
+signals:
+    // More rows arrived; `rows` have arrived in all.
+    void rowsLoaded(int rows);
+    // The load ended: every row read, or stopped by a failure or a cancel (then loadFailure()).
+    void loadFinished(bool complete);
+
 private:
-    Recordset m_rs;
+    struct Loader;
+    void bind(const Recordset &first);
+    void appendPage(const Recordset &page, int generation);
+    void finishLoad(const QString &failure, int generation);
+    void stopLoader(bool notify);
+    void fetchUpTo(int rows);
+    int pageOf(int row) const;
+
+    QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
+    QList<int> m_pageStart;   // first row of each page
+    int m_loaded = 0;
+    mutable int m_lastPage = 0;
+    std::unique_ptr<Loader> m_loader;
+    int m_generation = 0;
+    QString m_loadFailure;
+    bool m_complete = true;
+    bool m_fetchAllAsLoaded = false;
     int m_fetched = 0;
     int m_batch = 256;
     QList<QString> m_captions;

@@ -44,6 +44,8 @@ clsExtendedMatching::clsExtendedMatching(const QString &programTitle, QObject *p
 
 void clsExtendedMatching::ProcessKeycode(int KeyCode)
 {
+    if (KeyCode != 0)
+        dropPending();
     switch (KeyCode) {
     case vbKeyUp:
     case vbKeyDown:
@@ -63,6 +65,7 @@ void clsExtendedMatching::ProcessKeycode(int KeyCode)
 
 bool clsExtendedMatching::collect(int KeyAscii, int activeRow, int &start)
 {
+    dropPending();
     if (KeyAscii == vbKeyBack || KeyAscii == vbKeyEscape) {
         m_text.clear();
         return false;
@@ -111,9 +114,32 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     }
     if (m_column < 0)
         return;
+    search(grid, start);
+    if (m_found || !grid.isLoading())
+        return;
+    // The row may be among those still to come. Unsorted, they come after the rows searched.
+    const auto retry = [this, &grid, start, searched = grid.rowCount()]() mutable {
+        search(grid, grid.firstSortColumn() < 0 ? qMax(start, searched) : start);
+        searched = grid.rowCount();
+        if (m_found || !grid.isLoading())
+            dropPending();
+    };
+    m_pendingRows = connect(&grid, &GridView::rowsLoaded, this, retry);
+    m_pendingEnd = connect(&grid, &GridView::loadFinished, this, retry);
+}
+
+void clsExtendedMatching::search(GridView &grid, int start)
+{
+    m_found = false;
     m_grid = &grid;
     m_loop->LoopThroughRows(grid, start);
     m_grid = nullptr;
+}
+
+void clsExtendedMatching::dropPending()
+{
+    disconnect(m_pendingRows);
+    disconnect(m_pendingEnd);
 }
 
 void clsExtendedMatching::onRowFound(int row, const QVariant &, bool *cancel)
@@ -125,6 +151,7 @@ void clsExtendedMatching::onRowFound(int row, const QVariant &, bool *cancel)
         return;
     m_grid->setActiveRow(row);
     m_grid->markRow(row);
+    m_found = true;
     *cancel = true;
 }
 

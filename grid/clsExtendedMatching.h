@@ -30,6 +30,8 @@ signals:
 // Type-ahead of the list grids: characters typed in quick succession are collected and the
 // first row whose text in the search column begins with them becomes the active row, marked
 // yellow. The search column is the column sorted on, else the first column the grid shows.
+// While the grid's rows are still arriving, a search that found nothing is tried again as more
+// arrive, until a row matches, the load ends or another key is pressed.
 class clsExtendedMatching : public QObject
 {
     Q_OBJECT
@@ -69,11 +71,16 @@ private:
     // row to search from (-1: the first).
     bool collect(int KeyAscii, int activeRow, int &start);
     void onRowFound(int row, const QVariant &eventData, bool *cancel);
+    void search(GridView &grid, int start);
+    void dropPending();
 
     clsRowLoop *m_loop;
     GridView *m_grid = nullptr;
     int m_column = -1;
     QString m_text;
+    bool m_found = false;
+    QMetaObject::Connection m_pendingRows;
+    QMetaObject::Connection m_pendingEnd;
     qint64 m_lastKey = -1;
     std::function<qint64()> m_clock;
 };

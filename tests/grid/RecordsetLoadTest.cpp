@@ -1,0 +1,154 @@
+#include "dataserver/DataServerError.h"
+#include "grid/GridView.h"
+#include "grid/RecordsetModel.h"
+#include "grid/clsExtendedMatching.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <QSignalSpy>
+#include <QSortFilterProxyModel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quiv;
+using namespace quiv::grid;
+
+namespace {
+
+constexpr int kRows = 6000;
+
+// A list of kRows rows whose codes ("N00001" ...) follow the key and whose amounts do not.
+class Loading : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        db.data_db().execute(QStringLiteral(
+            "CREATE TABLE tblList AS SELECT g AS ListID, 'N' || lpad(g::text, 5, '0') AS Code, "
+            "(g * 7919) % 10007 AS Amount FROM generate_series(1, %1) g")
+                                 .arg(kRows));
+        reader = PgConnection::connect(db.dataConnect());
+    }
+
+    // The list's own connection takes statements again: no transaction, no cursor left.
+    void expectConnectionFree()
+    {
+        EXPECT_EQ(reader->transactionDepth(), 0);
+        EXPECT_EQ(reader->query(QStringLiteral("SELECT count(*) FROM pg_cursors")).Fields(0).toLong(),
+                  0);
+    }
+
+    static inline const QString kList =
+        QStringLiteral("SELECT ListID, Code, Amount FROM tblList ORDER BY ListID");
+
+    test::TestSchemas db;
+    std::shared_ptr<PgConnection> reader;
+};
+
+} // namespace
+
+TEST_F(Loading, TheFirstPageIsThereAtOnceAndTheRestArrives)
+{
+    RecordsetModel model;
+    QSignalSpy arrived(&model, &RecordsetModel::rowsLoaded);
+    model.load(reader, kList, 100);
+    // The other pages reach the model through its thread's events: none has yet.
+    EXPECT_EQ(model.totalRows(), 100);
+    EXPECT_EQ(model.columnCount(), 3);
+    EXPECT_EQ(model.value(99, 1).toString(), QStringLiteral("N00100"));
+    EXPECT_TRUE(model.isLoading());
+
+    EXPECT_TRUE(model.waitForLoad());
+    EXPECT_FALSE(model.isLoading());
+    EXPECT_TRUE(model.loadComplete());
+    EXPECT_GE(arrived.count(), 1);
+    ASSERT_EQ(model.totalRows(), kRows);
+    for (int row : {0, 100, 2500, kRows - 1})
+        EXPECT_EQ(model.value(row, 0).toLong(), row + 1) << row;
+    model.fetchAll();
+    EXPECT_EQ(model.rowCount(), kRows);
+    expectConnectionFree();
+}
+
+TEST_F(Loading, CancelAndClosingStopTheLoadAndGiveTheConnectionBack)
+{
+    {
+        RecordsetModel model;
+        model.load(reader, kList, 50);
+        model.cancelLoad();
+        EXPECT_FALSE(model.isLoading());
+        EXPECT_FALSE(model.loadComplete());
+        EXPECT_FALSE(model.waitForLoad());
+        EXPECT_GE(model.totalRows(), 50);
+        EXPECT_LT(model.totalRows(), kRows);
+        expectConnectionFree();
+    }
+    {
+        // The window closes while rows are still on their way.
+        auto view = std::make_unique<GridView>();
+        view->setQuery(reader, kList);
+        EXPECT_TRUE(view->isLoading());
+        view.reset();
+        expectConnectionFree();
+    }
+}
+
+TEST_F(Loading, AFaultyStatementRaisesAndLeavesTheGridEmpty)
+{
+    GridView view;
+    view.setQuery(reader, kList);
+    EXPECT_THROW(view.setQuery(reader, QStringLiteral("SELECT * FROM tblNowhere")),
+                 DataServerError);
+    EXPECT_FALSE(view.isLoading());
+    EXPECT_EQ(view.columnCount(), 0);
+    EXPECT_EQ(view.totalRowCount(), 0);
+    expectConnectionFree();
+}
+
+TEST_F(Loading, ASortChosenWhileRowsArriveOrdersThemAll)
+{
+    GridView view;
+    view.setQuery(reader, kList);
+    ASSERT_TRUE(view.isLoading());
+    view.sortByColumn(2, Qt::DescendingOrder);
+    ASSERT_TRUE(view.waitForLoad());
+    ASSERT_EQ(view.rowCount(), kRows);
+    qint64 previous = view.cellValue(0, 2).toLong();
+    EXPECT_EQ(previous,
+              db.data_db().query(QStringLiteral("SELECT max(Amount) FROM tblList")).Fields(0).toLong());
+    for (int row = 1; row < kRows; ++row) {
+        const qint64 amount = view.cellValue(row, 2).toLong();
+        ASSERT_LE(amount, previous) << row;
+        previous = amount;
+    }
+}
+
+TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
+{
+    GridView view;
+    view.setQuery(reader, kList);
+    clsExtendedMatching typeAhead;
+    qint64 now = 0;
+    typeAhead.setClock([&now] { return now; });
+    // The code column is the first one shown; the row wanted is far beyond the first page.
+    view.setColumnHidden(0, true);
+    for (const char ch : QByteArrayLiteral("N05432")) {
+        typeAhead.ProcessKeypress(view, ch);
+        now += 10;
+    }
+    ASSERT_LT(view.totalRowCount(), 5432);
+    view.waitForLoad();
+    ASSERT_GE(view.activeRow(), 0);
+    EXPECT_EQ(view.cellText(view.activeRow(), 1), QStringLiteral("N05432"));
+
+    // A key that is not typing ends the wait for a row.
+    view.setQuery(reader, kList);
+    for (const char ch : QByteArrayLiteral("N05999")) {
+        typeAhead.ProcessKeypress(view, ch);
+        now += 10;
+    }
+    typeAhead.ProcessKeycode(clsExtendedMatching::vbKeyDown);
+    view.waitForLoad();
+    EXPECT_NE(view.cellText(view.activeRow(), 1), QStringLiteral("N05999"));
+}
