@@ -1,12 +1,12 @@
 #include "console/MenuGroupLogic.h"
 
-#include "console/frmMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,8 +74,7 @@ void MenuGroupLogic::sortLists()
 
 void MenuGroupLogic::LoadGroups()
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     m_groups.clear();
     m_chosen.clear();
     try {
@@ -96,8 +95,7 @@ void MenuGroupLogic::LoadGroups()
 
 void MenuGroupLogic::LoadAvailableMenus()
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     m_available.clear();
     Recordset r;
     sys().GetRst_SYS(QStringLiteral("Select * From tblMenu Order By MenuID"), r);
@@ -236,8 +234,7 @@ void MenuGroupLogic::cmdAction1_Click(int index, const QStringList &selectedAvai
     if (m_naming && !registerNewGroup())
         return;
 
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     try {
         switch (index) {
         case 0: {

@@ -1,6 +1,5 @@
 #include "console/UserLogic.h"
 
-#include "console/frmMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PgConnection.h"
@@ -8,6 +7,7 @@
 #include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QScopeGuard>
 
@@ -169,8 +169,7 @@ void UserLogic::OpenUserList()
 
 void UserLogic::ShowFirstUser()
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
@@ -195,7 +194,7 @@ void UserLogic::clearValues()
 
 void UserLogic::LoadUser()
 {
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const auto restore = qScopeGuard([] { ui::restorePointer(); });
     try {
         if (!m_users.isOpen())
             OpenUserList();

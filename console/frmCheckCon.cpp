@@ -4,6 +4,8 @@
 #include "console/frmMain.h"
 #include "console/frmSearch.h"
 #include "console/modConnect.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -54,7 +56,8 @@ void frmCheckCon::build()
     cmdAction[1] = coolBar->addAction(QStringLiteral("Check Connection"));
     for (int i = 0; i < 2; ++i) {
         cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this, [this, i] { cmdAction_Click(i); });
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
     }
     layout->addWidget(coolBar);
 
@@ -125,7 +128,7 @@ bool frmCheckCon::Pop_frmForm()
 {
     const bool ok = m_logic.Pop_frmForm();
     display();
-    restorePointer();
+    ui::restorePointer();
     return ok;
 }
 

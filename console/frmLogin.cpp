@@ -8,6 +8,7 @@
 #include "dataserver/PgConnection.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -240,8 +241,10 @@ frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWid
     setMinimumWidth(360);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmLogin::cmdCancel_Click);
+    connect(cmdOK, &QPushButton::clicked, this,
+            ui::guarded(QStringLiteral("cmdOK_Click"), [this] { cmdOK_Click(); }));
+    connect(cmdCancel, &QPushButton::clicked, this,
+            ui::guarded(QStringLiteral("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
 
     m_logic.askNewPassword = [this](QString &pw) { return askNewPasswordDialog(this, pw); };
     m_logic.showMainWindow = [&g] {
@@ -316,7 +319,7 @@ void frmLogin::quickSignIn()
 void frmLogin::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F8) {
-        quickSignIn();
+        ui::runCommand(QStringLiteral("F8"), [this] { quickSignIn(); });
         return;
     }
     QDialog::keyPressEvent(event);

@@ -20,6 +20,8 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -45,8 +47,6 @@
 namespace quiv::console {
 
 namespace {
-
-bool g_hourglass = false;
 
 constexpr int kTwipsPerPixel = 15;
 
@@ -225,22 +225,6 @@ int storedPixels(const char *key)
 
 } // namespace
 
-void showHourglass()
-{
-    if (g_hourglass || !qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    g_hourglass = true;
-}
-
-void restorePointer()
-{
-    if (!g_hourglass)
-        return;
-    QApplication::restoreOverrideCursor();
-    g_hourglass = false;
-}
-
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -262,7 +246,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this
 
 frmMain::~frmMain()
 {
-    restorePointer();
+    ui::restorePointer();
     if (g().mainWindow == this)
         g().mainWindow = nullptr;
 }
@@ -362,7 +346,7 @@ void frmMain::buildMenus()
             a->setVisible(!(e.flags & Hidden));
             a->setEnabled(!(e.flags & (Disabled | Later)));
             if (const auto h = handlers.find(name); h != handlers.end())
-                connect(a, &QAction::triggered, this, *h);
+                connect(a, &QAction::triggered, this, ui::guarded(name, *h));
             m_actions.insert(name, a);
         }
     }
@@ -422,7 +406,8 @@ void frmMain::buildToolBar()
         QAction *a = m_toolBar->addAction(icon, key);
         a->setObjectName(key);
         a->setToolTip(key);
-        connect(a, &QAction::triggered, this, [this, key] { tbToolBar_ButtonClick(key); });
+        connect(a, &QAction::triggered, this,
+                ui::guarded(key, [this, key] { tbToolBar_ButtonClick(key); }));
     }
 }
 

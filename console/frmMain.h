@@ -21,10 +21,6 @@ namespace quiv::console {
 class frmCheckCon;
 class frmSearch;
 
-// The main window's pointer: the hourglass while a command works. Both calls may repeat.
-void showHourglass();
-void restorePointer();
-
 // The administration program's main window: the menus through which all its work is reached,
 // a tool bar and status bar, child windows in an MDI area, and its place on the screen kept
 // between runs in the settings "MainLeft", "MainTop", "MainWidth" and "MainHeight" (twips).

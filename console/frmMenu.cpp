@@ -2,6 +2,7 @@
 
 #include "console/Globals.h"
 #include "console/frmMain.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -103,7 +104,8 @@ void frmMenu::build()
     for (int i : {2, 0, 1, 3}) {
         cmdAction[i] = coolBar->addAction(QString::fromLatin1(captions[i]));
         cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this, [this, i] { cmdAction_Click(i); });
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
     }
     layout->addWidget(coolBar);
 
@@ -119,8 +121,11 @@ void frmMenu::build()
             [this](const QModelIndex &current, const QModelIndex &previous) {
                 if (m_moving || !previous.isValid() || previous.row() == current.row())
                     return;
-                m_logic.updateRow(previous.row());
-                emit m_model->headerDataChanged(Qt::Vertical, previous.row(), previous.row());
+                ui::runCommand(QStringLiteral("gridMenu_RowChange"), [this, previous] {
+                    m_logic.updateRow(previous.row());
+                    emit m_model->headerDataChanged(Qt::Vertical, previous.row(),
+                                                    previous.row());
+                });
             });
     layout->addWidget(gridMenu, 1);
 }

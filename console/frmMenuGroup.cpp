@@ -2,6 +2,7 @@
 
 #include "console/Globals.h"
 #include "console/frmMain.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -68,7 +69,8 @@ void frmMenuGroup::build()
     cmdAction[1] = coolBar->addAction(QStringLiteral("Delete Group"));
     for (int i : {1, 2}) {
         cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this, [this, i] { cmdAction_Click(i); });
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
     }
     layout->addWidget(coolBar);
 
@@ -89,8 +91,10 @@ void frmMenuGroup::build()
     connect(cmbGroupID, &QComboBox::activated, this, [this](int index) {
         if (m_showing)
             return;
-        m_logic.cmbGroupID_Click(cmbGroupID->itemText(index));
-        display();
+        ui::runCommand(QStringLiteral("cmbGroupID_Click"), [this, index] {
+            m_logic.cmbGroupID_Click(cmbGroupID->itemText(index));
+            display();
+        });
     });
     connect(txtGroupID, &QLineEdit::textEdited, this,
             [this](const QString &t) { m_logic.txtGroupID = t; });
@@ -118,7 +122,8 @@ void frmMenuGroup::build()
         cmdAction1[i] = new QPushButton(QString::fromLatin1(captions[i]), body);
         cmdAction1[i]->setObjectName(QStringLiteral("cmdAction1_%1").arg(i));
         cmdAction1[i]->setFixedWidth(40);
-        connect(cmdAction1[i], &QPushButton::clicked, this, [this, i] { cmdAction1_Click(i); });
+        connect(cmdAction1[i], &QPushButton::clicked, this,
+                ui::guarded(cmdAction1[i]->objectName(), [this, i] { cmdAction1_Click(i); }));
         buttons->addWidget(cmdAction1[i]);
     }
     buttons->addStretch();

@@ -2,7 +2,6 @@
 
 #include "console/EntryForm.h"
 #include "console/Globals.h"
-#include "console/frmMain.h"
 #include "console/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -10,6 +9,8 @@
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,7 +112,8 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
         // The button's picture sits at its left end, part of the button.
         b->setIcon(i == 4 ? newIcon : searchIcon);
         b->setIconSize(QSize(14, 14));
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
+        connect(b, &QPushButton::clicked, this,
+                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
         cmdAction[i] = b;
     }
     for (int i = 0; i < 4; ++i) {
@@ -120,7 +122,8 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
         s->setFixedSize(75 / kTwipsPerPixel, 325 / kTwipsPerPixel);
         s->setFocusPolicy(Qt::NoFocus);
         s->setEnabled(i < 2);
-        connect(s, &QPushButton::clicked, this, [this, i] { cmdSeparator_Click(i); });
+        connect(s, &QPushButton::clicked, this,
+                ui::guarded(s->objectName(), [this, i] { cmdSeparator_Click(i); }));
         cmdSeparator[i] = s;
     }
     bar->addWidget(cmdAction[4]);
@@ -139,7 +142,14 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
     connect(gridSearch, &grid::GridView::layoutInitialising, this,
             &frmSearch::initialiseLayout);
     connect(gridSearch, &grid::GridView::activeRowChanged, this, &frmSearch::rowActivated);
-    connect(gridSearch, &grid::GridView::rowOpened, this, [this] { openChosenRow(); });
+    connect(gridSearch, &grid::GridView::rowOpened, this,
+            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
+    connect(gridSearch, &grid::GridView::loadFinished, this, [this] {
+        // The rows that came stay, as a wrong query always left what it had.
+        const QString failure = gridSearch->recordsetModel()->loadFailure();
+        if (!failure.isEmpty())
+            qWarning("list \"%s\": %s", qPrintable(windowTitle()), qPrintable(failure));
+    });
     connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
 
     auto *layout = new QVBoxLayout(this);
@@ -182,7 +192,9 @@ void frmSearch::showEvent(QShowEvent *event)
 
 void frmSearch::closeEvent(QCloseEvent *event)
 {
-    // A kept window loads afresh, at its first query, when it is shown again.
+    // Rows still on their way are not wanted any more. A kept window loads afresh, at its first
+    // query, when it is shown again.
+    gridSearch->cancelLoad();
     m_loaded = false;
     QWidget::closeEvent(event);
 }
@@ -200,18 +212,20 @@ void frmSearch::setAction(int index, bool visible, const QString &caption)
 void frmSearch::Setup_Grid()
 {
     ensureLoaded();
-    Recordset rs;
+    // The connection is the running load's until it has stopped.
+    gridSearch->cancelLoad();
+    m_key = Variant();
+    m_row = -1;
     try {
         if (!m_conn || m_conn->connectionString() != PassConnect || !m_conn->isOpen())
             m_conn = PgConnection::connect(PassConnect, kConnectTimeout);
-        rs = m_conn->query(PassSQL[m_query]);
+        // The first screen now, the other rows as they arrive.
+        gridSearch->setQuery(m_conn, PassSQL[m_query]);
     } catch (const std::exception &e) {
         // The list stays empty, as a wrong query always left it.
         qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        gridSearch->setRecordset(Recordset());
     }
-    m_key = Variant();
-    m_row = -1;
-    gridSearch->setRecordset(rs);
     const QString path = layoutFilePath();
     if (!path.isEmpty())
         gridSearch->loadLayout(path);
@@ -272,8 +286,7 @@ void frmSearch::cmdAction_Click(int index)
         newRecord();
         return;
     }
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     UpdateLock lock;
     m_query = index;
     setWindowTitle(PassCAP[index]);
@@ -282,8 +295,7 @@ void frmSearch::cmdAction_Click(int index)
 
 void frmSearch::newRecord()
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     UpdateLock lock;
     EntryForm *form = entryForm();
     if (!form)
@@ -301,8 +313,13 @@ void frmSearch::newRecord()
 
 void frmSearch::cmdSeparator_Click(int index)
 {
-    if (index == 0)
+    if (index == 0) {
+        {
+            const ui::BusyCursor busy;
+            gridSearch->waitForLoad();
+        }
         dlg().inform(QStringLiteral("Records = ") + QString::number(gridSearch->totalRowCount()));
+    }
     // Separator 1 would expand or collapse child rows; these lists have none.
 }
 
@@ -323,7 +340,7 @@ void frmSearch::openChosenRow()
     // A list without an entry form (the signed-in users) has nothing to open.
     if (!form || m_row < 0)
         return;
-    showHourglass();
+    ui::showHourglass();
     QPointer<frmSearch> self(this);
     QCoreApplication::processEvents();
     if (!self)
@@ -335,17 +352,17 @@ void frmSearch::openChosenRow()
             form->setPassParent(this);
         }
         if (!form->Pop_frmForm()) {
-            restorePointer();
+            ui::restorePointer();
             return;
         }
         form->showForm();
         QCoreApplication::processEvents();
     } catch (const std::exception &e) {
-        restorePointer();
+        ui::restorePointer();
         dlg().inform(errorText(e));
         return;
     }
-    restorePointer();
+    ui::restorePointer();
 }
 
 void frmSearch::find()
@@ -354,6 +371,14 @@ void frmSearch::find()
     if (text.isEmpty())
         return;
     m_findText = text;
+    {
+        // Every row is searched: the rows still on their way first.
+        const ui::BusyCursor busy;
+        QPointer<frmSearch> self(this);
+        gridSearch->waitForLoad();
+        if (!self)
+            return;
+    }
     gridSearch->fetchAll();
     const int rows = gridSearch->rowCount();
     int row = 0;
@@ -375,10 +400,10 @@ void frmSearch::find()
     QPointer<frmSearch> self(this);
     gridSearch->setFocus();
     for (;;) {
-        showHourglass();
+        ui::showHourglass();
         QCoreApplication::processEvents();
         if (!self) {
-            restorePointer();
+            ui::restorePointer();
             return;
         }
         for (; row < gridSearch->rowCount(); ++row) {
@@ -388,12 +413,12 @@ void frmSearch::find()
                 if (gridSearch->cellText(row, c).toLower().contains(needle)) {
                     gridSearch->setActiveRow(row);
                     gridSearch->markRow(row);
-                    restorePointer();
+                    ui::restorePointer();
                     return;
                 }
             }
         }
-        restorePointer();
+        ui::restorePointer();
         if (!dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
             if (self)
                 gridSearch->setFocus();
@@ -414,7 +439,7 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
         key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
                             | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
-        find();
+        ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); });
         return true;
     }
     if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
@@ -422,7 +447,7 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        openChosenRow();
+        ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); });
         return true;
     }
     if (m_typeAhead)

@@ -2,6 +2,7 @@
 
 #include "console/Globals.h"
 #include "console/frmMain.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -57,7 +58,8 @@ void frmUser::build()
     for (int i : {2, 0, 1, 3}) {
         cmdAction[i] = coolBar->addAction(QString::fromLatin1(captions[i]));
         cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QAction::triggered, this, [this, i] { cmdAction_Click(i); });
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
     }
     layout->addWidget(coolBar);
 
@@ -79,8 +81,10 @@ void frmUser::build()
     connect(cmbUserName, &QComboBox::activated, this, [this](int index) {
         if (m_showing)
             return;
-        m_logic.cmbUserName_Click(cmbUserName->itemText(index));
-        display();
+        ui::runCommand(QStringLiteral("cmbUserName_Click"), [this, index] {
+            m_logic.cmbUserName_Click(cmbUserName->itemText(index));
+            display();
+        });
     });
     connect(txtUserName, &QLineEdit::textEdited, this, [this](const QString &t) {
         m_logic.txtUserName = t;

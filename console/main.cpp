@@ -3,6 +3,7 @@
 #include "console/frmLogin.h"
 #include "console/frmSplash.h"
 #include "console/modMain.h"
+#include "platform/ui/GuardedApplication.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ int main(int argc, char **argv)
         return runFirstRun();
     }
 
-    QApplication app(argc, argv);
+    // A command that fails is reported and the program goes on.
+    quiv::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(kProgramTitle);
     quiv::MessageBoxDialogs dialogs(kProgramTitle);
     quiv::setDialogs(&dialogs);

@@ -1,6 +1,5 @@
 #include "console/modMaintenance.h"
 
-#include "console/frmMain.h"
 #include "console/modExecuteFile.h"
 #include "console/modMain.h"
 #include "dataserver/DataServerError.h"
@@ -9,11 +8,16 @@
 #include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/dialogs/UnattendedDialogs.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
+#include "platform/ui/LongRun.h"
 
 #include <QDate>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace quiv::console {
 namespace {
@@ -27,24 +31,43 @@ void reportFailure(Dialogs &dialogs, const DataServerError &e)
     dialogs.inform(e.display(), {}, Dialogs::Icon::None);
 }
 
-// Long runs show the hourglass; the pointer is back before any message shows. False after a
-// failure, which has been reported.
-bool runWithHourglass(Dialogs &dialogs, const std::function<void()> &work)
+// A run over many rows works on a thread of its own, with a data server over its own
+// connection, all in one transaction on it, while the window stays alive behind a progress
+// dialog; Cancel rolls it back. The outcome is reported once: `doneText` after success.
+void runMaintenance(clsDataServer &data, Dialogs &dialogs, const QString &title,
+                    const QString &doneText, Dialogs::Icon doneIcon,
+                    const std::function<void(clsDataServer &, ui::RunProgress &)> &work)
 {
-    showHourglass();
-    try {
-        work();
-    } catch (const DataServerError &e) {
-        restorePointer();
-        reportFailure(dialogs, e);
-        return false;
-    } catch (...) {
-        restorePointer();
-        throw;
-    }
-    restorePointer();
-    return true;
+    ui::RunReport report;
+    report.doneText = doneText;
+    report.doneIcon = doneIcon;
+    report.failureIcon = Dialogs::Icon::None;
+    report.describe = [](std::exception_ptr failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const DataServerError &e) {
+            return e.display();
+        } catch (...) {
+            return ui::describeFailure(failure);
+        }
+    };
+    ui::runLongAndReport(dialogs, title, title + QStringLiteral(" ..."),
+                         [&](ui::RunProgress &progress) {
+                             // Nobody can answer a question from the worker's open
+                             // transaction: a member that asks takes the safe answer.
+                             UnattendedDialogs unattended;
+                             const std::unique_ptr<clsDataServer> worker =
+                                 data.openWorker(unattended);
+                             progress.setCanceller(worker->connection().canceller());
+                             progress.checkpoint();
+                             work(*worker, progress);
+                         },
+                         report);
 }
+
+// Order lines per statement of Update SumInventory: small enough that progress moves and a
+// cancel is heard often, large enough that the statements cost little.
+constexpr qint64 kSumInventoryChunk = 2000;
 
 bool isMaintenanceUser(const QString &userName, const QString &maintenanceUser)
 {
@@ -182,21 +205,29 @@ void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
                                          "Donors!")
                           + kContinue))
         return;
-    try {
-        data.Update_LastDonation(0);
-    } catch (const DataServerError &e) {
-        reportFailure(dialogs, e);
-        return;
-    }
-    dialogs.inform(QStringLiteral("All Donor's Last Donation field have been updated!"));
+    runMaintenance(data, dialogs, QStringLiteral("Set Last Donation"),
+                   QStringLiteral("All Donor's Last Donation field have been updated!"),
+                   Dialogs::Icon::Warning,
+                   [](clsDataServer &worker, ui::RunProgress &) {
+                       Transaction tx(worker.connection());
+                       worker.Update_LastDonation(0);
+                       tx.commit();
+                   });
 }
 
 void UpdateSumInventory(clsDataServer &data, Dialogs &dialogs)
 {
     const QDate cutOff = QDate::currentDate().addDays(-700);
-    const bool done = runWithHourglass(dialogs, [&] {
-        data.connection().execute(QStringLiteral(R"(
-UPDATE tblOrderDet SET SumInventory = s.SumInvToPost, GLPostedInventory = s.SumInvToPost
+    runMaintenance(data, dialogs, QStringLiteral("Update SumInventory"),
+                   QStringLiteral("Update SumInventory complete!"), Dialogs::Icon::None,
+                   [&](clsDataServer &worker, ui::RunProgress &progress) {
+        PgConnection &c = worker.connection();
+        Transaction tx(c);
+        // The lines whose value differs, numbered, then written a slice at a time so that the
+        // window can show how far the run has come.
+        const qint64 lines = c.execute(QStringLiteral(R"(
+CREATE TEMPORARY TABLE quiv_suminventory ON COMMIT DROP AS
+SELECT row_number() OVER (ORDER BY s.OrderDetID) AS n, s.OrderDetID, s.SumInvToPost
 FROM (
   SELECT od.OrderDetID, od.SumInventory,
          CAST(CASE WHEN pc.UseDVPerPound <> 0 THEN SUM(d.Quantity * d.Weight * ld.DVPerPound)
@@ -210,12 +241,26 @@ FROM (
   INNER JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID
   WHERE o.PickedUp <> 0 AND o.ConfirmedDate < $1
   GROUP BY od.OrderDetID, od.SumInventory, pc.UseDVPerPound) s
-WHERE tblOrderDet.OrderDetID = s.OrderDetID AND s.SumInvToPost <> s.SumInventory
+WHERE s.SumInvToPost <> s.SumInventory
 )"),
-                                  {Variant(cutOff)});
+                                       {Variant(cutOff)});
+        progress.checkpoint();
+        c.execute(QStringLiteral("ALTER TABLE quiv_suminventory ADD PRIMARY KEY (n); "
+                                 "ANALYZE quiv_suminventory"));
+        progress.setMaximum(lines);
+        progress.setLabel(QStringLiteral("Updating %1 order lines ...").arg(lines));
+        for (qint64 done = 0; done < lines; done += kSumInventoryChunk) {
+            progress.checkpoint();
+            c.execute(QStringLiteral(
+                          "UPDATE tblOrderDet SET SumInventory = t.SumInvToPost, "
+                          "GLPostedInventory = t.SumInvToPost FROM quiv_suminventory t "
+                          "WHERE tblOrderDet.OrderDetID = t.OrderDetID AND t.n > $1 AND t.n <= $2"),
+                      {done, done + kSumInventoryChunk});
+            progress.setValue(qMin(done + kSumInventoryChunk, lines));
+        }
+        progress.checkpoint();
+        tx.commit();
     });
-    if (done)
-        dialogs.inform(QStringLiteral("Update SumInventory complete!"), {}, Dialogs::Icon::None);
 }
 
 void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QString &userName,
@@ -227,18 +272,26 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
     if (!dialogs.askYesNo(caution + kContinue, caution))
         return;
 
-    const bool done = runWithHourglass(dialogs, [&] {
-        PgConnection &c = data.connection();
+    runMaintenance(data, dialogs, QStringLiteral("Set Pallet IDs by Warehouse"),
+                   QStringLiteral("Completed !"), Dialogs::Icon::None,
+                   [](clsDataServer &worker, ui::RunProgress &progress) {
+        PgConnection &c = worker.connection();
         Transaction tx(c);
-        c.execute(QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
-                                 "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"));
-        c.execute(QString::fromLatin1(kNumberPallets));
+        QStringList statements{
+            QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
+                           "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"),
+            QString::fromLatin1(kNumberPallets)};
         for (const char *statement : kPalletSetup)
-            c.execute(QString::fromLatin1(statement));
+            statements.append(QString::fromLatin1(statement));
+        progress.setMaximum(statements.size());
+        for (int i = 0; i < statements.size(); ++i) {
+            progress.checkpoint();
+            c.execute(statements[i]);
+            progress.setValue(i + 1);
+        }
+        progress.checkpoint();
         tx.commit();
     });
-    if (done)
-        dialogs.inform(QStringLiteral("Completed !"), {}, Dialogs::Icon::None);
 }
 
 void CreateBlankDatabase(clsDataServer &data, Dialogs &dialogs, const QString &userName,

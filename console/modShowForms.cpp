@@ -4,6 +4,7 @@
 #include "console/frmCheckCon.h"
 #include "console/frmMain.h"
 #include "console/frmSearch.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>
 #include <QScopeGuard>
@@ -30,8 +31,7 @@ void connectionButtons(frmSearch &list)
 
 void ShowUsers(frmMain &main)
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
     if (frmSearch *list = main.usersList()) {
@@ -61,8 +61,7 @@ void ShowUsers(frmMain &main)
 
 void ShowConnections(frmMain &main)
 {
-    showHourglass();
-    const auto restore = qScopeGuard([] { restorePointer(); });
+    const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
     auto *list = new frmSearch;

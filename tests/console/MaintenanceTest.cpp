@@ -5,8 +5,12 @@
 #include "platform/settings/Settings.h"
 #include "tests/console/AdminFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +213,60 @@ TEST_F(Maintenance, ResetARToGLAsksAndWaitsForARunningPosting)
     ResetARToGLFlag(*data, dialogs);
     EXPECT_EQ(text(state), QStringLiteral("0,1,0"));
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("AR to GL Process Flag Reset!"));
+}
+
+TEST_F(Maintenance, UpdateSumInventoryCancelledHalfwayChangesNothing)
+{
+    db.data_db().execute(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName, UseDVPerPound) VALUES (1, 'Each', 0);
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID) VALUES (1, 'P1', 1);
+INSERT INTO tblLog (LogID, LogRef, LogType) VALUES (1, 'R1', 'Receipt');
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, DonorValue, DVPerPound) VALUES
+  (1, 1, 1, 2.5, 0);
+INSERT INTO tblOrder (OrderID, OrderRef, PickedUp, ConfirmedDate) VALUES
+  (1, 'O1', 1, LOCALTIMESTAMP - interval '800 days');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, SumInventory)
+  SELECT g, 1, 1, 1, 0 FROM generate_series(1, 3000) g;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, Quantity, Weight, OrderDetID)
+  SELECT 1, 1, 1, 2, 1, g FROM generate_series(1, 3000) g;
+)"));
+    const QString valued = QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE SumInventory <> 0 "
+                                          "OR GLPostedInventory <> 0");
+    // Another session holds a line of the run's second slice: the run writes the first slice,
+    // then waits; meanwhile the user cancels.
+    auto other = PgConnection::connect(db.dataConnect());
+    Transaction hold(*other);
+    other->execute(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE OrderDetID = 2900 FOR UPDATE"));
+    int shownAt = -1;
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (!progress || !progress->isVisible() || progress->value() <= 0)
+                continue;
+            shownAt = progress->value();
+            if (auto *cancel = progress->findChild<QPushButton *>())
+                cancel->click();
+        }
+    });
+    user.start();
+    UpdateSumInventory(*data, dialogs);
+    user.stop();
+    hold.rollback();
+    EXPECT_GT(shownAt, 0);
+    EXPECT_LT(shownAt, 3000);
+    EXPECT_EQ(number(valued), 0);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Update SumInventory was cancelled. Nothing was changed.")});
+
+    // Run again without hindrance: every line is valued.
+    dialogs.clear();
+    UpdateSumInventory(*data, dialogs);
+    EXPECT_EQ(number(valued), 3000);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE SumInventory = 5")),
+              3000);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update SumInventory complete!")});
 }
 
 TEST_F(Maintenance, LoginSwitchFollowsTheFirstConnection)
