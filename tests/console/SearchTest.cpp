@@ -207,6 +207,31 @@ TEST_F(ListWindowDb, CtrlFFindsTheNextMatch)
     EXPECT_EQ(dialogs.shown().size(), 1);
 }
 
+TEST_F(ListWindowDb, ALongListShowsAtOnceAndFindAndCountWaitForTheRest)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblUsage (MachineName, UserName, SystemName) "
+        "SELECT 'M-' || g, 'u' || g, 'Main' FROM generate_series(1, 3000) g"));
+    frmSearch w;
+    w.show();
+    usageList(w);
+    EXPECT_TRUE(w.gridSearch->isLoading());
+    EXPECT_LT(w.gridSearch->totalRowCount(), 3004);
+    dialogs.queueInput(QStringLiteral("M-2999"));
+    w.find();
+    EXPECT_EQ(activeMachine(w), QStringLiteral("M-2999"));
+    w.cmdSeparator_Click(0);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Records = 3004"));
+
+    // Closing the window stops its load.
+    frmSearch other;
+    other.show();
+    usageList(other);
+    ASSERT_TRUE(other.gridSearch->isLoading());
+    other.close();
+    EXPECT_FALSE(other.gridSearch->isLoading());
+}
+
 TEST_F(ListWindowDb, FindWithNothingToSearchEndsQuietly)
 {
     frmSearch w;
