@@ -6,6 +6,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
@@ -39,9 +40,7 @@ bool LoginLogic::Form_Load()
         return false;
     m_connections.clear();
     try {
-        PgConnection sys;
-        sys.open(m_g.gConnectSys, 0);
-        const Recordset rows = sys.query(QStringLiteral(
+        const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
             "SELECT SysID, ConnectionName FROM tblSystem1 WHERE Inactive = 0 ORDER BY SysID"));
         for (int i = 0; i < rows.RecordCount(); ++i)
             m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});

@@ -3,6 +3,7 @@
 #include "console/frmLogin.h"
 #include "console/frmSplash.h"
 #include "console/modMain.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
@@ -59,7 +60,11 @@ int main(int argc, char **argv)
     };
 
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram || programEnding())
-        return programExitCode();
+    {
+        // Start-up up to the sign-in window works over one session per database.
+        const quiv::ConnectionScope sessions;
+        if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram || programEnding())
+            return programExitCode();
+    }
     return QApplication::exec();
 }

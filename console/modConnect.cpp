@@ -3,6 +3,7 @@
 #include "console/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 
 #include <QDebug>
@@ -21,9 +22,12 @@ bool tableExists(PgConnection &c, const QString &table)
 
 bool columnExists(PgConnection &c, const QString &table, const QString &column)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM information_schema.columns "
-                                   "WHERE table_schema = current_schema() "
-                                   "AND table_name = lower($1) AND column_name = lower($2)"),
+    // The catalog itself: information_schema's views cost many times more to read.
+    return !c.query(QStringLiteral("SELECT 1 FROM pg_catalog.pg_attribute a "
+                                   "JOIN pg_catalog.pg_class t ON t.oid = a.attrelid "
+                                   "WHERE t.relnamespace = current_schema()::regnamespace "
+                                   "AND t.relname = lower($1) AND a.attname = lower($2) "
+                                   "AND a.attnum > 0 AND NOT a.attisdropped"),
                     {table, column})
                 .eof();
 }
@@ -94,10 +98,16 @@ END $$)";
 // Name and package keys of one connection from its business database's settings row.
 void nameFromSettingsRow(PgConnection &sys, const QString &clientConnect, const Variant &key)
 {
-    PgConnection business;
-    business.open(clientConnect, kBusinessTimeout);
-    business.execute(QStringLiteral("SET statement_timeout = %1").arg(kBusinessTimeout * 1000));
-    const Recordset row = business.query(QStringLiteral("SELECT * FROM tblFoodBank"));
+    const std::shared_ptr<PgConnection> business = openShared(clientConnect, kBusinessTimeout);
+    Recordset row;
+    {
+        // The time limit for this read only: start-up may share the session on.
+        Transaction t(*business);
+        business->execute(
+            QStringLiteral("SET LOCAL statement_timeout = %1").arg(kBusinessTimeout * 1000));
+        row = business->query(QStringLiteral("SELECT * FROM tblFoodBank"));
+        t.commit();
+    }
     if (row.RecordCount() != 1)
         return;
     passOver("connection name", [&] {
@@ -137,8 +147,13 @@ long GetCurrentSystemID(const QString &section)
 
 bool CheckSystemDatabase(const QString &connectSys)
 {
-    PgConnection sys;
-    sys.open(connectSys, 0);
+    // Start-up reaches this three times over one shared session (see ConnectionScope); once
+    // is enough for it.
+    static std::weak_ptr<PgConnection> checked;
+    const std::shared_ptr<PgConnection> session = openShared(connectSys, 0);
+    if (checked.lock() == session)
+        return true;
+    PgConnection &sys = *session;
     Recordset rows = sys.query(QStringLiteral("SELECT * FROM tblSystem1 ORDER BY SysID"));
     const Variant templateKey = rows.eof() ? Variant() : rows.Fields(QStringLiteral("SysID"));
 
@@ -193,6 +208,7 @@ bool CheckSystemDatabase(const QString &connectSys)
                         {key, templateKey});
         });
     }
+    checked = session;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "console/modUpgrades.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
@@ -116,10 +117,9 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
                           QStringLiteral("SYSDBPath"), g.gConnectSys);
 
     try {
-        PgConnection sys;
-        sys.open(g.gConnectSys, 0);
+        const std::shared_ptr<PgConnection> sys = openShared(g.gConnectSys, 0);
         CheckSystemDatabase(g.gConnectSys);
-        const Recordset row = sys.query(
+        const Recordset row = sys->query(
             QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"), {qint64(g.gSysID)});
         if (row.eof())
             throw DataServerError(err::NoCurrentRecord, kProgramTitle,
@@ -131,7 +131,6 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
                               + textOrEmpty(row, "Provider");
         g.gReportsPathAdmin = textOrEmpty(row, "ReportsPath");
         g.gEXEPath = textOrEmpty(row, "EXEPath");
-        sys.close();
     } catch (const DataServerError &e) {
         dialogs.inform(QStringLiteral("Main: %1 '%2'\nOpen SYSTEM Database")
                            .arg(e.number())

@@ -6,6 +6,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 
@@ -162,9 +163,7 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
     m_step = QStringLiteral("Setup");
     try {
         CheckSystemDatabase(m_g.gConnectSys);
-        PgConnection sys;
-        sys.open(m_g.gConnectSys, 0);
-        const Recordset rows = sys.query(QStringLiteral(
+        const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
             "SELECT SysID, ConnectionName, CurrentVersion FROM tblSystem1 "
             "WHERE Inactive = 0 AND CurrentVersion IS NOT NULL ORDER BY SysID"));
         for (int i = 0; i < rows.RecordCount(); ++i) {

@@ -11,6 +11,7 @@
 
 #include <poll.h>
 
+#include <atomic>
 #include <vector>
 
 namespace quiv {
@@ -39,6 +40,8 @@ struct PgConnection::Impl
 };
 
 namespace {
+
+std::atomic<qint64> g_sessions{0};
 
 void ignoreNotice(void *, const char *) {}
 
@@ -197,6 +200,7 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
     }
     PQsetNoticeProcessor(d->conn, ignoreNotice, nullptr);
     ++d->session;
+    ++g_sessions;
 
     d->schema = cs.schema();
     if (!d->schema.isEmpty()) {
@@ -293,6 +297,8 @@ std::function<void()> PgConnection::canceller() const
 int PgConnection::transactionDepth() const { return d->depth; }
 
 qint64 PgConnection::statementCount() const { return d->statements; }
+
+qint64 PgConnection::sessionsOpened() { return g_sessions; }
 
 QString PgConnection::typeName(unsigned int oid)
 {

@@ -72,6 +72,9 @@ public:
     // Statements sent since the object was created (each query or execute call counts once,
     // whatever its text holds); benchmarks and tests read it to prove work is set-based.
     qint64 statementCount() const;
+    // Sessions the program has opened (successful opens of any connection), for the same kind
+    // of proof about connections.
+    static qint64 sessionsOpened();
 
     // Asks the server to stop the statement this connection is running; safe to call from
     // another thread while it runs (the statement then fails with SQLSTATE 57014). It keeps

@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
 #include "dataserver/RecordLocks.h"
+#include "dataserver/SharedConnections.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -102,8 +103,7 @@ clsDataServer::~clsDataServer()
     // Ending the object never raises.
     try {
         m_work.close();
-        if (m_conn)
-            m_conn->close();
+        m_conn.reset(); // closes it unless start-up shares it still
     } catch (...) {
     }
 }
@@ -127,11 +127,10 @@ bool clsDataServer::attempt(const QString &label, const QString &connect,
     }
     try {
         m_sysConnect = connect;
-        PgConnection sys;
-        sys.open(connect, 0);
+        const std::shared_ptr<PgConnection> sys = openShared(connect, 0);
         Check_SysID();
-        m_work = sys.query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
-                           {qint64(m_sysID)});
+        m_work = sys->query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
+                            {qint64(m_sysID)});
         if (m_work.eof())
             throw DataServerError(err::NoCurrentRecord, kSource,
                                   QStringLiteral("There is no connection record %1 in "
@@ -146,11 +145,9 @@ bool clsDataServer::attempt(const QString &label, const QString &connect,
                           + QLatin1Char(';') + m_provider;
         m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
         m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
-        sys.close();
 
-        auto business = std::make_shared<PgConnection>();
-        m_conn = business;
-        business->open(m_businessConnect, 0);
+        m_conn.reset();
+        m_conn = openShared(m_businessConnect, 0);
         return true;
     } catch (const DataServerError &e) {
         *failure = e.withSource(kSource);

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 
 namespace quiv {
@@ -28,9 +29,7 @@ bool clsSYSServer::OpenCon_SYS()
 {
     m_connect = registryConnectString();
     try {
-        auto c = std::make_shared<PgConnection>();
-        c->open(m_connect, kSystemTimeout);
-        m_conn = c;
+        m_conn = openShared(m_connect, kSystemTimeout);
         return true;
     } catch (const DataServerError &e) {
         rethrow(e, kSource);

@@ -1,6 +1,8 @@
 #include "tests/console/ConsoleFixture.h"
 
+#include "console/frmLogin.h"
 #include "console/modConnect.h"
+#include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 
 #include <QFile>
@@ -102,6 +104,35 @@ TEST_F(StartupTest, StartUpOpensTheServersAndTheSignInWindow)
     ASSERT_TRUE(g.gSysServer && g.gDataServer);
     EXPECT_TRUE(g.gDataServer->isOpen());
     EXPECT_EQ(g.gDBType, QStringLiteral("SQLServer"));
+}
+
+TEST_F(StartupTest, TheWayToTheSignInWindowTakesOneSessionPerDatabase)
+{
+    addConnection(QStringLiteral("Second"), console::programVersion());
+    console::LoginLogic login(g, dialogs, programDir());
+    env.showSignIn = [&] { EXPECT_TRUE(login.Form_Load()); };
+    const qint64 sessions = PgConnection::sessionsOpened();
+    {
+        const ConnectionScope startUp;
+        ASSERT_EQ(console::Main(g, dialogs, env, {}), StartResult::SignIn);
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(login.connections().size(), 2);
+    // The system database, and the business database that both connection records name; the
+    // servers keep them.
+    EXPECT_EQ(PgConnection::sessionsOpened() - sessions, 2);
+    ASSERT_TRUE(g.gSysServer->isOpen() && g.gDataServer->isOpen());
+    // Each check once, though start-up reaches them three times.
+    EXPECT_LE(g.gSysServer->connection().statementCount()
+                  + g.gDataServer->connection().statementCount(),
+              30);
+    // The checks ran all the same: the second record got its name.
+    EXPECT_EQ(db.sys_db()
+                  .query(QStringLiteral("SELECT count(*) FROM tblSystem1 WHERE ConnectionName IS "
+                                        "NULL OR CustomReportsPath = ''"))
+                  .Fields(0)
+                  .toLong(),
+              0);
 }
 
 TEST_F(StartupTest, ExecuteFileRunsTheStatementsUpToTheFirstEmptyLine)

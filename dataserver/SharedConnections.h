@@ -1,0 +1,31 @@
+#pragma once
+
+#include "dataserver/PgConnection.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace quiv {
+
+// While a ConnectionScope lives, openShared hands out one open connection per connection
+// string instead of a new session each time: a program's start-up checks many things over the
+// same few databases, and a new session costs more than all the statements it would run.
+// Scopes nest (the outermost one counts); when it ends, connections that nobody else holds
+// close. For the thread that runs start-up only.
+class ConnectionScope
+{
+public:
+    ConnectionScope();
+    ~ConnectionScope();
+    ConnectionScope(const ConnectionScope &) = delete;
+    ConnectionScope &operator=(const ConnectionScope &) = delete;
+};
+
+// An open connection for `connectionString`: within a scope the one it already has (when that is
+// still open and outside a transaction), else a new one. Raises as PgConnection::open does.
+// Holders must leave the session as they found it (no SET without LOCAL).
+std::shared_ptr<PgConnection> openShared(const QString &connectionString,
+                                         int connectTimeoutSeconds = 0);
+
+} // namespace quiv
