@@ -8,14 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTableView>
-#include <QThread>
+#include <QTimer>
 #include <QTreeView>
 #include <QUrl>
 
@@ -90,12 +90,10 @@ void AccessPause(const Globals &g)
         return;
     const int now = QTime::currentTime().msecsSinceStartOfDay();
     const int wait = ((now + 500) / 1000 + 1) * 1000 - now;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < wait) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
+    // The window's events go on while it waits; nothing spins.
+    QEventLoop loop;
+    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void HideIDColumns(QTableView *grid) { hideIdColumns(grid); }

@@ -10,10 +10,13 @@
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QThread>
+#include <QTimer>
 #include <QUuid>
 
 namespace quiv {
@@ -240,10 +243,17 @@ bool clsDataServer::GetRst_Edit(const QString &, Variant &) { return false; }
 Variant clsDataServer::Delay()
 {
     // Until the next whole second after the rounded current second: half a second to one and a
-    // half. Measured on a monotonic clock so that midnight changes nothing.
+    // half, worked out once so that midnight changes nothing. The thread's events go on
+    // meanwhile (the window repaints); a thread without an event loop simply waits.
     const int ms = QTime::currentTime().msecsSinceStartOfDay();
     const int wait = ((ms + 500) / 1000 + 1) * 1000 - ms;
-    QThread::msleep(wait);
+    if (QCoreApplication::instance() && QThread::currentThread()->eventDispatcher()) {
+        QEventLoop loop;
+        QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QThread::msleep(wait);
+    }
     return Variant();
 }
 

@@ -2,9 +2,11 @@
 
 #include "console/modMisc.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTimer>
 
 namespace quiv::test {
 namespace {
@@ -35,6 +37,26 @@ TEST(DialectTest, LiteralsOfBothDialects)
         EXPECT_EQ(SQLBoolean(server, r.flag), r.server) << r.flag;
         EXPECT_EQ(SQLBoolean(file, r.flag), r.file) << r.flag;
     }
+}
+
+TEST(DialectTest, AccessPauseWaitsAboutASecondWhileTheWindowGoesOn)
+{
+    Globals file;
+    file.gDBType = QStringLiteral("Access");
+    int ticks = 0;
+    QTimer window;
+    window.setInterval(50);
+    QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });
+    window.start();
+    QElapsedTimer clock;
+    clock.start();
+    AccessPause(file);
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LE(clock.elapsed(), 2500); // about a second and a half, on a busy machine
+    EXPECT_GE(ticks, 3);
+    clock.restart();
+    AccessPause(Globals()); // the server dialect does not wait
+    EXPECT_LT(clock.elapsed(), 100);
 }
 
 TEST(HideIDColumnsTest, HidesCaptionsEndingInId)

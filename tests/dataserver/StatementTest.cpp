@@ -2,6 +2,9 @@
 #include "dataserver/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace quiv;
@@ -156,4 +159,20 @@ TEST_F(Statements, NestedTransactionsAreStepsOfTheOuterOne)
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 3);
     EXPECT_EQ(c.transactionDepth(), 0);
+}
+
+TEST(Delay, WaitsAboutASecondWhileTheThreadsEventsGoOn)
+{
+    clsDataServer ds;
+    int ticks = 0;
+    QTimer window;
+    window.setInterval(50);
+    QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });
+    window.start();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_TRUE(ds.Delay().isEmpty());
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LE(clock.elapsed(), 2500); // about a second and a half, on a busy machine
+    EXPECT_GE(ticks, 3);
 }
