@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them against a throwaway cluster: scripts/bench.sh [ARGS...]
-# (ARGS go to every benchmark program, e.g. --benchmark_filter=...)
+# (ARGS go to every benchmark program, e.g. --benchmark_filter=...). The start-up timing of the
+# administration program has its own script: benchmarks/startup.sh.
 set -euo pipefail
 cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 # shellcheck source=scripts/pgcluster.sh
 source scripts/pgcluster.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
   -DQUIV_BUILD_TESTS=ON >/dev/null
-cmake --build build-bench --target dataserver_bench totals_bench
+cmake --build build-bench --target dataserver_bench totals_bench list_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
 build-bench/benchmarks/totals_bench "$@"
+build-bench/benchmarks/list_bench "$@"

@@ -1,0 +1,146 @@
+// Opens a list of 100,000 rows x 10 columns in the grid the list windows use and times its
+// first screen (the first page read and drawn; the rest still on its way), against reading the
+// whole result with raw libpq, in the same iterations. Also the time until every row is there.
+// Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "dataserver/PgConnection.h"
+#include "grid/GridView.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+
+#include <charconv>
+#include <memory>
+
+namespace {
+
+const char *kQuery = "SELECT * FROM tblBench ORDER BY BenchID";
+
+struct Fixture
+{
+    Fixture()
+    {
+        db.data_db().execute(QStringLiteral(
+            "CREATE TABLE tblBench AS SELECT g AS BenchID, g % 97 AS ProductID, "
+            "'Product ' || g AS Name, (g % 13) * 1.25::numeric(19,4) AS Price, "
+            "g * 0.5::double precision AS Weight, LOCALTIMESTAMP(3) AS Created, "
+            "(g % 2)::smallint AS Flag, 'AB' || (g % 1000) AS Ref, g % 7 AS WarehouseID, "
+            "md5(g::text) AS Memo FROM generate_series(1, 100000) g; "
+            "ALTER TABLE tblBench ADD PRIMARY KEY (BenchID); ANALYZE tblBench"));
+        list = quiv::PgConnection::connect(db.dataConnect());
+        const QByteArray conninfo = "options='-c search_path=" + db.data().toUtf8() + ",public'";
+        raw = PQconnectdb(conninfo.constData());
+    }
+    ~Fixture() { PQfinish(raw); }
+
+    quiv::test::TestSchemas db;
+    std::shared_ptr<quiv::PgConnection> list; // the list window's own connection
+    PGconn *raw = nullptr;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+// The whole result through libpq, every value converted as a caller would.
+double readWholeRaw(PGconn *conn)
+{
+    QElapsedTimer clock;
+    clock.start();
+    PGresult *res = PQexec(conn, kQuery);
+    const int rows = PQntuples(res), cols = PQnfields(res);
+    double sum = 0;
+    qsizetype chars = 0;
+    for (int i = 0; i < rows; ++i)
+        for (int c = 0; c < cols; ++c) {
+            const char *v = PQgetvalue(res, i, c);
+            const int len = PQgetlength(res, i, c);
+            if (c == 2 || c == 5 || c == 7 || c == 9) {
+                chars += QString::fromUtf8(v, len).size();
+            } else {
+                double d = 0;
+                std::from_chars(v, v + len, d);
+                sum += d;
+            }
+        }
+    PQclear(res);
+    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(chars);
+    return clock.nsecsElapsed() / 1e9;
+}
+
+void BM_ListFirstScreen(benchmark::State &state)
+{
+    auto &f = fixture();
+    double raw = 0, first = 0;
+    for (auto _ : state) {
+        raw += readWholeRaw(f.raw);
+
+        quiv::grid::GridView view;
+        view.resize(1000, 700);
+        view.show();
+        QElapsedTimer clock;
+        clock.start();
+        view.setQuery(f.list, QString::fromLatin1(kQuery));
+        const QPixmap screen = view.viewport()->grab(); // the first screen, drawn
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        benchmark::DoNotOptimize(screen.cacheKey());
+        if (view.rowCount() < 30 || !view.isLoading())
+            state.SkipWithError("the first screen did not come from a background load");
+        first += seconds;
+        state.SetIterationTime(seconds);
+        view.cancelLoad(); // the window closes
+    }
+    state.counters["raw_libpq_whole_ms"] =
+        benchmark::Counter(raw * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["first_screen_ms"] =
+        benchmark::Counter(first * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_raw"] = benchmark::Counter(raw > 0 ? first / raw : 0);
+}
+
+void BM_ListAllRows(benchmark::State &state)
+{
+    auto &f = fixture();
+    double raw = 0, all = 0;
+    for (auto _ : state) {
+        raw += readWholeRaw(f.raw);
+        quiv::grid::GridView view;
+        view.resize(1000, 700);
+        view.show();
+        QElapsedTimer clock;
+        clock.start();
+        view.setQuery(f.list, QString::fromLatin1(kQuery));
+        if (!view.waitForLoad() || view.totalRowCount() != 100000)
+            state.SkipWithError("the list did not load whole");
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        all += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["raw_libpq_whole_ms"] =
+        benchmark::Counter(raw * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["all_rows_ms"] =
+        benchmark::Counter(all * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_raw"] = benchmark::Counter(raw > 0 ? all / raw : 0);
+}
+
+} // namespace
+
+BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ListAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
