@@ -14,6 +14,7 @@
 #include "platform/ui/LongRun.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QStringList>
 
 #include <functional>
@@ -248,7 +249,8 @@ WHERE s.SumInvToPost <> s.SumInventory
         c.execute(QStringLiteral("ALTER TABLE quiv_suminventory ADD PRIMARY KEY (n); "
                                  "ANALYZE quiv_suminventory"));
         progress.setMaximum(lines);
-        progress.setLabel(QStringLiteral("Updating %1 order lines ...").arg(lines));
+        progress.setLabel(
+            QStringLiteral("Updating %1 order lines ...").arg(QLocale().toString(lines)));
         for (qint64 done = 0; done < lines; done += kSumInventoryChunk) {
             progress.checkpoint();
             c.execute(QStringLiteral(
