@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPixmap>
+#include <QTimer>
 
 #include <charconv>
 #include <memory>
@@ -129,8 +130,45 @@ void BM_ListAllRows(benchmark::State &state)
     state.counters["ratio_to_raw"] = benchmark::Counter(raw > 0 ? all / raw : 0);
 }
 
+// The user sorts on a text column as soon as the first screen shows: time until every row is
+// there in order, and the longest the window's thread was kept from its events meanwhile.
+void BM_ListSortedWhileLoading(benchmark::State &state)
+{
+    auto &f = fixture();
+    double all = 0;
+    qint64 longestStall = 0;
+    for (auto _ : state) {
+        quiv::grid::GridView view;
+        view.resize(1000, 700);
+        view.show();
+        QElapsedTimer clock;
+        clock.start();
+        view.setQuery(f.list, QString::fromLatin1(kQuery));
+        view.sortByColumn(9, Qt::AscendingOrder); // Memo: no order the rows come in
+        QElapsedTimer gap;
+        gap.start();
+        QTimer tick;
+        tick.setInterval(5);
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            longestStall = qMax(longestStall, gap.restart());
+        });
+        tick.start();
+        if (!view.waitForLoad() || view.rowCount() != 100000)
+            state.SkipWithError("the list did not load whole");
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        all += seconds;
+        state.SetIterationTime(seconds);
+        if (view.cellText(0, 9) > view.cellText(1, 9))
+            state.SkipWithError("not sorted");
+    }
+    state.counters["all_rows_sorted_ms"] =
+        benchmark::Counter(all * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["longest_stall_ms"] = benchmark::Counter(double(longestStall));
+}
+
 } // namespace
 
+BENCHMARK(BM_ListSortedWhileLoading)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_ListAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -29,12 +29,31 @@ protected:
     }
 };
 
+// Sorts on the model's kept sort keys: a sort compares every row many times, and reading a
+// value afresh each time made sorting a long list take seconds.
+class SortProxy : public QSortFilterProxyModel
+{
+public:
+    SortProxy(RecordsetModel *model, QObject *parent)
+        : QSortFilterProxyModel(parent), m_model(model)
+    {}
+
+protected:
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
+    {
+        return m_model->lessThan(left.row(), right.row(), left.column());
+    }
+
+private:
+    RecordsetModel *m_model;
+};
+
 } // namespace
 
 GridView::GridView(QWidget *parent)
     : QTableView(parent),
       m_model(new RecordsetModel(this)),
-      m_proxy(new QSortFilterProxyModel(this)),
+      m_proxy(new SortProxy(m_model, this)),
       m_resizeTimer(new QTimer(this))
 {
     m_proxy->setSourceModel(m_model);
@@ -64,11 +83,23 @@ GridView::GridView(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, [this] { userChange(true); });
     connect(header, &QHeaderView::sectionResized, this, [this] { userChange(false); });
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { userChange(true); });
-    // Sorting orders every row that has arrived, and those still to come as they arrive.
-    connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this,
-            [this] { m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0); });
+    // A sort orders every row that has arrived. Rows still to come join at the end and take
+    // their places in one sort when the last has arrived: placing each one as it comes kept the
+    // window busy for seconds on a long list.
+    connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this, [this] {
+        const bool sorted = m_proxy->sortColumn() >= 0;
+        m_model->setFetchAllAsLoaded(sorted);
+        if (sorted && m_model->isLoading())
+            m_proxy->setDynamicSortFilter(false);
+    });
     connect(m_model, &RecordsetModel::rowsLoaded, this, &GridView::rowsLoaded);
-    connect(m_model, &RecordsetModel::loadFinished, this, &GridView::loadFinished);
+    connect(m_model, &RecordsetModel::loadFinished, this, [this](bool complete) {
+        if (!m_proxy->dynamicSortFilter()) {
+            m_model->fetchAll();
+            m_proxy->setDynamicSortFilter(true); // sorts again
+        }
+        emit loadFinished(complete);
+    });
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {

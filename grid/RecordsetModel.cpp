@@ -89,6 +89,7 @@ void RecordsetModel::bind(const Recordset &first)
 {
     beginResetModel();
     m_pages.clear();
+    m_sortKeys.clear();
     m_pageStart.clear();
     m_lastPage = 0;
     m_loaded = 0;
@@ -254,6 +255,39 @@ Variant RecordsetModel::value(int row, int column) const
         return Variant::null();
     const int page = pageOf(row);
     return m_pages[page].value(row - m_pageStart[page], column);
+}
+
+const QVariant &RecordsetModel::sortKey(int row, int column) const
+{
+    static const QVariant none;
+    if (row < 0 || row >= m_loaded || column < 0 || column >= columnCount())
+        return none;
+    QList<QVariant> &keys = m_sortKeys[column];
+    if (keys.size() <= row) {
+        keys.reserve(m_loaded);
+        for (int r = int(keys.size()); r < m_loaded; ++r) {
+            QVariant key = natural(value(r, column));
+            // Folded once here, so that each comparison is a plain one.
+            if (key.userType() == QMetaType::QString)
+                key = key.toString().toCaseFolded();
+            keys.append(std::move(key));
+        }
+    }
+    return keys[row];
+}
+
+bool RecordsetModel::lessThan(int leftRow, int rightRow, int column) const
+{
+    const QVariant &a = sortKey(leftRow, column);
+    const QVariant &b = sortKey(rightRow, column);
+    if (!a.isValid())
+        return false;
+    if (!b.isValid())
+        return true;
+    if (a.userType() == QMetaType::QString && b.userType() == QMetaType::QString)
+        return *static_cast<const QString *>(a.constData())
+               < *static_cast<const QString *>(b.constData());
+    return QVariant::compare(a, b) == QPartialOrdering::Less;
 }
 
 QString RecordsetModel::displayText(int row, int column) const

@@ -96,6 +96,11 @@ public:
 
     Variant value(int row, int column) const;
     QString displayText(int row, int column) const;
+    // What a sort compares: the value as RawRole gives it (text case-folded), kept per column
+    // once asked for, since a sort looks at every row many times.
+    const QVariant &sortKey(int row, int column) const;
+    // Sort order of two rows by a column: Null after every value, text without regard to case.
+    bool lessThan(int leftRow, int rightRow, int column) const;
 
     // Back colour of one row (the yellow mark of a found row); an invalid colour removes it.
     void setRowBackground(int row, const QColor &colour);
@@ -117,6 +122,7 @@ private:
     int pageOf(int row) const;
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
+    mutable QHash<int, QList<QVariant>> m_sortKeys;
     QList<int> m_pageStart;   // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;
