@@ -16,8 +16,10 @@ namespace quiv::desk::common {
 QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStringList &keyColumns,
                        const QString &name)
 {
-    const grid::RecordsetModel *model = grid.recordsetModel();
-    const Recordset &rs = model->recordset();
+    // An export is every row of the list, so a list still loading in the background is waited for.
+    auto *model = const_cast<grid::RecordsetModel *>(grid.recordsetModel());
+    if (model->isLoading())
+        model->waitForLoad();
     QList<int> columns;
     QList<reports::SheetColumn> sheetColumns;
     for (int c : grid.visibleColumnsInDisplayOrder()) {
@@ -28,13 +30,13 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
                              model->displayFormat(c) == grid::DisplayFormat::Currency});
     }
     QList<QList<Variant>> rows;
-    const int total = rs.isOpen() ? rs.RecordCount() : 0;
+    const int total = model->totalRows();
     rows.reserve(total);
     for (int r = 0; r < total; ++r) {
         QList<Variant> row;
         row.reserve(columns.size());
         for (int c : columns)
-            row.append(rs.value(r, c));
+            row.append(model->value(r, c));
         rows.append(row);
     }
 
