@@ -27,17 +27,26 @@ QStringList FormRegistry::names() const
 
 QWidget *FormRegistry::open(const QString &name, const OpenRequest &request)
 {
+    QWidget *form = create(name, request);
+    if (form)
+        host(form);
+    return form;
+}
+
+QWidget *FormRegistry::create(const QString &name, const OpenRequest &request)
+{
     const auto it = m_openers.constFind(name.toLower());
-    if (it == m_openers.cend())
-        return nullptr;
-    QWidget *form = (*it)(request);
+    return it == m_openers.cend() ? nullptr : (*it)(request);
+}
+
+void FormRegistry::host(QWidget *form)
+{
     if (!form)
-        return nullptr;
+        return;
     if (m_host)
         m_host(form);
     else
         form->show();
-    return form;
 }
 
 FormRegistration::FormRegistration(const QString &name, FormOpener opener)

@@ -39,6 +39,10 @@ public:
     // Opens the form and hands it to the host (the main window's MDI area); without a host it is
     // shown on its own. nullptr when the name is unknown or the form refused to open.
     QWidget *open(const QString &name, const OpenRequest &request = {});
+    // Builds the form without showing it (a list shows some forms modally); nullptr as open.
+    QWidget *create(const QString &name, const OpenRequest &request = {});
+    // Hands a built form to the host, or shows it on its own.
+    void host(QWidget *form);
 
     using Host = std::function<void(QWidget *)>;
     void setHost(Host host) { m_host = std::move(host); }

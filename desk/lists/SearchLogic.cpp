@@ -1,0 +1,410 @@
+#include "desk/lists/SearchLogic.h"
+
+#include "desk/common/Access.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStatusBar>
+#include <QWidget>
+
+namespace quiv::desk::lists {
+namespace {
+
+const QString kNoForm = QStringLiteral("No form available!");
+
+// The batch lists: which routine a button starts and whether the list closes afterwards.
+struct BatchButton
+{
+    const char *list;
+    int button;
+    const char *routine;
+    enum { Close, CloseWhenDone, Stays } after;
+};
+
+constexpr BatchButton kBatchButtons[] = {
+    {"Receipt To Order", 0, "Run_ReceiptsToOrders", BatchButton::Close},
+    {"Receipt To Order", 1, "Clear_AllSelected", BatchButton::Stays},
+    {"Confirm Receipts", 0, "Run_ConfirmReceipts", BatchButton::Close},
+    {"Confirm Receipts", 1, "Set_AllSelected", BatchButton::Stays},
+    {"OOLOrders", 0, "ReviewSelectedOOLOrders", BatchButton::CloseWhenDone},
+    {"Print Pallet Tags", 0, "Run_PrintPalletTags", BatchButton::CloseWhenDone},
+    {"Print Pick Lists", 0, "Run_PrintPickLists", BatchButton::CloseWhenDone},
+    {"Print Pick Lists", 1, "Clear_AllSelected", BatchButton::Stays},
+    {"Print Pick Lists", 2, "ChangePickListDate", BatchButton::Stays},
+    {"Print Pick Lists", 3, "ShowAllPickLists", BatchButton::Stays},
+    {"Confirm Orders", 0, "Run_ConfirmOrders", BatchButton::Close},
+    {"Confirm Orders", 1, "Set_AllSelected", BatchButton::Stays},
+    {"Confirm Orders", 2, "ChangeConfirmDate", BatchButton::Stays},
+    {"Pick Orders", 0, "Run_PickOrders", BatchButton::Close},
+    {"Set Delivered/PickedUp", 0, "Run_DeliverOrders", BatchButton::Close},
+    {"Release", 0, "Run_ReleaseOrders", BatchButton::CloseWhenDone},
+    {"Replenish", 1, "Run_Replenish", BatchButton::CloseWhenDone},
+    {"MassPickupBC", 1, "Run_PrintPalletLabels", BatchButton::CloseWhenDone},
+    {"ReceivePreReceipt", 1, "Run_ReceivePreReceipts", BatchButton::CloseWhenDone},
+};
+
+// Audit and change times show date and time in full.
+bool showsFullTime(const QString &key)
+{
+    static const QStringList keys = {
+        QStringLiteral("Deliver/Pick Up Date"), QStringLiteral("EnteredDate"),
+        QStringLiteral("ChangeDate"), QStringLiteral("AuditDate"),
+        QStringLiteral("PickedCompleteDate")};
+    return keys.contains(key, Qt::CaseInsensitive);
+}
+
+bool emptyText(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
+
+QVariant toQVariant(const Variant &v)
+{
+    switch (v.type()) {
+    case Variant::Type::Empty:
+    case Variant::Type::Null:
+        return {};
+    case Variant::Type::Boolean:
+        return v.toBool();
+    case Variant::Type::Long:
+        return v.toLong();
+    case Variant::Type::Double:
+    case Variant::Type::Currency:
+        return v.toDouble();
+    case Variant::Type::Date:
+        return v.toDate();
+    case Variant::Type::String:
+        break;
+    }
+    return v.toString();
+}
+
+} // namespace
+
+FormRegistry &SearchServices::registry() const
+{
+    return forms ? *forms : FormRegistry::instance();
+}
+
+SearchServices searchServicesFromGlobals()
+{
+    SearchServices s;
+    static_cast<common::Services &>(s) = common::fromGlobals();
+    s.status = [](const QString &text) {
+        if (QMainWindow *w = g().mainWindow)
+            w->statusBar()->showMessage(text);
+    };
+    s.selectedID = [](long key) { g().gSelectedID = key; };
+    if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
+        try {
+            s.useBarcode = g().rstFoodBank.Fields(QStringLiteral("UseBarcode")).toLong() != 0;
+        } catch (...) {
+        }
+    }
+    return s;
+}
+
+SearchLogic::SearchLogic(SearchServices services) : m_s(std::move(services)) {}
+
+QString SearchLogic::Get_LayoutName(const QString &caption)
+{
+    const int p = int(caption.indexOf(QLatin1Char(':'))) + 1; // 1-based, 0 when none
+    QString name = p >= 3 ? caption.left(p - 2) : caption;
+    name.remove(QLatin1Char(' '));
+    return name;
+}
+
+QString SearchLogic::layoutFilePath(const QString &caption, int query) const
+{
+    QString folder = m_s.layoutFolder;
+    if (folder.isEmpty())
+        folder = common::Get_UserFolder(m_s.userName);
+    if (folder.isEmpty())
+        return {};
+    // A caption with a separator in it cannot name a file in the folder.
+    QString base = Get_LayoutName(caption);
+    if (base.contains(QLatin1Char('/')) || base == QLatin1String("..")
+        || base == QLatin1String("."))
+        return {};
+    return folder + QLatin1Char('/') + base + QString::number(query) + QStringLiteral(".ugd");
+}
+
+QString SearchLogic::recordsText(int rows)
+{
+    return QString::number(rows) + QStringLiteral(" Records");
+}
+
+void SearchLogic::reportCount(int rows) const
+{
+    if (m_s.status)
+        m_s.status(recordsText(rows));
+}
+
+grid::DisplayFormat SearchLogic::formatFor(Recordset::FieldKind kind, const QString &key)
+{
+    switch (kind) {
+    case Recordset::FieldKind::Currency:
+        return grid::DisplayFormat::Currency;
+    case Recordset::FieldKind::Date:
+        return showsFullTime(key) ? grid::DisplayFormat::Plain : grid::DisplayFormat::Date;
+    default:
+        return grid::DisplayFormat::Plain;
+    }
+}
+
+bool SearchLogic::isHiddenIdCaption(const QString &caption)
+{
+    return caption.endsWith(QLatin1String("ID")) && caption != QLatin1String("Pallet ID");
+}
+
+void SearchLogic::find(SearchRows &rows, const QString &title)
+{
+    const QString text = m_s.dlg().input(QStringLiteral("Find What?"), title, m_findText);
+    if (text.isEmpty())
+        return;
+    m_findText = text;
+    int count = 0;
+    {
+        // Every row is searched: the rows still on their way first.
+        const ui::BusyCursor busy;
+        count = rows.allRows();
+    }
+    int row = 0;
+    if (text == m_previousFind) {
+        const int active = rows.activeRow();
+        row = active < 0 ? 0 : (active + 1 < count ? active + 1 : active);
+    }
+    m_previousFind = text;
+    rows.focus();
+    if (count == 0)
+        return;
+
+    const QString needle = text.toLower();
+    for (;;) {
+        {
+            const ui::BusyCursor busy;
+            for (; row < count; ++row) {
+                for (int c = 0; c < rows.columnCount(); ++c) {
+                    if (rows.value(row, c).isNull())
+                        continue;
+                    if (rows.text(row, c).toLower().contains(needle)) {
+                        rows.activateAndMark(row);
+                        return;
+                    }
+                }
+            }
+        }
+        if (!m_s.dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
+            rows.focus();
+            return;
+        }
+        row = 0;
+    }
+}
+
+void SearchLogic::rowActivated(SearchRows &rows, int row)
+{
+    m_row = row;
+    if (row < 0)
+        return;
+    const int column = rows.columnOf(PassColID, rows.band(row));
+    if (column < 0 || !m_s.selectedID)
+        return;
+    bool ok = false;
+    const Variant key = rows.value(row, column);
+    const long id = key.isNull() ? 0 : key.toString().toLong(&ok);
+    if (ok)
+        m_s.selectedID(id);
+}
+
+RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
+{
+    RowOpenPlan plan;
+    if (row < 0)
+        return plan;
+    const int band = rows.band(row);
+    auto cell = [&](const char *key) -> Variant {
+        const int c = rows.columnOf(QString::fromLatin1(key), band);
+        return c < 0 ? Variant::null() : rows.value(row, c);
+    };
+    auto open = [&](const char *form, const Variant &selected, bool modal) {
+        plan.kind = RowOpenPlan::Open;
+        plan.form = QString::fromLatin1(form);
+        plan.selected = selected;
+        plan.modal = modal;
+    };
+
+    if (PassName == QLatin1String("Reminders") || PassName == QLatin1String("Completed Reminders")) {
+        const bool agency = !emptyText(cell("AgencyName"));
+        if (agency || !emptyText(cell("DonorName"))) {
+            open("frmFollowUpEntry", cell("FollowupID"), false);
+            plan.pass.insert(QStringLiteral("PassChoice"),
+                             agency ? QStringLiteral("Agency") : QStringLiteral("Donor"));
+            plan.pass.insert(QStringLiteral("PassTrans"), 0);
+            return plan;
+        }
+    } else if (PassName == QLatin1String("ViewAgeCorr") || PassName == QLatin1String("ViewDonCorr")) {
+        open("frmCorrespondenceEntry", cell("CorrespondenceID"), false);
+        plan.pass.insert(QStringLiteral("PassChoice"), PassName == QLatin1String("ViewAgeCorr")
+                                                           ? QStringLiteral("Agency")
+                                                           : QStringLiteral("Donor"));
+        plan.pass.insert(QStringLiteral("PassTrans"), 0);
+        return plan;
+    } else if ((PassName == QLatin1String("Receipt") && band == 1)
+               || PassName == QLatin1String("ProductReceipts")) {
+        open("frmReceiptDet", cell("LogID"), true);
+        plan.pass.insert(QStringLiteral("PassSelectedProductID"), toQVariant(cell("ProductID")));
+        plan.pass.insert(QStringLiteral("PassSelectedProductCatID"),
+                         toQVariant(cell("ProductCatID")));
+        return plan;
+    } else if (PassName == QLatin1String("POApproval") && band == 1) {
+        open("frmReceipt", cell("LogID"), false);
+        return plan;
+    }
+
+    // The list's own entry form with the row's key; a list without one opens nothing.
+    if (PassForm.isEmpty())
+        return plan;
+    const int keyColumn = rows.columnOf(PassColID, band);
+    if (keyColumn < 0) {
+        plan.kind = RowOpenPlan::Notice;
+        plan.notice = QStringLiteral("This row does not activate any forms!");
+        return plan;
+    }
+    open("", rows.value(row, keyColumn), PassName == QLatin1String("Inventory Detail"));
+    plan.form = PassForm;
+    plan.generic = true;
+    return plan;
+}
+
+void SearchLogic::execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *list)
+{
+    if (plan.kind == RowOpenPlan::Nothing)
+        return;
+    if (plan.kind == RowOpenPlan::Notice) {
+        m_s.dlg().inform(plan.notice, {}, Dialogs::Icon::Warning);
+        return;
+    }
+    FormRegistry &forms = m_s.registry();
+    // A form that a later part of the client brings is not there yet: say so plainly.
+    if (!forms.has(plan.form)) {
+        m_s.dlg().inform(kNoForm, {}, Dialogs::Icon::Warning);
+        return;
+    }
+    OpenRequest request;
+    request.selected = plan.selected;
+    request.pass = plan.pass;
+    if (plan.generic) {
+        request.parent = list;
+        request.selectedRow = m_row;
+    }
+    if (plan.modal)
+        request.pass.insert(QStringLiteral("PassModal"), true);
+    (void)rows;
+
+    QPointer<QWidget> self(list);
+    m_s.setPointer(true);
+    QWidget *form = nullptr;
+    try {
+        form = forms.create(plan.form, request);
+    } catch (...) {
+        m_s.setPointer(false);
+        throw;
+    }
+    // A refusal (lock, right, record gone) was told by the form; the list says nothing.
+    if (!form) {
+        m_s.setPointer(false);
+        return;
+    }
+    if (m_s.showForm)
+        m_s.showForm(form, plan.modal);
+    else
+        forms.host(form);
+    if (form->isMinimized())
+        form->showNormal();
+    m_s.setPointer(false);
+}
+
+void SearchLogic::openRow(SearchRows &rows, QWidget *list)
+{
+    if (m_row < 0)
+        return;
+    execute(planRowOpen(rows, m_row), rows, list);
+}
+
+QString SearchLogic::newRecordVerb() const
+{
+    if (PassName == QLatin1String("Receipt")) {
+        if (m_s.useBarcode) {
+            m_s.dlg().inform(
+                QStringLiteral("You are using the Bar Code Option. Please enter a Pre-Receipt!"),
+                QStringLiteral("New Receipt"), Dialogs::Icon::Information);
+            return {};
+        }
+        return QStringLiteral("NewReceipt");
+    }
+    if (PassName == QLatin1String("ProductReceipts") || PassName == QLatin1String("ProductInventory")
+        || PassName == QLatin1String("ProductAdjustments"))
+        return QStringLiteral("NewReceipt");
+    if (PassName == QLatin1String("POApproval"))
+        return QStringLiteral("NewPO");
+    return QStringLiteral("New") + PassName;
+}
+
+void SearchLogic::newRecord(SearchRows &rows, QWidget *list)
+{
+    if (PassForm.isEmpty())
+        return;
+    const QString verb = newRecordVerb();
+    if (verb.isEmpty())
+        return;
+    RowOpenPlan plan;
+    plan.kind = RowOpenPlan::Open;
+    plan.form = PassForm;
+    plan.selected = verb;
+    plan.generic = true;
+    const int row = m_row;
+    m_row = rows.activeRow();
+    execute(plan, rows, list);
+    m_row = row;
+}
+
+QString SearchLogic::batchAction(int button) const
+{
+    for (const BatchButton &b : kBatchButtons)
+        if (b.button == button && PassName == QLatin1String(b.list))
+            return QString::fromLatin1(b.routine);
+    return {};
+}
+
+bool SearchLogic::batchClosesList(int button, bool done) const
+{
+    for (const BatchButton &b : kBatchButtons)
+        if (b.button == button && PassName == QLatin1String(b.list))
+            return b.after == BatchButton::Close
+                   || (b.after == BatchButton::CloseWhenDone && done);
+    return false;
+}
+
+BatchActions &BatchActions::instance()
+{
+    static BatchActions actions;
+    return actions;
+}
+
+void BatchActions::add(const QString &key, Routine routine)
+{
+    m_routines.insert(key, std::move(routine));
+}
+
+bool BatchActions::has(const QString &key) const { return m_routines.contains(key); }
+
+bool BatchActions::run(const QString &key, QWidget *list) const
+{
+    const auto it = m_routines.constFind(key);
+    return it != m_routines.cend() && (*it)(list);
+}
+
+} // namespace quiv::desk::lists

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "grid/RecordsetModel.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+
+class QWidget;
+
+namespace quiv::desk {
+class FormRegistry;
+}
+
+namespace quiv::desk::lists {
+
+// What a list window needs of the program beyond the common services.
+struct SearchServices : common::Services
+{
+    // The main window's status band: only Setup_Grid writes it.
+    std::function<void(const QString &text)> status;
+    // gSelectedID: the key of the row under the pointer, for the context commands.
+    std::function<void(long key)> selectedID;
+    // LetsPopUpMenu of the main window with the list key; empty: no context menu yet.
+    std::function<void(const QString &context)> popUpMenu;
+    // Shows an entry form the list opened: in the main window, or as a modal window.
+    std::function<void(QWidget *form, bool modal)> showForm;
+    // Registry the entry forms are opened through; nullptr: the program-wide one.
+    FormRegistry *forms = nullptr;
+    // UseBarcode of the settings row: new receipts are entered as pre-receipts.
+    bool useBarcode = false;
+    // Folder of the layout files; empty: the user folder.
+    QString layoutFolder;
+
+    FormRegistry &registry() const;
+};
+
+// The list window's services from the running client's program-wide values.
+SearchServices searchServicesFromGlobals();
+
+// The rows of a list window as its logic walks them, in view order.
+class SearchRows
+{
+public:
+    virtual ~SearchRows() = default;
+    // Rows there are; the rows still arriving are waited for first.
+    virtual int allRows() = 0;
+    virtual int columnCount() const = 0;
+    // -1 when the band of the row has no such column (letter case ignored).
+    virtual int columnOf(const QString &key, int band = 0) const = 0;
+    virtual Variant value(int row, int column) const = 0;
+    virtual QString text(int row, int column) const = 0;
+    virtual Recordset::FieldKind kind(int column) const = 0;
+    // 0 for a top-level row, 1 for a row of the first child band.
+    virtual int band(int row) const = 0;
+    virtual int activeRow() const = 0;
+    // The active row, marked yellow until it is left.
+    virtual void activateAndMark(int row) = 0;
+    virtual void focus() = 0;
+};
+
+// A row open decided: which form to open with what, or what to tell the user.
+struct RowOpenPlan
+{
+    enum Kind { Nothing, Open, Notice } kind = Nothing;
+    QString form;
+    Variant selected;
+    QVariantMap pass; // the further Pass properties, in the order the form takes them
+    bool modal = false;
+    bool generic = false; // the list's own entry form, with PassSelectedRow and PassParent
+    QString notice;
+};
+
+// The logic of the standard list window, without widgets: the list protocol, the query shown,
+// layout file names, the find command, row open and the buttons.
+class SearchLogic
+{
+public:
+    explicit SearchLogic(SearchServices services);
+
+    QString PassName;
+    std::array<QString, 4> PassSQL;
+    std::array<QString, 4> PassCAP;
+    QString PassColID;
+    QString PassConnect;
+    QString PassForm;  // entry form of the rows and of a new record, by registered name
+    QString PassForm1; // kept only
+
+    int queryIndex() const { return m_query; }
+    void setQueryIndex(int index) { m_query = index; }
+    QString currentSQL() const { return PassSQL[size_t(m_query)]; }
+    QString currentCaption() const { return PassCAP[size_t(m_query)]; }
+    const SearchServices &services() const { return m_s; }
+
+    // Layout base name from a caption: up to two characters before the first colon (the whole
+    // caption when the colon stands first or second, or there is none), blanks removed.
+    static QString Get_LayoutName(const QString &caption);
+    // The layout file of a caption and query index; empty when there is no folder.
+    QString layoutFilePath(const QString &caption, int query) const;
+    // "n Records", written to the status band.
+    static QString recordsText(int rows);
+    void reportCount(int rows) const;
+
+    // Display format of a column by its type; date-time columns of change and audit times show
+    // date and time in full.
+    static grid::DisplayFormat formatFor(Recordset::FieldKind kind, const QString &key);
+    // Whether a column is a key column the list hides: its caption ends in "ID", except
+    // "Pallet ID".
+    static bool isHiddenIdCaption(const QString &caption);
+
+    // Ctrl+F: asks for the text and marks the next row with a cell (hidden ones too) that
+    // contains it, letter case ignored; at the end offers to start from the top.
+    void find(SearchRows &rows, const QString &title);
+
+    // The row is now the active one: remembers it and its key, tells the selected-record key.
+    void rowActivated(SearchRows &rows, int row);
+    int rememberedRow() const { return m_row; }
+    // What opening a row does (double click, Enter).
+    RowOpenPlan planRowOpen(const SearchRows &rows, int row) const;
+    // Opens it; `list` is the window handed as PassParent.
+    void openRow(SearchRows &rows, QWidget *list);
+
+    // Button 4: the open verb of a new record; empty after a refusal told to the user.
+    QString newRecordVerb() const;
+    void newRecord(SearchRows &rows, QWidget *list);
+
+    // The batch action key of a button of this list, empty when the button shows a query.
+    QString batchAction(int button) const;
+    // Whether the list closes after its batch routine ran (`done`: the routine returned true).
+    bool batchClosesList(int button, bool done) const;
+
+private:
+    void execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *list);
+
+    SearchServices m_s;
+    int m_query = 0;
+    int m_row = -1;
+    QString m_findText;
+    QString m_previousFind;
+};
+
+// Batch routines of the lists, registered by the folder that builds them and started by the
+// list buttons with the list window: true when the run was done (the list may close).
+class BatchActions
+{
+public:
+    using Routine = std::function<bool(QWidget *list)>;
+    static BatchActions &instance();
+    void add(const QString &key, Routine routine);
+    bool has(const QString &key) const;
+    bool run(const QString &key, QWidget *list) const;
+
+private:
+    QHash<QString, Routine> m_routines;
+};
+
+} // namespace quiv::desk::lists

@@ -1,0 +1,432 @@
+#include "desk/lists/frmSearch.h"
+
+#include "dataserver/PgConnection.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace quiv::desk::lists {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+// Seconds a list waits for its connection, as the data control did.
+constexpr int kConnectTimeout = 15;
+
+// Drawing of the main window stops while a list is rebound.
+class UpdateLock
+{
+public:
+    UpdateLock() : m_window(g().mainWindow)
+    {
+        if (m_window && m_window->updatesEnabled())
+            m_window->setUpdatesEnabled(false);
+        else
+            m_window = nullptr;
+    }
+    ~UpdateLock()
+    {
+        if (m_window)
+            m_window->setUpdatesEnabled(true);
+    }
+
+private:
+    QPointer<QMainWindow> m_window;
+};
+
+} // namespace
+
+// The grid's rows for the logic (one band: the list shows plain queries).
+class frmSearch::GridRows : public SearchRows
+{
+public:
+    explicit GridRows(grid::GridView &grid) : m_grid(grid) {}
+
+    int allRows() override
+    {
+        m_grid.waitForLoad();
+        m_grid.fetchAll();
+        return m_grid.rowCount();
+    }
+    int columnCount() const override { return m_grid.columnCount(); }
+    int columnOf(const QString &key, int band) const override
+    {
+        return band == 0 ? m_grid.columnIndex(key) : -1;
+    }
+    Variant value(int row, int column) const override { return m_grid.cellValue(row, column); }
+    QString text(int row, int column) const override { return m_grid.cellText(row, column); }
+    Recordset::FieldKind kind(int column) const override
+    {
+        return m_grid.recordsetModel()->columnKind(column);
+    }
+    int band(int) const override { return 0; }
+    int activeRow() const override { return m_grid.activeRow(); }
+    void activateAndMark(int row) override
+    {
+        m_grid.setActiveRow(row);
+        m_grid.markRow(row);
+    }
+    void focus() override { m_grid.setFocus(); }
+
+private:
+    grid::GridView &m_grid;
+};
+
+frmSearch::frmSearch(SearchServices services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    build();
+}
+
+frmSearch::frmSearch(QWidget *parent) : QWidget(parent), m_logic(searchServicesFromGlobals())
+{
+    build();
+}
+
+frmSearch::~frmSearch()
+{
+    if (gridSearch)
+        gridSearch->cancelLoad();
+}
+
+void frmSearch::build()
+{
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(QStringLiteral("Search"));
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedHeight(390 / kTwipsPerPixel + 4);
+    Picture1->setAutoFillBackground(true);
+    auto *bar = new QHBoxLayout(Picture1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+
+    const QIcon newIcon = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    const QIcon searchIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const std::array<QString, 5> captions = {
+        QStringLiteral("       &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &New Thing")};
+    for (int i = 0; i < 5; ++i) {
+        auto *b = new QPushButton(captions[size_t(i)], Picture1);
+        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        b->setMinimumWidth(1530 / kTwipsPerPixel);
+        b->setMinimumHeight(325 / kTwipsPerPixel);
+        // The picture beside the caption is part of the button: a click on it is a click.
+        b->setIcon(i == 4 ? newIcon : searchIcon);
+        b->setIconSize(QSize(14, 14));
+        connect(b, &QPushButton::clicked, this,
+                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
+        cmdAction[size_t(i)] = b;
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto *s = new QPushButton(Picture1);
+        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
+        s->setFixedWidth(75 / kTwipsPerPixel);
+        s->setMinimumHeight(325 / kTwipsPerPixel);
+        s->setFocusPolicy(Qt::NoFocus);
+        s->setEnabled(i < 2);
+        connect(s, &QPushButton::clicked, this,
+                ui::guarded(s->objectName(), [this, i] { cmdSeparator_Click(i); }));
+        cmdSeparator[size_t(i)] = s;
+    }
+    bar->addWidget(cmdAction[4]);
+    for (int i = 0; i < 4; ++i) {
+        bar->addWidget(cmdSeparator[size_t(i)]);
+        bar->addWidget(cmdAction[size_t(i)]);
+    }
+    bar->addStretch(1);
+
+    gridSearch = new grid::GridView(this);
+    gridSearch->setObjectName(QStringLiteral("gridSearch"));
+    QFont font = gridSearch->font();
+    font.setPointSize(10);
+    font.setBold(true);
+    gridSearch->setFont(font);
+    gridSearch->installEventFilter(this);
+    gridSearch->viewport()->installEventFilter(this);
+    m_rows = std::make_unique<GridRows>(*gridSearch);
+    connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
+    connect(gridSearch, &grid::GridView::activeRowChanged, this,
+            [this](int row) { m_logic.rowActivated(*m_rows, row); });
+    connect(gridSearch, &grid::GridView::rowOpened, this,
+            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
+    connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Picture1);
+    layout->addWidget(gridSearch, 1);
+    resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
+}
+
+void frmSearch::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    UpdateLock lock;
+    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
+    setWindowTitle(m_logic.currentCaption());
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    if (!frame->isMaximized() && !frame->isMinimized()) {
+        QSize size = frame->size();
+        size.setWidth(qMax(size.width(), 8190 / kTwipsPerPixel));
+        size.setHeight(qMax(size.height(), 5715 / kTwipsPerPixel));
+        frame->resize(size);
+    }
+    // A test database shows itself by a yellow button strip.
+    if (m_logic.services().connectData.contains(QLatin1String("TESTDATA"))) {
+        QPalette p = Picture1->palette();
+        p.setColor(QPalette::Window, grid::GridView::kMarkColour);
+        Picture1->setPalette(p);
+    }
+    refreshEnabled();
+}
+
+void frmSearch::showEvent(QShowEvent *event)
+{
+    ensureLoaded();
+    QWidget::showEvent(event);
+}
+
+void frmSearch::closeEvent(QCloseEvent *event)
+{
+    // Rows still on their way are not wanted any more; a kept window loads afresh when shown.
+    gridSearch->cancelLoad();
+    m_loaded = false;
+    QWidget::closeEvent(event);
+}
+
+void frmSearch::setAction(int index, bool visible, const QString &caption)
+{
+    if (index < 0 || index > 4)
+        return;
+    ensureLoaded();
+    cmdAction[size_t(index)]->setVisible(visible);
+    if (!caption.isEmpty())
+        cmdAction[size_t(index)]->setText(caption);
+    refreshEnabled();
+}
+
+void frmSearch::refreshEnabled()
+{
+    // A batch button whose routine the client does not have yet is greyed.
+    for (int i = 0; i < 4; ++i) {
+        const QString action = m_logic.batchAction(i);
+        cmdAction[size_t(i)]->setEnabled(action.isEmpty() || BatchActions::instance().has(action));
+    }
+    cmdAction[4]->setEnabled(!m_logic.PassForm.isEmpty());
+}
+
+void frmSearch::Setup_Grid()
+{
+    ensureLoaded();
+    // The connection is the running load's until it has stopped.
+    gridSearch->cancelLoad();
+    const int generation = ++m_bindGeneration;
+    try {
+        const QString &connect = m_logic.PassConnect;
+        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
+            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        // The first screen now, the other rows as they arrive.
+        gridSearch->setQuery(m_conn, m_logic.currentSQL());
+    } catch (const std::exception &e) {
+        // The list stays empty and the status band as it was, as a query that cannot run left
+        // them.
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        gridSearch->setRecordset(Recordset());
+        gridSearch->setFocus();
+        return;
+    }
+    // The count is the list's whole count: told again when the last rows have arrived.
+    m_logic.reportCount(gridSearch->totalRowCount());
+    if (gridSearch->isLoading()) {
+        auto *model = gridSearch->recordsetModel();
+        auto c = std::make_shared<QMetaObject::Connection>();
+        *c = connect(model, &grid::RecordsetModel::loadFinished, this,
+                     [this, c, generation](bool complete) {
+                         QObject::disconnect(*c);
+                         if (complete && generation == m_bindGeneration)
+                             m_logic.reportCount(gridSearch->totalRowCount());
+                     });
+    }
+    const QString path = layoutFilePath();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        gridSearch->loadLayout(path);
+    gridSearch->setFocus();
+}
+
+void frmSearch::initialiseLayout()
+{
+    gridSearch->spellCaptions(m_logic.currentSQL());
+    auto *model = gridSearch->recordsetModel();
+    for (int c = 0; c < gridSearch->columnCount(); ++c) {
+        model->setDisplayFormat(
+            c, SearchLogic::formatFor(model->columnKind(c), gridSearch->columnKey(c)));
+        if (SearchLogic::isHiddenIdCaption(gridSearch->caption(c)))
+            gridSearch->setColumnHidden(c, true);
+    }
+}
+
+QString frmSearch::layoutFilePath() const
+{
+    return m_logic.layoutFilePath(windowTitle(), m_logic.queryIndex());
+}
+
+void frmSearch::saveLayout()
+{
+    const QString path = layoutFilePath();
+    if (path.isEmpty())
+        return;
+    // A layout that cannot be written never interrupts the user.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridSearch->saveLayout(path))
+        qWarning("list layout not saved: %s", qPrintable(path));
+}
+
+void frmSearch::cmdAction_Click(int index)
+{
+    if (index < 0 || index > 4)
+        return;
+    ensureLoaded();
+    if (index == 4) {
+        const ui::BusyCursor busy;
+        UpdateLock lock;
+        m_logic.newRecord(*m_rows, this);
+        return;
+    }
+    const QString action = m_logic.batchAction(index);
+    if (!action.isEmpty()) {
+        bool done = false;
+        {
+            const ui::BusyCursor busy;
+            UpdateLock lock;
+            QPointer<frmSearch> self(this);
+            done = BatchActions::instance().run(action, this);
+            if (!self)
+                return;
+        }
+        if (m_logic.batchClosesList(index, done))
+            close();
+        return;
+    }
+    // The product's receipts become a receipt list: its rows open as receipts do.
+    if (index == 0 && m_logic.PassName == QLatin1String("ProductReceipts")) {
+        m_logic.PassName = QStringLiteral("Receipt");
+        refreshEnabled();
+    }
+    const ui::BusyCursor busy;
+    UpdateLock lock;
+    m_logic.setQueryIndex(index);
+    setWindowTitle(m_logic.currentCaption());
+    Setup_Grid();
+}
+
+void frmSearch::cmdSeparator_Click(int index)
+{
+    if (index != 0)
+        return;
+    int rows = 0;
+    {
+        const ui::BusyCursor busy;
+        QPointer<frmSearch> self(this);
+        gridSearch->waitForLoad();
+        if (!self)
+            return;
+        rows = gridSearch->totalRowCount();
+    }
+    m_logic.services().dlg().inform(QStringLiteral("Records = ") + QString::number(rows), {},
+                                    Dialogs::Icon::None);
+}
+
+void frmSearch::find()
+{
+    QPointer<frmSearch> self(this);
+    m_logic.find(*m_rows, windowTitle());
+    Q_UNUSED(self);
+}
+
+void frmSearch::openChosenRow() { m_logic.openRow(*m_rows, this); }
+
+SearchRows &frmSearch::rows() { return *m_rows; }
+
+void frmSearch::contextMenu()
+{
+    const SearchServices &s = m_logic.services();
+    if (s.popUpMenu)
+        s.popUpMenu(m_logic.PassName);
+}
+
+bool frmSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == gridSearch->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        // The row under the pointer is the record the context commands act on.
+        m_logic.rowActivated(*m_rows, gridSearch->activeRow());
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            ui::runCommand(QStringLiteral("gridSearch_MouseUp"), [this] { contextMenu(); });
+        return false;
+    }
+    if (watched != gridSearch || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) {
+        gridSearch->fetchAll();
+        gridSearch->selectAll();
+        return true;
+    }
+    if (mods == Qt::ShiftModifier && key->key() == Qt::Key_F10) {
+        m_logic.rowActivated(*m_rows, gridSearch->activeRow());
+        ui::runCommand(QStringLiteral("gridSearch Shift+F10"), [this] { contextMenu(); });
+        return true;
+    }
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
+        ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); },
+                       m_logic.services().dlg());
+        return true;
+    }
+    if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
+        gridSearch->setFocus();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); },
+                       m_logic.services().dlg());
+        return true;
+    }
+    if (m_typeAhead)
+        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    const QString text = key->text();
+    if (text.isEmpty() || !m_typeAhead)
+        return false;
+    const char32_t ch = text.toUcs4().value(0);
+    if (ch == 8 || ch == 27) {
+        m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+        return false;
+    }
+    if (ch < 32 || ch == 127)
+        return false;
+    m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+    return true;
+}
+
+} // namespace quiv::desk::lists

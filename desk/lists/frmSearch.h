@@ -1,0 +1,88 @@
+#pragma once
+
+#include "desk/lists/SearchLogic.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QPushButton;
+
+namespace quiv {
+class PgConnection;
+namespace grid {
+class GridView;
+class clsExtendedMatching;
+} // namespace grid
+} // namespace quiv
+
+namespace quiv::desk::lists {
+
+// The client's standard list window: one of up to four queries of a list in a grid, with a strip
+// of buttons above it. An opener sets the list protocol on logic() (PassName, PassSQL, PassCAP,
+// PassColID, PassConnect, PassForm) before it touches the window, then the buttons (setAction),
+// then calls Setup_Grid.
+class frmSearch : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmSearch(SearchServices services, QWidget *parent = nullptr);
+    // With the running client's services.
+    explicit frmSearch(QWidget *parent = nullptr);
+    ~frmSearch() override;
+
+    SearchLogic &logic() { return m_logic; }
+    const SearchLogic &logic() const { return m_logic; }
+
+    // Binds and shows the current query, reports the count, loads the saved layout and focuses
+    // the grid. A wrong connection or query leaves the grid empty.
+    void Setup_Grid();
+    // Caption and visibility of an action button (0 to 4).
+    void setAction(int index, bool visible, const QString &caption = {});
+
+    // Buttons 0 to 3 show queries 0 to 3 or start the list's batch action; 4 opens a new record.
+    void cmdAction_Click(int index);
+    // Separator 0 tells the record count.
+    void cmdSeparator_Click(int index);
+    // Ctrl+F.
+    void find();
+    // Double click or Enter.
+    void openChosenRow();
+
+    int currentQuery() const { return m_logic.queryIndex(); }
+    QString layoutFilePath() const;
+    // The rows as the logic walks them.
+    SearchRows &rows();
+    // The window's type-ahead matcher (made when the window loads).
+    grid::clsExtendedMatching *typeAhead() const { return m_typeAhead.get(); }
+
+    std::array<QPushButton *, 5> cmdAction{};
+    std::array<QPushButton *, 4> cmdSeparator{};
+    QWidget *Picture1 = nullptr;
+    grid::GridView *gridSearch = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class GridRows;
+    void build();
+    void ensureLoaded();
+    void initialiseLayout();
+    void saveLayout();
+    void refreshEnabled();
+    void contextMenu();
+
+    SearchLogic m_logic;
+    std::unique_ptr<GridRows> m_rows;
+    std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
+    std::shared_ptr<PgConnection> m_conn;
+    bool m_loaded = false;
+    int m_bindGeneration = 0;
+};
+
+} // namespace quiv::desk::lists
