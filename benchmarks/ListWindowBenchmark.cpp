@@ -1,0 +1,118 @@
+// Opens a 100,000-row list in the client's standard list window and times its first screen
+// (Setup_Grid until the rows of the window are drawn, the rest still arriving) and a type-ahead
+// jump (keys typed in quick succession until the matching row deep in the list is active).
+// Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "dataserver/PgConnection.h"
+#include "desk/lists/frmSearch.h"
+#include "grid/GridView.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using quiv::desk::lists::frmSearch;
+
+struct Fixture
+{
+    Fixture()
+    {
+        db.data_db().execute(QStringLiteral(
+            "CREATE TABLE tblBenchList AS SELECT g AS BenchID, 'Agency ' || lpad(g::text, 6, '0') "
+            "AS AgencyName, (g % 13) * 1.25::numeric(19,4) AS Balance, "
+            "LOCALTIMESTAMP(3) - g * interval '1 minute' AS OrderDate, 'R' || (g % 1000) AS Ref, "
+            "md5(g::text) AS Memo FROM generate_series(1, 100000) g; "
+            "ALTER TABLE tblBenchList ADD PRIMARY KEY (BenchID); ANALYZE tblBenchList"));
+    }
+
+    std::unique_ptr<frmSearch> open()
+    {
+        quiv::desk::lists::SearchServices s;
+        s.layoutFolder = layouts.path();
+        auto w = std::make_unique<frmSearch>(s);
+        auto &l = w->logic();
+        l.PassName = QStringLiteral("Agency");
+        l.PassColID = QStringLiteral("BenchID");
+        l.PassConnect = db.dataConnect();
+        l.PassCAP[0] = QStringLiteral("Agencies");
+        l.PassSQL[0] = QStringLiteral("SELECT AgencyName, BenchID, Balance, OrderDate, Ref, Memo "
+                                      "FROM tblBenchList ORDER BY BenchID");
+        w->resize(1000, 700);
+        w->show();
+        return w;
+    }
+
+    quiv::test::TestSchemas db;
+    QTemporaryDir layouts;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_ListWindowFirstScreen(benchmark::State &state)
+{
+    auto &f = fixture();
+    for (auto _ : state) {
+        auto w = f.open();
+        QElapsedTimer clock;
+        clock.start();
+        w->Setup_Grid();
+        const QPixmap screen = w->grab();
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        benchmark::DoNotOptimize(screen.cacheKey());
+        if (w->gridSearch->rowCount() < 30)
+            state.SkipWithError("no first screen");
+        state.SetIterationTime(seconds);
+        w->gridSearch->cancelLoad();
+    }
+}
+
+// From the first screen: the user types the name of a row near the end of the list.
+void BM_ListWindowTypeAheadJump(benchmark::State &state)
+{
+    auto &f = fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = f.open();
+        w->Setup_Grid();
+        quiv::grid::GridView &g = *w->gridSearch;
+        state.ResumeTiming();
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClicks(&g, QStringLiteral("agency 09876"));
+        QTest::qWaitFor([&] {
+            return g.activeRow() >= 0
+                   && g.cellText(g.activeRow(), 0) == QLatin1String("Agency 098760");
+        });
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (g.activeRow() < 0 || g.cellText(g.activeRow(), 0) != QLatin1String("Agency 098760"))
+            state.SkipWithError("type-ahead did not reach the row");
+        state.SetIterationTime(seconds);
+        g.cancelLoad();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ListWindowFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ListWindowTypeAheadJump)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
