@@ -1,0 +1,244 @@
+#include "desk/lists/AuditLists.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "desk/lists/frmSearch.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QSet>
+
+namespace quiv::desk::lists {
+namespace {
+
+// One column of an audit list: compared (the stored value shows where the current row holds
+// another) or shown always.
+struct Col
+{
+    QString alias;
+    QString on;    // compared column when it differs from the alias
+    QString shows; // shown expression instead of the audit row's column
+    bool nullBlank = false;      // the blank is NULL, else ''
+    bool long255 = false;        // compared on the first 255 characters
+    bool always = false;
+    bool secret = false; // a password: only that it changed
+};
+
+Col c(const QString &alias) { return {alias}; }
+Col n(const QString &alias) { return {alias, {}, {}, true}; }
+Col l(const QString &alias) { return {alias, {}, {}, false, true}; }
+
+struct AuditKey
+{
+    const char *key;
+    const char *audit;
+    const char *base;
+    QList<const char *> match;       // columns the audit row and the current row share
+    const char *prefix;
+    const char *parentTable;         // the record that names the window
+    const char *parentKey;
+    const char *parentName;
+    QList<Col> columns;
+    QString lookups;                 // left joins from the audit row
+    // The filter: A.<column> = selected value, in order; "id", "det" or "code".
+    QList<QPair<const char *, const char *>> filter;
+};
+
+const QList<AuditKey> &keys()
+{
+    static const QList<AuditKey> list = [] {
+        const QList<Col> contact = {c("RecordType"), c("Name"), c("Title"), c("Phone"),
+                                    c("PhoneExt"), c("Fax"), c("FaxExt"), c("EMail")};
+        const QList<Col> address = {c("RecordType"), c("Name"), c("Addr1"), c("Addr2"),
+                                    c("City"), c("State"), c("Zip"), c("CarrierRoute"),
+                                    c("Country")};
+        QList<Col> agencyContact = contact;
+        agencyContact << c("ID1") << c("ID2") << n("Authorized") << n("AllowedToPickup")
+                      << n("AllowedToOrder");
+        QList<Col> agency = {c("AgencyRef"), c("AgencyName"), c("Addr1"), c("Addr2"),
+                             c("City"), c("State"), c("Zip"), c("Phone"), c("FaxNumber"),
+                             c("CarrierRoute"), c("Contact"), c("LocaleServiced"), c("EMail"),
+                             c("Suspended"), c("SuspendedReason"), c("AssignedTo"),
+                             n("NextMonitored"), n("LastMonitored")};
+        for (const QString day : {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"}) {
+            // Friday's open flags have the blank '' where the other days have NULL.
+            const bool friday = day == QLatin1String("Fri");
+            agency << Col{"Open" + day + "AM", {}, {}, !friday}
+                   << Col{"Open" + day + "PM", {}, {}, !friday} << c(day + "From")
+                   << c(day + "To");
+        }
+        agency << n("Open24") << Col{"WEBPassword", {}, {}, false, false, false, true}
+               << Col{"ParentAgency", "ParentAgencyID", "tblAgency_1.AgencyName"}
+               << c("StateSenator")
+               << Col{"CreditLimit", {}, "CAST(tblAgencyAudit.CreditLimit AS varchar)"}
+               << n("CashAndCarry")
+               << Col{"MonthlyCreditLimit", {},
+                      "CAST(tblAgencyAudit.MonthlyCreditLimit AS varchar)"}
+               << Col{"MonthlyWeightLimit", {},
+                      "CAST(tblAgencyAudit.MonthlyWeightLimit AS varchar)"}
+               << Col{"WebOrderEMail", "WEBOrdersEMail"} << l("OrderComments")
+               << c("HoursComments")
+               << Col{"PickUpDay", {},
+                      " CASE tblAgencyAudit.PickUpDay WHEN 0 THEN 'NONE' WHEN 1 THEN 'Sunday' "
+                      "WHEN 2 THEN 'Monday' WHEN 3 THEN 'Tuesday' WHEN 4 THEN 'Wednesday' "
+                      "WHEN 5 THEN 'Thursday' WHEN 6 THEN 'Friday' WHEN 7 THEN 'Saturday' END "}
+               << n("PickupTime");
+        const QList<Col> grant = {c("GrantRef"), c("GrantName"), n("FirstPriority"),
+                                  n("Priority"), c("GLAcctID"), n("AgencyPooled"), n("Active"),
+                                  n("CoversMiscCharges"), n("Effective"), n("Expires"),
+                                  n("CoversServiceFees"), n("CoversCosts")};
+        return QList<AuditKey>{
+            {"AuditDonorCont", "tblDonorContactAudit", "tblDonorContact", {"ContactID"},
+             "Donor Contact Audits For", "tblDonor", "DonorID", "DonorName", contact, {},
+             {{"ContactID", "det"}}},
+            {"AuditDonorAddr", "tblDonorAddrAudit", "tblDonorAddr", {"AddrID"},
+             "Donor Address Audits For", "tblDonor", "DonorID", "DonorName", address, {},
+             {{"AddrID", "det"}}},
+            {"AuditAgency", "tblAgencyAudit", "tblAgency", {"AgencyID"}, "Agency Audits For",
+             "tblAgency", "AgencyID", "AgencyName", agency,
+             QStringLiteral(" LEFT OUTER JOIN tblAgency AS tblAgency_1 ON "
+                            "tblAgencyAudit.ParentAgencyID = tblAgency_1.AgencyID"),
+             {{"AgencyID", "id"}}},
+            {"AuditAgencyAddr", "tblAgencyAddrAudit", "tblAgencyAddr", {"AddrID", "AgencyID"},
+             "Agency Address Audits For", "tblAgency", "AgencyID", "AgencyName", address, {},
+             {{"AgencyID", "id"}, {"AddrID", "det"}}},
+            {"AuditAgencyCont", "tblAgencyContactAudit", "tblAgencyContact", {"ContactID"},
+             "Agency Contact Audits For", "tblAgency", "AgencyID", "AgencyName", agencyContact,
+             {}, {{"ContactID", "det"}}},
+            {"AuditGrant", "tblGrantAudit", "tblGrant", {"GrantID"}, "Grant Audits For",
+             "tblGrant", "GrantID", "GrantName", grant, {}, {{"GrantID", "id"}}},
+        };
+    }();
+    return list;
+}
+
+const AuditKey *find(const QString &key)
+{
+    for (const AuditKey &k : keys())
+        if (key == QLatin1String(k.key))
+            return &k;
+    return nullptr;
+}
+
+QSet<QString> columnsOf(PgConnection &db, const char *table)
+{
+    QSet<QString> names;
+    Recordset rs = db.query(QStringLiteral(
+        "SELECT lower(column_name::text) FROM information_schema.columns "
+        "WHERE table_schema = current_schema() AND lower(table_name::text) = lower($1)"),
+                            {QString::fromLatin1(table)});
+    for (; !rs.eof(); rs.MoveNext())
+        names.insert(rs.Fields(0).toString());
+    return names;
+}
+
+} // namespace
+
+QString auditCaptionPrefix(const QString &key)
+{
+    const AuditKey *k = find(key);
+    return k ? QString::fromLatin1(k->prefix) : QString();
+}
+
+QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &selection)
+{
+    const AuditKey *k = find(key);
+    if (!k)
+        return {};
+    const QString a = QString::fromLatin1(k->audit);
+    const QString b = QString::fromLatin1(k->base);
+    const QSet<QString> inAudit = columnsOf(db, k->audit);
+    const QSet<QString> inBase = columnsOf(db, k->base);
+
+    QStringList select;
+    for (const char *head : {"UserName", "AuditDate", "EditMode"})
+        select << a + QLatin1Char('.') + QLatin1String(head);
+    for (const Col &col : k->columns) {
+        const QString &alias = col.alias;
+        const QString on = col.on.isEmpty() ? col.alias : col.on;
+        if (!inAudit.contains(on.toLower()) || (!col.always && !inBase.contains(on.toLower())))
+            continue;
+        if (col.always) {
+            select << a + QLatin1Char('.') + on;
+            continue;
+        }
+        const QString stored = a + QLatin1Char('.') + on;
+        const QString current = b + QLatin1Char('.') + on;
+        const QString condition =
+            col.long255 ? QStringLiteral("CAST(%1 AS varchar(255))<>CAST(%2 AS varchar(255))")
+                              .arg(current, stored)
+                        : current + QStringLiteral("<>") + stored;
+        QString shown = col.secret  ? sql::text(QString::fromLatin1(kPasswordChanged))
+                        : !col.shows.isEmpty() ? col.shows
+                                    : stored;
+        // A column of another type meets its blank '' as text.
+        if (!col.nullBlank && !col.secret)
+            shown = QStringLiteral("CAST(%1 AS text)").arg(shown);
+        select << QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END) AS \"%4\"")
+                      .arg(condition, shown,
+                           col.nullBlank ? QStringLiteral("NULL") : QStringLiteral("''"), alias);
+    }
+
+    QStringList join;
+    for (const char *m : k->match)
+        join << QStringLiteral("%1.%3 = %2.%3").arg(b, a, QString::fromLatin1(m));
+    QStringList where;
+    for (const auto &[column, which] : k->filter) {
+        const QByteArray w(which);
+        const QString value = w == "code" ? sql::text(selection.selectedCodeID)
+                              : w == "det" ? QString::number(selection.selectedDetID)
+                                           : QString::number(selection.selectedID);
+        where << QStringLiteral("%1.%2 = %3").arg(a, QString::fromLatin1(column), value);
+    }
+    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %4%5 WHERE %6")
+        .arg(select.join(QStringLiteral(", ")), b, a, join.join(QStringLiteral(" AND ")),
+             k->lookups, where.join(QStringLiteral(" AND ")));
+}
+
+QString auditCaption(PgConnection &db, const QString &key, long id)
+{
+    const AuditKey *k = find(key);
+    if (!k)
+        return QStringLiteral("Audits");
+    const Recordset rs = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                                      .arg(QString::fromLatin1(k->parentName),
+                                           QString::fromLatin1(k->parentTable),
+                                           QString::fromLatin1(k->parentKey)),
+                                  {Variant(qint64(id))});
+    // A record deleted meanwhile leaves the caption without a name.
+    const QString name = rs.eof() ? QString() : rs.Fields(0).toString();
+    return QString::fromLatin1(k->prefix) + QLatin1Char(' ') + name;
+}
+
+frmSearch *Show_Audits(const SearchServices &services, const QString &key, long id,
+                       const AuditSelection &selection, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    auto *w = new frmSearch(services, parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    SearchLogic &l = w->logic();
+    l.PassName = QStringLiteral("AuditDef");
+    l.PassColID = QStringLiteral("AuditDefID");
+    l.PassCAP[0] = QStringLiteral("Audits");
+    l.PassConnect = services.connectData;
+    try {
+        auto db = PgConnection::connect(services.connectData);
+        l.PassSQL[0] = auditQuery(*db, key, selection);
+        l.PassCAP[0] = auditCaption(*db, key, id);
+    } catch (...) {
+        services.setPointer(false);
+        delete w;
+        throw;
+    }
+    for (int i = 0; i < 5; ++i)
+        w->setAction(i, false);
+    for (QPushButton *s : w->cmdSeparator)
+        s->setVisible(false);
+    w->Setup_Grid();
+    w->raise();
+    services.setPointer(false);
+    return w;
+}
+
+} // namespace quiv::desk::lists
