@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
 #include "dataserver/PgConnection.h"
+#include "desk/lists/ReminderLists.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "grid/GridView.h"
@@ -239,6 +240,11 @@ void frmSearch::refreshEnabled()
 void frmSearch::Setup_Grid()
 {
     ensureLoaded();
+    showQuery(m_logic.currentSQL());
+}
+
+void frmSearch::showQuery(const QString &sql)
+{
     // The connection is the running load's until it has stopped.
     gridSearch->cancelLoad();
     const int generation = ++m_bindGeneration;
@@ -247,7 +253,8 @@ void frmSearch::Setup_Grid()
         if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
             m_conn = PgConnection::connect(connect, kConnectTimeout);
         // The first screen now, the other rows as they arrive.
-        gridSearch->setQuery(m_conn, m_logic.currentSQL());
+        m_shownSQL = sql;
+        gridSearch->setQuery(m_conn, sql);
     } catch (const std::exception &e) {
         // The list stays empty and the status band as it was, as a query that cannot run left
         // them.
@@ -276,7 +283,7 @@ void frmSearch::Setup_Grid()
 
 void frmSearch::initialiseLayout()
 {
-    gridSearch->spellCaptions(m_logic.currentSQL());
+    gridSearch->spellCaptions(m_shownSQL);
     auto *model = gridSearch->recordsetModel();
     for (int c = 0; c < gridSearch->columnCount(); ++c) {
         model->setDisplayFormat(
@@ -309,6 +316,13 @@ void frmSearch::cmdAction_Click(int index)
     if (index == 4) {
         const ui::BusyCursor busy;
         UpdateLock lock;
+        // The reminders' fifth button lists every completed reminder instead.
+        if (m_logic.PassName == QLatin1String("Reminders")) {
+            m_logic.setQueryIndex(0);
+            setWindowTitle(QStringLiteral("All Complete"));
+            showQuery(allCompletedRemindersQuery());
+            return;
+        }
         m_logic.newRecord(*m_rows, this);
         return;
     }

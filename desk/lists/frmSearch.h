@@ -73,6 +73,8 @@ private:
     void build();
     void ensureLoaded();
     void initialiseLayout();
+    // Binds a query, reports its count and loads the layout of the caption and query index.
+    void showQuery(const QString &sql);
     void saveLayout();
     void refreshEnabled();
     void contextMenu();
@@ -81,6 +83,7 @@ private:
     std::unique_ptr<GridRows> m_rows;
     std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::shared_ptr<PgConnection> m_conn;
+    QString m_shownSQL;
     bool m_loaded = false;
     int m_bindGeneration = 0;
 };

@@ -1,0 +1,138 @@
+#include "desk/lists/ReminderLists.h"
+
+#include "dataserver/SqlLiteral.h"
+#include "desk/lists/frmSearch.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quiv::desk::lists {
+namespace {
+
+const QString kSort = QStringLiteral(
+    " order by tblfollowup.transdate, tblDonor.DonorName, tblAgency.AgencyName");
+
+QString caseWhen(const QString &condition, const QString &value, const QString &other)
+{
+    return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + value
+           + QStringLiteral(" ELSE ") + other + QStringLiteral(" END)");
+}
+
+QString common(const QString &columns, int completed)
+{
+    return QStringLiteral(" SELECT tblFollowUp.FollowUpID, ")
+           + caseWhen(QStringLiteral("tblFollowUp.DonorID IS NOT NULL"),
+                      QStringLiteral("tblDonor.DonorName"), QStringLiteral("''"))
+           + QStringLiteral(" AS DonorName, ")
+           + caseWhen(QStringLiteral("tblFollowUp.AgencyID IS NOT NULL"),
+                      QStringLiteral("tblAgency.AgencyName"), QStringLiteral("''"))
+           + QStringLiteral(" AS AgencyName, ")
+           + QStringLiteral("tblFollowUp.transdate as FollowUpDate, tblFollowUp.FollowUpUser as "
+                            "Note_To, qryaction.CodeName as Action, ")
+           + columns
+           + QStringLiteral(
+               "FROM tblFollowUp LEFT OUTER JOIN tblCode AS qryAction ON tblFollowUp.ActionID = "
+               "qryAction.CodeID LEFT OUTER JOIN tblDonor ON tblFollowUp.DonorID = "
+               "tblDonor.DonorID LEFT OUTER JOIN tblAgency ON tblFollowUp.AgencyID = "
+               "tblAgency.AgencyID WHERE tblFollowUp.completed = %1 AND "
+               "(qryaction.CodeTypeID='FollowUpAction' OR qryAction.CodeTypeID IS NULL) ")
+                 .arg(completed);
+}
+
+QPointer<frmSearch> g_reminders;
+QPointer<frmSearch> g_completedReminders;
+
+// The kept window, made once; a window the user closed is shown again.
+frmSearch *keptWindow(QPointer<frmSearch> &kept, const SearchServices &services,
+                      QWidget *parent)
+{
+    if (!kept)
+        kept = new frmSearch(services, parent);
+    return kept;
+}
+
+void present(frmSearch *w, const SearchServices &services)
+{
+    w->logic().setQueryIndex(0);
+    w->setWindowTitle(w->logic().currentCaption());
+    w->show();
+    w->Setup_Grid();
+    w->raise();
+    services.setPointer(false);
+}
+
+} // namespace
+
+void setReminderQueries(SearchLogic &l, const QString &userName, const QDate &today)
+{
+    const QString q = common(QStringLiteral("tblFollowUp.Synopsis, tblFollowUp.Comment "), 0);
+    const QString user = sql::text(userName);
+    const QString tomorrow = sql::text(today.addDays(1).toString(Qt::ISODate)
+                                       + QStringLiteral(" 00:00:00"));
+    l.PassName = QStringLiteral("Reminders");
+    l.PassColID = QStringLiteral("FollowUpID");
+    l.PassForm = QStringLiteral("frmFollowUpEntry");
+    l.PassCAP = {QStringLiteral("My Current"), QStringLiteral("All Current"),
+                 QStringLiteral("My Active"), QStringLiteral("All Active")};
+    l.PassSQL = {q + QStringLiteral(" and FollowUpUser=") + user
+                     + QStringLiteral(" and TransDate<=") + tomorrow + kSort,
+                 q + QStringLiteral(" and TransDate<=") + tomorrow + kSort,
+                 q + QStringLiteral(" and tblFollowUp.FollowUpUser=") + user + QLatin1Char(' ')
+                     + kSort,
+                 q + kSort};
+}
+
+void setCompletedReminderQueries(SearchLogic &l, const QString &userName)
+{
+    const QString q = common(QStringLiteral("tblFollowUp.Synopsis "), 1);
+    l.PassName = QStringLiteral("Completed Reminders");
+    l.PassColID = QStringLiteral("FollowUpID");
+    l.PassForm = QStringLiteral("frmFollowUpEntry");
+    l.PassCAP = {QStringLiteral("My Complete"), QStringLiteral("All Complete"), {}, {}};
+    l.PassSQL = {q + QStringLiteral(" and FollowUpUser=") + sql::text(userName) + kSort,
+                 q + kSort, {}, {}};
+}
+
+QString allCompletedRemindersQuery()
+{
+    return common(QStringLiteral("tblFollowUp.Synopsis, tblFollowUp.Comment, "
+                                 "tblFollowUp.Completed "),
+                  1)
+           + kSort;
+}
+
+frmSearch *Show_Reminders(const SearchServices &services, const QDate &today, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    frmSearch *w = keptWindow(g_reminders, services, parent);
+    w->logic().PassConnect = services.connectData;
+    setReminderQueries(w->logic(), services.userName, today);
+    w->setAction(0, true, QStringLiteral("&My Current"));
+    w->setAction(1, true, QStringLiteral("All &Current"));
+    w->setAction(2, true, QStringLiteral("My &Active"));
+    w->setAction(3, true, QStringLiteral("A&ll Active"));
+    w->setAction(4, true, QStringLiteral("All Complete"));
+    present(w, services);
+    return w;
+}
+
+frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    frmSearch *w = keptWindow(g_completedReminders, services, parent);
+    w->logic().PassConnect = services.connectData;
+    setCompletedReminderQueries(w->logic(), services.userName);
+    w->setAction(0, true, QStringLiteral("&My Complete"));
+    w->setAction(1, true, QStringLiteral("A&ll Complete"));
+    for (int i = 2; i < 5; ++i)
+        w->setAction(i, false);
+    w->cmdSeparator[2]->setVisible(false);
+    w->cmdSeparator[3]->setVisible(false);
+    present(w, services);
+    return w;
+}
+
+} // namespace quiv::desk::lists

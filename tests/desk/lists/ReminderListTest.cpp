@@ -1,0 +1,140 @@
+// Reminder lists over the test's business schema.
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/GridView.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::lists;
+
+namespace {
+
+class ReminderList : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        const qint64 agency = insert(QStringLiteral(
+            "INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('A-1', 'Hope Pantry') "
+            "RETURNING AgencyID"));
+        const qint64 donor = insert(QStringLiteral(
+            "INSERT INTO tblDonor (DonorRef, DonorName) VALUES ('D-1', 'Acme Foods') "
+            "RETURNING DonorID"));
+        db.data_db().execute(QStringLiteral(
+            "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+            "('FollowUpAction', 'TCALL', 'Test call'), ('OtherType', 'TMEET', 'Meeting')"));
+        // Synopsis names each reminder; due dates relative to the test's today.
+        const struct
+        {
+            const char *synopsis;
+            const char *user;
+            int dueIn; // days from today
+            const char *party;
+            const char *action;
+            int completed;
+        } rows[] = {
+            {"late call", "o'hara", -1, "agency", "TCALL", 0},
+            {"tomorrow", "o'hara", 1, "donor", nullptr, 0},
+            {"later", "o'hara", 2, "", nullptr, 0},
+            {"bob's", "bob", 0, "", nullptr, 0},
+            {"done", "o'hara", -3, "agency", "TCALL", 1},
+            {"other type", "o'hara", 0, "", "TMEET", 0},
+        };
+        for (const auto &r : rows)
+            db.data_db().execute(
+                QStringLiteral("INSERT INTO tblFollowUp (Synopsis, FollowUpUser, TransDate, "
+                               "AgencyID, DonorID, ActionID, Completed, Comment) VALUES "
+                               "($1, $2, $3, $4, $5, $6, $7, 'note')"),
+                {QString::fromLatin1(r.synopsis), QString::fromLatin1(r.user),
+                 QDateTime(today.addDays(r.dueIn), QTime(0, 0)),
+                 QByteArray(r.party) == "agency" ? Variant(agency) : Variant::null(),
+                 QByteArray(r.party) == "donor" ? Variant(donor) : Variant::null(),
+                 r.action ? Variant(QString::fromLatin1(r.action)) : Variant::null(),
+                 r.completed});
+    }
+
+    SearchServices listServices()
+    {
+        SearchServices s;
+        static_cast<desk::common::Services &>(s) = services(QStringLiteral("o'hara"));
+        s.connectData = db.dataConnect();
+        s.layoutFolder = layouts.path();
+        s.forms = &registry;
+        return s;
+    }
+
+    QStringList synopses(frmSearch &w)
+    {
+        w.gridSearch->waitForLoad();
+        QStringList out;
+        const int c = w.gridSearch->columnIndex(QStringLiteral("Synopsis"));
+        for (int r = 0; r < w.gridSearch->rowCount(); ++r)
+            out << w.gridSearch->cellText(r, c);
+        return out;
+    }
+
+    const QDate today{2025, 6, 10};
+    QTemporaryDir layouts;
+    FormRegistry registry;
+};
+
+TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
+{
+    frmSearch *w = Show_Reminders(listServices(), today);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("My Current"));
+    EXPECT_EQ(synopses(*w), (QStringList{QStringLiteral("late call"), QStringLiteral("tomorrow")}));
+    const grid::GridView &g = *w->gridSearch;
+    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("AgencyName"))), QStringLiteral("Hope Pantry"));
+    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("Action"))), QStringLiteral("Test call"));
+    EXPECT_EQ(g.cellText(1, g.columnIndex(QStringLiteral("DonorName"))), QStringLiteral("Acme Foods"));
+    EXPECT_EQ(g.cellText(1, g.columnIndex(QStringLiteral("AgencyName"))), QString());
+    EXPECT_EQ(w->cmdAction[4]->text(), QStringLiteral("All Complete"));
+
+    const struct
+    {
+        int button;
+        const char *caption;
+        QStringList rows;
+    } queries[] = {
+        {1, "All Current", {"late call", "bob's", "tomorrow"}},
+        {2, "My Active", {"late call", "tomorrow", "later"}},
+        {3, "All Active", {"late call", "bob's", "tomorrow", "later"}},
+        {4, "All Complete", {"done"}},
+    };
+    for (const auto &q : queries) {
+        w->cmdAction[size_t(q.button)]->click();
+        EXPECT_EQ(w->windowTitle(), QString::fromLatin1(q.caption));
+        EXPECT_EQ(synopses(*w), q.rows) << q.caption;
+    }
+
+    // Closed and opened again the next day: the same window, "My Current" of the new day.
+    w->close();
+    frmSearch *again = Show_Reminders(listServices(), today.addDays(1));
+    EXPECT_EQ(again, w);
+    EXPECT_TRUE(again->isVisible());
+    EXPECT_EQ(again->windowTitle(), QStringLiteral("My Current"));
+    EXPECT_EQ(synopses(*again), (QStringList{QStringLiteral("late call"),
+                                             QStringLiteral("tomorrow"), QStringLiteral("later")}));
+    delete again;
+}
+
+TEST_F(ReminderList, CompletedListHasTwoQueriesAndNoComment)
+{
+    frmSearch *w = Show_CompletedReminders(listServices());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("My Complete"));
+    EXPECT_EQ(synopses(*w), QStringList{QStringLiteral("done")});
+    EXPECT_EQ(w->gridSearch->columnIndex(QStringLiteral("Comment")), -1);
+    EXPECT_FALSE(w->cmdAction[0]->isHidden());
+    EXPECT_FALSE(w->cmdAction[1]->isHidden());
+    for (int i = 2; i < 5; ++i)
+        EXPECT_TRUE(w->cmdAction[size_t(i)]->isHidden()) << i;
+    delete w;
+}
+
+} // namespace
