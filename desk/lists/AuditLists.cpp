@@ -42,7 +42,25 @@ struct AuditKey
     QString lookups;                 // left joins from the audit row
     // The filter: A.<column> = selected value, in order; "id", "det" or "code".
     QList<QPair<const char *, const char *>> filter;
+    QString conditions; // code-type conditions added to the filter
+    bool keepAll = false; // audit rows without a current row are listed too
 };
+
+// Joins a lookup on one column of the audit row; both sides as text, since a code column and
+// a key column need not share a type.
+QString lookup(const QString &table, const QString &alias, const QString &auditColumn,
+               const QString &key)
+{
+    const QString name = alias.isEmpty() ? table : alias;
+    return QStringLiteral(" LEFT OUTER JOIN %1%2 ON CAST(%3 AS text) = CAST(%4.%5 AS text)")
+        .arg(table, alias.isEmpty() ? QString() : QStringLiteral(" AS ") + alias, auditColumn,
+             name, key);
+}
+
+QString codeType(const QString &alias, const QString &type)
+{
+    return QStringLiteral(" AND (%1.CodeTypeID IS NULL OR %1.CodeTypeID = '%2')").arg(alias, type);
+}
 
 const QList<AuditKey> &keys()
 {
@@ -107,6 +125,105 @@ const QList<AuditKey> &keys()
              {}, {{"ContactID", "det"}}},
             {"AuditGrant", "tblGrantAudit", "tblGrant", {"GrantID"}, "Grant Audits For",
              "tblGrant", "GrantID", "GrantName", grant, {}, {{"GrantID", "id"}}},
+            {"AuditDonorXCat", "tblDonorXCatAudit", "tblDonorXCat", {"CodeID", "DonorID"},
+             "Donor Category Audit For", "tblDonor", "DonorID", "DonorName",
+             {Col{"CodeName", "CodeID"}, l("Comment")}, {},
+             {{"CodeID", "code"}, {"DonorID", "id"}}},
+            {"AuditDonorXType", "tblDonorXTypeAudit", "tblDonorXType", {"DonorID", "CodeID"},
+             "Donor Types Audit For", "tblDonor", "DonorID", "DonorName",
+             {Col{"CodeName", "CodeID"}, l("Comment")}, {},
+             {{"DonorID", "id"}, {"CodeID", "code"}}},
+            {"AuditAgencyXProdCat", "tblAgencyXProdCatAudit", "tblAgencyXProdCat",
+             {"AgencyID", "ProductCatID"}, "Agency Product Category Audits For", "tblAgency",
+             "AgencyID", "AgencyName",
+             {Col{"Product_Category", "ProductCatID", "tblProductCat.ProductCatName"},
+              l("Comment")},
+             lookup("tblProductCat", {}, "tblAgencyXProdCatAudit.ProductCatID", "ProductCatID"),
+             {{"AgencyID", "id"}, {"ProductCatID", "det"}}},
+            {"AuditProductXServFee", "tblProductXServFeeAudit", "tblProductXServFee",
+             {"ProductID", "ServiceFeeID"}, "Service Fee Audits For", "tblProduct", "ProductID",
+             "ProductName",
+             {Col{"ServiceFeeName", "ServiceFeeID", "tblServiceFee.ServiceFeeName"},
+              n("UseDefault"), n("DefaultAmount"), n("UseOverride"), n("OverrideAmount")},
+             lookup("tblServiceFee", {}, "tblProductXServFeeAudit.ServiceFeeID", "ServiceFeeID"),
+             {{"ProductID", "id"}, {"ServiceFeeID", "det"}}},
+            {"AuditOrder", "tblOrderAudit", "tblOrder", {"OrderID"}, "Order Audits For Invoice",
+             "tblOrder", "OrderID", "OrderRef",
+             {Col{"UComments", {}, {}, false, false, true}, c("OrderRef"), c("EnteredBy"),
+              c("ContactName"), n("EnteredDate"), n("PickupDate"),
+              Col{"ReviewedBy", {}, {}, false, false, true},
+              Col{"ReleasedBy", {}, {}, false, false, true},
+              Col{"ConfirmedBy", {}, {}, false, false, true},
+              Col{"Void", {}, {}, false, false, true},
+              Col{"ShipVia", "ShipViaID", "tblCode.CodeName"}, n("PickedUpBy"),
+              Col{"PUWarehouse", "PUWarehouseID", "tblWarehouse_1.WarehouseName"},
+              Col{"Project", "ProjectID"}, l("Notes")},
+             lookup("tblWarehouse", "tblWarehouse_1", "tblOrderAudit.PUWarehouseID",
+                    "WarehouseID")
+                 + lookup("tblCode", {}, "tblOrderAudit.ShipViaID", "CodeID"),
+             {{"OrderID", "id"}}, codeType("tblCode", "OrdShipVia")},
+            {"AuditOrderMisc", "tblOrderMiscAudit", "tblOrderMisc", {"OrderMiscID", "OrderID"},
+             "Order Misc Audits For Invoice", "tblOrder", "OrderID", "OrderRef",
+             {Col{"ChargeName", "MiscChargeID", "tblMiscCharge.MiscChargeName"}, n("Quantity"),
+              n("MiscRate")},
+             lookup("tblMiscCharge", {}, "tblOrderMiscAudit.MiscChargeID", "MiscChargeID"),
+             {{"OrderID", "id"}, {"OrderMiscID", "det"}}},
+            {"AuditLog", "tblLogAudit", "tblLog", {"LogID"}, "Receipt Audits For Ref", "tblLog",
+             "LogID", "LogRef",
+             {c("LogRef"), n("DonorID"), n("LogDate"), c("OriginCity"), n("TotalFreight"),
+              n("DeliveredBy"), c("SecHarvNo"), n("FromOffSite"), n("PrintedReceipt"),
+              n("Approved"), n("ApprovedBy"), n("PrintedNotice"), n("PrintedSHBlue"),
+              Col{"DeliveryStatus", "DeliveryStatusID"},
+              Col{"DeliveryMethod", "DeliveryMethodID", "tblCode_1.CodeName"},
+              c("DonationType"), l("Comment")},
+             lookup("tblCode", {}, "tblLogAudit.DonationType", "CodeID")
+                 + lookup("tblCode", "tblCode_1", "tblLogAudit.DeliveryMethodID", "CodeID"),
+             {{"LogID", "id"}},
+             codeType("tblCode", "RecDonationType") + codeType("tblCode_1", "RecDel")},
+            {"AuditLogDet", "tblLogDetAudit", "tblLogDet", {"LogID", "ProductID"},
+             "Receipt Detail Audits For Ref", "tblLog", "LogID", "LogRef",
+             {n("QuantityRequested"), n("DonorValue"),
+              Col{"A2HProdCat", "A2HProdCatID", "tblA2HProdCat.A2HProdCatName"},
+              c("SpecialCode"), n("DonorValueSource"), c("ProductCondition"), n("AgencyLimit"),
+              n("Pallets"), n("OverrideSellPrice"),
+              Col{"UseOverrideSell", {}, {}, false, false, true},
+              Col{"OnHold", {}, {}, false, false, true},
+              Col{"PrintPalletTag", {}, {}, false, false, true},
+              Col{"ExpireDate", {}, {}, false, false, true},
+              Col{"ReceivedDate", {}, {}, false, false, true}},
+             lookup("tblA2HProdCat", {}, "tblLogDetAudit.A2HProdCatID", "A2HProdCatID"),
+             {{"LogID", "id"}, {"ProductID", "det"}}},
+            {"AuditLogXSFee", "tblLogSFeeAudit", "tblLogSFee",
+             {"ServiceFeeID", "ProductID", "LogID"}, "Service Fee Audits For Ref", "tblLog",
+             "LogID", "LogRef",
+             {n("Amount"), Col{"Level", "ServiceFeeID", "tblServiceFee.ServiceFeeName"}},
+             lookup("tblServiceFee", {}, "tblLogSFeeAudit.ServiceFeeID", "ServiceFeeID"),
+             {{"LogID", "id"}, {"ProductID", "det"}}, {}, true},
+            {"AuditLogMarkup", "tblLogMarkupAudit", "tblLogMarkup", {"MarkupID", "LogID"},
+             "Receipt Markup Audits For Ref", "tblLog", "LogID", "LogRef",
+             {n("OverridePercent"), Col{"Level", "MarkupID", "tblMarkup.MarkupName"}},
+             lookup("tblMarkup", {}, "tblLogMarkupAudit.MarkupID", "MarkupID"),
+             {{"LogID", "id"}, {"MarkupID", "det"}}},
+            {"AuditGrantProdCat", "tblGrantXProdCatAudit", "tblGrantXProdCat",
+             {"GrantID", "ProductCatID"}, "Grant Product Category Audits For", "tblGrant",
+             "GrantID", "GrantName",
+             {Col{"ProductCatName", "ProductCatID", "tblProductCat.ProductCatName"},
+              n("CoversServiceFees"), n("CoversCosts"), l("Comment")},
+             lookup("tblProductCat", {}, "tblGrantXProdCatAudit.ProductCatID", "ProductCatID"),
+             {{"GrantID", "id"}, {"ProductCatID", "det"}}},
+            {"AuditGrantAgency", "tblGrantXAgencyAudit", "tblGrantXAgency", {"GrantID", "AgencyID"},
+             "Grant Agency Audits For", "tblGrant", "GrantID", "GrantName",
+             {Col{"AgencyRef", "AgencyID", "tblAgency.AgencyRef"},
+              Col{"AgencyName", "AgencyID", "tblAgency.AgencyName"}, n("Eligible"),
+              n("Priority"), n("Effective"), n("Expires"), n("InitialGrant")},
+             lookup("tblAgency", {}, "tblGrantXAgencyAudit.AgencyID", "AgencyID"),
+             {{"GrantID", "id"}, {"AgencyID", "det"}}},
+            {"AuditGrantExclude", "tblGrantExcludeAudit", "tblGrantExclude", {"GrantID", "CodeID"},
+             "Grant Exclude Audits For", "tblGrant", "GrantID", "GrantName",
+             {Col{"CodeType", "CodeTypeID"}, Col{"ExcludeName", "CodeID", "tblCode.CodeName"},
+              l("Comment")},
+             lookup("tblCode", {}, "tblGrantExcludeAudit.CodeID", "CodeID"),
+             {{"GrantID", "id"}, {"CodeID", "code"}}, codeType("tblCode", "PrSecHar")},
         };
     }();
     return list;
@@ -190,9 +307,11 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
                                            : QString::number(selection.selectedID);
         where << QStringLiteral("%1.%2 = %3").arg(a, QString::fromLatin1(column), value);
     }
-    return QStringLiteral("SELECT %1 FROM %2 INNER JOIN %3 ON %4%5 WHERE %6")
+    return QStringLiteral("SELECT %1 FROM %2 %7 JOIN %3 ON %4%5 WHERE %6%8")
         .arg(select.join(QStringLiteral(", ")), b, a, join.join(QStringLiteral(" AND ")),
-             k->lookups, where.join(QStringLiteral(" AND ")));
+             k->lookups, where.join(QStringLiteral(" AND ")),
+             k->keepAll ? QStringLiteral("RIGHT OUTER") : QStringLiteral("INNER"),
+             k->conditions);
 }
 
 QString auditCaption(PgConnection &db, const QString &key, long id)

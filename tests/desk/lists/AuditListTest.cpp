@@ -131,3 +131,43 @@ TEST_F(AuditList, DetailListsFilterOnTheDetailRowAndUnknownKeysShowNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
+{
+    PgConnection &c = db.data_db();
+    for (const char *key :
+         {"AuditDonorCont", "AuditDonorAddr", "AuditDonorXCat", "AuditDonorXType", "AuditAgency",
+          "AuditAgencyAddr", "AuditAgencyXProdCat", "AuditAgencyCont", "AuditProductXServFee",
+          "AuditOrder", "AuditOrderMisc", "AuditLog", "AuditLogDet", "AuditLogXSFee",
+          "AuditLogMarkup", "AuditGrant", "AuditGrantProdCat", "AuditGrantAgency",
+          "AuditGrantExclude"}) {
+        const QString sql = auditQuery(c, QString::fromLatin1(key), {1, 2, QStringLiteral("X")});
+        ASSERT_FALSE(sql.isEmpty()) << key;
+        EXPECT_NO_THROW(c.query(sql)) << key << "\n" << sql.toStdString();
+        EXPECT_FALSE(auditCaptionPrefix(QString::fromLatin1(key)).isEmpty()) << key;
+    }
+
+    const qint64 log = insert(QStringLiteral(
+        "INSERT INTO tblLog (LogRef, LogType, DeliveryMethodID) VALUES ('R-9', 'Receipt', "
+        "'TRUCK') RETURNING LogID"));
+    c.execute(QStringLiteral(
+        "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+        "('RecDel', 'TVAN', 'Van'), ('OtherType', 'TSLED', 'Sled')"));
+    c.execute(QStringLiteral(
+        "INSERT INTO tblLogAudit (UserName, AuditDate, EditMode, LogID, LogRef, "
+        "DeliveryMethodID) VALUES ('ann', '2024-01-01', 'Edit', $1, 'R-8', 'TVAN'), "
+        "('bob', '2024-01-02', 'Edit', $1, 'R-9', 'TSLED'), "
+        "('cy', '2024-01-03', 'Edit', $1, 'R-9', 'NOCODE')"), {log});
+    Recordset rs = c.query(auditQuery(c, QStringLiteral("AuditLog"), {long(log)})
+                           + QStringLiteral(" ORDER BY 2"));
+    QStringList seen;
+    for (; !rs.eof(); rs.MoveNext())
+        seen << rs.Fields(QStringLiteral("UserName")).toString() + QLatin1Char('=')
+                    + rs.Fields(QStringLiteral("LogRef")).toString() + QLatin1Char('/')
+                    + rs.Fields(QStringLiteral("DeliveryMethod")).toString();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("ann=R-8/Van"), QStringLiteral("cy=/")}));
+}
+
+} // namespace
