@@ -22,6 +22,9 @@ struct Col
     bool long255 = false;        // compared on the first 255 characters
     bool always = false;
     bool secret = false; // a password: only that it changed
+    // Customer-type rules: 1 listed only for other customers than "KELM" and "WLB", 2 the
+    // alias names the customer's word for the column.
+    int rule = 0;
 };
 
 Col c(const QString &alias) { return {alias}; }
@@ -106,6 +109,51 @@ const QList<AuditKey> &keys()
                                   n("CoversMiscCharges"), n("Effective"), n("Expires"),
                                   n("CoversServiceFees"), n("CoversCosts")};
         return QList<AuditKey>{
+            {"AuditDonor", "tblDonorAudit", "tblDonor", {"DonorID"}, "Donor Audits For",
+             "tblDonor", "DonorID", "DonorName",
+             {c("DonorRef"), c("DonorName"), c("Addr1"), c("Addr2"), c("City"), c("State"),
+              c("Zip"), c("Email"), c("Phone"), c("FaxNumber"), c("Contact"), n("Suspended"),
+              n("AnonymousDonations"), n("SendThankYous"), n("SendParentThankYous"), n("OFR"),
+              c("CarrierRoute"),
+              Col{"ReceiptType", "ReceiptTypeID", "tblReceiptType.ReceiptTypeName"},
+              c("CountyID"), Col{"ParentDonor", "ParentDonorRef", "tblDonor_1.DonorName"},
+              n("NextDonation"), n("LastVisit"),
+              Col{"ASHDonorID", {}, {}, false, false, false, false, 1},
+              Col{"SendtoSecHarv", {}, {}, true, false, false, false, 1},
+              Col{"DonorCOT", "DonorCOT_Code", "tblCode.CodeName"}, l("Comments"),
+              l("SolicitorsNote")},
+             lookup("tblDonor", "tblDonor_1", "tblDonorAudit.ParentDonorRef", "DonorID")
+                 + lookup("tblCode", {}, "tblDonorAudit.DonorCOT_Code", "CodeID")
+                 + lookup("tblReceiptType", {}, "tblDonorAudit.ReceiptTypeID", "ReceiptTypeID"),
+             {{"DonorID", "id"}}, codeType("tblCode", "DonorCOT_Code")},
+            {"AuditProduct", "tblProductAudit", "tblProduct", {"ProductID"}, "Product Audits For",
+             "tblProduct", "ProductID", "ProductName",
+             {c("ProductRef"), c("ProductName"), n("ReOrderPoint"), n("QtyPerPallet"),
+              n("MarkupPercent"), n("ReorderQuantity"), c("UPC"), n("DefaultDonorValue"),
+              n("DefaultCube"), c("DefaultWHLoc"), n("DefaultUnitCost"),
+              Col{"Override Price", "OverrideUnitCost", {}, true}, n("CoveredByGrant"),
+              n("InActive"), n("ShoppingList"), n("UseDefaultRecpt"),
+              Col{"Use Override Price", "UseOverrideUnitCost", {}, true},
+              Col{"UnitMeasureName", "UnitMeasureID", "tblUnitMeasure.UnitMeasureName"},
+              Col{"SecHarvType", {}, {}, false, false, false, false, 2},
+              Col{"Product_Category", "ProductCatID", "tblProductCat.ProductCatID", true},
+              Col{"StorageType", "StorageID", "tblCode.CodeName"},
+              Col{"ClassType", "ClassID", "tblCode_1.CodeName"},
+              Col{"CycleCount", "CycleCountID", "tblCode_2.CodeName"},
+              Col{"Disposition", "DispositionID", "tblDisposition.DispositionName"},
+              Col{"FAProdCatName", "A2HProdCatID", "tblA2HProdCat.A2HProdCatName"},
+              n("OnSite"), n("OffSite"), n("OFR"), n("UseBoxInventory"), n("RecurringOrders"),
+              c("DonorValueSource"), l("Comment"), n("HIValue")},
+             lookup("tblProductCat", {}, "tblProductAudit.ProductCatID", "ProductCatID")
+                 + lookup("tblA2HProdCat", {}, "tblProductAudit.A2HProdCatID", "A2HProdCatID")
+                 + lookup("tblDisposition", {}, "tblProductAudit.DispositionID", "DispositionID")
+                 + lookup("tblUnitMeasure", {}, "tblProductAudit.UnitMeasureID", "UnitMeasureID")
+                 + lookup("tblCode", "tblCode_2", "tblProductAudit.CycleCountID", "CodeID")
+                 + lookup("tblCode", "tblCode_1", "tblProductAudit.ClassID", "CodeID")
+                 + lookup("tblCode", {}, "tblProductAudit.StorageID", "CodeID"),
+             {{"ProductID", "id"}},
+             codeType("tblCode_1", "PrCls") + codeType("tblCode_2", "PrCyc")
+                 + codeType("tblCode", "PrStr")},
             {"AuditDonorCont", "tblDonorContactAudit", "tblDonorContact", {"ContactID"},
              "Donor Contact Audits For", "tblDonor", "DonorID", "DonorName", contact, {},
              {{"ContactID", "det"}}},
@@ -267,11 +315,26 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
     const QSet<QString> inAudit = columnsOf(db, k->audit);
     const QSet<QString> inBase = columnsOf(db, k->base);
 
+    QString customer;
+    try {
+        const Recordset fb = db.query(QStringLiteral("SELECT CustomerType FROM tblFoodBank LIMIT 1"));
+        if (!fb.eof())
+            customer = fb.Fields(0).toString();
+    } catch (const std::exception &) {
+        // Without a settings row the columns of no customer type are listed.
+    }
+    const bool kelm = customer == QLatin1String("KELM"), wlb = customer == QLatin1String("WLB");
+
     QStringList select;
     for (const char *head : {"UserName", "AuditDate", "EditMode"})
         select << a + QLatin1Char('.') + QLatin1String(head);
     for (const Col &col : k->columns) {
-        const QString &alias = col.alias;
+        if (col.rule == 1 && (customer.isEmpty() || kelm || wlb))
+            continue;
+        const QString alias = col.rule != 2 ? col.alias
+                              : kelm        ? QStringLiteral("Sub-Category")
+                              : wlb         ? QStringLiteral("Product Type")
+                                            : QStringLiteral("FA Type");
         const QString on = col.on.isEmpty() ? col.alias : col.on;
         if (!inAudit.contains(on.toLower()) || (!col.always && !inBase.contains(on.toLower())))
             continue;

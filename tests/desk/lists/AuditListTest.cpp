@@ -138,7 +138,7 @@ TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
 {
     PgConnection &c = db.data_db();
     for (const char *key :
-         {"AuditDonorCont", "AuditDonorAddr", "AuditDonorXCat", "AuditDonorXType", "AuditAgency",
+         {"AuditDonor", "AuditProduct", "AuditDonorCont", "AuditDonorAddr", "AuditDonorXCat", "AuditDonorXType", "AuditAgency",
           "AuditAgencyAddr", "AuditAgencyXProdCat", "AuditAgencyCont", "AuditProductXServFee",
           "AuditOrder", "AuditOrderMisc", "AuditLog", "AuditLogDet", "AuditLogXSFee",
           "AuditLogMarkup", "AuditGrant", "AuditGrantProdCat", "AuditGrantAgency",
@@ -147,6 +147,26 @@ TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
         ASSERT_FALSE(sql.isEmpty()) << key;
         EXPECT_NO_THROW(c.query(sql)) << key << "\n" << sql.toStdString();
         EXPECT_FALSE(auditCaptionPrefix(QString::fromLatin1(key)).isEmpty()) << key;
+    }
+
+    // The customer type names the product list's type column and adds two donor columns.
+    const struct
+    {
+        const char *customer;
+        const char *typeColumn;
+        bool donorColumns;
+    } customers[] = {{nullptr, "FA Type", false}, {"KELM", "Sub-Category", false},
+                     {"WLB", "Product Type", false}, {"FBA", "FA Type", true}};
+    for (const auto &k : customers) {
+        c.execute(QStringLiteral("UPDATE tblFoodBank SET CustomerType = $1"),
+                  {k.customer ? Variant(QString::fromLatin1(k.customer)) : Variant::null()});
+        const QString product = auditQuery(c, QStringLiteral("AuditProduct"), {1});
+        EXPECT_TRUE(product.contains(QStringLiteral("AS \"%1\"").arg(QLatin1String(k.typeColumn))))
+            << k.typeColumn;
+        const QString donor = auditQuery(c, QStringLiteral("AuditDonor"), {1});
+        EXPECT_EQ(donor.contains(QLatin1String("SendtoSecHarv")), k.donorColumns);
+        EXPECT_NO_THROW(c.query(product));
+        EXPECT_NO_THROW(c.query(donor));
     }
 
     const qint64 log = insert(QStringLiteral(
