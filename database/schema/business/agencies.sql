@@ -131,6 +131,7 @@ CREATE TABLE IF NOT EXISTS tblAgency (
 
 -- The agency form writes the before-image as the form showed it: the branch as its name and the
 -- fee and markup levels as the chosen key in text (empty when none), so those three are text here.
+CREATE INDEX IF NOT EXISTS IX_tblAgency_ParentAgencyID ON tblAgency (ParentAgencyID);
 CREATE TABLE IF NOT EXISTS tblAgencyAudit (
     UserName citext,
     EditMode citext,

@@ -69,6 +69,8 @@ CREATE TABLE IF NOT EXISTS tblOrder (
 
 CREATE INDEX IF NOT EXISTS IX_ORDER_WH_PUP_ORDTYP ON tblOrder (WarehouseID, PickedUp, OrderType)
     INCLUDE (OrderID);
+-- The totals find an agency's orders, an order's lines, charges and payments by these keys.
+CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID);
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,
@@ -138,6 +140,7 @@ CREATE INDEX IF NOT EXISTS IX_Quantity ON tblOrderDet (Quantity)
 -- Index names are per schema here, and IX_OrderDetID belongs to tblOrderDetShip.
 CREATE INDEX IF NOT EXISTS IX_tblOrderDet_ProductCatID ON tblOrderDet (ProductCatID)
     INCLUDE (OrderDetID, OrderID, ProductID, SumWeight, SumPCost, SumSFee);
+CREATE INDEX IF NOT EXISTS IX_tblOrderDet_OrderID ON tblOrderDet (OrderID);
 
 -- A change log with values before and after, not a snapshot.
 CREATE TABLE IF NOT EXISTS tblOrderDetAudit (
@@ -174,6 +177,8 @@ CREATE TABLE IF NOT EXISTS tblOrderMisc (
     NetForFC numeric(19,4),
     CONSTRAINT PK_tblOrderMisc PRIMARY KEY (OrderMiscID)
 );
+
+CREATE INDEX IF NOT EXISTS IX_tblOrderMisc_OrderID ON tblOrderMisc (OrderID);
 
 CREATE TABLE IF NOT EXISTS tblOrderMiscAudit (
     UserName citext,
@@ -222,6 +227,10 @@ CREATE TABLE IF NOT EXISTS tblOrderMiscGrant (
     UserName citext,
     CONSTRAINT PK_tblOrderMiscGrant PRIMARY KEY (OrderMiscGrantID)
 );
+
+CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_OrderMiscID ON tblOrderMiscGrant (OrderMiscID);
+CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_GrantID ON tblOrderMiscGrant (GrantID);
+CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_OrderID ON tblOrderMiscGrant (OrderID);
 
 CREATE TABLE IF NOT EXISTS tblOrderDetShip (
     OrderDetID integer,
