@@ -9,7 +9,8 @@ namespace quiv::routines {
 CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx)
 {
     QList<Routine> routines;
-    for (const char *name : {"procUpdateAvailable", "Get_Weight", "Get_AvailableQty",
+    for (const char *name : {"procUpdateAvailableSet", "procUpdateAvailable", "Get_Weight",
+                             "Get_AvailableQty",
                              "procUpdateSumLogDet", "Get_OrderServiceFee", "Get_OrderPurchCost",
                              "procUpdateSumOrderDet", "Get_AgencyProductPeriodUsage",
                              "Get_AgencyLimitPeriodType", "Get_AgencyLimitOrderType",

@@ -676,28 +676,16 @@ bool BusinessUpgrade::closingSteps()
     // Summary rows for product and warehouse pairs that have none.
     if (!r.run(QStringLiteral("available products"), [](Stage &s) {
             Recordset p = s.query(QStringLiteral(
-                "SELECT p.prokind::text FROM pg_proc p JOIN pg_namespace n ON n.oid = "
-                "p.pronamespace "
-                "WHERE n.nspname = current_schema() AND p.proname = 'procupdateavailable' "
-                "ORDER BY p.oid LIMIT 1"));
+                "SELECT 1 FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                "WHERE n.nspname = current_schema() AND p.proname = 'procupdateavailableset'"));
             if (p.eof())
                 return;
-            const QString call =
-                p.Fields(0).toString() == QLatin1String("p")
-                    ? QStringLiteral("CALL procUpdateAvailable(r.WarehouseID, r.ProductID, 0)")
-                    : QStringLiteral("PERFORM procUpdateAvailable(r.WarehouseID, r.ProductID, 0)");
-            s.exec(QStringLiteral(R"(DO $$
-DECLARE r record;
-BEGIN
-  FOR r IN SELECT w.WarehouseID, p.ProductID FROM tblProduct p CROSS JOIN tblWarehouse w
-           WHERE NOT EXISTS (SELECT 1 FROM tblProductXWH2 x
-                             WHERE x.ProductID = p.ProductID AND x.WarehouseID = w.WarehouseID)
-           ORDER BY p.ProductID, w.WarehouseID
-  LOOP
-    %1;
-  END LOOP;
-END $$)")
-                       .arg(call));
+            // All pairs in one call.
+            s.exec(QStringLiteral(
+                "SELECT procUpdateAvailableSet(array_agg(w.WarehouseID), array_agg(p.ProductID), "
+                "0) FROM tblProduct p CROSS JOIN tblWarehouse w WHERE NOT EXISTS (SELECT 1 "
+                "FROM tblProductXWH2 x WHERE x.ProductID = p.ProductID "
+                "AND x.WarehouseID = w.WarehouseID)"));
         }))
         return false;
 

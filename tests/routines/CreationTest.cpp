@@ -43,7 +43,7 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         {"IsOpen", 'f'}, {"Get_AgencyLimitSystemType", 'f'}, {"Get_VAP", 'f'},
         {"Get_NutritionDescription", 'f'}, {"Get_NutritionIDS", 'f'}, {"Get_GrantIsAvail", 'f'},
         {"Alloc_Limit_Remove", 'p'}, {"Get_Alloc_Limit", 'f'}, {"procUpdateAllocLimit", 'p'},
-        {"procAllocLimitCombine", 'p'},
+        {"procAllocLimitCombine", 'p'}, {"procUpdateAvailableSet", 'f'},
     };
     createRoutines(); // a second run
     for (const auto &r : rows) {

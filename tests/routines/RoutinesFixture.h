@@ -28,7 +28,8 @@ protected:
         r.merge(routines::CreateInventoryViews(conn(), ctx));
         r.merge(routines::CreateOrderProcs(conn(), ctx));
         static const QStringList ours = {
-            QStringLiteral("procUpdateAvailable"), QStringLiteral("procUpdateSumOrderDet"),
+            QStringLiteral("procUpdateAvailable"), QStringLiteral("procUpdateAvailableSet"),
+            QStringLiteral("procUpdateSumOrderDet"),
             QStringLiteral("Get_Weight"), QStringLiteral("Get_AvailableQty"),
             QStringLiteral("procUpdateSumLogDet"), QStringLiteral("Get_OrderServiceFee"),
             QStringLiteral("Get_OrderPurchCost"), QStringLiteral("Get_AgencyProductPeriodUsage"),

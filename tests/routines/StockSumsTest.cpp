@@ -211,6 +211,64 @@ TEST_F(StockSums, FoodBoxAvailabilityComesFromFinishedBoxes)
     EXPECT_EQ(summary(3), QStringLiteral("10 0 3 4 0 3"));
 }
 
+// Many pairs in one call give what one call per pair gives: stock, holds, open lines and
+// allocations of an ordinary product, a food box, a pair with nothing, pairs given twice or with
+// a 0 or NULL key (passed over).
+TEST_F(StockSums, ManyPairsAtOnceAsOneByOne)
+{
+    place(QStringLiteral("(1, 1, 1, 1, 1, 30, 10, 0, 0, 0, NULL), (1, 1, 1, 1, 2, 4, 10, 1, 0, 0, "
+                         "NULL), (1, 1, 1, 1, 3, 3, 10, 0, 70, 0, NULL), (1, 2, 1, 1, 2, 5, 12, 0, "
+                         "0, 0, NULL), (2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)"));
+    exec(QStringLiteral(
+        "INSERT INTO tblOrder (OrderID, OrderType, WarehouseID, PickedUp) VALUES "
+        " (10, 'Order', 1, 0), (20, 'Order', 1, 0);"
+        "INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity) VALUES "
+        " (70, 10, 1, 1, 3), (71, 10, 1, 1, 6), (72, 10, 2, 1, 2), (80, 20, 3, 9, 4),"
+        " (81, 20, 3, 9, 3);"
+        "INSERT INTO tblAllocBatch (BatchID, WarehouseID, LimitMethod) VALUES (1, 1, 'Percent');"
+        "INSERT INTO tblAllocBatchDet (BatchID, ProductID, QtyLimit, QtyAccepted, IsComplete, "
+        " OrderDetID, TransferID, GroupLimit) VALUES (1, 1, 8, 0, 0, 0, 0, 0);"
+        "INSERT INTO tblFBO (FBOID, ParentProductID, WarehouseID, Status) VALUES "
+        " (1, 3, 1, '6-Completed');"
+        "INSERT INTO tblFoodBoxInv (FBOID, Quantity, OrderDetID) VALUES (1, 6, 0), (1, 4, 80)"));
+    const auto figures = [&] {
+        QStringList rows;
+        for (Recordset r = conn().query(QStringLiteral(
+                 "SELECT concat_ws(' ', ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, "
+                 "Committed, OnAlloc, QtyAvailable) FROM tblProductXWH2 ORDER BY 1"));
+             !r.eof(); r.MoveNext())
+            rows << r.Fields(0).toString();
+        return rows;
+    };
+    const QString pairs = QStringLiteral("(1, 1), (1, 2), (1, 3), (2, 1), (1, 1), (0, 2), "
+                                         "(1, 0), (NULL, 1)");
+    for (int action : {0, 2}) {
+        SCOPED_TRACE(action);
+        // Stale figures, so that each refreshed bucket shows.
+        const QString stale = QStringLiteral(
+            "DELETE FROM tblProductXWH2; INSERT INTO tblProductXWH2 (ProductID, WarehouseID, "
+            "OnHand, OnHold, OnOrderNC, Committed, OnAlloc, QtyAvailable) VALUES "
+            "(1, 1, 100, 100, 100, 100, 100, 100), (3, 1, 100, 100, 100, 100, 100, 100)");
+        exec(stale);
+        exec(QStringLiteral("SELECT procUpdateAvailable(w, p, %1) FROM (VALUES %2) v(w, p)")
+                 .arg(action)
+                 .arg(pairs));
+        const QStringList oneByOne = figures();
+        EXPECT_EQ(oneByOne.size(), 4);
+        exec(stale);
+        EXPECT_EQ(value(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(w), "
+                                       "array_agg(p), %1) FROM (VALUES %2) v(w, p)")
+                            .arg(action)
+                            .arg(pairs))
+                      .toLong(),
+                  4);
+        EXPECT_EQ(figures(), oneByOne);
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[1], ARRAY[1], 7)"))
+                  .toLong(),
+              0);
+}
+
 TEST_F(StockSums, RefusedArguments)
 {
     for (const char *args : {"0, 1, 0", "1, 0, 0", "NULL, 1, 0", "1, NULL, 0", "1, 1, 7"}) {

@@ -19,7 +19,6 @@ DECLARE
     v_picked timestamp;
     v_ordertype citext;
     v_warehouse integer;
-    v_product integer;
 BEGIN
     SELECT UsePickLocations INTO v_usepicklocations FROM tblFoodbank LIMIT 1;
     SELECT PickedCompleteDate, OrderType, WarehouseID
@@ -141,13 +140,10 @@ BEGIN
        AND c.ProductCatName = 'Food Box' AND od.OrderID = p_OrderID
        AND (p_OrderDetID IS NULL OR od.OrderDetID = p_OrderDetID);
 
-    FOR v_product IN
-        SELECT DISTINCT ProductID FROM tblOrderDet
-         WHERE OrderID = p_OrderID AND (p_OrderDetID IS NULL OR OrderDetID = p_OrderDetID)
-         ORDER BY ProductID
-    LOOP
-        PERFORM procUpdateAvailable(v_warehouse, v_product, 2);
-    END LOOP;
+    PERFORM procUpdateAvailableSet(array_agg(v_warehouse), array_agg(ProductID), 2)
+       FROM (SELECT DISTINCT ProductID FROM tblOrderDet
+              WHERE OrderID = p_OrderID AND (p_OrderDetID IS NULL OR OrderDetID = p_OrderDetID)
+                AND ProductID IS NOT NULL) d;
 
     UPDATE tblOrder o
        SET (SumWeight, SumPCost, SumSFee) =
