@@ -29,12 +29,16 @@ struct PgConnection::Impl
     qint64 statements = 0;
     QHash<unsigned int, QString> typeNames;
     QHash<unsigned int, PgConnection::TableInfo> tables;
+    // Statements prepared in this session, by text, and the number of the last one named.
+    QHash<QString, QByteArray> prepared;
+    int preparedSerial = 0;
 
     void finish()
     {
         if (conn)
             PQfinish(conn);
         conn = nullptr;
+        prepared.clear();
         depth = 0;
     }
 };
@@ -112,8 +116,9 @@ bool sessionEnded(PGconn *conn)
 } // namespace
 
 // Outside a transaction a lost session is opened again before the statement goes out; inside one
-// the statement fails, since the transaction's work went with the session.
-PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, bool single)
+// the statement fails, since the transaction's work went with the session. A `Prepared` statement
+// is prepared in the session at its first use and then sent with its values only.
+PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
 {
     Impl &d = *this->d;
     if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
@@ -146,14 +151,34 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, bo
     }
     ++d.statements;
     PGresult *res = nullptr;
-    if (params.isEmpty() && !single)
+    if (send == Send::Prepared) {
+        auto it = d.prepared.constFind(sql);
+        if (it == d.prepared.constEnd()) {
+            const QByteArray name = "quiv_" + QByteArray::number(++d.preparedSerial);
+            res = PQprepare(d.conn, name.constData(), text.constData(), 0, nullptr);
+            if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+                raiseResultError(d.conn, res, sql);
+            PQclear(res);
+            it = d.prepared.insert(sql, name);
+        }
+        res = PQexecPrepared(d.conn, it->constData(), int(params.size()), ptrs.data(), nullptr,
+                             nullptr, 0);
+    } else if (params.isEmpty() && send == Send::Text) {
         res = PQexec(d.conn, text.constData());
-    else
+    } else {
         res = PQexecParams(d.conn, text.constData(), int(params.size()), nullptr, ptrs.data(),
                            nullptr, nullptr, 0);
+    }
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        // A statement whose tables changed shape under it ("cached plan must not change result
+        // type"), or that the session lost, is prepared afresh at its next use.
+        const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+        if (send == Send::Prepared && state
+            && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
+            d.prepared.remove(sql);
         raiseResultError(d.conn, res, sql);
+    }
     return res;
 }
 
@@ -260,7 +285,21 @@ qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
 
 qint64 PgConnection::executeOne(const QString &sql, const QList<Variant> &params)
 {
-    PGresult *res = run(sql, params, true);
+    PGresult *res = run(sql, params, Send::Single);
+    const char *n = PQcmdTuples(res);
+    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
+    PQclear(res);
+    return count;
+}
+
+Recordset PgConnection::queryPrepared(const QString &sql, const QList<Variant> &params)
+{
+    return detail::recordsetFromResult(run(sql, params, Send::Prepared), this);
+}
+
+qint64 PgConnection::executePrepared(const QString &sql, const QList<Variant> &params)
+{
+    PGresult *res = run(sql, params, Send::Prepared);
     const char *n = PQcmdTuples(res);
     const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
     PQclear(res);

@@ -62,6 +62,11 @@ public:
     // Exactly one statement, even without parameters (several are refused): for statements
     // built around a caller's text.
     qint64 executeOne(const QString &sql, const QList<Variant> &params = {});
+    // query/execute through a statement the server keeps: prepared on this connection at its
+    // first use (kept by its text), planned once, then sent with the values only. For the fixed
+    // statements that members run again and again; the text must not vary with the values.
+    Recordset queryPrepared(const QString &sql, const QList<Variant> &params = {});
+    qint64 executePrepared(const QString &sql, const QList<Variant> &params = {});
     // A query whose column origins are wanted as well.
     Recordset queryDescribed(const QString &sql, const QList<Variant> &params,
                              QList<ColumnInfo> &columns);
@@ -105,7 +110,10 @@ public:
 
 private:
     friend class Transaction;
-    pg_result *run(const QString &sql, const QList<Variant> &params, bool single = false);
+    // How a statement goes out: as text (several may be sent at once), as exactly one
+    // statement, or through the statement the session keeps for its text.
+    enum class Send { Text, Single, Prepared };
+    pg_result *run(const QString &sql, const QList<Variant> &params, Send send = Send::Text);
     std::unique_ptr<Impl> d;
 };
 

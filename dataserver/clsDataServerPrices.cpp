@@ -122,14 +122,28 @@ QString purchaseCostQuery(const QString &inputs)
 
 namespace {
 
-QString n(long value) { return sql::number(qint64(value)); }
+// One input row of the pricing queries, its values $1 to $5 (see inputValues).
+const QString kOneInput = QStringLiteral(
+    "SELECT 0 AS k, $1::integer AS LevelID, $2::integer AS LogID, $3::integer AS ProductID, "
+    "$4::integer AS ProductCatID, $5::integer AS WarehouseID");
 
-QString oneInput(long level, long log, long product, long category, long warehouse)
+QList<Variant> inputValues(long level, long log, long product, long category, long warehouse)
 {
-    return QStringLiteral("SELECT 0 AS k, %1::integer AS LevelID, %2::integer AS LogID, "
-                          "%3::integer AS ProductID, %4::integer AS ProductCatID, "
-                          "%5::integer AS WarehouseID")
-        .arg(n(level), n(log), n(product), n(category), n(warehouse));
+    return {qint64(level), qint64(log), qint64(product), qint64(category), qint64(warehouse)};
+}
+
+// A read-only statement of the prices, prepared once per connection and sent with its values;
+// like GetRst_Static, tried once more on a new connection when the old one was lost outside a
+// transaction.
+Recordset read(PgConnection &c, const QString &statement, const QList<Variant> &values)
+{
+    try {
+        return c.queryPrepared(statement, values);
+    } catch (const DataServerError &e) {
+        if (e.kind() != ErrorKind::ConnectionLost || c.transactionDepth() > 0 || !c.reconnect())
+            throw;
+        return c.queryPrepared(statement, values);
+    }
 }
 
 [[noreturn]] void raiseAs(const DataServerError &e)
@@ -144,10 +158,8 @@ double clsDataServer::Get_OrderServiceFee(const long &ServiceFeeID, const long &
                                           const long &WarehouseID)
 {
     try {
-        Recordset r;
-        GetRst_Static(prices::serviceFeeQuery(
-                          oneInput(ServiceFeeID, LogID, ProductID, ProductCatID, WarehouseID)),
-                      r);
+        Recordset r = read(connection(), prices::serviceFeeQuery(kOneInput),
+                           inputValues(ServiceFeeID, LogID, ProductID, ProductCatID, WarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
         raiseAs(e);
@@ -159,10 +171,9 @@ double clsDataServer::Get_OrderPurchCost(const long &AgencyMarkupID, const long 
                                          const long &WarehouseID)
 {
     try {
-        Recordset r;
-        GetRst_Static(prices::purchaseCostQuery(
-                          oneInput(AgencyMarkupID, LogID, ProductID, ProductCatID, WarehouseID)),
-                      r);
+        Recordset r = read(connection(), prices::purchaseCostQuery(kOneInput),
+                           inputValues(AgencyMarkupID, LogID, ProductID, ProductCatID,
+                                       WarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
         raiseAs(e);
@@ -173,45 +184,43 @@ double clsDataServer::Get_LogUnitCost(const long &lngProductID, const long &lngP
                                       long lngLogID)
 {
     // A receipt line's own cost wins over the product default, even when it is 0.
-    Recordset r;
-    GetRst_Static(
+    Recordset r = read(
+        connection(),
         QStringLiteral(
             "SELECT (CASE WHEN c.ProductCatID IS NOT NULL AND c.ChargePurchaseCost = 0 THEN 0 "
-            "WHEN %3 <> 0 AND d.LogID IS NOT NULL THEN COALESCE(d.UnitCost, 0) "
+            "WHEN $3::integer <> 0 AND d.LogID IS NOT NULL THEN COALESCE(d.UnitCost, 0) "
             "WHEN p.UseDefaultRecpt <> 0 THEN COALESCE(p.DefaultUnitCost, 0) ELSE 0 END)::float8 "
             "FROM (SELECT 1) x "
-            "LEFT JOIN tblProductCat c ON c.ProductCatID = %2 "
-            "LEFT JOIN tblProduct p ON p.ProductID = %1 "
-            "LEFT JOIN tblLogDet d ON d.LogID = %3 AND d.ProductID = %1 AND d.ProductCatID = %2")
-            .arg(n(lngProductID), n(lngProductCatID), n(lngLogID)),
-        r);
+            "LEFT JOIN tblProductCat c ON c.ProductCatID = $2 "
+            "LEFT JOIN tblProduct p ON p.ProductID = $1 "
+            "LEFT JOIN tblLogDet d ON d.LogID = $3 AND d.ProductID = $1 AND d.ProductCatID = $2"),
+        {qint64(lngProductID), qint64(lngProductCatID), qint64(lngLogID)});
     return r.Fields(0).toDouble();
 }
 
 double clsDataServer::Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID)
 {
     // Each later source that has a value replaces the earlier one; within a source the highest.
-    Recordset r;
-    GetRst_Static(
+    Recordset r = read(
+        connection(),
         QStringLiteral(
             "SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
             "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
             "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
-            "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = %2) AS flag, "
+            "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = $2) AS flag, "
             "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
-            "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = %2 "
+            "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = $2 "
             "AND UseOverride <> 0) AS product, "
-            "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = %1 AND ProductID = %2 "
-            "AND WarehouseID = %3) AS receipt) x")
-            .arg(n(lngLogID), n(lngProductID), n(lngWarehouseID)),
-        r);
+            "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2 "
+            "AND WarehouseID = $3) AS receipt) x"),
+        {qint64(lngLogID), qint64(lngProductID), qint64(lngWarehouseID)});
     return r.Fields(0).toDouble();
 }
 
 double clsDataServer::Get_DonorValuePerPound(long lngProductID, double &dblDonorValue)
 {
-    Recordset r;
-    GetRst_Static(
+    Recordset r = read(
+        connection(),
         QStringLiteral(
             "SELECT COALESCE(p.UnitWeight, 0) AS UnitWeight, "
             "COALESCE(p.DefaultDonorValue, 0) AS DefaultDonorValue, p.UseProductDV, "
@@ -222,9 +231,8 @@ double clsDataServer::Get_DonorValuePerPound(long lngProductID, double &dblDonor
             "FROM tblProduct p LEFT JOIN tblProductCat c ON c.ProductCatID = p.ProductCatID "
             "LEFT JOIN LATERAL (SELECT x.CodeID, x.UseSecHarDV, x.Amount FROM tblCodeXGLAcct x "
             "WHERE x.CodeTypeID = 'PrSecHar' AND x.CodeID = p.SecHarvType LIMIT 1) h ON true "
-            "WHERE p.ProductID = %1")
-            .arg(n(lngProductID)),
-        r);
+            "WHERE p.ProductID = $1"),
+        {qint64(lngProductID)});
     // The product must exist: Fields raises "no current record" otherwise.
     const double unitWeight = r.Fields(QStringLiteral("UnitWeight")).toDouble();
     if (r.Fields(QStringLiteral("UseProductDV")).toLong() != 0) {
@@ -248,18 +256,18 @@ double clsDataServer::Get_OrderDVPC(const long &lngLogID, const long &lngProduct
                                     const long &lngProductCatID, const long &lngWarehouseID)
 {
     try {
-        Recordset r;
-        GetRst_Static(
+        Recordset r = read(
+            connection(),
             QStringLiteral(
                 "SELECT (CASE WHEN rl.LogID IS NULL THEN 0 "
                 "WHEN COALESCE(cat.Purchased, 0) <> 0 THEN COALESCE(rl.DonorValue, 0) "
                 "WHEN rl.ReceivedWeight > 0 THEN rl.DonorValue / rl.ReceivedWeight "
                 "ELSE 0 END)::float8 AS v FROM (")
-                + oneInput(0, lngLogID, lngProductID, lngProductCatID, lngWarehouseID)
+                + kOneInput
                 + QStringLiteral(") i LEFT JOIN tblProductCat cat ON cat.ProductCatID = "
                                  "i.ProductCatID LEFT JOIN LATERAL (")
                 + prices::receiptLineOf() + QStringLiteral(") rl ON true"),
-            r);
+            inputValues(0, lngLogID, lngProductID, lngProductCatID, lngWarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
         raiseAs(e);

@@ -15,6 +15,33 @@ namespace {
 
 QString n(long value) { return sql::number(qint64(value)); }
 
+// The fixed statements of the totals are prepared once per connection and sent with their
+// values apart, so the server plans each of them once. Failures as Execute_SQL reports them.
+qint64 run(PgConnection &c, const QString &statement, const QList<Variant> &values)
+{
+    try {
+        return c.executePrepared(statement, values);
+    } catch (const DataServerError &e) {
+        if (e.source() == clsDataServer::kSource)
+            throw;
+        throw e.withSource(clsDataServer::kSource);
+    }
+}
+
+// Failures as GetRst_Static reports them.
+Recordset rows(PgConnection &c, const QString &statement, const QList<Variant> &values)
+{
+    return c.queryPrepared(statement, values);
+}
+
+// A statement's text with its values in place of $1, $2, ..., as the members hand it back.
+QString withValues(QString statement, const QList<long> &values)
+{
+    for (qsizetype i = values.size(); i > 0; --i)
+        statement.replace(QLatin1Char('$') + QString::number(i), n(values.at(i - 1)));
+    return statement;
+}
+
 DataServerError noCurrentRecord()
 {
     return DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
@@ -66,6 +93,7 @@ QString routineOverRows(const QString &routine, const QString &rows, const QStri
 }
 
 // The next line number of an order: product and misc-charge lines share one numbering.
+// `orderId` is the order key's placeholder or value in the statement.
 QString nextLineNumber(const QString &orderId)
 {
     return QStringLiteral("(COALESCE(GREATEST((SELECT MAX(LineID) FROM tblOrderDet "
@@ -74,10 +102,11 @@ QString nextLineNumber(const QString &orderId)
         .arg(orderId);
 }
 
-void lockOrder(PgConnection &c, const QString &orderId)
+void lockOrder(PgConnection &c, long orderId)
 {
     // New line numbers of one order are taken one writer at a time.
-    c.execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = %1 FOR UPDATE").arg(orderId));
+    c.executePrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                      {qint64(orderId)});
 }
 
 // Rounds to cents with halves to the even digit.
@@ -97,12 +126,13 @@ bool clsDataServer::Update_Sum_Payment(long OrderID)
     if (OrderID == 0)
         return true;
     try {
-        Transaction tx(connection());
-        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
-                                   "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
-                                   "FROM tblOrderPayments WHERE OrderID = %1), 0) "
-                                   "WHERE OrderID = %1")
-                        .arg(n(OrderID)));
+        PgConnection &c = connection();
+        Transaction tx(c);
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
+                           "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
+                           "FROM tblOrderPayments WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+            {qint64(OrderID)});
         Update_Order_Balance(OrderID);
         tx.commit();
         return true;
@@ -116,8 +146,8 @@ void clsDataServer::Update_Order_Balance(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    Recordset r;
-    GetRst_Static(
+    Recordset r = rows(
+        c,
         QStringLiteral(
             "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
             "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
@@ -126,13 +156,12 @@ void clsDataServer::Update_Order_Balance(long OrderID)
             "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
             "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
             "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
-            "WHERE o.OrderID = %1 "
+            "WHERE o.OrderID = $1 "
             "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
             "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a WHERE a.AgencyID = o.AgencyID), 0) "
             "AS ParentAgencyID, "
-            "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent")
-            .arg(n(OrderID)),
-        r);
+            "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
+        {qint64(OrderID)});
     if (r.eof())
         throw noCurrentRecord();
     const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
@@ -148,58 +177,69 @@ void clsDataServer::Update_Order_Balance(long OrderID)
 
 bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
 {
-    Transaction tx(connection());
-    const QString agency = n(AgencyID);
-    const QString parent = n(ParentAgencyID);
+    PgConnection &c = connection();
+    Transaction tx(c);
     // The agency rows are locked before their orders are summed: a second writer of the same
     // family waits here, and its sums then see this one's committed orders.
-    Execute_SQL(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN (%1, %2) "
-                               "ORDER BY AgencyID FOR UPDATE")
-                    .arg(agency, parent));
+    run(c,
+        QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN ($1, $2) ORDER BY AgencyID "
+                       "FOR UPDATE"),
+        {qint64(AgencyID), qint64(ParentAgencyID)});
+    // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
+    // orders are found through the keys of its agencies, which the order index serves.
+    const QString parent =
+        ParentAgencyID == AgencyID ? QStringLiteral("$1") : QStringLiteral("$2");
+    const auto values = [&](const QString &statement) {
+        QList<Variant> v{qint64(AgencyID)};
+        if (statement.contains(QLatin1String("$2")))
+            v << qint64(ParentAgencyID);
+        return v;
+    };
+    const auto send = [&](const QString &statement) {
+        strSQL = withValues(statement, {AgencyID, ParentAgencyID});
+        run(c, statement, values(statement));
+    };
+    const auto ordersOf = [&](const QString &agency, bool withChildren) {
+        return QStringLiteral("o.AgencyID IN (SELECT %1::integer").arg(agency)
+               + (withChildren ? QStringLiteral(" UNION ALL SELECT AgencyID FROM tblAgency "
+                                                "WHERE ParentAgencyID = ")
+                                     + parent
+                               : QString())
+               + QLatin1Char(')');
+    };
     const auto latestPayment = [](const QString &orders) {
         return QStringLiteral("(SELECT date_trunc('day', MAX(p.PayDate)) FROM tblOrderPayments p "
                               "JOIN tblOrder o ON o.OrderID = p.OrderID "
-                              "WHERE COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0 AND (")
-               + orders + QStringLiteral("))");
+                              "WHERE COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0 AND ")
+               + orders + QLatin1Char(')');
     };
-    const QString children =
-        QStringLiteral("o.AgencyID IN (SELECT AgencyID FROM tblAgency WHERE ParentAgencyID = ")
-        + parent + QLatin1Char(')');
 
     // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
     // its own orders included.
     QStringList targets;
     if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
-        targets << QStringLiteral("SELECT ") + agency + QStringLiteral(" AS AgencyID, ")
-                       + latestPayment(QStringLiteral("o.AgencyID = ") + agency
-                                       + (ParentAgencyID != 0 ? QStringLiteral(" OR ") + children
-                                                              : QString()))
+        targets << QStringLiteral("SELECT $1::integer AS AgencyID, ")
+                       + latestPayment(ordersOf(QStringLiteral("$1"), ParentAgencyID != 0))
                        + QStringLiteral(" AS d");
     if (ParentAgencyID != 0)
-        targets << QStringLiteral("SELECT ") + parent + QStringLiteral(" AS AgencyID, ")
-                       + latestPayment(QStringLiteral("o.AgencyID = ") + parent
-                                       + QStringLiteral(" OR ") + children)
-                       + QStringLiteral(" AS d");
-    strSQL = QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (")
-             + targets.join(QStringLiteral(" UNION ALL "))
-             + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL");
-    Execute_SQL(strSQL);
+        targets << QStringLiteral("SELECT %1::integer AS AgencyID, ").arg(parent)
+                       + latestPayment(ordersOf(parent, true)) + QStringLiteral(" AS d");
+    send(QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (")
+         + targets.join(QStringLiteral(" UNION ALL "))
+         + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL"));
 
-    strSQL = QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(Balance) "
-                            "FROM tblOrder WHERE AgencyID = %1 AND PickedUp <> 0), 0) "
-                            "WHERE AgencyID = %1")
-                 .arg(agency);
-    Execute_SQL(strSQL);
+    send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(Balance) "
+                        "FROM tblOrder WHERE AgencyID = $1 AND PickedUp <> 0), 0) "
+                        "WHERE AgencyID = $1"));
 
-    if (ParentAgencyID != 0) {
-        strSQL = QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(o.Balance) "
-                                "FROM tblOrder o LEFT JOIN tblAgency g ON g.AgencyID = o.AgencyID "
-                                "WHERE o.PickedUp <> 0 AND (g.ParentAgencyID = %1 "
-                                "OR g.ParentAgencyID = %2 OR o.AgencyID = %1)), 0) "
-                                "WHERE AgencyID = %1")
-                     .arg(parent, agency);
-        Execute_SQL(strSQL);
-    }
+    // The parent's balance: its own orders and those of the children of the parent and of the
+    // agency.
+    if (ParentAgencyID != 0)
+        send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(o.Balance) "
+                            "FROM tblOrder o WHERE o.PickedUp <> 0 AND o.AgencyID IN "
+                            "(SELECT %1::integer UNION ALL SELECT AgencyID FROM tblAgency "
+                            "WHERE ParentAgencyID IN (%1, $1))), 0) WHERE AgencyID = %1")
+                 .arg(parent));
     tx.commit();
     return false;
 }
@@ -210,16 +250,18 @@ bool clsDataServer::Update_LogDetDet_PickedUp(const QString &strOrderLog, long I
         PgConnection &c = connection();
         // Only stock not stamped yet is stamped: a recompute keeps the day it went out and
         // the quantity picked.
+        const bool order = strOrderLog == QLatin1String("Order");
         const QString statement =
-            strOrderLog == QLatin1String("Order")
-                ? QStringLiteral("UPDATE tblLogDetDet SET PickedUp = %2, PickedQty = Quantity "
-                                 "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN "
-                                 "(SELECT OrderDetID FROM tblOrderDet WHERE OrderID = %1)")
-                      .arg(n(ID), SQLDate(QDate::currentDate()))
-                : QStringLiteral("UPDATE tblLogDetDet SET PickedUp = NULL "
-                                 "WHERE LogID = %1 AND OrderDetID = 0")
-                      .arg(n(ID));
-        passOver(c, [&] { c.execute(statement); });
+            order ? QStringLiteral("UPDATE tblLogDetDet SET PickedUp = $2::date, "
+                                   "PickedQty = Quantity WHERE PickedUp IS NULL AND OrderDetID <> 0 "
+                                   "AND OrderDetID IN (SELECT OrderDetID FROM tblOrderDet "
+                                   "WHERE OrderID = $1)")
+                  : QStringLiteral("UPDATE tblLogDetDet SET PickedUp = NULL "
+                                   "WHERE LogID = $1 AND OrderDetID = 0");
+        QList<Variant> values{qint64(ID)};
+        if (order)
+            values << QDate::currentDate().toString(Qt::ISODate); // the day, no time of day
+        passOver(c, [&] { c.executePrepared(statement, values); });
     } catch (const DataServerError &) {
         // No connection: nothing to stamp.
     }
@@ -233,11 +275,11 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
     try {
         PgConnection &c = connection();
         Transaction tx(c);
-        const QString id = n(OrderID);
-        Recordset head;
-        GetRst_Static(QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = ")
-                          + id,
-                      head);
+        // The order is $1, the one line to recompute $2 (0: every line).
+        const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
+        Recordset head = rows(
+            c, QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = $1"),
+            {qint64(OrderID)});
         if (head.eof())
             throw noCurrentRecord();
 
@@ -246,25 +288,23 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
             == 0) {
             // Every line of a memo, from its stored price and fee; mixed products keep their
             // weight.
-            Execute_SQL(QStringLiteral(
-                            "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
-                            "SumPCost = d.Quantity * d.SellPrice, "
-                            "SumSFee = w.SumWeight * d.ServiceFee "
-                            "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
-                            "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
-                            "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
-                            "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                            "WHERE d2.OrderID = %1) w WHERE d.OrderDetID = w.OrderDetID")
-                            .arg(id));
+            run(c,
+                QStringLiteral(
+                    "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+                    "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
+                    "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+                    "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+                    "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
+                    "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                    "WHERE d2.OrderID = $1) w WHERE d.OrderDetID = w.OrderDetID"),
+                {qint64(OrderID)});
         } else {
             const bool webOrder = head.Fields(QStringLiteral("EnteredBy"))
                                       .toString()
                                       .compare(QLatin1String("OOL ORDER"), Qt::CaseInsensitive)
                                   == 0;
             const QString lineFilter =
-                QStringLiteral("d.OrderID = ") + id
-                + (OrderDetID != 0 ? QStringLiteral(" AND d.OrderDetID = ") + n(OrderDetID)
-                                   : QString());
+                QStringLiteral("d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2)");
             // Lines priced by the rules: no committed stock, and not a mixed product unless the
             // web portal wrote the order.
             const QString priced = webOrder ? QStringLiteral("TRUE")
@@ -334,21 +374,22 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                                  "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
                                  "WHERE d.OrderDetID = c.OrderDetID")
                       .arg(priced);
-            Execute_SQL(statement);
+            run(c, statement, keys);
 
-            // Availability of the products of the lines recomputed (orders).
-            Execute_SQL(routineOverRows(
-                QStringLiteral("procUpdateAvailable"),
-                QStringLiteral("SELECT DISTINCT o.WarehouseID AS a1, d.ProductID AS a2 "
-                               "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
-                               "WHERE ")
+            // Availability of the products of the lines recomputed (orders), in one call.
+            run(c,
+                QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
+                               "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
+                               "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
+                               "ON o.OrderID = d.OrderID WHERE ")
                     + lineFilter
-                    + QStringLiteral(" AND o.WarehouseID IS NOT NULL AND d.ProductID IS NOT NULL"),
-                QStringLiteral("r.a1, r.a2, 2")));
+                    + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
+                                     "AND d.ProductID IS NOT NULL) a"),
+                keys);
 
             // Food-box lines of the whole order: weight from the unit weight, and the product's
             // override cost and fee where it has them.
-            Execute_SQL(
+            run(c,
                 QStringLiteral(
                     "UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
                     "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
@@ -368,16 +409,18 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                     "JOIN tblProduct p ON p.ProductID = d2.ProductID "
                     "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
                     "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                    "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = ")
-                + id + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
+                    "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
+                    "WHERE d.OrderDetID = f.OrderDetID"),
+                {qint64(OrderID)});
         }
 
-        Execute_SQL(QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
-                                   "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
-                                   "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-                                   "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = %1) t "
-                                   "WHERE o.OrderID = %1")
-                        .arg(id));
+        run(c,
+            QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+                           "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
+                           "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                           "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
+                           "WHERE o.OrderID = $1"),
+            {qint64(OrderID)});
         Update_Order_Balance(OrderID);
         tx.commit();
         return true;
@@ -398,8 +441,9 @@ long clsDataServer::Get_OrderLines(const Variant &varOrderID)
     try {
         PgConnection &c = connection();
         passOver(c, [&] {
-            Recordset r = c.query(QStringLiteral("SELECT %1 - 1").arg(
-                nextLineNumber(sql::number(varOrderID.toLong()))));
+            Recordset r = c.queryPrepared(
+                QStringLiteral("SELECT %1 - 1").arg(nextLineNumber(QStringLiteral("$1::integer"))),
+                {qint64(varOrderID.toLong())});
             highest = long(r.Fields(0).toLong());
         });
     } catch (const DataServerError &) {
@@ -410,11 +454,12 @@ long clsDataServer::Get_OrderLines(const Variant &varOrderID)
 bool clsDataServer::Update_Sum_OrderMisc(long OrderID)
 {
     try {
-        Transaction tx(connection());
-        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT "
-                                   "SUM(MiscCost) FROM tblOrderMisc WHERE OrderID = %1), 0) "
-                                   "WHERE OrderID = %1")
-                        .arg(n(OrderID)));
+        PgConnection &c = connection();
+        Transaction tx(c);
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
+                           "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+            {qint64(OrderID)});
         Update_Order_Balance(OrderID);
         tx.commit();
         return true;
@@ -429,48 +474,48 @@ void clsDataServer::Update_MiscCostsByPercent(long lngOrderID, long lngProductCa
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    const QString id = n(lngOrderID);
-    const QString category = n(lngProductCatID);
-    lockOrder(c, id);
-    Recordset r;
-    GetRst_Static(QStringLiteral(
-                      "SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
-                      "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
-                      "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = %1 "
-                      "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
-                      "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
-                      "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
-                      "WHERE d.OrderID = %1 AND d.ProductCatID = %2 AND c.ChargeTax <> 0 "
-                      "GROUP BY c.MiscChargeID, m.Rate")
-                      .arg(id, category),
-                  r);
+    const QList<Variant> keys{qint64(lngOrderID), qint64(lngProductCatID)};
+    lockOrder(c, lngOrderID);
+    Recordset r = rows(
+        c,
+        QStringLiteral("SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
+                       "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
+                       "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = $1 "
+                       "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
+                       "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+                       "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
+                       "WHERE d.OrderID = $1 AND d.ProductCatID = $2 AND c.ChargeTax <> 0 "
+                       "GROUP BY c.MiscChargeID, m.Rate"),
+        keys);
     if (r.eof()) {
         // The category no longer charges on this order: its line stays, at nothing.
-        const qint64 rows = c.execute(
-            QStringLiteral("UPDATE tblOrderMisc SET Quantity = 0, MiscCost = 0 WHERE OrderID = %1 "
+        const qint64 changed = c.executePrepared(
+            QStringLiteral("UPDATE tblOrderMisc SET Quantity = 0, MiscCost = 0 WHERE OrderID = $1 "
                            "AND MiscChargeID = (SELECT MiscChargeID FROM tblProductCat "
-                           "WHERE ProductCatID = %2)")
-                .arg(id, category));
-        if (rows == 0) {
+                           "WHERE ProductCatID = $2)"),
+            keys);
+        if (changed == 0) {
             tx.commit();
             return;
         }
     } else {
         const double rate = r.Fields(QStringLiteral("Rate")).toDouble();
         const double base = r.Fields(QStringLiteral("Base")).toDouble();
+        // The numbers go as the text they had in the statement.
         const QString cost = sql::number(roundCentsHalfEven(rate / 100.0 * base));
         const Variant existing = r.Fields(QStringLiteral("OrderMiscID"));
         if (existing.isNull())
-            Execute_SQL(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
-                                       "Quantity, MiscRate, MiscCost) "
-                                       "VALUES (%1, %2, %3, %4, %5, %6)")
-                            .arg(id, nextLineNumber(id),
-                                 sql::number(r.Fields(QStringLiteral("MiscChargeID")).toLong()),
-                                 sql::number(base), sql::number(rate), cost));
+            run(c,
+                QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
+                               "Quantity, MiscRate, MiscCost) VALUES ($1, %1, $2, $3, $4, $5)")
+                    .arg(nextLineNumber(QStringLiteral("$1"))),
+                {qint64(lngOrderID), r.Fields(QStringLiteral("MiscChargeID")).toLong(),
+                 sql::number(base), sql::number(rate), cost});
         else
-            Execute_SQL(QStringLiteral("UPDATE tblOrderMisc SET Quantity = %1, MiscCost = %2 "
-                                       "WHERE OrderMiscID = %3")
-                            .arg(sql::number(base), cost, sql::number(existing.toLong())));
+            run(c,
+                QStringLiteral("UPDATE tblOrderMisc SET Quantity = $1, MiscCost = $2 "
+                               "WHERE OrderMiscID = $3"),
+                {sql::number(base), cost, existing.toLong()});
     }
     // A failed total has been reported; the charge lines go back with it.
     if (!Update_Sum_OrderMisc(lngOrderID))
@@ -482,40 +527,41 @@ short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    const QString id = n(OrderID);
-    Recordset r;
-    GetRst_Static(QStringLiteral("SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = %1 "
-                                 "AND EXISTS (SELECT 1 FROM tblAgencyXMiscCharge x "
-                                 "WHERE x.AgencyID = o.AgencyID) FOR UPDATE")
-                      .arg(id),
-                  r);
+    Recordset r = rows(c,
+                       QStringLiteral("SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
+                                      "AND EXISTS (SELECT 1 FROM tblAgencyXMiscCharge x "
+                                      "WHERE x.AgencyID = o.AgencyID) FOR UPDATE"),
+                       {qint64(OrderID)});
     if (r.eof()) {
         tx.commit();
         return 0;
     }
-    const QString agency = sql::number(r.Fields(0).toLong());
+    // The order is $1, its agency $2.
+    const QList<Variant> keys{qint64(OrderID), r.Fields(0).toLong()};
     // The agency's percent charges the order lacks, each on a line of its own; its other charges
     // only on an order that has no misc-charge line yet.
-    Execute_SQL(QStringLiteral(
-                    "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
-                    "MiscCost) SELECT %1, b.n + ROW_NUMBER() OVER (ORDER BY x.MiscChargeID), "
-                    "x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
-                    "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
-                    "CROSS JOIN (SELECT %3 - 1 AS n) b WHERE x.AgencyID = %2 "
-                    "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = %1 "
-                    "AND om.MiscChargeID = x.MiscChargeID) "
-                    "AND (m.CalcMethod = 'Percent' OR NOT EXISTS (SELECT 1 FROM tblOrderMisc om "
-                    "WHERE om.OrderID = %1))")
-                    .arg(id, agency, nextLineNumber(id)));
-    Execute_SQL(QStringLiteral(
-                    "UPDATE tblOrderMisc om SET Quantity = t.q, "
-                    "MiscCost = ROUND(t.q * COALESCE(om.MiscRate, 0) / 100, 2) "
-                    "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q FROM tblOrder "
-                    "WHERE OrderID = %1) t WHERE om.OrderID = %1 AND om.MiscChargeID IN "
-                    "(SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
-                    "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
-                    "WHERE x.AgencyID = %2 AND m.CalcMethod = 'Percent')")
-                    .arg(id, agency));
+    run(c,
+        QStringLiteral(
+            "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
+            "MiscCost) SELECT $1, b.n + ROW_NUMBER() OVER (ORDER BY x.MiscChargeID), "
+            "x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
+            "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
+            "CROSS JOIN (SELECT %1 - 1 AS n) b WHERE x.AgencyID = $2 "
+            "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1 "
+            "AND om.MiscChargeID = x.MiscChargeID) "
+            "AND (m.CalcMethod = 'Percent' OR NOT EXISTS (SELECT 1 FROM tblOrderMisc om "
+            "WHERE om.OrderID = $1))")
+            .arg(nextLineNumber(QStringLiteral("$1"))),
+        keys);
+    run(c,
+        QStringLiteral("UPDATE tblOrderMisc om SET Quantity = t.q, "
+                       "MiscCost = ROUND(t.q * COALESCE(om.MiscRate, 0) / 100, 2) "
+                       "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q FROM tblOrder "
+                       "WHERE OrderID = $1) t WHERE om.OrderID = $1 AND om.MiscChargeID IN "
+                       "(SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
+                       "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
+                       "WHERE x.AgencyID = $2 AND m.CalcMethod = 'Percent')"),
+        keys);
     if (!Update_Sum_OrderMisc(OrderID))
         return 0;
     tx.commit();
@@ -527,21 +573,22 @@ short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
 bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
 {
     try {
-        Transaction tx(connection());
+        PgConnection &c = connection();
+        Transaction tx(c);
         const QString lineGrants =
             QStringLiteral("COALESCE((SELECT SUM(g.Applied) FROM tblOrderDetGrant g "
                            "JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID "
-                           "WHERE d.OrderID = %1 AND g.CostType = '%2'), 0)");
-        const QString id = n(OrderID);
-        Execute_SQL(QStringLiteral("UPDATE tblOrder SET SumPCostGrant = ")
-                    + lineGrants.arg(id, QStringLiteral("Purchase Cost"))
-                    + QStringLiteral(", SumSFeeGrant = ")
-                    + lineGrants.arg(id, QStringLiteral("Service Fee"))
-                    + QStringLiteral(", SumMiscCostGrant = COALESCE((SELECT SUM(g.Applied) "
-                                     "FROM tblOrderMiscGrant g JOIN tblOrderMisc m "
-                                     "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = %1), 0) "
-                                     "WHERE OrderID = %1")
-                          .arg(id));
+                           "WHERE d.OrderID = $1 AND g.CostType = '%1'), 0)");
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumPCostGrant = ")
+                + lineGrants.arg(QStringLiteral("Purchase Cost"))
+                + QStringLiteral(", SumSFeeGrant = ")
+                + lineGrants.arg(QStringLiteral("Service Fee"))
+                + QStringLiteral(", SumMiscCostGrant = COALESCE((SELECT SUM(g.Applied) "
+                                 "FROM tblOrderMiscGrant g JOIN tblOrderMisc m "
+                                 "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = $1), 0) "
+                                 "WHERE OrderID = $1"),
+            {qint64(OrderID)});
         Update_Order_Balance(OrderID);
         tx.commit();
         return true;
@@ -555,17 +602,25 @@ bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
 bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
 {
     try {
-        Transaction tx(connection());
-        const QString grants = GrantID != 0 ? QStringLiteral("GrantID = ") + n(GrantID)
-                                            : QStringLiteral("TRUE");
-        Execute_SQL(QStringLiteral(
-                        "UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
-                        "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
-                        "FROM tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - "
-                        "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
-                        "WHERE a.GrantID = g.GrantID), 0) WHERE ")
-                    + grants);
-        Execute_SQL(
+        PgConnection &c = connection();
+        Transaction tx(c);
+        // One grant ($1) or all; the allotments of one agency (the next $) or of all.
+        QList<Variant> values;
+        if (GrantID != 0)
+            values << qint64(GrantID);
+        const QString grants =
+            GrantID != 0 ? QStringLiteral("GrantID = $1") : QStringLiteral("TRUE");
+        run(c,
+            QStringLiteral("UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
+                           "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
+                           "FROM tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - "
+                           "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
+                           "WHERE a.GrantID = g.GrantID), 0) WHERE ")
+                + grants,
+            values);
+        if (AgencyID != 0)
+            values << qint64(AgencyID);
+        run(c,
             QStringLiteral(
                 "UPDATE tblGrantXAgency x SET Balance = COALESCE(x.InitialGrant, 0) + "
                 "COALESCE(x.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
@@ -577,8 +632,10 @@ bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
                 "JOIN tblOrder o ON o.OrderID = m.OrderID "
                 "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) "
                 "WHERE x.GrantID IN (SELECT GrantID FROM tblGrant WHERE ")
-            + grants + QLatin1Char(')')
-            + (AgencyID != 0 ? QStringLiteral(" AND x.AgencyID = ") + n(AgencyID) : QString()));
+                + grants + QLatin1Char(')')
+                + (AgencyID != 0 ? QStringLiteral(" AND x.AgencyID = $%1").arg(values.size())
+                                 : QString()),
+            values);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -594,12 +651,16 @@ bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
 bool clsDataServer::Update_LastDonation(const long &lngDonorID)
 {
     // One statement: a donor with no received line ends at Null.
-    Execute_SQL(QStringLiteral("UPDATE tblDonor dn SET LastDonation = (SELECT MAX(d.ReceivedDate) "
-                               "FROM tblLogDet d JOIN tblLog g ON g.LogID = d.LogID "
-                               "WHERE g.DonorID = dn.DonorID AND d.QuantityReceived > 0 "
-                               "AND COALESCE(g.LogType, '') NOT IN ('PO', 'PreReceipt'))")
-                + (lngDonorID != 0 ? QStringLiteral(" WHERE dn.DonorID = ") + n(lngDonorID)
-                                   : QString()));
+    QList<Variant> values;
+    if (lngDonorID != 0)
+        values << qint64(lngDonorID);
+    run(connection(),
+        QStringLiteral("UPDATE tblDonor dn SET LastDonation = (SELECT MAX(d.ReceivedDate) "
+                       "FROM tblLogDet d JOIN tblLog g ON g.LogID = d.LogID "
+                       "WHERE g.DonorID = dn.DonorID AND d.QuantityReceived > 0 "
+                       "AND COALESCE(g.LogType, '') NOT IN ('PO', 'PreReceipt'))")
+            + (lngDonorID != 0 ? QStringLiteral(" WHERE dn.DonorID = $1") : QString()),
+        values);
     return false;
 }
 
@@ -623,18 +684,16 @@ Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
     PgConnection &c = connection();
     Transaction tx(c);
     if (lngFBODetID != 0) {
-        Recordset line;
-        GetRst_Static(QStringLiteral("SELECT FBOID FROM tblFBODet WHERE FBODetID = ")
-                          + n(lngFBODetID),
-                      line);
+        Recordset line = rows(c, QStringLiteral("SELECT FBOID FROM tblFBODet WHERE FBODetID = $1"),
+                              {qint64(lngFBODetID)});
         if (line.eof())
             throw noCurrentRecord();
         lngFBOID = long(line.Fields(0).toLong());
     }
-    const QString id = n(lngFBOID);
+    const QList<Variant> key{qint64(lngFBOID)};
 
     // Lines with committed stock; a line without keeps its figures.
-    Execute_SQL(
+    run(c,
         QStringLiteral("UPDATE tblFBODet f SET AllocatedQuantity = s.Allocated, "
                        "ShippedQuantity = s.Shipped, SumWeight = s.Weight, SumDV = s.DV "
                        "FROM (SELECT s.FBODetID, SUM(s.Quantity) AS Allocated, SUM(")
@@ -648,14 +707,14 @@ Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
             "), 0) AS DV FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
             "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
             "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
-            "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = %1) "
-            "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID")
-              .arg(id));
+            "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = $1) "
+            "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID"),
+        key);
 
     // Boxes shipped from the first required line in line order, in whole boxes; a line with
     // nothing allocated has shipped none.
-    Recordset head;
-    GetRst_Static(
+    Recordset head = rows(
+        c,
         QStringLiteral(
             "UPDATE tblFBO f SET ShippedQuantity = COALESCE((SELECT CASE "
             "WHEN COALESCE(l.AllocatedQuantity, 0) > 0 THEN (f.OrderQuantity::bigint * "
@@ -664,23 +723,22 @@ Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
             "SumWeight = COALESCE((SELECT SUM(SumWeight) FROM tblFBODet "
             "WHERE FBOID = f.FBOID), 0), "
             "SumDV = COALESCE((SELECT SUM(SumDV) FROM tblFBODet WHERE FBOID = f.FBOID), 0) "
-            "WHERE f.FBOID = %1 RETURNING f.WarehouseID, f.ParentProductID, "
+            "WHERE f.FBOID = $1 RETURNING f.WarehouseID, f.ParentProductID, "
             "(f.Status = '6-Completed' AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv b "
             "WHERE b.FBOID = f.FBOID)) AS Complete, "
-            "COALESCE(f.OrderQuantity, 0) - COALESCE(f.ShippedQuantity, 0) AS Boxes")
-            .arg(id),
-        head);
+            "COALESCE(f.OrderQuantity, 0) - COALESCE(f.ShippedQuantity, 0) AS Boxes"),
+        key);
     if (head.eof())
         throw noCurrentRecord();
     const bool complete = head.Fields(QStringLiteral("Complete")).toBool();
     const long boxes = long(head.Fields(QStringLiteral("Boxes")).toLong());
-    const QString availability = routineOverRows(
-        QStringLiteral("procUpdateAvailable"),
-        QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
-            .arg(sql::number(head.Fields(QStringLiteral("WarehouseID")).toLong()),
-                 sql::number(head.Fields(QStringLiteral("ParentProductID")).toLong())),
-        QStringLiteral("r.a1, r.a2, 4"));
-    passOver(c, [&] { c.execute(availability); });
+    const QList<Variant> pair{head.Fields(QStringLiteral("WarehouseID")).toLong(),
+                              head.Fields(QStringLiteral("ParentProductID")).toLong()};
+    passOver(c, [&] {
+        c.executePrepared(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[$1::integer], "
+                                         "ARRAY[$2::integer], 4)"),
+                          pair);
+    });
     tx.commit();
 
     // After the sums are in: the stock routine runs its own work (and may ask the user things)

@@ -176,3 +176,38 @@ TEST(Delay, WaitsAboutASecondWhileTheThreadsEventsGoOn)
     EXPECT_LE(clock.elapsed(), 2500); // about a second and a half, on a busy machine
     EXPECT_GE(ticks, 3);
 }
+
+// A prepared statement is made once per connection and used again with other values; when its
+// table changes shape under it, the one call that meets the change fails and the next is
+// prepared afresh, as after a new connection.
+TEST_F(Statements, PreparedStatementIsMadeOnceAndFollowsChanges)
+{
+    PgConnection &c = ds.connection();
+    c.execute(QStringLiteral("INSERT INTO tblSample (SampleID, Name, Qty) VALUES (1, 'a', 5), "
+                             "(2, 'b', 7)"));
+    const QString sql = QStringLiteral("SELECT Name, Qty FROM tblSample WHERE SampleID = $1");
+    const auto name = [&](qint64 id) { return c.queryPrepared(sql, {id}).Fields(0).toString(); };
+    const auto prepared = [&] {
+        return c.query(QStringLiteral("SELECT count(*) FROM pg_prepared_statements"))
+            .Fields(0)
+            .toLong();
+    };
+    const qint64 before = c.statementCount();
+    EXPECT_EQ(name(1), QStringLiteral("a"));
+    EXPECT_EQ(name(2), QStringLiteral("b"));
+    EXPECT_EQ(c.statementCount() - before, 2);
+    EXPECT_EQ(prepared(), 1);
+    EXPECT_EQ(c.executePrepared(QStringLiteral("UPDATE tblSample SET Qty = Qty + $2 "
+                                               "WHERE SampleID <= $1"),
+                                {qint64(2), qint64(1)}),
+              2);
+
+    c.execute(QStringLiteral("ALTER TABLE tblSample ALTER COLUMN Qty TYPE bigint"));
+    EXPECT_THROW(name(1), DataServerError);
+    EXPECT_EQ(name(1), QStringLiteral("a"));
+    EXPECT_EQ(c.queryPrepared(sql, {qint64(2)}).Fields(1).toLong(), 8);
+
+    ASSERT_TRUE(c.reconnect());
+    EXPECT_EQ(prepared(), 0);
+    EXPECT_EQ(name(2), QStringLiteral("b"));
+}
