@@ -186,7 +186,8 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
                        "FOR UPDATE"),
         {qint64(AgencyID), qint64(ParentAgencyID)});
     // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
-    // orders are found through the keys of its agencies, which the order index serves.
+    // figures are summed agency by agency, each agency's orders found through the order index,
+    // so the work follows the family's orders, not the whole history.
     const QString parent =
         ParentAgencyID == AgencyID ? QStringLiteral("$1") : QStringLiteral("$2");
     const auto values = [&](const QString &statement) {
@@ -199,19 +200,22 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
         strSQL = withValues(statement, {AgencyID, ParentAgencyID});
         run(c, statement, values(statement));
     };
-    const auto ordersOf = [&](const QString &agency, bool withChildren) {
-        return QStringLiteral("o.AgencyID IN (SELECT %1::integer").arg(agency)
-               + (withChildren ? QStringLiteral(" UNION ALL SELECT AgencyID FROM tblAgency "
-                                                "WHERE ParentAgencyID = ")
-                                     + parent
-                               : QString())
-               + QLatin1Char(')');
+    // The agency `agency` and the children of the agencies `parents`, each once.
+    const auto family = [](const QString &agency, const QString &parents) {
+        return QStringLiteral("(SELECT %1::integer UNION SELECT AgencyID FROM tblAgency "
+                              "WHERE ParentAgencyID IN (%2)) f(AgencyID)")
+            .arg(agency, parents);
     };
-    const auto latestPayment = [](const QString &orders) {
-        return QStringLiteral("(SELECT date_trunc('day', MAX(p.PayDate)) FROM tblOrderPayments p "
-                              "JOIN tblOrder o ON o.OrderID = p.OrderID "
-                              "WHERE COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0 AND ")
-               + orders + QLatin1Char(')');
+    const auto latestPayment = [&](const QString &agency, bool withChildren) {
+        const QString perAgency =
+            QStringLiteral("(SELECT MAX(p.PayDate) AS d FROM tblOrder o "
+                           "JOIN tblOrderPayments p ON p.OrderID = o.OrderID "
+                           "WHERE o.AgencyID = f.AgencyID "
+                           "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) x");
+        return QStringLiteral("(SELECT date_trunc('day', MAX(x.d)) FROM ")
+               + (withChildren ? family(agency, parent)
+                               : QStringLiteral("(SELECT %1::integer) f(AgencyID)").arg(agency))
+               + QStringLiteral(" CROSS JOIN LATERAL ") + perAgency + QLatin1Char(')');
     };
 
     // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
@@ -219,11 +223,11 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
     QStringList targets;
     if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
         targets << QStringLiteral("SELECT $1::integer AS AgencyID, ")
-                       + latestPayment(ordersOf(QStringLiteral("$1"), ParentAgencyID != 0))
+                       + latestPayment(QStringLiteral("$1"), ParentAgencyID != 0)
                        + QStringLiteral(" AS d");
     if (ParentAgencyID != 0)
         targets << QStringLiteral("SELECT %1::integer AS AgencyID, ").arg(parent)
-                       + latestPayment(ordersOf(parent, true)) + QStringLiteral(" AS d");
+                       + latestPayment(parent, true) + QStringLiteral(" AS d");
     send(QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (")
          + targets.join(QStringLiteral(" UNION ALL "))
          + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL"));
@@ -235,11 +239,12 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
     // The parent's balance: its own orders and those of the children of the parent and of the
     // agency.
     if (ParentAgencyID != 0)
-        send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(o.Balance) "
-                            "FROM tblOrder o WHERE o.PickedUp <> 0 AND o.AgencyID IN "
-                            "(SELECT %1::integer UNION ALL SELECT AgencyID FROM tblAgency "
-                            "WHERE ParentAgencyID IN (%1, $1))), 0) WHERE AgencyID = %1")
-                 .arg(parent));
+        send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(x.b) FROM ")
+             + family(parent, parent + QStringLiteral(", $1"))
+             + QStringLiteral(" CROSS JOIN LATERAL (SELECT SUM(o.Balance) AS b FROM tblOrder o "
+                              "WHERE o.AgencyID = f.AgencyID AND o.PickedUp <> 0) x), 0) "
+                              "WHERE AgencyID = %1")
+                   .arg(parent));
     tx.commit();
     return false;
 }
@@ -327,11 +332,14 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                     "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
                     "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
                     "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
-                + lineFilter + QStringLiteral("), cost AS (")
-                + prices::purchaseCostQuery(inputs("MarkupID")) + QStringLiteral("), fee AS (")
+                // Each price is worked out once per line, whatever the plan joins them by (a
+                // plan kept for the prepared statement does not know the number of lines).
+                + lineFilter + QStringLiteral("), cost AS MATERIALIZED (")
+                + prices::purchaseCostQuery(inputs("MarkupID"))
+                + QStringLiteral("), fee AS MATERIALIZED (")
                 + prices::serviceFeeQuery(inputs("ServiceFeeID"))
                 + QStringLiteral(
-                    "), stock AS (SELECT s.OrderDetID, SUM(s.Quantity * s.Weight) AS w, "
+                    "), stock AS MATERIALIZED (SELECT s.OrderDetID, SUM(s.Quantity * s.Weight) AS w, "
                     "SUM(s.Quantity * s.PurchCost) AS c, "
                     "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
                     "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
