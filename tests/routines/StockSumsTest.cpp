@@ -211,9 +211,9 @@ TEST_F(StockSums, FoodBoxAvailabilityComesFromFinishedBoxes)
     EXPECT_EQ(summary(3), QStringLiteral("10 0 3 4 0 3"));
 }
 
-// Many pairs in one call give what one call per pair gives: stock, holds, open lines and
-// allocations of an ordinary product, a food box, a pair with nothing, pairs given twice or with
-// a 0 or NULL key (passed over).
+// Many pairs in one call give what one call per pair gives, for every action: stock, holds, open
+// lines and allocations of an ordinary product, a food box, a pair with nothing, pairs given twice
+// or with a 0 or NULL key (passed over).
 TEST_F(StockSums, ManyPairsAtOnceAsOneByOne)
 {
     place(QStringLiteral("(1, 1, 1, 1, 1, 30, 10, 0, 0, 0, NULL), (1, 1, 1, 1, 2, 4, 10, 1, 0, 0, "
@@ -242,7 +242,7 @@ TEST_F(StockSums, ManyPairsAtOnceAsOneByOne)
     };
     const QString pairs = QStringLiteral("(1, 1), (1, 2), (1, 3), (2, 1), (1, 1), (0, 2), "
                                          "(1, 0), (NULL, 1)");
-    for (int action : {0, 2}) {
+    for (int action : {0, 1, 2, 3, 4}) {
         SCOPED_TRACE(action);
         // Stale figures, so that each refreshed bucket shows.
         const QString stale = QStringLiteral(

@@ -6,6 +6,7 @@
 -- Returns the number of pairs refreshed, 0 when the action is refused.
 -- A failing statement raises, so the caller's transaction fails as a whole.
 --
+-- The figures are procUpdateAvailable's, pair by pair:
 -- OnHold counts only held stock that is not committed: committed stock is in Committed already,
 -- and each unit is taken off QtyAvailable once. Because commits and holds both end here with
 -- action 1 (placement rows) or 2 (orders), both actions refresh OnHand, OnHold and Committed
