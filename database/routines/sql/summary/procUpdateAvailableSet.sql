@@ -46,6 +46,8 @@ BEGIN
       ORDER BY x.ProductID, x.WarehouseID
         FOR UPDATE OF x;
 
+    -- Each figure is summed once for all pairs, whatever plan is kept for the statement (one
+    -- made for a few pairs would sum it again for each pair).
     WITH k AS (
         SELECT x.ProductID AS p, x.WarehouseID AS w, x.OnHand, x.OnHold, x.OnOrderNC,
                x.Committed, x.OnAlloc,
@@ -61,7 +63,7 @@ BEGIN
     a AS (
         SELECT k.*, CASE WHEN k.FoodBox THEN 4 ELSE p_Action END AS Action FROM k
     ),
-    placed AS (
+    placed AS MATERIALIZED (
         SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
                SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed
           FROM tblLogDetDet dd
@@ -70,7 +72,7 @@ BEGIN
            AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
          GROUP BY dd.ProductID, dd.WarehouseID
     ),
-    held AS (
+    held AS MATERIALIZED (
         SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHold
           FROM tblLogDetDet dd
           JOIN tblLog l ON l.LogID = dd.LogID
@@ -84,7 +86,7 @@ BEGIN
            AND (dd.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0)
          GROUP BY dd.ProductID, dd.WarehouseID
     ),
-    ordered AS (
+    ordered AS MATERIALIZED (
         SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
           FROM tblOrderDet od
           JOIN tblOrder o ON o.OrderID = od.OrderID
@@ -94,7 +96,7 @@ BEGIN
            AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
          GROUP BY od.ProductID, o.WarehouseID
     ),
-    allocated AS (
+    allocated AS MATERIALIZED (
         SELECT d.ProductID AS p, b.WarehouseID AS w,
                SUM(CASE
                        WHEN d.IsComplete = 0 THEN d.QtyLimit
@@ -109,7 +111,7 @@ BEGIN
            AND b.LimitMethod <> 'QtyLimit'
          GROUP BY d.ProductID, b.WarehouseID
     ),
-    boxes AS (
+    boxes AS MATERIALIZED (
         SELECT f.ParentProductID AS p, f.WarehouseID AS w, SUM(fbi.Quantity) AS OnHand
           FROM tblFoodBoxInv fbi
           JOIN tblFBO f ON f.FBOID = fbi.FBOID
@@ -120,7 +122,7 @@ BEGIN
            AND (od.OrderDetID IS NULL OR o.PickedUp = 0)
          GROUP BY f.ParentProductID, f.WarehouseID
     ),
-    boxesOrdered AS (
+    boxesOrdered AS MATERIALIZED (
         SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
           FROM tblOrderDet od
           JOIN tblOrder o ON o.OrderID = od.OrderID
@@ -130,7 +132,7 @@ BEGIN
            AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv fbi WHERE fbi.OrderDetID = od.OrderDetID)
          GROUP BY od.ProductID, o.WarehouseID
     ),
-    boxesCommitted AS (
+    boxesCommitted AS MATERIALIZED (
         SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(fbi.Quantity) AS Committed
           FROM tblFoodBoxInv fbi
           JOIN tblOrderDet od ON od.OrderDetID = fbi.OrderDetID
