@@ -206,30 +206,32 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
                               "WHERE ParentAgencyID IN (%2)) f(AgencyID)")
             .arg(agency, parents);
     };
-    const auto latestPayment = [&](const QString &agency, bool withChildren) {
-        const QString perAgency =
-            QStringLiteral("(SELECT MAX(p.PayDate) AS d FROM tblOrder o "
-                           "JOIN tblOrderPayments p ON p.OrderID = o.OrderID "
-                           "WHERE o.AgencyID = f.AgencyID "
-                           "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) x");
-        return QStringLiteral("(SELECT date_trunc('day', MAX(x.d)) FROM ")
-               + (withChildren ? family(agency, parent)
-                               : QStringLiteral("(SELECT %1::integer) f(AgencyID)").arg(agency))
-               + QStringLiteral(" CROSS JOIN LATERAL ") + perAgency + QLatin1Char(')');
-    };
-
     // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
-    // its own orders included.
+    // its own orders included. Each member's latest payment is found once for both.
+    const QString members =
+        ParentAgencyID != 0
+            ? QStringLiteral("SELECT AgencyID, bool_or(Child) AS Child FROM (SELECT $1::integer "
+                             "AS AgencyID, false AS Child UNION ALL SELECT %1::integer, false "
+                             "UNION ALL SELECT AgencyID, true FROM tblAgency "
+                             "WHERE ParentAgencyID = %1) x GROUP BY AgencyID")
+                  .arg(parent)
+            : QStringLiteral("SELECT $1::integer AS AgencyID, false AS Child");
+    const auto lastPaid = [](const QString &agency) {
+        return QStringLiteral("SELECT %1::integer AS AgencyID, (SELECT date_trunc('day', MAX(m.d)) "
+                              "FROM m WHERE m.AgencyID = %1 OR m.Child) AS d")
+            .arg(agency);
+    };
     QStringList targets;
     if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
-        targets << QStringLiteral("SELECT $1::integer AS AgencyID, ")
-                       + latestPayment(QStringLiteral("$1"), ParentAgencyID != 0)
-                       + QStringLiteral(" AS d");
+        targets << lastPaid(QStringLiteral("$1"));
     if (ParentAgencyID != 0)
-        targets << QStringLiteral("SELECT %1::integer AS AgencyID, ").arg(parent)
-                       + latestPayment(parent, true) + QStringLiteral(" AS d");
-    send(QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (")
-         + targets.join(QStringLiteral(" UNION ALL "))
+        targets << lastPaid(parent);
+    send(QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (WITH m AS MATERIALIZED "
+                        "(SELECT f.AgencyID, f.Child, (SELECT MAX(p.PayDate) FROM tblOrder o "
+                        "JOIN tblOrderPayments p ON p.OrderID = o.OrderID "
+                        "WHERE o.AgencyID = f.AgencyID "
+                        "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) AS d FROM (")
+         + members + QStringLiteral(") f) ") + targets.join(QStringLiteral(" UNION ALL "))
          + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL"));
 
     send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(Balance) "
@@ -258,9 +260,9 @@ bool clsDataServer::Update_LogDetDet_PickedUp(const QString &strOrderLog, long I
         const bool order = strOrderLog == QLatin1String("Order");
         const QString statement =
             order ? QStringLiteral("UPDATE tblLogDetDet SET PickedUp = $2::date, "
-                                   "PickedQty = Quantity WHERE PickedUp IS NULL AND OrderDetID <> 0 "
-                                   "AND OrderDetID IN (SELECT OrderDetID FROM tblOrderDet "
-                                   "WHERE OrderID = $1)")
+                                   "PickedQty = Quantity WHERE PickedUp IS NULL "
+                                   "AND OrderDetID <> 0 AND OrderDetID IN (SELECT OrderDetID "
+                                   "FROM tblOrderDet WHERE OrderID = $1)")
                   : QStringLiteral("UPDATE tblLogDetDet SET PickedUp = NULL "
                                    "WHERE LogID = $1 AND OrderDetID = 0");
         QList<Variant> values{qint64(ID)};
@@ -339,7 +341,8 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                 + QStringLiteral("), fee AS MATERIALIZED (")
                 + prices::serviceFeeQuery(inputs("ServiceFeeID"))
                 + QStringLiteral(
-                    "), stock AS MATERIALIZED (SELECT s.OrderDetID, SUM(s.Quantity * s.Weight) AS w, "
+                    "), stock AS MATERIALIZED (SELECT s.OrderDetID, "
+                    "SUM(s.Quantity * s.Weight) AS w, "
                     "SUM(s.Quantity * s.PurchCost) AS c, "
                     "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
                     "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
@@ -564,9 +567,9 @@ short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
     run(c,
         QStringLiteral("UPDATE tblOrderMisc om SET Quantity = t.q, "
                        "MiscCost = ROUND(t.q * COALESCE(om.MiscRate, 0) / 100, 2) "
-                       "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q FROM tblOrder "
-                       "WHERE OrderID = $1) t WHERE om.OrderID = $1 AND om.MiscChargeID IN "
-                       "(SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
+                       "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q "
+                       "FROM tblOrder WHERE OrderID = $1) t WHERE om.OrderID = $1 "
+                       "AND om.MiscChargeID IN (SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
                        "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
                        "WHERE x.AgencyID = $2 AND m.CalcMethod = 'Percent')"),
         keys);

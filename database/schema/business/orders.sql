@@ -70,7 +70,7 @@ CREATE TABLE IF NOT EXISTS tblOrder (
 CREATE INDEX IF NOT EXISTS IX_ORDER_WH_PUP_ORDTYP ON tblOrder (WarehouseID, PickedUp, OrderType)
     INCLUDE (OrderID);
 -- The totals find an agency's orders, an order's lines, charges and payments by these keys.
-CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID);
+CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID) INCLUDE (OrderID);
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,

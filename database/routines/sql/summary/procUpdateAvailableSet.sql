@@ -68,7 +68,8 @@ BEGIN
                SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed
           FROM tblLogDetDet dd
           JOIN tblLog l ON l.LogID = dd.LogID
-         WHERE (dd.ProductID, dd.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
+         WHERE (dd.ProductID, dd.WarehouseID) IN
+               (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
            AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
          GROUP BY dd.ProductID, dd.WarehouseID
     ),
@@ -80,7 +81,8 @@ BEGIN
                            AND ld.ProductCatID = dd.ProductCatID
           JOIN tblLocation loc ON loc.LocationID = dd.LocationID
                               AND loc.WarehouseID = l.WarehouseID
-         WHERE (dd.ProductID, dd.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
+         WHERE (dd.ProductID, dd.WarehouseID) IN
+               (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
            AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
            AND dd.OrderDetID = 0 AND dd.FBODetID = 0
            AND (dd.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0)
