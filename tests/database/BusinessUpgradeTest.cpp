@@ -328,3 +328,31 @@ TEST_F(BusinessUpgrade, SitesOfTypeWLBLoseTheirUnusedReports)
         EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblReportDet")).toLong(), c.reportsLeft);
     }
 }
+
+// The keys the totals, routines and look-ups find rows by lead an index, so that a site's history
+// is not scanned to find one order's lines, one agency's orders or one line's stock.
+TEST_F(BusinessUpgrade, KeysTheTotalsFindRowsByLeadAnIndex)
+{
+    expectCompleted(upgrade());
+    const char *const keys[][2] = {
+        {"tblOrderDet", "OrderID"}, {"tblLogDetDet", "OrderDetID"}, {"tblLogDetDet", "FBODetID"},
+        {"tblLogDetDet", "LogID"}, {"tblOrderMisc", "OrderID"}, {"tblOrderPayments", "OrderID"},
+        {"tblOrder", "AgencyID"}, {"tblFBODet", "FBOID"}, {"tblAgency", "ParentAgencyID"},
+        {"tblFoodBoxInv", "FBOID"}, {"tblFoodBoxInv", "OrderDetID"},
+        {"tblAllocBatchDet", "OrderDetID"}, {"tblOrderMiscGrant", "OrderMiscID"},
+        {"tblLogSFee", "LogID"}, {"tblLogMarkup", "LogID"}, {"tblFBO", "ParentProductID"},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(std::string(k[0]) + "." + k[1]);
+        EXPECT_GE(get(QStringLiteral(
+                          "SELECT count(*) FROM pg_index i "
+                          "JOIN pg_class t ON t.oid = i.indrelid "
+                          "JOIN pg_namespace n ON n.oid = t.relnamespace "
+                          "JOIN pg_attribute a ON a.attrelid = t.oid AND a.attnum = i.indkey[0] "
+                          "WHERE n.nspname = current_schema() AND t.relname = lower($1) "
+                          "AND a.attname = lower($2) AND i.indpred IS NULL"),
+                      {QString::fromLatin1(k[0]), QString::fromLatin1(k[1])})
+                      .toLong(),
+                  1);
+    }
+}

@@ -69,8 +69,10 @@ CREATE TABLE IF NOT EXISTS tblOrder (
 
 CREATE INDEX IF NOT EXISTS IX_ORDER_WH_PUP_ORDTYP ON tblOrder (WarehouseID, PickedUp, OrderType)
     INCLUDE (OrderID);
--- The totals find an agency's orders, an order's lines, charges and payments by these keys.
-CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID) INCLUDE (OrderID);
+-- The totals find an agency's orders, an order's lines, charges and payments by these keys. An
+-- agency family's balance is summed from this index alone, without a visit to each order.
+CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID)
+    INCLUDE (OrderID, PickedUp, Balance);
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,
