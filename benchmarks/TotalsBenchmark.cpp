@@ -1,7 +1,8 @@
 // Recomputes the totals of orders of 20 and of 200 lines, on a database holding nothing else and
 // on one with a site's history (800,000 other order lines with their stock, receipts, payments
 // and charges), and reports, besides the time, the statements each recompute sends: the count
-// must not grow with the lines, and the time must not grow much with the history.
+// must not grow with the lines, and the time must not grow much with the history. Whole reads of
+// the large tables are counted too: there must be none.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "dataserver/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -117,6 +118,10 @@ struct Fixture
         db.setRegistry(db.sysConnect());
         ds.OpenCon_Data();
         ds.setDialogs(&shown);
+        // One recompute of each order first, so that the first measured call does not carry the
+        // session's first reads and plans alone.
+        ds.Update_Sum_OrderDet(orderOf(20));
+        ds.Update_Sum_OrderDet(orderOf(200));
     }
 
     quiv::test::TestSchemas db;
@@ -133,6 +138,17 @@ Fixture &fixture(bool history)
     return *f;
 }
 
+// Sequential scans so far of the tables that grow with the site's history (those of more than
+// 10,000 rows), this session's own included.
+qint64 historyScans(quiv::PgConnection &c)
+{
+    c.execute(QStringLiteral("SELECT pg_stat_force_next_flush()"));
+    return c.query(QStringLiteral("SELECT COALESCE(SUM(seq_scan), 0) FROM pg_stat_user_tables "
+                                  "WHERE n_live_tup > 10000"))
+        .Fields(0)
+        .toLong();
+}
+
 // `recompute` returns false after a failure it has reported. Arguments: lines of the order,
 // whether the database holds the history.
 template<typename Recompute>
@@ -142,6 +158,7 @@ void measure(benchmark::State &state, Recompute recompute)
     Fixture &f = fixture(state.range(1) != 0);
     const long order = orderOf(lines);
     qint64 sent = 0;
+    const qint64 scansBefore = historyScans(f.ds.connection());
     for (auto _ : state) {
         const qint64 before = f.ds.connection().statementCount();
         if (!recompute(f.ds, order)) {
@@ -150,6 +167,9 @@ void measure(benchmark::State &state, Recompute recompute)
         }
         sent = f.ds.connection().statementCount() - before;
     }
+    // Whole reads of the large tables: a recompute that needs one scans the site's history.
+    state.counters["scans"] = benchmark::Counter(
+        double(historyScans(f.ds.connection()) - scansBefore), benchmark::Counter::kAvgIterations);
     state.counters["lines"] = double(lines);
     state.counters["statements"] = double(sent);
     state.SetLabel(state.range(1) != 0 ? "800,000 other lines" : "empty");
