@@ -746,8 +746,7 @@ Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
     const QList<Variant> pair{head.Fields(QStringLiteral("WarehouseID")).toLong(),
                               head.Fields(QStringLiteral("ParentProductID")).toLong()};
     passOver(c, [&] {
-        c.executePrepared(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[$1::integer], "
-                                         "ARRAY[$2::integer], 4)"),
+        c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 4)"),
                           pair);
     });
     tx.commit();

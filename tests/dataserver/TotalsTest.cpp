@@ -848,11 +848,15 @@ TEST_F(FoodBoxes, LineAndOrderFigures)
     line(10, 10, 6, 4);
     line(30, 0, 0, 0); // nothing committed: keeps its figures
     exec(QStringLiteral("UPDATE tblFBODet SET SumWeight = 3, SumDV = 1 WHERE FBODetID = 30"));
+    // A stale availability row of the box product, which the recompute refreshes.
+    exec(QStringLiteral("INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnAlloc, "
+                        "QtyAvailable) VALUES (9, 1, 100, -100)"));
 
     long id = 0;
     const long byLine = 10;
     ds.Update_Sum_FBO(id, byLine);
     EXPECT_EQ(id, fbo);
+    EXPECT_EQ(number(QStringLiteral("SELECT OnAlloc FROM tblProductXWH2 WHERE ProductID = 9")), 0);
     EXPECT_EQ(lineFigures(10), QStringLiteral("10 4 20 15"));
     EXPECT_EQ(lineFigures(20), QStringLiteral("10 1 20 15"));
     EXPECT_EQ(lineFigures(30), QStringLiteral("0 0 3 1"));
