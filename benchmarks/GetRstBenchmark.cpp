@@ -1,5 +1,6 @@
 // Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq in the same run.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/RawRead.h"
 #include "dataserver/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
@@ -8,7 +9,6 @@
 
 #include <QCoreApplication>
 
-#include <charconv>
 #include <memory>
 
 namespace {
@@ -77,26 +77,7 @@ void BM_RawLibpq(benchmark::State &state)
     }();
     PGconn *conn = PQconnectdb(conninfo.constData());
     for (auto _ : state) {
-        PGresult *res = PQexec(conn, kQuery);
-        const int rows = PQntuples(res), cols = PQnfields(res);
-        double sum = 0;
-        qsizetype chars = 0;
-        for (int i = 0; i < rows; ++i)
-            for (int c = 0; c < cols; ++c) {
-                const char *v = PQgetvalue(res, i, c);
-                const int len = PQgetlength(res, i, c);
-                // Convert as a caller would: numbers parsed, text copied.
-                if (c == 2 || c == 5 || c == 7 || c == 9) {
-                    chars += QString::fromUtf8(v, len).size();
-                } else {
-                    double d = 0;
-                    std::from_chars(v, v + len, d);
-                    sum += d;
-                }
-            }
-        PQclear(res);
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
+        quiv::bench::readWholeRaw(conn, kQuery);
     }
     PQfinish(conn);
     state.SetItemsProcessed(state.iterations() * 100000);

@@ -2,6 +2,7 @@
 // first screen (the first page read and drawn; the rest still on its way), against reading the
 // whole result with raw libpq, in the same iterations. Also the time until every row is there.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/RawRead.h"
 #include "dataserver/PgConnection.h"
 #include "grid/GridView.h"
 #include "tests/fixtures/TestDatabase.h"
@@ -14,7 +15,6 @@
 #include <QPixmap>
 #include <QTimer>
 
-#include <charconv>
 #include <memory>
 
 namespace {
@@ -54,25 +54,7 @@ double readWholeRaw(PGconn *conn)
 {
     QElapsedTimer clock;
     clock.start();
-    PGresult *res = PQexec(conn, kQuery);
-    const int rows = PQntuples(res), cols = PQnfields(res);
-    double sum = 0;
-    qsizetype chars = 0;
-    for (int i = 0; i < rows; ++i)
-        for (int c = 0; c < cols; ++c) {
-            const char *v = PQgetvalue(res, i, c);
-            const int len = PQgetlength(res, i, c);
-            if (c == 2 || c == 5 || c == 7 || c == 9) {
-                chars += QString::fromUtf8(v, len).size();
-            } else {
-                double d = 0;
-                std::from_chars(v, v + len, d);
-                sum += d;
-            }
-        }
-    PQclear(res);
-    benchmark::DoNotOptimize(sum);
-    benchmark::DoNotOptimize(chars);
+    quiv::bench::readWholeRaw(conn, kQuery);
     return clock.nsecsElapsed() / 1e9;
 }
 

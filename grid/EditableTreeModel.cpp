@@ -1,5 +1,7 @@
 #include "grid/EditableTreeModel.h"
 
+#include "grid/Spelling.h"
+
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
@@ -55,18 +57,6 @@ QString currencyText(double amount)
     return (amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + whole + digits.mid(point);
 }
 
-QHash<QString, QString> spellingOf(const QString &statement)
-{
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    QHash<QString, QString> spelling;
-    for (auto it = word.globalMatch(statement); it.hasNext();) {
-        const QString w = it.next().captured();
-        const QString lower = w.toLower();
-        if (w != lower && !spelling.contains(lower))
-            spelling.insert(lower, w);
-    }
-    return spelling;
-}
 
 } // namespace
 

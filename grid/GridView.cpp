@@ -1,5 +1,7 @@
 #include "grid/GridView.h"
 
+#include "grid/Spelling.h"
+
 #include <QHash>
 #include <QHeaderView>
 #include <QRegularExpression>
@@ -236,14 +238,7 @@ int GridView::firstSortColumn() const
 
 void GridView::spellCaptions(const QString &statement)
 {
-    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
-    QHash<QString, QString> spelling;
-    for (auto it = word.globalMatch(statement); it.hasNext();) {
-        const QString w = it.next().captured();
-        const QString lower = w.toLower();
-        if (w != lower && !spelling.contains(lower))
-            spelling.insert(lower, w);
-    }
+    const QHash<QString, QString> spelling = spellingOf(statement);
     for (int c = 0; c < columnCount(); ++c) {
         const QString key = columnKey(c);
         if (caption(c) == key && key == key.toLower() && spelling.contains(key))
