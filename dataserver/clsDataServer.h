@@ -229,6 +229,67 @@ public:
     // The rows the last adjustment read.
     Recordset &adjustRecordset() { return m_rstAdjust; }
 
+    // One journal row for a placement row that has just changed (its current unit weight and
+    // donor value are copied); none for a pre-receipt. A plain product's weight change is
+    // lngAdjQty x its unit weight; a mixed product's, or a change without quantity, is
+    // dblAdjWeight. Raises when the row does not exist.
+    bool Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID, const QString &strComments,
+                           const QString &strOrigLocation, const QString &strNewLocation,
+                           long lngOrigQty, long lngAdjQty, const QString &strAdjReason,
+                           const QString &strUserName, long lngPalletID,
+                           double dblAdjWeight = 0);
+    // Puts lngQty units of the receipt line on which rstLogDet stands into stock as one new free
+    // placement row without pallet; the location is lngPassedLocationID, else the product's
+    // receiving default, else the warehouse's default. Returns the new row's key. The caller
+    // recomputes the line's sums.
+    long Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty, long lngWarehouseID,
+                             long lngPassedLocationID = 0, double dblWeight = 0);
+    // Changes the free stock of one receipt line by a signed quantity, journalled with "99" (or
+    // "**96**" for the pallet assignment's comment, on rows without pallet only). A decrease
+    // larger than the free stock raises and changes nothing. The caller recomputes the sums.
+    Variant Make_LogAdjustment(long LogID, long ProductID, long ProductCatID, long OriginalQty,
+                               long AdjustmentQty, const QString &strComments,
+                               const QString &strUserName, long lngPassedLocationID = 0,
+                               long lngPalletID = 0, long lngAdjWeight = 0);
+    // Puts lngQuantityAllocated units of a product in a warehouse on pallet lngAssignID, from its
+    // free rows without pallet in receipt-reference order (the last one split), adding what is
+    // missing with "**96**". False when the product does not exist or nothing can take the
+    // missing units; then nothing has changed. lngQuantityAllocated comes back as what was left
+    // for the addition.
+    bool Assign_PalletID(long lngAssignID, long lngProductID, long lngProductCatID,
+                         long lngWarehouseID, long &lngQuantityAllocated,
+                         const QString &strUserName, long lngLogID, long lngPassedLocationID,
+                         long lngTotalWeight);
+    // Sets the free stock of the receipt line of a placement row (on one pallet when
+    // lngPalletID is not 0; only that row for box inventory) to a new quantity and total weight,
+    // journalling every row changed. False, with nothing changed, when there is no such stock or
+    // a reduction is larger than it.
+    bool Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long lngNewQty,
+                          const QString &strUser, const QString &strAdjReason,
+                          const QString &strComment = {}, long lngNewWeight = 0);
+    // Records lngQtyPicked units of an order line as picked at a location (the last row split),
+    // and stamps the line, then the order, complete when everything is picked. lngQtyPicked
+    // comes back as the part no unpicked row took.
+    Variant Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
+                       long lngLocationID, const QString &strUserName);
+    // After an order's pickup: recomputes the receipt lines that gave it stock and stamps them
+    // and the order's products with its pickup date. False (after a notice) when it failed;
+    // then nothing has changed.
+    bool Confirm_Order_LogDets(long OrderID);
+    // Releases the stock committed to an agency order line (or, lngFBODetID not 0, a food-box
+    // order line): lngReduceQuantity units, 0 for all of it. Released units merge into a free
+    // row at the same place, free the committed row in place, or become a new free row.
+    // Raises when it fails; then nothing has changed.
+    bool UnAllocate(const QString &strUserName, long lngOrderDetID, long lngReduceQuantity,
+                    long lngFBODetID = 0, bool booAdjustComponents = false);
+
+    // Moves lngQuantity free units from one pallet to another in one warehouse, first to expire
+    // first; each piece merges into a free row of the same receipt and product on the target
+    // pallet or becomes a new row there, journalled with "**Move**". Raises, with nothing
+    // moved, when the source pallet lacks the units.
+    bool Combine_Pallets(long lngWarehouseID, const QString &strUserName, long lngFromPalletID,
+                         long lngToPalletID, long lngQuantity, double dblWeight);
+
     // ---- end of stock
 
     // The open business connection; raises when there is none. Multi-statement operations run in
@@ -258,6 +319,11 @@ private:
                         bool booUsePCost, long &lngQtyToAllocate, double dblUnitWeight,
                         long lngFBODetID, StockTouched &touched);
     void allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID, StockTouched &touched);
+    // The new free row of released units, copied from the template row lngTemplateID (at the
+    // default location when pick locations are in use, on a new pallet when bar codes are);
+    // returns its key. Part of UnAllocate's operation; the tag question comes after it.
+    long Return_ToInventory(const QString &strUserName, long lngTemplateID, long lngQuantity,
+                            long lngDefaultLocationID, long lngFBODetID);
     bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
                      long &lngLogID, long &lngLocationID, long lngPalletID,
                      const QString &strUser, const QString &strAdjReason,

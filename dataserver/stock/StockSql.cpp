@@ -155,6 +155,56 @@ QString preReceiptLines(const QList<JournalEntry> &entries)
                             "AND ld.ProductCatID = x.c");
 }
 
+QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common)
+{
+    QStringList rows;
+    for (const SavedAdjustment &e : entries)
+        rows << QStringLiteral("(%1, %2::integer, %3::integer, %4::float8, %5::integer)")
+                    .arg(n(e.logDetDetID), n(e.origQty), n(e.adjQty), sql::number(e.adjWeight),
+                         n(e.palletID));
+    const QString fee = logServiceFeeOf(QStringLiteral("src.LogID"), QStringLiteral("src.ProductID"),
+                                        QStringLiteral("src.WarehouseID"));
+    const QString cost = logUnitCostOf(QStringLiteral("src.ProductID"),
+                                       QStringLiteral("src.ProductCatID"), QStringLiteral("src.LogID"));
+    return QStringLiteral(
+               "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
+               "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
+               "OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, DonorValue, Weight, "
+               "PalletID, AdjWeight) SELECT src.LogDetDetID, src.ProductID, src.ProductCatID, "
+               "src.WarehouseID, src.LogID, %1, LOCALTIMESTAMP(3), %2, %3, %4, %5, v.oq, v.aq, %6, ")
+               .arg(n(common.serviceFeeID), sql::text(common.user), sql::text(common.comment),
+                    sql::text(common.origLocation), sql::text(common.newLocation),
+                    sql::text(common.reason))
+           + QStringLiteral("v.aq * (COALESCE(src.Weight, 0) * ") + fee
+           + QStringLiteral("), v.aq * ") + cost
+           + QStringLiteral(
+                 ", src.DonorValue, src.Weight, v.pal, CASE WHEN v.aq <> 0 AND "
+                 "COALESCE(prd.MixedProduct, 0) = 0 THEN v.aq * src.Weight ELSE v.aw END FROM (VALUES ")
+           + rows.join(QStringLiteral(", "))
+           + QStringLiteral(") v(id, oq, aq, aw, pal) JOIN tblLogDetDet src ON src.LogDetDetID = v.id "
+                            "JOIN tblLog lg ON lg.LogID = src.LogID "
+                            "JOIN tblProduct prd ON prd.ProductID = src.ProductID "
+                            "WHERE lg.LogType IS DISTINCT FROM 'PreReceipt'");
+}
+
+QString placementColumnsQuery()
+{
+    return QStringLiteral("SELECT lower(column_name::text) FROM information_schema.columns "
+                          "WHERE table_schema = current_schema() AND table_name = 'tbllogdetdet' "
+                          "AND column_name <> 'logdetdetid' ORDER BY ordinal_position");
+}
+
+QString copyPlacement(const QStringList &columns, const QString &where,
+                      const QMap<QString, QString> &overrides)
+{
+    QStringList values;
+    for (const QString &column : columns)
+        values << overrides.value(column, column);
+    return QStringLiteral("INSERT INTO tblLogDetDet (") + columns.join(QStringLiteral(", "))
+           + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", "))
+           + QStringLiteral(" FROM tblLogDetDet WHERE ") + where;
+}
+
 DataServerError stockChanged(const QString &what)
 {
     return DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),

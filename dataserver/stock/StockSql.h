@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QString>
@@ -79,6 +80,38 @@ QString journalInsert(const QString &source, const JournalCommon &common);
 // placement rows hold; run after the rows have changed. Empty text when no entry is of a
 // pre-receipt.
 QString preReceiptLines(const QList<JournalEntry> &entries);
+
+
+// Journal rows written the way Save_tblLogAdjust writes one: each names a placement row, whose
+// current unit weight, donor value, receipt and product are copied; rows of a pre-receipt are
+// left out. The weight change of a plain product is the quantity change x its unit weight.
+struct SavedAdjustment
+{
+    qint64 logDetDetID = 0;
+    qint64 origQty = 0;
+    qint64 adjQty = 0;
+    double adjWeight = 0.0; // taken for a mixed product or a change without quantity
+    qint64 palletID = 0;
+};
+struct SavedCommon
+{
+    qint64 serviceFeeID = 0;
+    QString comment;
+    QString origLocation;
+    QString newLocation;
+    QString reason;
+    QString user;
+};
+// One INSERT of the rows; its RETURNING clause is left to the caller. Run it before the
+// statements that delete the rows it names.
+QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommon &common);
+
+// A query of the columns of tblLogDetDet other than its key, in table order.
+QString placementColumnsQuery();
+// INSERT of a copy of the placement rows that `where` selects, every column but the key taken
+// from the row except those in `overrides` (lower-case column name -> SQL expression).
+QString copyPlacement(const QStringList &columns, const QString &where,
+                      const QMap<QString, QString> &overrides);
 
 // The failure of a statement that found a row no longer as it was read: the whole operation may
 // be run again (SQLSTATE 40001, as the database reports a serialization failure).

@@ -80,6 +80,36 @@ protected:
         return shown.shown().isEmpty();
     }
 
+    // Makes every statement of the given kind (INSERT, UPDATE, DELETE, or several joined by OR)
+    // on a table fail, as a connection killed at that point would: the member must leave the
+    // stock as it found it.
+    void failOn(const QString &table, const QString &ops)
+    {
+        exec(QStringLiteral("CREATE OR REPLACE FUNCTION quiv_test_fail() RETURNS trigger "
+                            "LANGUAGE plpgsql AS $f$ BEGIN RAISE EXCEPTION 'killed'; END $f$; "
+                            "CREATE TRIGGER quiv_test_fail_%1 BEFORE %2 ON %1 FOR EACH ROW "
+                            "EXECUTE FUNCTION quiv_test_fail()")
+                 .arg(table, ops));
+    }
+    void stopFailing(const QString &table)
+    {
+        exec(QStringLiteral("DROP TRIGGER quiv_test_fail_%1 ON %1").arg(table));
+    }
+    // Every placement, journal, pallet and picking value a stock member may change.
+    QString stockState()
+    {
+        return text(QStringLiteral(
+            "SELECT (SELECT COALESCE(string_agg(concat_ws(':', LogDetDetID, Quantity, Weight, "
+            "PalletID, OrderDetID, FBODetID, PickedQty, PickedDate, LocationID), ',' ORDER BY "
+            "LogDetDetID), '') FROM tblLogDetDet) || '|' || (SELECT COUNT(*) FROM tblLogAdjust) "
+            "|| '|' || (SELECT COALESCE(string_agg(concat_ws(':', PalletID, OriginalQty, "
+            "Printed), ',' ORDER BY PalletID), '') FROM tblPallet) || '|' || (SELECT "
+            "COALESCE(string_agg(concat_ws(':', OrderDetID, PickedQty, PickedCompleteDate), ',' "
+            "ORDER BY OrderDetID), '') FROM tblOrderDet) || '|' || (SELECT COALESCE(string_agg("
+            "concat_ws(':', LogID, ProductID, QuantityReceived, LastShipDate), ',' ORDER BY "
+            "LogID, ProductID), '') FROM tblLogDet)"));
+    }
+
     TestSchemas db;
     StockRows rows{db};
     clsDataServer ds;

@@ -1,0 +1,261 @@
+// The adjustment journal, new placement rows and the adjustment of one receipt line's free
+// stock.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/StockSql.h"
+
+#include <cmath>
+
+namespace quiv {
+namespace {
+
+using stock::n;
+
+DataServerError raised(const DataServerError &e)
+{
+    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+}
+
+} // namespace
+
+bool clsDataServer::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
+                                      const QString &strComments, const QString &strOrigLocation,
+                                      const QString &strNewLocation, long lngOrigQty,
+                                      long lngAdjQty, const QString &strAdjReason,
+                                      const QString &strUserName, long lngPalletID,
+                                      double dblAdjWeight)
+{
+    try {
+        perform(connection(), [&] {
+            const QString insert = stock::savedAdjustments(
+                {{LogDetDetID, lngOrigQty, lngAdjQty, dblAdjWeight, lngPalletID}},
+                {ServiceFeeID, strComments, strOrigLocation, strNewLocation, strAdjReason,
+                 strUserName});
+            Recordset done;
+            GetRst_Static(QStringLiteral("WITH ins AS (") + insert
+                              + QStringLiteral(" RETURNING 1) SELECT (SELECT COUNT(*) FROM "
+                                               "tblLogDetDet d JOIN tblLog g ON g.LogID = d.LogID "
+                                               "JOIN tblProduct p ON p.ProductID = d.ProductID "
+                                               "WHERE d.LogDetDetID = %1) AS found")
+                                    .arg(n(LogDetDetID)),
+                          done);
+            if (done.Fields(0).toLong() == 0)
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Placement row %1 does not exist.")
+                                          .arg(LogDetDetID));
+        });
+        return true;
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+long clsDataServer::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
+                                        long lngWarehouseID, long lngPassedLocationID,
+                                        double dblWeight)
+{
+    try {
+        const qint64 productID = rstLogDet.Fields(QStringLiteral("ProductID")).toLong();
+        const qint64 categoryID = rstLogDet.Fields(QStringLiteral("ProductCatID")).toLong();
+        const qint64 logID = rstLogDet.Fields(QStringLiteral("LogID")).toLong();
+        const Variant lineWeight = rstLogDet.Fields(QStringLiteral("Weight"));
+        return perform(connection(), [&]() -> long {
+            // The location: the passed one, else the product's receiving default in this
+            // warehouse (by reference or name), else the warehouse's default.
+            Recordset s;
+            GetRst_Static(
+                QStringLiteral(
+                    "SELECT p.MixedProduct, COALESCE(NULLIF(%3, 0), CASE WHEN p.UseDefaultRecpt "
+                    "<> 0 THEN (SELECT l.LocationID FROM tblLocation l WHERE l.WarehouseID = "
+                    "w.WarehouseID AND (l.LocationRef = p.DefaultWHLoc OR l.LocationName = "
+                    "p.DefaultWHLoc) ORDER BY l.LocationID LIMIT 1) END, w.DefaultLocationID) "
+                    "AS UseLocation FROM tblWarehouse w CROSS JOIN tblProduct p "
+                    "WHERE w.WarehouseID = %1 AND p.ProductID = %2")
+                    .arg(n(lngWarehouseID), n(productID), n(lngPassedLocationID)),
+                s);
+            if (s.eof())
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Warehouse %1 or product %2 does not exist.")
+                                          .arg(lngWarehouseID)
+                                          .arg(productID));
+            const bool mixed = s.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
+            if (!mixed && lineWeight.isNull())
+                throw DataServerError(err::InvalidUseOfNull, kSource,
+                                      QStringLiteral("The receipt line has no unit weight."));
+            const QString weight = mixed ? sql::number(dblWeight) : stock::num(lineWeight);
+            Recordset ins;
+            GetRst_Static(
+                QStringLiteral(
+                    "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
+                    "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
+                    "PalletID, PalletIDBC, Volume, DonorValue, OriginalPackaging) VALUES "
+                    "(CURRENT_DATE, %1, %2, %3, %4, %5, %6, ")
+                    .arg(n(productID), n(categoryID), n(lngWarehouseID), n(logID),
+                         stock::num(s.Fields(QStringLiteral("UseLocation"))), n(lngQty))
+                    + stock::logUnitCostOf(n(productID), n(categoryID), n(logID))
+                    + QStringLiteral(", ")
+                    + stock::logServiceFeeOf(n(logID), n(productID), n(lngWarehouseID))
+                    + QStringLiteral(", %1, 0, 0, '', 0, 0, 0) RETURNING LogDetDetID").arg(weight),
+                ins);
+            return long(ins.Fields(0).toLong());
+        });
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long ProductCatID,
+                                          long OriginalQty, long AdjustmentQty,
+                                          const QString &strComments,
+                                          const QString &strUserName, long lngPassedLocationID,
+                                          long lngPalletID, long lngAdjWeight)
+{
+    try {
+        perform(connection(), [&] {
+            const bool assign = strComments == adjreason::kAddedByAssignComment;
+            const QString reason = assign ? adjreason::kAddedByAssign : adjreason::kReceivedQty;
+
+            // The line, its receipt and the settings, under the lock of the product's stock.
+            Recordset line;
+            GetRst_Static(
+                QStringLiteral(
+                    "SELECT tblLogDet.*, tblLog.WarehouseID, tblLog.LogType, "
+                    "(SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
+                    "UseBarCode, %4 AS Locked FROM tblLogDet INNER JOIN tblLog "
+                    "ON tblLogDet.LogID = tblLog.LogID WHERE tblLogDet.LogID = %1 AND "
+                    "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+                    .arg(n(LogID), n(ProductID), n(ProductCatID),
+                         stock::lockStockOf(QStringLiteral("tblLog.WarehouseID"),
+                                            QStringLiteral("tblLogDet.ProductID"))),
+                line);
+            if (line.eof())
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Receipt %1 has no line of product %2 in "
+                                                     "category %3.")
+                                          .arg(LogID)
+                                          .arg(ProductID)
+                                          .arg(ProductCatID));
+            const bool barcode = line.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+            const qint64 warehouseID = line.Fields(QStringLiteral("WarehouseID")).toLong();
+            const bool preReceipt = line.Fields(QStringLiteral("LogType"))
+                                        .toString()
+                                        .compare(QLatin1String("PreReceipt"),
+                                                 Qt::CaseInsensitive)
+                                    == 0;
+            long adjWeight = lngAdjWeight;
+            if (adjWeight == 0)
+                adjWeight = long(std::nearbyint(
+                    double(AdjustmentQty) * line.Fields(QStringLiteral("Weight")).toDouble()));
+
+            Recordset free;
+            GetRst_Static(QStringLiteral("SELECT LogDetDetID, Quantity, PalletID FROM "
+                                         "tblLogDetDet WHERE LogID = %1 AND ProductID = %2 AND "
+                                         "ProductCatID = %3 AND OrderDetID = 0 AND FBODetID = 0")
+                                  .arg(n(LogID), n(ProductID), n(ProductCatID))
+                              + (assign ? QStringLiteral(" AND PalletID = 0") : QString())
+                              + QStringLiteral(" ORDER BY PalletID, LogDetDetID"),
+                          free);
+            const stock::SavedCommon common{0,      strComments, QStringLiteral("0"),
+                                            QStringLiteral("0"), reason, strUserName};
+
+            if (AdjustmentQty < 0) {
+                // Whole rows go, the last one shrinks; every row only as read.
+                qint64 rest = -qint64(AdjustmentQty);
+                QList<stock::SavedAdjustment> journal;
+                QStringList gone;
+                QString shrink;
+                for (; !free.eof() && rest > 0; free.MoveNext()) {
+                    const qint64 id = free.Fields(QStringLiteral("LogDetDetID")).toLong();
+                    const qint64 q = free.Fields(QStringLiteral("Quantity")).toLong();
+                    const qint64 pallet = free.Fields(QStringLiteral("PalletID")).toLong();
+                    if (q <= rest) {
+                        journal.append({id, 0, -q, 0.0, pallet});
+                        gone << QStringLiteral("(%1, %2)").arg(n(id), n(q));
+                        rest -= q;
+                    } else {
+                        journal.append({id, 0, -rest, 0.0, pallet});
+                        shrink = QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - %1 "
+                                                "WHERE LogDetDetID = %2 AND Quantity = %3 AND "
+                                                "OrderDetID = 0 AND FBODetID = 0 RETURNING 1")
+                                     .arg(n(rest), n(id), n(q));
+                        rest = 0;
+                    }
+                }
+                if (rest > 0)
+                    throw DataServerError(
+                        err::InvalidProcedureCall, kSource,
+                        QStringLiteral("Not enough available to make adjustment: receipt %1, "
+                                       "product %2 lacks %3 free units.")
+                            .arg(LogID)
+                            .arg(ProductID)
+                            .arg(rest));
+                // The journal reads the rows before they go.
+                Execute_SQL(stock::savedAdjustments(journal, common));
+                Recordset done;
+                GetRst_Static(
+                    QStringLiteral("WITH ")
+                        + (gone.isEmpty()
+                               ? QStringLiteral("del AS (SELECT 1 WHERE false), ")
+                               : QStringLiteral("del AS (DELETE FROM tblLogDetDet WHERE "
+                                                "(LogDetDetID, Quantity) IN (")
+                                     + gone.join(QStringLiteral(", "))
+                                     + QStringLiteral(") AND OrderDetID = 0 AND FBODetID = 0 "
+                                                      "RETURNING 1), "))
+                        + QStringLiteral("upd AS (")
+                        + (shrink.isEmpty() ? QStringLiteral("SELECT 1 WHERE false") : shrink)
+                        + QStringLiteral(") SELECT (SELECT COUNT(*) FROM del), "
+                                         "(SELECT COUNT(*) FROM upd)"),
+                    done);
+                if (done.Fields(0).toLong() != gone.size()
+                    || done.Fields(1).toLong() != (shrink.isEmpty() ? 0 : 1))
+                    throw stock::stockChanged(QStringLiteral("adjusted"));
+                return;
+            }
+
+            if (!free.eof() && (reason != adjreason::kReceivedQty || !barcode)) {
+                const qint64 id = free.Fields(QStringLiteral("LogDetDetID")).toLong();
+                const qint64 q = free.Fields(QStringLiteral("Quantity")).toLong();
+                Recordset done;
+                GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1 "
+                                             "WHERE LogDetDetID = %2 AND Quantity = %3 AND "
+                                             "OrderDetID = 0 AND FBODetID = 0 RETURNING 1")
+                                  .arg(n(AdjustmentQty), n(id), n(q)),
+                              done);
+                if (done.RecordCount() != 1)
+                    throw stock::stockChanged(QStringLiteral("adjusted"));
+                Execute_SQL(stock::savedAdjustments(
+                    {{id, 0, AdjustmentQty, 0.0, free.Fields(QStringLiteral("PalletID")).toLong()}},
+                    common));
+                return;
+            }
+
+            // A placement of its own; its journal row names the line, not the row.
+            Insert_tblLogDetDet(line, AdjustmentQty, long(warehouseID), lngPassedLocationID, 0);
+            if (preReceipt)
+                return;
+            const QString log = n(LogID), product = n(ProductID), category = n(ProductCatID);
+            Execute_SQL(
+                QStringLiteral(
+                    "INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, WarehouseID, "
+                    "TransDate, UserName, Comments, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
+                    "SumPurchaseCost, PalletID, AdjWeight) VALUES (%1, %2, %3, %4, "
+                    "CURRENT_DATE::timestamp, %5, %6, %7, %8, %9, ")
+                    .arg(log, product, category, n(warehouseID), sql::text(strUserName),
+                         sql::text(strComments), n(OriginalQty), n(AdjustmentQty),
+                         sql::text(reason))
+                + stock::num(line.Fields(QStringLiteral("Weight"))) + QStringLiteral(" * (")
+                + n(AdjustmentQty) + QStringLiteral(" * ")
+                + stock::logServiceFeeOf(log, product, n(warehouseID))
+                + QStringLiteral("), ") + n(AdjustmentQty) + QStringLiteral(" * ")
+                + stock::logUnitCostOf(product, category, log)
+                + QStringLiteral(", %1, %2)").arg(n(lngPalletID), n(adjWeight)));
+        });
+        return Variant(true);
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+} // namespace quiv
