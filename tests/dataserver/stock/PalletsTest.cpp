@@ -1,0 +1,287 @@
+#include "dataserver/stock/AdjReasons.h"
+#include "tests/dataserver/stock/StockTest.h"
+
+using namespace quiv;
+using quiv::test::StockRows;
+
+namespace {
+
+class AssignPallet : public quiv::test::StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        p = rows.product(QStringLiteral("P"), cat, 2.5);
+        r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"), donor);
+        r3 = rows.receipt(wh, QStringLiteral("R3"), QStringLiteral("Receipt"), donor);
+        line(r1, p, 30, {}, QStringLiteral("2024-01-01"));
+        line(r2, p, 50, {}, QStringLiteral("2024-02-01"));
+        line(r3, p, 40, {}, QStringLiteral("2024-03-01"));
+        exec(QStringLiteral("INSERT INTO tblPallet (PalletID, WarehouseID, ProductID) "
+                            "VALUES (500, %1, %2)")
+                 .arg(wh)
+                 .arg(p));
+    }
+    bool assign(long qty, long log = 0)
+    {
+        left = qty;
+        return ds.Assign_PalletID(500, p, 0, wh, left, QStringLiteral("ann"), log, 0, 0);
+    }
+    QString onPallet()
+    {
+        return text(QStringLiteral("SELECT string_agg(LogID || ':' || Quantity || ':' || "
+                                   "PalletID || ':' || Weight, ',' ORDER BY LogID, PalletID DESC) "
+                                   "FROM tblLogDetDet WHERE Quantity <> 0"));
+    }
+    QString expect(std::initializer_list<std::tuple<long, int, int, double>> parts)
+    {
+        QStringList out;
+        for (const auto &[log, q, pallet, w] : parts)
+            out << QStringLiteral("%1:%2:%3:%4").arg(log).arg(q).arg(pallet).arg(w);
+        return out.join(QLatin1Char(','));
+    }
+    long p = 0, r2 = 0, r3 = 0, left = 0;
+};
+
+TEST_F(AssignPallet, TakesRowsInReceiptOrderAndSplitsTheLast)
+{
+    place(r1, p, 30, 1);
+    place(r2, p, 50, 1);
+    place(r3, p, 40, 1);
+    EXPECT_TRUE(assign(100));
+    EXPECT_EQ(left, 0);
+    // The assigned rows take the product's unit weight; the remainder keeps its own.
+    EXPECT_EQ(onPallet(),
+              expect({{r1, 30, 500, 2.5}, {r2, 50, 500, 2.5}, {r3, 20, 500, 2.5}, {r3, 20, 0, 1}}));
+    EXPECT_EQ(number(QStringLiteral("SELECT OriginalQty FROM tblPallet WHERE PalletID = 500")),
+              100);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 0);
+    EXPECT_TRUE(balanced());
+}
+
+TEST_F(AssignPallet, AddsWhatTheFreeRowsLackWithTheReservedReason)
+{
+    place(r1, p, 30, 2.5);
+    place(r2, p, 20, 2.5);
+    place(r3, p, 20, 2.5);
+    EXPECT_TRUE(assign(100));
+    EXPECT_EQ(left, 30);
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500")), 100);
+    // On the latest receipt line of the product.
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500 AND LogID = %1").arg(r3)), 50);
+    EXPECT_EQ(text(QStringLiteral("SELECT AdjReasonID || '|' || Comments || '|' || AdjQty || '|' "
+                                  "|| LogID FROM tblLogAdjust")),
+              QStringLiteral("**96**|Added by Assign_PalletID|30|%1").arg(r3));
+}
+
+TEST_F(AssignPallet, TakesOnlyFreeUnpalletisedRowsOfTheReceiptAsked)
+{
+    const long committed = place(r1, p, 10, 2.5);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 9 WHERE LogDetDetID = %1")
+             .arg(committed));
+    place(r1, p, 10, 2.5, 0, 7);       // on another pallet
+    const long mine = place(r2, p, 10, 2.5);
+    place(r3, p, 10, 2.5);             // another receipt
+    EXPECT_TRUE(assign(10, r2));
+    EXPECT_EQ(number(row(mine, "PalletID")), 500);
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500")), 10);
+    EXPECT_EQ(number(row(committed, "PalletID")), 0);
+}
+
+TEST_F(AssignPallet, RefusesWhenNothingCanTakeTheUnits)
+{
+    const long other = rows.product(QStringLiteral("Other"), cat, 1);
+    const QString before = stockState();
+    left = 5;
+    EXPECT_FALSE(ds.Assign_PalletID(500, other, 0, wh, left, QStringLiteral("ann"), 0, 0, 0));
+    left = 5;
+    EXPECT_FALSE(ds.Assign_PalletID(500, 9999, 0, wh, left, QStringLiteral("ann"), 0, 0, 0));
+    // Pallet 0 is no pallet.
+    EXPECT_THROW(ds.Assign_PalletID(0, p, 0, wh, left, QStringLiteral("ann"), 0, 0, 0),
+                 DataServerError);
+    EXPECT_EQ(stockState(), before);
+}
+
+TEST_F(AssignPallet, AFailedStatementLeavesTheStockAsItWas)
+{
+    place(r1, p, 30, 1);
+    place(r2, p, 20, 1);
+    const QString before = stockState();
+    for (const auto &[table, ops] :
+         {std::pair{"tblLogAdjust", "INSERT"}, std::pair{"tblPallet", "UPDATE"},
+          std::pair{"tblLogDetDet", "INSERT"}}) {
+        SCOPED_TRACE(table);
+        failOn(QLatin1String(table), QLatin1String(ops));
+        EXPECT_THROW(assign(100), DataServerError);
+        EXPECT_EQ(stockState(), before);
+        stopFailing(QLatin1String(table));
+    }
+}
+
+class InventoryAdjust : public quiv::test::StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        p = rows.product(QStringLiteral("P"), cat, 2);
+        line(r1, p, 25);
+        ten = place(r1, p, 10, 2);
+        fifteen = place(r1, p, 15, 2);
+    }
+    QString journal()
+    {
+        return text(QStringLiteral("SELECT string_agg(concat_ws(':', LogDetDetID, OrigQty, "
+                                   "AdjQty, AdjWeight, Weight, AdjReasonID), ',' ORDER BY "
+                                   "LogAdjustID) FROM tblLogAdjust"));
+    }
+    bool adjust(long newQty, long newWeight, long pallet = 0, long id = 0)
+    {
+        return ds.Inventory_Adjust(id ? id : ten, pallet, newQty, QStringLiteral("ann"),
+                                   QStringLiteral("01"), QStringLiteral("count"), newWeight);
+    }
+    long p = 0, ten = 0, fifteen = 0;
+};
+
+TEST_F(InventoryAdjust, AnIncreaseLandsOnTheFirstRow)
+{
+    EXPECT_TRUE(adjust(30, 70));
+    EXPECT_EQ(number(row(ten, "Quantity")), 15);
+    EXPECT_NEAR(real(row(ten, "Weight")), 40.0 / 15, 1e-9);
+    EXPECT_EQ(journal(), QStringLiteral("%1:10:5:20:10:01").arg(ten));
+    EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 30);
+
+    // The same count with a new weight: only the weight moves.
+    exec(QStringLiteral("DELETE FROM tblLogAdjust"));
+    EXPECT_TRUE(adjust(30, 75));
+    EXPECT_EQ(number(row(ten, "Quantity")), 15);
+    EXPECT_EQ(journal(), QStringLiteral("%1:15:0:5:0:01").arg(ten));
+}
+
+TEST_F(InventoryAdjust, AReductionWalksTheRows)
+{
+    EXPECT_TRUE(adjust(12, 24));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(ten)),
+              0);
+    EXPECT_EQ(number(row(fifteen, "Quantity")), 12);
+    // 26 to take off: 20 went with the deleted row, 6 from the reduced one.
+    EXPECT_DOUBLE_EQ(real(row(fifteen, "Weight")), 2);
+    EXPECT_EQ(journal(), QStringLiteral("%1:25:-10:-20:-20:01,%2:15:-3:-6:-6:01")
+                             .arg(ten)
+                             .arg(fifteen));
+}
+
+TEST_F(InventoryAdjust, RefusalsChangeNothing)
+{
+    const long pallet = place(r1, p, 5, 2, 0, 8);
+    const QString before = stockState();
+    EXPECT_FALSE(adjust(-1, 0));
+    // Box inventory: only the named row, and a committed one is no stock.
+    exec(QStringLiteral("UPDATE tblProduct SET UseBoxInventory = 1; UPDATE tblLogDetDet SET "
+                        "OrderDetID = 4 WHERE LogDetDetID = %1")
+             .arg(ten));
+    const QString committed = stockState();
+    EXPECT_FALSE(adjust(3, 6));
+    EXPECT_EQ(stockState(), committed);
+    exec(QStringLiteral("UPDATE tblProduct SET UseBoxInventory = 0; UPDATE tblLogDetDet SET "
+                        "OrderDetID = 0"));
+    EXPECT_EQ(stockState(), before);
+    EXPECT_THROW(adjust(3, 6, 0, 99999), DataServerError);
+
+    // A pallet named: the other rows keep their units.
+    EXPECT_TRUE(adjust(2, 4, 8));
+    EXPECT_EQ(number(row(pallet, "Quantity")), 2);
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 0")), 25);
+}
+
+TEST_F(InventoryAdjust, AFailedStatementLeavesTheStockAsItWas)
+{
+    const QString before = stockState();
+    failOn(QStringLiteral("tblLogDetDet"), QStringLiteral("UPDATE"));
+    EXPECT_THROW(adjust(12, 24), DataServerError);
+    EXPECT_EQ(stockState(), before);
+}
+
+} // namespace
+
+namespace {
+
+class CombinePallets : public quiv::test::StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        p = rows.product(QStringLiteral("P"), cat, 2);
+        r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"), donor);
+        line(r1, p, 20, {});                          // undated: after every dated line
+        line(r2, p, 20, QStringLiteral("2030-01-01"));
+        shelf = rows.location(wh, QStringLiteral("S1"));
+    }
+    QString pallets()
+    {
+        return text(QStringLiteral("SELECT string_agg(concat_ws(':', PalletID, LogID, Quantity, "
+                                   "Weight, LocationID), ',' ORDER BY PalletID, LogID) FROM "
+                                   "tblLogDetDet"));
+    }
+    long p = 0, r2 = 0, shelf = 0;
+};
+
+TEST_F(CombinePallets, MovesFirstToExpireFirstAndSplitsTheLast)
+{
+    place(r1, p, 20, 2, 0, 1);
+    place(r2, p, 20, 2, 0, 1);
+    EXPECT_TRUE(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 30, 60));
+    // The dated line went whole to a new row at the default location; the undated one split.
+    EXPECT_EQ(pallets(), QStringLiteral("1:%1:10:2:%3,2:%1:10:2:%3,2:%2:20:2:%3")
+                             .arg(r1)
+                             .arg(r2)
+                             .arg(bulk));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AdjReasonID || '|' || Comments || '|' || "
+                                  "AdjQty || '|' || PalletID, ',' ORDER BY LogAdjustID) FROM "
+                                  "tblLogAdjust")),
+              QStringLiteral("**Move**|Combine 20/40 from 1 to 2|0|2,"
+                             "**Move**|Combine 10/20 from 1 to 2|0|2"));
+}
+
+TEST_F(CombinePallets, MergesIntoTheTargetOrStandsWhereItStands)
+{
+    const long source = place(r1, p, 25, 2, 0, 1);
+    const long target = place(r1, p, 5, 4, shelf, 2);
+    EXPECT_TRUE(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 10, 30));
+    EXPECT_EQ(number(row(target, "Quantity")), 15);
+    EXPECT_DOUBLE_EQ(real(row(target, "Weight")), (5 * 4 + 30) / 15.0);
+    EXPECT_EQ(number(row(source, "Quantity")), 15);
+    EXPECT_DOUBLE_EQ(real(row(source, "Weight")), (50 - 30) / 15.0);
+
+    // Another receipt's stock: a new row where the target pallet stands.
+    place(r2, p, 4, 2, 0, 3);
+    EXPECT_TRUE(ds.Combine_Pallets(wh, QStringLiteral("ann"), 3, 2, 4, 8));
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE PalletID = 2 AND "
+                                    "LogID = %1")
+                         .arg(r2)),
+              shelf);
+}
+
+TEST_F(CombinePallets, RefusesWithoutChangingAnything)
+{
+    place(r1, p, 5, 2, 0, 1);
+    const long committed = place(r1, p, 50, 2, 0, 1);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 7 WHERE LogDetDetID = %1")
+             .arg(committed));
+    const long elsewhere = rows.warehouse(QStringLiteral("Other"));
+    const QString before = stockState();
+    // Too few free units; another warehouse's pallet; pallet 0.
+    EXPECT_THROW(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 6, 12), DataServerError);
+    EXPECT_THROW(ds.Combine_Pallets(elsewhere, QStringLiteral("ann"), 1, 2, 5, 10),
+                 DataServerError);
+    EXPECT_THROW(ds.Combine_Pallets(wh, QStringLiteral("ann"), 0, 2, 5, 10), DataServerError);
+    EXPECT_EQ(stockState(), before);
+    failOn(QStringLiteral("tblLogDetDet"), QStringLiteral("DELETE"));
+    EXPECT_THROW(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 5, 10), DataServerError);
+    EXPECT_EQ(stockState(), before);
+}
+
+} // namespace
