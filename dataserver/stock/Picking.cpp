@@ -1,0 +1,190 @@
+// Picking of committed stock, and the stock side of an order's pickup.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv {
+namespace {
+
+using stock::n;
+
+DataServerError raised(const DataServerError &e)
+{
+    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+}
+
+} // namespace
+
+Variant clsDataServer::Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
+                                  long lngLocationID, const QString &strUserName)
+{
+    try {
+        // Line 0 would name free stock.
+        if (lngOrderDetID <= 0)
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("Order line %1 is no order line to pick.")
+                                      .arg(lngOrderDetID));
+        long left = lngQtyPicked;
+        perform(connection(), [&] {
+            left = lngQtyPicked;
+            const QString line = n(lngOrderDetID);
+            Recordset candidates;
+            GetRst_Static(QStringLiteral("SELECT d.LogDetDetID, d.Quantity FROM (%3) lk CROSS "
+                                         "JOIN tblLogDetDet d WHERE d.OrderDetID = %1 AND "
+                                         "d.LocationID = %2 AND d.PickedDate IS NULL ORDER BY "
+                                         "d.LogDetDetID")
+                              .arg(line, n(lngLocationID),
+                                   stock::lockName(QStringLiteral("pick:") + line)),
+                          candidates);
+            QStringList whole;
+            qint64 splitID = 0, splitQty = 0;
+            for (; !candidates.eof() && left > 0; candidates.MoveNext()) {
+                const qint64 id = candidates.Fields(QStringLiteral("LogDetDetID")).toLong();
+                const qint64 q = candidates.Fields(QStringLiteral("Quantity")).toLong();
+                if (left >= q) {
+                    whole << QStringLiteral("(%1, %2)").arg(n(id), n(q));
+                    left -= long(q);
+                } else {
+                    splitID = id;
+                    splitQty = q;
+                    break;
+                }
+            }
+            const QString stamp =
+                QStringLiteral("PickedBy = %1, PickedDate = LOCALTIMESTAMP(3)")
+                    .arg(sql::text(strUserName));
+            const QString state =
+                QStringLiteral(" AND PickedDate IS NULL AND OrderDetID = ") + line;
+            if (!whole.isEmpty() || splitID != 0) {
+                QString statement = QStringLiteral("WITH w AS (");
+                statement += whole.isEmpty()
+                                 ? QStringLiteral("SELECT 1 WHERE false")
+                                 : QStringLiteral("UPDATE tblLogDetDet SET ") + stamp
+                                       + QStringLiteral(", PickedQty = Quantity WHERE "
+                                                        "(LogDetDetID, Quantity) IN (")
+                                       + whole.join(QStringLiteral(", ")) + QStringLiteral(")")
+                                       + state + QStringLiteral(" RETURNING 1");
+                statement += QStringLiteral(")");
+                if (splitID != 0) {
+                    // The unpicked rest stays committed to the line, as a row of its own.
+                    Recordset columns;
+                    GetRst_Static(stock::placementColumnsQuery(), columns);
+                    QStringList names;
+                    for (; !columns.eof(); columns.MoveNext())
+                        names << columns.Fields(0).toString();
+                    const QString where = QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
+                                              .arg(n(splitID), n(splitQty))
+                                          + state;
+                    statement +=
+                        QStringLiteral(", sp AS (")
+                        + stock::copyPlacement(
+                            names, where,
+                            {{QStringLiteral("transdate"),
+                              QStringLiteral("COALESCE(TransDate::date, CURRENT_DATE)")},
+                             {QStringLiteral("quantity"), n(splitQty - left)},
+                             {QStringLiteral("palletidbc"), QStringLiteral("''")},
+                             {QStringLiteral("pickeddate"), QStringLiteral("NULL")},
+                             {QStringLiteral("pickedby"), QStringLiteral("NULL")},
+                             {QStringLiteral("pickedqty"), QStringLiteral("NULL")}})
+                        + QStringLiteral(" RETURNING 1), su AS (UPDATE tblLogDetDet SET ") + stamp
+                        + QStringLiteral(", PickedQty = %1, Quantity = %1 WHERE ").arg(n(left))
+                        + where + QStringLiteral(" RETURNING 1)");
+                }
+                statement += QStringLiteral(" SELECT (SELECT COUNT(*) FROM w), %1")
+                                 .arg(splitID != 0 ? QStringLiteral("(SELECT COUNT(*) FROM sp) "
+                                                                    "+ (SELECT COUNT(*) FROM su)")
+                                                   : QStringLiteral("0"));
+                Recordset done;
+                GetRst_Static(statement, done);
+                if (done.Fields(0).toLong() != whole.size()
+                    || done.Fields(1).toLong() != (splitID != 0 ? 2 : 0))
+                    throw stock::stockChanged(QStringLiteral("picked"));
+                if (splitID != 0)
+                    left = 0;
+            }
+            // The line is complete when everything committed to it is picked; the order when
+            // all its lines are.
+            Execute_SQL(
+                QStringLiteral(
+                    "UPDATE tblOrderDet od SET PickedCompleteBy = %1, PickedCompleteDate = "
+                    "LOCALTIMESTAMP(3), PickedQty = od.Quantity FROM (SELECT SUM(PickedQty) AS "
+                    "pq, SUM(Quantity) AS q FROM tblLogDetDet WHERE OrderDetID = %2) s WHERE "
+                    "od.OrderDetID = %2 AND (s.pq IS NULL OR s.q IS NULL OR s.pq = s.q); "
+                    "UPDATE tblOrder SET PickedCompleteBy = %1, PickedCompleteDate = "
+                    "LOCALTIMESTAMP(0) WHERE OrderID = %3 AND NOT EXISTS (SELECT 1 FROM "
+                    "tblOrderDet WHERE OrderID = %3 AND PickedCompleteDate IS NULL)")
+                    .arg(sql::text(strUserName), line, n(lngOrderID)));
+        });
+        lngQtyPicked = left;
+        return Variant();
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+bool clsDataServer::Confirm_Order_LogDets(long OrderID)
+{
+    try {
+        perform(connection(), [&] {
+            Recordset order;
+            GetRst_Static(QStringLiteral("SELECT PickUpDate FROM tblOrder WHERE OrderID = %1")
+                              .arg(n(OrderID)),
+                          order);
+            const bool hasLines =
+                !order.eof()
+                && [&] {
+                       Recordset l;
+                       GetRst_Static(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE OrderID = "
+                                                    "%1 LIMIT 1")
+                                         .arg(n(OrderID)),
+                                     l);
+                       return !l.eof();
+                   }();
+            if (!hasLines)
+                return; // nothing to stamp
+            if (order.Fields(0).isNull())
+                throw DataServerError(err::InvalidUseOfNull, kSource,
+                                      QStringLiteral("Order %1 has no pickup date.").arg(OrderID));
+            // Every receipt line that gave the order stock: its sums and its last ship date;
+            // every product of the order: its last shipment.
+            Recordset lines;
+            GetRst_Static(QStringLiteral("SELECT DISTINCT d.LogID, d.ProductID FROM tblOrderDet "
+                                         "od JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
+                                         "WHERE od.OrderID = %1 AND od.OrderDetID <> 0")
+                              .arg(n(OrderID)),
+                          lines);
+            QSet<stock::LinePair> pairs;
+            for (; !lines.eof(); lines.MoveNext())
+                pairs.insert({lines.Fields(0).toLong(), lines.Fields(1).toLong()});
+            QStringList statements;
+            const QString sums = stock::lineSums(pairs);
+            if (!sums.isEmpty())
+                statements << sums;
+            statements << QStringLiteral(
+                              "UPDATE tblLogDet ld SET LastShipDate = o.PickUpDate::date FROM "
+                              "tblOrder o WHERE o.OrderID = %1 AND EXISTS (SELECT 1 FROM "
+                              "tblOrderDet od JOIN tblLogDetDet d ON d.OrderDetID = "
+                              "od.OrderDetID WHERE od.OrderID = %1 AND od.OrderDetID <> 0 AND "
+                              "d.LogID = ld.LogID AND d.ProductID = ld.ProductID AND "
+                              "d.ProductCatID = ld.ProductCatID)")
+                              .arg(n(OrderID))
+                       << QStringLiteral("UPDATE tblProduct p SET LastShipped = o.PickUpDate::date "
+                                         "FROM tblOrder o WHERE o.OrderID = %1 AND EXISTS (SELECT "
+                                         "1 FROM tblOrderDet od WHERE od.OrderID = %1 AND "
+                                         "od.ProductID = p.ProductID)")
+                              .arg(n(OrderID));
+            Execute_SQL(statements.join(QStringLiteral("; ")));
+        });
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Confirm Order Logs did not complete!"), {},
+                         Dialogs::Icon::Critical);
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                         {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+} // namespace quiv

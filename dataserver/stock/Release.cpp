@@ -1,0 +1,488 @@
+// Release of committed stock: merged into a free row at the same place, freed where it stands, or
+// returned as a new free row. Stock goes out of the commitment in the same transaction as it
+// comes back free, so it never counts twice.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/StockSql.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <algorithm>
+
+namespace quiv {
+namespace {
+
+using stock::n;
+
+DataServerError raised(const DataServerError &e)
+{
+    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+}
+
+// Runs a statement that must change exactly `expected` rows (it ends in RETURNING 1).
+void changeRows(clsDataServer &ds, const QString &statement, long expected)
+{
+    Recordset done;
+    ds.GetRst_Static(statement, done);
+    if (done.RecordCount() != expected)
+        throw stock::stockChanged(QStringLiteral("released"));
+}
+
+QString newRowTagQuery(long logDetDetID)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, d.PalletID, d.ProductID, "
+               "p.ProductName, p.ProductRef, dn.DonorRef, dn.DonorName, g.LogRef, "
+               "p.QtyPerPallet, p.HIValue, ld.ReceivedDate, ld.ExpireDate FROM tblLogDetDet d "
+               "INNER JOIN tblWarehouse w ON w.WarehouseID = d.WarehouseID INNER JOIN tblLogDet "
+               "ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND ld.ProductCatID = "
+               "d.ProductCatID INNER JOIN tblProduct p ON p.ProductID = d.ProductID INNER JOIN "
+               "tblLog g ON g.LogID = d.LogID INNER JOIN tblDonor dn ON dn.DonorID = g.DonorID "
+               "WHERE d.LogDetDetID = %1")
+        .arg(n(logDetDetID));
+}
+
+} // namespace
+
+long clsDataServer::Return_ToInventory(const QString &strUserName, long lngTemplateID,
+                                       long lngQuantity, long lngDefaultLocationID,
+                                       long lngFBODetID)
+{
+    Recordset settings;
+    GetRst_Static(QStringLiteral("SELECT UsePickLocations, UseBarCode FROM tblFoodBank "
+                                 "ORDER BY FoodBankID LIMIT 1"),
+                  settings);
+    const bool pickLocations =
+        !settings.eof() && settings.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
+    const bool barcode =
+        !settings.eof() && settings.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+    const QString templ = QStringLiteral("LogDetDetID = ") + n(lngTemplateID);
+
+    long pallet = 0;
+    if (barcode) {
+        Variant ref;
+        Get_NewRef(QStringLiteral("PALLETID"), ref);
+        bool ok = false;
+        pallet = long(ref.toString().toLongLong(&ok));
+        if (!ok || pallet <= 0)
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("No new pallet number could be taken."));
+        changeRows(*this,
+                   QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
+                                  "ProductID, ProductCatID, PalletIDBC, WarehouseID, OriginalQty) "
+                                  "SELECT %1, %2, LOCALTIMESTAMP(3), LogID, ProductID, "
+                                  "ProductCatID, '', WarehouseID, %3 FROM tblLogDetDet WHERE ")
+                           .arg(sql::text(strUserName), n(pallet), n(lngQuantity))
+                       + templ + QStringLiteral(" RETURNING 1"),
+                   1);
+    }
+    Recordset columns;
+    GetRst_Static(stock::placementColumnsQuery(), columns);
+    QStringList names;
+    for (; !columns.eof(); columns.MoveNext())
+        names << columns.Fields(0).toString();
+    const QMap<QString, QString> overrides{
+        {QStringLiteral("transdate"), QStringLiteral("LOCALTIMESTAMP(3)")},
+        {QStringLiteral("orderdetid"), QStringLiteral("0")},
+        {QStringLiteral("locationid"),
+         pickLocations ? n(lngDefaultLocationID) : QStringLiteral("LocationID")},
+        {QStringLiteral("quantity"), n(lngQuantity)},
+        {QStringLiteral("pickedup"), QStringLiteral("NULL")},
+        {QStringLiteral("fbodetid"), lngFBODetID != 0 ? QStringLiteral("0")
+                                                      : QStringLiteral("FBODetID")},
+        {QStringLiteral("pickeddate"), QStringLiteral("NULL")},
+        {QStringLiteral("pickedby"), QStringLiteral("''")},
+        {QStringLiteral("pickedqty"), QStringLiteral("0")},
+        {QStringLiteral("palletid"), n(pallet)},
+        {QStringLiteral("palletidbc"), QStringLiteral("''")},
+        {QStringLiteral("enteredby"), QStringLiteral("'Order Adjust'")},
+    };
+    Recordset inserted;
+    GetRst_Static(stock::copyPlacement(names, templ, overrides)
+                      + QStringLiteral(" RETURNING LogDetDetID"),
+                  inserted);
+    if (inserted.eof())
+        throw DataServerError(err::NoCurrentRecord, kSource,
+                              QStringLiteral("Placement row %1 does not exist.").arg(lngTemplateID));
+    return long(inserted.Fields(0).toLong());
+}
+
+bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
+                               long lngReduceQuantity, long lngFBODetID, bool booAdjustComponents)
+{
+    try {
+        // Line 0 would name every free row.
+        if (lngFBODetID == 0 && lngOrderDetID <= 0)
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("Order line %1 is no order line to release.")
+                                      .arg(lngOrderDetID));
+        if (lngReduceQuantity < 0)
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("A release of %1 units is not possible.")
+                                      .arg(lngReduceQuantity));
+        struct BoxTag
+        {
+            long palletID;
+            QString query;
+        };
+        QList<long> newRows;   // new free rows on new pallets, for their tag question
+        QList<BoxTag> boxTags; // box pallets freed in place
+        QList<stock::LinePair> checks;
+        QList<qint64> checkCats;
+        bool barcode = false, debug = false;
+
+        perform(connection(), [&] {
+            newRows.clear();
+            boxTags.clear();
+            checks.clear();
+            checkCats.clear();
+            Recordset settings;
+            GetRst_Static(QStringLiteral("SELECT UseBarCode, DebugMode FROM tblFoodBank ORDER BY "
+                                         "FoodBankID LIMIT 1"),
+                          settings);
+            barcode = !settings.eof() && settings.Fields(0).toLong() != 0;
+            debug = !settings.eof() && settings.Fields(1).toLong() != 0;
+
+            const bool fboRelease = lngFBODetID != 0;
+            Recordset snapshot;
+            if (fboRelease)
+                GetRst_Static(
+                    QStringLiteral(
+                        "SELECT d.*, p.UseBoxInventory, pc.ProductCatName AS CatName, "
+                        "f.FBOrderDate AS PickupDate FROM tblLogDetDet d INNER JOIN tblProduct p "
+                        "ON p.ProductID = d.ProductID INNER JOIN tblProductCat pc ON "
+                        "pc.ProductCatID = d.ProductCatID INNER JOIN tblFBODet fd ON fd.FBODetID "
+                        "= d.FBODetID INNER JOIN tblFBO f ON f.FBOID = fd.FBOID WHERE d.FBODetID "
+                        "= %1 AND d.OrderDetID = 0 ORDER BY f.FBOrderDate DESC, d.LogDetDetID")
+                        .arg(n(lngFBODetID)),
+                    snapshot);
+            else
+                GetRst_Static(
+                    QStringLiteral(
+                        "SELECT d.*, p.UseBoxInventory, pc.ProductCatName AS CatName, "
+                        "o.PickUpDate AS PickupDate FROM tblLogDetDet d INNER JOIN tblProduct p "
+                        "ON p.ProductID = d.ProductID INNER JOIN tblOrderDet od ON od.OrderDetID "
+                        "= d.OrderDetID INNER JOIN tblOrder o ON o.OrderID = od.OrderID INNER "
+                        "JOIN tblProduct op ON op.ProductID = od.ProductID INNER JOIN "
+                        "tblProductCat pc ON pc.ProductCatID = op.ProductCatID WHERE "
+                        "d.OrderDetID = %1 ORDER BY d.LogDetDetID")
+                        .arg(n(lngOrderDetID)),
+                    snapshot);
+            if (snapshot.eof())
+                return;
+
+            // The stock locks of every product met, in one order, before anything changes.
+            QList<stock::LinePair> stockKeys;
+            for (; !snapshot.eof(); snapshot.MoveNext()) {
+                const stock::LinePair k{snapshot.Fields(QStringLiteral("WarehouseID")).toLong(),
+                                        snapshot.Fields(QStringLiteral("ProductID")).toLong()};
+                if (!stockKeys.contains(k))
+                    stockKeys << k;
+            }
+            std::sort(stockKeys.begin(), stockKeys.end());
+            for (const stock::LinePair &k : stockKeys)
+                Execute_SQL(stock::lockStock(k.first, k.second));
+
+            const bool firstIsFoodBox = [&] {
+                snapshot.MoveFirst();
+                return snapshot.Fields(QStringLiteral("CatName")).toString().toUpper()
+                       == QLatin1String("FOOD BOX");
+            }();
+
+            qint64 rest = lngReduceQuantity;
+            QSet<stock::LinePair> pairs;
+            QSet<qint64> fboLines;
+            bool stopped = false;
+            for (snapshot.MoveFirst(); !snapshot.eof(); snapshot.MoveNext()) {
+                const qint64 logID = snapshot.Fields(QStringLiteral("LogID")).toLong();
+                const qint64 productID = snapshot.Fields(QStringLiteral("ProductID")).toLong();
+                const qint64 catID = snapshot.Fields(QStringLiteral("ProductCatID")).toLong();
+                const qint64 rowFbo = snapshot.Fields(QStringLiteral("FBODetID")).toLong();
+                pairs.insert({logID, productID});
+                if (!checks.contains(stock::LinePair{logID, productID})) {
+                    checks << stock::LinePair{logID, productID};
+                    checkCats << catID;
+                }
+                if (rowFbo != 0 && !fboRelease)
+                    fboLines.insert(rowFbo);
+                if (stopped)
+                    continue;
+
+                const qint64 id = snapshot.Fields(QStringLiteral("LogDetDetID")).toLong();
+                const qint64 q = snapshot.Fields(QStringLiteral("Quantity")).toLong();
+                const Variant location = snapshot.Fields(QStringLiteral("LocationID"));
+                const qint64 warehouseID = snapshot.Fields(QStringLiteral("WarehouseID")).toLong();
+                const bool box = snapshot.Fields(QStringLiteral("UseBoxInventory")).toLong() != 0;
+                const bool foodBox = snapshot.Fields(QStringLiteral("CatName")).toString().toUpper()
+                                     == QLatin1String("FOOD BOX");
+                // The committed row only as read.
+                const QString asRead =
+                    QStringLiteral("LogDetDetID = %1 AND Quantity = %2 AND OrderDetID = %3 AND "
+                                   "FBODetID = %4")
+                        .arg(n(id), n(q), n(fboRelease ? 0 : lngOrderDetID), n(rowFbo));
+
+                Recordset partner;
+                GetRst_Static(
+                    QStringLiteral("SELECT LogDetDetID, Quantity, Weight FROM tblLogDetDet WHERE "
+                                   "LogID = %1 AND ProductID = %2 AND ProductCatID = %3 AND "
+                                   "LocationID IS NOT DISTINCT FROM %4 AND PalletID = %5 AND "
+                                   "OrderDetID = 0 AND FBODetID = %6 AND LogDetDetID <> %7 "
+                                   "ORDER BY LogDetDetID LIMIT 1")
+                        .arg(n(logID), n(productID), n(catID), stock::num(location),
+                             n(snapshot.Fields(QStringLiteral("PalletID")).toLong()),
+                             n(!fboRelease && rowFbo != 0 ? rowFbo : 0), n(id)),
+                    partner);
+                const bool merge = !partner.eof() && !box;
+                const qint64 partnerID =
+                    partner.eof() ? 0 : partner.Fields(QStringLiteral("LogDetDetID")).toLong();
+                const qint64 partnerQty =
+                    partner.eof() ? 0 : partner.Fields(QStringLiteral("Quantity")).toLong();
+
+                if (merge && (foodBox || rest == 0)) {
+                    QString weight;
+                    if (!foodBox) {
+                        if (partnerQty + q == 0)
+                            throw DataServerError(11, kSource,
+                                                  QStringLiteral("Division by zero: neither the "
+                                                                 "committed nor the free row "
+                                                                 "holds units."));
+                        weight = QStringLiteral(", Weight = ((Weight * Quantity) + %1) / "
+                                                "(Quantity + %2)")
+                                     .arg(sql::number(
+                                              snapshot.Fields(QStringLiteral("Weight")).toDouble()
+                                              * double(q)),
+                                          n(q));
+                    }
+                    // Out of the commitment first, then into the free row.
+                    changeRows(*this,
+                               QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
+                                   + QStringLiteral(" RETURNING 1"),
+                               1);
+                    changeRows(*this,
+                               QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1")
+                                       .arg(n(q))
+                                   + weight
+                                   + QStringLiteral(" WHERE LogDetDetID = %1 AND Quantity = %2 "
+                                                    "AND OrderDetID = 0 RETURNING 1")
+                                         .arg(n(partnerID), n(partnerQty)),
+                               1);
+                    continue;
+                }
+                if (foodBox || rest == 0) {
+                    // Free where it stands; a picked-up row of an earlier month counts as a new
+                    // entry of this month.
+                    changeRows(
+                        *this,
+                        QStringLiteral(
+                            "UPDATE tblLogDetDet SET OrderDetID = 0, %1PickedUp = NULL, "
+                            "PickedDate = NULL, PickedBy = '', PickedQty = 0, EnteredBy = CASE "
+                            "WHEN PickedUp IS NOT NULL AND %2::timestamp < date_trunc('month', "
+                            "LOCALTIMESTAMP) THEN 'Order Adjust' ELSE EnteredBy END, TransDate = "
+                            "CASE WHEN PickedUp IS NOT NULL AND %2::timestamp < "
+                            "date_trunc('month', LOCALTIMESTAMP) THEN CURRENT_DATE::timestamp "
+                            "ELSE TransDate END WHERE ")
+                                .arg(fboRelease ? QStringLiteral("FBODetID = 0, ") : QString(),
+                                     snapshot.Fields(QStringLiteral("PickupDate")).isNull()
+                                         ? QStringLiteral("NULL")
+                                         : sql::dateTime(snapshot.Fields(QStringLiteral(
+                                                                             "PickupDate"))
+                                                             .toDate()))
+                            + asRead + QStringLiteral(" RETURNING 1"),
+                        1);
+                    continue;
+                }
+                // Units of their own: a new free row taken from the partner or the row itself.
+                const qint64 units = rest > q ? q : rest;
+                long defaultLocation = 0;
+                {
+                    Recordset wh;
+                    GetRst_Static(QStringLiteral("SELECT fb.UsePickLocations, w.DefaultLocationID "
+                                                 "FROM (SELECT UsePickLocations FROM tblFoodBank "
+                                                 "ORDER BY FoodBankID LIMIT 1) fb LEFT JOIN "
+                                                 "tblWarehouse w ON w.WarehouseID = %1")
+                                      .arg(n(warehouseID)),
+                                  wh);
+                    const bool pick = !wh.eof() && wh.Fields(0).toLong() != 0;
+                    if (pick && wh.Fields(1).isNull())
+                        throw DataServerError(err::InvalidUseOfNull, kSource,
+                                              QStringLiteral("Warehouse %1 has no default "
+                                                             "location.")
+                                                  .arg(warehouseID));
+                    if (!wh.eof())
+                        defaultLocation = long(wh.Fields(1).toLong());
+                }
+                // Out of the commitment first; a committed row that is its own template and
+                // goes whole is copied just before it goes.
+                const auto out = [&] {
+                    if (rest > q)
+                        changeRows(*this,
+                                   QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
+                                       + QStringLiteral(" RETURNING 1"),
+                                   1);
+                    else
+                        changeRows(*this,
+                                   QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity - "
+                                                  "%1 WHERE ")
+                                           .arg(n(units))
+                                       + asRead + QStringLiteral(" RETURNING 1"),
+                                   1);
+                };
+                const bool ownTemplate = !merge;
+                if (!(ownTemplate && rest > q))
+                    out();
+                const long newRow = Return_ToInventory(strUserName,
+                                                       long(ownTemplate ? id : partnerID),
+                                                       long(units), defaultLocation, lngFBODetID);
+                if (ownTemplate && rest > q)
+                    out();
+                if (barcode && !booAdjustComponents)
+                    newRows << newRow;
+                if (booAdjustComponents) {
+                    Recordset made;
+                    GetRst_Static(QStringLiteral("SELECT WarehouseID, ProductID, ProductCatID, "
+                                                 "LogID, LocationID, PalletID FROM tblLogDetDet "
+                                                 "WHERE LogDetDetID = %1")
+                                      .arg(n(newRow)),
+                                  made);
+                    long log = long(made.Fields(QStringLiteral("LogID")).toLong());
+                    long loc = long(made.Fields(QStringLiteral("LocationID")).toLong());
+                    long qty = -long(units);
+                    double weight = 0;
+                    QString error;
+                    if (!Master_Inv_Adj(long(made.Fields(QStringLiteral("WarehouseID")).toLong()),
+                                        long(made.Fields(QStringLiteral("ProductID")).toLong()),
+                                        long(made.Fields(QStringLiteral("ProductCatID")).toLong()),
+                                        log, loc,
+                                        long(made.Fields(QStringLiteral("PalletID")).toLong()),
+                                        strUserName, adjreason::kWriteOff, QString(), qty, weight,
+                                        error, QDateTime::currentDateTime()))
+                        throw DataServerError(err::InvalidProcedureCall, kSource, error);
+                }
+                if (rest > q) {
+                    rest -= q;
+                } else {
+                    stopped = true;
+                }
+            }
+
+            // Finished boxes committed to the line go back too, whatever the units asked.
+            if (firstIsFoodBox) {
+                Recordset boxes;
+                GetRst_Static(
+                    QStringLiteral(
+                        "SELECT b.FoodBoxInvID, b.FBOID, b.PalletID, b.Quantity, f.FBOrderRef, "
+                        "f.WarehouseID, f.ParentProductID FROM tblFoodBoxInv b INNER JOIN "
+                        "tblLocation l ON l.LocationID = b.LocationID INNER JOIN tblFBO f ON "
+                        "f.FBOID = b.FBOID WHERE b.OrderDetID = %1 ORDER BY b.FoodBoxInvID")
+                        .arg(n(lngOrderDetID)),
+                    boxes);
+                for (; !boxes.eof(); boxes.MoveNext()) {
+                    const qint64 boxID = boxes.Fields(QStringLiteral("FoodBoxInvID")).toLong();
+                    const qint64 boxQty = boxes.Fields(QStringLiteral("Quantity")).toLong();
+                    const qint64 boxPallet = boxes.Fields(QStringLiteral("PalletID")).toLong();
+                    const qint64 fbo = boxes.Fields(QStringLiteral("FBOID")).toLong();
+                    const QString boxAsRead =
+                        QStringLiteral("FoodBoxInvID = %1 AND OrderDetID = %2 AND Quantity = %3")
+                            .arg(n(boxID), n(lngOrderDetID), n(boxQty));
+                    Recordset freeBox;
+                    GetRst_Static(QStringLiteral("SELECT b.FoodBoxInvID, b.Quantity FROM "
+                                                 "tblFoodBoxInv b INNER JOIN tblLocation l ON "
+                                                 "l.LocationID = b.LocationID WHERE "
+                                                 "b.OrderDetID = 0 AND b.PalletID = %1 AND "
+                                                 "b.FBOID = %2 ORDER BY b.FoodBoxInvID LIMIT 1")
+                                      .arg(n(boxPallet), n(fbo)),
+                                  freeBox);
+                    if (!freeBox.eof()) {
+                        changeRows(*this,
+                                   QStringLiteral("DELETE FROM tblFoodBoxInv WHERE ") + boxAsRead
+                                       + QStringLiteral(" RETURNING 1"),
+                                   1);
+                        changeRows(*this,
+                                   QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
+                                                  "%1 WHERE FoodBoxInvID = %2 AND Quantity = %3 "
+                                                  "AND OrderDetID = 0 RETURNING 1")
+                                       .arg(n(boxQty),
+                                            n(freeBox.Fields(QStringLiteral("FoodBoxInvID"))
+                                                  .toLong()),
+                                            n(freeBox.Fields(QStringLiteral("Quantity")).toLong())),
+                                   1);
+                        continue;
+                    }
+                    changeRows(*this,
+                               QStringLiteral("UPDATE tblFoodBoxInv SET OrderDetID = 0 WHERE ")
+                                   + boxAsRead + QStringLiteral(" RETURNING 1"),
+                               1);
+                    if (barcode)
+                        boxTags.append(
+                            {long(boxPallet),
+                             QStringLiteral(
+                                 "SELECT DISTINCT pl.WarehouseID, w.WarehouseRef, pl.PalletID, "
+                                 "pl.ProductID, p.ProductName, p.ProductRef, 'FOOD BOX' AS "
+                                 "DonorRef, 'ORDER' AS DonorName, %1 AS LogRef, p.QtyPerPallet, "
+                                 "p.HIValue, LOCALTIMESTAMP(3) AS ReceivedDate, NULL::timestamp "
+                                 "AS ExpireDate FROM tblPallet pl INNER JOIN tblWarehouse w ON "
+                                 "w.WarehouseID = pl.WarehouseID INNER JOIN tblProduct p ON "
+                                 "p.ProductID = pl.ProductID WHERE pl.ProductID = %2 AND "
+                                 "pl.LogID = %3 AND pl.WarehouseID = %4 AND pl.Printed = 0")
+                                 .arg(sql::text(boxes.Fields(QStringLiteral("FBOrderRef"))
+                                                    .toString()),
+                                      stock::num(boxes.Fields(QStringLiteral("ParentProductID"))),
+                                      n(fbo),
+                                      stock::num(boxes.Fields(QStringLiteral("WarehouseID"))))});
+                }
+            }
+
+            const QString sums = stock::lineSums(pairs);
+            if (!sums.isEmpty())
+                Execute_SQL(sums);
+            QList<qint64> fbos(fboLines.begin(), fboLines.end());
+            std::sort(fbos.begin(), fbos.end());
+            for (qint64 fboLine : fbos) {
+                long fbo = 0;
+                Update_Sum_FBO(fbo, long(fboLine));
+            }
+        });
+
+        // Questions only once the release is stored.
+        for (long newRow : newRows) {
+            Recordset pallet;
+            GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                              .arg(n(newRow)),
+                          pallet);
+            if (pallet.eof())
+                continue;
+            const long palletID = long(pallet.Fields(0).toLong());
+            if (!dialogs().askYesNo(QStringLiteral("Do you want to print new Pallet Tag?")))
+                continue;
+            QString type = QStringLiteral("PalletTag");
+            if (Print_Label(strUserName, type, newRowTagQuery(newRow)))
+                Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
+                                .arg(n(palletID)));
+            else
+                dialogs().inform(QStringLiteral("Label failed to print!"));
+        }
+        for (const BoxTag &tag : boxTags) {
+            if (!dialogs().askYesNo(QStringLiteral("Do you want to print the Pallet Tag?")))
+                continue;
+            Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE PalletID = %1")
+                            .arg(n(tag.palletID)));
+            QString type = QStringLiteral("PalletTag");
+            if (Print_Label(strUserName, type, tag.query))
+                Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
+                                .arg(n(tag.palletID)));
+        }
+        if (debug)
+            for (int i = 0; i < checks.size(); ++i)
+                Find_Unbalanced_Records(
+                    QStringLiteral("UnAllocate"),
+                    QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                                   "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+                        .arg(n(checks.at(i).first), n(checks.at(i).second), n(checkCats.at(i))));
+        return false;
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+} // namespace quiv
