@@ -290,6 +290,15 @@ public:
     bool Combine_Pallets(long lngWarehouseID, const QString &strUserName, long lngFromPalletID,
                          long lngToPalletID, long lngQuantity, double dblWeight);
 
+    // Gives the stock committed to a mixed-product order line a new total weight: every row but
+    // the last keeps its unit weight, the last takes the rest, and the free rows at its place
+    // take up the difference (journalled when there are none). False, after a notice, when the
+    // line has no committed stock or it failed; then nothing has changed. lngQuantity and
+    // dblWeight come back as what was left for the last row.
+    bool MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
+                            const QString &strComment, const QString &strUser, long &lngQuantity,
+                            double &dblWeight);
+
     // ---- end of stock
 
     // The open business connection; raises when there is none. Multi-statement operations run in

@@ -248,3 +248,79 @@ TEST_F(Release, AFailedStatementLeavesTheStockAsItWas)
 }
 
 } // namespace
+
+namespace {
+
+using MixedCommit = OrderStock;
+
+TEST_F(MixedCommit, TheLastRowTakesTheNewWeightAndFreeRowsTheDifference)
+{
+    const long first = committed(4, 0, 2);
+    const long last = committed(6, shelf, 2);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET TransDate = '2024-02-01' WHERE LogDetDetID = %1")
+             .arg(last));
+    StockRows::Placement free;
+    free.logID = r1;
+    free.productID = p;
+    free.categoryID = cat;
+    free.warehouseID = wh;
+    free.locationID = shelf;
+    free.quantity = 10;
+    free.weight = 2;
+    const long freeRow = rows.placement(free);
+    long qty = 10;
+    double weight = 26; // 8 on the first row, 18 on the last: 6 heavier
+    EXPECT_TRUE(ds.MixedProductCommit(od, QStringLiteral("**AOC**"), QStringLiteral("c"),
+                                      QStringLiteral("ann"), qty, weight));
+    EXPECT_EQ(qty, 6);
+    EXPECT_DOUBLE_EQ(weight, 18);
+    EXPECT_DOUBLE_EQ(real(row(first, "Weight")), 2);
+    EXPECT_DOUBLE_EQ(real(row(last, "Weight")), 3);
+    // The place keeps its weight: the free row gives up what the committed one took.
+    EXPECT_DOUBLE_EQ(real(row(freeRow, "Weight")), (32 - 18) / 10.0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 0);
+
+    // No free stock left at the place: the change is journalled.
+    exec(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = %1").arg(freeRow));
+    qty = 10;
+    weight = 38.5;
+    EXPECT_TRUE(ds.MixedProductCommit(od, QStringLiteral("**AOC**"), QStringLiteral("c"),
+                                      QStringLiteral("ann"), qty, weight));
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws('|', LogDetDetID, AdjQty, AdjWeight, "
+                                  "AdjReasonID, Comments, UserName) FROM tblLogAdjust")),
+              QStringLiteral("%1|0|12.5|**AOC**|c|ann").arg(last));
+    // The same weight again: nothing to journal.
+    qty = 10;
+    weight = 38.5;
+    ds.MixedProductCommit(od, QStringLiteral("**AOC**"), QStringLiteral("c"),
+                          QStringLiteral("ann"), qty, weight);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 1);
+}
+
+TEST_F(MixedCommit, FailuresAreShownAndChangeNothing)
+{
+    long qty = 5;
+    double weight = 10;
+    EXPECT_FALSE(ds.MixedProductCommit(od, QStringLiteral("**AOC**"), {}, QStringLiteral("ann"),
+                                       qty, weight));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("There is a problem with the product committed "
+                                              "to this order detail. Please review this "
+                                              "carefully.")));
+    committed(4);
+    committed(6);
+    const QString before = stockState();
+    shown.clear();
+    qty = 4; // nothing left for the last row
+    EXPECT_FALSE(ds.MixedProductCommit(od, QStringLiteral("**AOC**"), {}, QStringLiteral("ann"),
+                                       qty, weight));
+    ASSERT_EQ(shown.shown().size(), 1);
+    EXPECT_EQ(shown.shown().first().title, QStringLiteral("Mixed Product Commit"));
+    failOn(QStringLiteral("tblLogAdjust"), QStringLiteral("INSERT"));
+    qty = 10;
+    weight = 99;
+    EXPECT_FALSE(ds.MixedProductCommit(od, QStringLiteral("**AOC**"), {}, QStringLiteral("ann"),
+                                       qty, weight));
+    EXPECT_EQ(stockState(), before);
+}
+
+} // namespace

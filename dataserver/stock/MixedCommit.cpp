@@ -1,0 +1,118 @@
+// A new total weight for the stock committed to an order line of mixed product.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+
+namespace quiv {
+
+using stock::n;
+
+bool clsDataServer::MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
+                                       const QString &strComment, const QString &strUser,
+                                       long &lngQuantity, double &dblWeight)
+{
+    Recordset settings;
+    GetRst_Static(QStringLiteral("SELECT UsePickLocations FROM tblFoodBank ORDER BY FoodBankID "
+                                 "LIMIT 1"),
+                  settings);
+    const bool pickOrder = !settings.eof() && settings.Fields(0).toLong() != 0;
+    struct NoStock
+    {};
+    try {
+        long qty = lngQuantity;
+        double weight = dblWeight;
+        perform(connection(), [&] {
+            qty = lngQuantity;
+            weight = dblWeight;
+            if (lngOrderDetID <= 0) // line 0 would name free stock
+                throw NoStock{};
+            Recordset rows;
+            GetRst_Static(
+                QStringLiteral(
+                    "SELECT d.LogDetDetID, d.LogID, d.ProductID, d.WarehouseID, d.PalletID, "
+                    "d.Quantity, COALESCE(d.Weight, 0) AS Weight, d.LocationID FROM tblLogDetDet "
+                    "d INNER JOIN tblLocation l ON l.LocationID = d.LocationID INNER JOIN "
+                    "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
+                    "ld.ProductCatID = d.ProductCatID INNER JOIN tblLog g ON g.LogID = d.LogID "
+                    "WHERE d.OrderDetID = %1 ORDER BY ")
+                        .arg(n(lngOrderDetID))
+                    + (pickOrder ? QStringLiteral("CASE WHEN l.LocationType = 'Pick' THEN 1 WHEN "
+                                                  "l.LocationType = 'BULK' THEN 2 ELSE 3 END, ")
+                                 : QString())
+                    + QStringLiteral("ld.ReceivedDate, l.LocationType DESC, d.PalletID, "
+                                     "d.TransDate, d.LogDetDetID"),
+                rows);
+            if (rows.eof())
+                throw NoStock{};
+            rows.MoveLast();
+            Execute_SQL(stock::lockStock(rows.Fields(QStringLiteral("WarehouseID")).toLong(),
+                                         rows.Fields(QStringLiteral("ProductID")).toLong()));
+            for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
+                const qint64 q = rows.Fields(QStringLiteral("Quantity")).toLong();
+                const double w = rows.Fields(QStringLiteral("Weight")).toDouble();
+                if (rows.AbsolutePosition() < rows.RecordCount()) {
+                    qty -= long(q);
+                    weight -= double(q) * w;
+                    continue;
+                }
+                if (qty == 0)
+                    throw DataServerError(11, kSource, QStringLiteral("Division by zero"));
+                const qint64 id = rows.Fields(QStringLiteral("LogDetDetID")).toLong();
+                const qint64 logID = rows.Fields(QStringLiteral("LogID")).toLong();
+                const qint64 productID = rows.Fields(QStringLiteral("ProductID")).toLong();
+                const qint64 palletID = rows.Fields(QStringLiteral("PalletID")).toLong();
+                const QString spot =
+                    QStringLiteral("LogID = %1 AND ProductID = %2 AND PalletID = %3 AND "
+                                   "LocationID IS NOT DISTINCT FROM %4")
+                        .arg(n(logID), n(productID), n(palletID),
+                             stock::num(rows.Fields(QStringLiteral("LocationID"))));
+                // The free rows of the spot carry what the committed row gives up or takes.
+                Recordset done;
+                GetRst_Static(
+                    QStringLiteral("WITH s AS (SELECT SUM(Quantity * COALESCE(Weight, 0)) AS sw, "
+                                   "SUM(Quantity) AS sq FROM tblLogDetDet WHERE ")
+                        + spot
+                        + QStringLiteral(" AND OrderDetID IN (0, %1)), fr AS (UPDATE tblLogDetDet "
+                                         "SET Weight = (s.sw - %2) / (s.sq - %3) FROM s WHERE ")
+                              .arg(n(lngOrderDetID), sql::number(weight), n(qty))
+                        + spot
+                        + QStringLiteral(" AND OrderDetID = 0 AND FBODetID = 0 AND s.sq <> %1 "
+                                         "RETURNING 1), me AS (UPDATE tblLogDetDet SET Weight = "
+                                         "%2 WHERE LogDetDetID = %3 AND OrderDetID = %4 AND "
+                                         "Quantity = %5 RETURNING 1) SELECT (SELECT COUNT(*) "
+                                         "FROM fr), (SELECT COUNT(*) FROM me)")
+                              .arg(n(qty), sql::number(weight / double(qty)), n(id),
+                                   n(lngOrderDetID), n(q)),
+                    done);
+                if (done.Fields(1).toLong() != 1)
+                    throw stock::stockChanged(QStringLiteral("re-weighed"));
+                const double former = double(q) * w;
+                if (done.Fields(0).toLong() == 0 && std::fabs(weight - former) > 1e-9)
+                    Execute_SQL(stock::savedAdjustments({{id, 0, 0, weight - former, palletID}},
+                                                        {0, strComment, {}, {}, strAdjReason,
+                                                         strUser}));
+                Execute_SQL(stock::lineSums({{logID, productID}}));
+            }
+        });
+        lngQuantity = qty;
+        dblWeight = weight;
+        return true;
+    } catch (const NoStock &) {
+        dialogs().inform(QStringLiteral("There is a problem with the product committed to this "
+                                        "order detail. Please review this carefully."),
+                         QCoreApplication::applicationName(), Dialogs::Icon::Critical);
+        return false;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                         QStringLiteral("Mixed Product Commit"), Dialogs::Icon::Critical);
+        return false;
+    }
+}
+
+} // namespace quiv
