@@ -14,6 +14,7 @@
 #include "console/modShowForms.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
+#include "console/settings/frmFoodBank.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "grid/GridView.h"
@@ -101,7 +102,7 @@ const std::vector<MenuDef> &menuTable()
          {{"mnuDBCheckCon", "&Check Connection"},
           {"mnuDBMenu", "&Menu Maintenance", Hidden}}},
         {"mnuSetup", "&Setup", 0,
-         {{"mnuSetupFoodbank", "&Foodbank", Later},
+         {{"mnuSetupFoodbank", "&Foodbank"},
           {"mnuSetupGeneral", "&General"},
           {"mnuSetupAgyStatGroup", "Agency Stat Groups"},
           {"mnuFADonors", "Feeding America Donors"},
@@ -273,6 +274,9 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuUpdatetblProductXWH2"), [] { UpdateProductXWH2(); }},
         {QStringLiteral("mnuActionsLoadFADonors"), [this] { mnuActionsLoadFADonors_Click(); }},
         {QStringLiteral("mnuUsersMaint"), [this] { ShowUserMaintenance(*this); }},
+        {QStringLiteral("mnuSetupFoodbank"), withData([this](clsDataServer &d) {
+             ShowFoodBank(*m_mdi, {&d, g().gSysServer.get(), &dlg(), g().gUserName, {}});
+         })},
         {QStringLiteral("mnuUsersGroup"), [this] { ShowMenuGroups(*this); }},
         {QStringLiteral("mnuDBMenu"), [this] { ShowMenuMaintenance(*this); }},
         {QStringLiteral("mnuActionsEnableDisable"),

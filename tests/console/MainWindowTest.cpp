@@ -102,7 +102,7 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
         {"mnuEditCopy", true, true},           {"mnuDBCheckCon", true, true},
         {"mnuDBMenu", false, false},           {"mnuUsersMaint", true, true}, 
         {"mnuSetupGeneral", true, true},       {"mnuActionsCleanUp", false, false},
-        {"mnuSetupFoodbank", true, false},     {"mnuActionsPrintLocLabel", true, true},
+        {"mnuSetupFoodbank", true, true},      {"mnuActionsPrintLocLabel", true, true},
         {"mnuActionsExecuteFile", true, false}, {"mnuUpdatetblProductXWH2", true, true},
         {"mnuHelpShowUsers", true, true},      {"mnuWebInventory", true, false},
     };

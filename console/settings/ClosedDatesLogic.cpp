@@ -1,0 +1,198 @@
+#include "console/settings/ClosedDatesLogic.h"
+
+#include "console/settings/FoodBankQueries.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QLocale>
+
+namespace quiv::console {
+
+namespace Q = FoodBankQueries;
+
+ClosedDatesLogic::ClosedDatesLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &ClosedDatesLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+QDate ClosedDatesLogic::today() const
+{
+    return m_s.today ? m_s.today() : QDate::currentDate();
+}
+
+ClosedDatesLogic::Focus ClosedDatesLogic::takeFocus()
+{
+    const Focus f = m_focus;
+    m_focus = Focus::None;
+    return f;
+}
+
+void ClosedDatesLogic::LoadClosedDates()
+{
+    if (!m_s.data)
+        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
+                              QStringLiteral("The business database is not open."));
+    m_rows = Q::closedDays(*m_s.data, today());
+    m_position = m_rows.RecordCount() > 0 ? 1 : 0;
+    if (m_position)
+        m_rows.MoveFirst();
+}
+
+void ClosedDatesLogic::ShowClosedDate()
+{
+    if (m_position == 0) {
+        m_first = QStringLiteral("Insert");
+        m_second = QStringLiteral("Cancel");
+        m_navVisible = false;
+        if (m_inputsEnabled) {
+            closedDate = today();
+            m_focus = Focus::ClosedDate;
+        }
+        closedReason.clear();
+        closedThroughDate = QDate();
+        m_inputsEnabled = true;
+        m_positionVisible = false;
+        m_key = Variant::null();
+        return;
+    }
+    m_first = QStringLiteral("Edit");
+    m_second = QStringLiteral("New");
+    m_navVisible = true;
+    m_inputsEnabled = false;
+    m_positionText = QStringLiteral("Record %1 of %2").arg(m_position).arg(rowCount());
+    m_positionVisible = true;
+    closedDate = m_rows.Fields(QStringLiteral("ClosedDate")).toDate().date();
+    const Variant reason = m_rows.Fields(QStringLiteral("ClosedReason"));
+    closedReason = reason.isNull() ? QString() : reason.toString();
+    const Variant through = m_rows.Fields(QStringLiteral("ClosedThroughDate"));
+    closedThroughDate = through.isNull() ? QDate() : through.toDate().date();
+    m_key = m_rows.Fields(QStringLiteral("ClosedID"));
+}
+
+bool ClosedDatesLogic::checkInputs()
+{
+    if (!closedDate.isValid()) {
+        dlg().inform(QStringLiteral("Closed Date Must be Entered!"), {}, Dialogs::Icon::Critical);
+        m_focus = Focus::ClosedDate;
+        return false;
+    }
+    if (closedReason.isEmpty()) {
+        dlg().inform(QStringLiteral("Closed Reason Must be Entered!"), {},
+                     Dialogs::Icon::Critical);
+        m_focus = Focus::Reason;
+        return false;
+    }
+    return true;
+}
+
+QString ClosedDatesLogic::usedMessage() const
+{
+    return QLocale().toString(closedDate, QLocale::ShortFormat)
+           + QStringLiteral(" has been used Entered, Edit or enter a different Closed Date!");
+}
+
+void ClosedDatesLogic::report(const std::exception &failure)
+{
+    if (const auto *e = dynamic_cast<const DataServerError *>(&failure))
+        dlg().inform(QString::number(e->number()) + QStringLiteral(" ' ") + e->description(), {},
+                     Dialogs::Icon::Critical);
+    else
+        dlg().inform(QString::fromUtf8(failure.what()), {}, Dialogs::Icon::Critical);
+}
+
+void ClosedDatesLogic::endCommand()
+{
+    m_navEnabled = true;
+    LoadClosedDates();
+    ShowClosedDate();
+}
+
+void ClosedDatesLogic::insertRow()
+{
+    if (!checkInputs())
+        return;
+    // The unique key on the date settles a race between two workstations; the look-up gives
+    // the common case its message without a failed statement.
+    if (Q::closedDateUsed(*m_s.data, closedDate)) {
+        dlg().inform(usedMessage(), {}, Dialogs::Icon::Critical);
+        m_focus = Focus::ClosedDate;
+        return;
+    }
+    Q::insertClosedDay(*m_s.data, closedDate, closedReason, closedThroughDate);
+    endCommand();
+}
+
+void ClosedDatesLogic::updateRow()
+{
+    if (!checkInputs())
+        return;
+    Q::updateClosedDay(*m_s.data, m_key, closedDate, closedReason, closedThroughDate);
+    endCommand();
+}
+
+void ClosedDatesLogic::cmdAction_Click(int index)
+{
+    try {
+        switch (index) {
+        case First:
+            if (m_first == QLatin1String("Edit")) {
+                m_inputsEnabled = true;
+                m_focus = Focus::ClosedDate;
+                m_first = QStringLiteral("Update");
+                m_second = QStringLiteral("Cancel");
+                m_navEnabled = false;
+            } else if (m_first == QLatin1String("Insert")) {
+                insertRow();
+            } else if (m_first == QLatin1String("Update")) {
+                updateRow();
+            }
+            break;
+        case Second:
+            if (m_second == QLatin1String("New")) {
+                m_inputsEnabled = true;
+                m_first = QStringLiteral("Insert");
+                m_second = QStringLiteral("Cancel");
+                closedDate = today();
+                closedReason.clear();
+                closedThroughDate = QDate();
+                m_focus = Focus::ClosedDate;
+                m_navEnabled = false;
+            } else if (m_second == QLatin1String("Cancel")) {
+                endCommand();
+            }
+            break;
+        case Delete:
+            if (m_position > 0 && dlg().askYesNo(QStringLiteral("Do you want to delete?"))) {
+                Q::deleteClosedDay(*m_s.data, m_key);
+                LoadClosedDates();
+                ShowClosedDate();
+            }
+            break;
+        case Back:
+            if (m_position > 1) {
+                m_rows.MovePrevious();
+                --m_position;
+                ShowClosedDate();
+            }
+            break;
+        case Next:
+            if (m_position > 0 && m_position < rowCount()) {
+                m_rows.MoveNext();
+                ++m_position;
+                ShowClosedDate();
+            }
+            break;
+        default:
+            break;
+        }
+    } catch (const DataServerError &e) {
+        if (e.kind() == ErrorKind::UniqueViolation) {
+            dlg().inform(usedMessage(), {}, Dialogs::Icon::Critical);
+            m_focus = Focus::ClosedDate;
+            return;
+        }
+        report(e);
+    }
+}
+
+} // namespace quiv::console

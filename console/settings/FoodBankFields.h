@@ -1,0 +1,83 @@
+#pragma once
+
+#include <vector>
+
+namespace quiv::console {
+
+// The indexed control sets of the Food Bank Setup window; a set and an index name a control.
+enum class ControlSet { Txt, Chk, Cmb, Msk, Dtp, Time };
+
+// Sizes of the sets: txtFields(0..67), chkFields(0..65), cmbFields1(0..4), mskFields(0..1),
+// dtpFields(0..4), DTPicker1(0..3).
+constexpr int kTxtFields = 68;
+constexpr int kChkFields = 66;
+constexpr int kCmbFields = 5;
+constexpr int kMskFields = 2;
+constexpr int kDtpFields = 5;
+constexpr int kTimeFields = 4;
+
+// How a stored value reaches its control.
+enum class LoadRule {
+    Text,    // the value as text
+    Tick,    // ticked when not zero
+    TickNot, // ticked when zero
+    Masked,  // telephone text in the masked box
+    Combo,   // the stored text as the combo's text
+    Code,    // the entry the stored code selects (codeEntries())
+    Date,    // a date (and time) in a date box
+    Time,    // "HH:mm" text in a time box
+    Secret,  // the stored password, unprotected, in a masked box
+};
+
+// What the save sends for a control.
+enum class SaveRule {
+    NotSaved,  // shown only
+    Text,      // the text unchanged (the writer trims it and converts it to the column's type)
+    Upper,     // the text in upper case
+    Long,      // a signed 32-bit whole number, halves to even; passed over when not convertible
+    Short,     // the same in 16 bits
+    Val,       // the number the text begins with, 0 when none
+    Trimmed,   // the text without leading and trailing blanks
+    FirstChar, // the first character of the combo's text
+    ReviewDay, // "Sunday" 1 .. "Saturday" 7; passed over for any other text
+    Flag,      // 1 ticked, 0 not
+    FlagNot,   // 0 ticked, 1 not
+    Date,      // the date box's value, or NULL
+    Secret,    // the text in the protected form
+};
+
+// Page of the identity fields above the tab pages.
+constexpr int kHeaderPage = -1;
+
+struct FieldBinding
+{
+    enum Flag : unsigned {
+        Hidden = 1,    // never shown
+        ReadOnly = 2,  // never enabled
+        MultiLine = 4, // a memo box
+        Portal = 8,    // a column of tblFoodbankPortal, written by its own statement
+    };
+
+    ControlSet set;
+    int index;
+    const char *column;
+    const char *caption; // the label's text or the check box's own; "" when it has none
+    int width;           // most characters the user may type; 0 for no limit
+    int page;            // tab page, kHeaderPage for the identity fields
+    LoadRule load;
+    SaveRule save;
+    unsigned flags = 0;
+    const char *toolTip = nullptr;
+};
+
+// Every bound control: first the 135 columns of the settings row's field list in the order the
+// save fills it, then the settings columns shown but not saved, then the six appointment
+// controls of the portal row.
+const std::vector<FieldBinding> &fieldBindings();
+// The binding of a control, or nullptr when none is bound to it.
+const FieldBinding *bindingOf(ControlSet set, int index);
+
+// Entries of the five combo lists (the state list cmbFields1(0) comes from the database).
+const std::vector<const char *> &comboEntries(int index);
+
+} // namespace quiv::console

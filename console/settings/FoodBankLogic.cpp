@@ -1,0 +1,671 @@
+#include "console/settings/FoodBankLogic.h"
+
+#include "console/settings/FoodBankQueries.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/secrets/StoredSecret.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace quiv::console {
+
+namespace Q = FoodBankQueries;
+
+namespace {
+
+const QString kBroken = QStringLiteral("FOODBANK TABLE IS BROKEN! CALL ZARN IMMEDIATELY!!!!");
+const QString kTimeFormat = QStringLiteral("HH:mm");
+
+// Indices of the controls the checks and the audit row read.
+constexpr int kNumber = 0;
+constexpr int kName = 1;
+constexpr int kCreditApplyPrompt = 41;
+constexpr int kDaysBetweenStats = 50;
+constexpr int kSmtpPort = 54;
+constexpr int kLeadTime = 55;
+constexpr int kStatisticsRequired = 42;
+
+// The message of a failure while reading or writing: number, " ' ", description.
+QString failureText(const DataServerError &e)
+{
+    return QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
+}
+
+Variant fieldOf(const Recordset &r, const char *column)
+{
+    const QString name = QLatin1String(column);
+    if (!r.isOpen() || r.eof() || !r.hasField(name))
+        return Variant::null();
+    return r.Fields(name);
+}
+
+bool isTrue(const Variant &v) { return !v.isNull() && v.toDouble() != 0; }
+
+QString textOf(const Variant &v) { return v.isNull() ? QString() : v.toString(); }
+
+QTime timeOf(const Variant &v)
+{
+    if (v.isNull())
+        return {};
+    const QString t = v.toString().trimmed();
+    QTime time = QTime::fromString(t, kTimeFormat);
+    if (!time.isValid())
+        time = QTime::fromString(t, QStringLiteral("H:mm"));
+    return time;
+}
+
+// The text without leading and trailing blanks (spaces only, as the original trimmed).
+QString trimBlanks(const QString &s)
+{
+    qsizetype b = 0, e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// A whole number within [min, max] from the text, fractions rounded half to even.
+std::optional<qint64> wholeNumber(const QString &text, qint64 min, qint64 max)
+{
+    double d = 0;
+    if (!FoodBankLogic::readsAsNumber(text, &d))
+        return std::nullopt;
+    const double r = std::nearbyint(d);
+    if (!(r >= double(min) && r <= double(max)))
+        return std::nullopt;
+    return qint64(r);
+}
+
+QString phoneText(const QString &masked)
+{
+    // An empty mask holds no number.
+    for (QChar c : masked)
+        if (c.isDigit())
+            return masked;
+    return {};
+}
+
+} // namespace
+
+FoodBankLogic::FoodBankLogic(Services services)
+    : m_s(std::move(services)), m_closed({m_s.data, m_s.dialogs, m_s.today})
+{
+}
+
+Dialogs &FoodBankLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+clsDataServer &FoodBankLogic::data() const
+{
+    if (!m_s.data)
+        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
+                              QStringLiteral("The business database is not open."));
+    return *m_s.data;
+}
+
+std::optional<FoodBankLogic::Control> FoodBankLogic::takeFocus()
+{
+    std::optional<Control> f = m_focus;
+    m_focus.reset();
+    return f;
+}
+
+QString FoodBankLogic::auditStatement() { return Q::auditStatement(); }
+
+std::optional<Recordset> FoodBankLogic::auditRows()
+{
+    try {
+        Recordset rows;
+        data().GetRst_Static(Q::auditStatement(), rows);
+        return rows;
+    } catch (const DataServerError &e) {
+        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        return std::nullopt;
+    }
+}
+
+bool FoodBankLogic::readsAsNumber(const QString &text, double *value)
+{
+    QString s = text.trimmed();
+    QString sign;
+    if (s.startsWith(QLatin1Char('+')) || s.startsWith(QLatin1Char('-'))) {
+        sign = s.left(1);
+        s = s.mid(1).trimmed();
+    }
+    if (s.startsWith(QLatin1Char('$')))
+        s = s.mid(1).trimmed();
+    else if (s.endsWith(QLatin1Char('$')))
+        s.chop(1);
+    if (sign.isEmpty() && (s.startsWith(QLatin1Char('+')) || s.startsWith(QLatin1Char('-')))) {
+        sign = s.left(1);
+        s = s.mid(1);
+    }
+    // Thousands separators stand only in the whole part.
+    static const QRegularExpression number(
+        QStringLiteral("^(?:\\d[\\d,]*(?:\\.\\d*)?|\\.\\d+)(?:[eE][+-]?\\d+)?$"));
+    if (!number.match(s).hasMatch())
+        return false;
+    s.remove(QLatin1Char(','));
+    bool ok = false;
+    const double d = QLocale::c().toDouble(sign + s, &ok);
+    if (!ok || !std::isfinite(d))
+        return false;
+    if (value)
+        *value = d;
+    return true;
+}
+
+void FoodBankLogic::Form_Load()
+{
+    m_changed = false;
+    m_states.clear();
+    if (!m_s.sys)
+        return;
+    try {
+        m_states = Q::stateList(*m_s.sys);
+    } catch (const DataServerError &e) {
+        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+    }
+}
+
+void FoodBankLogic::SeedFoodBank() { Q::seed(data()); }
+
+bool FoodBankLogic::Pop_frmForm()
+{
+    try {
+        m_settings = Q::settingsRows(data());
+        if (m_settings.RecordCount() == 0) {
+            SeedFoodBank();
+            m_settings = Q::settingsRows(data());
+        }
+        // The program goes on: the administrator can still mend the table by other means.
+        if (m_settings.RecordCount() != 1) {
+            dlg().inform(kBroken, {}, Dialogs::Icon::None);
+            return false;
+        }
+        m_settings.MoveFirst();
+        m_key = m_settings.Fields(QStringLiteral("FoodBankID"));
+        m_portal = Q::portalRows(data().connection());
+        m_closed.LoadClosedDates();
+    } catch (const DataServerError &e) {
+        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+        return false;
+    }
+    LoadFoodBank();
+    takeBaseline();
+    m_protectPassword = m_loadedClearPassword;
+    if (!m_secretProblem.isEmpty())
+        dlg().inform(QStringLiteral("The SMTP password cannot be read: %1\nType it again to "
+                                    "replace it.")
+                         .arg(m_secretProblem),
+                     {}, Dialogs::Icon::Warning);
+    return true;
+}
+
+void FoodBankLogic::takeBaseline()
+{
+    m_baseTxt = txtFields;
+    m_baseChk = chkFields;
+    m_baseCmb = cmbFields1;
+    m_baseMsk = mskFields;
+    m_baseDtp = dtpFields;
+    m_baseTime = DTPicker1;
+}
+
+void FoodBankLogic::LoadFoodBank()
+{
+    for (QString &t : txtFields)
+        t.clear();
+    chkFields.fill(false);
+    for (QString &m : mskFields)
+        m.clear();
+    loadSettingsRow();
+    loadPortalRow();
+    try {
+        m_closed.ShowClosedDate();
+    } catch (const std::exception &) {
+        // The closed days are a view of their own; the settings stay loaded.
+    }
+    m_changed = false;
+    m_focus = Control{ControlSet::Txt, kName};
+}
+
+void FoodBankLogic::loadSettingsRow()
+{
+    m_secretProblem.clear();
+    m_loadedClearPassword = false;
+    for (const FieldBinding &b : fieldBindings()) {
+        if (b.flags & FieldBinding::Portal)
+            continue;
+        const Variant v = fieldOf(m_settings, b.column);
+        const int i = b.index;
+        switch (b.load) {
+        case LoadRule::Text:
+            txtFields[i] = textOf(v);
+            break;
+        case LoadRule::Tick:
+            chkFields[i] = isTrue(v);
+            break;
+        case LoadRule::TickNot:
+            chkFields[i] = !v.isNull() && v.toDouble() == 0;
+            break;
+        case LoadRule::Masked:
+            mskFields[i] = textOf(v);
+            break;
+        case LoadRule::Combo:
+            cmbFields1[i] = textOf(v);
+            break;
+        case LoadRule::Code: {
+            const auto &entries = comboEntries(i);
+            int entry = -1;
+            if (!v.isNull()) {
+                if (i == 1) { // PickupTimeDefault holds the entry's first character
+                    const QString code = v.toString();
+                    for (int k = 0; k < int(entries.size()); ++k)
+                        if (code == QString::number(k + 1))
+                            entry = k;
+                } else if (i == 2) { // UseARConfirmedDate
+                    entry = v.toDouble() == 0 ? 0 : 1;
+                } else if (i == 4) { // agencyPickupReviewDay, 1 Sunday to 7 Saturday
+                    const double day = v.toDouble();
+                    if (day >= 1 && day <= 7 && day == std::floor(day))
+                        entry = int(day) - 1;
+                }
+            }
+            cmbFields1[i] = entry >= 0 ? QString::fromUtf8(entries[size_t(entry)]) : QString();
+            break;
+        }
+        case LoadRule::Date:
+            dtpFields[i] = v.isNull() ? QDateTime() : v.toDate();
+            break;
+        case LoadRule::Time:
+            break;
+        case LoadRule::Secret: {
+            const QString stored = textOf(v);
+            try {
+                txtFields[i] = secrets::unprotect(stored);
+            } catch (const secrets::SecretError &e) {
+                txtFields[i].clear();
+                m_secretProblem = e.message();
+            }
+            m_loadedClearPassword = !stored.isEmpty() && !secrets::isProtected(stored);
+            break;
+        }
+        }
+    }
+    // The adjustments' posting by category makes sense only when inventory goes to the ledger.
+    chk53Enabled = isTrue(fieldOf(m_settings, "UseGLInventory"))
+                   || isTrue(fieldOf(m_settings, "PostDonated"));
+    m_remembered = txtFields[kNumber];
+}
+
+void FoodBankLogic::loadPortalRow()
+{
+    if (!m_portal.isOpen() || m_portal.RecordCount() == 0)
+        return;
+    m_portal.MoveFirst();
+    DTPicker1[0] = timeOf(fieldOf(m_portal, "FirstAppointment"));
+    DTPicker1[3] = timeOf(fieldOf(m_portal, "LastAppointment"));
+    const Variant lunch = fieldOf(m_portal, "LunchStart");
+    if (lunch.isNull()) {
+        DTPicker1[1] = QTime();
+        DTPicker1[2] = QTime();
+    } else {
+        DTPicker1[1] = timeOf(lunch);
+        DTPicker1[2] = timeOf(fieldOf(m_portal, "AfterLunch"));
+    }
+    chkFields[55] = isTrue(fieldOf(m_portal, "OpenSaturdays"));
+    chkFields[56] = isTrue(fieldOf(m_portal, "OpenSundays"));
+}
+
+void FoodBankLogic::refuse(const QString &message, bool exclamation, Control focus)
+{
+    dlg().inform(message, {}, exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+    m_focus = focus;
+}
+
+bool FoodBankLogic::runChecks()
+{
+    const auto txt = [](int i) { return Control{ControlSet::Txt, i}; };
+    const auto time = [](int i) { return Control{ControlSet::Time, i}; };
+    // A box that a check resets raises its change event, which sets the changed flag.
+    const auto reset = [this](int i, const char *value) {
+        txtFields[i] = QLatin1String(value);
+        m_changed = true;
+    };
+
+    if (txtFields[kNumber].isEmpty()) {
+        refuse(QStringLiteral("FoodBank No cannot be blank!"), true, txt(kNumber));
+        return false;
+    }
+    if (txtFields[kNumber] != m_remembered
+        && Q::numberInUse(data(), txtFields[kNumber], m_key)) {
+        refuse(QStringLiteral("This FoodBank No is already in use. Please select another!"), true,
+               txt(kNumber));
+        txtFields[kNumber] = m_remembered;
+        m_changed = true;
+        return false;
+    }
+    const QString &prompt = txtFields[kCreditApplyPrompt];
+    if (prompt != QLatin1String("1") && prompt != QLatin1String("0")
+        && prompt != QLatin1String("Auto")) {
+        refuse(QStringLiteral("Credit Apply Prompt must be 1, 0 or Auto"), false,
+               txt(kCreditApplyPrompt));
+        return false;
+    }
+    double surveyDays = 0;
+    if (!readsAsNumber(txtFields[kDaysBetweenStats], &surveyDays)) {
+        refuse(QStringLiteral("Days Between Agency Surveys Must Be A Number!"), false,
+               txt(kDaysBetweenStats));
+        reset(kDaysBetweenStats, "0");
+        return false;
+    }
+    double lead = 0;
+    if (!readsAsNumber(txtFields[kLeadTime], &lead)) {
+        refuse(QStringLiteral("Next Monitored Lead Time Must Be A Number!"), false,
+               txt(kLeadTime));
+        reset(kLeadTime, "0");
+        return false;
+    }
+    const double leadDays = std::nearbyint(lead);
+    if (leadDays < -32768 || leadDays > 32767) {
+        // The 16-bit conversion of the original overflows here.
+        dlg().inform(QStringLiteral("6 ' Overflow"), {}, Dialogs::Icon::None);
+        return false;
+    }
+    if (leadDays < 0) {
+        refuse(QStringLiteral("Next Monitored Lead Time Must Not Be Negative!"), false,
+               txt(kLeadTime));
+        reset(kLeadTime, "0");
+        return false;
+    }
+    if (!readsAsNumber(txtFields[kSmtpPort])) {
+        refuse(QStringLiteral("SMTP Port must be a number (default is 25)!"), false,
+               txt(kSmtpPort));
+        reset(kSmtpPort, "25");
+        return false;
+    }
+    if (chkFields[kStatisticsRequired] && surveyDays == 0) {
+        refuse(QStringLiteral("You Must Enter Number of Days Between Surveys to Use Statistics!"),
+               false, txt(kDaysBetweenStats));
+        return false;
+    }
+    if (!DTPicker1[0].isValid()) {
+        refuse(QStringLiteral("Must enter First Appointment!"), true, time(0));
+        return false;
+    }
+    if (!DTPicker1[3].isValid()) {
+        refuse(QStringLiteral("Must enter Last Appointment!"), true, time(3));
+        return false;
+    }
+    if (DTPicker1[1].isValid() && !DTPicker1[2].isValid()) {
+        refuse(QStringLiteral("Must enter After Lunch!"), true, time(2));
+        return false;
+    }
+    return true;
+}
+
+bool FoodBankLogic::differs(const FieldBinding &b) const
+{
+    const int i = b.index;
+    switch (b.set) {
+    case ControlSet::Txt:
+        return txtFields[i] != m_baseTxt[i];
+    case ControlSet::Chk:
+        return chkFields[i] != m_baseChk[i];
+    case ControlSet::Cmb:
+        return cmbFields1[i] != m_baseCmb[i];
+    case ControlSet::Msk:
+        return phoneText(mskFields[i]) != phoneText(m_baseMsk[i]);
+    case ControlSet::Dtp:
+        return dtpFields[i] != m_baseDtp[i];
+    case ControlSet::Time:
+        return DTPicker1[i] != m_baseTime[i];
+    }
+    return false;
+}
+
+bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
+{
+    const int i = b.index;
+    switch (b.save) {
+    case SaveRule::NotSaved:
+        return false;
+    case SaveRule::Text:
+        if (b.set == ControlSet::Cmb)
+            value = cmbFields1[i];
+        else if (b.set == ControlSet::Msk)
+            value = phoneText(mskFields[i]);
+        else
+            value = txtFields[i];
+        return true;
+    case SaveRule::Upper:
+        value = txtFields[i].toUpper();
+        return true;
+    case SaveRule::Long:
+    case SaveRule::Short: {
+        const bool wide = b.save == SaveRule::Long;
+        const auto n = wholeNumber(txtFields[i], wide ? -2147483648LL : -32768,
+                                   wide ? 2147483647LL : 32767);
+        if (!n)
+            return false;
+        value = Variant(*n);
+        return true;
+    }
+    case SaveRule::Val:
+        value = Variant(valOf(txtFields[i]));
+        return true;
+    case SaveRule::Trimmed:
+        value = trimBlanks(txtFields[i]);
+        return true;
+    case SaveRule::FirstChar:
+        value = cmbFields1[i].left(1);
+        return true;
+    case SaveRule::ReviewDay: {
+        const auto &days = comboEntries(4);
+        for (int k = 0; k < int(days.size()); ++k)
+            if (cmbFields1[i] == QLatin1String(days[size_t(k)])) {
+                value = Variant(qint64(k + 1));
+                return true;
+            }
+        return false;
+    }
+    case SaveRule::Flag:
+        value = Variant(qint64(chkFields[i] ? 1 : 0));
+        return true;
+    case SaveRule::FlagNot:
+        value = Variant(qint64(chkFields[i] ? 0 : 1));
+        return true;
+    case SaveRule::Date:
+        value = dtpFields[i].isValid() ? Variant(dtpFields[i]) : Variant::null();
+        return true;
+    case SaveRule::Secret:
+        value = secrets::protect(txtFields[i]);
+        return true;
+    }
+    return false;
+}
+
+bool FoodBankLogic::SaveFoodBank()
+{
+    try {
+        if (!runChecks())
+            return false;
+        if (!m_changed && !m_protectPassword)
+            return true;
+        write();
+        return true;
+    } catch (const DataServerError &e) {
+        dlg().inform(failureText(e), {}, Dialogs::Icon::None);
+    } catch (const secrets::SecretError &e) {
+        dlg().inform(e.message(), {}, Dialogs::Icon::None);
+    }
+    return false;
+}
+
+void FoodBankLogic::write()
+{
+    // The settings columns to write: those whose controls differ from what this window last
+    // read or wrote. A value that cannot be made is passed over and the column keeps its value.
+    FieldList fields;
+    QList<const FieldBinding *> passedOver;
+    int edited = 0; // columns the user changed, apart from a password protected in passing
+    for (const FieldBinding &b : fieldBindings()) {
+        if (b.save == SaveRule::NotSaved || (b.flags & FieldBinding::Portal))
+            continue;
+        const bool changedHere = differs(b);
+        if (!changedHere && !(b.save == SaveRule::Secret && m_protectPassword))
+            continue;
+        Variant value;
+        if (!sendValue(b, value)) {
+            passedOver << &b;
+            continue;
+        }
+        fields.add(QLatin1String(b.column), value);
+        edited += changedHere ? 1 : 0;
+    }
+
+    const auto timeText = [this](int i) { return DTPicker1[i].toString(kTimeFormat); };
+    Q::PortalValues portal;
+    portal.firstAppointment = timeText(0);
+    portal.lastAppointment = timeText(3);
+    if (DTPicker1[1].isValid()) {
+        portal.lunchStart = timeText(1);
+        portal.afterLunch = timeText(2);
+    } else {
+        portal.lunchStart = Variant::null();
+        portal.afterLunch = Variant::null();
+    }
+    portal.openSaturdays = chkFields[55];
+    portal.openSundays = chkFields[56];
+    unsigned portalColumns = 0;
+    const auto changedAt = [this](ControlSet set, int i) {
+        return differs(*bindingOf(set, i));
+    };
+    if (changedAt(ControlSet::Time, 0))
+        portalColumns |= Q::First;
+    if (changedAt(ControlSet::Time, 3))
+        portalColumns |= Q::Last;
+    if (changedAt(ControlSet::Time, 1) || changedAt(ControlSet::Time, 2))
+        portalColumns |= Q::Lunch;
+    if (changedAt(ControlSet::Chk, 55))
+        portalColumns |= Q::Saturdays;
+    if (changedAt(ControlSet::Chk, 56))
+        portalColumns |= Q::Sundays;
+
+    const auto written = [&](const char *column, Variant &into) {
+        for (int k = 1; k <= fields.count(); ++k)
+            if (fields.name(k).compare(QLatin1String(column), Qt::CaseInsensitive) == 0) {
+                into = fields.value(k);
+                return;
+            }
+    };
+    const auto writtenFlag = [&](const char *column, bool &into) {
+        Variant v = Variant::null();
+        written(column, v);
+        if (!v.isNull())
+            into = v.toLong() != 0;
+    };
+
+    PgConnection &conn = data().connection();
+    Recordset portalRead;
+    perform(conn, [&] {
+        Q::AuditedValues was;
+        if (!Q::lockSettings(conn, m_key, was))
+            throw DataServerError(err::RowChanged, clsDataServer::kSource,
+                                  QStringLiteral("Row cannot be located for updating. Some "
+                                                 "values may have been changed since it was "
+                                                 "last read."));
+        portalRead = Q::portalRows(conn);
+        const bool portalExists = portalRead.RecordCount() > 0;
+        const bool portalWrite = !portalExists || portalColumns != 0;
+        if (fields.count() > 0 && edited == 0 && !portalWrite) {
+            // Only the stored password goes from the clear to its protected form: no audit.
+            Q::writeSettings(data(), m_key, fields);
+            return;
+        }
+        if (edited == 0 && !portalWrite)
+            return; // the edits left every column as it stands
+
+        Q::AuditedValues becomes = was;
+        written("TransCloseDate", becomes.transCloseDate);
+        written("TransEndDate", becomes.transEndDate);
+        writtenFlag("AllowDeleteLogDet", becomes.allowDeleteLogDet);
+        writtenFlag("AllowChangeDV", becomes.allowChangeDV);
+        writtenFlag("AllowPickConfirmDuringPhysical", becomes.allowPickConfirmDuringPhysical);
+        writtenFlag("AllowPostConfirmOrderChange", becomes.allowPostConfirmOrderChange);
+        Q::insertAudit(conn, m_s.userName, was, becomes);
+        if (fields.count() > 0)
+            Q::writeSettings(data(), m_key, fields);
+        if (portalWrite)
+            Q::writePortal(conn, portalExists, portal,
+                           portalExists ? portalColumns : Q::AllPortal);
+    });
+
+    // What stands in the rows now is what the controls show, but for the columns passed over.
+    const auto oldTxt = m_baseTxt;
+    const auto oldCmb = m_baseCmb;
+    takeBaseline();
+    for (const FieldBinding *b : passedOver) {
+        if (b->set == ControlSet::Txt)
+            m_baseTxt[b->index] = oldTxt[b->index];
+        else if (b->set == ControlSet::Cmb)
+            m_baseCmb[b->index] = oldCmb[b->index];
+    }
+    m_portal = portalRead;
+    m_remembered = txtFields[kNumber].toUpper();
+    m_protectPassword = false;
+    m_changed = false;
+}
+
+bool FoodBankLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        return SaveFoodBank();
+    case 3:
+        LoadFoodBank();
+        return false;
+    default:
+        if (index >= ClosedDatesLogic::First && index <= ClosedDatesLogic::Next)
+            m_closed.cmdAction_Click(index);
+        return false;
+    }
+}
+
+bool FoodBankLogic::pageChosen(int)
+{
+    return !m_changed || SaveFoodBank();
+}
+
+void FoodBankLogic::Form_Deactivate()
+{
+    if (!m_changed)
+        return;
+    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to FoodBank No= ")
+                       + txtFields[kNumber] + QStringLiteral("?")))
+        SaveFoodBank();
+    else
+        m_changed = false;
+}
+
+bool FoodBankLogic::QueryUnload()
+{
+    if (!m_changed)
+        return true;
+    switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+    case Dialogs::Answer::Cancel:
+        return false;
+    case Dialogs::Answer::Yes:
+        return SaveFoodBank();
+    default:
+        return true;
+    }
+}
+
+} // namespace quiv::console

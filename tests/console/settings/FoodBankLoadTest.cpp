@@ -1,0 +1,197 @@
+#include "console/settings/FoodBankFields.h"
+#include "console/settings/FoodBankLogic.h"
+#include "console/settings/FoodBankQueries.h"
+#include "tests/console/settings/SettingsFixture.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::console;
+using namespace quiv::test;
+
+namespace {
+
+using FoodBankLoad = SettingsDb;
+
+QStringList codeTypes(PgConnection &conn)
+{
+    QStringList rows;
+    Recordset r = conn.query(QStringLiteral(
+        "SELECT CodeTypeID || '=' || CodeTypeName FROM tblCodeType ORDER BY CodeTypeID"));
+    for (; !r.eof(); r.MoveNext())
+        rows << r.Fields(0).toString();
+    return rows;
+}
+
+TEST_F(FoodBankLoad, AnEmptySettingsTableGetsItsFirstRowAndTheStandardCodeTypes)
+{
+    exec(QStringLiteral("DELETE FROM tblFoodBank; DELETE FROM tblCodeType"));
+    auto logic = open();
+    EXPECT_EQ(count(QStringLiteral("tblFoodBank")), 1);
+    EXPECT_EQ(bank(QStringLiteral("FoodBankRef || '/' || Name")).toString(),
+              QStringLiteral("001/Test"));
+    EXPECT_EQ(logic->txtFields[0], QStringLiteral("001"));
+    EXPECT_EQ(logic->txtFields[1], QStringLiteral("Test"));
+
+    QStringList expected;
+    for (const auto &[id, name] : FoodBankQueries::standardCodeTypes())
+        expected << QLatin1String(id) + QLatin1Char('=') + QLatin1String(name);
+    EXPECT_EQ(expected.size(), 32);
+    QStringList stored = codeTypes(db.data_db());
+    expected.sort(Qt::CaseInsensitive);
+    stored.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(stored.contains(QStringLiteral("AGSiz=Agency Size"))) << "spelt as listed";
+}
+
+TEST_F(FoodBankLoad, SeedingKeepsCodeTypesThatExistInAnyLetterCase)
+{
+    exec(QStringLiteral("DELETE FROM tblFoodBank; DELETE FROM tblCodeType; "
+                        "INSERT INTO tblCodeType VALUES ('agsiz', 'Our sizes'), "
+                        "('Local', 'Our own list')"));
+    auto logic = open();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    const QStringList stored = codeTypes(db.data_db());
+    EXPECT_EQ(stored.size(), 33);
+    EXPECT_TRUE(stored.contains(QStringLiteral("agsiz=Our sizes")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("Local=Our own list")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("PrStr=Product Storage")));
+    EXPECT_EQ(count(QStringLiteral("tblFoodBank")), 1);
+}
+
+TEST_F(FoodBankLoad, TwoSettingsRowsAreRefusedWithAMessageAndTheProgramGoesOn)
+{
+    exec(QStringLiteral("DROP INDEX IX_tblFoodBank_OneRow; "
+                        "INSERT INTO tblFoodBank (FoodBankRef, Name) VALUES ('002', 'Two')"));
+    FoodBankLogic logic(services());
+    logic.Form_Load();
+    EXPECT_FALSE(logic.Pop_frmForm());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("FOODBANK TABLE IS BROKEN! CALL ZARN IMMEDIATELY!!!!")});
+    EXPECT_EQ(count(QStringLiteral("tblFoodBank")), 2) << "nothing seeded or removed";
+}
+
+TEST_F(FoodBankLoad, TheFieldListNamesTheSettingsRowsColumnsOnceEach)
+{
+    const char *const fieldList[] = {
+        "FoodBankRef", "Name", "Addr1", "Addr2", "City", "Zip", "Email", "Contact", "State",
+        "Phone", "Fax", "DonorRefBegin", "ReceiptRefBegin", "AgencyRefBegin", "OrderRefBegin",
+        "GrantRefBegin", "DonorRefEnd", "ReceiptRefEnd", "AgencyRefEnd", "OrderRefEnd",
+        "GrantRefEnd", "DonorRef", "ReceiptRef", "AgencyRef", "OrderRef", "GrantRef",
+        "AgencyMemo", "ReceiptMemo", "InvoiceMemo", "MainBranchID", "ThisBranchID",
+        "DisplayOrderNotes", "MultipleLocations", "LocationsName", "SendTransToBranches",
+        "SendOpenInvoices", "NumberOfInvoices", "PickupTimeDefault", "UseAgencySignIn",
+        "VerifyAtOrder", "AssignGrantsAtCheckout", "VerifyPickupPerson", "ARInuse",
+        "DaysToDueDate", "DayInvoicesDue", "Discounts", "ServiceFees", "PurchasedProduct",
+        "MiscCharges", "DiscountPercent", "PastCredit", "PromptForOrderInProcess",
+        "AllowPickConfirmDuringPhysical", "CurrentValue", "AuditGrants", "SumByPickupDate",
+        "SumByOrderDate", "DefaultsFromItemMaster", "LongOnPickTicket", "LongOnInvoices",
+        "OrderCoForShop", "ZARNGLInUse", "ZARNGLCoRef", "ZARNGLEXELaunch", "ZARNAPInuse",
+        "ZARNAPCoRef", "ZARNAPEXELaunch", "ProductRefBegin", "ProductRefEnd", "ProductRef",
+        "CreditApplyPrompt", "AllowChangePrice", "AllowChangeSFee", "OOLFilesPath",
+        "UseProductPrefix", "OOLCycleTime", "UseReleaseOrders", "UsePickingOrders",
+        "UseDeliverOrders", "UseOrvindaleOnLine", "AllowDeleteLogDet", "OOLContact",
+        "AutoReviewOOLO", "OOLMessage", "UseEntryComplete", "TransferCopies", "UsePickLocations",
+        "PrintOnRelease", "AutoApplyGrants", "SelLabelOrder", "A2HAffiliate", "EmailBlueToA2H",
+        "KeepOrderEntryPrice", "PromptUpdateProductDVUC", "StatisticsRequired",
+        "DaysBetweenStats", "CheckConfirmedVSPickedUpDate", "AllowPostConfirmOrderChange",
+        "LockReferences", "EmailServer", "DefaultProductCoveredByGrant", "SMTPUseSSL",
+        "SMTPUserName", "SMTPPassword", "SMTPPort", "AllowPartialPalletTransfer",
+        "GrantPostDate", "NextMonitoredLeadTime", "MaxCaseLabels", "UseMixedProduct",
+        "AllowChangeDV", "TransCloseDate", "TransEndDate", "NeverFromBulk", "InvAdjByProdCat",
+        "ShowVAP", "ARStatementsFile", "UseProductNutritionFields", "HideSetToZero",
+        "DoingAutoVoidOWW", "AllowChangesToConfirmedReceipts", "MaxQuantity", "MaxFoodbankCost",
+        "MaxDonorValue", "MaxPrice", "MaxUnitWeight", "MaxReceivedWeight", "MaxServiceFee",
+        "CRDMAsSuffix", "agencyPickupReviewDay", "agencyPickupBeingReviewed",
+        "MaxAgencyPickupQuantity", "transformPCatWarn", "receiptWarehouseWarn",
+        "MaxWeightDiffOnTransform"};
+    QStringList saved;
+    QSet<QPair<int, int>> controls;
+    for (const FieldBinding &b : fieldBindings()) {
+        EXPECT_FALSE(controls.contains({int(b.set), b.index})) << b.column;
+        controls.insert({int(b.set), b.index});
+        if (b.save != SaveRule::NotSaved && !(b.flags & FieldBinding::Portal))
+            saved << QLatin1String(b.column);
+    }
+    QStringList expected;
+    for (const char *c : fieldList)
+        expected << QLatin1String(c);
+    EXPECT_EQ(expected.size(), 135);
+    EXPECT_EQ(saved, expected);
+    // Every control of the text and check box sets is bound, but the closed reason box.
+    EXPECT_EQ(controls.size(), 67 + 66 + 5 + 2 + 3 + 4);
+    Recordset row = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
+    for (const FieldBinding &b : fieldBindings())
+        if (!(b.flags & FieldBinding::Portal))
+            EXPECT_TRUE(row.hasField(QLatin1String(b.column))) << b.column;
+}
+
+TEST_F(FoodBankLoad, EachControlShowsItsColumnByItsRule)
+{
+    exec(QStringLiteral(
+        "UPDATE tblFoodBank SET Name = NULL, Phone = '(555)123-4567', Fax = NULL, "
+        "DefaultProductCoveredByGrant = 0, PickupTimeDefault = '2', UseARConfirmedDate = 1, "
+        "agencyPickupReviewDay = 2, InvAdjByProdCat = 1, UseGLInventory = 0, PostDonated = 0, "
+        "CurrentValue = 1.25, TransEndDate = NULL, OrderRef = 41"));
+    exec(QStringLiteral("DELETE FROM tblFoodbankPortal; INSERT INTO tblFoodbankPortal "
+                        "(FirstAppointment, LastAppointment, LunchStart, AfterLunch, "
+                        "OpenSaturdays) VALUES ('08:15', '16:00', NULL, '13:00', 1)"));
+    auto logic = open();
+    EXPECT_EQ(logic->txtFields[1], QString());
+    EXPECT_EQ(logic->mskFields[0], QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(logic->mskFields[1], QString());
+    EXPECT_TRUE(logic->chkFields[46]) << "Tick-not: 0 ticks";
+    EXPECT_EQ(logic->cmbFields1[1], QStringLiteral("2 - 24 Hours From Time of Order"));
+    EXPECT_EQ(logic->cmbFields1[2], QStringLiteral("2 - Confirmed Date"));
+    EXPECT_EQ(logic->cmbFields1[4], QStringLiteral("Monday"));
+    EXPECT_TRUE(logic->chkFields[53]);
+    EXPECT_FALSE(logic->chk53Enabled);
+    EXPECT_EQ(logic->txtFields[33], QStringLiteral("1.25"));
+    EXPECT_EQ(logic->txtFields[21], QStringLiteral("41"));
+    EXPECT_EQ(logic->dtpFields[0].date(), QDate(2000, 1, 1));
+    EXPECT_FALSE(logic->dtpFields[1].isValid());
+    EXPECT_EQ(logic->DTPicker1[0], QTime(8, 15));
+    EXPECT_EQ(logic->DTPicker1[3], QTime(16, 0));
+    EXPECT_FALSE(logic->DTPicker1[1].isValid()) << "no lunch break";
+    EXPECT_FALSE(logic->DTPicker1[2].isValid()) << "after lunch unread without a lunch";
+    EXPECT_TRUE(logic->chkFields[55]);
+    EXPECT_FALSE(logic->changed());
+    EXPECT_EQ(logic->rememberedNumber(), QStringLiteral("001"));
+
+    // Codes without an entry show no text; either ledger switch enables box 53.
+    exec(QStringLiteral("UPDATE tblFoodBank SET DefaultProductCoveredByGrant = 1, "
+                        "PickupTimeDefault = '9', UseARConfirmedDate = 0, "
+                        "agencyPickupReviewDay = 8, PostDonated = 1"));
+    exec(QStringLiteral("DELETE FROM tblFoodbankPortal"));
+    logic->Pop_frmForm();
+    EXPECT_FALSE(logic->chkFields[46]);
+    EXPECT_EQ(logic->cmbFields1[1], QString());
+    EXPECT_EQ(logic->cmbFields1[2], QStringLiteral("1 - Pickup Date"));
+    EXPECT_EQ(logic->cmbFields1[4], QString());
+    EXPECT_TRUE(logic->chk53Enabled);
+    // No portal row: the boxes are unticked, the times stay as they were.
+    EXPECT_FALSE(logic->chkFields[55]);
+    EXPECT_EQ(logic->DTPicker1[0], QTime(8, 15));
+}
+
+TEST_F(FoodBankLoad, UnDoPutsBackTheRowAsReadAtOpening)
+{
+    auto logic = open();
+    const auto txt = logic->txtFields;
+    const auto chk = logic->chkFields;
+    logic->txtFields[0] = QStringLiteral("XYZ");
+    logic->txtFields[1] = QStringLiteral("Edited");
+    logic->chkFields[28] = !logic->chkFields[28];
+    logic->cmbFields1[4] = QStringLiteral("Friday");
+    logic->setChanged();
+    logic->cmdAction_Click(3);
+    EXPECT_EQ(logic->txtFields, txt);
+    EXPECT_EQ(logic->chkFields, chk);
+    EXPECT_EQ(logic->cmbFields1[4], QStringLiteral("Monday"));
+    EXPECT_FALSE(logic->changed());
+    EXPECT_EQ(logic->rememberedNumber(), QStringLiteral("001"));
+}
+
+} // namespace

@@ -1,0 +1,189 @@
+#include "console/settings/OptionalDateEdit.h"
+#include "console/settings/frmFoodBank.h"
+#include "grid/GridView.h"
+#include "tests/console/settings/SettingsFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::console;
+using namespace quiv::test;
+
+namespace {
+
+class FoodBankWindow : public SettingsDb
+{
+protected:
+    void SetUp() override
+    {
+        SettingsDb::SetUp();
+        m_dataHome = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_data.path().toUtf8());
+        makeSaveable();
+        area.resize(1000, 760);
+        area.show();
+    }
+    void TearDown() override
+    {
+        if (form)
+            delete form->parentWidget();
+        qputenv("XDG_DATA_HOME", m_dataHome);
+    }
+
+    frmFoodBank *show()
+    {
+        form = ShowFoodBank(area, services());
+        return form;
+    }
+    QMdiSubWindow *sub() const { return qobject_cast<QMdiSubWindow *>(form->parentWidget()); }
+
+    QMdiArea area;
+    frmFoodBank *form = nullptr;
+
+private:
+    QTemporaryDir m_data;
+    QByteArray m_dataHome;
+};
+
+TEST_F(FoodBankWindow, OpensOnTheSettingsRowAndSavesWhenAnotherPageIsChosen)
+{
+    ASSERT_TRUE(show());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Food Bank Setup"));
+    EXPECT_TRUE(sub()->isVisible());
+    ASSERT_EQ(form->SSTab1->count(), 15);
+    EXPECT_EQ(form->SSTab1->tabText(8), QStringLiteral("&5 Accting"));
+    EXPECT_EQ(form->SSTab1->currentIndex(), 0);
+    EXPECT_EQ(form->lineEdit(1)->text(), QStringLiteral("Test"));
+    EXPECT_EQ(form->lineEdit(0)->maxLength(), 6);
+    EXPECT_EQ(form->lineEdit(53)->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form->chkFields[35]->isEnabled()) << "shown, never saved";
+    EXPECT_TRUE(form->lineEdit(13)->isHidden()) << "the TO boxes stay hidden";
+    EXPECT_FALSE(form->lineEdit(41)->isHidden()) << "the credit prompt can be mended";
+
+    form->lineEdit(1)->selectAll();
+    QTest::keyClicks(form->lineEdit(1), QStringLiteral("Harvest Pantry"));
+    EXPECT_TRUE(form->logic().changed());
+    form->SSTab1->setCurrentIndex(2);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(bank(QStringLiteral("Name")).toString(), QStringLiteral("Harvest Pantry"));
+    EXPECT_FALSE(form->logic().changed());
+}
+
+TEST_F(FoodBankWindow, ARefusedSaveShowsTheBoxItReset)
+{
+    ASSERT_TRUE(show());
+    form->lineEdit(54)->clear();
+    form->SSTab1->setCurrentIndex(4);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("SMTP Port must be a number (default is 25)!")});
+    EXPECT_EQ(form->lineEdit(54)->text(), QStringLiteral("25"));
+    EXPECT_EQ(form->SSTab1->currentIndex(), 10) << "the e-mail page is brought forward";
+    EXPECT_EQ(bank(QStringLiteral("SMTPPort")).toString(), QStringLiteral("25"));
+}
+
+TEST_F(FoodBankWindow, TypingAStateIsAnEditAndClosingAsksAboutIt)
+{
+    ASSERT_TRUE(show());
+    ASSERT_TRUE(form->cmbFields1[0]->isEditable());
+    EXPECT_GT(form->cmbFields1[0]->count(), 0) << "the state list of the system database";
+    QTest::keyClicks(form->cmbFields1[0]->lineEdit(), QStringLiteral("ZZ"));
+    EXPECT_TRUE(form->logic().changed());
+
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(sub()->close());
+    EXPECT_TRUE(sub()->isVisible());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save changes?")});
+
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    QPointer<QMdiSubWindow> frame = sub();
+    EXPECT_TRUE(frame->close());
+    form = nullptr; // closed for good
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(bank(QStringLiteral("State")).toString(), QStringLiteral("ZZ"));
+}
+
+TEST_F(FoodBankWindow, EnterMovesToTheNextBoxAndStillBreaksALineInAMemo)
+{
+    ASSERT_TRUE(show());
+    area.activateWindow();
+    form->lineEdit(0)->setFocus();
+    QTest::keyClick(form->lineEdit(0), Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), form->lineEdit(0));
+
+    form->SSTab1->setCurrentIndex(3);
+    QPlainTextEdit *memo = form->memo(24);
+    ASSERT_TRUE(memo);
+    memo->setFocus();
+    QTest::keyClicks(memo, QStringLiteral("Thanks"));
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(form->logic().txtFields[24], QStringLiteral("Thanks\n"));
+}
+
+TEST_F(FoodBankWindow, SaveAndCloseHidesTheWindowAndTheMenuReadsTheRowsAgain)
+{
+    ASSERT_TRUE(show());
+    form->lineEdit(1)->setText(QStringLiteral("Saved"));
+    form->cmdAction[0]->click();
+    EXPECT_FALSE(sub()->isVisible());
+    EXPECT_EQ(bank(QStringLiteral("Name")).toString(), QStringLiteral("Saved"));
+
+    exec(QStringLiteral("UPDATE tblFoodBank SET Name = 'From elsewhere'"));
+    frmFoodBank *again = ShowFoodBank(area, services());
+    EXPECT_EQ(again, form);
+    EXPECT_TRUE(sub()->isVisible());
+    EXPECT_EQ(form->lineEdit(1)->text(), QStringLiteral("From elsewhere"));
+}
+
+TEST_F(FoodBankWindow, TheAuditPageListsTheRowsAndKeepsTheUsersLayout)
+{
+    ASSERT_TRUE(show());
+    form->lineEdit(1)->setText(QStringLiteral("Audited"));
+    form->SSTab1->setCurrentIndex(frmFoodBank::kAuditPage);
+    grid::GridView *grid = form->gridOpen;
+    ASSERT_EQ(grid->totalRowCount(), 1);
+    const int key = grid->columnIndex(QStringLiteral("FoodbankAuditID"));
+    ASSERT_GE(key, 0);
+    EXPECT_TRUE(grid->isColumnHidden(key));
+    EXPECT_EQ(grid->caption(grid->columnIndex(QStringLiteral("TransactionDate"))),
+              QStringLiteral("TransactionDate"));
+
+    EXPECT_FALSE(QFile::exists(frmFoodBank::auditLayoutPath()));
+    grid->horizontalHeader()->moveSection(2, 4);
+    EXPECT_TRUE(QFile::exists(frmFoodBank::auditLayoutPath()));
+}
+
+TEST_F(FoodBankWindow, TheClosedDatesPageAddsADayThroughItsButtons)
+{
+    ASSERT_TRUE(show());
+    form->SSTab1->setCurrentIndex(frmFoodBank::kClosedDatesPage);
+    EXPECT_EQ(form->cmdAction[9]->text(), QStringLiteral("Insert"));
+    EXPECT_FALSE(form->cmdAction[11]->isVisibleTo(form));
+    form->dtpFields[2]->editor()->setDate(QDate(2030, 7, 4));
+    QTest::keyClicks(form->lineEdit(64), QStringLiteral("Holiday"));
+    EXPECT_FALSE(form->logic().changed()) << "the closed days are not part of the settings";
+    form->cmdAction[9]->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("tblClosedDate")), 1);
+    EXPECT_EQ(form->cmdAction[9]->text(), QStringLiteral("Edit"));
+    EXPECT_TRUE(form->positionLabel->isVisibleTo(form));
+    EXPECT_EQ(form->positionLabel->text(), QStringLiteral("Record 1 of 1"));
+    EXPECT_FALSE(form->lineEdit(64)->isEnabled());
+}
+
+} // namespace
