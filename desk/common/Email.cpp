@@ -6,6 +6,7 @@
 #include "dataserver/clsSYSServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/mail/SmtpClient.h"
+#include "platform/secrets/StoredSecret.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -34,7 +35,15 @@ bool Is_ValidEmail(const QString &address)
     return dot > 0;
 }
 
-QString storedSecret(const QString &stored) { return stored; }
+QString storedSecret(const QString &stored)
+{
+    try {
+        return secrets::unprotect(stored);
+    } catch (const secrets::SecretError &e) {
+        throw DataServerError(err::ItemNotFound, kMailSource,
+                              QStringLiteral("The SMTP password cannot be read: %1").arg(e.message()));
+    }
+}
 
 namespace {
 

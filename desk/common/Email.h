@@ -24,8 +24,9 @@ bool Send_Email(const Services &s, const QString &textBody, const QString &fromA
                 const QString &subject, const QStringList &attachments,
                 const QString &htmlBody = {});
 
-// The SMTP password as stored in the settings row, ready for use. Values written in the clear
-// by earlier versions are read as they are.
+// The SMTP password as stored in the settings row (sealed by the Food Bank Setup window), ready
+// for use. Values written in the clear by earlier versions are read as they are; a sealed value
+// that this workstation's key cannot open is raised as a DataServerError.
 QString storedSecret(const QString &stored);
 
 // Source of the errors of the mail transfer.

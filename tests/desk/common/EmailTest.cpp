@@ -1,5 +1,6 @@
 #include "dataserver/DataServerError.h"
 #include "desk/common/Email.h"
+#include "platform/secrets/StoredSecret.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
 
@@ -134,4 +135,30 @@ TEST_F(Email, TransferFailureIsRaised)
     }
 }
 
+TEST_F(Email, ASealedPasswordSignsInAsItsClearTextAndOneThatCannotBeOpenedIsRaised)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET SMTPUserName = 'mailer', "
+                                        "SMTPPassword = $1"),
+                         {secrets::protect(QStringLiteral("s3cret"))});
+    ASSERT_TRUE(Send_Email(services(), QStringLiteral("x"), QStringLiteral("me@bank.org"),
+                           {QStringLiteral("one@a.org")}, {}, QStringLiteral("s"), {}));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages().first().authPassword, QStringLiteral("s3cret"));
+
+    // A sealed value this workstation's key cannot open: nothing is sent.
+    QString damaged = secrets::protect(QStringLiteral("other"));
+    const qsizetype mid = damaged.size() / 2;
+    damaged[mid] = damaged[mid] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET SMTPPassword = $1"), {damaged});
+    try {
+        Send_Email(services(), QStringLiteral("x"), QStringLiteral("me@bank.org"),
+                   {QStringLiteral("one@a.org")}, {}, QStringLiteral("s"), {});
+        FAIL() << "no error";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), kMailSource);
+    }
+    EXPECT_EQ(sink.messages().size(), 1);
+}
+
 } // namespace
+
