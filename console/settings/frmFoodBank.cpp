@@ -26,8 +26,11 @@
 #include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quiv::console {
 namespace {
@@ -869,10 +872,11 @@ frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services)
         form = new frmFoodBank(std::move(services));
         QMdiSubWindow *sub = area.addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose, true);
-        // Wide enough for most page tabs and the longest captions, tall enough for the
-        // longest page; never below the least size of the original.
+        // Wide enough for every page tab where the area allows, tall enough for the longest
+        // page; never below the least size of the original.
+        const int tabsWidth = form->SSTab1->tabBar()->sizeHint().width() + 40;
         sub->resize(sub->sizeHint().expandedTo(QSize(kLeastWidth, kLeastHeight))
-                        .expandedTo(QSize(1000, 720))
+                        .expandedTo(QSize(std::max(1000, tabsWidth), 720))
                         .boundedTo(area.size().expandedTo(QSize(kLeastWidth, kLeastHeight))));
         QObject::connect(&area, &QMdiArea::subWindowActivated, form,
                          &frmFoodBank::subWindowActivated);
