@@ -56,10 +56,10 @@ TEST_F(StoredSecret, AValueInTheClearReadsAsItIsAndEmptyStaysEmpty)
 TEST_F(StoredSecret, AnotherKeyADamagedValueOrAMissingKeyAreRefused)
 {
     const QString stored = secrets::protect(QStringLiteral("secret"));
+    // A character in the middle: near the end, base64 padding bits would decode unchanged.
     QString damaged = stored;
-    damaged[damaged.size() - 3] = damaged[damaged.size() - 3] == QLatin1Char('A')
-                                      ? QLatin1Char('B')
-                                      : QLatin1Char('A');
+    const qsizetype mid = damaged.size() / 2;
+    damaged[mid] = damaged[mid] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_THROW(secrets::unprotect(damaged), secrets::SecretError);
     EXPECT_THROW(secrets::unprotect(QStringLiteral("$sb1$not base64!")), secrets::SecretError);
 
