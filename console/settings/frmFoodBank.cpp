@@ -5,6 +5,8 @@
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,28 +49,6 @@ const char *const kPageCaptions[] = {
 constexpr int kPages = 15;
 
 bool isMemo(int index) { return index == 23 || index == 24 || index == 25 || index == 45; }
-
-// The hourglass while the window reads, when there is a screen to show it on.
-class Hourglass
-{
-public:
-    Hourglass()
-        : m_on(qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_on)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~Hourglass()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-    }
-    Hourglass(const Hourglass &) = delete;
-    Hourglass &operator=(const Hourglass &) = delete;
-
-private:
-    bool m_on;
-};
 
 // A box wide enough for `chars` characters of its font.
 void fitWidth(QWidget *w, int chars)
@@ -601,7 +581,8 @@ void frmFoodBank::wire()
     for (int i = 0; i < int(cmdAction.size()); ++i)
         if (cmdAction[size_t(i)])
             connect(cmdAction[size_t(i)], &QPushButton::clicked, this,
-                    [this, i] { cmdAction_Click(i); });
+                    ui::guarded(QStringLiteral("cmdAction(%1)").arg(i),
+                                [this, i] { cmdAction_Click(i); }));
     connect(SSTab1, &QTabWidget::currentChanged, this, &frmFoodBank::tabChanged);
     connect(gridOpen, &grid::GridView::userLayoutChanged, this, [this] {
         const QString path = auditLayoutPath();
@@ -614,7 +595,7 @@ bool frmFoodBank::Pop_frmForm()
 {
     if (PassSelected.isNull())
         return false;
-    const Hourglass busy;
+    const ui::BusyCursor busy;
     if (!m_logic.Pop_frmForm())
         return false;
     display();
@@ -796,7 +777,7 @@ void frmFoodBank::tabChanged(int page)
 
 void frmFoodBank::showAudit()
 {
-    const Hourglass busy;
+    const ui::BusyCursor busy;
     const std::optional<Recordset> rows = m_logic.auditRows();
     if (!rows)
         return;
@@ -863,7 +844,7 @@ void frmFoodBank::subWindowActivated(QMdiSubWindow *window)
 frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services)
 {
     static QPointer<frmFoodBank> open;
-    const Hourglass busy;
+    const ui::BusyCursor busy;
     QCoreApplication::processEvents();
 
     frmFoodBank *form = open;
