@@ -8,10 +8,12 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/pgcluster.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
   -DQUIV_BUILD_TESTS=ON >/dev/null
-cmake --build build-bench --target dataserver_bench totals_bench list_bench list_window_bench
+cmake --build build-bench --target dataserver_bench totals_bench stock_bench list_bench \
+  list_window_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
 build-bench/benchmarks/totals_bench "$@"
+build-bench/benchmarks/stock_bench "$@"
 build-bench/benchmarks/list_bench "$@"
 build-bench/benchmarks/list_window_bench "$@"
