@@ -109,6 +109,27 @@ bool CheckConLogic::Pop_frmForm()
     return true;
 }
 
+CheckConLogic::NewRecordTexts CheckConLogic::newRecordTexts(const QString &connectSys,
+                                                            const QString &businessSchema)
+{
+    QStringList server;
+    for (const QString &item : connectSys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString key = item.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        if (key == QLatin1String("initial catalog") || key == QLatin1String("database")
+            || key == QLatin1String("provider"))
+            continue;
+        server.append(item.trimmed());
+    }
+    NewRecordTexts t;
+    t.fileDSNPath = server.isEmpty() ? QStringLiteral("Data Source=localhost")
+                                     : server.join(QLatin1Char(';'));
+    t.dbPath = QStringLiteral("Initial Catalog=") + businessSchema;
+    t.provider = QStringLiteral("Provider=PostgreSQL");
+    t.webDSNPath = QStringLiteral("User ID=USERID;Password=PASSWORD");
+    t.currentVersion = QStringLiteral("0.00.0000");
+    return t;
+}
+
 void CheckConLogic::AddNewConnection()
 {
     m_statement = QStringLiteral("Select * from tblSystem1 Where SysID = 0");
@@ -138,16 +159,19 @@ void CheckConLogic::LoadConnection()
         } catch (const std::exception &e) {
             qWarning("connection editor: first connection not read: %s", e.what());
         }
-        m_text[0] = QStringLiteral(
-            "Data Provider=SQLOLEDB.1;Integrated Security=SSPI;Persist Security Info=False");
-        m_text[1] = QStringLiteral("Initial Catalog=QUIVDATA;Data Source=ServerGoesHere");
-        m_text[2] = QStringLiteral("PROVIDER=MSDataShape.1");
+        QString connectSys = m_s.connectSys;
+        if (connectSys.isEmpty() && m_s.sys && m_s.sys->connection().isOpen())
+            connectSys = m_s.sys->connection().connectionString();
+        const NewRecordTexts texts = newRecordTexts(connectSys);
+        m_text[0] = texts.fileDSNPath;
+        m_text[1] = texts.dbPath;
+        m_text[2] = texts.provider;
         m_text[8] = m_text[0];
         m_text[7] = m_text[1];
         m_text[3] = reportsPath;
         m_text[9] = customReportsPath;
-        m_text[10] = QStringLiteral("User ID=USERID;Password=PASSWORD");
-        m_text[5] = QStringLiteral("1.00.0000");
+        m_text[10] = texts.webDSNPath;
+        m_text[5] = texts.currentVersion;
         m_text[6] = exePath;
         m_text[11] = QStringLiteral("1");
         m_text[13] = QStringLiteral("0");
@@ -201,8 +225,10 @@ bool CheckConLogic::validate(std::array<int, 5> &rules)
         if (i == 4)
             continue;
         if (m_text[i].trimmed().isEmpty()) {
-            dlg().inform(QStringLiteral("This field should not be blank!"));
             m_focus = i;
+            if (focusBox)
+                focusBox(i);
+            dlg().inform(QStringLiteral("This field should not be blank!"));
             return false;
         }
     }
@@ -210,9 +236,11 @@ bool CheckConLogic::validate(std::array<int, 5> &rules)
         bool ok = false;
         const int v = m_text[i].trimmed().toInt(&ok);
         if (!ok || v < -32768 || v > 32767) {
+            m_focus = i;
+            if (focusBox)
+                focusBox(i);
             dlg().inform(QStringLiteral("%1 must be a whole number from -32768 to 32767.")
                              .arg(QString::fromLatin1(kTextLabels[i])));
-            m_focus = i;
             return false;
         }
         rules[i - kFirstRule] = v;

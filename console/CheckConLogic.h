@@ -32,9 +32,24 @@ public:
 
     static inline const QString kNewVerb = QStringLiteral("NewCheckCon");
 
+    // Texts of a new connection record: PostgreSQL connection strings for a business schema on
+    // the system database's server (the two live on one server), and a version older than any
+    // program's, so that the next start upgrades the new database.
+    struct NewRecordTexts
+    {
+        QString fileDSNPath;    // the server part of the system connection string
+        QString dbPath;         // "Initial Catalog=" and the business schema
+        QString provider;
+        QString webDSNPath;     // a template whose two upper-case words are replaced
+        QString currentVersion;
+    };
+    static NewRecordTexts newRecordTexts(
+        const QString &connectSys, const QString &businessSchema = QStringLiteral("quivdata"));
+
     struct Services
     {
         clsSYSServer *sys = nullptr;
+        QString connectSys; // the system connection string; new records take its server
         Dialogs *dialogs = nullptr;
         QString userName; // signed-in administrator
         long sysID = 1;   // connection the administrator signed in to
@@ -78,6 +93,8 @@ public:
     bool loading() const { return m_loading; }
     // Box to put the focus on after a refused save, -1 when none.
     int focusField() const { return m_focus; }
+    // Puts the focus on a box before a message about it is shown.
+    std::function<void(int index)> focusBox;
 
 private:
     Dialogs &dlg() const;

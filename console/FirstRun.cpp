@@ -1,8 +1,10 @@
 #include "console/FirstRun.h"
 
+#include "console/CheckConLogic.h"
 #include "console/Globals.h"
 #include "console/modMain.h"
 #include "console/modUpgrades.h"
+#include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"
@@ -46,19 +48,70 @@ private:
     QTextStream &m_err;
 };
 
-// The connection string without its schema (and the provider, which means nothing here): the
-// server part of a connection record.
-QString serverPart(const QString &connect)
+// What the databases hold of a site already; every check reads the database itself, so that
+// an interrupted run is finished by the next one.
+struct SiteState
 {
-    QStringList kept;
-    for (const QString &item : connect.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = item.section(QLatin1Char('='), 0, 0).trimmed().toLower();
-        if (key == QLatin1String("initial catalog") || key == QLatin1String("database")
-            || key == QLatin1String("provider"))
-            continue;
-        kept.append(item.trimmed());
+    bool systemTables = false;
+    long sysID = 0;           // the site's connection record (the lowest key), 0 when none
+    QString stamp;            // its CurrentVersion
+    QString connectionName;
+    QStringList administrators;
+    bool warehouse = false;
+    bool adminWithoutWarehouse = false;
+
+    bool ready() const
+    {
+        return sysID != 0 && !stamp.isEmpty() && !administrators.isEmpty() && warehouse
+               && !adminWithoutWarehouse;
     }
-    return kept.join(QLatin1Char(';'));
+};
+
+SiteState readState(PgConnection &c, const QString &sysSchema, const QString &business)
+{
+    SiteState st;
+    const QString sys = sql::identifier(sysSchema);
+    auto exists = [&](const QString &schema, const char *table) {
+        return !c.query(QStringLiteral("SELECT to_regclass($1)::text"),
+                        {sql::identifier(schema) + QLatin1Char('.') + QLatin1String(table)})
+                    .Fields(0)
+                    .isNull();
+    };
+    st.systemTables = exists(sysSchema, "tblsystem1") && exists(sysSchema, "tbluser");
+    if (!st.systemTables)
+        return st;
+    const Recordset record = c.query(
+        QStringLiteral("SELECT SysID, COALESCE(CurrentVersion, ''), COALESCE(ConnectionName, '') "
+                       "FROM %1.tblSystem1 ORDER BY SysID LIMIT 1")
+            .arg(sys));
+    if (record.eof())
+        return st;
+    st.sysID = long(record.Fields(0).toLong());
+    st.stamp = record.Fields(1).toString();
+    st.connectionName = record.Fields(2).toString();
+    const Recordset admins = c.query(QStringLiteral("SELECT UserName, WarehouseID FROM %1.tblUser "
+                                                    "WHERE SysID = $1 AND GroupID = "
+                                                    "'ADMINISTRATOR' ORDER BY UserName")
+                                         .arg(sys),
+                                     {qint64(st.sysID)});
+    for (int i = 0; i < admins.RecordCount(); ++i) {
+        st.administrators << admins.value(i, 0).toString();
+        st.adminWithoutWarehouse = st.adminWithoutWarehouse || admins.value(i, 1).isNull();
+    }
+    st.warehouse = exists(business, "tblwarehouse")
+                   && !c.query(QStringLiteral("SELECT 1 FROM %1.tblWarehouse LIMIT 1")
+                                   .arg(sql::identifier(business)))
+                           .eof();
+    return st;
+}
+
+void printSignInHint(QTextStream &out, const SiteState &st, const QString &user,
+                     const QString &where)
+{
+    out << "Sign in to quivconsole as \"" << user << "\"";
+    if (!st.connectionName.isEmpty())
+        out << " (database \"" << st.connectionName << "\")";
+    out << " with " << where << ".\n";
 }
 
 } // namespace
@@ -118,6 +171,10 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
     }
     settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
                           QStringLiteral("SYSDBPath"), connectSys);
+    const CheckConLogic::NewRecordTexts texts = CheckConLogic::newRecordTexts(connectSys, business);
+    const QString server = texts.fileDSNPath;
+    const QString sys = sql::identifier(sysSchema);
+    const QString biz = sql::identifier(business);
 
     Globals g;
     g.gConnectSys = connectSys;
@@ -130,69 +187,185 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         err.flush();
     };
 
-    long sysID = 0;
     try {
-        const QString server = serverPart(connectSys);
+        // One first run at a time, and none while a quivconsole upgrades: a second one waits
+        // and then finds the site made.
+        schema::UpgradeLock lock(server, [&err] {
+            err << "Waiting for another quivconsole to finish with the databases ...\n";
+            err.flush();
+        });
         PgConnection admin;
         admin.open(server);
-        const Variant existing = admin.query(QStringLiteral("SELECT to_regclass($1)::text"),
-                                             {sql::identifier(sysSchema)
-                                              + QStringLiteral(".tblsystem1")})
-                                     .Fields(0);
-        if (!existing.isNull()
-            && admin.query(QStringLiteral("SELECT count(*) FROM %1.tblSystem1")
-                               .arg(sql::identifier(sysSchema)))
-                       .Fields(0)
-                       .toLong()
-                   > 0) {
+        SiteState st = readState(admin, sysSchema, business);
+        if (st.ready()) {
             out << "The databases are set up already (schema " << sysSchema << ").\n";
+            printSignInHint(out, st, st.administrators.first(),
+                            QStringLiteral("the password chosen when the site was set up"));
             return 0;
         }
+
         admin.execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1; "
                                      "CREATE SCHEMA IF NOT EXISTS %2")
-                          .arg(sql::identifier(sysSchema), sql::identifier(business)));
+                          .arg(sys, biz));
 
-        // The system tables first: the connection record needs tblSystem1.
-        PgConnection sys;
-        sys.open(connectSys);
-        schema::UpgradeOptions options;
-        options.programDir = m_options.programDir;
-        options.routines.systemSchema = sysSchema;
-        const schema::UpgradeReport report = UpgradeSteps().system(sys, options);
-        if (!report.ok) {
-            err << "quivconsole: the system schema could not be created: " << report.describe()
-                << '\n';
-            return 1;
+        if (st.sysID == 0) {
+            // The system tables first: the connection record needs tblSystem1.
+            PgConnection system;
+            system.open(connectSys);
+            schema::UpgradeOptions options;
+            options.programDir = m_options.programDir;
+            options.routines.systemSchema = sysSchema;
+            const schema::UpgradeReport report = UpgradeSteps().system(system, options);
+            if (!report.ok) {
+                err << "quivconsole: the system schema could not be created: "
+                    << report.describe() << '\n';
+                return 1;
+            }
+            const QString dataDir = m_options.dataDir.isEmpty() ? paths::userDataDir()
+                                                                : m_options.dataDir;
+            const QString reports = dataDir + QStringLiteral("/reports/");
+            const QString shared = dataDir + QStringLiteral("/programs/");
+            QDir().mkpath(reports + QStringLiteral("Custom"));
+            QDir().mkpath(shared);
+            // The record as the connection editor would write it: it can be saved as it stands.
+            system.execute(
+                QStringLiteral("INSERT INTO tblSystem1 (ConnectionName, FileDSNPath, DBPath, "
+                               "Provider, ClientFileDSNPath, ClientDBPath, ReportsDSN, "
+                               "ReportsPath, CustomReportsPath, WebDSNPath, EXEPath, "
+                               "CurrentVersion) VALUES ($1, $2, $3, $4, $2, $3, '', $5, $6, $7, "
+                               "$8, '')"),
+                {QStringLiteral("QUIVData"), texts.fileDSNPath, texts.dbPath, texts.provider,
+                 reports, reports + QStringLiteral("Custom/"), texts.webDSNPath, shared});
+            st = readState(admin, sysSchema, business);
         }
-        const QString reports = paths::userDataDir() + QStringLiteral("/reports/");
-        QDir().mkpath(reports);
-        sysID = long(sys.query(QStringLiteral(
-                                   "INSERT INTO tblSystem1 (ConnectionName, FileDSNPath, DBPath, "
-                                   "Provider, ClientFileDSNPath, ClientDBPath, ReportsDSN, "
-                                   "ReportsPath, CustomReportsPath, WebDSNPath, EXEPath, "
-                                   "CurrentVersion) VALUES ($1, $2, $3, '', $2, $3, '', $4, $5, "
-                                   "'', '', '') RETURNING SysID"),
-                               {QStringLiteral("QUIVData"), server,
-                                QStringLiteral("Initial Catalog=") + business, reports,
-                                reports + QStringLiteral("Custom/")})
-                         .Fields(0)
-                         .toLong());
-    } catch (const DataServerError &e) {
-        err << "quivconsole: " << e.display() << '\n';
-        return 1;
-    }
 
-    // The same upgrade as every later version's, then the stamp.
-    try {
-        g.gDataServer = std::make_unique<clsDataServer>();
-        g.gDataServer->setDialogs(&dialogs);
-        g.gDataServer->Set_SysID(sysID);
-        g.gDataServer->OpenCon_Data();
-        g.gSysID = sysID;
-        UpgradeSettings quiet; // no update report from a first run
-        UpgradeDriver driver(g, dialogs, env, quiet);
-        driver.upgradeConnectionDatabases(sysID, g.gDataServer->Connect_String(),
-                                          m_options.masterDir);
+        // The same upgrade as every later version's, then the stamp. A record that was never
+        // stamped is an interrupted first run's.
+        if (st.stamp.isEmpty()) {
+            g.gDataServer = std::make_unique<clsDataServer>();
+            g.gDataServer->setDialogs(&dialogs);
+            g.gDataServer->Set_SysID(st.sysID);
+            g.gDataServer->OpenCon_Data();
+            g.gSysID = st.sysID;
+            UpgradeSettings quiet; // no update report from a first run
+            UpgradeDriver driver(g, dialogs, env, quiet);
+            const schema::UpgradeReport report = driver.upgradeConnectionDatabases(
+                st.sysID, g.gDataServer->Connect_String(), m_options.masterDir);
+            for (const QString &line : report.notices + report.routineFailures)
+                err << line << '\n';
+            st = readState(admin, sysSchema, business);
+        }
+
+        // The first warehouse and the first administrator, asked for before anything is
+        // written; both go in together.
+        QString warehouseName;
+        if (!st.warehouse) {
+            if (m_options.ask)
+                warehouseName = m_options.ask(QStringLiteral("Name of the first warehouse [%1]: ")
+                                                  .arg(kDefaultWarehouse),
+                                              false)
+                                    .trimmed();
+            if (warehouseName.isEmpty())
+                warehouseName = kDefaultWarehouse;
+        }
+        QString user;
+        QString password;
+        bool madeUp = false;
+        if (st.administrators.isEmpty()) {
+            if (m_options.ask) {
+                user = m_options.ask(QStringLiteral("Administrator user name [%1]: ")
+                                         .arg(kDefaultAdministrator),
+                                     false)
+                           .trimmed();
+                for (;;) {
+                    password = m_options.ask(QStringLiteral("Password (empty: make one up): "),
+                                             true);
+                    if (password.isEmpty()
+                        || m_options.ask(QStringLiteral("The same password again: "), true)
+                               == password)
+                        break;
+                    err << "The two passwords differ; once more.\n";
+                }
+            }
+            if (user.isEmpty())
+                user = kDefaultAdministrator;
+            madeUp = password.isEmpty();
+            if (madeUp)
+                password = randomPassword();
+        }
+
+        Transaction tx(admin);
+        if (!st.warehouse) {
+            // Its first location as the warehouse setup makes it: "DOCK" and the warehouse's
+            // key, a pick location, both defaults of the warehouse.
+            const qint64 warehouse =
+                admin.query(QStringLiteral("INSERT INTO %1.tblWarehouse (WarehouseName) "
+                                           "VALUES ($1) RETURNING WarehouseID")
+                                .arg(biz),
+                            {warehouseName})
+                    .Fields(0)
+                    .toLong();
+            const QString dock = QStringLiteral("DOCK%1").arg(warehouse);
+            const qint64 location =
+                admin.query(QStringLiteral("INSERT INTO %1.tblLocation (WarehouseID, "
+                                           "LocationRef, LocationName, LocationType) "
+                                           "VALUES ($1, $2, $2, 'PICK') RETURNING LocationID")
+                                .arg(biz),
+                            {warehouse, dock})
+                    .Fields(0)
+                    .toLong();
+            admin.execute(QStringLiteral("UPDATE %1.tblWarehouse SET WarehouseRef = $2, "
+                                         "DefaultLocationID = $3, DefaultPickLocID = $3 "
+                                         "WHERE WarehouseID = $1")
+                              .arg(biz),
+                          {warehouse, QStringLiteral("WH%1").arg(warehouse), location});
+        }
+        const Variant firstWarehouse =
+            admin.query(QStringLiteral("SELECT min(WarehouseID) FROM %1.tblWarehouse").arg(biz))
+                .Fields(0);
+        if (!user.isEmpty())
+            admin.execute(QStringLiteral("INSERT INTO %1.tblUser (UserName, SysID, GroupID, "
+                                         "FullName, HashPassword, PasswordChangeRequired, "
+                                         "WarehouseID) VALUES ($1, $2, 'ADMINISTRATOR', "
+                                         "'Administrator', $3, $4, $5)")
+                              .arg(sys),
+                          {user, qint64(st.sysID), passwordHash(password), madeUp ? 1 : 0,
+                           firstWarehouse});
+        // Administrators of an earlier first run that made no warehouse get this one.
+        admin.execute(QStringLiteral("UPDATE %1.tblUser SET WarehouseID = $2 WHERE SysID = $1 "
+                                     "AND GroupID = 'ADMINISTRATOR' AND WarehouseID IS NULL")
+                          .arg(sys),
+                      {qint64(st.sysID), firstWarehouse});
+        // The administrators' group holds every entry of the catalogue, so that it shows in the
+        // group lists and its users may use all of the client.
+        admin.execute(QStringLiteral("INSERT INTO %1.tblMenuGroup (GroupID, MenuID, SysID) "
+                                     "SELECT 'ADMINISTRATOR', m.MenuID, $1 FROM %1.tblMenu m "
+                                     "WHERE NOT EXISTS (SELECT 1 FROM %1.tblMenuGroup x "
+                                     "WHERE x.GroupID = 'ADMINISTRATOR' AND x.MenuID = m.MenuID "
+                                     "AND x.SysID = $1)")
+                          .arg(sys),
+                      {qint64(st.sysID)});
+        tx.commit();
+        st = readState(admin, sysSchema, business);
+
+        out << "Created the system schema " << sysSchema << ", the business schema " << business
+            << " and connection record " << st.sysID << ".\n";
+        if (!warehouseName.isEmpty())
+            out << "First warehouse: " << warehouseName << '\n';
+        if (user.isEmpty()) {
+            printSignInHint(out, st, st.administrators.value(0),
+                            QStringLiteral("the password chosen when the site was set up"));
+        } else {
+            out << "Administrator: " << user << '\n';
+            if (madeUp) {
+                out << "Password (shown only this once; it must be changed at the first "
+                       "sign-in): "
+                    << password << '\n';
+                printSignInHint(out, st, user, QStringLiteral("the password shown above"));
+            } else {
+                printSignInHint(out, st, user, QStringLiteral("the password you typed"));
+            }
+        }
     } catch (const DataServerError &e) {
         err << "quivconsole: " << e.display() << '\n';
         return 1;
@@ -200,43 +373,6 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         err << "quivconsole: " << f.step << ": " << f.number << " - " << f.description << '\n';
         return 1;
     }
-
-    // The first administrator.
-    QString user;
-    QString password;
-    if (m_options.ask) {
-        user = m_options.ask(QStringLiteral("Administrator user name [admin]: "), false).trimmed();
-        for (;;) {
-            password = m_options.ask(QStringLiteral("Password (empty: make one up): "), true);
-            if (password.isEmpty()
-                || m_options.ask(QStringLiteral("The same password again: "), true) == password)
-                break;
-            err << "The two passwords differ; once more.\n";
-        }
-    }
-    if (user.isEmpty())
-        user = QStringLiteral("admin");
-    const bool madeUp = password.isEmpty();
-    if (madeUp)
-        password = randomPassword();
-    try {
-        PgConnection sys;
-        sys.open(connectSys);
-        sys.execute(QStringLiteral("INSERT INTO tblUser (UserName, SysID, GroupID, FullName, "
-                                   "HashPassword, PasswordChangeRequired) "
-                                   "VALUES ($1, $2, 'ADMINISTRATOR', 'Administrator', $3, $4)"),
-                    {user, qint64(sysID), passwordHash(password), madeUp ? 1 : 0});
-    } catch (const DataServerError &e) {
-        err << "quivconsole: the administrator could not be added: " << e.display() << '\n';
-        return 1;
-    }
-
-    out << "Created the system schema " << sysSchema << ", the business schema " << business
-        << " and connection record " << sysID << ".\n";
-    out << "Administrator: " << user << '\n';
-    if (madeUp)
-        out << "Password (shown only this once; it must be changed at the first sign-in): "
-            << password << '\n';
     return 0;
 }
 

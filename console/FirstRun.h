@@ -10,8 +10,10 @@ namespace quiv::console {
 
 // The first run of a new site (`quivconsole --first-run`, used by ./quiv run): with an empty
 // database it creates the system and business schemas through the upgrades, one connection
-// record for them, stamps them with the program's version, and adds the first administrator.
-// A database that has connection records already is left alone.
+// record for them stamped with the program's version, the first warehouse with its first
+// location, and the first administrator, whose default warehouse it is. Every step looks for
+// its work first, so a run that was interrupted is finished by the next one; two at once make
+// one site. A site that has its administrator is left alone.
 class FirstRun
 {
 public:
@@ -20,10 +22,15 @@ public:
         QString programDir;                             // where quivconsole.ini lies
         QString businessSchema = QStringLiteral("quivdata");
         QString masterDir;                              // query-tool seed folder
-        // Asks on the terminal; null when nobody is there to answer (then the administrator is
-        // "admin" with a random password that is printed once and must be changed at sign-in).
+        QString dataDir;                                // report and shared program folders
+        // Asks on the terminal; null when nobody is there to answer (then the warehouse gets its
+        // default name and the administrator is "admin" with a random password that is
+        // printed once and must be changed at sign-in).
         std::function<QString(const QString &prompt, bool secret)> ask;
     };
+
+    static inline const QString kDefaultWarehouse = QStringLiteral("Main Warehouse");
+    static inline const QString kDefaultAdministrator = QStringLiteral("admin");
 
     explicit FirstRun(Options options);
 

@@ -24,7 +24,6 @@ struct Globals
     QString gConnectDataAdmin;  // business connection string of the current connection row
     QString gReportsPathAdmin;  // ReportsPath of that row
     QString gEXEPath;           // EXEPath of that row
-    QString gDBType = QStringLiteral("SQLServer");
     QString gCustomerType;
     bool gUseBarCode = false;
     bool gAllowCodeDelete = false;

@@ -212,7 +212,7 @@ void MenuGroupLogic::revoke(QStringList items)
 
 void MenuGroupLogic::deleteGroup()
 {
-    if (!dlg().askYesNo(QStringLiteral("OK to Delete Group?")))
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("OK to Delete Group?")))
         return;
     if (!m_inGroup.isEmpty())
         revoke(m_inGroup);

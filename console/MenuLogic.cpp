@@ -139,10 +139,10 @@ void MenuLogic::deleteRows(const QList<int> &rows)
             chosen.append(row);
     if (chosen.isEmpty())
         return;
-    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
-                                       "delete the row(s) or No to exit.")
-                            .arg(chosen.size()),
-                        QStringLiteral("Delete Rows")))
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("You have selected %1 row(s) for deletion. "
+                                                "Choose Yes to delete the row(s) or No to exit.")
+                                     .arg(chosen.size()),
+                                 QStringLiteral("Delete Rows")))
         return;
 
     QJsonArray keys;

@@ -38,67 +38,7 @@ const QString kRowChanged = QStringLiteral(
     "Row cannot be located for updating. Some values may have been changed since it was last "
     "read.");
 
-enum class CharClass { Special, Digit, Capital, Small, Refused };
-
-CharClass classOf(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u == 34 || u == 39 || u < 33 || u > 126 || (u >= 91 && u <= 96))
-        return CharClass::Refused;
-    if (u >= 48 && u <= 57)
-        return CharClass::Digit;
-    if (u >= 65 && u <= 90)
-        return CharClass::Capital;
-    if (u >= 97 && u <= 122)
-        return CharClass::Small;
-    return CharClass::Special; // 33-47, 58-64, 123-126 less the refused ones
-}
-
-int ruleOf(const Recordset &r, const char *column, int fallback)
-{
-    if (!r.hasField(QLatin1String(column)))
-        return fallback;
-    const Variant v = r.Fields(QLatin1String(column));
-    return v.isNull() ? fallback : v.toInt();
-}
-
 } // namespace
-
-PasswordRuleBreach checkPasswordRules(const QString &password, const PasswordRules &rules)
-{
-    const int minChars = qMax(rules.minChars, 1);
-    if (password.size() < minChars)
-        return {QStringLiteral("New password must be at least %1 characters long! Please try "
-                               "again.")
-                    .arg(minChars)};
-    int specials = 0;
-    int digits = 0;
-    int capitals = 0;
-    for (QChar c : password) {
-        switch (classOf(c)) {
-        case CharClass::Refused:
-            return {QStringLiteral("Character '%1' is not allowed in a password").arg(c), false};
-        case CharClass::Special:
-            ++specials;
-            break;
-        case CharClass::Digit:
-            ++digits;
-            break;
-        case CharClass::Capital:
-            ++capitals;
-            break;
-        case CharClass::Small:
-            break;
-        }
-    }
-    if (specials < rules.specialChars)
-        return {QStringLiteral("You do not have the required number of Special characters!")};
-    if (digits < rules.numbers)
-        return {QStringLiteral("You do not have the required number of Number characters!")};
-    if (capitals < rules.caps)
-        return {QStringLiteral("You do not have the required number of Capital letters!")};
-    return {};
-}
 
 UserLogic::UserLogic(Services services) : m_s(std::move(services)) {}
 
@@ -233,21 +173,6 @@ void UserLogic::LoadUser()
     }
 }
 
-bool UserLogic::readRules(PasswordRules &rules)
-{
-    Recordset r;
-    sys().GetRst_SYS(QStringLiteral("Select * From tblSystem1 Where SYSID = %1")
-                            .arg(sql::number(qint64(m_s.sysID))),
-                        r);
-    if (r.eof())
-        return true; // no record: the defaults (a password is never empty)
-    rules.minChars = ruleOf(r, "PasswordMinChars", 0);
-    rules.specialChars = ruleOf(r, "PasswordSpecialChars", 0);
-    rules.numbers = ruleOf(r, "PasswordNumbers", 0);
-    rules.caps = ruleOf(r, "PasswordCaps", 0);
-    return true;
-}
-
 bool UserLogic::SaveUser()
 {
     m_focusUserName = false;
@@ -272,7 +197,7 @@ bool UserLogic::SaveUser()
     if (setPassword) {
         PasswordRules rules;
         try {
-            readRules(rules);
+            rules = PasswordRules::read(sys().connection(), m_s.sysID);
         } catch (const DataServerError &e) {
             dlg().inform(e.description(), {}, Dialogs::Icon::Information);
             return false;
@@ -412,7 +337,7 @@ void UserLogic::DeleteUser()
             dlg().inform(lastAdmin, {}, Dialogs::Icon::Critical);
             return;
         }
-        if (!dlg().askYesNo(QStringLiteral("OK to Delete?")))
+        if (!dlg().askYesNoDefaultNo(QStringLiteral("OK to Delete?")))
             return;
 
         Transaction tx(c);

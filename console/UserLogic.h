@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/PasswordRules.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 
@@ -16,25 +17,6 @@ class clsSYSServer;
 } // namespace quiv
 
 namespace quiv::console {
-
-// Password rules of a connection record (tblSystem1); a rule that is Null imposes nothing.
-struct PasswordRules
-{
-    int minChars = 1;
-    int specialChars = 0;
-    int numbers = 0;
-    int caps = 0;
-};
-
-// The first rule a password breaks, as the message that says so, with its icon; an empty text
-// when the password obeys them all. A password is never empty, whatever the length rule says.
-struct PasswordRuleBreach
-{
-    QString message;
-    bool exclamation = true;
-    bool broken() const { return !message.isEmpty(); }
-};
-PasswordRuleBreach checkPasswordRules(const QString &password, const PasswordRules &rules);
 
 // "User Maintenance" without its widgets: the users of the current connection, one shown at a
 // time, their rights, group and password, and the settings audit of the period-override right.
@@ -113,7 +95,6 @@ private:
     clsDataServer &data() const;
     void NewUser();
     void DeleteUser();
-    bool readRules(PasswordRules &rules);
     QString userTable();
     void clearValues();
 

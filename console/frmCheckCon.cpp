@@ -26,6 +26,7 @@ CheckConLogic::Services programServices()
 {
     CheckConLogic::Services s;
     s.sys = g().gSysServer.get();
+    s.connectSys = g().gConnectSys;
     s.userName = g().gUserName;
     s.sysID = g().gSysID;
     s.checkSystemDatabase = [] { CheckSystemDatabase(g().gConnectSys); };
@@ -42,6 +43,10 @@ frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
     setObjectName(QStringLiteral("frmCheckCon"));
     setWindowTitle(m_logic.caption());
     build();
+    m_logic.focusBox = [this](int i) {
+        if (i >= 0 && i < CheckConLogic::kTexts && txtFields[i])
+            txtFields[i]->setFocus();
+    };
 }
 
 void frmCheckCon::build()

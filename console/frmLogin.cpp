@@ -3,12 +3,7 @@
 #include "console/frmMain.h"
 #include "console/frmSplash.h"
 #include "console/modMain.h"
-#include "dataserver/DataServerError.h"
-#include "dataserver/PasswordHash.h"
-#include "dataserver/PgConnection.h"
-#include "dataserver/SharedConnections.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
@@ -20,156 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quiv::console {
-namespace {
 
-const QString kAdministrator = QStringLiteral("ADMINISTRATOR");
-const QString kPasswordRight = QStringLiteral("WwbnDtLa");
-
-} // namespace
-
-LoginLogic::LoginLogic(Globals &g, Dialogs &dialogs, QString programDir)
-    : m_g(g), m_dialogs(dialogs), m_programDir(std::move(programDir))
-{}
-
-bool LoginLogic::Form_Load()
-{
-    if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
-        return false;
-    m_connections.clear();
-    try {
-        const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
-            "SELECT SysID, ConnectionName FROM tblSystem1 WHERE Inactive = 0 ORDER BY SysID"));
-        for (int i = 0; i < rows.RecordCount(); ++i)
-            m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
-    } catch (const DataServerError &e) {
-        // An empty list: OK then says that no connection was chosen.
-        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Warning);
-    }
-    return true;
-}
-
-int LoginLogic::preselectedIndex() const
-{
-    const QString stored = settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                                QStringLiteral("Default"),
-                                                QStringLiteral("CurrentSystemID"));
-    bool ok = false;
-    long key = stored.trimmed().toLong(&ok);
-    if (stored.isEmpty())
-        key = m_g.gSysID;
-    else if (!ok)
-        return -1;
-    for (int i = 0; i < m_connections.size(); ++i)
-        if (m_connections[i].sysID == key)
-            return i;
-    return -1;
-}
-
-QString LoginLogic::quickSignInUser()
-{
-    return settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
-                                QStringLiteral("QuickSignInUser"));
-}
-
-bool LoginLogic::changePassword(const QString &userName, long sysID)
-{
-    QString newPassword;
-    if (!askNewPassword || !askNewPassword(newPassword) || newPassword.isEmpty()) {
-        m_dialogs.inform(QStringLiteral("You must choose a new password before you can sign "
-                                        "in."),
-                         QStringLiteral("Login"), Dialogs::Icon::None);
-        return false;
-    }
-    m_g.gSysServer->connection().execute(
-        QStringLiteral("UPDATE tblUser SET HashPassword = $1, PasswordChangeRequired = 0, "
-                       "LastPasswordChange = LOCALTIMESTAMP(0) "
-                       "WHERE UserName = $2 AND SysID = $3"),
-        {passwordHash(newPassword), userName, qint64(sysID)});
-    return true;
-}
-
-LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
-                                     std::optional<long> sysID)
-{
-    if (userName.isEmpty() && password.isEmpty())
-        return Result::EndProgram;
-
-    try {
-        if (!sysID)
-            throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
-                                  QStringLiteral("Invalid use of Null (no database chosen)"));
-        if (!m_g.gSysServer)
-            throw DataServerError(err::ConnectionFailed, kProgramTitle,
-                                  QStringLiteral("The system database is not open."));
-        // The hash is compared by the database, so the password itself goes nowhere.
-        const Recordset user = m_g.gSysServer->connection().query(
-            QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired, "
-                           "CASE WHEN HashPassword = $3 THEN 'WwbnDtLa' "
-                           "ELSE 'PasswordWrong' END AS Password "
-                           "FROM tblUser WHERE UserName = $1 AND SysID = $2"),
-            {userName, qint64(*sysID), passwordHash(password)});
-        if (user.eof()) {
-            m_dialogs.inform(QStringLiteral("Username not on file. See System Administrator!"),
-                             kProgramTitle, Dialogs::Icon::Warning);
-            return Result::RetryUserName;
-        }
-        // Before the password: the group is told whatever was typed as password.
-        if (user.Fields(QStringLiteral("GroupID")).toString() != kAdministrator) {
-            m_dialogs.inform(QStringLiteral("You are not an ADMINISTRATOR, try again!"),
-                             QStringLiteral("ADMINISTRATOR Failure"), Dialogs::Icon::None);
-            return Result::RetryUserName;
-        }
-        if (user.Fields(QStringLiteral("Password")).toString() != kPasswordRight) {
-            m_dialogs.inform(QStringLiteral("Invalid Password, try again!"),
-                             QStringLiteral("Login"), Dialogs::Icon::None);
-            return Result::RetryPassword;
-        }
-        if (user.Fields(QStringLiteral("UserDisabled")).toBool()) {
-            m_dialogs.inform(QStringLiteral("Your account is disabled. Please see your system "
-                                            "Administrator"),
-                             kProgramTitle, Dialogs::Icon::None);
-            return Result::EndProgram;
-        }
-        if (user.Fields(QStringLiteral("PasswordChangeRequired")).toBool()
-            && !changePassword(userName, *sysID))
-            return Result::RetryPassword;
-
-        m_g.gUserName = userName;
-        m_g.gSysID = *sysID;
-        const QString key = QString::number(*sysID);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
-                              QStringLiteral("CurrentSystemID"), key);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), userName,
-                              QStringLiteral("CurrentSystemID"), key);
-    } catch (const DataServerError &e) {
-        m_dialogs.inform(QStringLiteral("%1 %2\nUser Login").arg(e.number()).arg(e.description()),
-                         kProgramTitle, Dialogs::Icon::None);
-        return Result::EndProgram;
-    }
-
-    try {
-        if (!m_g.gDataServer) {
-            m_g.gDataServer = std::make_unique<clsDataServer>();
-            m_g.gDataServer->setDialogs(&m_dialogs);
-        }
-        m_g.gDataServer->Set_SysID(m_g.gSysID);
-        m_g.gDataServer->OpenCon_Data();
-        m_g.gConnectData = m_g.gDataServer->Connect_String();
-    } catch (const DataServerError &e) {
-        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
-        return Result::EndProgram;
-    }
-    if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
-        return Result::EndProgram;
-    if (showMainWindow)
-        showMainWindow();
-    return Result::SignedIn;
-}
-
-bool askNewPasswordDialog(QWidget *parent, QString &newPassword)
+bool askNewPasswordDialog(QWidget *parent, QString &newPassword, QString &confirmation)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Change Password"));
@@ -185,17 +36,13 @@ bool askNewPasswordDialog(QWidget *parent, QString &newPassword)
     form->addRow(new QLabel(QStringLiteral("Your password must be changed before you sign in."),
                             &dialog));
     form->addRow(QStringLiteral("&New Password:"), first);
-    form->addRow(QStringLiteral("&Confirm Password:"), second);
+    form->addRow(QStringLiteral("&Confirm New:"), second);
     form->addRow(buttons);
-    while (dialog.exec() == QDialog::Accepted) {
-        if (first->text() == second->text()) {
-            newPassword = first->text();
-            return true;
-        }
-        second->clear();
-        second->setFocus();
-    }
-    return false;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    newPassword = first->text();
+    confirmation = second->text();
+    return true;
 }
 
 frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWidget *parent)
@@ -245,7 +92,9 @@ frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWid
     connect(cmdCancel, &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("cmdCancel_Click"), [this] { cmdCancel_Click(); }));
 
-    m_logic.askNewPassword = [this](QString &pw) { return askNewPasswordDialog(this, pw); };
+    m_logic.askNewPassword = [this](QString &pw, QString &confirmation) {
+        return askNewPasswordDialog(this, pw, confirmation);
+    };
     m_logic.showMainWindow = [&g] {
         auto *main = new frmMain;
         main->setAttribute(Qt::WA_DeleteOnClose);
@@ -322,6 +171,26 @@ void frmLogin::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void frmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Below the splash form, which stays open behind it until the sign-in succeeds; above it
+    // when the screen has no room below.
+    const frmSplash *splash = frmSplash::current();
+    const QScreen *screen = splash ? splash->screen() : nullptr;
+    if (!splash || !splash->isVisible() || !screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QRect s = splash->frameGeometry();
+    const QSize me = frameGeometry().size();
+    QPoint at(s.center().x() - me.width() / 2, s.bottom() + 12);
+    if (at.y() + me.height() > area.bottom())
+        at.setY(s.top() - 12 - me.height());
+    at.setX(qBound(area.left(), at.x(), area.right() - me.width()));
+    at.setY(qBound(area.top(), at.y(), area.bottom() - me.height()));
+    move(at);
 }
 
 void frmLogin::reject() { cmdCancel_Click(); }

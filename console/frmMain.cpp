@@ -15,6 +15,7 @@
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
 #include "console/settings/frmFoodBank.h"
+#include "dataserver/ConnectionString.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "grid/GridView.h"
@@ -23,6 +24,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/HelpWindow.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocumentFragment>
@@ -145,7 +146,7 @@ const std::vector<MenuDef> &menuTable()
           {"mnuCreateBlankDatabase", "Create Blank Database", Hidden | Disabled},
           {"mnuActionsSetPalletID", "Set Pallet IDs by Warehouse"},
           {"mnuZeroBalanceGrants", "Update SumInventory"},
-          {"mnuUpdatetblProductXWH2", "Update tblProductXWH2"}}},
+          {"mnuUpdatetblProductXWH2", "Update tblProductXWH2", Later}}},
         {"mnuWEB", "WE&B Ordering", Hidden,
          {{"mnuWEBProcessOrders", "&Process Orders", Later},
           {"mnuWebInventory", "&Inventory File", Disabled}}},
@@ -171,22 +172,23 @@ struct ToolButton
     const char *key;
     const char *theme;
     QStyle::StandardPixmap fallback;
+    bool command; // false: the button has no work, and is hidden
 };
 
 const ToolButton kToolButtons[] = {
-    {"New", "document-new", QStyle::SP_FileIcon},
-    {"Open", "document-open", QStyle::SP_DialogOpenButton},
-    {"Save", "document-save", QStyle::SP_DialogSaveButton},
-    {"Print", "document-print", QStyle::SP_CustomBase},
-    {"Cut", "edit-cut", QStyle::SP_CustomBase},
-    {"Copy", "edit-copy", QStyle::SP_CustomBase},
-    {"Paste", "edit-paste", QStyle::SP_CustomBase},
-    {"Bold", "format-text-bold", QStyle::SP_CustomBase},
-    {"Italic", "format-text-italic", QStyle::SP_CustomBase},
-    {"Underline", "format-text-underline", QStyle::SP_CustomBase},
-    {"Align Left", "format-justify-left", QStyle::SP_CustomBase},
-    {"Center", "format-justify-center", QStyle::SP_CustomBase},
-    {"Align Right", "format-justify-right", QStyle::SP_CustomBase},
+    {"New", "document-new", QStyle::SP_FileIcon, false},
+    {"Open", "document-open", QStyle::SP_DialogOpenButton, false},
+    {"Save", "document-save", QStyle::SP_DialogSaveButton, false},
+    {"Print", "document-print", QStyle::SP_CustomBase, false},
+    {"Cut", "edit-cut", QStyle::SP_CustomBase, true},
+    {"Copy", "edit-copy", QStyle::SP_CustomBase, true},
+    {"Paste", "edit-paste", QStyle::SP_CustomBase, true},
+    {"Bold", "format-text-bold", QStyle::SP_CustomBase, false},
+    {"Italic", "format-text-italic", QStyle::SP_CustomBase, false},
+    {"Underline", "format-text-underline", QStyle::SP_CustomBase, false},
+    {"Align Left", "format-justify-left", QStyle::SP_CustomBase, false},
+    {"Center", "format-justify-center", QStyle::SP_CustomBase, false},
+    {"Align Right", "format-justify-right", QStyle::SP_CustomBase, false},
 };
 
 // What the setup windows take from the program.
@@ -271,7 +273,6 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuEditCopy"), [this] { mnuEditCopy_Click(); }},
         {QStringLiteral("mnuEditPaste"), [this] { mnuEditPaste_Click(); }},
         {QStringLiteral("mnuDBCheckCon"), [this] { ShowConnections(*this); }},
-        {QStringLiteral("mnuUpdatetblProductXWH2"), [] { UpdateProductXWH2(); }},
         {QStringLiteral("mnuActionsLoadFADonors"), [this] { mnuActionsLoadFADonors_Click(); }},
         {QStringLiteral("mnuUsersMaint"), [this] { ShowUserMaintenance(*this); }},
         {QStringLiteral("mnuSetupFoodbank"), withData([this](clsDataServer &d) {
@@ -355,6 +356,21 @@ void frmMain::buildMenus()
         }
     }
 
+    // Entries whose work is not open to this user, or needs a setting the site lacks, are
+    // greyed rather than doing nothing when chosen.
+    const QString maintenanceUser = maintenanceUserName();
+    const bool maintenance = !maintenanceUser.isEmpty() && g().gUserName == maintenanceUser;
+    for (const char *entry : {"mnuActionsSetPalletID", "mnuCreateBlankDatabase"})
+        if (QAction *a = m_actions.value(QLatin1String(entry)); a && a->isVisible())
+            a->setEnabled(maintenance);
+    for (const auto &[entry, key] : {std::pair{"mnuHelpZARN", "SupportURL"},
+                                     std::pair{"mnuHelpUpdate", "UpdateURL"}})
+        m_actions.value(QLatin1String(entry))
+            ->setEnabled(!settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                               QLatin1String(key))
+                              .trimmed()
+                              .isEmpty());
+
     connect(m_actions.value(QStringLiteral("mnuViewToolbar")), &QAction::toggled, this,
             [this](bool on) {
                 if (m_toolBar)
@@ -410,6 +426,7 @@ void frmMain::buildToolBar()
         QAction *a = m_toolBar->addAction(icon, key);
         a->setObjectName(key);
         a->setToolTip(key);
+        a->setVisible(b.command);
         connect(a, &QAction::triggered, this,
                 ui::guarded(key, [this, key] { tbToolBar_ButtonClick(key); }));
     }
@@ -621,10 +638,7 @@ void frmMain::mnuEditPaste_Click()
 
 void frmMain::tbToolBar_ButtonClick(const QString &key)
 {
-    if (key == QLatin1String("New") || key == QLatin1String("Open")
-        || key == QLatin1String("Save"))
-        dlg().inform(QStringLiteral("Add '%1' button code.").arg(key));
-    else if (key == QLatin1String("Cut"))
+    if (key == QLatin1String("Cut"))
         mnuEditCut_Click();
     else if (key == QLatin1String("Copy"))
         mnuEditCopy_Click();
@@ -632,18 +646,18 @@ void frmMain::tbToolBar_ButtonClick(const QString &key)
         mnuEditPaste_Click();
 }
 
-QString frmMain::helpProgramPath(const QString &programDir)
+QString frmMain::helpGuidePath(const QString &programDir)
 {
     QString dir = programDir;
     dir.replace(QStringLiteral("OrvindaleSvr"), QStringLiteral("OrvindaleHelp"));
-    return dir + QStringLiteral("/OrvindaleHelp");
+    return dir + QStringLiteral("/help/quivconsole.html");
 }
 
 void frmMain::mnuHelpContents_Click()
 {
-    const QString program = helpProgramPath(paths::programDir());
-    if (!QProcess::startDetached(program, {}))
-        dlg().inform(QStringLiteral("53 - File not found: ") + program);
+    const QString guide = helpGuidePath(paths::programDir());
+    if (!showHelpFile(guide, QStringLiteral("quivconsole Help"), this))
+        dlg().inform(QStringLiteral("53 - File not found: ") + guide);
 }
 
 void frmMain::mnuActionsLoadFADonors_Click()
@@ -658,9 +672,27 @@ void frmMain::mnuActionsLoadFADonors_Click()
 void frmMain::mnuHelpAbout_Click()
 {
     auto *about = new frmSplash(this);
+    about->showAbout(connectionDescription());
     about->setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     about->setWindowModality(Qt::ApplicationModal);
     about->show();
+}
+
+QString frmMain::connectionDescription() const
+{
+    const QString name = m_system.isOpen() && !m_system.eof()
+                             ? m_system.Fields(QStringLiteral("ConnectionName")).toString()
+                             : QString();
+    const ConnectionString connect(g().gConnectData);
+    QString where = connect.schema();
+    QString server = connect.value(QStringLiteral("Data Source"));
+    if (server.isEmpty())
+        server = connect.value(QStringLiteral("host"));
+    if (!server.isEmpty())
+        where += QStringLiteral(" on ") + server;
+    if (name.isEmpty())
+        return where;
+    return where.isEmpty() ? name : name + QStringLiteral(" (") + where + QLatin1Char(')');
 }
 
 void frmMain::openWebPage(const QString &settingKey)

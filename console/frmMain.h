@@ -62,9 +62,11 @@ public:
     // The splash form as the About box, modal.
     void mnuHelpAbout_Click();
 
-    // The help program: the program folder with "OrvindaleSvr" replaced by "OrvindaleHelp",
-    // then the program file OrvindaleHelp.
-    static QString helpProgramPath(const QString &programDir);
+    // The user guide shipped with the program: under the program folder with "OrvindaleSvr"
+    // replaced by "OrvindaleHelp", the file help/quivconsole.html.
+    static QString helpGuidePath(const QString &programDir);
+    // The database the program works on, as the About box names it.
+    QString connectionDescription() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -399,7 +399,9 @@ void frmSearch::find()
     const QString needle = text.toLower();
     QPointer<frmSearch> self(this);
     gridSearch->setFocus();
-    for (;;) {
+    // A pass from the first row has looked at every row: without a match there, asking to
+    // start again would only find nothing again.
+    for (bool wholeList = row == 0;; wholeList = true) {
         ui::showHourglass();
         QCoreApplication::processEvents();
         if (!self) {
@@ -419,6 +421,13 @@ void frmSearch::find()
             }
         }
         ui::restorePointer();
+        if (wholeList) {
+            dlg().inform(QStringLiteral("\"%1\" was not found.").arg(text), windowTitle(),
+                         Dialogs::Icon::Information);
+            if (self)
+                gridSearch->setFocus();
+            return;
+        }
         if (!dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
             if (self)
                 gridSearch->setFocus();

@@ -78,6 +78,16 @@ void frmSplash::showProgress(const QString &connection, const QString &status)
     QCoreApplication::processEvents();
 }
 
+void frmSplash::showAbout(const QString &database)
+{
+    lblStatus->setText(QStringLiteral("quivconsole, the administration program"));
+    lblStatus->show();
+    lblConnection->setText(database.isEmpty() ? QStringLiteral("Not connected to a database")
+                                              : QStringLiteral("Database: ") + database);
+    lblConnection->setWordWrap(true);
+    lblConnection->show();
+}
+
 void frmSplash::unload()
 {
     if (g_current)

@@ -24,6 +24,8 @@ public:
     void showProgress(const QString &connection, const QString &status);
     // Unloads the start-up splash form, if it is still there.
     static void unload();
+    // As the About box: the program's name and version, and the database it works on.
+    void showAbout(const QString &database);
 
     QLabel *Label1;
     QLabel *lblStatus;     // the status line above lblConnection

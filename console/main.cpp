@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdio>
 #include <cstring>
 
 using namespace quiv::console;
@@ -30,10 +31,15 @@ int main(int argc, char **argv)
     quiv::setDialogs(&dialogs);
 
     SingleInstance instance;
-    if (!instance.acquire(dialogs))
+    if (!instance.acquire(dialogs, [] {
+            std::fputs("quivconsole is already running; this one ends.\n", stderr);
+        }))
         return 1;
 
     StartEnv env = StartEnv::standard();
+    env.note = [](const QString &line) {
+        std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    };
     env.showSplash = [] {
         (new frmSplash)->show();
         QCoreApplication::processEvents();

@@ -60,6 +60,11 @@ BEGIN
 END $$)";
 
     Transaction t(c);
+    // Two programs starting at once convert one after the other; the second finds it done.
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended("
+                             "'quiv system database check', 0))"));
+    if (columnExists(c, QStringLiteral("tblUser"), QStringLiteral("SysID")))
+        return;
     c.execute(QStringLiteral(
         "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS ConnectionName citext NULL;"
         "ALTER TABLE tblSystem1 ADD COLUMN IF NOT EXISTS CustomReportsPath citext NOT NULL "

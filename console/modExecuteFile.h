@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace quiv {
 class clsDataServer;
@@ -9,10 +10,11 @@ class Dialogs;
 
 namespace quiv::console {
 
-// Runs a statement file of the program's folder: one statement a line, up to the first empty
-// line. A failing statement, or a file that cannot be opened, stops the run with a message that
-// shows the error and the statement; statements already run stay applied. True when every
-// statement ran.
+// Runs statement files of the program's folder, each one statement a line up to its first
+// empty line, all in one transaction: a failing statement, or a file that cannot be opened,
+// undoes every statement of the run and is shown with the error and the statement (or the
+// file). True when every statement ran.
+bool RunStatementFiles(clsDataServer &dataServer, Dialogs &dialogs, const QStringList &paths);
 bool RunStatementFile(clsDataServer &dataServer, Dialogs &dialogs, const QString &path);
 
 // Execute Text File: "ExecuteFile.txt" of the program's folder, then "File Loaded!".

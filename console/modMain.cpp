@@ -18,6 +18,8 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include <unistd.h>
+
 #ifndef QUIV_VERSION_MAJOR
 #define QUIV_VERSION_MAJOR 1
 #define QUIV_VERSION_MINOR 0
@@ -73,10 +75,11 @@ struct SingleInstance::Impl
 SingleInstance::SingleInstance(const QString &lockDir)
 {
     QString dir = lockDir;
-    if (dir.isEmpty())
+    // The runtime folder when the session has one; asking Qt without it only earns a warning.
+    if (dir.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
-        dir = QDir::tempPath();
+        dir = QDir::tempPath() + QStringLiteral("/quiv-") + QString::number(getuid());
     QDir().mkpath(dir);
     d = new Impl(dir + QStringLiteral("/quivconsole.lock"));
     d->lock.setStaleLockTime(0); // only a dead holder's lock is stale, however old
@@ -84,10 +87,12 @@ SingleInstance::SingleInstance(const QString &lockDir)
 
 SingleInstance::~SingleInstance() { delete d; }
 
-bool SingleInstance::acquire(Dialogs &dialogs)
+bool SingleInstance::acquire(Dialogs &dialogs, const std::function<void()> &refused)
 {
     if (d->lock.isLocked() || d->lock.tryLock(0))
         return true;
+    if (refused)
+        refused();
     dialogs.inform(QStringLiteral("I'm already running!"), kProgramTitle,
                    Dialogs::Icon::Warning);
     return false;
@@ -159,10 +164,27 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         return StartResult::EndProgram;
 
     UpgradeDriver driver(g, dialogs, env);
-    if (driver.UpgradeConnections(QStringLiteral("quivdesk"), QStringLiteral("querytool"),
-                                  QStringLiteral("quivengine"))
-        != UpgradeOutcome::NothingToDo)
+    switch (driver.UpgradeConnections(QStringLiteral("quivdesk"), QStringLiteral("querytool"),
+                                      QStringLiteral("quivengine"))) {
+    case UpgradeOutcome::NothingToDo:
+        break;
+    case UpgradeOutcome::Upgraded:
+        if (env.note)
+            env.note(QStringLiteral("quivconsole updated the databases to version %1 and "
+                                    "ended; start it again to sign in.")
+                         .arg(env.version));
         return StartResult::EndProgram;
+    case UpgradeOutcome::Failed:
+        if (env.note)
+            env.note(QStringLiteral("quivconsole could not update the databases and ended; "
+                                    "the update is tried again at its next start."));
+        return StartResult::EndProgram;
+    case UpgradeOutcome::Refused:
+        if (env.note)
+            env.note(QStringLiteral("quivconsole ended: a newer version updated the "
+                                    "databases."));
+        return StartResult::EndProgram;
+    }
 
     g.gSysServer = std::make_unique<clsSYSServer>();
     try {
@@ -181,9 +203,6 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         g.gConnectData = g.gDataServer->Connect_String();
     } catch (const DataServerError &) {
     }
-    g.gDBType = g.gConnectData.contains(QLatin1String("Initial Catalog"))
-                    ? QStringLiteral("SQLServer")
-                    : QStringLiteral("Access");
     g.gAllowCodeDelete = false;
 
     if (commandLine == QLatin1String("ExecuteFile")) {

@@ -32,6 +32,8 @@ struct StartEnv
     std::function<void(const QString &connection, const QString &status)> splashProgress;
     std::function<void()> unloadSplash;
     std::function<void(const QString &url)> openUrl; // update report page
+    // A line for the terminal that started the program, when start-up ends it.
+    std::function<void(const QString &line)> note;
 
     static StartEnv standard();
 };
@@ -46,8 +48,9 @@ public:
     SingleInstance(const SingleInstance &) = delete;
     SingleInstance &operator=(const SingleInstance &) = delete;
 
-    // False, after "I'm already running!", when another copy holds the lock.
-    bool acquire(Dialogs &dialogs);
+    // False, after "I'm already running!", when another copy holds the lock; `refused` runs
+    // before that message.
+    bool acquire(Dialogs &dialogs, const std::function<void()> &refused = {});
 
 private:
     struct Impl;

@@ -4,6 +4,7 @@
 #include "console/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
@@ -144,11 +145,6 @@ QString maintenanceUserName()
                                 QStringLiteral("MaintenanceUserName"));
 }
 
-QString postingLockKeySql()
-{
-    return QStringLiteral("hashtextextended('quiv AR to GL posting ' || current_schema(), 0)");
-}
-
 void EnableDisableLogins(clsSYSServer &sys, Dialogs &dialogs)
 {
     try {
@@ -175,16 +171,14 @@ void EnableDisableLogins(clsSYSServer &sys, Dialogs &dialogs)
 
 void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
 {
-    if (!dialogs.askYesNo(QStringLiteral("This will delete the AR to GL lines waiting to post and "
-                                         "reset the AR to GL Process Flag!")
-                          + kContinue))
+    if (!dialogs.askYesNoDefaultNo(QStringLiteral("This will delete the AR to GL lines waiting "
+                                                  "to post and reset the AR to GL Process Flag!")
+                                   + kContinue))
         return;
     try {
         PgConnection &c = data.connection();
         Transaction tx(c);
-        const Recordset free = c.query(
-            QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(postingLockKeySql()));
-        if (!free.Fields(0).toBool()) {
+        if (!tryPostingLockForTransaction(c)) {
             tx.rollback();
             dialogs.inform(QStringLiteral("Someone is running Post AR To GL or posting a deposit! "
                                           "The AR to GL Process Flag was not reset."));
@@ -202,9 +196,9 @@ void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
 
 void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
 {
-    if (!dialogs.askYesNo(QStringLiteral("This action will set the Last Donation date for ALL "
-                                         "Donors!")
-                          + kContinue))
+    if (!dialogs.askYesNoDefaultNo(QStringLiteral("This action will set the Last Donation date "
+                                                  "for ALL Donors!")
+                                   + kContinue))
         return;
     runMaintenance(data, dialogs, QStringLiteral("Set Last Donation"),
                    QStringLiteral("All Donor's Last Donation field have been updated!"),
@@ -271,7 +265,7 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
     if (!isMaintenanceUser(userName, maintenanceUser))
         return;
     const QString caution = QStringLiteral("CAUTION - This will cook the database!");
-    if (!dialogs.askYesNo(caution + kContinue, caution))
+    if (!dialogs.askYesNoDefaultNo(caution + kContinue, caution))
         return;
 
     runMaintenance(data, dialogs, QStringLiteral("Set Pallet IDs by Warehouse"),
@@ -301,17 +295,19 @@ void CreateBlankDatabase(clsDataServer &data, Dialogs &dialogs, const QString &u
 {
     if (!isMaintenanceUser(userName, maintenanceUser))
         return;
-    if (!dialogs.askYesNo(QStringLiteral("This action WILL delete all data from many tables! You "
-                                         "will corrupt a live database!")
-                          + kContinue))
+    if (!dialogs.askYesNoDefaultNo(QStringLiteral("This action WILL delete all data from many "
+                                                  "tables! You will corrupt a live database!")
+                                   + kContinue))
         return;
-    if (!RunStatementFile(data, dialogs, programDir + QStringLiteral("/ClearRsANDOs.txt")))
-        return;
-    if (dialogs.askYesNo(QStringLiteral("Do you want to truncate all tables except products? (No "
-                                        "will clear Receipts and Orders only.)"))
-        && !RunStatementFile(data, dialogs, programDir + QStringLiteral("/ClearAll.txt")))
-        return;
-    dialogs.inform(QStringLiteral("Tables Truncated!"));
+    // Both questions before any statement: the files run as one transaction, which no question
+    // may keep waiting.
+    QStringList files{programDir + QStringLiteral("/ClearRsANDOs.txt")};
+    if (dialogs.askYesNoDefaultNo(QStringLiteral("Do you want to truncate all tables except "
+                                                 "products? (No will clear Receipts and Orders "
+                                                 "only.)")))
+        files << programDir + QStringLiteral("/ClearAll.txt");
+    if (RunStatementFiles(data, dialogs, files))
+        dialogs.inform(QStringLiteral("Tables Truncated!"));
 }
 
 } // namespace quiv::console

@@ -19,11 +19,6 @@ namespace quiv::console {
 // it is empty.
 QString maintenanceUserName();
 
-// The general-ledger and deposit postings hold this advisory lock (pg_advisory_lock of the
-// expression, on the business connection) from taking ARToGLInProcess until they release it,
-// so that a reset can tell a running posting from one that was cut off.
-QString postingLockKeySql();
-
 // "Enable/Disable Logins": the switch LoginsDisabled of every connection row; the first row
 // decides which way it goes.
 void EnableDisableLogins(clsSYSServer &sys, Dialogs &dialogs);

@@ -1,28 +1,20 @@
 #include "console/modMisc.h"
 
-#include "console/Globals.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
-#include <QEventLoop>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTableView>
-#include <QTimer>
-#include <QTreeView>
 #include <QUrl>
 
 namespace quiv::console {
 namespace {
-
-bool accessDialect(const Globals &g) { return g.gDBType == QLatin1String("Access"); }
 
 // Blanks only, as the original's Trim: a TAB is data here.
 QString trimBlanks(const QString &s)
@@ -36,68 +28,7 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
-template<typename View>
-void hideIdColumns(View *grid)
-{
-    if (!grid || !grid->model())
-        return;
-    const QAbstractItemModel *m = grid->model();
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QString caption = m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
-        if (caption.right(2).toUpper() == QLatin1String("ID"))
-            grid->setColumnHidden(c, true);
-    }
-}
-
 } // namespace
-
-QString SQLDate(const Globals &g, const QDateTime &date, bool includeTime)
-{
-    const bool access = accessDialect(g);
-    const QChar quote = access ? QLatin1Char('#') : QLatin1Char('\'');
-    QString text = date.date().toString(access ? QStringLiteral("MM/dd/yyyy")
-                                               : QStringLiteral("yyyy-MM-dd"));
-    if (includeTime)
-        text += QLatin1Char(' ') + date.time().toString(QStringLiteral("HH:mm:ss"));
-    return quote + text + quote;
-}
-
-QString SQLDate(const Globals &g, const QDate &date, bool includeTime)
-{
-    return SQLDate(g, QDateTime(date, QTime(0, 0)), includeTime);
-}
-
-QString SQLIif(const Globals &g, const QString &condition, const QString &whenTrue,
-               const QString &whenFalse)
-{
-    if (accessDialect(g))
-        return QStringLiteral("Iif(") + condition + QStringLiteral(", ") + whenTrue
-               + QStringLiteral(", ") + whenFalse + QLatin1Char(')');
-    return QStringLiteral("(CASE WHEN ") + condition + QStringLiteral(" THEN ") + whenTrue
-           + QStringLiteral(" ELSE ") + whenFalse + QStringLiteral(" END)");
-}
-
-short SQLBoolean(const Globals &g, short flag)
-{
-    if (flag != -1)
-        return 0;
-    return accessDialect(g) ? -1 : 1;
-}
-
-void AccessPause(const Globals &g)
-{
-    if (!accessDialect(g))
-        return;
-    const int now = QTime::currentTime().msecsSinceStartOfDay();
-    const int wait = ((now + 500) / 1000 + 1) * 1000 - now;
-    // The window's events go on while it waits; nothing spins.
-    QEventLoop loop;
-    QTimer::singleShot(wait, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-void HideIDColumns(QTableView *grid) { hideIdColumns(grid); }
-void HideIDColumns(QTreeView *grid) { hideIdColumns(grid); }
 
 void OpenURL(const QString &address)
 {
@@ -111,7 +42,8 @@ void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &pr
     const QString path = programDir + QStringLiteral("/FADonorIDs.txt");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, file.errorString()),
+        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2). Nothing was loaded.")
+                           .arg(path, file.errorString()),
                        {}, Dialogs::Icon::Warning);
         return;
     }
@@ -149,7 +81,14 @@ void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &pr
     }
     file.close();
 
-    if (!rows.isEmpty()) {
+    if (rows.isEmpty()) {
+        dialogs.inform(QStringLiteral("%1 holds no donors (a line is the donor's reference, a TAB "
+                                      "and the donor's name). Nothing was loaded.")
+                           .arg(path),
+                       {}, Dialogs::Icon::Warning);
+        return;
+    }
+    {
         const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
         const QString source = QStringLiteral(
             "json_to_recordset($1::json) AS v(r text, n text)");
@@ -256,7 +195,5 @@ void PrintLocationLabels(Dialogs &dialogs, const QString &userName, const PrintL
     else
         dialogs.inform(QStringLiteral("Label(s) failed to print!"), {}, Dialogs::Icon::Critical);
 }
-
-void UpdateProductXWH2() {}
 
 } // namespace quiv::console

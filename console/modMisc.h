@@ -1,16 +1,8 @@
 #pragma once
 
-#include "dataserver/Variant.h"
-
-#include <QDateTime>
-#include <QList>
-#include <QMap>
 #include <QString>
 
 #include <functional>
-
-class QTableView;
-class QTreeView;
 
 namespace quiv {
 class clsDataServer;
@@ -18,24 +10,6 @@ class Dialogs;
 } // namespace quiv
 
 namespace quiv::console {
-
-struct Globals;
-
-// Dialect routines of the business database; gDBType "Access" selects the file database's forms,
-// anything else the server's. Dates are always written with a fixed layout, never the
-// workstation's regional one.
-QString SQLDate(const Globals &g, const QDateTime &date, bool includeTime = false);
-QString SQLDate(const Globals &g, const QDate &date, bool includeTime = false);
-QString SQLIif(const Globals &g, const QString &condition, const QString &whenTrue,
-               const QString &whenFalse);
-// Only -1 (True) is true.
-short SQLBoolean(const Globals &g, short flag);
-// After a schema change or a save on the file database: about a second, window messages running.
-void AccessPause(const Globals &g);
-
-// Hides every column whose header caption ends in "ID" (any letter case).
-void HideIDColumns(QTableView *grid);
-void HideIDColumns(QTreeView *grid);
 
 // Opens a web page in the desktop's browser.
 void OpenURL(const QString &address);
@@ -53,8 +27,5 @@ void PrintLocationLabels(Dialogs &dialogs, const QString &userName, const PrintL
 // The label query of the answers (kind "1" schedule locations, "2" warehouse locations).
 QString locationLabelQuery(const QString &kind, const QString &warehouseRef, bool byName,
                            const QString &from, const QString &to);
-
-// "Update tblProductXWH2" of the Actions menu: does nothing.
-void UpdateProductXWH2();
 
 } // namespace quiv::console

@@ -3,6 +3,7 @@
 #include "console/modConnect.h"
 #include "console/modSideViews.h"
 #include "console/modUpdateDemo.h"
+#include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -18,6 +19,7 @@
 #include <QSysInfo>
 
 #include <cstdio>
+#include <optional>
 
 namespace quiv::console {
 namespace {
@@ -151,32 +153,31 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
                                                  const QString &masterFile,
                                                  const QString &dataServerProgramFile)
 {
-    struct Pending
-    {
-        long sysID;
-        QString name;
-        QString stamp;
-    };
     QList<Pending> pending;
     QStringList newer;
     m_connectionLine.clear();
     m_step = QStringLiteral("Setup");
     try {
         CheckSystemDatabase(m_g.gConnectSys);
-        const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
-            "SELECT SysID, ConnectionName, CurrentVersion FROM tblSystem1 "
-            "WHERE Inactive = 0 AND CurrentVersion IS NOT NULL ORDER BY SysID"));
-        for (int i = 0; i < rows.RecordCount(); ++i) {
-            const Pending p{long(rows.value(i, 0).toLong()), rows.value(i, 1).toString(),
-                            rows.value(i, 2).toString()};
-            const int order = compareVersions(p.stamp, m_env.version);
-            if (order > 0)
-                newer.append(QStringLiteral("%1 (%2)").arg(p.name, p.stamp));
-            else if (order < 0)
-                pending.append(p);
-        }
+        readPending(pending, newer);
     } catch (const DataServerError &e) {
         return fail(e.description(), e.number());
+    }
+
+    // Only one program upgrades a database at a time. What needs doing is read again once
+    // the lock is held: another one may have done it meanwhile.
+    std::optional<schema::UpgradeLock> lock;
+    if (!pending.isEmpty()) {
+        try {
+            lock.emplace(m_g.gConnectSys, [this] {
+                if (m_env.splashProgress)
+                    m_env.splashProgress({}, QStringLiteral("Waiting for another quivconsole to "
+                                                            "finish its update .. Please Wait!"));
+            });
+            readPending(pending, newer);
+        } catch (const DataServerError &e) {
+            return fail(e.description(), e.number());
+        }
     }
 
     // An older program must not "upgrade" what a newer one made: nothing is touched.
@@ -284,12 +285,14 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
         progress(QStringLiteral("Client EXE"));
         copyClientFiles(clientProgramFile);
 
+        schema::UpgradeReport report;
         try {
-            upgradeConnectionDatabases(row.sysID, businessConnect, masterDir);
+            report = upgradeConnectionDatabases(row.sysID, businessConnect, masterDir);
         } catch (const UpgradeFailure &f) {
             m_step = f.step;
             return fail(f.description, f.number);
         }
+        tellLeftOut(report);
         sendUpdateReport(businessConnect);
     }
 
@@ -297,6 +300,24 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
     if (m_env.unloadSplash)
         m_env.unloadSplash();
     return UpgradeOutcome::Upgraded;
+}
+
+void UpgradeDriver::readPending(QList<Pending> &pending, QStringList &newer)
+{
+    pending.clear();
+    newer.clear();
+    const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
+        "SELECT SysID, ConnectionName, CurrentVersion FROM tblSystem1 "
+        "WHERE Inactive = 0 AND CurrentVersion IS NOT NULL ORDER BY SysID"));
+    for (int i = 0; i < rows.RecordCount(); ++i) {
+        const Pending p{long(rows.value(i, 0).toLong()), rows.value(i, 1).toString(),
+                        rows.value(i, 2).toString()};
+        const int order = compareVersions(p.stamp, m_env.version);
+        if (order > 0)
+            newer.append(QStringLiteral("%1 (%2)").arg(p.name, p.stamp));
+        else if (order < 0)
+            pending.append(p);
+    }
 }
 
 bool UpgradeDriver::copyReports()
@@ -347,8 +368,20 @@ void UpgradeDriver::copyClientFiles(const QString &clientProgramFile)
             copyOver(program.filePath(file), shared.filePath(file)); // a failure is passed over
 }
 
-void UpgradeDriver::upgradeConnectionDatabases(long sysID, const QString &businessConnect,
-                                               const QString &masterDir)
+void UpgradeDriver::tellLeftOut(const schema::UpgradeReport &report)
+{
+    for (const QString &notice : report.notices)
+        m_dialogs.inform(notice, kProgramTitle, Dialogs::Icon::None);
+    if (!report.routineFailures.isEmpty())
+        m_dialogs.inform(QStringLiteral("These routines could not be created; the next update "
+                                        "tries again:\n")
+                             + report.routineFailures.join(QLatin1Char('\n')),
+                         kProgramTitle, Dialogs::Icon::Warning);
+}
+
+schema::UpgradeReport UpgradeDriver::upgradeConnectionDatabases(long sysID,
+                                                                const QString &businessConnect,
+                                                                const QString &masterDir)
 {
     progress(QStringLiteral("System/Current Version"));
     auto failure = [this](const DataServerError &e) {
@@ -372,16 +405,13 @@ void UpgradeDriver::upgradeConnectionDatabases(long sysID, const QString &busine
             m_env.splashProgress(m_connectionLine, text);
     };
 
+    schema::UpgradeReport report;
     try {
         PgConnection business;
         business.open(businessConnect, 0);
-        const schema::UpgradeReport report = m_steps.business(business, options,
-                                                              m_g.gDataServer.get());
+        report = m_steps.business(business, options, m_g.gDataServer.get());
         if (!report.ok)
             throw reportFailure(report);
-        m_g.gDBType = businessConnect.contains(QLatin1String("Initial Catalog"))
-                          ? QStringLiteral("SQLServer")
-                          : QStringLiteral("Access");
         if (m_steps.queryMetadata)
             m_steps.queryMetadata(business, masterDir);
         CreateSideViews(business, businessConnect);
@@ -398,6 +428,7 @@ void UpgradeDriver::upgradeConnectionDatabases(long sysID, const QString &busine
     } catch (const DataServerError &e) {
         throw failure(e);
     }
+    return report;
 }
 
 void UpgradeDriver::sendUpdateReport(const QString &businessConnect)

@@ -74,14 +74,25 @@ public:
 
     // The database part of one connection's upgrade: business database, query-tool metadata,
     // side views, system database, stamp. The first run of a new site uses it too. Raises
-    // UpgradeFailure with the step's name.
-    void upgradeConnectionDatabases(long sysID, const QString &businessConnect,
-                                    const QString &masterDir);
+    // UpgradeFailure with the step's name; returns the business upgrade's report, which lists
+    // what it left out (routines that failed, views skipped).
+    schema::UpgradeReport upgradeConnectionDatabases(long sysID, const QString &businessConnect,
+                                                     const QString &masterDir);
 
     void setComputerName(const QString &name) { m_computerName = name; }
 
 private:
+    struct Pending
+    {
+        long sysID;
+        QString name;
+        QString stamp;
+    };
+    // The active connections whose stamp is older than the program, and those stamped newer.
+    void readPending(QList<Pending> &pending, QStringList &newer);
     void progress(const QString &step);
+    // Shows what an upgrade left out; the upgrade went on.
+    void tellLeftOut(const schema::UpgradeReport &report);
     bool excludedMachine() const;
     bool copyReports();
     void copyClientFiles(const QString &clientProgramFile);

@@ -351,6 +351,22 @@ QString PgConnection::typeName(unsigned int oid)
     return name;
 }
 
+QString PgConnection::encryptRolePassword(const QString &role, const QString &password)
+{
+    if (!d->conn || PQstatus(d->conn) != CONNECTION_OK)
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection is not open."),
+                              QStringLiteral("08003"));
+    char *encrypted = PQencryptPasswordConn(d->conn, password.toUtf8().constData(),
+                                            role.toUtf8().constData(), "scram-sha-256");
+    if (!encrypted)
+        throw DataServerError(err::StatementFailed, kProviderSource,
+                              trimmedMessage(PQerrorMessage(d->conn)));
+    const QString result = QString::fromUtf8(encrypted);
+    PQfreemem(encrypted);
+    return result;
+}
+
 const PgConnection::TableInfo &PgConnection::tableInfo(unsigned int oid, int needColumn)
 {
     auto it = d->tables.constFind(oid);

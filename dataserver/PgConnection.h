@@ -106,6 +106,10 @@ public:
     };
     const TableInfo &tableInfo(unsigned int oid, int needColumn = 0);
 
+    // The form in which the server keeps a role's password (SCRAM-SHA-256, made by libpq), so
+    // that a password reaches no statement text or server log in the clear.
+    QString encryptRolePassword(const QString &role, const QString &password);
+
     struct Impl; // opaque: libpq stays inside the data server's sources
 
 private:

@@ -549,19 +549,14 @@ short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
     }
     // The order is $1, its agency $2.
     const QList<Variant> keys{qint64(OrderID), r.Fields(0).toLong()};
-    // The agency's percent charges the order lacks, each on a line of its own; its other charges
-    // only on an order that has no misc-charge line yet.
+    // Only an order without any misc-charge line gets the agency's charges, all of them on one
+    // new line number; an order that has one (a hand-entered freight line) gets none.
     run(c,
         QStringLiteral(
             "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
-            "MiscCost) SELECT $1, b.n + ROW_NUMBER() OVER (ORDER BY x.MiscChargeID), "
-            "x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
-            "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
-            "CROSS JOIN (SELECT %1 - 1 AS n) b WHERE x.AgencyID = $2 "
-            "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1 "
-            "AND om.MiscChargeID = x.MiscChargeID) "
-            "AND (m.CalcMethod = 'Percent' OR NOT EXISTS (SELECT 1 FROM tblOrderMisc om "
-            "WHERE om.OrderID = $1))")
+            "MiscCost) SELECT $1, %1, x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
+            "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID WHERE x.AgencyID = $2 "
+            "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1)")
             .arg(nextLineNumber(QStringLiteral("$1"))),
         keys);
     run(c,
@@ -672,7 +667,7 @@ bool clsDataServer::Update_LastDonation(const long &lngDonorID)
                        "AND COALESCE(g.LogType, '') NOT IN ('PO', 'PreReceipt'))")
             + (lngDonorID != 0 ? QStringLiteral(" WHERE dn.DonorID = $1") : QString()),
         values);
-    return false;
+    return true;
 }
 
 bool clsDataServer::Update_Sum_LogDet(long LogID, long ProductID, long)

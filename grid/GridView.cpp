@@ -1,6 +1,7 @@
 #include "grid/GridView.h"
 
 #include "grid/Spelling.h"
+#include "grid/ColumnCaptions.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -241,7 +242,7 @@ void GridView::spellCaptions(const QString &statement)
     const QHash<QString, QString> spelling = spellingOf(statement);
     for (int c = 0; c < columnCount(); ++c) {
         const QString key = columnKey(c);
-        if (caption(c) == key && key == key.toLower() && spelling.contains(key))
+        if (caption(c) == columnCaption(key) && key == key.toLower() && spelling.contains(key))
             m_model->setCaption(c, spelling.value(key));
     }
 }

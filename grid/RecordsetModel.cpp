@@ -1,6 +1,7 @@
 #include "grid/RecordsetModel.h"
 
 #include "dataserver/PagedQuery.h"
+#include "grid/ColumnCaptions.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -28,8 +29,10 @@ QString formatValue(const Variant &value, DisplayFormat format)
     case DisplayFormat::Date:
         if (value.type() == Variant::Type::Date || value.type() == Variant::Type::String) {
             const QDateTime d = value.toDate();
+            // A value that holds a time of day shows it; a plain date shows none.
             if (d.isValid())
-                return d.toString(QStringLiteral("MM/dd/yyyy"));
+                return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("MM/dd/yyyy")
+                                                          : QStringLiteral("MM/dd/yyyy h:mm AP"));
         }
         break;
     }
@@ -103,7 +106,7 @@ void RecordsetModel::bind(const Recordset &first)
     m_captions.clear();
     m_formats.clear();
     for (int c = 0; c < columns; ++c) {
-        m_captions.append(first.FieldName(c));
+        m_captions.append(columnCaption(first.FieldName(c)));
         m_formats.append(DisplayFormat::Plain);
     }
     m_fetched = qMin(m_loaded, m_batch);

@@ -20,7 +20,7 @@ namespace quiv::grid {
 enum class DisplayFormat {
     Plain,    // the value's own text
     Currency, // the workstation's currency format
-    Date,     // MM/dd/yyyy
+    Date,     // MM/dd/yyyy, and the time of day when the value holds one
 };
 
 // Display text of a value in a format; a value that does not fit the format comes out as it is.

@@ -7,7 +7,7 @@ quiv_packages=(
   libpq-dev postgresql-15 postgresql-contrib
   libcurl4-openssl-dev libxlsxwriter-dev
   libzip-dev # the tests read exported workbooks back
-  libsodium-dev # secrets kept in database columns are sealed
+  libsodium-dev # password hashes (Argon2id); secrets kept in database columns are sealed
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat openssl
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs

@@ -161,3 +161,17 @@ pg_private_up() {
   fi
   pg_create_database quiv
 }
+
+# Stops the private cluster when it runs; its data stay for the next ./quiv run.
+pg_private_down() {
+  local data=${XDG_DATA_HOME:-$HOME/.local/share}/quiv/pgdata
+  PG_BIN=$(pg_bindir)
+  if [[ ! -f $data/PG_VERSION ]]; then
+    echo "no private cluster at $data"
+  elif pg_as_owner "$PG_BIN/pg_ctl" status -D "$data" >/dev/null; then
+    pg_as_owner "$PG_BIN/pg_ctl" stop -w -m fast -D "$data" >/dev/null
+    echo "stopped the server of $data"
+  else
+    echo "server not running"
+  fi
+}

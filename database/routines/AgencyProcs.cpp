@@ -48,10 +48,7 @@ bool agencyColumns(PgConnection &conn, QString &types, QString &columns, QString
 
 CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
 {
-    const QMap<QString, QString> listValues{
-        {QStringLiteral("SYSTEM_SCHEMA"), sql::identifier(ctx.systemSchema)},
-        {QStringLiteral("SYSID"), sql::number(qint64(ctx.sysID))},
-    };
+    const TemplateValues v = runValues(ctx);
 
     // Its text lists the table's columns as they stand.
     Routine all{Routine::Kind::Function, QStringLiteral("procAgencysAgencysALL"), {}, {}};
@@ -59,24 +56,25 @@ CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
     QString columns;
     if (agencyColumns(conn, types, columns, all.problem))
         all = functionFrom(kFolder, all.name,
-                           {{QStringLiteral("AGENCY_COLUMN_TYPES"), types},
-                            {QStringLiteral("AGENCY_COLUMNS"), columns}});
+                           TemplateValues(v)
+                               .set(QStringLiteral("AGENCY_COLUMN_TYPES"), types)
+                               .set(QStringLiteral("AGENCY_COLUMNS"), columns));
 
     return replaceRoutines(conn, {
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), listValues),
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM")),
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive")),
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive"), v),
         all,
-        functionFrom(kFolder, QStringLiteral("procAgencyPrograms")),
-        functionFrom(kFolder, QStringLiteral("procAgencyContact")),
-        functionFrom(kFolder, QStringLiteral("procAgencyStats")),
-        functionFrom(kFolder, QStringLiteral("procAgencyStatsDet")),
-        functionFrom(kFolder, QStringLiteral("procAgencyAddr")),
-        functionFrom(kFolder, QStringLiteral("procAgencyMemo")),
-        functionFrom(kFolder, QStringLiteral("procAgencyXProdCat")),
-        functionFrom(kFolder, QStringLiteral("procAgencyAlt")),
-        functionFrom(kFolder, QStringLiteral("procAgencyXUser")),
-        functionFrom(kFolder, QStringLiteral("procAgencyXProgram")),
+        functionFrom(kFolder, QStringLiteral("procAgencyPrograms"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyContact"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyStats"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyStatsDet"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyAddr"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyMemo"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyXProdCat"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyAlt"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyXUser"), v),
+        functionFrom(kFolder, QStringLiteral("procAgencyXProgram"), v),
     });
 }
 

@@ -2,8 +2,10 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <exception>
@@ -157,45 +159,115 @@ void dropRoutines(PgConnection &conn, const QList<Routine> &routines)
         inUnit(conn, [&] { dropOld(conn, *it, nullptr); });
 }
 
-QString routineText(const QString &folder, const QString &file,
-                    const QMap<QString, QString> &values)
+TemplateValues runValues(const RoutineContext &ctx)
+{
+    // Rows dated before this many days ahead of the upgrade are left out of the dated views.
+    constexpr int kDateWindowDays = 547;
+    const QDate day = ctx.upgradeDate.isValid() ? ctx.upgradeDate : QDate::currentDate();
+    const bool kelm = ctx.customerType == QLatin1String("KELM");
+    const bool wlb = ctx.customerType == QLatin1String("WLB");
+    TemplateValues v;
+    v.set(QStringLiteral("customerType"), sql::text(ctx.customerType))
+        .set(QStringLiteral("useBarCode"), sql::boolean(ctx.useBarCode))
+        .set(QStringLiteral("sysID"), sql::number(qint64(ctx.sysID)))
+        .set(QStringLiteral("upgradeDate"), sql::date(day))
+        .set(QStringLiteral("systemSchema"), sql::identifier(ctx.systemSchema))
+        .set(QStringLiteral("userTable"),
+             sql::identifier(ctx.systemSchema) + QStringLiteral(".tblUser"))
+        .set(QStringLiteral("cutoff"), sql::date(day.addDays(-kDateWindowDays)))
+        .flag(QStringLiteral("kelm"), kelm)
+        .flag(QStringLiteral("wlb"), wlb)
+        .flag(QStringLiteral("standard"), !kelm && !wlb)
+        .flag(QStringLiteral("barCode"), ctx.useBarCode);
+    return v;
+}
+
+QString renderTemplate(const QString &text, const TemplateValues &values, QString *error)
+{
+    static const QRegularExpression section(
+        QStringLiteral(R"(\{\{([#^])(\w+)\}\}(.*?)\{\{/\2\}\})"),
+        QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression value(QStringLiteral(R"(\{\{(\w+)\}\})"));
+    static const QRegularExpression stray(QStringLiteral(R"(\{\{[#^/]\w+\}\})"));
+    auto fail = [error](const QString &why) {
+        if (error)
+            *error = why;
+        return QString();
+    };
+
+    QString kept;
+    qsizetype last = 0;
+    for (auto it = section.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto flag = values.flags.constFind(m.captured(2));
+        if (flag == values.flags.constEnd())
+            return fail(QStringLiteral("the text names an unknown flag {{%1%2}}")
+                            .arg(m.captured(1), m.captured(2)));
+        kept += QStringView(text).mid(last, m.capturedStart() - last);
+        if (*flag == (m.captured(1) == QLatin1String("#")))
+            kept += m.captured(3);
+        last = m.capturedEnd();
+    }
+    kept += QStringView(text).mid(last);
+    if (const QRegularExpressionMatch m = stray.match(kept); m.hasMatch())
+        return fail(QStringLiteral("the text leaves a section open or closes one it did not "
+                                   "open: %1")
+                        .arg(m.captured()));
+
+    QString out;
+    last = 0;
+    for (auto it = value.globalMatch(kept); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const auto v = values.text.constFind(m.captured(1));
+        if (v == values.text.constEnd())
+            return fail(
+                QStringLiteral("the text names an unknown value {{%1}}").arg(m.captured(1)));
+        out += QStringView(kept).mid(last, m.capturedStart() - last);
+        out += *v;
+        last = m.capturedEnd();
+    }
+    out += QStringView(kept).mid(last);
+    return out;
+}
+
+QString routineText(const QString &folder, const QString &file, const TemplateValues &values,
+                    QString *error)
 {
     QFile resource(QStringLiteral(":/routines/%1/%2.sql").arg(folder, file));
-    if (!resource.open(QIODevice::ReadOnly))
+    if (!resource.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("the program holds no text for it (:/routines/%1/%2.sql)")
+                         .arg(folder, file);
         return {};
-    QString text = QString::fromUtf8(resource.readAll());
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
-        text.replace(QStringLiteral("{{") + it.key() + QStringLiteral("}}"), it.value());
-    return text;
+    }
+    return renderTemplate(QString::fromUtf8(resource.readAll()), values, error);
 }
 
 Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
-                    const QString &file, const QMap<QString, QString> &values)
+                    const QString &file, const TemplateValues &values)
 {
-    Routine r{kind, name, routineText(folder, file, values), {}};
-    if (r.createSql.isEmpty())
-        r.problem = QStringLiteral("the program holds no text for it (:/routines/%1/%2.sql)")
-                        .arg(folder, file);
+    Routine r{kind, name, {}, {}};
+    r.createSql = routineText(folder, file, values, &r.problem);
+    if (r.createSql.isEmpty() && r.problem.isEmpty())
+        r.problem = QStringLiteral(":/routines/%1/%2.sql is empty").arg(folder, file);
     return r;
 }
 
-Routine viewFrom(const QString &folder, const QString &name, const QMap<QString, QString> &values)
+Routine viewFrom(const QString &folder, const QString &name, const TemplateValues &values)
 {
     return routineFrom(Routine::Kind::View, name, folder, name, values);
 }
 
-Routine functionFrom(const QString &folder, const QString &name,
-                     const QMap<QString, QString> &values)
+Routine functionFrom(const QString &folder, const QString &name, const TemplateValues &values)
 {
     Routine r = routineFrom(Routine::Kind::Function, name, folder, name, values);
     r.checkBodyLater = true;
     return r;
 }
 
-Routine viewOf(const QString &name, const QString &select)
+Routine procedureFrom(const QString &folder, const QString &name, const TemplateValues &values)
 {
-    return {Routine::Kind::View, name,
-            QStringLiteral("CREATE OR REPLACE VIEW %1 AS\n").arg(name) + select, {}};
+    return routineFrom(Routine::Kind::Function, name, folder, name, values);
 }
 
 } // namespace quiv::routines

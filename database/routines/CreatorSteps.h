@@ -45,24 +45,54 @@ CreatorResult replaceRoutines(PgConnection &conn, const QList<Routine> &routines
 // Drops the routines in reverse order; one missing or held by other objects is no failure.
 void dropRoutines(PgConnection &conn, const QList<Routine> &routines);
 
-// Text of the resource sql/<folder>/<file>.sql with every {{KEY}} replaced by its value (values
-// must already be safe SQL: literals or quoted identifiers). Empty when the resource is missing.
-QString routineText(const QString &folder, const QString &file,
-                    const QMap<QString, QString> &values = {});
+// The one template form of every routine text (sql/<folder>/<file>.sql):
+//   {{name}}                   the value of that name, SQL already (a literal, a quoted
+//                              identifier or a fragment the program itself writes);
+//   {{#name}} ... {{/name}}    kept when the flag of that name is set;
+//   {{^name}} ... {{/name}}    kept when it is not.
+// Sections do not nest. A name the values do not hold is an error: nothing is guessed.
+struct TemplateValues
+{
+    QMap<QString, QString> text;
+    QMap<QString, bool> flags;
 
-// A routine made by its resource text; a missing resource becomes its problem.
+    TemplateValues() = default;
+    TemplateValues(QMap<QString, QString> values) : text(std::move(values)) {}
+    TemplateValues &set(const QString &name, const QString &value)
+    {
+        text.insert(name, value);
+        return *this;
+    }
+    TemplateValues &flag(const QString &name, bool on)
+    {
+        flags.insert(name, on);
+        return *this;
+    }
+};
+
+// The values of the run, for every creator: {{customerType}} (text literal), {{useBarCode}}
+// (1 or 0), {{sysID}}, {{upgradeDate}} ('yyyy-mm-dd'), {{systemSchema}} (quoted identifier),
+// {{userTable}} (the system schema's tblUser), {{cutoff}} (the date 547 days before the
+// upgrade, where dated user-query views begin); the flags kelm and wlb (customer type, exact),
+// standard (neither) and barCode.
+TemplateValues runValues(const RoutineContext &ctx);
+
+// `text` rendered with `values`; empty, with the reason in `error`, when it names a value or a
+// flag that `values` lacks or leaves a section open.
+QString renderTemplate(const QString &text, const TemplateValues &values, QString *error);
+
+// Text of the resource sql/<folder>/<file>.sql rendered with `values`. Empty, with the reason
+// in `error`, when the resource is missing or does not render.
+QString routineText(const QString &folder, const QString &file, const TemplateValues &values,
+                    QString *error = nullptr);
+
+// A routine made by its resource text; a missing or unrendered text becomes its problem.
 Routine routineFrom(Routine::Kind kind, const QString &name, const QString &folder,
-                    const QString &file, const QMap<QString, QString> &values = {});
-Routine viewFrom(const QString &folder, const QString &name,
-                 const QMap<QString, QString> &values = {});
+                    const QString &file, const TemplateValues &values);
+Routine viewFrom(const QString &folder, const QString &name, const TemplateValues &values);
 // Its body is checked when it first runs.
-Routine functionFrom(const QString &folder, const QString &name,
-                     const QMap<QString, QString> &values = {});
-// A view from its SELECT.
-Routine viewOf(const QString &name, const QString &select);
-
-// Schema of the general-ledger database beside a business schema, named as its side
-// connection is: the business schema's name with "quivdata" replaced by "rivari".
-QString glSchemaName(const QString &businessSchema);
+Routine functionFrom(const QString &folder, const QString &name, const TemplateValues &values);
+// Its body is checked when it is created.
+Routine procedureFrom(const QString &folder, const QString &name, const TemplateValues &values);
 
 } // namespace quiv::routines

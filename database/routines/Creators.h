@@ -21,13 +21,23 @@ struct RoutineContext
     QString programDir;     // the administration program's folder (site script)
 };
 
-// What a creator could not create: one entry per failed routine, with its statement's error.
+// What a creator could not create: one entry per failed routine, with its statement's error;
+// and what it left out on purpose, as the notice the administrator is shown.
 struct CreatorResult
 {
     QStringList failures;
+    QStringList notices;
     bool ok() const { return failures.isEmpty(); }
-    void merge(const CreatorResult &o) { failures += o.failures; }
+    void merge(const CreatorResult &o)
+    {
+        failures += o.failures;
+        notices += o.notices;
+    }
 };
+
+// Schema of the general-ledger database beside a business schema, named as its side
+// connection is: the business schema's name with "quivdata" replaced by "rivari".
+QString glSchemaName(const QString &businessSchema);
 
 // The creators, in the order the business upgrade calls them. Each drops and re-creates its
 // routines on the business connection and collects what failed; none raises.

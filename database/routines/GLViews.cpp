@@ -63,10 +63,11 @@ Routine combined(const QString &name, const QString &what, const QString &parts,
                  const QString &acct)
 {
     return routineFrom(Routine::Kind::View, name, kFolder, QStringLiteral("combined"),
-                       {{QStringLiteral("VIEW"), name},
-                        {QStringLiteral("WHAT"), what},
-                        {QStringLiteral("PARTS"), parts},
-                        {QStringLiteral("ACCT"), acct}});
+                       TemplateValues()
+                           .set(QStringLiteral("VIEW"), name)
+                           .set(QStringLiteral("WHAT"), what)
+                           .set(QStringLiteral("PARTS"), parts)
+                           .set(QStringLiteral("ACCT"), acct));
 }
 
 // The settings row's ZARNGLInUse; NULL, no row or a failed read count as off.
@@ -95,7 +96,7 @@ QString glSchemaName(const QString &businessSchema)
     return s.toLower();
 }
 
-CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
+CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
 {
     CreatorResult result;
     QList<Routine> lines;
@@ -106,9 +107,10 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
         for (const QString &view : {name, twinName(name)}) {
             const bool twin = view != name;
             lines << routineFrom(Routine::Kind::View, view, kFolder, name,
-                                 {{QStringLiteral("VIEW"), view},
-                                  {QStringLiteral("ROW_CONDITION"),
-                                   QString::fromLatin1(twin ? v.posted : v.toPost)}});
+                                 TemplateValues()
+                                     .set(QStringLiteral("VIEW"), view)
+                                     .set(QStringLiteral("ROW_CONDITION"),
+                                          QString::fromLatin1(twin ? v.posted : v.toPost)));
         }
         toPost << name;
         posted << twinName(name);
@@ -124,12 +126,12 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
                    .arg(gl);
     }
 
-    const QString payments = routineText(kFolder, QStringLiteral("qry2GLByAgencyPayments"));
     auto paymentRows = [&](const char *amount, const char *postedAmount) {
-        QString s = payments;
-        s.replace(QStringLiteral("{{AMOUNT}}"), QString::fromLatin1(amount));
-        s.replace(QStringLiteral("{{POSTED}}"), QString::fromLatin1(postedAmount));
-        return s.trimmed();
+        return routineText(kFolder, QStringLiteral("qry2GLByAgencyPayments"),
+                           TemplateValues()
+                               .set(QStringLiteral("AMOUNT"), QString::fromLatin1(amount))
+                               .set(QStringLiteral("POSTED"), QString::fromLatin1(postedAmount)))
+            .trimmed();
     };
     const QString byAgencyParts =
         stack(posted.mid(0, 5)) + QStringLiteral("\n        UNION ALL ")
@@ -145,7 +147,8 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
                  QStringLiteral("posted on orders and grants, and every payment and discount"),
                  byAgencyParts, acct),
     };
-    const Routine totals = viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"));
+    const Routine totals =
+        viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"), runValues(ctx));
     const QList<Routine> all = lines + combinedViews + QList<Routine>{totals};
 
     const qsizetype first = lines.size();
@@ -157,10 +160,13 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &)
         replaceRoutine(conn, all, first + 1, result);
         replaceRoutine(conn, all, first + 2, result);
     } else {
-        result.failures << QStringLiteral(
-                               "qryGLInOrvindale: The GL Database is missing.  Update will skip "
-                               "GL query. (%1)")
-                               .arg(combinedResult.failures.value(0));
+        // The upgrade goes on without them; they come at the first upgrade that finds the
+        // general-ledger database.
+        result.notices << QStringLiteral("The GL Database is missing.  Update will skip GL "
+                                         "query.");
+        result.notices << QStringLiteral("Views skipped: qryGLInOrvindale, qry2GLInOrvindale, "
+                                         "qry2GLByAgency (%1)")
+                              .arg(combinedResult.failures.value(0));
         // Skipped, the old ones go: their account text no longer holds.
         dropRoutines(conn, combinedViews);
     }

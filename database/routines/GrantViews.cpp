@@ -5,12 +5,13 @@
 
 namespace quiv::routines {
 
-CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &)
+CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const QString folder = QStringLiteral("grant");
+    const TemplateValues v = runValues(ctx);
     return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryGrantU")),
-        viewFrom(folder, QStringLiteral("qryOrderDetU")),
+        viewFrom(folder, QStringLiteral("qryGrantU"), v),
+        viewFrom(folder, QStringLiteral("qryOrderDetU"), v),
     });
 }
 

@@ -6,14 +6,15 @@
 
 namespace quiv::routines {
 
-CreatorResult CreateOrderViews(PgConnection &conn, const RoutineContext &)
+CreatorResult CreateOrderViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const QString folder = QStringLiteral("orderviews");
+    const TemplateValues v = runValues(ctx);
     QList<Routine> routines;
     for (const char *name : {"qryOrderCaseCount", "qryOrderDetULog", "qryOrderSchedLocat",
                              "qryPickLocations", "qryPickLocationsByProductWHSE",
                              "qryPickLocationsByProductWHSEFB", "qrySchedule"})
-        routines << viewFrom(folder, QString::fromLatin1(name));
+        routines << viewFrom(folder, QString::fromLatin1(name), v);
     return replaceRoutines(conn, routines);
 }
 

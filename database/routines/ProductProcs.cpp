@@ -23,19 +23,31 @@ QString typeHeading(const QString &customerType)
 
 CreatorResult CreateProductProcs(PgConnection &conn, const RoutineContext &ctx)
 {
-    const QMap<QString, QString> values{
-        {QStringLiteral("TYPE_HEADING"), sql::identifier(typeHeading(ctx.customerType))}};
+    TemplateValues v = runValues(ctx);
+    v.set(QStringLiteral("TYPE_HEADING"), sql::identifier(typeHeading(ctx.customerType)));
+    // The three lists of products with their stock figures share one text: they differ only in
+    // which products they hold.
+    auto withStock = [&v](const char *name, const char *parameters, const char *products) {
+        TemplateValues w = v;
+        w.set(QStringLiteral("NAME"), QLatin1String(name))
+            .set(QStringLiteral("PARAMETERS"), QLatin1String(parameters))
+            .set(QStringLiteral("PRODUCTS"), QLatin1String(products));
+        Routine r = routineFrom(Routine::Kind::Function, QLatin1String(name), kFolder,
+                                QStringLiteral("productsWithStock"), w);
+        r.checkBodyLater = true;
+        return r;
+    };
     // The list functions read qryProductTotals, which the inventory creator makes later in the
     // same upgrade; their bodies are checked when they first run.
     return replaceRoutines(conn, {
-        viewFrom(kFolder, QStringLiteral("qryTruckLoad")),
-        functionFrom(kFolder, QStringLiteral("procProductProducts"), values),
-        functionFrom(kFolder, QStringLiteral("procProductProduct"), values),
-        functionFrom(kFolder, QStringLiteral("procProductProductKELM")),
-        functionFrom(kFolder, QStringLiteral("procProductsCombined"), values),
-        functionFrom(kFolder, QStringLiteral("procProductProductsKELM")),
-        functionFrom(kFolder, QStringLiteral("procProductInactive"), values),
-        functionFrom(kFolder, QStringLiteral("procProductInventory"), values),
+        viewFrom(kFolder, QStringLiteral("qryTruckLoad"), v),
+        functionFrom(kFolder, QStringLiteral("procProductProducts"), v),
+        withStock("procProductProduct", "p_ProductID integer", "p.ProductID = $1"),
+        functionFrom(kFolder, QStringLiteral("procProductProductKELM"), v),
+        withStock("procProductsCombined", "", "p.Inactive = 0"),
+        functionFrom(kFolder, QStringLiteral("procProductProductsKELM"), v),
+        withStock("procProductInactive", "", "p.Inactive <> 0"),
+        functionFrom(kFolder, QStringLiteral("procProductInventory"), v),
     });
 }
 

@@ -5,12 +5,13 @@
 
 namespace quiv::routines {
 
-CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &)
+CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const QString folder = QStringLiteral("ro");
+    const TemplateValues v = runValues(ctx);
     return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryROProductTotals")),
-        viewFrom(folder, QStringLiteral("qryROMakeFromTotals")),
+        viewFrom(folder, QStringLiteral("qryROProductTotals"), v),
+        viewFrom(folder, QStringLiteral("qryROMakeFromTotals"), v),
     });
 }
 

@@ -5,12 +5,13 @@
 
 namespace quiv::routines {
 
-CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &)
+CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const QString folder = QStringLiteral("receipt");
+    const TemplateValues v = runValues(ctx);
     return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID")),
-        viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID")),
+        viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID"), v),
+        viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID"), v),
     });
 }
 

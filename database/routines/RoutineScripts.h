@@ -1,7 +1,6 @@
 #pragma once
 
-// Routine texts that name values of the run, and the site script run after the summary
-// routines.
+// The site script run after the summary routines.
 
 #include "database/routines/CreatorSteps.h"
 #include "database/routines/Creators.h"
@@ -10,16 +9,6 @@
 #include <QStringList>
 
 namespace quiv::routines {
-
-// `text` with the values of the run joined in where it names them: {{customerType}} (text
-// literal), {{useBarCode}} (1 or 0), {{sysID}} (number), {{upgradeDate}} ('yyyy-mm-dd'),
-// {{systemSchema}} (quoted identifier). An unknown name leaves the result empty and says so in
-// `error`.
-QString expandRoutineText(const QString &text, const RoutineContext &ctx, QString *error);
-
-// A function or procedure kept as sql/<folder>/<name>.sql, its text with the values of the run
-// joined in; its body is checked when it is created.
-Routine procedureFrom(const QString &folder, const QString &name, const RoutineContext &ctx);
 
 // The installation's own statements, run after the summary routines.
 inline const QString kSiteScriptName = QStringLiteral("Execute_For_OWW.sql");

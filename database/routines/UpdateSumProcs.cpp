@@ -8,6 +8,7 @@ namespace quiv::routines {
 // the order creator makes later in the run (PL/pgSQL looks names up when a routine runs).
 CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx)
 {
+    const TemplateValues v = runValues(ctx);
     QList<Routine> routines;
     for (const char *name : {"procUpdateAvailableSet", "procUpdateAvailable", "Get_Weight",
                              "Get_AvailableQty",
@@ -20,7 +21,7 @@ CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx
                              "Get_AgencyCatLimitOrderType", "QtyCatAvailToOrder", "IncrementDate",
                              "IsOpen", "Get_VAP", "Get_NutritionDescription", "Get_NutritionIDS",
                              "Get_GrantIsAvail"})
-        routines << procedureFrom(QStringLiteral("summary"), QString::fromLatin1(name), ctx);
+        routines << procedureFrom(QStringLiteral("summary"), QString::fromLatin1(name), v);
     CreatorResult result = replaceRoutines(conn, routines);
     runSiteScript(conn, ctx, result);
     return result;

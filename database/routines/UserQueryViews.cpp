@@ -3,91 +3,83 @@
 #include "database/routines/UserQueryViewsInternal.h"
 
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
-
-#include <functional>
 
 namespace quiv::routines {
 
-namespace uq {
-
-// Rows dated before this many days ahead of the upgrade are left out of the dated views.
-constexpr int kDateWindowDays = 547;
-
-ViewContext makeViewContext(const RoutineContext &ctx)
-{
-    ViewContext vc;
-    vc.kelm = ctx.customerType == QLatin1String("KELM");
-    vc.wlb = ctx.customerType == QLatin1String("WLB");
-    vc.useBarCode = ctx.useBarCode;
-    const QDate day = ctx.upgradeDate.isValid() ? ctx.upgradeDate : QDate::currentDate();
-    vc.cutoff = sql::date(day.addDays(-kDateWindowDays));
-    vc.userTable = sql::identifier(ctx.systemSchema) + QStringLiteral(".tblUser");
-    vc.sysID = sql::number(qint64(ctx.sysID));
-    return vc;
-}
-
-} // namespace uq
-
+// The search views and the user-query views over agencies, donors, grants, products, stock,
+// receipts and orders (sql/userquery), each followed by the query template that reads it.
+//
+// Portal passwords (tblAgency.WEBPassword, tblAgencyContact.OnlinePassword) stay out of every
+// view: these views feed merge files and a query tool open to every user. Code names are
+// looked up with outer joins, so a row with an unset or unknown code is still listed.
 CreatorResult CreateUserQueryViews(PgConnection &conn, const RoutineContext &ctx)
 {
-    using namespace uq;
-    const ViewContext vc = makeViewContext(ctx);
+    const TemplateValues run = runValues(ctx);
+    uq::ViewContext vc;
+    vc.kelm = run.flags.value(QStringLiteral("kelm"));
+    vc.wlb = run.flags.value(QStringLiteral("wlb"));
     CreatorResult result;
 
     // One block per view, in the upgrade's fixed order; each template follows its view.
+    enum Kind { Plain, Dated, Undated, Retired, TemplateOnly };
     struct Block
     {
-        const char *view;  // nullptr: template only
-        std::function<QString()> body; // empty: a retired view, dropped only
+        const char *view;
+        Kind kind;
+        const char *file;  // nullptr: the view's own name
         int templateID;    // 0: none
     };
     const Block blocks[] = {
-        {"uqryAllocations", [&] { return uqryAllocations(vc); }, 20},
-        {"uqryReceipt_To_Order", [&] { return uqryReceiptToOrder(vc); }, 19},
-        {"uqryAgency_Stats", [&] { return uqryAgencyStats(vc); }, 18},
-        {"uqryOrderDetailswoDates", [] { return uqryOrderDetailsWoDates(); }, 0},
-        {"uqryOrder_DetailsWCosts", [&] { return uqryOrderDetailsWCosts(vc); }, 17},
-        {"uqryAgency_Contacts", [] { return uqryAgencyContacts(); }, 16},
-        {"uqryGrants_Agencies", [] { return uqryGrantsAgencies(); }, 15},
-        {"uqryInventory", [&] { return uqryInventory(vc); }, 14},
-        {"uqryInventory_AdjustmentsWODates",
-         [&] { return uqryInventoryAdjustments(vc, false); }, 0},
-        {"uqryInventory_Adjustments", [&] { return uqryInventoryAdjustments(vc, true); }, 13},
-        {"uqryOrder_Details", [&] { return uqryOrderDetails(vc); }, 12},
-        {"uqryPhysInvHist", [] { return uqryPhysInvHist(); }, 11},
-        {"uqryAgency_ProdCats", [] { return uqryAgencyProdCats(); }, 10},
+        {"uqryAllocations", Plain, nullptr, 20},
+        {"uqryReceipt_To_Order", Plain, nullptr, 19},
+        {"uqryAgency_Stats", Plain, nullptr, 18},
+        {"uqryOrderDetailswoDates", Plain, nullptr, 0},
+        {"uqryOrder_DetailsWCosts", Plain, nullptr, 17},
+        {"uqryAgency_Contacts", Plain, nullptr, 16},
+        {"uqryGrants_Agencies", Plain, nullptr, 15},
+        {"uqryInventory", Plain, nullptr, 14},
+        {"uqryInventory_AdjustmentsWODates", Undated, "uqryInventory_Adjustments", 0},
+        {"uqryInventory_Adjustments", Dated, "uqryInventory_Adjustments", 13},
+        {"uqryOrder_Details", Plain, nullptr, 12},
+        {"uqryPhysInvHist", Plain, nullptr, 11},
+        {"uqryAgency_ProdCats", Plain, nullptr, 10},
         // The user-defined field creator makes this template's view later in the run.
-        {nullptr, nullptr, 9},
-        {"uqryReceiptDetailwoDates", [&] { return uqryReceiptsReceiptDet(vc, false); }, 0},
-        {"uqryReceipts_ReceiptDet", [&] { return uqryReceiptsReceiptDet(vc, true); }, 8},
-        {"uqryOrders_Basic", [] { return uqryOrdersBasic(); }, 6},
-        {"uqryProducts_Basic", [&] { return uqryProductsBasic(vc); }, 5},
-        {"qrySAgency", [] { return qrySAgency(); }, 0},
-        {"qrySDonor", [] { return qrySDonor(); }, 0},
-        {"uqryReceipts_Receipts", [&] { return uqryReceiptsReceipts(vc); }, 4},
-        {"uqryGrants_Basic", [] { return uqryGrantsBasic(); }, 3},
-        {"uqryDonors_Basic", [&] { return uqryDonorsBasic(vc); }, 1},
-        {"uqryAgency_Address", nullptr, 0},
-        {"uqryAgency_Basic", [&] { return uqryAgencyBasic(vc); }, 2},
-        {"uqryAgency_MembershipFee", [] { return uqryAgencyMembershipFee(); }, 7},
+        {nullptr, TemplateOnly, nullptr, 9},
+        {"uqryReceiptDetailwoDates", Undated, "uqryReceipts_ReceiptDet", 0},
+        {"uqryReceipts_ReceiptDet", Dated, "uqryReceipts_ReceiptDet", 8},
+        {"uqryOrders_Basic", Plain, nullptr, 6},
+        {"uqryProducts_Basic", Plain, nullptr, 5},
+        {"qrySAgency", Plain, nullptr, 0},
+        {"qrySDonor", Plain, nullptr, 0},
+        {"uqryReceipts_Receipts", Plain, nullptr, 4},
+        {"uqryGrants_Basic", Plain, nullptr, 3},
+        {"uqryDonors_Basic", Plain, nullptr, 1},
+        {"uqryAgency_Address", Retired, nullptr, 0},
+        {"uqryAgency_Basic", Plain, nullptr, 2},
+        {"uqryAgency_MembershipFee", Plain, nullptr, 7},
     };
 
     QList<Routine> views;
-    for (const Block &b : blocks)
-        if (b.view && b.body)
-            views << viewOf(QString::fromLatin1(b.view), b.body());
+    for (const Block &b : blocks) {
+        if (b.kind == Retired || b.kind == TemplateOnly)
+            continue;
+        const QString name = QLatin1String(b.view);
+        TemplateValues v = run;
+        if (b.kind != Plain)
+            v.set(QStringLiteral("VIEW"), name).flag(QStringLiteral("dated"), b.kind == Dated);
+        views << routineFrom(Routine::Kind::View, name, QStringLiteral("userquery"),
+                             b.file ? QLatin1String(b.file) : name, v);
+    }
     qsizetype next = 0;
     for (const Block &b : blocks) {
-        if (b.view) {
-            const QString name = QString::fromLatin1(b.view);
-            if (b.body)
-                replaceRoutine(conn, views, next++, result);
-            else
-                runUnit(conn, name, QStringLiteral("DROP VIEW IF EXISTS ") + name, result);
+        if (b.kind == Retired) {
+            const QString name = QLatin1String(b.view);
+            runUnit(conn, name, QStringLiteral("DROP VIEW IF EXISTS ") + name, result);
+        } else if (b.kind != TemplateOnly) {
+            replaceRoutine(conn, views, next++, result);
         }
         if (b.templateID)
-            writeTemplate(conn, b.templateID, vc, result);
+            uq::writeTemplate(conn, b.templateID, vc, result);
     }
     return result;
 }

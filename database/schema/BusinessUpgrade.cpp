@@ -662,6 +662,7 @@ bool BusinessUpgrade::closingSteps()
         try {
             const routines::CreatorResult res = creator(m_conn, m_ctx);
             m_report.routineFailures += res.failures;
+            m_report.notices += res.notices;
         } catch (const std::exception &e) {
             m_report.routineFailures
                 << QStringLiteral("%1: %2").arg(QLatin1String(name), QString::fromUtf8(e.what()));
@@ -698,6 +699,9 @@ bool BusinessUpgrade::closingSteps()
     create("CreateGrantViews", routines::CreateGrantViews);
     create("CreateGLViews", routines::CreateGLViews);
 
+    // The web window's update login reaches what the creators made after its own stage.
+    r.run(QStringLiteral("web update login rights"),
+          [this](Stage &s) { grantPortalLoginRights(s, m_options.webUpdateLogin); });
     // The web portal's database user may run the routines.
     r.run(QStringLiteral("web portal rights"), [](Stage &s) {
         if (!s.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'webbrowser'")).eof())
@@ -705,8 +709,6 @@ bool BusinessUpgrade::closingSteps()
                                   "GRANT EXECUTE ON ALL ROUTINES IN SCHEMA %1 TO webbrowser")
                        .arg(sql::identifier(s.schema())));
     });
-    if (!m_report.routineFailures.isEmpty())
-        m_report.ok = false;
     return !r.failed();
 }
 

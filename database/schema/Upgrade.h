@@ -15,7 +15,8 @@ class clsDataServer;
 namespace quiv::schema {
 
 // Outcome of one database upgrade. A failed stage names itself and the statement that failed;
-// the caller must not stamp the version then.
+// the caller must not stamp the version then. Routines that could not be created do not stop
+// the upgrade: they are listed, and made again by the next one.
 struct UpgradeReport
 {
     bool ok = true;
@@ -25,6 +26,7 @@ struct UpgradeReport
     QStringList routineFailures; // routines that could not be created
     QStringList conversions;     // one-time conversions that ran in this upgrade
     QStringList warnings;        // steps that may fail without stopping the upgrade, and did
+    QStringList notices;         // what the upgrade left out on purpose, told as it stands
     QString describe() const;
 };
 

@@ -17,6 +17,8 @@ QString UpgradeReport::describe() const
         lines << QStringLiteral("Routines that could not be created:");
         lines += routineFailures;
     }
+    if (!notices.isEmpty())
+        lines += notices;
     if (!warnings.isEmpty()) {
         lines << QStringLiteral("Warnings:");
         lines += warnings;

@@ -16,6 +16,12 @@ public:
 
     // Yes/No question; returns true for Yes.
     virtual bool askYesNo(const QString &text, const QString &title = {}) = 0;
+    // A question before something that cannot be undone (deletes, mass changes): No is the
+    // default button, so Enter does not confirm it.
+    virtual bool askYesNoDefaultNo(const QString &text, const QString &title = {})
+    {
+        return askYesNo(text, title);
+    }
     // Yes/No/Cancel question.
     virtual Answer askYesNoCancel(const QString &text, const QString &title = {}) = 0;
     // Notice with an OK button.

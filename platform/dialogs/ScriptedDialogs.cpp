@@ -13,6 +13,12 @@ bool ScriptedDialogs::askYesNo(const QString &text, const QString &title)
     return next(Answer::No) == Answer::Yes;
 }
 
+bool ScriptedDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
+{
+    m_shown.append({Shown::YesNoDefaultNo, text, title, Icon::Question});
+    return next(Answer::No) == Answer::Yes;
+}
+
 Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
     m_shown.append({Shown::YesNoCancel, text, title, Icon::Question});

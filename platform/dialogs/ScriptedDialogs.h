@@ -14,7 +14,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        enum Kind { YesNo, YesNoCancel, Inform, Input } kind;
+        enum Kind { YesNo, YesNoCancel, Inform, Input, YesNoDefaultNo } kind;
         QString text;
         QString title;
         Icon icon = Icon::None;
@@ -26,6 +26,7 @@ public:
     void queueInput(const QString &text) { m_inputs.append(text); }
 
     bool askYesNo(const QString &text, const QString &title = {}) override;
+    bool askYesNoDefaultNo(const QString &text, const QString &title = {}) override;
     Answer askYesNoCancel(const QString &text, const QString &title = {}) override;
     void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
     QString input(const QString &prompt, const QString &title = {},

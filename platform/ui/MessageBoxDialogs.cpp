@@ -21,6 +21,13 @@ bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
            == QMessageBox::Yes;
 }
 
+bool MessageBoxDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
+{
+    return QMessageBox::question(m_parent, titleOr(title), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
 Dialogs::Answer MessageBoxDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
     const ui::PointerPause pause;

@@ -14,6 +14,7 @@ public:
     explicit MessageBoxDialogs(QString programTitle, QWidget *parent = nullptr);
 
     bool askYesNo(const QString &text, const QString &title = {}) override;
+    bool askYesNoDefaultNo(const QString &text, const QString &title = {}) override;
     Answer askYesNoCancel(const QString &text, const QString &title = {}) override;
     void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
     QString input(const QString &prompt, const QString &title = {},

@@ -1,5 +1,6 @@
 #include "console/CheckConLogic.h"
 #include "console/frmCheckCon.h"
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "tests/console/ShellFixture.h"
 
@@ -67,7 +68,15 @@ TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
     logic.Pop_frmForm();
     EXPECT_EQ(logic.caption(), QStringLiteral("Create New Connection"));
     EXPECT_EQ(logic.editMode(), QStringLiteral("AddNew"));
-    EXPECT_EQ(logic.text(1), QStringLiteral("Initial Catalog=QUIVDATA;Data Source=ServerGoesHere"));
+    // PostgreSQL connection strings: the system database's server, the default business
+    // schema; a version older than every program's, so the next start upgrades the database.
+    EXPECT_EQ(logic.text(1), QStringLiteral("Initial Catalog=quivdata"));
+    EXPECT_FALSE(logic.text(0).contains(QLatin1String("Initial Catalog"), Qt::CaseInsensitive));
+    EXPECT_FALSE(logic.text(0).contains(QLatin1String("SQLOLEDB")));
+    EXPECT_EQ(ConnectionString(logic.text(0)).value(QStringLiteral("dbname")),
+              ConnectionString(db.sysConnect()).value(QStringLiteral("dbname")));
+    EXPECT_EQ(logic.text(2), QStringLiteral("Provider=PostgreSQL"));
+    EXPECT_EQ(logic.text(5), QStringLiteral("0.00.0000"));
     EXPECT_EQ(logic.text(7), logic.text(1));
     EXPECT_EQ(logic.text(8), logic.text(0));
     EXPECT_EQ(logic.text(6), QStringLiteral("/srv/quiv"));
@@ -76,7 +85,8 @@ TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
     EXPECT_EQ(CheckConLogic::displayText(10, logic.text(10)),
               QStringLiteral("User ID=USERID;Password=****"));
 
-    // The default server does not exist: the test fails with the editor's message.
+    // The default business schema does not exist here: the test fails with the editor's
+    // message.
     EXPECT_FALSE(logic.CheckConnection(false));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("CheckCon: ")));
@@ -154,9 +164,16 @@ TEST_F(CheckCon, RefusesBlankBoxesAndRulesThatAreNoWholeNumbers)
         openRecord(logic, Variant(1));
         dialogs.clear();
         logic.textEdited(r.box, QString::fromUtf8(r.text));
+        // The box has the focus when the message about it shows.
+        int focused = -1;
+        logic.focusBox = [&](int box) {
+            focused = box;
+            EXPECT_TRUE(dialogs.texts().isEmpty());
+        };
         EXPECT_FALSE(logic.SaveConnection()) << r.box;
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(r.message)});
         EXPECT_EQ(logic.focusField(), r.box);
+        EXPECT_EQ(focused, r.box);
         EXPECT_TRUE(logic.changed());
     }
     // The report connection may stay empty; a text with blanks around it is no blank text.

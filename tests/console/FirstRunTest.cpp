@@ -1,4 +1,6 @@
+#include "console/CheckConLogic.h"
 #include "console/FirstRun.h"
+#include "console/UserLogic.h"
 #include "console/frmLogin.h"
 #include "console/modMain.h"
 #include "dataserver/PasswordHash.h"
@@ -14,8 +16,17 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+#include <thread>
+
 namespace quiv::test {
 namespace {
+
+// Stands for a run killed at a prompt: nothing after it happens.
+struct Killed : std::runtime_error
+{
+    Killed() : std::runtime_error("killed") {}
+};
 
 // A new site: empty schemas (the test's own two), quivconsole.ini naming the system one.
 class FirstRunTest : public ::testing::Test
@@ -35,6 +46,7 @@ protected:
         options.programDir = programDir.path();
         options.businessSchema = db.data();
         options.masterDir = QStringLiteral(QUIV_SOURCE_DIR "/database/querytool");
+        options.dataDir = dataDir.path();
     }
 
     int run()
@@ -49,92 +61,224 @@ protected:
         return code;
     }
 
+    // Answers the prompts in turn; a prompt beginning with `killAt` ends the run there.
+    void answer(QStringList answers, const QString &killAt = {})
+    {
+        options.ask = [answers, killAt](const QString &prompt, bool) mutable {
+            if (!killAt.isEmpty() && prompt.startsWith(killAt))
+                throw Killed();
+            if (answers.isEmpty()) {
+                ADD_FAILURE() << "unexpected prompt " << prompt.toStdString();
+                return QString();
+            }
+            return answers.takeFirst();
+        };
+    }
+
     Recordset query(const QString &sql) { return db.sys_db().query(sql); }
+    qint64 count(PgConnection &c, const QString &sql) { return c.query(sql).Fields(0).toLong(); }
+    long sysID()
+    {
+        return long(query(QStringLiteral("SELECT SysID FROM tblSystem1")).Fields(0).toLong());
+    }
+
+    // Signs in with the sign-in's own checks; the forced change picks `newPassword`.
+    console::LoginLogic::Result signIn(console::Globals &g, ScriptedDialogs &dialogs,
+                                       const QString &user, const QString &password,
+                                       const QString &newPassword = {})
+    {
+        g.gConnectSys = db.sysConnect();
+        g.gSysServer = std::make_unique<clsSYSServer>();
+        g.gSysServer->OpenCon_SYS();
+        console::LoginLogic logic(g, dialogs, programDir.path());
+        logic.askNewPassword = [newPassword](QString &pw, QString &confirmation) {
+            pw = confirmation = newPassword;
+            return !newPassword.isEmpty();
+        };
+        return logic.cmdOK(user, password, sysID());
+    }
 
     TestSchemas db;
     QTemporaryDir programDir;
+    QTemporaryDir dataDir;
     console::FirstRun::Options options;
     QString out;
     QString err;
 };
 
-TEST_F(FirstRunTest, CreatesTheDatabasesAConnectionAndTheTypedAdministratorOnce)
+TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
 {
-    QStringList answers{QStringLiteral("O'Brien"), QStringLiteral("one"), QStringLiteral("two"),
-                        QStringLiteral("it's mine"), QStringLiteral("it's mine")};
-    options.ask = [&](const QString &, bool) { return answers.takeFirst(); };
+    answer({QStringLiteral("North Depot"), QStringLiteral("O'Brien"), QStringLiteral("one"),
+            QStringLiteral("two"), QStringLiteral("it's mine"), QStringLiteral("it's mine")});
     ASSERT_EQ(run(), 0) << err.toStdString();
-    EXPECT_TRUE(answers.isEmpty());
     EXPECT_TRUE(out.contains(QStringLiteral("Administrator: O'Brien")));
+    EXPECT_TRUE(out.contains(QStringLiteral("Sign in to quivconsole as \"O'Brien\"")))
+        << out.toStdString();
     EXPECT_FALSE(out.contains(QStringLiteral("it's mine")));
 
-    const Recordset rows = query(QStringLiteral("SELECT SysID, CurrentVersion, DBPath FROM "
-                                                "tblSystem1"));
+    const Recordset rows = query(QStringLiteral("SELECT SysID, CurrentVersion FROM tblSystem1"));
     ASSERT_EQ(rows.RecordCount(), 1);
     EXPECT_EQ(rows.Fields(1).toString(), console::programVersion());
+
+    // The first warehouse, its first location "DOCK" + key as both of its defaults.
+    PgConnection &data = db.data_db();
+    const Recordset w = data.query(QStringLiteral(
+        "SELECT w.WarehouseID, w.WarehouseName, l.LocationRef, l.LocationName, l.LocationType, "
+        "w.DefaultPickLocID = l.LocationID FROM tblWarehouse w "
+        "JOIN tblLocation l ON l.LocationID = w.DefaultLocationID"));
+    ASSERT_EQ(w.RecordCount(), 1);
+    const QString dock = QStringLiteral("DOCK%1").arg(w.Fields(0).toLong());
+    EXPECT_EQ(w.Fields(1).toString(), QStringLiteral("North Depot"));
+    EXPECT_EQ(w.Fields(2).toString(), dock);
+    EXPECT_EQ(w.Fields(3).toString(), dock);
+    EXPECT_EQ(w.Fields(4).toString(), QStringLiteral("PICK"));
+    EXPECT_TRUE(w.Fields(5).toBool());
+
+    // The administrator, whose default warehouse it is; the group holds the whole catalogue.
     const Recordset user = query(QStringLiteral(
-        "SELECT GroupID, HashPassword, PasswordChangeRequired FROM tblUser"));
+        "SELECT GroupID, HashPassword, PasswordChangeRequired, WarehouseID FROM tblUser"));
     ASSERT_EQ(user.RecordCount(), 1);
     EXPECT_EQ(user.Fields(0).toString(), QStringLiteral("ADMINISTRATOR"));
-    EXPECT_EQ(user.Fields(1).toString(), passwordHash(QStringLiteral("it's mine")));
+    EXPECT_EQ(matchPassword(user.Fields(1).toString(), QStringLiteral("it's mine")),
+              PasswordMatch::Right);
     EXPECT_EQ(user.Fields(2).toLong(), 0);
+    EXPECT_EQ(user.Fields(3).toLong(), w.Fields(0).toLong());
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblMenuGroup WHERE GroupID "
+                                                "= 'ADMINISTRATOR'")),
+              count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblMenu")));
     // The business schema holds the tables and the query tool's catalogue.
-    EXPECT_FALSE(db.data_db()
-                     .query(QStringLiteral("SELECT 1 FROM tblTable WHERE BaseTable = 'tblAgency'"))
+    EXPECT_FALSE(data.query(QStringLiteral("SELECT 1 FROM tblTable WHERE BaseTable = 'tblAgency'"))
                      .eof());
 
-    options.ask = [](const QString &, bool) -> QString {
-        ADD_FAILURE() << "nothing is asked the second time";
-        return {};
-    };
+    answer({});
     ASSERT_EQ(run(), 0) << err.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("set up already")));
-    EXPECT_EQ(query(QStringLiteral("SELECT count(*) FROM tblUser")).Fields(0).toLong(), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("Sign in to quivconsole as \"O'Brien\"")));
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser")), 1);
+    EXPECT_EQ(count(data, QStringLiteral("SELECT count(*) FROM tblWarehouse")), 1);
+}
+
+TEST_F(FirstRunTest, TheRecordItWritesSavesAsItStandsInTheConnectionEditor)
+{
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    clsSYSServer sys;
+    db.setRegistry(db.sysConnect());
+    sys.OpenCon_SYS();
+    ScriptedDialogs dialogs;
+    console::CheckConLogic::Services s;
+    s.sys = &sys;
+    s.dialogs = &dialogs;
+    s.userName = QStringLiteral("admin");
+    s.sysID = sysID();
+    s.checkSystemDatabase = [] {};
+    console::CheckConLogic editor(s);
+    editor.PassSelected = Variant(qint64(sysID()));
+    ASSERT_TRUE(editor.Pop_frmForm());
+    for (int i = 0; i < console::CheckConLogic::kTexts; ++i)
+        if (i != 4)
+            EXPECT_FALSE(editor.text(i).trimmed().isEmpty())
+                << console::CheckConLogic::kTextColumns[i];
+    editor.textEdited(10, editor.text(10)); // marks the record changed, as typing does
+    EXPECT_TRUE(editor.SaveConnection()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(editor.check(0)); // it connects, so it stays active
 }
 
 TEST_F(FirstRunTest, WithNobodyToAskAPrintedPasswordMustBeChangedAtSignIn)
 {
     ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("First warehouse: Main Warehouse")));
     const QString marker = QStringLiteral("must be changed at the first sign-in): ");
     const int at = out.indexOf(marker);
     ASSERT_GE(at, 0) << out.toStdString();
-    const QString password = out.mid(at + marker.size()).trimmed();
+    const QString password = out.mid(at + marker.size()).section(QLatin1Char('\n'), 0, 0);
     EXPECT_EQ(password.size(), 16);
+    EXPECT_TRUE(out.contains(QStringLiteral("as \"admin\"")));
+    EXPECT_TRUE(out.contains(QStringLiteral("with the password shown above")));
 
     console::resetProgramEnd();
     console::Globals g;
     ScriptedDialogs dialogs;
-    g.gConnectSys = db.sysConnect();
-    g.gSysServer = std::make_unique<clsSYSServer>();
-    g.gSysServer->OpenCon_SYS();
-    console::LoginLogic logic(g, dialogs, programDir.path());
-    bool asked = false;
-    logic.askNewPassword = [&](QString &pw) {
-        asked = true;
-        pw = QStringLiteral("brand new");
-        return true;
-    };
-    const long sysID =
-        long(query(QStringLiteral("SELECT SysID FROM tblSystem1")).Fields(0).toLong());
-    EXPECT_EQ(logic.cmdOK(QStringLiteral("admin"), password, sysID),
+    EXPECT_EQ(signIn(g, dialogs, QStringLiteral("admin"), password, QStringLiteral("brand-new")),
               console::LoginLogic::Result::SignedIn)
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_TRUE(asked);
-    EXPECT_EQ(logic.cmdOK(QStringLiteral("ADMIN"), QStringLiteral("brand new"), sysID),
+    console::Globals again;
+    EXPECT_EQ(signIn(again, dialogs, QStringLiteral("ADMIN"), QStringLiteral("brand-new")),
               console::LoginLogic::Result::SignedIn);
 }
 
-TEST_F(FirstRunTest, TheFirstAdministratorSignsInToTheMainWindow)
+TEST_F(FirstRunTest, ARunKilledAtThePasswordPromptIsFinishedByTheNextOne)
 {
-    QStringList answers{QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("pw")};
-    options.ask = [&](const QString &, bool) { return answers.takeFirst(); };
+    answer({QStringLiteral("Depot"), QStringLiteral("boss")}, QStringLiteral("Password"));
+    EXPECT_THROW(run(), Killed);
+    // The databases and the record are there, stamped; nobody can sign in yet.
+    EXPECT_EQ(query(QStringLiteral("SELECT CurrentVersion FROM tblSystem1")).Fields(0).toString(),
+              console::programVersion());
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser")), 0);
+
+    answer({QStringLiteral(""), QStringLiteral("boss"), QStringLiteral("pw"),
+            QStringLiteral("pw")});
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblSystem1")), 1);
+    EXPECT_EQ(count(db.data_db(), QStringLiteral("SELECT count(*) FROM tblWarehouse")), 1);
+    console::Globals g;
+    ScriptedDialogs dialogs;
+    EXPECT_EQ(signIn(g, dialogs, QStringLiteral("boss"), QStringLiteral("pw")),
+              console::LoginLogic::Result::SignedIn)
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(FirstRunTest, ASiteFromBeforeTheWarehouseGetsOneForItsAdministrators)
+{
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLocation; DELETE FROM tblWarehouse"));
+    db.sys_db().execute(QStringLiteral("UPDATE tblUser SET WarehouseID = NULL"));
+    answer({QStringLiteral("Depot")}); // only the warehouse is asked for
+    ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser WHERE WarehouseID "
+                                                "IS NOT NULL")),
+              1);
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT WarehouseName FROM tblWarehouse"))
+                  .Fields(0)
+                  .toString(),
+              QStringLiteral("Depot"));
+}
+
+TEST_F(FirstRunTest, TwoFirstRunsAtOnceMakeOneSite)
+{
+    QString outs[2];
+    QString errs[2];
+    int codes[2] = {-1, -1};
+    auto runOne = [&](int i) {
+        QTextStream o(&outs[i]);
+        QTextStream e(&errs[i]);
+        codes[i] = console::FirstRun(options).run(o, e);
+    };
+    std::thread first(runOne, 0);
+    std::thread second(runOne, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(codes[0], 0) << errs[0].toStdString();
+    EXPECT_EQ(codes[1], 0) << errs[1].toStdString();
+    EXPECT_EQ(int(outs[0].contains(QStringLiteral("set up already")))
+                  + int(outs[1].contains(QStringLiteral("set up already"))),
+              1);
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblSystem1")), 1);
+    EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser")), 1);
+    EXPECT_EQ(count(db.data_db(), QStringLiteral("SELECT count(*) FROM tblWarehouse")), 1);
+}
+
+TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenance)
+{
+    answer({QString(), QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("pw")});
     ASSERT_EQ(run(), 0) << err.toStdString();
 
     // The program's own values: the main window reads them.
     console::resetProgramEnd();
     console::Globals &g = console::g();
     g = console::Globals{};
-    g.gSysID = long(query(QStringLiteral("SELECT SysID FROM tblSystem1")).Fields(0).toLong());
+    g.gSysID = sysID();
     g.gSysServer = std::make_unique<clsSYSServer>();
     g.gSysServer->OpenCon_SYS();
     ScriptedDialogs dialogs;
@@ -149,6 +293,22 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInToTheMainWindow)
     EXPECT_TRUE(g.mainWindow->isVisible());
     EXPECT_TRUE(g.mainWindow->windowTitle().startsWith(QStringLiteral("Orvindale QAC")));
     EXPECT_EQ(g.gUserName, QStringLiteral("boss"));
+
+    // Everything a save needs is there: a save of the administrator, then a second user.
+    console::UserLogic users({g.gSysServer.get(), g.gDataServer.get(), &dialogs, g.gUserName,
+                              g.gSysID});
+    users.Form_Load();
+    EXPECT_EQ(users.cmbUserName, QStringLiteral("boss"));
+    EXPECT_FALSE(users.cmbWarehouse.isNull());
+    users.txtFullName = QStringLiteral("The Boss");
+    EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(users.groups(), QStringList{QStringLiteral("ADMINISTRATOR")});
+    users.cmdAction_Click(2);
+    users.txtUserName = QStringLiteral("clerk");
+    users.txtPassword = QStringLiteral("Clerk#1");
+    EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(users.userNames(), (QStringList{QStringLiteral("boss"), QStringLiteral("clerk")}));
+
     delete g.mainWindow;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     g = console::Globals{};

@@ -64,6 +64,8 @@ TEST(RecordsetModel, FormatsValues)
         {Variant(3), DisplayFormat::Currency, QStringLiteral("$3.00")},
         {Variant(QDate(2024, 3, 7)), DisplayFormat::Date, QStringLiteral("03/07/2024")},
         {Variant(naiveDateTime(QDate(2024, 12, 31), QTime(13, 5))), DisplayFormat::Date,
+         QStringLiteral("12/31/2024 1:05 PM")},
+        {Variant(naiveDateTime(QDate(2024, 12, 31), QTime(0, 0))), DisplayFormat::Date,
          QStringLiteral("12/31/2024")},
         {Variant("2023-01-02"), DisplayFormat::Date, QStringLiteral("01/02/2023")},
         {Variant("not a date"), DisplayFormat::Date, QStringLiteral("not a date")},

@@ -107,25 +107,70 @@ TEST_F(LoginTest, EveryConnectionHasItsOwnUsers)
     EXPECT_TRUE(dialogs.texts().last().endsWith(QStringLiteral("\nUser Login")));
 }
 
-TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignIn)
+TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignInByTheRules)
 {
     addUser(QStringLiteral("first"), QStringLiteral("ADMINISTRATOR"), QStringLiteral("printed"), 1,
             false, true);
-    logic.askNewPassword = [](QString &) { return false; };
+    db.sys_db().execute(QStringLiteral("ALTER TABLE tblSystem1 ADD PasswordMinChars integer, "
+                                       "ADD PasswordNumbers integer; "
+                                       "UPDATE tblSystem1 SET PasswordMinChars = 6, "
+                                       "PasswordNumbers = 1 WHERE SysID = 1"));
+    logic.askNewPassword = [](QString &, QString &) { return false; };
     EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1),
               Result::RetryPassword);
     EXPECT_EQ(mainWindows, 0);
 
-    logic.askNewPassword = [](QString &pw) {
-        pw = QStringLiteral("chosen");
+    // Each refusal says why and asks again; the rules' own order decides which is told.
+    const QList<QPair<QString, QString>> typed = {
+        {QStringLiteral("abc"), QStringLiteral("xyz")},         // too short comes first
+        {QStringLiteral("chosen1"), QStringLiteral("chosen2")}, // the two differ
+        {QStringLiteral("chosen"), QStringLiteral("chosen")},   // no digit
+        {QStringLiteral("chos n1"), QStringLiteral("chos n1")}, // a blank is refused
+        {QStringLiteral("chosen1"), QStringLiteral("chosen1")},
+    };
+    int asked = 0;
+    logic.askNewPassword = [&](QString &pw, QString &confirmation) {
+        pw = typed.at(asked).first;
+        confirmation = typed.at(asked).second;
+        ++asked;
         return true;
     };
+    dialogs.clear();
     EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1),
               Result::SignedIn);
+    EXPECT_EQ(asked, 5);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{
+                  QStringLiteral("New password must be at least 6 characters long! Please try "
+                                 "again."),
+                  QStringLiteral("New Password does not match Confirm New!"),
+                  QStringLiteral("You do not have the required number of Number characters!"),
+                  QStringLiteral("Character ' ' is not allowed in a password"),
+                  QStringLiteral("Your password has been changed!")}));
     const Recordset row = db.sys_db().query(QStringLiteral(
         "SELECT HashPassword, PasswordChangeRequired FROM tblUser WHERE UserName = 'first'"));
-    EXPECT_EQ(row.Fields(0).toString(), passwordHash(QStringLiteral("chosen")));
+    EXPECT_EQ(matchPassword(row.Fields(0).toString(), QStringLiteral("chosen1")),
+              PasswordMatch::Right);
     EXPECT_EQ(row.Fields(1).toLong(), 0);
+}
+
+TEST_F(LoginTest, AnOldFormPasswordSignsInOnceAndIsStoredAnew)
+{
+    addUser(QStringLiteral("veteran"), QStringLiteral("ADMINISTRATOR"), QString());
+    db.sys_db().execute(QStringLiteral("UPDATE tblUser SET HashPassword = $1 "
+                                       "WHERE UserName = 'veteran'"),
+                        {legacyPasswordHash(QStringLiteral("Old#1"))});
+    EXPECT_EQ(logic.cmdOK(QStringLiteral("veteran"), QStringLiteral("old#1"), 1),
+              Result::RetryPassword);
+    EXPECT_EQ(logic.cmdOK(QStringLiteral("veteran"), QStringLiteral("Old#1"), 1),
+              Result::SignedIn);
+    const QString stored = db.sys_db()
+                               .query(QStringLiteral("SELECT HashPassword FROM tblUser "
+                                                     "WHERE UserName = 'veteran'"))
+                               .Fields(0)
+                               .toString();
+    EXPECT_TRUE(stored.startsWith(QLatin1String("$argon2id$"))) << stored.toStdString();
+    EXPECT_EQ(matchPassword(stored, QStringLiteral("Old#1")), PasswordMatch::Right);
 }
 
 TEST_F(LoginTest, TheListHoldsActiveConnectionsAndPreselectsTheLastOne)

@@ -1,21 +1,26 @@
 #include "console/frmCheckCon.h"
 #include "console/frmMain.h"
 #include "console/frmSearch.h"
+#include "console/frmSplash.h"
+#include "console/modMain.h"
 #include "console/modShowForms.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/HelpWindow.h"
 #include "tests/console/ShellFixture.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 
 using namespace quiv;
@@ -57,6 +62,21 @@ TEST_F(MainWindow, CaptionNamesTheConnection)
 {
     frmMain main;
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Orvindale QAC - Main"));
+    // The About box names the program, its version and this database.
+    EXPECT_EQ(main.connectionDescription().section(QLatin1Char(' '), 0, 1),
+              QStringLiteral("Main (") + db.data());
+    main.mnuHelpAbout_Click();
+    QWidget *about = main.findChild<frmSplash *>();
+    ASSERT_NE(about, nullptr);
+    QStringList texts;
+    for (const QLabel *label : about->findChildren<QLabel *>())
+        texts << label->text();
+    const QString shown = texts.join(QLatin1Char('|'));
+    EXPECT_TRUE(shown.contains(QStringLiteral("quivconsole"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(console::revisionLabel())) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Database: Main (") + db.data()))
+        << shown.toStdString();
+    delete about;
     console::g().gSysID = 7;
     frmMain none;
     EXPECT_EQ(none.windowTitle(), QStringLiteral("Orvindale QAC"));
@@ -103,7 +123,7 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
         {"mnuDBMenu", false, false},           {"mnuUsersMaint", true, true}, 
         {"mnuSetupGeneral", true, true},       {"mnuActionsCleanUp", false, false},
         {"mnuSetupFoodbank", true, true},      {"mnuActionsPrintLocLabel", true, true},
-        {"mnuActionsExecuteFile", true, false}, {"mnuUpdatetblProductXWH2", true, true},
+        {"mnuActionsExecuteFile", true, false}, {"mnuUpdatetblProductXWH2", true, false},
         {"mnuHelpShowUsers", true, true},      {"mnuWebInventory", true, false},
     };
     for (const auto &r : rows) {
@@ -125,17 +145,49 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
     EXPECT_FALSE(toolbar->isChecked());
     EXPECT_FALSE(main.toolBar()->isVisible());
 
-    main.tbToolBar_ButtonClick(QStringLiteral("Save"));
-    main.tbToolBar_ButtonClick(QStringLiteral("Bold"));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Add 'Save' button code.")});
+    // Buttons without a command are not shown; none answers with a placeholder.
+    for (QAction *button : main.toolBar()->actions()) {
+        const bool works = QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"),
+                                       QStringLiteral("Paste")}
+                               .contains(button->objectName());
+        EXPECT_EQ(button->isVisible(), works) << button->objectName().toStdString();
+        main.tbToolBar_ButtonClick(button->objectName());
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // Web pages and the maintenance user's commands are greyed without their settings.
+    EXPECT_FALSE(main.menuAction(QStringLiteral("mnuHelpZARN"))->isEnabled());
+    EXPECT_FALSE(main.menuAction(QStringLiteral("mnuActionsSetPalletID"))->isEnabled());
+    settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Settings"),
+                          QStringLiteral("SupportURL"), QStringLiteral("https://example.org"));
+    settings::saveSetting(QStringLiteral("quivconsole"), QStringLiteral("Settings"),
+                          QStringLiteral("MaintenanceUserName"), QStringLiteral("keeper"));
+    console::g().gUserName = QStringLiteral("keeper");
+    frmMain keeper;
+    EXPECT_TRUE(keeper.menuAction(QStringLiteral("mnuHelpZARN"))->isEnabled());
+    EXPECT_TRUE(keeper.menuAction(QStringLiteral("mnuActionsSetPalletID"))->isEnabled());
+    console::g().gUserName.clear();
 }
 
-TEST_F(MainWindow, HelpProgramIsFoundBesideTheProgramFolder)
+TEST_F(MainWindow, HelpShowsTheGuideShippedWithTheProgram)
 {
-    EXPECT_EQ(frmMain::helpProgramPath(QStringLiteral("/opt/OrvindaleSvr/bin")),
-              QStringLiteral("/opt/OrvindaleHelp/bin/OrvindaleHelp"));
-    EXPECT_EQ(frmMain::helpProgramPath(QStringLiteral("/opt/orvindalesvr")),
-              QStringLiteral("/opt/orvindalesvr/OrvindaleHelp"));
+    EXPECT_EQ(frmMain::helpGuidePath(QStringLiteral("/opt/OrvindaleSvr/bin")),
+              QStringLiteral("/opt/OrvindaleHelp/bin/help/quivconsole.html"));
+    EXPECT_EQ(frmMain::helpGuidePath(QStringLiteral("/opt/orvindalesvr")),
+              QStringLiteral("/opt/orvindalesvr/help/quivconsole.html"));
+    // The guide the build ships beside the program reads as a guide.
+    const QString guide = QStringLiteral(QUIV_SOURCE_DIR "/console/help/quivconsole.html");
+    ASSERT_TRUE(showHelpFile(guide, QStringLiteral("quivconsole Help")));
+    QWidget *window = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("HelpWindow"))
+            window = w;
+    ASSERT_NE(window, nullptr);
+    const auto *text = window->findChild<QTextBrowser *>();
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->toPlainText().contains(QStringLiteral("First steps of a new site")));
+    delete window;
+    EXPECT_FALSE(showHelpFile(QStringLiteral("/nowhere/quivconsole.html"), QString()));
 }
 
 TEST_F(MainWindow, ShowUsersKeepsOneList)
@@ -203,10 +255,10 @@ TEST_F(MainWindow, CopyOfTheListLeavesOutHiddenKeyColumns)
     users->gridSearch->selectRow(1);
     QApplication::clipboard()->clear();
     main.menuAction(QStringLiteral("mnuEditCopy"))->trigger();
-    // Captions are the column names as the database spells them.
-    EXPECT_EQ(QApplication::clipboard()->text().toLower(),
-              QStringLiteral("machinename\tusername\tlogindate\tsystemname\t\r\n"
-                             "pc-2\tbob\t03/02/2024\tmain\t\r\n"));
+    // Captions are the column names as the table definitions spell them.
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("MachineName\tUserName\tLoginDate\tSystemName\t\r\n"
+                             "PC-2\tbob\t03/02/2024 9:30 AM\tMain\t\r\n"));
 
     // Cut in the list copies and changes nothing.
     QApplication::clipboard()->clear();

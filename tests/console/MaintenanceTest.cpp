@@ -2,6 +2,7 @@
 #include "console/modMain.h"
 #include "console/modMaintenance.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/PostingLock.h"
 #include "platform/settings/Settings.h"
 #include "tests/console/AdminFixture.h"
 
@@ -54,7 +55,7 @@ TEST_F(Maintenance, ExecuteTextFileRunsUpToTheFirstEmptyLine)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("File Loaded!")});
 }
 
-TEST_F(Maintenance, ExecuteTextFileStopsAtAFailingStatementAndShowsIt)
+TEST_F(Maintenance, ExecuteTextFileIsAllOrNothingAndNamesTheFailingStatement)
 {
     db.data_db().execute(QStringLiteral("CREATE TABLE tblT (n integer)"));
     const QString dir = writeFile(QStringLiteral("ExecuteFile.txt"),
@@ -62,13 +63,16 @@ TEST_F(Maintenance, ExecuteTextFileStopsAtAFailingStatementAndShowsIt)
                                   "INSERT INTO tblNowhere VALUES (2)\n"
                                   "INSERT INTO tblT VALUES (3)\n");
     ExecuteTextFile(*data, dialogs, dir);
-    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY n) FROM tblT")),
-              QStringLiteral("1"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 0);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(
-        dialogs.texts()[0].endsWith(QStringLiteral("\r\nINSERT INTO tblNowhere VALUES (2)")))
+        dialogs.texts()[0].contains(QStringLiteral("\r\nINSERT INTO tblNowhere VALUES (2)")))
         << dialogs.texts()[0].toStdString();
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("File Loaded!")));
+    // The connection is usable afterwards.
+    ExecuteTextFile(*data, dialogs, writeFile(QStringLiteral("ExecuteFile.txt"),
+                                              "INSERT INTO tblT VALUES (4)\n"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 1);
 }
 
 TEST_F(Maintenance, CreateBlankDatabaseRunsTheSitesFilesForTheMaintenanceUserOnly)
@@ -87,6 +91,21 @@ TEST_F(Maintenance, CreateBlankDatabaseRunsTheSitesFilesForTheMaintenanceUserOnl
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 2);
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Tables Truncated!"));
 
+    // Both files or neither: a failure in the second undoes the first.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblT VALUES (7)"));
+    writeFile(QStringLiteral("ClearAll.txt"), "DELETE FROM tblT\nDELETE FROM tblGone\n");
+    dialogs.queueYes();
+    dialogs.queueYes();
+    CreateBlankDatabase(*data, dialogs, QStringLiteral("keeper"), QStringLiteral("keeper"), dir);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 3);
+    EXPECT_NE(dialogs.texts().last(), QStringLiteral("Tables Truncated!"));
+    // The destructive questions default to No.
+    for (const auto &shown : dialogs.shown())
+        if (shown.kind != ScriptedDialogs::Shown::Inform)
+            EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::YesNoDefaultNo)
+                << shown.text.toStdString();
+
+    writeFile(QStringLiteral("ClearAll.txt"), "DELETE FROM tblT\n");
     dialogs.queueYes();
     dialogs.queueYes();
     CreateBlankDatabase(*data, dialogs, QStringLiteral("keeper"), QStringLiteral("keeper"), dir);

@@ -2,76 +2,12 @@
 
 #include "console/modMisc.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QStandardItemModel>
-#include <QTableView>
-#include <QTimer>
 
 namespace quiv::test {
 namespace {
 
 using namespace console;
-
-TEST(DialectTest, LiteralsOfBothDialects)
-{
-    Globals server;
-    Globals file;
-    file.gDBType = QStringLiteral("Access");
-    const QDate d(2017, 9, 8);
-    EXPECT_EQ(SQLDate(server, d), QStringLiteral("'2017-09-08'"));
-    EXPECT_EQ(SQLDate(server, d).size(), 12);
-    EXPECT_EQ(SQLDate(file, d), QStringLiteral("#09/08/2017#"));
-    EXPECT_EQ(SQLDate(server, QDateTime(d, QTime(13, 5, 9)), true),
-              QStringLiteral("'2017-09-08 13:05:09'"));
-    EXPECT_EQ(SQLIif(server, QStringLiteral("a = 1"), QStringLiteral("2"), QStringLiteral("3")),
-              QStringLiteral("(CASE WHEN a = 1 THEN 2 ELSE 3 END)"));
-    EXPECT_EQ(SQLIif(file, QStringLiteral("a = 1"), QStringLiteral("2"), QStringLiteral("3")),
-              QStringLiteral("Iif(a = 1, 2, 3)"));
-    struct Row
-    {
-        short flag;
-        short server, file;
-    };
-    for (const Row r : {Row{-1, 1, -1}, Row{1, 0, 0}, Row{0, 0, 0}}) {
-        EXPECT_EQ(SQLBoolean(server, r.flag), r.server) << r.flag;
-        EXPECT_EQ(SQLBoolean(file, r.flag), r.file) << r.flag;
-    }
-}
-
-TEST(DialectTest, AccessPauseWaitsAboutASecondWhileTheWindowGoesOn)
-{
-    Globals file;
-    file.gDBType = QStringLiteral("Access");
-    int ticks = 0;
-    QTimer window;
-    window.setInterval(50);
-    QObject::connect(&window, &QTimer::timeout, [&ticks] { ++ticks; });
-    window.start();
-    QElapsedTimer clock;
-    clock.start();
-    AccessPause(file);
-    EXPECT_GE(clock.elapsed(), 450);
-    EXPECT_LE(clock.elapsed(), 2500); // about a second and a half, on a busy machine
-    EXPECT_GE(ticks, 3);
-    clock.restart();
-    AccessPause(Globals()); // the server dialect does not wait
-    EXPECT_LT(clock.elapsed(), 100);
-}
-
-TEST(HideIDColumnsTest, HidesCaptionsEndingInId)
-{
-    QStandardItemModel model(0, 4);
-    model.setHorizontalHeaderLabels({QStringLiteral("AgencyID"), QStringLiteral("Name"),
-                                     QStringLiteral("PaiD"), QStringLiteral("Idle")});
-    QTableView grid;
-    grid.setModel(&model);
-    HideIDColumns(&grid);
-    EXPECT_TRUE(grid.isColumnHidden(0));
-    EXPECT_FALSE(grid.isColumnHidden(1));
-    EXPECT_TRUE(grid.isColumnHidden(2));
-    EXPECT_FALSE(grid.isColumnHidden(3));
-}
 
 class MiscTest : public ConsoleTest
 {
@@ -125,6 +61,20 @@ TEST_F(MiscTest, DonorFileLoadsOnceAndRenamesOnTheSecondLoad)
     writeDonors("400\tNot asked for\n");
     LoadFADonors(*g.gDataServer, dialogs, programDir());
     EXPECT_EQ(donors().size(), 2);
+
+    // An empty or a missing file says so and loads nothing; it is never "loaded".
+    for (bool missing : {false, true}) {
+        writeDonors("");
+        if (missing)
+            QFile::remove(programDir() + QStringLiteral("/FADonorIDs.txt"));
+        dialogs.clear();
+        dialogs.queueYes();
+        LoadFADonors(*g.gDataServer, dialogs, programDir());
+        EXPECT_EQ(donors().size(), 2);
+        ASSERT_EQ(dialogs.texts().size(), 2);
+        EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("Nothing was loaded")))
+            << dialogs.texts().last().toStdString();
+    }
 }
 
 TEST_F(MiscTest, LocationLabelsAskAndBoundTheQuery)

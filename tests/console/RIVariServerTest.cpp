@@ -1,5 +1,5 @@
 #include "console/Globals.h"
-#include "console/clsRIVariServer.h"
+#include "dataserver/clsRIVariServer.h"
 #include "dataserver/DataServerError.h"
 #include "tests/fixtures/CoreTables.h"
 #include "tests/fixtures/TestDatabase.h"

@@ -102,8 +102,12 @@ TEST_F(ListWindowDb, ShowsTheQueryWithKeyColumnsHidden)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Usage"));
     EXPECT_EQ(w.gridSearch->rowCount(), 4);
     EXPECT_TRUE(w.gridSearch->isColumnHidden(w.gridSearch->columnIndex("UsageID")));
+    // A date that holds a time of day shows it.
     EXPECT_EQ(w.gridSearch->cellText(1, w.gridSearch->columnIndex("LoginDate")),
-              QStringLiteral("03/02/2024"));
+              QStringLiteral("03/02/2024 9:30 AM"));
+    // Headings as the table spells its columns, not as the server folds them.
+    EXPECT_EQ(w.gridSearch->caption(w.gridSearch->columnIndex("MachineName")),
+              QStringLiteral("MachineName"));
     w.cmdSeparator_Click(0);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Records = 4")));
 
@@ -129,7 +133,8 @@ INSERT INTO tblShown VALUES ('2024-05-06', 12.5, true, 7, '2024-01-02 03:04:05',
     w.Setup_Grid();
     const QStringList expected = {QStringLiteral("05/06/2024"), QStringLiteral("$12.50"),
                                   QStringLiteral("True"),       QStringLiteral("$7.00"),
-                                  QStringLiteral("01/02/2024"), QStringLiteral("2024-05-06")};
+                                  QStringLiteral("01/02/2024 3:04 AM"),
+                                  QStringLiteral("2024-05-06")};
     for (int c = 0; c < expected.size(); ++c)
         EXPECT_EQ(w.gridSearch->cellText(0, c), expected[c]) << c;
     QLocale::setDefault(QLocale::c());
@@ -193,13 +198,29 @@ TEST_F(ListWindowDb, CtrlFFindsTheNextMatch)
     ctrlF(QStringLiteral("-2")); // the last row finds itself again
     EXPECT_EQ(activeMachine(w), QStringLiteral("LAB-2"));
 
-    // No match: asks to start from the top; Yes asks again after the pass, No ends.
+    // No match from the first row: said once, no question.
+    dialogs.clear();
+    ctrlF(QStringLiteral("zzz"));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Find What?"),
+                                            QStringLiteral("\"zzz\" was not found.")}));
+    EXPECT_EQ(activeMachine(w), QStringLiteral("LAB-2"));
+
+    // A repeated find that passed the last match: asked to start from the top; Yes searches
+    // the whole list once, and no match there is said, not asked again.
+    ctrlF(QStringLiteral("PC-3"));
+    EXPECT_EQ(activeMachine(w), QStringLiteral("PC-3"));
     dialogs.clear();
     dialogs.queueYes();
-    dialogs.queueNo();
+    ctrlF(QStringLiteral("PC-3"));
+    EXPECT_EQ(activeMachine(w), QStringLiteral("PC-3"));
+    EXPECT_EQ(dialogs.texts().count(QStringLiteral("Do you want to start from the top? ")), 1);
     ctrlF(QStringLiteral("zzz"));
-    EXPECT_EQ(dialogs.texts().count(QStringLiteral("Do you want to start from the top? ")), 2);
-    EXPECT_EQ(activeMachine(w), QStringLiteral("LAB-2"));
+    dialogs.clear();
+    dialogs.queueYes();
+    ctrlF(QStringLiteral("zzz")); // again, from the row after the active one
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Find What?"),
+                                            QStringLiteral("Do you want to start from the top? "),
+                                            QStringLiteral("\"zzz\" was not found.")}));
 
     // Cancel ends at once.
     dialogs.clear();

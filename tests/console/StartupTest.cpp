@@ -103,7 +103,6 @@ TEST_F(StartupTest, StartUpOpensTheServersAndTheSignInWindow)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(g.gSysServer && g.gDataServer);
     EXPECT_TRUE(g.gDataServer->isOpen());
-    EXPECT_EQ(g.gDBType, QStringLiteral("SQLServer"));
 }
 
 TEST_F(StartupTest, TheWayToTheSignInWindowTakesOneSessionPerDatabase)
@@ -152,12 +151,11 @@ TEST_F(StartupTest, ExecuteFileRunsTheStatementsUpToTheFirstEmptyLine)
               1);
 }
 
-TEST_F(StartupTest, ConnectionWithoutInitialCatalogMakesTheFileDialect)
+TEST_F(StartupTest, AConnectionNamedByItsDatabaseKeyStillOpensTheSignIn)
 {
     db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET ClientDBPath = $1"),
                         {QStringLiteral("Database=") + db.data()});
     EXPECT_EQ(console::Main(g, dialogs, env, {}), StartResult::SignIn);
-    EXPECT_EQ(g.gDBType, QStringLiteral("Access"));
 }
 
 } // namespace

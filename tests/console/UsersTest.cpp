@@ -91,7 +91,8 @@ TEST_F(Users, AnEmptyPasswordBoxKeepsTheStoredHash)
     logic.txtFullName = QStringLiteral("Amy O'Neil");
     logic.setChanged();
     ASSERT_TRUE(logic.SaveUser());
-    EXPECT_EQ(hashOf(QStringLiteral("amy")), passwordHash(QStringLiteral("old")));
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("old")),
+              PasswordMatch::Right);
     EXPECT_EQ(sysValue(QStringLiteral("SELECT FullName FROM tblUser WHERE UserName = 'amy'"))
                   .toString(),
               QStringLiteral("Amy O'Neil"));
@@ -105,8 +106,10 @@ TEST_F(Users, ATypedPasswordGoesToThatUserOnlyAndOnlyAsItsHash)
     logic.txtPassword = QStringLiteral("N3w#pw");
     // Choosing another user saves the one left.
     logic.cmbUserName_Click(QStringLiteral("zed"));
-    EXPECT_EQ(hashOf(QStringLiteral("amy")), passwordHash(QStringLiteral("N3w#pw")));
-    EXPECT_EQ(hashOf(QStringLiteral("zed")), passwordHash(QStringLiteral("zzz")));
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("N3w#pw")),
+              PasswordMatch::Right);
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("zed")), QStringLiteral("zzz")),
+              PasswordMatch::Right);
     EXPECT_TRUE(logic.txtPassword.isEmpty());
     EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE HashPassword = "
                                       "'N3w#pw' OR Password = 'N3w#pw'"))
@@ -141,7 +144,8 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_FALSE(logic.enteringNewUser());
     EXPECT_EQ(logic.cmbUserName, QStringLiteral("newbie"));
-    EXPECT_EQ(hashOf(QStringLiteral("newbie")), passwordHash(QStringLiteral("abcdef1")));
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("newbie")), QStringLiteral("abcdef1")),
+              PasswordMatch::Right);
     // The new user takes the group and warehouse of the user shown before.
     EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID || ':' || WarehouseID FROM tblUser "
                                       "WHERE UserName = 'newbie' AND SysID = 1"))
@@ -343,7 +347,8 @@ TEST_F(Users, TheWindowShowsTheLogicAndHandsEditsToIt)
     QTest::mouseClick(form.chkFields[UserLogic::kOverrideFlag], Qt::LeftButton);
     EXPECT_TRUE(form.logic().changed());
     form.cmdAction[0]->trigger(); // Save and Close
-    EXPECT_EQ(hashOf(QStringLiteral("typist")), passwordHash(QStringLiteral("Typed1")));
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("typist")), QStringLiteral("Typed1")),
+              PasswordMatch::Right);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit WHERE UserName = "
                                    "'typist'")),
               1);
@@ -390,9 +395,10 @@ TEST_F(Users, TheMainWindowOpensItsUserAndMenuWindows)
         EXPECT_EQ(windows("frmMenuGroup"), 1);
         EXPECT_EQ(windows("frmMenu"), 1);
         for (const char *entry : {"mnuActionsEnableDisable", "mnuActionsReset",
-                                  "mnuSetLastDonation", "mnuActionsSetPalletID",
-                                  "mnuZeroBalanceGrants"})
+                                  "mnuSetLastDonation", "mnuZeroBalanceGrants"})
             EXPECT_TRUE(main.menuAction(QLatin1String(entry))->isEnabled()) << entry;
+        // Only the maintenance user's, and no maintenance user is set here.
+        EXPECT_FALSE(main.menuAction(QStringLiteral("mnuActionsSetPalletID"))->isEnabled());
         main.menuAction(QStringLiteral("mnuActionsReset"))->trigger(); // answered No
         EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("This will delete")));
         main.mdiArea()->closeAllSubWindows();

@@ -102,6 +102,7 @@ TEST_F(BusinessUpgrade, SettingsRowStartsWithItsDefaults)
         {"LoadID", "100"},
         {"FoodDriveRef", "200"},
         {"MaxQuantity", "500000"},
+        {"CurrentValue::text", "0"},
     };
     EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblFoodBank")).toLong(), 1);
     for (const auto &c : cases)

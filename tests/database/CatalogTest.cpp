@@ -1,5 +1,4 @@
 #include "database/schema/Catalog.h"
-#include "database/schema/PortalLogin.h"
 #include "tests/database/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,19 +6,6 @@
 using namespace quiv;
 using namespace quiv::schema;
 using namespace quiv::test;
-
-TEST(ScramVerifier, MatchesTheStandardDerivation)
-{
-    // Computed independently (PBKDF2-HMAC-SHA-256, RFC 5802 keys) for this salt.
-    QByteArray salt;
-    for (int i = 0; i < 16; ++i)
-        salt.append(char(i));
-    EXPECT_EQ(scramVerifier(QStringLiteral("Hv4$Nq8Ze!Tu"), salt),
-              QStringLiteral("SCRAM-SHA-256$4096:AAECAwQFBgcICQoLDA0ODw==$"
-                             "LQRfZ1WGlY7Vt5GZzcSprI1wA6hn0XgtSfIVeccJ44Y=:"
-                             "paGWgAHfJOFUl4z+W+sV3zur6LfJ0ybyFi/+BLAYQRQ="));
-    EXPECT_NE(scramVerifier(QStringLiteral("x")), scramVerifier(QStringLiteral("x")));
-}
 
 TEST(CatalogDdl, TablesAreRebuiltFromWhatTheCatalogSays)
 {

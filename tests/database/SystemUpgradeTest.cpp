@@ -210,12 +210,18 @@ TEST_F(SystemUpgrade, AnOldSystemDatabaseIsBroughtForwardOnce)
               QStringLiteral("&Inventory"));
 
     // Passwords became hashes; who had none signs in with the conversion password.
-    EXPECT_EQ(text(QStringLiteral("SELECT HashPassword FROM tblUser WHERE UserName = 'ann'")),
-              passwordHash(QStringLiteral("secret")));
-    EXPECT_EQ(text(QStringLiteral("SELECT HashPassword FROM tblUser WHERE UserName = 'bob'")),
-              passwordHash(QStringLiteral("Welcome1")));
-    EXPECT_EQ(text(QStringLiteral("SELECT HashPassword FROM tblUser WHERE UserName = 'cy'")),
-              passwordHash(QStringLiteral("Welcome1")));
+    EXPECT_EQ(matchPassword(text(QStringLiteral("SELECT HashPassword FROM tblUser "
+                                                "WHERE UserName = 'ann'")),
+                            QStringLiteral("secret")),
+              PasswordMatch::Right);
+    EXPECT_EQ(matchPassword(text(QStringLiteral("SELECT HashPassword FROM tblUser "
+                                                "WHERE UserName = 'bob'")),
+                            QStringLiteral("Welcome1")),
+              PasswordMatch::Right);
+    EXPECT_EQ(matchPassword(text(QStringLiteral("SELECT HashPassword FROM tblUser "
+                                                "WHERE UserName = 'cy'")),
+                            QStringLiteral("Welcome1")),
+              PasswordMatch::Right);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblUser WHERE Password <> ''")), 0);
 
     // Rights come from the settings row of the user's active connection.

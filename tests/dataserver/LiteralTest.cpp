@@ -55,13 +55,3 @@ TEST(Literals, ValidEmail)
     for (const auto &r : rows)
         EXPECT_EQ(ds.ValidEmail(QString::fromUtf8(r.text)), r.ok) << r.text;
 }
-
-#include "dataserver/PasswordHash.h"
-
-TEST(Literals, PasswordHashIsSha1OfUtf16Text)
-{
-    // SHA-1 of "abc" as UTF-16LE (61 00 62 00 63 00)
-    EXPECT_EQ(quiv::passwordHash(QStringLiteral("abc")),
-              QStringLiteral("0x9F04F41A848514162050E3D68C1A7ABB441DC2B5"));
-    EXPECT_NE(quiv::passwordHash(QStringLiteral("abc")), quiv::passwordHash(QStringLiteral("ABC")));
-}

@@ -606,7 +606,7 @@ TEST_F(Totals, CategoryChargeFollowsTheCategoryLines)
     EXPECT_EQ(ds.Get_OrderLines(Variant(qint64(424242))), 0);
 }
 
-TEST_F(Totals, AgencyChargesEachOnALineOfTheirOwn)
+TEST_F(Totals, AgencyChargesComeOnlyToAnOrderWithoutMiscLinesAllOnOneLine)
 {
     const long percent = key(QStringLiteral("INSERT INTO tblMiscCharge (CalcMethod, Rate) "
                                             "VALUES ('Percent', 5) RETURNING MiscChargeID"));
@@ -629,7 +629,7 @@ TEST_F(Totals, AgencyChargesEachOnALineOfTheirOwn)
         QStringList out;
         Recordset r = db.data_db().query(
             QStringLiteral("SELECT LineID, MiscChargeID, Quantity, MiscRate, MiscCost "
-                           "FROM tblOrderMisc WHERE OrderID = %1 ORDER BY LineID")
+                           "FROM tblOrderMisc WHERE OrderID = %1 ORDER BY LineID, MiscChargeID")
                 .arg(o));
         for (; !r.eof(); r.MoveNext())
             out << QStringLiteral("%1:%2 %3 %4 %5")
@@ -643,12 +643,19 @@ TEST_F(Totals, AgencyChargesEachOnALineOfTheirOwn)
         return out.join(QStringLiteral(", "));
     };
 
+    // The percent and the fixed charge together, both numbered after the product line.
     const long fresh = newOrder();
+    exec(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID) VALUES (%1, 1)").arg(fresh));
     EXPECT_EQ(ds.Update_MiscCostsByPercent2(fresh), 0);
-    EXPECT_EQ(lines(fresh), QStringLiteral("1:percent 240 5 12, 2:fixed 0 25 0"));
+    EXPECT_EQ(lines(fresh), QStringLiteral("2:percent 240 5 12, 2:fixed 0 25 0"));
     EXPECT_EQ(number(orderCol(fresh, "SumMiscCost")), 12);
+    // Again: nothing added, the percent line recomputed.
+    exec(QStringLiteral("UPDATE tblOrder SET SumPCost = 300 WHERE OrderID = %1").arg(fresh));
+    ds.Update_MiscCostsByPercent2(fresh);
+    EXPECT_EQ(lines(fresh), QStringLiteral("2:percent 340 5 17, 2:fixed 0 25 0"));
 
-    // A hand-entered freight line does not keep the percent charge off the order.
+    // A hand-entered freight line: no agency line; only lines that already carry one of the
+    // agency's percent charges are recomputed.
     const long withFreight = newOrder();
     exec(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID) VALUES (%1, 1); "
                         "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, "
@@ -656,9 +663,15 @@ TEST_F(Totals, AgencyChargesEachOnALineOfTheirOwn)
              .arg(withFreight)
              .arg(freight));
     ds.Update_MiscCostsByPercent2(withFreight);
+    EXPECT_EQ(lines(withFreight), QStringLiteral("2:freight 1 0 10"));
+    EXPECT_EQ(number(orderCol(withFreight, "SumMiscCost")), 10);
+    exec(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, "
+                        "MiscRate, MiscCost) VALUES (%1, 3, %2, 0, 4, 0)")
+             .arg(withFreight)
+             .arg(percent));
     ds.Update_MiscCostsByPercent2(withFreight);
-    EXPECT_EQ(lines(withFreight), QStringLiteral("2:freight 1 0 10, 3:percent 240 5 12"));
-    EXPECT_EQ(number(orderCol(withFreight, "SumMiscCost")), 22);
+    EXPECT_EQ(lines(withFreight), QStringLiteral("2:freight 1 0 10, 3:percent 240 4 9.6"));
+    EXPECT_EQ(number(orderCol(withFreight, "SumMiscCost")), 19.6);
 }
 
 // ---- Grants
@@ -763,7 +776,7 @@ TEST_F(Totals, LastDonationCountsReceivedStockOnly)
                  .arg(r.quantity)
                  .arg(QLatin1String(r.received)));
     const long everyone = 0;
-    ds.Update_LastDonation(everyone);
+    EXPECT_TRUE(ds.Update_LastDonation(everyone));
     const auto last = [&](long id) {
         return day(QStringLiteral("SELECT LastDonation FROM tblDonor WHERE DonorID = %1").arg(id));
     };

@@ -151,7 +151,7 @@ TEST_F(RoutinesTest, SiteScriptInTheCurrentFolderIsNotRun)
     EXPECT_TRUE(value(QStringLiteral("SELECT to_regclass('tblSite')")).isNull());
 }
 
-TEST(RoutineText, ValuesAreJoinedInAsLiterals)
+TEST(RoutineText, OneTemplateJoinsValuesAsLiteralsAndKeepsSectionsByFlag)
 {
     routines::RoutineContext ctx;
     ctx.customerType = QStringLiteral("O'Brien");
@@ -159,24 +159,35 @@ TEST(RoutineText, ValuesAreJoinedInAsLiterals)
     ctx.sysID = 12;
     ctx.upgradeDate = QDate(2024, 3, 9);
     ctx.systemSchema = QStringLiteral("quivsystem");
+    routines::TemplateValues values = routines::runValues(ctx);
+    values.set(QStringLiteral("VIEW"), QStringLiteral("qryX")).flag(QStringLiteral("dated"), false);
     const struct
     {
         const char *text;
-        const char *expanded; // nullptr: refused
+        const char *rendered; // nullptr: refused
     } cases[] = {
         {"WHERE CustomerType = {{customerType}}", "WHERE CustomerType = 'O''Brien'"},
         {"{{useBarCode}}, {{sysID}}, {{upgradeDate}}", "1, 12, '2024-03-09'"},
         {"FROM {{systemSchema}}.tblUser", "FROM \"quivsystem\".tblUser"},
+        {"FROM {{userTable}} WHERE d >= {{cutoff}}",
+         "FROM \"quivsystem\".tblUser WHERE d >= '2022-09-09'"},
+        {"CREATE VIEW {{VIEW}}", "CREATE VIEW qryX"},
+        {"a{{#barCode}} b{{/barCode}}{{^barCode}} c{{/barCode}}", "a b"},
+        {"a{{#standard}} {{sysID}}{{/standard}}{{^standard}} d{{/standard}}", "a 12"},
+        {"{{#dated}}AND x{{/dated}}\n{{#kelm}}k{{/kelm}}{{#wlb}}w{{/wlb}}", "\n"},
         {"no values { here }", "no values { here }"},
         {"{{customertype}}", nullptr},
         {"{{password}}", nullptr},
+        {"{{#nosuchflag}}x{{/nosuchflag}}", nullptr},
+        {"{{#dated}}an open section", nullptr},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         QString error;
-        const QString out = routines::expandRoutineText(QString::fromUtf8(c.text), ctx, &error);
-        if (c.expanded) {
-            EXPECT_EQ(out, QString::fromUtf8(c.expanded));
+        const QString out = routines::renderTemplate(QString::fromUtf8(c.text), values, &error);
+        if (c.rendered) {
+            EXPECT_EQ(out, QString::fromUtf8(c.rendered));
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         } else {
             EXPECT_TRUE(out.isEmpty());
             EXPECT_FALSE(error.isEmpty());

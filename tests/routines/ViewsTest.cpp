@@ -626,11 +626,15 @@ TEST_F(ViewsTest, GeneralLedgerAccountTextComesFromTheLedgerWhenItIsInUse)
 {
     fillGLFixture();
     exec(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = 1"));
-    // No ledger tables: the combined views are skipped and said so, the rest is made.
+    // No ledger tables: the combined views are skipped and said so, the rest is made; that
+    // is no failure, the upgrade goes on.
     CreatorResult r = routines::CreateGLViews(conn(), ctx);
-    ASSERT_EQ(r.failures.size(), 1);
-    EXPECT_TRUE(r.failures.first().contains(
-        QStringLiteral("The GL Database is missing.  Update will skip GL query.")));
+    EXPECT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
+    ASSERT_EQ(r.notices.size(), 2);
+    EXPECT_EQ(r.notices.first(),
+              QStringLiteral("The GL Database is missing.  Update will skip GL query."));
+    EXPECT_TRUE(r.notices.last().contains(QStringLiteral("qryGLInOrvindale, qry2GLInOrvindale, "
+                                                         "qry2GLByAgency")));
     EXPECT_FALSE(exists("qryGLInOrvindale"));
     EXPECT_FALSE(exists("qry2GLByAgency"));
     EXPECT_TRUE(exists("qryGLOrderSvcFee"));

@@ -22,8 +22,8 @@ SELECT a.AgencyID, a.AgencyRef, a.AgencyName, a.Addr1, a.Addr2, a.City, a.State,
   LEFT JOIN tblCode grp ON grp.CodeTypeID = 'AgGrp' AND grp.CodeID = a.AgencyGroupID
   LEFT JOIN LATERAL (
         SELECT usr.FullName
-          FROM {{SYSTEM_SCHEMA}}.tblUser usr
-         WHERE usr.UserName = a.AssignedTo AND usr.SysID = {{SYSID}}
+          FROM {{userTable}} usr
+         WHERE usr.UserName = a.AssignedTo AND usr.SysID = {{sysID}}
          LIMIT 1) u ON true
  WHERE $1::citext IS DISTINCT FROM 'Parent'
     OR (a.Inactive = 0 AND COALESCE(a.ParentAgencyID, 0) = 0)

@@ -10,19 +10,19 @@
 #include <memory>
 
 namespace quiv {
+
 class PgConnection;
-}
 
-namespace quiv::console {
 
-// A reduced data server of the administration program on a connection of its own, taken from
-// connection record 1 of the system database: record locks, recordsets, statements and
+// A reduced data server for the general-ledger connection, on a connection of its own taken
+// from connection record 1 of the system database: record locks, recordsets, statements and
 // single-record writes. It keeps its connection strings to itself; the program's business
 // connection string is not touched.
 class clsRIVariServer
 {
 public:
-    // `systemConnect`: the system connection string; the program's when empty.
+    // `systemConnect`: the system connection string; the one the programs stored
+    // ("QUIVDataServer" / "Settings" / "SYSDBPath") when empty.
     explicit clsRIVariServer(QString systemConnect = {});
     ~clsRIVariServer();
     clsRIVariServer(const clsRIVariServer &) = delete;
@@ -62,4 +62,4 @@ private:
     std::shared_ptr<PgConnection> m_conn;
 };
 
-} // namespace quiv::console
+} // namespace quiv

@@ -1,14 +1,14 @@
-#include "console/clsRIVariServer.h"
+#include "dataserver/clsRIVariServer.h"
 
-#include "console/Globals.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PutRst.h"
 #include "dataserver/RecordLocks.h"
+#include "platform/settings/Settings.h"
 
 #include <QRegularExpression>
 
-namespace quiv::console {
+namespace quiv {
 namespace {
 
 constexpr int kTimeout = 5;
@@ -36,7 +36,11 @@ QString withCondition(const QString &statement)
 } // namespace
 
 clsRIVariServer::clsRIVariServer(QString systemConnect)
-    : m_systemConnect(systemConnect.isEmpty() ? g().gConnectSys : std::move(systemConnect))
+    : m_systemConnect(systemConnect.isEmpty()
+                          ? settings::getSetting(QStringLiteral("QUIVDataServer"),
+                                                 QStringLiteral("Settings"),
+                                                 QStringLiteral("SYSDBPath"))
+                          : std::move(systemConnect))
 {}
 
 clsRIVariServer::~clsRIVariServer()
@@ -159,4 +163,4 @@ bool clsRIVariServer::Execute_SQL(const QString &strSQL)
     }
 }
 
-} // namespace quiv::console
+} // namespace quiv

@@ -1,8 +1,11 @@
--- procProductInactive: the inactive products with their stock figures.
+-- {{NAME}}: products with their stock figures; the three lists of this text
+-- (procProductsCombined the active products, procProductInactive the inactive ones,
+-- procProductProduct one product by its key) differ only in which products they hold.
 -- Code look-ups are outer joins: a product without a type, storage code, unit or
 -- nutrition row is listed with a null name.
--- Call: SELECT * FROM procProductInactive()
-CREATE OR REPLACE FUNCTION procProductInactive()
+-- Call: SELECT * FROM procProductsCombined(), procProductInactive(),
+-- procProductProduct(product)
+CREATE OR REPLACE FUNCTION {{NAME}}({{PARAMETERS}})
 RETURNS TABLE (
     ProductID integer, ProductRef citext, ProductName citext, ProductCatID integer,
     ProductCatName citext, {{TYPE_HEADING}} citext, StorageID citext, ClassID citext,
@@ -36,5 +39,5 @@ SELECT p.ProductID, p.ProductRef, p.ProductName, p.ProductCatID, cat.ProductCatN
   LEFT JOIN tblCode ptype ON ptype.CodeTypeID = 'PrSecHar' AND ptype.CodeID = p.SecHarvType
   LEFT JOIN tblCode storage ON storage.CodeTypeID = 'PrStr' AND storage.CodeID = p.StorageID
   LEFT JOIN tblNutrition n ON n.NutritionID = p.NutritionID
- WHERE p.Inactive <> 0
+ WHERE {{PRODUCTS}}
 $$;

@@ -1,8 +1,9 @@
--- qryInvByWHSElocPallet: stock per warehouse, product, category, location and pallet, with
--- donor values (donor value per pound where the category says so), for pallets that still
--- hold something.
-CREATE OR REPLACE VIEW qryInvByWHSElocPallet AS
-SELECT d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, d.PalletID,
+-- qryInvByWHSElocPallet and qryInvByWHSElocPalletLog: stock per warehouse, product, category,
+-- location and pallet, for pallets that still hold something; the first with donor values
+-- (donor value per pound where the category says so), the second per receipt as well.
+CREATE OR REPLACE VIEW {{VIEW}} AS
+SELECT {{#perReceipt}}d.LogID, {{/perReceipt}}d.WarehouseID, d.ProductID, d.ProductCatID,
+       d.LocationID, d.PalletID,
        SUM(CASE WHEN l.LogType = 'Receipt' AND d.PickedUp IS NULL
                 THEN d.Quantity ELSE 0 END) AS SumOnHand,
        SUM(CASE WHEN l.LogType = 'PreReceipt' AND d.PickedUp IS NULL
@@ -41,6 +42,7 @@ SELECT d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, d.PalletID,
                      AND d.OnHold = 0 AND ld.OnHold = 0 AND loc.OnHold = 0
                      AND d.OrderDetID = 0 AND d.FBODetID = 0
                 THEN d.Quantity * d.Weight ELSE 0 END) AS SumAvailableWeight,
+{{^perReceipt}}
        SUM(CASE WHEN d.PickedUp IS NULL
                 THEN CASE WHEN COALESCE(cat.UseDVPerPound, 0) = 0
                           THEN d.Quantity * ld.DonorValue
@@ -56,6 +58,7 @@ SELECT d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, d.PalletID,
                           THEN d.Quantity * ld.DonorValue
                           ELSE d.Weight * d.Quantity * ld.DVPerPound END
                 ELSE 0 END) AS SumDVCommitted,
+{{/perReceipt}}
        MAX(d.TransDate) AS TransDate,
        loc.LocationName,
        loc.LocationType
@@ -64,8 +67,11 @@ SELECT d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, d.PalletID,
     ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND ld.ProductCatID = d.ProductCatID
   JOIN tblLog l ON l.LogID = ld.LogID
   JOIN tblLocation loc ON loc.LocationID = d.LocationID
+{{^perReceipt}}
   LEFT JOIN tblProductCat cat ON cat.ProductCatID = d.ProductCatID
+{{/perReceipt}}
  WHERE ld.SumOnHand > 0
  GROUP BY d.WarehouseID, d.ProductID, d.ProductCatID, d.LocationID, loc.LocationName,
-          loc.LocationType, d.PalletID, cat.Purchased
+          loc.LocationType, d.PalletID,
+          {{^perReceipt}}cat.Purchased{{/perReceipt}}{{#perReceipt}}d.LogID{{/perReceipt}}
 HAVING SUM(CASE WHEN d.PickedUp IS NULL THEN d.Quantity ELSE 0 END) > 0;

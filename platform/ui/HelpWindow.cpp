@@ -1,0 +1,33 @@
+#include "platform/ui/HelpWindow.h"
+
+#include <QFileInfo>
+#include <QTextBrowser>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace quiv {
+
+bool showHelpFile(const QString &path, const QString &title, QWidget *parent)
+{
+    const QFileInfo file(path);
+    if (!file.isFile() || !file.isReadable())
+        return false;
+    auto *window = new QWidget(parent, Qt::Window);
+    window->setObjectName(QStringLiteral("HelpWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(title);
+    auto *browser = new QTextBrowser(window);
+    browser->setObjectName(QStringLiteral("HelpText"));
+    browser->setOpenExternalLinks(true);
+    browser->setSearchPaths({file.absolutePath()});
+    browser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(browser);
+    window->resize(720, 640);
+    window->show();
+    return true;
+}
+
+} // namespace quiv
