@@ -2,6 +2,7 @@
 
 #include "console/CheckConLogic.h"
 #include "console/Globals.h"
+#include "console/modConnect.h"
 #include "console/modMain.h"
 #include "console/modUpgrades.h"
 #include "database/schema/UpgradeLock.h"
@@ -198,6 +199,9 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         admin.open(server);
         SiteState st = readState(admin, sysSchema, business);
         if (st.ready()) {
+            // The name the sign-in window shows for the connection.
+            CheckSystemDatabase(connectSys);
+            st = readState(admin, sysSchema, business);
             out << "The databases are set up already (schema " << sysSchema << ").\n";
             printSignInHint(out, st, st.administrators.first(),
                             QStringLiteral("the password chosen when the site was set up"));
@@ -346,6 +350,7 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
                           .arg(sys),
                       {qint64(st.sysID)});
         tx.commit();
+        CheckSystemDatabase(connectSys);
         st = readState(admin, sysSchema, business);
 
         out << "Created the system schema " << sysSchema << ", the business schema " << business

@@ -38,6 +38,12 @@ bool askNewPasswordDialog(QWidget *parent, QString &newPassword, QString &confir
     form->addRow(QStringLiteral("&New Password:"), first);
     form->addRow(QStringLiteral("&Confirm New:"), second);
     form->addRow(buttons);
+    // Over the sign-in window, clear of the splash form above it.
+    if (parent) {
+        dialog.adjustSize();
+        const QRect p = parent->frameGeometry();
+        dialog.move(p.center().x() - dialog.width() / 2, p.top());
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     newPassword = first->text();

@@ -13,6 +13,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QScopedValueRollback>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -145,6 +146,12 @@ void frmMenuGroup::display()
     txtGroupID->setText(m_logic.txtGroupID);
     fill(lstAvailMenus, m_logic.lstAvailMenus());
     fill(lstMenus, m_logic.lstMenus());
+    // Wide enough for the longest entry's whole name, whichever list holds it.
+    const int widest = qMax(lstAvailMenus->sizeHintForColumn(0), lstMenus->sizeHintForColumn(0))
+                       + lstAvailMenus->verticalScrollBar()->sizeHint().width()
+                       + 2 * lstAvailMenus->frameWidth() + 4;
+    lstAvailMenus->setMinimumWidth(widest);
+    lstMenus->setMinimumWidth(widest);
     if (m_logic.namingNewGroup())
         txtGroupID->setFocus();
 }
@@ -188,6 +195,9 @@ void ShowMenuGroups(frmMain &main)
     main.bringToFront(form);
     if (main.mdiArea()->activeSubWindow() != sub)
         form->Form_Activate();
+    // The lists have their entries now: wide enough to show whole names.
+    if (!sub->isMaximized())
+        sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
 }
 
 } // namespace quiv::console

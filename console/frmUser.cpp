@@ -103,6 +103,8 @@ void frmUser::build()
     cmbGroupID = new QComboBox(body);
     cmbGroupID->setObjectName(QStringLiteral("cmbGroupID"));
     cmbGroupID->setEditable(true);
+    // As wide as the other boxes: a group's whole name shows.
+    cmbGroupID->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     form->addRow(QStringLiteral("Menu Group"), cmbGroupID);
     connect(cmbGroupID, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (m_showing)

@@ -1,6 +1,8 @@
 #include "platform/ui/HelpWindow.h"
 
 #include <QFileInfo>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -22,6 +24,8 @@ bool showHelpFile(const QString &path, const QString &title, QWidget *parent)
     browser->setOpenExternalLinks(true);
     browser->setSearchPaths({file.absolutePath()});
     browser->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(browser);

@@ -6,8 +6,9 @@ class QWidget;
 
 namespace quiv {
 
-// Shows an HTML user guide shipped with the program in a window of its own; links between its
-// pages work, links out open in the desktop's browser. False when the file cannot be read.
+// Shows an HTML user guide shipped with the program in a window of its own (Escape closes it);
+// links between its pages work, links out open in the desktop's browser. False when the file
+// cannot be read.
 bool showHelpFile(const QString &path, const QString &title, QWidget *parent = nullptr);
 
 } // namespace quiv
