@@ -5,6 +5,7 @@
 #include "console/modConnect.h"
 #include "console/modMain.h"
 #include "console/modUpgrades.h"
+#include "console/setup/Warehouses.h"
 #include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
@@ -300,8 +301,6 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
 
         Transaction tx(admin);
         if (!st.warehouse) {
-            // Its first location as the warehouse setup makes it: "DOCK" and the warehouse's
-            // key, a pick location, both defaults of the warehouse.
             const qint64 warehouse =
                 admin.query(QStringLiteral("INSERT INTO %1.tblWarehouse (WarehouseName) "
                                            "VALUES ($1) RETURNING WarehouseID")
@@ -309,20 +308,12 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
                             {warehouseName})
                     .Fields(0)
                     .toLong();
-            const QString dock = QStringLiteral("DOCK%1").arg(warehouse);
-            const qint64 location =
-                admin.query(QStringLiteral("INSERT INTO %1.tblLocation (WarehouseID, "
-                                           "LocationRef, LocationName, LocationType) "
-                                           "VALUES ($1, $2, $2, 'PICK') RETURNING LocationID")
-                                .arg(biz),
-                            {warehouse, dock})
-                    .Fields(0)
-                    .toLong();
-            admin.execute(QStringLiteral("UPDATE %1.tblWarehouse SET WarehouseRef = $2, "
-                                         "DefaultLocationID = $3, DefaultPickLocID = $3 "
+            admin.execute(QStringLiteral("UPDATE %1.tblWarehouse SET WarehouseRef = $2 "
                                          "WHERE WarehouseID = $1")
                               .arg(biz),
-                          {warehouse, QStringLiteral("WH%1").arg(warehouse), location});
+                          {warehouse, QStringLiteral("WH%1").arg(warehouse)});
+            // Its first location as the warehouse setup makes it, both defaults.
+            setup::addFirstLocation(admin, warehouse, business);
         }
         const Variant firstWarehouse =
             admin.query(QStringLiteral("SELECT min(WarehouseID) FROM %1.tblWarehouse").arg(biz))
