@@ -8,9 +8,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace quiv::console {
 namespace {
@@ -199,81 +196,77 @@ QList<TableField_Stuff> ReadMasterTableFields(const QString &masterDir)
 
 void UpsertTableHeaders(PgConnection &business, const QList<Table_Header_stuff> &tables)
 {
-    // One row per name, the last one winning, then two set-based statements.
+    // One row per name, the last one winning, copied into a scratch table, then two set-based
+    // statements.
     QHash<QString, int> seen;
-    QJsonArray rows;
+    QList<QList<Variant>> rows;
     for (const Table_Header_stuff &t : tables) {
-        const QJsonObject o{{QStringLiteral("b"), t.TableName},
-                            {QStringLiteral("f"), t.FriendlyName}};
+        const QList<Variant> row{t.TableName, t.FriendlyName};
         const QString key = t.TableName.toLower();
         if (seen.contains(key))
-            rows[seen.value(key)] = o;
+            rows[seen.value(key)] = row;
         else {
             seen.insert(key, int(rows.size()));
-            rows.append(o);
+            rows.append(row);
         }
     }
     if (rows.isEmpty())
         return;
-    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-    const QString source = QStringLiteral(
-        "(SELECT b, left(f, 60) AS f FROM json_to_recordset($1::json) AS x(b text, f text)) v");
+    const QString source = QStringLiteral("(SELECT b, left(f, 60) AS f FROM seed_table) v");
     Transaction t(business);
+    business.execute(QStringLiteral("DROP TABLE IF EXISTS pg_temp.seed_table; "
+                                    "CREATE TEMPORARY TABLE seed_table (b text, f text) "
+                                    "ON COMMIT DROP"));
+    business.copyIn(QStringLiteral("COPY seed_table (b, f) FROM STDIN"), rows);
     business.execute(QStringLiteral("UPDATE tblTable t SET BaseTable = v.b, FriendlyName = v.f "
                                     "FROM %1 WHERE lower(t.BaseTable::text) = lower(v.b)")
-                         .arg(source),
-                     {json});
+                         .arg(source));
     business.execute(QStringLiteral("INSERT INTO tblTable (BaseTable, FriendlyName) "
                                     "SELECT v.b, v.f FROM %1 WHERE NOT EXISTS (SELECT 1 FROM "
                                     "tblTable t WHERE lower(t.BaseTable::text) = lower(v.b))")
-                         .arg(source),
-                     {json});
+                         .arg(source));
     t.commit();
 }
 
 void UpsertTableFields(PgConnection &business, const QList<TableField_Stuff> &fields)
 {
     QHash<QString, int> seen;
-    QJsonArray rows;
+    QList<QList<Variant>> rows;
     for (const TableField_Stuff &f : fields) {
-        const QJsonObject o{{QStringLiteral("tb"), f.TableName},
-                            {QStringLiteral("fn"), f.FieldName},
-                            {QStringLiteral("fr"), f.FriendlyName},
-                            {QStringLiteral("ft"), f.FieldType},
-                            {QStringLiteral("s"), f.SelectSQL},
-                            {QStringLiteral("p"), f.Priority},
-                            {QStringLiteral("a"), f.AllowRange ? 1 : 0}};
+        const QList<Variant> row{f.TableName, f.FieldName,  f.FriendlyName,          f.FieldType,
+                                 f.SelectSQL, f.Priority,   f.AllowRange ? 1 : 0};
         const QString key = f.TableName.toLower() + QLatin1Char('\n') + f.FieldName.toLower();
         if (seen.contains(key))
-            rows[seen.value(key)] = o;
+            rows[seen.value(key)] = row;
         else {
             seen.insert(key, int(rows.size()));
-            rows.append(o);
+            rows.append(row);
         }
     }
     if (rows.isEmpty())
         return;
-    const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
     const QString source = QStringLiteral(
         "(SELECT t.TableID AS tid, x.fn, left(x.fr, 255) AS fr, left(x.ft, 60) AS ft, x.s, x.p, "
-        "x.a FROM json_to_recordset($1::json) AS x(tb text, fn text, fr text, ft text, s text, "
-        "p integer, a integer) JOIN tblTable t ON lower(t.BaseTable::text) = lower(x.tb)) v");
+        "x.a FROM seed_field x JOIN tblTable t ON lower(t.BaseTable::text) = lower(x.tb)) v");
     Transaction t(business);
+    business.execute(QStringLiteral("DROP TABLE IF EXISTS pg_temp.seed_field; "
+                                    "CREATE TEMPORARY TABLE seed_field (tb text, fn text, "
+                                    "fr text, ft text, s text, p integer, a integer) "
+                                    "ON COMMIT DROP"));
+    business.copyIn(QStringLiteral("COPY seed_field (tb, fn, fr, ft, s, p, a) FROM STDIN"), rows);
     business.execute(QStringLiteral("UPDATE tblTableField f SET FieldName = v.fn, "
                                     "FriendlyName = v.fr, FieldType = v.ft, SelectSQL = v.s, "
                                     "Priority = v.p, AllowRange = v.a FROM %1 "
                                     "WHERE f.TableID = v.tid "
                                     "AND lower(f.FieldName::text) = lower(v.fn)")
-                         .arg(source),
-                     {json});
+                         .arg(source));
     business.execute(QStringLiteral("INSERT INTO tblTableField (TableID, FieldName, "
                                     "FriendlyName, FieldType, SelectSQL, Priority, AllowRange) "
                                     "SELECT v.tid, v.fn, v.fr, v.ft, v.s, v.p, v.a FROM %1 "
                                     "WHERE NOT EXISTS (SELECT 1 FROM tblTableField f "
                                     "WHERE f.TableID = v.tid "
                                     "AND lower(f.FieldName::text) = lower(v.fn))")
-                         .arg(source),
-                     {json});
+                         .arg(source));
     t.commit();
 }
 

@@ -283,6 +283,71 @@ qint64 PgConnection::execute(const QString &sql, const QList<Variant> &params)
     return count;
 }
 
+namespace {
+
+// One value in COPY's text format: backslash, TAB and line ends escaped, NULL as \N.
+void appendCopyValue(QByteArray &out, const Variant &value, const QString &sql)
+{
+    if (value.isNull()) {
+        out += "\\N";
+        return;
+    }
+    const QByteArray text = value.toSqlText().toUtf8();
+    if (text.contains('\0'))
+        refuseNul(QStringLiteral("A copied value"), sql);
+    for (const char c : text) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+}
+
+} // namespace
+
+qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Variant>> &rows)
+{
+    QByteArray data;
+    for (const QList<Variant> &row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            if (i > 0)
+                data += '\t';
+            appendCopyValue(data, row[i], copyStatement);
+        }
+        data += '\n';
+    }
+    Impl &d = *this->d;
+    if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
+        open(d.connectionString, d.connectTimeout);
+    if (!d.conn || PQstatus(d.conn) != CONNECTION_OK)
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection is not open."),
+                              QStringLiteral("08003"), copyStatement);
+    ++d.statements;
+    PGresult *res = PQexec(d.conn, copyStatement.toUtf8().constData());
+    if (!res || PQresultStatus(res) != PGRES_COPY_IN)
+        raiseResultError(d.conn, res, copyStatement);
+    PQclear(res);
+    const bool sent = PQputCopyData(d.conn, data.constData(), int(data.size())) == 1;
+    PQputCopyEnd(d.conn, sent ? nullptr : "the rows could not be sent");
+    // The copy's own result, then the end of the command.
+    PGresult *last = nullptr;
+    while (PGresult *r = PQgetResult(d.conn)) {
+        if (last)
+            PQclear(last);
+        last = r;
+    }
+    if (!last || PQresultStatus(last) != PGRES_COMMAND_OK)
+        raiseResultError(d.conn, last, copyStatement);
+    const char *n = PQcmdTuples(last);
+    const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
+    PQclear(last);
+    return count;
+}
+
 qint64 PgConnection::executeOne(const QString &sql, const QList<Variant> &params)
 {
     PGresult *res = run(sql, params, Send::Single);

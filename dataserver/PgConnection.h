@@ -67,6 +67,9 @@ public:
     // statements that members run again and again; the text must not vary with the values.
     Recordset queryPrepared(const QString &sql, const QList<Variant> &params = {});
     qint64 executePrepared(const QString &sql, const QList<Variant> &params = {});
+    // COPY ... FROM STDIN of rows of values (NULL for a null value), in the server's text
+    // format; returns the number of rows copied. The whole copy fails on any bad row.
+    qint64 copyIn(const QString &copyStatement, const QList<QList<Variant>> &rows);
     // A query whose column origins are wanted as well.
     Recordset queryDescribed(const QString &sql, const QList<Variant> &params,
                              QList<ColumnInfo> &columns);

@@ -211,3 +211,40 @@ TEST_F(Statements, PreparedStatementIsMadeOnceAndFollowsChanges)
     EXPECT_EQ(prepared(), 0);
     EXPECT_EQ(name(2), QStringLiteral("b"));
 }
+
+TEST_F(Statements, CopyInTakesEveryValueAsItIsAndABadRowCopiesNothing)
+{
+    PgConnection &c = db.data_db();
+    c.execute(QStringLiteral("CREATE TABLE copied (n integer, t text)"));
+    const QList<QList<Variant>> rows{
+        {1, QStringLiteral("plain")},
+        {2, QStringLiteral("tab\there, line\nend\r, back\\slash \\N")},
+        {3, Variant()},
+        {4, QStringLiteral("")},
+        {5, QStringLiteral("Zürich – café")},
+    };
+    EXPECT_EQ(c.copyIn(QStringLiteral("COPY copied (n, t) FROM STDIN"), rows), 5);
+    const Recordset back = c.query(QStringLiteral("SELECT n, t, t IS NULL FROM copied ORDER BY n"));
+    ASSERT_EQ(back.RecordCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(back.value(i, 0).toLong(), i + 1);
+        EXPECT_EQ(back.value(i, 2).toBool(), rows[i][1].isNull()) << i;
+        if (!rows[i][1].isNull())
+            EXPECT_EQ(back.value(i, 1).toString(), rows[i][1].toString()) << i;
+    }
+
+    // A value the column cannot take fails the whole copy, naming the statement; the session
+    // goes on.
+    try {
+        c.copyIn(QStringLiteral("COPY copied (n, t) FROM STDIN"),
+                 {{6, QStringLiteral("fine")}, {QStringLiteral("seven"), QStringLiteral("bad")}});
+        ADD_FAILURE() << "a bad row was copied";
+    } catch (const DataServerError &e) {
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("COPY copied"))) << e.statement().toStdString();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM copied")), 5);
+    EXPECT_THROW(c.copyIn(QStringLiteral("COPY copied (n, t) FROM STDIN"),
+                          {{7, QString::fromUtf8("nul\0inside", 10)}}),
+                 DataServerError);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM copied")), 5);
+}
