@@ -4,7 +4,10 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
+#include "grid/ShapeCommand.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
@@ -21,6 +24,8 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quiv::desk::lists {
 namespace {
@@ -86,6 +91,73 @@ public:
 
 private:
     grid::GridView &m_grid;
+};
+
+// The rows of a two-level list for the logic: every parent row followed by its child rows.
+class frmSearch::TreeRows : public SearchRows
+{
+public:
+    explicit TreeRows(grid::EditableTreeModel &model) : m_model(model) {}
+
+    // The rows are read again after every bind.
+    void reset() { m_list = m_model.allRows(); }
+    int indexOf(const QModelIndex &row) const { return int(m_list.indexOf(row)); }
+
+    int allRows() override { return int(m_list.size()); }
+    int columnCount() const override
+    {
+        int n = 0;
+        for (int b = 0; b < m_model.bandCount(); ++b)
+            n = std::max(n, m_model.columnCount(b));
+        return n;
+    }
+    int columnOf(const QString &key, int band) const override
+    {
+        return m_model.columnIndex(band, key);
+    }
+    Variant value(int row, int column) const override
+    {
+        const QString key = keyOf(row, column);
+        return key.isEmpty() ? Variant::null() : m_model.value(m_list[row], key);
+    }
+    QString text(int row, int column) const override
+    {
+        const QString key = keyOf(row, column);
+        return key.isEmpty() ? QString() : m_model.text(m_list[row], key);
+    }
+    Recordset::FieldKind kind(int column) const override
+    {
+        const grid::BandColumn *c = m_model.column(0, m_model.columnKey(0, column));
+        return c ? c->kind : Recordset::FieldKind::String;
+    }
+    int band(int row) const override
+    {
+        return row >= 0 && row < m_list.size() ? m_model.bandOf(m_list[row]) : 0;
+    }
+    int activeRow() const override { return indexOf(m_model.activeRow()); }
+    void activateAndMark(int row) override
+    {
+        if (row < 0 || row >= m_list.size())
+            return;
+        const QModelIndex r = m_list[row];
+        const QModelIndex parent = m_model.parentRow(r);
+        if (parent.isValid())
+            m_model.setExpanded(parent, true);
+        m_model.setActiveRow(r);
+        m_model.setMarkedRow(r);
+    }
+    void focus() override {}
+
+private:
+    QString keyOf(int row, int column) const
+    {
+        if (row < 0 || row >= m_list.size())
+            return {};
+        return m_model.columnKey(m_model.bandOf(m_list[row]), column);
+    }
+
+    grid::EditableTreeModel &m_model;
+    QList<QModelIndex> m_list;
 };
 
 frmSearch::frmSearch(SearchServices services, QWidget *parent)
@@ -170,11 +242,30 @@ void frmSearch::build()
             ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
     connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
 
+    m_tree = std::make_unique<grid::EditableTreeModel>();
+    m_treeRows = std::make_unique<TreeRows>(*m_tree);
+    treeSearch = new grid::EditableTreeView(this);
+    treeSearch->setObjectName(QStringLiteral("treeSearch"));
+    treeSearch->setFont(font);
+    treeSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    treeSearch->setGridModel(m_tree.get());
+    treeSearch->installEventFilter(this);
+    treeSearch->viewport()->installEventFilter(this);
+    treeSearch->hide();
+    connect(m_tree.get(), &grid::EditableTreeModel::activeRowChanged, this,
+            [this](const QModelIndex &row) {
+                if (m_bands)
+                    m_logic.rowActivated(*m_treeRows, m_treeRows->indexOf(row));
+            });
+    connect(treeSearch, &grid::EditableTreeView::rowDoubleClicked, this,
+            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Picture1);
     layout->addWidget(gridSearch, 1);
+    layout->addWidget(treeSearch, 1);
     resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
 }
 
@@ -248,6 +339,13 @@ void frmSearch::showQuery(const QString &sql)
     // The connection is the running load's until it has stopped.
     gridSearch->cancelLoad();
     const int generation = ++m_bindGeneration;
+    if (grid::ShapeCommand::parse(sql).bands.size() == 2) {
+        showShape(sql);
+        return;
+    }
+    m_bands = false;
+    treeSearch->hide();
+    gridSearch->show();
     try {
         const QString &connect = m_logic.PassConnect;
         if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
@@ -279,6 +377,47 @@ void frmSearch::showQuery(const QString &sql)
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridSearch->loadLayout(path);
     gridSearch->setFocus();
+}
+
+void frmSearch::showShape(const QString &sql)
+{
+    m_bands = true;
+    gridSearch->hide();
+    gridSearch->setRecordset(Recordset());
+    treeSearch->show();
+    m_shownSQL = sql;
+    try {
+        const QString &connect = m_logic.PassConnect;
+        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
+            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        m_tree->setConnection(m_conn.get());
+        m_tree->bind(sql);
+    } catch (const std::exception &e) {
+        // As a plain query that cannot run: the list stays empty.
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        m_tree->setConnection(nullptr);
+        m_tree->bind(QString());
+        m_treeRows->reset();
+        treeSearch->setFocus();
+        return;
+    }
+    m_treeRows->reset();
+    initialiseBands();
+    m_logic.reportCount(m_tree->topRowCount());
+    treeSearch->setFocus();
+}
+
+void frmSearch::initialiseBands()
+{
+    // A list only shows its rows: every column is read-only.
+    for (int b = 0; b < m_tree->bandCount(); ++b)
+        for (int c = 0; c < m_tree->columnCount(b); ++c) {
+            const QString key = m_tree->columnKey(b, c);
+            m_tree->setColumnLocked(b, key, true);
+            if (SearchLogic::isHiddenIdCaption(m_tree->column(b, key)->caption))
+                m_tree->setColumnHidden(b, key, true);
+        }
+    treeSearch->fitColumns();
 }
 
 void frmSearch::initialiseLayout()
@@ -323,7 +462,7 @@ void frmSearch::cmdAction_Click(int index)
             showQuery(allCompletedRemindersQuery());
             return;
         }
-        m_logic.newRecord(*m_rows, this);
+        m_logic.newRecord(rows(), this);
         return;
     }
     const QString action = m_logic.batchAction(index);
@@ -361,10 +500,14 @@ void frmSearch::cmdSeparator_Click(int index)
     {
         const ui::BusyCursor busy;
         QPointer<frmSearch> self(this);
-        gridSearch->waitForLoad();
-        if (!self)
-            return;
-        rows = gridSearch->totalRowCount();
+        if (m_bands) {
+            rows = m_tree->topRowCount();
+        } else {
+            gridSearch->waitForLoad();
+            if (!self)
+                return;
+            rows = gridSearch->totalRowCount();
+        }
     }
     m_logic.services().dlg().inform(QStringLiteral("Records = ") + QString::number(rows), {},
                                     Dialogs::Icon::None);
@@ -373,13 +516,18 @@ void frmSearch::cmdSeparator_Click(int index)
 void frmSearch::find()
 {
     QPointer<frmSearch> self(this);
-    m_logic.find(*m_rows, windowTitle());
+    m_logic.find(rows(), windowTitle());
     Q_UNUSED(self);
 }
 
-void frmSearch::openChosenRow() { m_logic.openRow(*m_rows, this); }
+void frmSearch::openChosenRow() { m_logic.openRow(rows(), this); }
 
-SearchRows &frmSearch::rows() { return *m_rows; }
+SearchRows &frmSearch::rows()
+{
+    if (m_bands)
+        return *m_treeRows;
+    return *m_rows;
+}
 
 void frmSearch::contextMenu()
 {
@@ -390,26 +538,39 @@ void frmSearch::contextMenu()
 
 bool frmSearch::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == gridSearch->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    const bool tree = watched == treeSearch || watched == treeSearch->viewport();
+    if (!tree && watched != gridSearch && watched != gridSearch->viewport())
+        return QWidget::eventFilter(watched, event);
+    if ((watched == gridSearch->viewport() || watched == treeSearch->viewport())
+        && event->type() == QEvent::MouseButtonRelease) {
         // The row under the pointer is the record the context commands act on.
-        m_logic.rowActivated(*m_rows, gridSearch->activeRow());
+        m_logic.rowActivated(rows(), rows().activeRow());
         if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
             ui::runCommand(QStringLiteral("gridSearch_MouseUp"), [this] { contextMenu(); });
         return false;
     }
-    if (watched != gridSearch || event->type() != QEvent::KeyPress)
+    if ((watched != gridSearch && watched != treeSearch) || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
-    auto *key = static_cast<QKeyEvent *>(event);
+    return handleGridKey(static_cast<QKeyEvent *>(event), tree);
+}
+
+bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
+{
+    QWidget *view = tree ? static_cast<QWidget *>(treeSearch) : gridSearch;
     const Qt::KeyboardModifiers mods =
         key->modifiers()
         & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_A) {
-        gridSearch->fetchAll();
-        gridSearch->selectAll();
+        if (tree) {
+            treeSearch->selectAll();
+        } else {
+            gridSearch->fetchAll();
+            gridSearch->selectAll();
+        }
         return true;
     }
     if (mods == Qt::ShiftModifier && key->key() == Qt::Key_F10) {
-        m_logic.rowActivated(*m_rows, gridSearch->activeRow());
+        m_logic.rowActivated(rows(), rows().activeRow());
         ui::runCommand(QStringLiteral("gridSearch Shift+F10"), [this] { contextMenu(); });
         return true;
     }
@@ -419,7 +580,7 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
-        gridSearch->setFocus();
+        view->setFocus();
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -433,13 +594,19 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
     if (text.isEmpty() || !m_typeAhead)
         return false;
     const char32_t ch = text.toUcs4().value(0);
+    const auto press = [&](int c) {
+        if (tree)
+            m_typeAhead->ProcessKeypress(treeSearch->typeAheadRows(), c);
+        else
+            m_typeAhead->ProcessKeypress(*gridSearch, c);
+    };
     if (ch == 8 || ch == 27) {
-        m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+        press(int(ch));
         return false;
     }
     if (ch < 32 || ch == 127)
         return false;
-    m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+    press(int(ch));
     return true;
 }
 

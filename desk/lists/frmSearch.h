@@ -7,12 +7,15 @@
 #include <array>
 #include <memory>
 
+class QKeyEvent;
 class QPushButton;
 
 namespace quiv {
 class PgConnection;
 namespace grid {
 class GridView;
+class EditableTreeModel;
+class EditableTreeView;
 class clsExtendedMatching;
 } // namespace grid
 } // namespace quiv
@@ -62,6 +65,10 @@ public:
     std::array<QPushButton *, 4> cmdSeparator{};
     QWidget *Picture1 = nullptr;
     grid::GridView *gridSearch = nullptr;
+    // A two-level (shaped) query shows here instead, each parent row with its child rows.
+    grid::EditableTreeView *treeSearch = nullptr;
+    grid::EditableTreeModel *treeModel() const { return m_tree.get(); }
+    bool showsBands() const { return m_bands; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,17 +77,24 @@ protected:
 
 private:
     class GridRows;
+    class TreeRows;
     void build();
     void ensureLoaded();
     void initialiseLayout();
     // Binds a query, reports its count and loads the layout of the caption and query index.
     void showQuery(const QString &sql);
+    void showShape(const QString &sql);
+    void initialiseBands();
+    bool handleGridKey(QKeyEvent *key, bool tree);
     void saveLayout();
     void refreshEnabled();
     void contextMenu();
 
     SearchLogic m_logic;
     std::unique_ptr<GridRows> m_rows;
+    std::unique_ptr<grid::EditableTreeModel> m_tree;
+    std::unique_ptr<TreeRows> m_treeRows;
+    bool m_bands = false;
     std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::shared_ptr<PgConnection> m_conn;
     QString m_shownSQL;

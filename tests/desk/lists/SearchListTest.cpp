@@ -2,6 +2,8 @@
 // with scripted answers.
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
@@ -300,3 +302,77 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
 }
 
 } // namespace
+
+TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
+{
+    const qint64 bread =
+        insert(QStringLiteral("SELECT LogID FROM tblLog WHERE LogRef = 'Bread'"));
+    for (const auto &[product, ref] : {std::pair{31, "Crate 9"}, std::pair{32, "Crate 10"}})
+        insert(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef) "
+                              "VALUES ($1, $2, 4, $3) RETURNING LogID"),
+               {Variant(bread), Variant(product), QString::fromLatin1(ref)});
+    QList<std::pair<QString, OpenRequest>> requests;
+    for (const char *name : {"frmReceipt", "frmReceiptDet"})
+        registry.add(QString::fromLatin1(name), [&, name](const OpenRequest &r) -> QWidget * {
+            requests.append({QString::fromLatin1(name), r});
+            return new QWidget;
+        });
+
+    auto w = std::make_unique<frmSearch>(listServices());
+    SearchLogic &l = w->logic();
+    l.PassName = QStringLiteral("Receipt");
+    l.PassColID = QStringLiteral("LogID");
+    l.PassConnect = db.dataConnect();
+    l.PassForm = QStringLiteral("frmReceipt");
+    l.PassCAP = {QStringLiteral("Receipts : Lines"), QStringLiteral("Receipts : All")};
+    l.PassSQL = {QStringLiteral(
+                     "SHAPE {SELECT LogID, LogRef, LogType FROM tblLog ORDER BY LogID} AS Receipt "
+                     "APPEND ({SELECT LogID, ProductID, ProductCatID, LogDetRef FROM tblLogDet} "
+                     "AS ReceiptDet RELATE 'LogID' TO 'LogID') AS ReceiptDet"),
+                 QStringLiteral("SELECT LogRef, LogID FROM tblLog ORDER BY LogID")};
+    w->setAction(0, true, QStringLiteral("&Lines"));
+    w->setAction(1, true, QStringLiteral("&All"));
+    w->Setup_Grid();
+
+    ASSERT_TRUE(w->showsBands());
+    EXPECT_EQ(status.last(), QStringLiteral("4 Records"));
+    grid::EditableTreeModel &m = *w->treeModel();
+    EXPECT_EQ(m.bandCount(), 2);
+    // Keys are hidden in both bands, and a list edits nothing.
+    EXPECT_TRUE(m.column(0, QStringLiteral("LogID"))->hidden);
+    EXPECT_TRUE(m.column(1, QStringLiteral("ProductID"))->hidden);
+    const QModelIndex breadRow = m.topRow(3);
+    ASSERT_EQ(m.childRowCount(breadRow), 2);
+    EXPECT_FALSE(m.flags(m.cellIndex(m.childRow(breadRow, 0), QStringLiteral("LogDetRef")))
+                 & Qt::ItemIsEditable);
+
+    // Ctrl+F reaches the lines: "crate 10" is the second line of Bread.
+    dialogs.queueInput(QStringLiteral("crate 10"));
+    QTest::keyClick(w->treeSearch, Qt::Key_F, Qt::ControlModifier);
+    const QModelIndex line = m.activeRow();
+    ASSERT_EQ(m.bandOf(line), 1);
+    EXPECT_EQ(m.value(line, QStringLiteral("ProductID")).toLong(), 32);
+
+    // Enter on the line opens the receipt line, modally, with its product.
+    QTest::keyClick(w->treeSearch, Qt::Key_Return);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].first, QStringLiteral("frmReceiptDet"));
+    EXPECT_EQ(requests[0].second.selected.toLong(), bread);
+    EXPECT_EQ(requests[0].second.pass.value(QStringLiteral("PassSelectedProductID")).toInt(), 32);
+    EXPECT_EQ(shownModal, QList<bool>{true});
+
+    // The receipt row itself opens the receipt.
+    m.setActiveRow(breadRow);
+    QTest::keyClick(w->treeSearch, Qt::Key_Return);
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].first, QStringLiteral("frmReceipt"));
+    EXPECT_EQ(requests[1].second.selected.toLong(), bread);
+    EXPECT_EQ(shownModal, (QList<bool>{true, false}));
+
+    // A plain query of the same window goes back to the flat grid.
+    w->cmdAction[1]->click();
+    w->gridSearch->waitForLoad();
+    EXPECT_FALSE(w->showsBands());
+    EXPECT_FALSE(w->treeSearch->isVisibleTo(w.get()));
+    EXPECT_EQ(w->gridSearch->rowCount(), 4);
+}
