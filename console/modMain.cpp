@@ -14,23 +14,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QLockFile>
-#include <QStandardPaths>
 #include <QUrl>
-
-#include <unistd.h>
-
-#ifndef QUIV_VERSION_MAJOR
-#define QUIV_VERSION_MAJOR 1
-#define QUIV_VERSION_MINOR 0
-#define QUIV_VERSION_PATCH 0
-#endif
 
 namespace quiv::console {
 namespace {
-
-bool g_ending = false;
-int g_exitCode = 0;
 
 const QString kIniFile = QStringLiteral("quivconsole.ini");
 
@@ -41,20 +28,6 @@ QString textOrEmpty(const Recordset &r, const char *column)
 
 } // namespace
 
-QString formatVersion(int major, int minor, int revision)
-{
-    return (major == 0 ? QString() : QString::number(major)) + QLatin1Char('.')
-           + QStringLiteral("%1").arg(minor, 2, 10, QLatin1Char('0')) + QLatin1Char('.')
-           + QStringLiteral("%1").arg(revision, 4, 10, QLatin1Char('0'));
-}
-
-QString programVersion()
-{
-    return formatVersion(QUIV_VERSION_MAJOR, QUIV_VERSION_MINOR, QUIV_VERSION_PATCH);
-}
-
-QString revisionLabel() { return QStringLiteral("REV ") + programVersion(); }
-
 StartEnv StartEnv::standard()
 {
     StartEnv env;
@@ -64,38 +37,6 @@ StartEnv StartEnv::standard()
         QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
     };
     return env;
-}
-
-struct SingleInstance::Impl
-{
-    QLockFile lock;
-    explicit Impl(const QString &path) : lock(path) {}
-};
-
-SingleInstance::SingleInstance(const QString &lockDir)
-{
-    QString dir = lockDir;
-    // The runtime folder when the session has one; asking Qt without it only earns a warning.
-    if (dir.isEmpty() && !qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath() + QStringLiteral("/quiv-") + QString::number(getuid());
-    QDir().mkpath(dir);
-    d = new Impl(dir + QStringLiteral("/quivconsole.lock"));
-    d->lock.setStaleLockTime(0); // only a dead holder's lock is stale, however old
-}
-
-SingleInstance::~SingleInstance() { delete d; }
-
-bool SingleInstance::acquire(Dialogs &dialogs, const std::function<void()> &refused)
-{
-    if (d->lock.isLocked() || d->lock.tryLock(0))
-        return true;
-    if (refused)
-        refused();
-    dialogs.inform(QStringLiteral("I'm already running!"), kProgramTitle,
-                   Dialogs::Icon::Warning);
-    return false;
 }
 
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
@@ -218,23 +159,6 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     if (env.showSignIn)
         env.showSignIn();
     return StartResult::SignIn;
-}
-
-void endProgram(int exitCode)
-{
-    g_ending = true;
-    g_exitCode = exitCode;
-    if (QCoreApplication::instance())
-        QCoreApplication::exit(exitCode);
-}
-
-bool programEnding() { return g_ending; }
-int programExitCode() { return g_exitCode; }
-
-void resetProgramEnd()
-{
-    g_ending = false;
-    g_exitCode = 0;
 }
 
 } // namespace quiv::console

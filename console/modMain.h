@@ -1,6 +1,9 @@
 #pragma once
 
 #include "console/Globals.h"
+#include "platform/startup/ProgramEnd.h"
+#include "platform/startup/ProgramVersion.h"
+#include "platform/startup/SingleInstance.h"
 
 #include <QString>
 
@@ -15,12 +18,14 @@ namespace quiv::console {
 // The program's title: caption of message boxes, application name of its own settings.
 inline const QString kProgramTitle = QStringLiteral("quivconsole");
 
-// "1.11.0049": major without leading zeros, minor at least two digits, revision at least four.
-QString formatVersion(int major, int minor, int revision);
-// This program's version in that form.
-QString programVersion();
-// Label of the splash form: "REV " and the version.
-QString revisionLabel();
+using quiv::formatVersion;
+using quiv::programVersion;
+using quiv::revisionLabel;
+using quiv::SingleInstance;
+using quiv::endProgram;
+using quiv::programEnding;
+using quiv::programExitCode;
+using quiv::resetProgramEnd;
 
 // Where start-up looks for its files and how it reaches its windows; tests replace the parts.
 struct StartEnv
@@ -38,25 +43,6 @@ struct StartEnv
     static StartEnv standard();
 };
 
-// The program's single-instance guard: a lock file in the user's runtime folder, held while the
-// program runs.
-class SingleInstance
-{
-public:
-    explicit SingleInstance(const QString &lockDir = {});
-    ~SingleInstance();
-    SingleInstance(const SingleInstance &) = delete;
-    SingleInstance &operator=(const SingleInstance &) = delete;
-
-    // False, after "I'm already running!", when another copy holds the lock; `refused` runs
-    // before that message.
-    bool acquire(Dialogs &dialogs, const std::function<void()> &refused = {});
-
-private:
-    struct Impl;
-    Impl *d;
-};
-
 // How start-up ended.
 enum class StartResult {
     SignIn,      // the sign-in window is open; the program runs on
@@ -71,11 +57,5 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir);
 // The same for the running program: g(), the program-wide Dialogs and the program's folder.
 bool OpenSystemDatabase();
-
-// Ends the program: the event loop stops, or does not start when start-up has not finished.
-void endProgram(int exitCode = 0);
-bool programEnding();
-int programExitCode();
-void resetProgramEnd(); // tests
 
 } // namespace quiv::console

@@ -28,19 +28,6 @@ constexpr int kReportTimeout = 5;
 
 const QString kLabelScript = QStringLiteral("printbarcode");
 
-bool parseVersion(const QString &text, QList<qint64> &parts)
-{
-    const QStringList items = text.trimmed().split(QLatin1Char('.'));
-    for (const QString &item : items) {
-        bool ok = false;
-        const qint64 n = item.toLongLong(&ok);
-        if (!ok || n < 0)
-            return false;
-        parts.append(n);
-    }
-    return !parts.isEmpty();
-}
-
 // A folder the program may write its files into.
 bool writableFolder(const QString &path)
 {
@@ -78,26 +65,6 @@ QString settingOf(const char *key, const QString &fallback = {})
 }
 
 } // namespace
-
-int compareVersions(const QString &a, const QString &b)
-{
-    QList<qint64> x, y;
-    const bool okA = parseVersion(a, x);
-    const bool okB = parseVersion(b, y);
-    if (!okA || !okB) {
-        if (okA != okB)
-            return okA ? 1 : -1;
-        return a.trimmed() == b.trimmed() ? 0 : -1;
-    }
-    while (x.size() < y.size())
-        x.append(0);
-    while (y.size() < x.size())
-        y.append(0);
-    for (int i = 0; i < x.size(); ++i)
-        if (x[i] != y[i])
-            return x[i] < y[i] ? -1 : 1;
-    return 0;
-}
 
 QString GetComputerName() { return QSysInfo::machineHostName(); }
 

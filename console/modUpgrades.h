@@ -15,9 +15,7 @@ class PgConnection;
 
 namespace quiv::console {
 
-// Program versions compared as numbers, part by part ("1.11.0049" equals "1.11.49").
-// Negative, zero or positive as in strcmp; a text that is not a version sorts before every one.
-int compareVersions(const QString &a, const QString &b);
+using quiv::compareVersions;
 
 // modUpgrades.GetComputerName: the machine's host name, empty when unknown.
 QString GetComputerName();

@@ -7,6 +7,7 @@ namespace {
 
 enum class CharClass { Special, Digit, Capital, Small, Refused };
 
+// Printable ASCII only; the quotes, [ \ ] ^ _ and the grave accent are refused.
 CharClass classOf(QChar c)
 {
     const ushort u = c.unicode();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace quiv::paths {
 namespace {
@@ -34,6 +35,22 @@ QString systemConfigDir()
 {
     const QString dir = qEnvironmentVariable("QUIV_ETC_DIR");
     return dir.isEmpty() ? QStringLiteral("/etc/quiv") : dir;
+}
+
+QString serverPath(const QString &server, const QString &relative)
+{
+    static const QRegularExpression host(
+        QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*$"));
+    if (server.size() > 253 || !host.match(server).hasMatch())
+        return {};
+    QString root = qEnvironmentVariable("QUIV_NET_ROOT");
+    if (root.isEmpty())
+        root = QStringLiteral("/net");
+    QString rest = relative;
+    rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (rest.startsWith(QLatin1Char('/')))
+        rest.remove(0, 1);
+    return QDir::cleanPath(root + QLatin1Char('/') + server + QLatin1Char('/') + rest);
 }
 
 } // namespace quiv::paths

@@ -11,4 +11,8 @@ QString userStateDir();   // XDG state folder: logs such as QUIVdebug.txt
 QString tempDir();        // C:\Temp
 QString systemConfigDir(); // "C:\Program Files\OrvindaleSvr": /etc/quiv or $QUIV_ETC_DIR
 
+// "\\server\<relative>": <root>/<server>/<relative>, the root /net or $QUIV_NET_ROOT. Empty when
+// the server name is not a plain host name (it must not lead the path elsewhere).
+QString serverPath(const QString &server, const QString &relative);
+
 } // namespace quiv::paths
