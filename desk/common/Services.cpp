@@ -4,9 +4,8 @@
 #include "desk/common/Desktop.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <QMainWindow>
 
 namespace quiv::desk::common {
@@ -56,14 +55,10 @@ Services fromGlobals()
     s.customReportsPath = gl.gCustomReportsPath;
     s.interopFilter = gl.gInteropFilter;
     s.pointer = [](bool busy) {
-        if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-            return;
-        if (busy) {
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        } else {
-            while (QGuiApplication::overrideCursor())
-                QGuiApplication::restoreOverrideCursor();
-        }
+        if (busy)
+            ui::showHourglass();
+        else
+            ui::restorePointer();
     };
     s.warehouseChanged = [](long id, const QString &name) {
         g().gWarehouseID = id;

@@ -1,0 +1,291 @@
+#include "desk/shell/LoginLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PasswordRules.h"
+#include "desk/shell/SignInJobs.h"
+#include "desk/shell/Startup.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
+
+#include <QDir>
+
+namespace quiv::desk {
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+void saveSetting(const QString &key, const QString &value)
+{
+    settings::saveSetting(kProgramTitle, kSettings, key, value);
+}
+
+bool flagOf(const Recordset &r, const char *column)
+{
+    return r.hasField(QLatin1String(column)) && !r.eof()
+           && r.Fields(QLatin1String(column)).toLong() != 0;
+}
+
+} // namespace
+
+LoginLogic::LoginLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &LoginLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+QDateTime LoginLogic::now() const { return m_s.now ? m_s.now() : nowLocal(); }
+
+QString LoginLogic::setting(const QString &key, const QString &fallback)
+{
+    return settings::getSetting(kProgramTitle, kSettings, key, fallback);
+}
+
+QString LoginLogic::versionLabel() const
+{
+    return QStringLiteral("Local version: ") + m_s.revision;
+}
+
+void LoginLogic::loginFailed()
+{
+    dlg().inform(QStringLiteral("Could NOT get a Login. Check to see that the QUIV Server is "
+                                "running and try again!"),
+                 {}, Dialogs::Icon::Critical);
+}
+
+void LoginLogic::Form_Load()
+{
+    try {
+        m_warehouses = LoginQueries::warehouses(*g().gDataServer, false);
+        m_connections = LoginQueries::connections(*g().gSysServer);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+    }
+
+    // From here a failing step is passed over: the window opens in any case.
+    m_storedUser = setting(QStringLiteral("User"));
+    bool ok = false;
+    const long stored = setting(QStringLiteral("SysID"), QStringLiteral("1")).toLong(&ok);
+    m_selectedSysID.reset();
+    for (const ConnectionChoice &c : m_connections)
+        if (ok && c.sysID == stored)
+            m_selectedSysID = stored;
+    // Another connection than start-up's: its own business database and warehouses.
+    if (m_selectedSysID && *m_selectedSysID != g().gSysID)
+        cmbDatabase_Change(*m_selectedSysID);
+    const long warehouse = setting(QStringLiteral("WarehouseID")).toLong(&ok);
+    m_selectedWarehouse.reset();
+    for (const WarehouseChoice &w : m_warehouses)
+        if (ok && w.id == warehouse)
+            m_selectedWarehouse = warehouse;
+
+    if (g().gSysID == 0)
+        g().gSysID = 1;
+    try {
+        const Recordset record = LoginQueries::connectionRecord(*g().gSysServer, g().gSysID);
+        m_sharedFolder = record.eof() ? QString()
+                                      : record.Fields(QStringLiteral("EXEPath")).toString();
+    } catch (const DataServerError &) {
+        m_sharedFolder.clear();
+    }
+}
+
+bool LoginLogic::cmbDatabase_Change(long sysID)
+{
+    try {
+        g().gDataServer->Set_SysID(sysID);
+        g().gDataServer->OpenCon_Data();
+        g().gSysID = sysID;
+        g().gConnectData = g().gDataServer->Connect_String();
+        m_warehouses = LoginQueries::warehouses(*g().gDataServer, true);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        return false;
+    }
+    m_selectedSysID = sysID;
+    m_selectedWarehouse.reset();
+    for (const WarehouseChoice &w : m_warehouses)
+        if (w.id == 1)
+            m_selectedWarehouse = 1;
+    return true;
+}
+
+void LoginLogic::Select_System(long sysID)
+{
+    saveSetting(QStringLiteral("SysID"), QString::number(sysID));
+    g().gDataServer->Set_SysID(sysID);
+    g().gDataServer->OpenCon_Data();
+    m_rstSystem = LoginQueries::connectionRecord(*g().gSysServer, sysID);
+}
+
+LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
+                                     std::optional<long> sysID,
+                                     std::optional<WarehouseChoice> warehouse)
+{
+    if (userName.isEmpty() && password.isEmpty())
+        return Result::EndProgram;
+
+    Recordset user;
+    bool passwordGood = false;
+    try {
+        if (!sysID || !g().gSysServer)
+            throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
+                                  QStringLiteral("Invalid use of Null (no database chosen)"));
+        user = LoginQueries::userRow(*g().gSysServer, userName, *sysID);
+        passwordGood = !user.eof()
+                       && LoginQueries::passwordMatches(*g().gSysServer, user, password);
+    } catch (const DataServerError &) {
+        loginFailed();
+        return Result::EndProgram;
+    }
+    if (user.eof()) {
+        dlg().inform(QStringLiteral("UserID not on file. See System Administrator!"), {},
+                     Dialogs::Icon::Warning);
+        return Result::RetryUserName;
+    }
+    if (!passwordGood) {
+        dlg().inform(QStringLiteral("Invalid Password, try again!"), QStringLiteral("Login"),
+                     Dialogs::Icon::None);
+        return Result::RetryPassword;
+    }
+    if (!warehouse) {
+        dlg().inform(QStringLiteral("Please select a warehouse!"), QStringLiteral("Login"),
+                     Dialogs::Icon::None);
+        return Result::RetryWarehouse;
+    }
+    if (flagOf(user, "UserDisabled")) {
+        dlg().inform(QStringLiteral("Your account is disabled. Please see your system "
+                                    "Administrator"),
+                     {}, Dialogs::Icon::None);
+        return Result::EndProgram;
+    }
+    if (flagOf(user, "PasswordChangeRequired")) {
+        dlg().inform(QStringLiteral("Your must change your password before you can log in. "
+                                    "Please press change password"),
+                     {}, Dialogs::Icon::None);
+        return Result::Stay;
+    }
+
+    try {
+        Globals &gl = g();
+        gl.gMachineName = m_s.machineName ? m_s.machineName() : QString();
+        gl.gUserName = userName;
+        gl.gSysID = *sysID;
+        gl.gTransDatesOverride = flagOf(user, "TransDatesOverride");
+        if (m_s.userFolder) {
+            const QString folder = m_s.userFolder(userName);
+            if (!folder.isEmpty())
+                QDir().mkpath(folder);
+        }
+        gl.gWarehouseID = warehouse->id;
+        gl.gWarehouseName = warehouse->name;
+        saveSetting(QStringLiteral("User"), userName);
+        saveSetting(QStringLiteral("WarehouseID"), QString::number(warehouse->id));
+        Select_System(*sysID);
+
+        gl.gCustomReportsPath = m_rstSystem.eof()
+                                    ? QString()
+                                    : m_rstSystem.Fields(QStringLiteral("CustomReportsPath"))
+                                          .toString();
+        gl.gReportsPath = m_rstSystem.eof()
+                              ? QString()
+                              : m_rstSystem.Fields(QStringLiteral("ReportsPath")).toString();
+        gl.gConnectData = gl.gDataServer->Connect_String();
+        gl.rstFoodBank = LoginQueries::settingsRow(*gl.gDataServer);
+        gl.rstUser = user;
+
+        // The password's age, when the connection record asks for changes.
+        const Variant last = user.Fields(QStringLiteral("LastPasswordChange"));
+        if (flagOf(m_rstSystem, "RequirePasswordChange") && !last.isNull() && !last.isEmpty()
+            && last.toDate().date().daysTo(now().date())
+                   > m_rstSystem.Fields(QStringLiteral("PasswordChangeDays")).toLong()) {
+            dlg().inform(QStringLiteral("You must change your password!"), {},
+                         Dialogs::Icon::None);
+            return Result::Stay;
+        }
+
+        runSignInJobs();
+        if (m_s.showMainWindow)
+            m_s.showMainWindow();
+
+        SignInJobs reminders({gl.gDataServer.get(), nullptr, &dlg(), gl.gUserName,
+                              gl.gMachineName, {}, now()});
+        if (reminders.hasDueReminders() && m_s.showReminders)
+            m_s.showReminders();
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        return Result::EndProgram;
+    }
+    return Result::SignedIn;
+}
+
+void LoginLogic::runSignInJobs()
+{
+    Globals &gl = g();
+    SignInJobs jobs({gl.gDataServer.get(), gl.gSysServer.get(), &dlg(), gl.gUserName,
+                     gl.gMachineName, m_s.hasPermission, now()});
+    jobs.identifySession();
+    jobs.clearOwnRecordLocks();
+    jobs.removeEmptyPlacements();
+    jobs.Create_MonitoringReminders(gl.rstFoodBank);
+    jobs.Review_AgencyPickups();
+}
+
+bool LoginLogic::beginPasswordChange(std::optional<long> sysID)
+{
+    try {
+        Select_System(sysID.value_or(g().gSysID));
+    } catch (const DataServerError &) {
+        loginFailed();
+        return false;
+    }
+    return true;
+}
+
+LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userName,
+                                                           const QString &oldPassword,
+                                                           const QString &newPassword,
+                                                           const QString &confirmation,
+                                                           std::optional<long> sysID)
+{
+    const long key = sysID.value_or(g().gSysID);
+    try {
+        Select_System(key);
+        const Recordset user = LoginQueries::userRow(*g().gSysServer, userName, key);
+        if (user.eof()) {
+            dlg().inform(QStringLiteral("UserID not on file. See System Administrator!"), {},
+                         Dialogs::Icon::Warning);
+            return ChangeResult::Refused;
+        }
+        if (!LoginQueries::passwordMatches(*g().gSysServer, user, oldPassword)) {
+            dlg().inform(QStringLiteral("OLD Password is incorrect! Please try again."), {},
+                         Dialogs::Icon::Warning);
+            return ChangeResult::Refused;
+        }
+
+        const PasswordRules rules = PasswordRules::read(g().gSysServer->connection(), key);
+        const PasswordRuleBreach breach = checkPasswordRules(newPassword, rules);
+        const bool tooShort = newPassword.size() < qMax(rules.minChars, 1);
+        // The length first, then the confirmation, then the characters and their counts.
+        if (!tooShort && newPassword != confirmation) {
+            dlg().inform(kPasswordMismatch, {},
+                         Dialogs::Icon::Warning);
+            return ChangeResult::Refused;
+        }
+        if (breach.broken()) {
+            dlg().inform(breach.message, {},
+                         breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+            return ChangeResult::Refused;
+        }
+
+        LoginQueries::storePassword(*g().gSysServer, userName, key, newPassword, now().date());
+    } catch (const DataServerError &) {
+        loginFailed();
+        return ChangeResult::EndProgram;
+    }
+    return ChangeResult::Changed;
+}
+
+void LoginLogic::passwordChanged()
+{
+    dlg().inform(QStringLiteral("Your password has been changed!"), {}, Dialogs::Icon::None);
+}
+
+} // namespace quiv::desk

@@ -1,0 +1,77 @@
+#include "desk/shell/LoginQueries.h"
+
+#include "dataserver/PasswordHash.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+
+namespace quiv::desk::LoginQueries {
+
+QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly)
+{
+    Recordset rows;
+    data.GetRst_Static(activeOnly ? QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
+                                                   "tblWarehouse WHERE Inactive = 0 ORDER BY "
+                                                   "WarehouseName")
+                                  : QStringLiteral("SELECT WarehouseID, WarehouseName FROM "
+                                                   "tblWarehouse ORDER BY WarehouseName"),
+                       rows);
+    QList<WarehouseChoice> list;
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        list.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
+    return list;
+}
+
+QList<ConnectionChoice> connections(clsSYSServer &sys)
+{
+    Recordset rows;
+    sys.GetRst_SYS(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 "
+                                  "WHERE Inactive = 0 ORDER BY SysID"),
+                   rows);
+    QList<ConnectionChoice> list;
+    for (int i = 0; i < rows.RecordCount(); ++i)
+        list.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
+    return list;
+}
+
+Recordset connectionRecord(clsSYSServer &sys, long sysID)
+{
+    return sys.connection().query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
+                                  {qint64(sysID)});
+}
+
+Recordset userRow(clsSYSServer &sys, const QString &userName, long sysID)
+{
+    return sys.connection().query(
+        QStringLiteral("SELECT UserName, GroupID, WarehouseID, AllocateOnOrder, Email, FullName, "
+                       "SysID, TransDatesOverride, UserDisabled, UserAllowChangePrice, "
+                       "UserAllowChangeSFee, UserAllowDeleteLogDet, UserAllowChangeDV, "
+                       "UserHideSetToZero, PasswordChangeRequired, LastPasswordChange, "
+                       "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+        {userName, qint64(sysID)});
+}
+
+bool passwordMatches(clsSYSServer &sys, const Recordset &user, const QString &password)
+{
+    return verifyAndUpgradePassword(sys.connection(), user.Fields(QStringLiteral("UserName")).toString(),
+                                    user.Fields(QStringLiteral("SysID")).toLong(),
+                                    user.Fields(QStringLiteral("HashPassword")).toString(), password);
+}
+
+void storePassword(clsSYSServer &sys, const QString &userName, long sysID,
+                   const QString &password, const QDate &today)
+{
+    sys.connection().execute(QStringLiteral("UPDATE tblUser SET HashPassword = $1, "
+                                            "LastPasswordChange = $2, PasswordChangeRequired = 0 "
+                                            "WHERE UserName = $3 AND SysID = $4"),
+                             {passwordHash(password), today, userName, qint64(sysID)});
+}
+
+Recordset settingsRow(clsDataServer &data)
+{
+    Recordset row;
+    data.GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), row);
+    return row;
+}
+
+} // namespace quiv::desk::LoginQueries

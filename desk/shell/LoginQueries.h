@@ -1,0 +1,55 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quiv {
+class clsDataServer;
+class clsSYSServer;
+} // namespace quiv
+
+namespace quiv::desk {
+
+struct WarehouseChoice
+{
+    long id = 0;
+    QString name;
+};
+
+struct ConnectionChoice
+{
+    long sysID = 0;
+    QString name;
+};
+
+// The statements of the sign-in window. User names and passwords reach the database only as
+// parameters; a password only in its stored form.
+namespace LoginQueries {
+
+// Warehouses of the business database, by name; all of them, or the active ones only.
+QList<WarehouseChoice> warehouses(clsDataServer &data, bool activeOnly);
+// The connection records users may choose.
+QList<ConnectionChoice> connections(clsSYSServer &sys);
+// The connection record of a key (no row when there is none).
+Recordset connectionRecord(clsSYSServer &sys, long sysID);
+
+// The sign-in row of a user on a connection: the rights flags, password dates and stored password
+// of tblUser.
+Recordset userRow(clsSYSServer &sys, const QString &userName, long sysID);
+// Whether a typed password matches the stored one of `user` (a userRow): the one place the client
+// checks a password, the same check as the administration program's, so a password kept in the old
+// form is stored again in the current one. An empty stored password matches nothing.
+bool passwordMatches(clsSYSServer &sys, const Recordset &user, const QString &password);
+// Stores a new password, today as its change date, and clears the change demand.
+void storePassword(clsSYSServer &sys, const QString &userName, long sysID,
+                   const QString &password, const QDate &today);
+
+// The settings row of the business database.
+Recordset settingsRow(clsDataServer &data);
+
+} // namespace LoginQueries
+
+} // namespace quiv::desk

@@ -1,0 +1,196 @@
+#include "desk/shell/Startup.h"
+
+#include "dataserver/DataServerError.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/Settings.h"
+#include "platform/startup/ProgramVersion.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+
+namespace quiv::desk {
+namespace {
+
+const QString kDataServerApp = QStringLiteral("QUIVDataServer");
+const QString kSettings = QStringLiteral("Settings");
+const QString kSysDBPath = QStringLiteral("SYSDBPath");
+
+const QString kProduct = QStringLiteral("Dazi Dive Rirurada");
+
+QString storedConnectString()
+{
+    return settings::getSetting(kDataServerApp, kSettings, kSysDBPath);
+}
+
+// First line of the server's connection file; empty when there is none.
+QString serverConnectString(const QString &server)
+{
+    const QString path = paths::serverPath(server, kServerConnectionFile);
+    if (path.isEmpty())
+        return {};
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(f.readLine()).trimmed();
+}
+
+// The stand-in for the original's local connection offer: this machine's server name typed by
+// the user, as a connection to the system schema. Only a plain host name is taken.
+bool storeLocalConnection(Dialogs &dialogs)
+{
+    const QString server = dialogs.input(QStringLiteral("Enter the server name"),
+                                         QStringLiteral("Run DataServer Local"))
+                               .trimmed();
+    if (paths::serverPath(server, {}).isEmpty())
+        return false;
+    settings::saveSetting(kDataServerApp, kSettings, kSysDBPath,
+                          QStringLiteral("Data Source=") + server
+                              + QStringLiteral(";Initial Catalog=quivsystem"));
+    return true;
+}
+
+// Hands over to the updater with the new program in the shared folder; the caller ends.
+void startSelfUpdate(Globals &g, Dialogs &dialogs, const StartEnv &env)
+{
+    g.gDataServer.reset();
+    dialogs.inform(QStringLiteral("There is a new version of the %1 available and it will be "
+                                  "copied to your computer now.\nWait for the message box that "
+                                  "tells you to restart the %1!")
+                       .arg(kProduct),
+                   {}, Dialogs::Icon::Critical);
+    const QString updater = QDir(env.programDir).filePath(kUpdaterProgram);
+    const bool started = env.startDetached
+                         && env.startDetached(updater,
+                                              {sharedFile(g.gStoredPath, kClientProgram)});
+    if (!started)
+        dialogs.inform(QStringLiteral("The updater %1 could not be started. Please contact "
+                                      "technical support!")
+                           .arg(updater),
+                       {}, Dialogs::Icon::Critical);
+}
+
+} // namespace
+
+StartEnv StartEnv::standard()
+{
+    StartEnv env;
+    env.programDir = paths::programDir();
+    env.revision = programVersion();
+    env.processEvents = [] { QCoreApplication::processEvents(); };
+    env.startDetached = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments);
+    };
+    return env;
+}
+
+QString sharedFile(const QString &storedPath, const QString &file)
+{
+    if (storedPath.isEmpty() || storedPath.endsWith(QLatin1Char('/'))
+        || storedPath.endsWith(QLatin1Char('\\')))
+        return storedPath + file;
+    return storedPath + QLatin1Char('/') + file;
+}
+
+StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine)
+{
+    g.gSysID = 1;
+    g.gAutoVoidRunning = false;
+    g.gClosing = false;
+    if (env.processEvents)
+        env.processEvents();
+    g.gServerName = commandLine;
+    if (env.showSplash)
+        env.showSplash();
+
+    try {
+        if (g.gServerName == QLatin1String("Single")
+            || g.gServerName == QLatin1String("ServerName")) {
+            dialogs.inform(QStringLiteral("You have your server name set to '%1'! Please set "
+                                          "this on the shortcut for this application!")
+                               .arg(g.gServerName),
+                           {}, Dialogs::Icon::Warning);
+            return StartResult::EndProgram;
+        }
+
+        g.gConnectSys = storedConnectString();
+        if (g.gConnectSys.isEmpty()) {
+            if (g.gServerName.isEmpty())
+                g.gServerName = dialogs.input(QStringLiteral("Enter the server name"),
+                                              QStringLiteral("Server Name"));
+            g.gConnectSys = serverConnectString(g.gServerName);
+            if (!g.gConnectSys.isEmpty())
+                settings::saveSetting(kDataServerApp, kSettings, kSysDBPath, g.gConnectSys);
+        }
+        if (g.gConnectSys.isEmpty()) {
+            dialogs.inform(QStringLiteral("You do not have the connection string set for this "
+                                          "application! Please contact technical support!"),
+                           {}, Dialogs::Icon::Warning);
+            return StartResult::EndProgram;
+        }
+
+        g.gConnectSys = storedConnectString();
+        g.gDataServer = std::make_unique<clsDataServer>();
+        g.gDataServer->setDialogs(&dialogs);
+        auto reportServer = std::make_unique<clsReportServer>();
+        g.gSysServer = std::make_unique<clsSYSServer>();
+
+        g.gDataServer->OpenCon_Data();
+        const QString storedRev = g.gDataServer->StoredRev();
+        g.gStoredPath = g.gDataServer->StoredPath();
+        settings::saveSetting(kProgramTitle, kSettings, QStringLiteral("ServerID"),
+                              g.gServerName);
+
+        // Any other revision, older ones too: the shared folder's program is the site's.
+        if (storedRev != env.revision) {
+            startSelfUpdate(g, dialogs, env);
+            return StartResult::EndProgram;
+        }
+        if (env.processEvents)
+            env.processEvents();
+
+        g.gConnectData = g.gDataServer->Connect_String();
+        g.gDataServer->GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), g.rstFoodBank);
+        if (g.rstFoodBank.eof()) {
+            dialogs.inform(QStringLiteral("Cannot find a valid tblFoodbank record"), {},
+                           Dialogs::Icon::Critical);
+            return StartResult::EndProgram;
+        }
+
+        reportServer->OpenCon_Rpt();
+        g.gReportsPath = reportServer->Reports_Path();
+        reportServer.reset();
+
+        g.gSysServer->OpenCon_SYS();
+        g.gConnectSys = g.gSysServer->Connect_String();
+        // Only the first connection record decides, in key order.
+        Recordset system;
+        g.gSysServer->GetRst_SYS(QStringLiteral("SELECT LoginsDisabled FROM tblSystem1 "
+                                                "ORDER BY SysID LIMIT 1"),
+                                 system);
+        if (!system.eof() && system.Fields(0).toLong() != 0) {
+            dialogs.inform(QStringLiteral("Logins are disabled. Try again later."), {},
+                           Dialogs::Icon::None);
+            return StartResult::EndProgram;
+        }
+    } catch (const DataServerError &e) {
+        if (e.number() == err::ConnectionFailed
+            && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
+            storeLocalConnection(dialogs);
+            return StartResult::EndProgram;
+        }
+        dialogs.inform(QStringLiteral("%1 ' %2").arg(e.number()).arg(e.description()),
+                       QStringLiteral("modMain"), Dialogs::Icon::Critical);
+        return StartResult::EndProgram;
+    }
+
+    // The companion files of the original (interop grid, report component, serial-port control,
+    // label batch file) are part of this program or of its settings here: nothing to copy.
+    if (env.showSignIn)
+        env.showSignIn();
+    return StartResult::SignIn;
+}
+
+} // namespace quiv::desk

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "desk/shell/Globals.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::desk {
+
+// The program's title: caption of message boxes, application name of its own settings.
+inline const QString kProgramTitle = QStringLiteral("quivdesk");
+// The updater that puts a new quivdesk in place, beside the program.
+inline const QString kUpdaterProgram = QStringLiteral("quivupdater");
+// The client's file in the shared program folder.
+inline const QString kClientProgram = QStringLiteral("quivdesk");
+// The shared connection file on the server: "\\<server>\zarn\OrvindaleSvr\quivconsole.ini".
+inline const QString kServerConnectionFile = QStringLiteral("zarn/OrvindaleSvr/quivconsole.ini");
+
+// Where start-up finds its files and how it reaches its windows and other programs; tests
+// replace the parts.
+struct StartEnv
+{
+    QString programDir; // the updater lies here
+    QString revision;   // this program's revision text
+    std::function<void()> showSplash;
+    std::function<void()> showSignIn;
+    std::function<void()> processEvents; // lets the splash paint between long steps
+    // Starts a program without waiting for it; false when it could not be started.
+    std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
+
+    static StartEnv standard();
+};
+
+enum class StartResult {
+    SignIn,     // the sign-in window is open; the program runs on
+    EndProgram, // a refusal or failure was shown (or the updater started): the program ends
+};
+
+// modMain.Main after its single-instance test (main() holds that guard for the program's life,
+// and a second copy ends before any window shows): server name, system connection, the
+// data-server objects, the revision check and self-update, the settings row, the report folder
+// and LoginsDisabled, then the sign-in window.
+StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
+
+// The path of `file` in the shared program folder, whether or not the folder ends with a slash.
+QString sharedFile(const QString &storedPath, const QString &file);
+
+} // namespace quiv::desk
