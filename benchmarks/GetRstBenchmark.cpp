@@ -43,10 +43,10 @@ void BM_GetRstStatic(benchmark::State &state)
 {
     auto &f = fixture();
     // Field names as the code writes them: literals.
-    const QString columns[] = {QStringLiteral("BenchID"), QStringLiteral("ProductID"),
-                               QStringLiteral("Name"),    QStringLiteral("Price"),
-                               QStringLiteral("Weight"),  QStringLiteral("Created"),
-                               QStringLiteral("Flag"),    QStringLiteral("Ref"),
+    const QString columns[] = {QStringLiteral("BenchID"),     QStringLiteral("ProductID"),
+                               QStringLiteral("Name"),        QStringLiteral("Price"),
+                               QStringLiteral("Weight"),      QStringLiteral("Created"),
+                               QStringLiteral("Flag"),        QStringLiteral("Ref"),
                                QStringLiteral("WarehouseID"), QStringLiteral("Memo")};
     for (auto _ : state) {
         quiv::Recordset r;

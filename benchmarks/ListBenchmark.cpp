@@ -131,9 +131,8 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
         gap.start();
         QTimer tick;
         tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout, [&] {
-            longestStall = qMax(longestStall, gap.restart());
-        });
+        QObject::connect(&tick, &QTimer::timeout,
+                         [&] { longestStall = qMax(longestStall, gap.restart()); });
         tick.start();
         if (!view.waitForLoad() || view.rowCount() != 100000)
             state.SkipWithError("the list did not load whole");

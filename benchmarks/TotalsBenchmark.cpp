@@ -112,9 +112,8 @@ struct Fixture
                           .arg(tk[0].toLower(), tk[1].toLower()));
         }
         c.execute(QStringLiteral("VACUUM ANALYZE"));
-        std::fprintf(stderr, "database %s: %s, filled in %lld ms\n",
-                     qPrintable(db.database()), history ? "with history" : "empty",
-                     timer.elapsed());
+        std::fprintf(stderr, "database %s: %s, filled in %lld ms\n", qPrintable(db.database()),
+                     history ? "with history" : "empty", timer.elapsed());
         db.setRegistry(db.sysConnect());
         ds.OpenCon_Data();
         ds.setDialogs(&shown);
@@ -143,8 +142,9 @@ Fixture &fixture(bool history)
 qint64 historyScans(quiv::PgConnection &c)
 {
     c.execute(QStringLiteral("SELECT pg_stat_force_next_flush()"));
-    return c.query(QStringLiteral("SELECT COALESCE(SUM(seq_scan), 0) FROM pg_stat_user_tables "
-                                  "WHERE n_live_tup > 10000"))
+    return c
+        .query(QStringLiteral("SELECT COALESCE(SUM(seq_scan), 0) FROM pg_stat_user_tables "
+                              "WHERE n_live_tup > 10000"))
         .Fields(0)
         .toLong();
 }

@@ -13,19 +13,43 @@
 namespace quiv::console {
 
 const std::array<const char *, CheckConLogic::kTexts> CheckConLogic::kTextColumns = {
-    "FileDSNPath",       "DBPath",           "Provider",          "ReportsPath",
-    "ReportsDSN",        "CurrentVersion",   "EXEPath",           "ClientDBPath",
-    "ClientFileDSNPath", "CustomReportsPath", "WebDSNPath",       "PasswordMinChars",
-    "PasswordChangeDays", "PasswordCaps",    "PasswordSpecialChars", "PasswordNumbers"};
+    "FileDSNPath",
+    "DBPath",
+    "Provider",
+    "ReportsPath",
+    "ReportsDSN",
+    "CurrentVersion",
+    "EXEPath",
+    "ClientDBPath",
+    "ClientFileDSNPath",
+    "CustomReportsPath",
+    "WebDSNPath",
+    "PasswordMinChars",
+    "PasswordChangeDays",
+    "PasswordCaps",
+    "PasswordSpecialChars",
+    "PasswordNumbers"};
 
 const std::array<const char *, CheckConLogic::kChecks> CheckConLogic::kCheckColumns = {
     "Inactive", "RequirePasswordChange"};
 
 const std::array<const char *, CheckConLogic::kTexts> CheckConLogic::kTextLabels = {
-    "FileDSNPath",       "Database Path",   "Provider",          "Reports Path",
-    "Reports DSN",       "Current Version", "EXE Path",          "Database Path",
-    "FileDSNPath",       "Custom Reports Path", "WebDSNPath",    "Password Min Characters",
-    "Password Change Days", "No of Capitals", "No of Special Characters", "No of Numbers"};
+    "FileDSNPath",
+    "Database Path",
+    "Provider",
+    "Reports Path",
+    "Reports DSN",
+    "Current Version",
+    "EXE Path",
+    "Database Path",
+    "FileDSNPath",
+    "Custom Reports Path",
+    "WebDSNPath",
+    "Password Min Characters",
+    "Password Change Days",
+    "No of Capitals",
+    "No of Special Characters",
+    "No of Numbers"};
 
 namespace {
 
@@ -52,8 +76,9 @@ QString unmask(const QString &shown, const QString &stored)
             continue;
         for (const QString &o : old) {
             const int oeq = int(o.indexOf(QLatin1Char('=')));
-            if (oeq > 0 && o.left(oeq).trimmed().compare(part.left(eq).trimmed(),
-                                                          Qt::CaseInsensitive) == 0) {
+            if (oeq > 0
+                && o.left(oeq).trimmed().compare(part.left(eq).trimmed(), Qt::CaseInsensitive)
+                       == 0) {
                 part = part.left(eq + 1) + o.mid(oeq + 1);
                 break;
             }
@@ -121,8 +146,8 @@ CheckConLogic::NewRecordTexts CheckConLogic::newRecordTexts(const QString &conne
         server.append(item.trimmed());
     }
     NewRecordTexts t;
-    t.fileDSNPath = server.isEmpty() ? QStringLiteral("Data Source=localhost")
-                                     : server.join(QLatin1Char(';'));
+    t.fileDSNPath =
+        server.isEmpty() ? QStringLiteral("Data Source=localhost") : server.join(QLatin1Char(';'));
     t.dbPath = QStringLiteral("Initial Catalog=") + businessSchema;
     t.provider = QStringLiteral("Provider=PostgreSQL");
     t.webDSNPath = QStringLiteral("User ID=USERID;Password=PASSWORD");
@@ -188,8 +213,8 @@ void CheckConLogic::LoadConnection()
         };
         for (int i = 0; i < kTexts; ++i)
             m_text[i] = column(kTextColumns[i]).toString();
-        m_caption = QStringLiteral("Edit Connection for '")
-                    + column("ConnectionName").toString() + QLatin1Char('\'');
+        m_caption = QStringLiteral("Edit Connection for '") + column("ConnectionName").toString()
+                    + QLatin1Char('\'');
         for (int i = 0; i < kChecks; ++i)
             m_check[i] = column(kCheckColumns[i]).toBool();
     }
@@ -264,9 +289,8 @@ bool CheckConLogic::SaveConnection()
     const bool addNew = m_editMode == QLatin1String("AddNew");
     QString name;
     if (addNew)
-        name = QStringLiteral("Created at ")
-               + QLocale().toString(nowLocal(), QLocale::ShortFormat) + QStringLiteral(" by ")
-               + m_s.userName;
+        name = QStringLiteral("Created at ") + QLocale().toString(nowLocal(), QLocale::ShortFormat)
+               + QStringLiteral(" by ") + m_s.userName;
     else if (m_record.isOpen() && !m_record.eof())
         name = m_record.Fields(QStringLiteral("ConnectionName")).toString();
 
@@ -336,9 +360,9 @@ bool CheckConLogic::SaveConnection()
                     values += QStringLiteral(", $3");
                     params.append(userHash);
                 }
-                sys.execute(QStringLiteral("INSERT INTO tblUser (%1) VALUES (%2)")
-                                .arg(columns, values),
-                            params);
+                sys.execute(
+                    QStringLiteral("INSERT INTO tblUser (%1) VALUES (%2)").arg(columns, values),
+                    params);
             };
             insertUser(m_s.userName, hash);
             if (m_s.userName.compare(QLatin1String("Administrator"), Qt::CaseInsensitive) != 0)
@@ -392,8 +416,8 @@ void CheckConLogic::checkClicked(int index, bool checked)
                                    "every n number of days?\n\n(Don't forget to enter the "
                                    "number of days.)"))
                 == Dialogs::Answer::Yes)
-                m_s.sys->Execute_SQL(
-                    QStringLiteral("UPDATE tblUser SET PasswordChangeRequired = 1") + where);
+                m_s.sys->Execute_SQL(QStringLiteral("UPDATE tblUser SET PasswordChangeRequired = 1")
+                                     + where);
         } else {
             m_s.sys->Execute_SQL(QStringLiteral("UPDATE tblUser SET PasswordChangeRequired = 0")
                                  + where);

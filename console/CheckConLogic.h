@@ -37,14 +37,15 @@ public:
     // program's, so that the next start upgrades the new database.
     struct NewRecordTexts
     {
-        QString fileDSNPath;    // the server part of the system connection string
-        QString dbPath;         // "Initial Catalog=" and the business schema
+        QString fileDSNPath; // the server part of the system connection string
+        QString dbPath;      // "Initial Catalog=" and the business schema
         QString provider;
-        QString webDSNPath;     // a template whose two upper-case words are replaced
+        QString webDSNPath; // a template whose two upper-case words are replaced
         QString currentVersion;
     };
-    static NewRecordTexts newRecordTexts(
-        const QString &connectSys, const QString &businessSchema = QStringLiteral("quivdata"));
+    static NewRecordTexts
+    newRecordTexts(const QString &connectSys,
+                   const QString &businessSchema = QStringLiteral("quivdata"));
 
     struct Services
     {

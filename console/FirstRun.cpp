@@ -55,8 +55,8 @@ private:
 struct SiteState
 {
     bool systemTables = false;
-    long sysID = 0;           // the site's connection record (the lowest key), 0 when none
-    QString stamp;            // its CurrentVersion
+    long sysID = 0; // the site's connection record (the lowest key), 0 when none
+    QString stamp;  // its CurrentVersion
     QString connectionName;
     QStringList administrators;
     bool warehouse = false;
@@ -222,12 +222,12 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
             options.routines.systemSchema = sysSchema;
             const schema::UpgradeReport report = UpgradeSteps().system(system, options);
             if (!report.ok) {
-                err << "quivconsole: the system schema could not be created: "
-                    << report.describe() << '\n';
+                err << "quivconsole: the system schema could not be created: " << report.describe()
+                    << '\n';
                 return 1;
             }
-            const QString dataDir = m_options.dataDir.isEmpty() ? paths::userDataDir()
-                                                                : m_options.dataDir;
+            const QString dataDir =
+                m_options.dataDir.isEmpty() ? paths::userDataDir() : m_options.dataDir;
             const QString reports = dataDir + QStringLiteral("/reports/");
             const QString shared = dataDir + QStringLiteral("/programs/");
             QDir().mkpath(reports + QStringLiteral("Custom"));
@@ -266,9 +266,10 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         QString warehouseName;
         if (!st.warehouse) {
             if (m_options.ask)
-                warehouseName = m_options.ask(QStringLiteral("Name of the first warehouse [%1]: ")
-                                                  .arg(kDefaultWarehouse),
-                                              false)
+                warehouseName = m_options
+                                    .ask(QStringLiteral("Name of the first warehouse [%1]: ")
+                                             .arg(kDefaultWarehouse),
+                                         false)
                                     .trimmed();
             if (warehouseName.isEmpty())
                 warehouseName = kDefaultWarehouse;
@@ -278,13 +279,14 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         bool madeUp = false;
         if (st.administrators.isEmpty()) {
             if (m_options.ask) {
-                user = m_options.ask(QStringLiteral("Administrator user name [%1]: ")
-                                         .arg(kDefaultAdministrator),
-                                     false)
+                user = m_options
+                           .ask(QStringLiteral("Administrator user name [%1]: ")
+                                    .arg(kDefaultAdministrator),
+                                false)
                            .trimmed();
                 for (;;) {
-                    password = m_options.ask(QStringLiteral("Password (empty: make one up): "),
-                                             true);
+                    password =
+                        m_options.ask(QStringLiteral("Password (empty: make one up): "), true);
                     if (password.isEmpty()
                         || m_options.ask(QStringLiteral("The same password again: "), true)
                                == password)
@@ -302,10 +304,11 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
         Transaction tx(admin);
         if (!st.warehouse) {
             const qint64 warehouse =
-                admin.query(QStringLiteral("INSERT INTO %1.tblWarehouse (WarehouseName) "
-                                           "VALUES ($1) RETURNING WarehouseID")
-                                .arg(biz),
-                            {warehouseName})
+                admin
+                    .query(QStringLiteral("INSERT INTO %1.tblWarehouse (WarehouseName) "
+                                          "VALUES ($1) RETURNING WarehouseID")
+                               .arg(biz),
+                           {warehouseName})
                     .Fields(0)
                     .toLong();
             admin.execute(QStringLiteral("UPDATE %1.tblWarehouse SET WarehouseRef = $2 "
@@ -319,13 +322,13 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
             admin.query(QStringLiteral("SELECT min(WarehouseID) FROM %1.tblWarehouse").arg(biz))
                 .Fields(0);
         if (!user.isEmpty())
-            admin.execute(QStringLiteral("INSERT INTO %1.tblUser (UserName, SysID, GroupID, "
-                                         "FullName, HashPassword, PasswordChangeRequired, "
-                                         "WarehouseID) VALUES ($1, $2, 'ADMINISTRATOR', "
-                                         "'Administrator', $3, $4, $5)")
-                              .arg(sys),
-                          {user, qint64(st.sysID), passwordHash(password), madeUp ? 1 : 0,
-                           firstWarehouse});
+            admin.execute(
+                QStringLiteral("INSERT INTO %1.tblUser (UserName, SysID, GroupID, "
+                               "FullName, HashPassword, PasswordChangeRequired, "
+                               "WarehouseID) VALUES ($1, $2, 'ADMINISTRATOR', "
+                               "'Administrator', $3, $4, $5)")
+                    .arg(sys),
+                {user, qint64(st.sysID), passwordHash(password), madeUp ? 1 : 0, firstWarehouse});
         // Administrators of an earlier first run that made no warehouse get this one.
         admin.execute(QStringLiteral("UPDATE %1.tblUser SET WarehouseID = $2 WHERE SysID = $1 "
                                      "AND GroupID = 'ADMINISTRATOR' AND WarehouseID IS NULL")

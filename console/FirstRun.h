@@ -19,10 +19,10 @@ class FirstRun
 public:
     struct Options
     {
-        QString programDir;                             // where quivconsole.ini lies
+        QString programDir; // where quivconsole.ini lies
         QString businessSchema = QStringLiteral("quivdata");
-        QString masterDir;                              // query-tool seed folder
-        QString dataDir;                                // report and shared program folders
+        QString masterDir; // query-tool seed folder
+        QString dataDir;   // report and shared program folders
         // Asks on the terminal; null when nobody is there to answer (then the warehouse gets its
         // default name and the administrator is "admin" with a random password that is
         // printed once and must be changed at sign-in).

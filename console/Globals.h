@@ -15,15 +15,15 @@ namespace quiv::console {
 // every window of it.
 struct Globals
 {
-    QString gConnectSys;        // system connection string (first line of quivconsole.ini)
-    long gSysID = 1;            // current connection key
-    QString gUserName;          // signed-in administrator
+    QString gConnectSys; // system connection string (first line of quivconsole.ini)
+    long gSysID = 1;     // current connection key
+    QString gUserName;   // signed-in administrator
     std::unique_ptr<clsDataServer> gDataServer;
     std::unique_ptr<clsSYSServer> gSysServer;
-    QString gConnectData;       // the data server's Connect_String
-    QString gConnectDataAdmin;  // business connection string of the current connection row
-    QString gReportsPathAdmin;  // ReportsPath of that row
-    QString gEXEPath;           // EXEPath of that row
+    QString gConnectData;      // the data server's Connect_String
+    QString gConnectDataAdmin; // business connection string of the current connection row
+    QString gReportsPathAdmin; // ReportsPath of that row
+    QString gEXEPath;          // EXEPath of that row
     QString gCustomerType;
     bool gUseBarCode = false;
     bool gAllowCodeDelete = false;

@@ -26,8 +26,10 @@ bool LoginLogic::Form_Load()
         return false;
     m_connections.clear();
     try {
-        const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
-            "SELECT SysID, ConnectionName FROM tblSystem1 WHERE Inactive = 0 ORDER BY SysID"));
+        const Recordset rows =
+            openShared(m_g.gConnectSys, 0)
+                ->query(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 WHERE "
+                                       "Inactive = 0 ORDER BY SysID"));
         for (int i = 0; i < rows.RecordCount(); ++i)
             m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
     } catch (const DataServerError &e) {
@@ -39,9 +41,9 @@ bool LoginLogic::Form_Load()
 
 int LoginLogic::preselectedIndex() const
 {
-    const QString stored = settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                                QStringLiteral("Default"),
-                                                QStringLiteral("CurrentSystemID"));
+    const QString stored =
+        settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
+                             QStringLiteral("CurrentSystemID"));
     bool ok = false;
     long key = stored.trimmed().toLong(&ok);
     if (stored.isEmpty())
@@ -87,8 +89,8 @@ bool LoginLogic::changePassword(const QString &userName, long sysID)
                                    "PasswordChangeRequired = 0, LastPasswordChange = CURRENT_DATE "
                                    "WHERE UserName = $2 AND SysID = $3"),
                     {passwordHash(newPassword), userName, qint64(sysID)});
-        m_dialogs.inform(QStringLiteral("Your password has been changed!"),
-                         QStringLiteral("Login"), Dialogs::Icon::None);
+        m_dialogs.inform(QStringLiteral("Your password has been changed!"), QStringLiteral("Login"),
+                         Dialogs::Icon::None);
         return true;
     }
 }

@@ -19,8 +19,8 @@ namespace {
 
 QString jsonList(const QStringList &keys)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys))
-                                 .toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
 }
 
 void addItem(QStringList &list, const QString &item)
@@ -80,9 +80,9 @@ void MenuGroupLogic::LoadGroups()
     try {
         Recordset r;
         sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
-                                           "Sysid=%1 Order By GroupID")
-                                .arg(sql::number(qint64(m_s.sysID))),
-                            r);
+                                        "Sysid=%1 Order By GroupID")
+                             .arg(sql::number(qint64(m_s.sysID))),
+                         r);
         for (; !r.eof(); r.MoveNext()) {
             m_groups.append(r.Fields(0).toString());
             if (m_current.isEmpty())

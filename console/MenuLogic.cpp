@@ -13,8 +13,8 @@
 
 namespace quiv::console {
 
-const std::array<const char *, MenuLogic::kColumns> MenuLogic::kColumnNames = {
-    "MenuID", "MenuName", "Description"};
+const std::array<const char *, MenuLogic::kColumns> MenuLogic::kColumnNames = {"MenuID", "MenuName",
+                                                                               "Description"};
 
 MenuLogic::MenuLogic(Services services) : m_s(services) {}
 
@@ -41,8 +41,8 @@ void MenuLogic::Form_Load()
     try {
         Recordset r;
         sys().GetRst_SYS(QStringLiteral("Select MenuID, MenuName, Description From tblMenu "
-                                           "Order By MenuID"),
-                            r);
+                                        "Order By MenuID"),
+                         r);
         for (; !r.eof(); r.MoveNext()) {
             Row row;
             for (int c = 0; c < kColumns; ++c)

@@ -14,9 +14,8 @@
 namespace quiv::console {
 
 const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagColumns = {
-    "UserDisabled",         "TransDatesOverride",    "UserAllowChangePrice",
-    "UserAllowChangeSFee",  "UserAllowChangeDV",     "UserAllowDeleteLogDet",
-    "UserHideSetToZero",    "PasswordChangeRequired"};
+    "UserDisabled",      "TransDatesOverride",    "UserAllowChangePrice", "UserAllowChangeSFee",
+    "UserAllowChangeDV", "UserAllowDeleteLogDet", "UserHideSetToZero",    "PasswordChangeRequired"};
 
 const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagCaptions = {
     "Account Disabled",
@@ -64,7 +63,8 @@ clsDataServer &UserLogic::data() const
 QString UserLogic::userTable()
 {
     if (m_sysSchema.isEmpty())
-        m_sysSchema = sys().connection()
+        m_sysSchema = sys()
+                          .connection()
                           .query(QStringLiteral("SELECT current_schema()"))
                           .Fields(0)
                           .toString();
@@ -78,15 +78,15 @@ void UserLogic::Form_Load()
     try {
         Recordset groups;
         sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
-                                           "sysid=%1 order by GroupID")
-                                .arg(sql::number(qint64(m_s.sysID))),
-                            groups);
+                                        "sysid=%1 order by GroupID")
+                             .arg(sql::number(qint64(m_s.sysID))),
+                         groups);
         for (; !groups.eof(); groups.MoveNext())
             m_groups.append(groups.Fields(0).toString());
         Recordset warehouses;
         data().GetRst_Static(QStringLiteral("Select * From tblWarehouse Order By "
-                                               "WarehouseName"),
-                                warehouses);
+                                            "WarehouseName"),
+                             warehouses);
         for (; !warehouses.eof(); warehouses.MoveNext())
             m_warehouses.append({warehouses.Fields(QStringLiteral("WarehouseID")).toLong(),
                                  warehouses.Fields(QStringLiteral("WarehouseName")).toString()});
@@ -99,12 +99,12 @@ void UserLogic::Form_Load()
 void UserLogic::OpenUserList()
 {
     sys().GetRst_SYS(QStringLiteral("Select * From tblUser where SysID=%1 Order by UserName")
-                            .arg(sql::number(qint64(m_s.sysID))),
-                        m_users);
+                         .arg(sql::number(qint64(m_s.sysID))),
+                     m_users);
     m_userNames.clear();
     for (int i = 0; i < m_users.RecordCount(); ++i)
-        m_userNames.append(m_users.value(i, m_users.fieldIndex(QStringLiteral("UserName")))
-                               .toString());
+        m_userNames.append(
+            m_users.value(i, m_users.fieldIndex(QStringLiteral("UserName"))).toString());
 }
 
 void UserLogic::ShowFirstUser()
@@ -163,8 +163,8 @@ void UserLogic::LoadUser()
             txtFullName = m_original[2].toString();
             txtEmail = m_original[3].toString();
             for (int i = 0; i < kFlags; ++i)
-                chkFields[i] = !m_original[kValues + i].isNull()
-                               && m_original[kValues + i].toDouble() != 0;
+                chkFields[i] =
+                    !m_original[kValues + i].isNull() && m_original[kValues + i].toDouble() != 0;
         }
         m_changed = false;
     } catch (const DataServerError &e) {
@@ -180,8 +180,7 @@ bool UserLogic::SaveUser()
         return true; // no user shown: nothing to write
 
     if (cmbWarehouse.isNull() || cmbWarehouse.isEmpty()) {
-        dlg().inform(QStringLiteral("Default Warehouse cannot be blank!"), {},
-                     Dialogs::Icon::None);
+        dlg().inform(QStringLiteral("Default Warehouse cannot be blank!"), {}, Dialogs::Icon::None);
         return false;
     }
     if (m_newUser && txtUserName.isEmpty()) {
@@ -210,8 +209,8 @@ bool UserLogic::SaveUser()
         }
     }
 
-    const bool oldOverride = !m_newUser && !m_original.isEmpty()
-                             && m_original[kValues + kOverrideFlag].toDouble() != 0;
+    const bool oldOverride =
+        !m_newUser && !m_original.isEmpty() && m_original[kValues + kOverrideFlag].toDouble() != 0;
     try {
         PgConnection &c = data().connection();
         const QString table = userTable();
@@ -279,8 +278,7 @@ bool UserLogic::SaveUser()
         // The user as stored now, not as it was read before.
         try {
             OpenUserList();
-        } catch (const DataServerError &) {
-        }
+        } catch (const DataServerError &) {}
         LoadUser();
         return false;
     }

@@ -28,13 +28,12 @@ bool askNewPasswordDialog(QWidget *parent, QString &newPassword, QString &confir
     auto *second = new QLineEdit(&dialog);
     first->setEchoMode(QLineEdit::Password);
     second->setEchoMode(QLineEdit::Password);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel,
-                                         &dialog);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto *form = new QFormLayout(&dialog);
-    form->addRow(new QLabel(QStringLiteral("Your password must be changed before you sign in."),
-                            &dialog));
+    form->addRow(
+        new QLabel(QStringLiteral("Your password must be changed before you sign in."), &dialog));
     form->addRow(QStringLiteral("&New Password:"), first);
     form->addRow(QStringLiteral("&Confirm New:"), second);
     form->addRow(buttons);

@@ -2,9 +2,9 @@
 
 #include "console/Globals.h"
 #include "console/frmCheckCon.h"
-#include "console/frmSearch.h"
 #include "console/frmMenu.h"
 #include "console/frmMenuGroup.h"
+#include "console/frmSearch.h"
 #include "console/frmSplash.h"
 #include "console/frmUser.h"
 #include "console/modExecuteFile.h"
@@ -12,9 +12,9 @@
 #include "console/modMaintenance.h"
 #include "console/modMisc.h"
 #include "console/modShowForms.h"
+#include "console/settings/frmFoodBank.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
-#include "console/settings/frmFoodBank.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
@@ -53,11 +53,11 @@ namespace {
 constexpr int kTwipsPerPixel = 15;
 
 enum EntryFlag : unsigned {
-    Hidden = 1,    // on the window, never shown
-    Disabled = 2,  // shown greyed
-    Checked = 4,   // a check mark that starts set
+    Hidden = 1,   // on the window, never shown
+    Disabled = 2, // shown greyed
+    Checked = 4,  // a check mark that starts set
     Separator = 8,
-    Later = 16,    // its window or command is not built yet: shown greyed
+    Later = 16, // its window or command is not built yet: shown greyed
 };
 
 struct Entry
@@ -80,29 +80,39 @@ struct MenuDef
 const std::vector<MenuDef> &menuTable()
 {
     static const std::vector<MenuDef> menus = {
-        {"mnuFile", "&File", 0,
+        {"mnuFile",
+         "&File",
+         0,
          {{"mnuFilePageSetup", "Page Set&up...", Hidden},
           {"mnuFilePrintPreview", "Print Pre&view", Hidden},
           {"mnuFilePrint", "&Print...", Hidden},
           {"mnuBar", "", Separator | Hidden},
           {"mnuFileExit", "E&xit"}}},
-        {"mnuEdit", "&Edit", 0,
+        {"mnuEdit",
+         "&Edit",
+         0,
          {{"mnuEditCut", "Cu&t", 0, "Ctrl+X"},
           {"mnuEditCopy", "&Copy", 0, "Ctrl+C"},
           {"mnuEditPaste", "&Paste", 0, "Ctrl+V"}}},
-        {"mnuView", "&View", 0,
+        {"mnuView",
+         "&View",
+         0,
          {{"mnuViewToolbar", "&Toolbar", Checked},
           {"mnuViewStatusBar", "Status &Bar", Checked},
           {"mnuViewBar0", "", Separator | Hidden},
           {"mnuViewRefresh", "&Refresh", Hidden},
           {"mnuViewOptions", "&Options...", Hidden}}},
-        {"mnuUsers", "&Users", 0,
-         {{"mnuUsersMaint", "&User Maintenance"},
-          {"mnuUsersGroup", "&Menu Groups"}}},
-        {"mnuDB", "&Database", 0,
-         {{"mnuDBCheckCon", "&Check Connection"},
-          {"mnuDBMenu", "&Menu Maintenance", Hidden}}},
-        {"mnuSetup", "&Setup", 0,
+        {"mnuUsers",
+         "&Users",
+         0,
+         {{"mnuUsersMaint", "&User Maintenance"}, {"mnuUsersGroup", "&Menu Groups"}}},
+        {"mnuDB",
+         "&Database",
+         0,
+         {{"mnuDBCheckCon", "&Check Connection"}, {"mnuDBMenu", "&Menu Maintenance", Hidden}}},
+        {"mnuSetup",
+         "&Setup",
+         0,
          {{"mnuSetupFoodbank", "&Foodbank"},
           {"mnuSetupGeneral", "&General"},
           {"mnuSetupAgyStatGroup", "Agency Stat Groups"},
@@ -127,7 +137,9 @@ const std::vector<MenuDef> &menuTable()
           {"mnuSetupUDefined", "User D&efined Fields"},
           {"mnuSetupUDefinedGroup", "User Defined &Groups"},
           {"mnuSetupNutrition", "Nutrition"}}},
-        {"mnuActions", "&Actions", 0,
+        {"mnuActions",
+         "&Actions",
+         0,
          {{"mnuActionsEnableDisable", "Enable/Disable Logins"},
           {"mnuActionsCleanUp", "&Clean Up Codes", Hidden | Disabled},
           {"mnuActionsReset", "&Reset AR To GL Flag"},
@@ -147,15 +159,21 @@ const std::vector<MenuDef> &menuTable()
           {"mnuActionsSetPalletID", "Set Pallet IDs by Warehouse"},
           {"mnuZeroBalanceGrants", "Update SumInventory"},
           {"mnuUpdatetblProductXWH2", "Update tblProductXWH2", Later}}},
-        {"mnuWEB", "WE&B Ordering", Hidden,
+        {"mnuWEB",
+         "WE&B Ordering",
+         Hidden,
          {{"mnuWEBProcessOrders", "&Process Orders", Later},
           {"mnuWebInventory", "&Inventory File", Disabled}}},
-        {"mnuWindow", "&Window", 0,
+        {"mnuWindow",
+         "&Window",
+         0,
          {{"mnuWindowCascade", "&Cascade"},
           {"mnuWindowTileHorizontal", "Tile &Horizontal"},
           {"mnuWindowTileVertical", "Tile &Vertical"},
           {"mnuWindowArrangeIcons", "&Arrange Icons"}}},
-        {"mnuHelp", "&Help", 0,
+        {"mnuHelp",
+         "&Help",
+         0,
          {{"mnuHelpContents", "&Contents"},
           {"mnuHelpSearchForHelpOn", "&Search For Help On..."},
           {"mnuHelpZARN", "&ZARN Support"},
@@ -310,16 +328,15 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuHelpUpdate"), [this] { openWebPage("UpdateURL"); }},
         {QStringLiteral("mnuHelpShowUsers"), [this] { ShowUsers(*this); }},
         {QStringLiteral("mnuHelpAbout"), [this] { mnuHelpAbout_Click(); }},
-        {QStringLiteral("mnuActionsCleanUp"), withData([this](clsDataServer &) {
-             setup::ShowCleanUp(*m_mdi, setupServices());
-         })},
+        {QStringLiteral("mnuActionsCleanUp"),
+         withData([this](clsDataServer &) { setup::ShowCleanUp(*m_mdi, setupServices()); })},
         {QStringLiteral("mnuActionsPrintLocLabel"), withData([this](clsDataServer &d) {
-             PrintLocationLabels(dlg(), g().gUserName,
-                                 [&d](const QString &user, const QString &kind,
-                                      const QString &query) {
-                                     QString type = kind;
-                                     return d.Print_Label(user, type, query);
-                                 });
+             PrintLocationLabels(
+                 dlg(), g().gUserName,
+                 [&d](const QString &user, const QString &kind, const QString &query) {
+                     QString type = kind;
+                     return d.Print_Label(user, type, query);
+                 });
          })},
     };
     // The setup tables, each opened by its key.
@@ -363,13 +380,13 @@ void frmMain::buildMenus()
     for (const char *entry : {"mnuActionsSetPalletID", "mnuCreateBlankDatabase"})
         if (QAction *a = m_actions.value(QLatin1String(entry)); a && a->isVisible())
             a->setEnabled(maintenance);
-    for (const auto &[entry, key] : {std::pair{"mnuHelpZARN", "SupportURL"},
-                                     std::pair{"mnuHelpUpdate", "UpdateURL"}})
+    for (const auto &[entry, key] :
+         {std::pair{"mnuHelpZARN", "SupportURL"}, std::pair{"mnuHelpUpdate", "UpdateURL"}})
         m_actions.value(QLatin1String(entry))
-            ->setEnabled(!settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
-                                               QLatin1String(key))
-                              .trimmed()
-                              .isEmpty());
+            ->setEnabled(
+                !settings::getSetting(kProgramTitle, QStringLiteral("Settings"), QLatin1String(key))
+                     .trimmed()
+                     .isEmpty());
 
     connect(m_actions.value(QStringLiteral("mnuViewToolbar")), &QAction::toggled, this,
             [this](bool on) {
@@ -697,8 +714,8 @@ QString frmMain::connectionDescription() const
 
 void frmMain::openWebPage(const QString &settingKey)
 {
-    const QString url = settings::getSetting(kProgramTitle, QStringLiteral("Settings"), settingKey)
-                            .trimmed();
+    const QString url =
+        settings::getSetting(kProgramTitle, QStringLiteral("Settings"), settingKey).trimmed();
     if (url.isEmpty()) {
         dlg().inform(QStringLiteral("No web address is set up for this page (setting \"%1\").")
                          .arg(settingKey));

@@ -83,8 +83,7 @@ MenuLogic::Services programServices()
 
 frmMenu::frmMenu(QWidget *parent) : frmMenu(programServices(), parent) {}
 
-frmMenu::frmMenu(MenuLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(services)
+frmMenu::frmMenu(MenuLogic::Services services, QWidget *parent) : QWidget(parent), m_logic(services)
 {
     setObjectName(QStringLiteral("frmMenu"));
     setWindowTitle(QStringLiteral("Menu Maintenance"));
@@ -123,8 +122,7 @@ void frmMenu::build()
                     return;
                 ui::runCommand(QStringLiteral("gridMenu_RowChange"), [this, previous] {
                     m_logic.updateRow(previous.row());
-                    emit m_model->headerDataChanged(Qt::Vertical, previous.row(),
-                                                    previous.row());
+                    emit m_model->headerDataChanged(Qt::Vertical, previous.row(), previous.row());
                 });
             });
     layout->addWidget(gridMenu, 1);

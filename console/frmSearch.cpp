@@ -139,8 +139,7 @@ frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
     font.setBold(true);
     gridSearch->setFont(font);
     gridSearch->installEventFilter(this);
-    connect(gridSearch, &grid::GridView::layoutInitialising, this,
-            &frmSearch::initialiseLayout);
+    connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
     connect(gridSearch, &grid::GridView::activeRowChanged, this, &frmSearch::rowActivated);
     connect(gridSearch, &grid::GridView::rowOpened, this,
             ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
@@ -445,8 +444,8 @@ bool frmSearch::eventFilter(QObject *watched, QEvent *event)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
     const Qt::KeyboardModifiers mods =
-        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier
-                            | Qt::MetaModifier);
+        key->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
         ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); });
         return true;

@@ -37,13 +37,13 @@ public:
     explicit frmSearch(QWidget *parent = nullptr, Dialogs *dialogs = nullptr);
     ~frmSearch() override;
 
-    QString PassName;                // list key; "New" + PassName opens a new record
-    std::array<QString, 4> PassSQL;  // the queries
-    std::array<QString, 4> PassCAP;  // their captions
-    QString PassColID;               // key column
-    QString PassConnect;             // connection string the queries run on
-    QPointer<QWidget> PassForm;      // entry form (a widget that is an EntryForm)
-    QPointer<QWidget> PassForm1;     // kept only
+    QString PassName;               // list key; "New" + PassName opens a new record
+    std::array<QString, 4> PassSQL; // the queries
+    std::array<QString, 4> PassCAP; // their captions
+    QString PassColID;              // key column
+    QString PassConnect;            // connection string the queries run on
+    QPointer<QWidget> PassForm;     // entry form (a widget that is an EntryForm)
+    QPointer<QWidget> PassForm1;    // kept only
 
     // Binds and shows the current query, loads the saved layout and focuses the grid. A wrong
     // connection or query leaves the grid empty.

@@ -28,7 +28,7 @@ public:
     void showAbout(const QString &database);
 
     QLabel *Label1;
-    QLabel *lblStatus;     // the status line above lblConnection
+    QLabel *lblStatus; // the status line above lblConnection
     QLabel *lblConnection;
     QProgressBar *ProgressBar1;
     QPushButton *cmdSplash;

@@ -137,9 +137,9 @@ void nameFromSettingsRow(PgConnection &sys, const QString &clientConnect, const 
 
 long GetCurrentSystemID(const QString &section)
 {
-    const QString value = settings::getSetting(QStringLiteral("Orvindale"), section,
-                                               QStringLiteral("CurrentSystemID"),
-                                               QStringLiteral("1"));
+    const QString value =
+        settings::getSetting(QStringLiteral("Orvindale"), section,
+                             QStringLiteral("CurrentSystemID"), QStringLiteral("1"));
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
     if (!ok || std::abs(number) > 2147483647.0)
@@ -168,24 +168,23 @@ bool CheckSystemDatabase(const QString &connectSys)
         rows = sys.query(QStringLiteral("SELECT * FROM tblSystem1 ORDER BY SysID"));
     }
 
-    const bool copyPassword = columnExists(sys, QStringLiteral("tblUser"),
-                                           QStringLiteral("Password"));
+    const bool copyPassword =
+        columnExists(sys, QStringLiteral("tblUser"), QStringLiteral("Password"));
     for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
         const Variant key = rows.Fields(QStringLiteral("SysID"));
-        const QString client = rows.Fields(QStringLiteral("ClientFileDSNPath")).toString()
-                               + QLatin1Char(';')
-                               + rows.Fields(QStringLiteral("ClientDBPath")).toString()
-                               + QLatin1Char(';')
-                               + rows.Fields(QStringLiteral("Provider")).toString();
+        const QString client =
+            rows.Fields(QStringLiteral("ClientFileDSNPath")).toString() + QLatin1Char(';')
+            + rows.Fields(QStringLiteral("ClientDBPath")).toString() + QLatin1Char(';')
+            + rows.Fields(QStringLiteral("Provider")).toString();
         passOver("settings row", [&] { nameFromSettingsRow(sys, client, key); });
 
         passOver("custom reports folder", [&] {
-            sys.execute(QStringLiteral("UPDATE tblSystem1 SET CustomReportsPath = $1 "
-                                       "WHERE (CustomReportsPath = '' OR CustomReportsPath IS "
-                                       "NULL) AND SysID = $2"),
-                        {rows.Fields(QStringLiteral("ReportsPath")).toString()
-                             + QStringLiteral("Custom/"),
-                         key});
+            sys.execute(
+                QStringLiteral("UPDATE tblSystem1 SET CustomReportsPath = $1 "
+                               "WHERE (CustomReportsPath = '' OR CustomReportsPath IS "
+                               "NULL) AND SysID = $2"),
+                {rows.Fields(QStringLiteral("ReportsPath")).toString() + QStringLiteral("Custom/"),
+                 key});
         });
 
         if (templateKey == key)
@@ -200,8 +199,7 @@ bool CheckSystemDatabase(const QString &connectSys)
                             {key, templateKey});
         });
         passOver("administrators", [&] {
-            if (!sys.query(QStringLiteral("SELECT 1 FROM tblUser WHERE SysID = $1 LIMIT 1"),
-                           {key})
+            if (!sys.query(QStringLiteral("SELECT 1 FROM tblUser WHERE SysID = $1 LIMIT 1"), {key})
                      .eof())
                 return;
             const QString columns = copyPassword ? QStringLiteral("UserName, Password, GroupID")

@@ -16,9 +16,9 @@ bool RunStatementFiles(clsDataServer &dataServer, Dialogs &dialogs, const QStrin
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)\r\n")
-                               .arg(path, file.errorString()),
-                           {}, Dialogs::Icon::None);
+            dialogs.inform(
+                QStringLiteral("53 - File not found: %1 (%2)\r\n").arg(path, file.errorString()),
+                {}, Dialogs::Icon::None);
             return false;
         }
         while (!file.atEnd()) {

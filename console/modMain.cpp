@@ -142,8 +142,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     try {
         g.gDataServer->OpenCon_Data();
         g.gConnectData = g.gDataServer->Connect_String();
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     g.gAllowCodeDelete = false;
 
     if (commandLine == QLatin1String("ExecuteFile")) {

@@ -18,20 +18,20 @@ namespace quiv::console {
 // The program's title: caption of message boxes, application name of its own settings.
 inline const QString kProgramTitle = QStringLiteral("quivconsole");
 
-using quiv::formatVersion;
-using quiv::programVersion;
-using quiv::revisionLabel;
-using quiv::SingleInstance;
 using quiv::endProgram;
+using quiv::formatVersion;
 using quiv::programEnding;
 using quiv::programExitCode;
+using quiv::programVersion;
 using quiv::resetProgramEnd;
+using quiv::revisionLabel;
+using quiv::SingleInstance;
 
 // Where start-up looks for its files and how it reaches its windows; tests replace the parts.
 struct StartEnv
 {
-    QString programDir;        // quivconsole.ini, ExecuteFile.txt and the files an upgrade sends
-    QString version;           // program version string
+    QString programDir; // quivconsole.ini, ExecuteFile.txt and the files an upgrade sends
+    QString version;    // program version string
     std::function<void()> showSplash;
     std::function<void()> showSignIn;
     std::function<void(const QString &connection, const QString &status)> splashProgress;
@@ -45,8 +45,8 @@ struct StartEnv
 
 // How start-up ended.
 enum class StartResult {
-    SignIn,      // the sign-in window is open; the program runs on
-    EndProgram,  // the program ends (failure shown, upgrade done or command-line mode run)
+    SignIn,     // the sign-in window is open; the program runs on
+    EndProgram, // the program ends (failure shown, upgrade done or command-line mode run)
 };
 
 // modMain.Main without its first step (the single-instance guard lives as long as main()).

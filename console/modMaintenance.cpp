@@ -53,18 +53,18 @@ void runMaintenance(clsDataServer &data, Dialogs &dialogs, const QString &title,
             return ui::describeFailure(failure);
         }
     };
-    ui::runLongAndReport(dialogs, title, title + QStringLiteral(" ..."),
-                         [&](ui::RunProgress &progress) {
-                             // Nobody can answer a question from the worker's open
-                             // transaction: a member that asks takes the safe answer.
-                             UnattendedDialogs unattended;
-                             const std::unique_ptr<clsDataServer> worker =
-                                 data.openWorker(unattended);
-                             progress.setCanceller(worker->connection().canceller());
-                             progress.checkpoint();
-                             work(*worker, progress);
-                         },
-                         report);
+    ui::runLongAndReport(
+        dialogs, title, title + QStringLiteral(" ..."),
+        [&](ui::RunProgress &progress) {
+            // Nobody can answer a question from the worker's open
+            // transaction: a member that asks takes the safe answer.
+            UnattendedDialogs unattended;
+            const std::unique_ptr<clsDataServer> worker = data.openWorker(unattended);
+            progress.setCanceller(worker->connection().canceller());
+            progress.checkpoint();
+            work(*worker, progress);
+        },
+        report);
 }
 
 // Order lines per statement of Update SumInventory: small enough that progress moves and a
@@ -202,8 +202,7 @@ void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
         return;
     runMaintenance(data, dialogs, QStringLiteral("Set Last Donation"),
                    QStringLiteral("All Donor's Last Donation field have been updated!"),
-                   Dialogs::Icon::Warning,
-                   [](clsDataServer &worker, ui::RunProgress &) {
+                   Dialogs::Icon::Warning, [](clsDataServer &worker, ui::RunProgress &) {
                        Transaction tx(worker.connection());
                        worker.Update_LastDonation(0);
                        tx.commit();
@@ -213,14 +212,15 @@ void SetLastDonation(clsDataServer &data, Dialogs &dialogs)
 void UpdateSumInventory(clsDataServer &data, Dialogs &dialogs)
 {
     const QDate cutOff = QDate::currentDate().addDays(-700);
-    runMaintenance(data, dialogs, QStringLiteral("Update SumInventory"),
-                   QStringLiteral("Update SumInventory complete!"), Dialogs::Icon::None,
-                   [&](clsDataServer &worker, ui::RunProgress &progress) {
-        PgConnection &c = worker.connection();
-        Transaction tx(c);
-        // The lines whose value differs, numbered, then written a slice at a time so that the
-        // window can show how far the run has come.
-        const qint64 lines = c.execute(QStringLiteral(R"(
+    runMaintenance(
+        data, dialogs, QStringLiteral("Update SumInventory"),
+        QStringLiteral("Update SumInventory complete!"), Dialogs::Icon::None,
+        [&](clsDataServer &worker, ui::RunProgress &progress) {
+            PgConnection &c = worker.connection();
+            Transaction tx(c);
+            // The lines whose value differs, numbered, then written a slice at a time so that the
+            // window can show how far the run has come.
+            const qint64 lines = c.execute(QStringLiteral(R"(
 CREATE TEMPORARY TABLE quiv_suminventory ON COMMIT DROP AS
 SELECT row_number() OVER (ORDER BY s.OrderDetID) AS n, s.OrderDetID, s.SumInvToPost
 FROM (
@@ -238,25 +238,26 @@ FROM (
   GROUP BY od.OrderDetID, od.SumInventory, pc.UseDVPerPound) s
 WHERE s.SumInvToPost <> s.SumInventory
 )"),
-                                       {Variant(cutOff)});
-        progress.checkpoint();
-        c.execute(QStringLiteral("ALTER TABLE quiv_suminventory ADD PRIMARY KEY (n); "
-                                 "ANALYZE quiv_suminventory"));
-        progress.setMaximum(lines);
-        progress.setLabel(
-            QStringLiteral("Updating %1 order lines ...").arg(QLocale().toString(lines)));
-        for (qint64 done = 0; done < lines; done += kSumInventoryChunk) {
+                                           {Variant(cutOff)});
             progress.checkpoint();
-            c.execute(QStringLiteral(
-                          "UPDATE tblOrderDet SET SumInventory = t.SumInvToPost, "
-                          "GLPostedInventory = t.SumInvToPost FROM quiv_suminventory t "
-                          "WHERE tblOrderDet.OrderDetID = t.OrderDetID AND t.n > $1 AND t.n <= $2"),
-                      {done, done + kSumInventoryChunk});
-            progress.setValue(qMin(done + kSumInventoryChunk, lines));
-        }
-        progress.checkpoint();
-        tx.commit();
-    });
+            c.execute(QStringLiteral("ALTER TABLE quiv_suminventory ADD PRIMARY KEY (n); "
+                                     "ANALYZE quiv_suminventory"));
+            progress.setMaximum(lines);
+            progress.setLabel(
+                QStringLiteral("Updating %1 order lines ...").arg(QLocale().toString(lines)));
+            for (qint64 done = 0; done < lines; done += kSumInventoryChunk) {
+                progress.checkpoint();
+                c.execute(
+                    QStringLiteral(
+                        "UPDATE tblOrderDet SET SumInventory = t.SumInvToPost, "
+                        "GLPostedInventory = t.SumInvToPost FROM quiv_suminventory t "
+                        "WHERE tblOrderDet.OrderDetID = t.OrderDetID AND t.n > $1 AND t.n <= $2"),
+                    {done, done + kSumInventoryChunk});
+                progress.setValue(qMin(done + kSumInventoryChunk, lines));
+            }
+            progress.checkpoint();
+            tx.commit();
+        });
 }
 
 void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QString &userName,
@@ -268,26 +269,26 @@ void SetPalletIDsByWarehouse(clsDataServer &data, Dialogs &dialogs, const QStrin
     if (!dialogs.askYesNoDefaultNo(caution + kContinue, caution))
         return;
 
-    runMaintenance(data, dialogs, QStringLiteral("Set Pallet IDs by Warehouse"),
-                   QStringLiteral("Completed !"), Dialogs::Icon::None,
-                   [](clsDataServer &worker, ui::RunProgress &progress) {
-        PgConnection &c = worker.connection();
-        Transaction tx(c);
-        QStringList statements{
-            QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
-                           "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"),
-            QString::fromLatin1(kNumberPallets)};
-        for (const char *statement : kPalletSetup)
-            statements.append(QString::fromLatin1(statement));
-        progress.setMaximum(statements.size());
-        for (int i = 0; i < statements.size(); ++i) {
+    runMaintenance(
+        data, dialogs, QStringLiteral("Set Pallet IDs by Warehouse"), QStringLiteral("Completed !"),
+        Dialogs::Icon::None, [](clsDataServer &worker, ui::RunProgress &progress) {
+            PgConnection &c = worker.connection();
+            Transaction tx(c);
+            QStringList statements{
+                QStringLiteral("UPDATE tblFoodbank SET PalletID = 500000, UsePickLocations = 1, "
+                               "UseReleaseOrders = 1, UsePickingOrders = 1, UseBarCode = 1"),
+                QString::fromLatin1(kNumberPallets)};
+            for (const char *statement : kPalletSetup)
+                statements.append(QString::fromLatin1(statement));
+            progress.setMaximum(statements.size());
+            for (int i = 0; i < statements.size(); ++i) {
+                progress.checkpoint();
+                c.execute(statements[i]);
+                progress.setValue(i + 1);
+            }
             progress.checkpoint();
-            c.execute(statements[i]);
-            progress.setValue(i + 1);
-        }
-        progress.checkpoint();
-        tx.commit();
-    });
+            tx.commit();
+        });
 }
 
 void CreateBlankDatabase(clsDataServer &data, Dialogs &dialogs, const QString &userName,

@@ -90,8 +90,7 @@ void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &pr
     }
     {
         const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-        const QString source = QStringLiteral(
-            "json_to_recordset($1::json) AS v(r text, n text)");
+        const QString source = QStringLiteral("json_to_recordset($1::json) AS v(r text, n text)");
         try {
             PgConnection &c = dataServer.connection();
             Transaction t(c);
@@ -171,9 +170,9 @@ void PrintLocationLabels(Dialogs &dialogs, const QString &userName, const PrintL
                                             QStringLiteral("Print Bar Code Locations"));
     if (warehouse.isEmpty())
         return;
-    const bool byName = dialogs.askYesNo(
-        QStringLiteral("Click Yes for Location Name or No for Location Ref"),
-        QStringLiteral("Select Sorting"));
+    const bool byName =
+        dialogs.askYesNo(QStringLiteral("Click Yes for Location Name or No for Location Ref"),
+                         QStringLiteral("Select Sorting"));
 
     // An input box gives the same empty answer for Cancel and for nothing typed: both ask
     // whether to stop, and No means no bound.

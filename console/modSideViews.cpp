@@ -82,14 +82,14 @@ void CreateLinkedViews(const QString &prefix, const QString &sideDatabase, PgCon
         const QString name = viewName(prefix, object);
         if (name.toUtf8().size() > kMaxIdentifier)
             continue;
-        const QString target = businessSchema.isEmpty()
-                                   ? sql::identifier(name)
-                                   : sql::identifier(businessSchema) + QLatin1Char('.')
-                                         + sql::identifier(name);
+        const QString target =
+            businessSchema.isEmpty()
+                ? sql::identifier(name)
+                : sql::identifier(businessSchema) + QLatin1Char('.') + sql::identifier(name);
         try {
-            business.execute(QStringLiteral("CREATE OR REPLACE VIEW %1 AS SELECT * FROM %2.%3")
-                                 .arg(target, sql::identifier(sideSchema),
-                                      sql::identifier(object)));
+            business.execute(
+                QStringLiteral("CREATE OR REPLACE VIEW %1 AS SELECT * FROM %2.%3")
+                    .arg(target, sql::identifier(sideSchema), sql::identifier(object)));
         } catch (const DataServerError &e) {
             qInfo().noquote() << "linked view" << name << "skipped:" << e.description();
         }
@@ -102,8 +102,7 @@ void CreateSideViews(PgConnection &business, const QString &businessConnect,
     Recordset settingsRow;
     try {
         settingsRow = business.query(QStringLiteral("SELECT * FROM tblFoodBank"));
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     auto switchedOn = [&](const QString &flag) {
         if (flag.isEmpty())
             return true;

@@ -233,8 +233,8 @@ void UpsertTableFields(PgConnection &business, const QList<TableField_Stuff> &fi
     QHash<QString, int> seen;
     QList<QList<Variant>> rows;
     for (const TableField_Stuff &f : fields) {
-        const QList<Variant> row{f.TableName, f.FieldName,  f.FriendlyName,          f.FieldType,
-                                 f.SelectSQL, f.Priority,   f.AllowRange ? 1 : 0};
+        const QList<Variant> row{f.TableName, f.FieldName, f.FriendlyName,      f.FieldType,
+                                 f.SelectSQL, f.Priority,  f.AllowRange ? 1 : 0};
         const QString key = f.TableName.toLower() + QLatin1Char('\n') + f.FieldName.toLower();
         if (seen.contains(key))
             rows[seen.value(key)] = row;
@@ -272,9 +272,9 @@ void UpsertTableFields(PgConnection &business, const QList<TableField_Stuff> &fi
 
 void UpdateQueryMetadata(PgConnection &business, const QString &masterDir)
 {
-    const Recordset types = business.query(QStringLiteral(
-        "SELECT CodeTypeID, CodeTypeName FROM tblCodeType "
-        "WHERE CodeTypeName > '' AND strpos(CodeTypeID, ' ') = 0"));
+    const Recordset types =
+        business.query(QStringLiteral("SELECT CodeTypeID, CodeTypeName FROM tblCodeType "
+                                      "WHERE CodeTypeName > '' AND strpos(CodeTypeID, ' ') = 0"));
 
     QList<Table_Header_stuff> headers;
     QList<TableField_Stuff> fields;
@@ -313,8 +313,8 @@ void UpdateQueryMetadata(PgConnection &business, const QString &masterDir)
 
     Transaction t(business);
     // Old choice lists read straight from the code table.
-    business.execute(QStringLiteral(
-        "DELETE FROM tblTableField WHERE SelectSQL ILIKE '%tblCode.CodeID%'"));
+    business.execute(
+        QStringLiteral("DELETE FROM tblTableField WHERE SelectSQL ILIKE '%tblCode.CodeID%'"));
     // Yes/no fields never carry a choice list.
     business.execute(QStringLiteral(
         "UPDATE tblTableField SET SelectSQL = '' WHERE lower(FieldType::text) = 'boolean'"));

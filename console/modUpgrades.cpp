@@ -71,8 +71,8 @@ QString GetComputerName() { return QSysInfo::machineHostName(); }
 UpgradeSettings UpgradeSettings::load()
 {
     UpgradeSettings s;
-    s.sendUpdateReport = settingOf("SendUpdateReport", QStringLiteral("0")).trimmed()
-                         == QLatin1String("1");
+    s.sendUpdateReport =
+        settingOf("SendUpdateReport", QStringLiteral("0")).trimmed() == QLatin1String("1");
     s.updateReportHost = settingOf("UpdateReportHost").trimmed();
     s.excludedMachinePrefix = settingOf("ExcludedMachinePrefix");
     return s;
@@ -82,12 +82,8 @@ UpgradeSteps::UpgradeSteps() : queryMetadata(UpdateQueryMetadata) {}
 
 UpgradeDriver::UpgradeDriver(Globals &g, Dialogs &dialogs, const StartEnv &env,
                              UpgradeSettings settings, UpgradeSteps steps)
-    : m_g(g),
-      m_dialogs(dialogs),
-      m_env(env),
-      m_settings(std::move(settings)),
-      m_steps(std::move(steps)),
-      m_computerName(GetComputerName())
+    : m_g(g), m_dialogs(dialogs), m_env(env), m_settings(std::move(settings)),
+      m_steps(std::move(steps)), m_computerName(GetComputerName())
 {}
 
 void UpgradeDriver::progress(const QString &step)
@@ -106,8 +102,8 @@ bool UpgradeDriver::excludedMachine() const
 
 UpgradeOutcome UpgradeDriver::fail(const QString &description, long number)
 {
-    m_dialogs.inform(m_step + QStringLiteral(": ") + QString::number(number)
-                         + QStringLiteral(" - ") + description,
+    m_dialogs.inform(m_step + QStringLiteral(": ") + QString::number(number) + QStringLiteral(" - ")
+                         + description,
                      {}, Dialogs::Icon::Warning);
     m_dialogs.inform(QStringLiteral("Update did not complete correctly!"), {},
                      Dialogs::Icon::Critical);
@@ -227,8 +223,7 @@ UpgradeOutcome UpgradeDriver::UpgradeConnections(const QString &clientProgramFil
                                                      "everyone signed off?")
                                           .arg(row.name)))
                 business.execute(QStringLiteral("DELETE FROM tblUsage"));
-        } catch (const DataServerError &) {
-        }
+        } catch (const DataServerError &) {}
 
         if (QFileInfo::exists(masterDir)) {
             progress(QStringLiteral("Database"));
@@ -273,9 +268,11 @@ void UpgradeDriver::readPending(QList<Pending> &pending, QStringList &newer)
 {
     pending.clear();
     newer.clear();
-    const Recordset rows = openShared(m_g.gConnectSys, 0)->query(QStringLiteral(
-        "SELECT SysID, ConnectionName, CurrentVersion FROM tblSystem1 "
-        "WHERE Inactive = 0 AND CurrentVersion IS NOT NULL ORDER BY SysID"));
+    const Recordset rows =
+        openShared(m_g.gConnectSys, 0)
+            ->query(
+                QStringLiteral("SELECT SysID, ConnectionName, CurrentVersion FROM tblSystem1 "
+                               "WHERE Inactive = 0 AND CurrentVersion IS NOT NULL ORDER BY SysID"));
     for (int i = 0; i < rows.RecordCount(); ++i) {
         const Pending p{long(rows.value(i, 0).toLong()), rows.value(i, 1).toString(),
                         rows.value(i, 2).toString()};
@@ -297,8 +294,8 @@ bool UpgradeDriver::copyReports()
         return true;
     const QDir target(m_g.gReportsPathAdmin);
     if (target.entryList({QStringLiteral("*.rpt")}, QDir::Files).isEmpty()) {
-        m_dialogs.inform(QStringLiteral("Cannot find reports destination! Reports not copied!"),
-                         {}, Dialogs::Icon::Critical);
+        m_dialogs.inform(QStringLiteral("Cannot find reports destination! Reports not copied!"), {},
+                         Dialogs::Icon::Critical);
         return false;
     }
     QStringList files = reports;
@@ -313,8 +310,7 @@ bool UpgradeDriver::copyReports()
 void UpgradeDriver::copyClientFiles(const QString &clientProgramFile)
 {
     const QDir program(m_env.programDir);
-    if (!QFileInfo::exists(program.filePath(clientProgramFile))
-        || !writableFolder(m_g.gEXEPath))
+    if (!QFileInfo::exists(program.filePath(clientProgramFile)) || !writableFolder(m_g.gEXEPath))
         return;
     const QDir shared(m_g.gEXEPath);
     if (!QFileInfo::exists(shared.filePath(clientProgramFile))) {
@@ -411,17 +407,14 @@ void UpgradeDriver::sendUpdateReport(const QString &businessConnect)
         try {
             const Recordset fb = business.query(QStringLiteral("SELECT Name FROM tblFoodBank"));
             if (!fb.eof())
-                company = fb.Fields(0).toString().replace(QLatin1Char('&'),
-                                                          QStringLiteral("%26"));
-        } catch (const DataServerError &) {
-        }
+                company = fb.Fields(0).toString().replace(QLatin1Char('&'), QStringLiteral("%26"));
+        } catch (const DataServerError &) {}
         sqlVer = business
                      .query(QStringLiteral("SELECT 'PostgreSQL ' || current_setting("
                                            "'server_version') AS sqlVer"))
                      .Fields(0)
                      .toString();
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     QString server;
     const int at = businessConnect.indexOf(QLatin1String("Data Source="), 0, Qt::CaseInsensitive);
     if (at >= 0) {

@@ -24,9 +24,9 @@ QString GetComputerName();
 struct UpgradeSettings
 {
     // The update report goes to the maker's page only when the site allows it.
-    bool sendUpdateReport = false;        // "SendUpdateReport", "1" to allow; default off
-    QString updateReportHost;             // "UpdateReportHost", e.g. https://updates.example.org
-    QString excludedMachinePrefix;        // "ExcludedMachinePrefix": the maker's own machines
+    bool sendUpdateReport = false; // "SendUpdateReport", "1" to allow; default off
+    QString updateReportHost;      // "UpdateReportHost", e.g. https://updates.example.org
+    QString excludedMachinePrefix; // "ExcludedMachinePrefix": the maker's own machines
 
     static UpgradeSettings load();
 };

@@ -18,16 +18,13 @@ ErrorKind classifySqlState(const QString &sqlState)
     return ErrorKind::Statement;
 }
 
-DataServerError::DataServerError(long number, QString source, QString description,
-                                 QString sqlState, QString statement)
+DataServerError::DataServerError(long number, QString source, QString description, QString sqlState,
+                                 QString statement)
     : std::runtime_error((source + QLatin1String(": ") + QString::number(number)
                           + QLatin1String(" - ") + description)
                              .toStdString()),
-      m_number(number),
-      m_source(std::move(source)),
-      m_description(std::move(description)),
-      m_sqlState(std::move(sqlState)),
-      m_statement(std::move(statement))
+      m_number(number), m_source(std::move(source)), m_description(std::move(description)),
+      m_sqlState(std::move(sqlState)), m_statement(std::move(statement))
 {}
 
 ErrorKind DataServerError::kind() const

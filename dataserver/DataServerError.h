@@ -13,9 +13,9 @@ constexpr long TypeMismatch = 13;
 constexpr long InvalidUseOfNull = 94;
 constexpr long NoCurrentRecord = 3021;
 constexpr long ItemNotFound = 3265;
-constexpr long ConnectionFailed = -2147467259;  // 0x80004005
-constexpr long StatementFailed = -2147217900;   // 0x80040E14
-constexpr long RowChanged = -2147217864;        // 0x80040E38
+constexpr long ConnectionFailed = -2147467259; // 0x80004005
+constexpr long StatementFailed = -2147217900;  // 0x80040E14
+constexpr long RowChanged = -2147217864;       // 0x80040E38
 } // namespace err
 
 // Source name of errors raised by the database layer itself.

@@ -30,7 +30,10 @@ public:
     }
     int count() const { return m_rows.isEmpty() ? 0 : int(m_rows.size()) - 1; }
     QString name(int i) const { return i >= 1 && i < m_rows.size() ? m_rows[i].first : QString(); }
-    Variant value(int i) const { return i >= 1 && i < m_rows.size() ? m_rows[i].second : Variant(); }
+    Variant value(int i) const
+    {
+        return i >= 1 && i < m_rows.size() ? m_rows[i].second : Variant();
+    }
 
 private:
     QList<QPair<QString, Variant>> m_rows;

@@ -102,8 +102,8 @@ bool verifyAndUpgradePassword(PgConnection &system, const QString &userName, lon
                            {passwordHash(password), userName, qint64(sysID), stored});
         } catch (const DataServerError &e) {
             // The old form stays; the next sign-in tries again.
-            qWarning().noquote() << "password of" << userName << "kept in its old form:"
-                                 << e.description();
+            qWarning().noquote() << "password of" << userName
+                                 << "kept in its old form:" << e.description();
         }
     }
     return true;

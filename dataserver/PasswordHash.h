@@ -15,9 +15,9 @@ QString passwordHash(const QString &password);
 QString legacyPasswordHash(const QString &password);
 
 enum class PasswordMatch {
-    Wrong,       // not the password (an empty stored form never matches)
-    Right,       // the password, stored in the current form
-    RightStale,  // the password, stored in the old form or with weaker parameters
+    Wrong,      // not the password (an empty stored form never matches)
+    Right,      // the password, stored in the current form
+    RightStale, // the password, stored in the old form or with weaker parameters
 };
 PasswordMatch matchPassword(const QString &stored, const QString &password);
 

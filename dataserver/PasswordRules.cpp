@@ -35,8 +35,8 @@ int ruleOf(const Recordset &r, const char *column, int fallback)
 PasswordRules PasswordRules::read(PgConnection &system, long sysID)
 {
     PasswordRules rules;
-    const Recordset r = system.query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
-                                     {qint64(sysID)});
+    const Recordset r =
+        system.query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"), {qint64(sysID)});
     if (r.eof())
         return rules; // no record: the defaults (a password is never empty)
     rules.minChars = ruleOf(r, "PasswordMinChars", 0);

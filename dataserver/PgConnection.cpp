@@ -49,10 +49,7 @@ std::atomic<qint64> g_sessions{0};
 
 void ignoreNotice(void *, const char *) {}
 
-QString trimmedMessage(const char *msg)
-{
-    return QString::fromUtf8(msg).trimmed();
-}
+QString trimmedMessage(const char *msg) { return QString::fromUtf8(msg).trimmed(); }
 
 DataServerError connectionError(const QString &description)
 {
@@ -218,8 +215,8 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
     values.push_back(nullptr);
     d->conn = PQconnectdbParams(keys.data(), values.data(), 0);
     if (!d->conn || PQstatus(d->conn) != CONNECTION_OK) {
-        const QString msg = d->conn ? trimmedMessage(PQerrorMessage(d->conn))
-                                    : QStringLiteral("Out of memory");
+        const QString msg =
+            d->conn ? trimmedMessage(PQerrorMessage(d->conn)) : QStringLiteral("Out of memory");
         d->finish();
         throw connectionError(msg);
     }
@@ -229,10 +226,10 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
 
     d->schema = cs.schema();
     if (!d->schema.isEmpty()) {
-        Recordset r = query(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = $1), "
-                           "set_config('search_path', quote_ident($1) || ', public', false)"),
-            {d->schema});
+        Recordset r =
+            query(QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = $1), "
+                                 "set_config('search_path', quote_ident($1) || ', public', false)"),
+                  {d->schema});
         if (!r.Fields(0).toBool()) {
             const QString schema = d->schema;
             d->finish();
@@ -297,11 +294,20 @@ void appendCopyValue(QByteArray &out, const Variant &value, const QString &sql)
         refuseNul(QStringLiteral("A copied value"), sql);
     for (const char c : text) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
 }
@@ -378,8 +384,8 @@ Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> 
     columns.clear();
     const int n = PQnfields(res);
     for (int i = 0; i < n; ++i)
-        columns.append({QString::fromUtf8(PQfname(res, i)), PQftable(res, i),
-                        PQftablecol(res, i), PQftype(res, i), PQfmod(res, i)});
+        columns.append({QString::fromUtf8(PQfname(res, i)), PQftable(res, i), PQftablecol(res, i),
+                        PQftype(res, i), PQfmod(res, i)});
     return detail::recordsetFromResult(res, this);
 }
 
@@ -409,8 +415,8 @@ QString PgConnection::typeName(unsigned int oid)
     auto it = d->typeNames.constFind(oid);
     if (it != d->typeNames.constEnd())
         return *it;
-    Recordset r = query(QStringLiteral("SELECT typname FROM pg_type WHERE oid = $1"),
-                        {qint64(oid)});
+    Recordset r =
+        query(QStringLiteral("SELECT typname FROM pg_type WHERE oid = $1"), {qint64(oid)});
     const QString name = r.eof() ? QString() : r.Fields(0).toString();
     d->typeNames.insert(oid, name);
     return name;
@@ -439,19 +445,19 @@ const PgConnection::TableInfo &PgConnection::tableInfo(unsigned int oid, int nee
         return *it;
     TableInfo info;
     // A column's declared type: libpq names only the base type of a domain.
-    Recordset r = query(QStringLiteral(
-                            "SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), "
-                            "c.relname::text, n.nspname::text, a.attnum, a.attname::text, "
-                            "t.typtype = 'd' AND t.typname = $2, "
-                            "COALESCE(a.attnum = ANY (k.indkey::int2[]), false) "
-                            "FROM pg_class c "
-                            "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                            "JOIN pg_attribute a ON a.attrelid = c.oid "
-                            "JOIN pg_type t ON t.oid = a.atttypid "
-                            "LEFT JOIN pg_index k ON k.indrelid = c.oid AND k.indisprimary "
-                            "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped "
-                            "ORDER BY a.attnum"),
-                        {qint64(oid), sql::kFlagDomain});
+    Recordset r =
+        query(QStringLiteral("SELECT quote_ident(n.nspname) || '.' || quote_ident(c.relname), "
+                             "c.relname::text, n.nspname::text, a.attnum, a.attname::text, "
+                             "t.typtype = 'd' AND t.typname = $2, "
+                             "COALESCE(a.attnum = ANY (k.indkey::int2[]), false) "
+                             "FROM pg_class c "
+                             "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                             "JOIN pg_attribute a ON a.attrelid = c.oid "
+                             "JOIN pg_type t ON t.oid = a.atttypid "
+                             "LEFT JOIN pg_index k ON k.indrelid = c.oid AND k.indisprimary "
+                             "WHERE c.oid = $1 AND a.attnum > 0 AND NOT a.attisdropped "
+                             "ORDER BY a.attnum"),
+              {qint64(oid), sql::kFlagDomain});
     for (; !r.eof(); r.MoveNext()) {
         info.qualifiedName = r.Fields(0).toString();
         info.name = r.Fields(1).toString();
@@ -472,7 +478,7 @@ struct LeaveLevel
     int &depth;
     ~LeaveLevel()
     {
-        QUIV_ASSERT(depth > 0, return);
+        QUIV_ASSERT(depth > 0, return );
         --depth;
     }
 };
@@ -559,8 +565,8 @@ void Transaction::rollback()
     if (m_outermost)
         m_conn.execute(QStringLiteral("ROLLBACK"));
     else
-        m_conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1")
-                           .arg(m_savepoint));
+        m_conn.execute(
+            QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(m_savepoint));
 }
 
 } // namespace quiv

@@ -11,8 +11,8 @@ QString postingLockKeySql()
 
 bool tryPostingLockForTransaction(PgConnection &business)
 {
-    return business.query(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)")
-                              .arg(postingLockKeySql()))
+    return business
+        .query(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)").arg(postingLockKeySql()))
         .Fields(0)
         .toBool();
 }

@@ -50,7 +50,7 @@ Conversion conversionOf(PgConnection &conn, const ColumnInfo &c)
         return Conversion::Date;
     default:
         return conn.typeName(c.typeOid) == QLatin1String("citext") ? Conversion::Text
-                                                                    : Conversion::AsIs;
+                                                                   : Conversion::AsIs;
     }
 }
 
@@ -160,10 +160,10 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
 
     try {
         QList<ColumnInfo> columns;
-        const Recordset rows = conn.queryDescribed(
-            QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT %2")
-                .arg(sql, addNew ? QStringLiteral("0") : QStringLiteral("1")),
-            {}, columns);
+        const Recordset rows =
+            conn.queryDescribed(QStringLiteral("SELECT * FROM (%1) AS quiv_sel LIMIT %2")
+                                    .arg(sql, addNew ? QStringLiteral("0") : QStringLiteral("1")),
+                                {}, columns);
 
         // The columns named by the field list, then by the key list. A selection over several
         // tables may return one name more than once: such a name is the column of the table the
@@ -248,9 +248,8 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
         for (int k = 0; k < intKeyFields; ++k)
             keyColumns.append(columnName(picked[intFields + k]));
         const PgConnection::TableInfo target = conn.tableInfo(table); // a copy: the cache may grow
-        const QString returning = keyColumns.isEmpty()
-                                      ? QString()
-                                      : QLatin1String(" RETURNING ") + keyColumns.join(", ");
+        const QString returning =
+            keyColumns.isEmpty() ? QString() : QLatin1String(" RETURNING ") + keyColumns.join(", ");
 
         Recordset written;
         bool keysFromRow = false; // the key values stand in the selection's row, not RETURNING
@@ -258,13 +257,12 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
             QStringList placeholders;
             for (int i = 1; i <= setColumns.size(); ++i)
                 placeholders.append(QLatin1Char('$') + QString::number(i));
-            const QString insert =
-                setColumns.isEmpty()
-                    ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2")
-                          .arg(target.qualifiedName, returning)
-                    : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
-                          .arg(target.qualifiedName, setColumns.join(", "),
-                               placeholders.join(", "), returning);
+            const QString insert = setColumns.isEmpty()
+                                       ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES%2")
+                                             .arg(target.qualifiedName, returning)
+                                       : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                                             .arg(target.qualifiedName, setColumns.join(", "),
+                                                  placeholders.join(", "), returning);
             written = conn.query(insert, params);
         } else if (rows.eof()) {
             throw fail(err::NoCurrentRecord, source,
@@ -327,12 +325,12 @@ Variant putRecord(PgConnection &conn, const QString &source, const QString &strS
                 identity << QStringLiteral("ctid = $%1::tid").arg(params.size());
             }
             // Something always comes back, so that a row changed or gone meanwhile is noticed.
-            written = conn.query(QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                     .arg(target.qualifiedName, assignments.join(", "),
-                                          identity.join(QLatin1String(" AND ")),
-                                          returning.isEmpty() ? QStringLiteral(" RETURNING 1")
-                                                              : returning),
-                                 params);
+            written = conn.query(
+                QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                    .arg(target.qualifiedName, assignments.join(", "),
+                         identity.join(QLatin1String(" AND ")),
+                         returning.isEmpty() ? QStringLiteral(" RETURNING 1") : returning),
+                params);
             if (written.eof())
                 throw fail(err::RowChanged, source,
                            QStringLiteral("Row cannot be located for updating. Some values "

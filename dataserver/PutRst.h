@@ -13,7 +13,6 @@ class PgConnection;
 // `source`.
 Variant putRecord(PgConnection &conn, const QString &source, const QString &strSQL,
                   const FieldList &varFields, int intFields, const QString &strEditMode,
-                  const QStringList &strKeyFields, int intKeyFields,
-                  QList<Variant> *varKeyFields);
+                  const QStringList &strKeyFields, int intKeyFields, QList<Variant> *varKeyFields);
 
 } // namespace quiv

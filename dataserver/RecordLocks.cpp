@@ -67,7 +67,8 @@ void removeRecordLocks(PgConnection &c, const QString &table, const QString &use
         if (!key3.isEmpty())
             add("KeyField3", key3);
     }
-    c.execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + where.join(QStringLiteral(" AND ")),
+    c.execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE ")
+                  + where.join(QStringLiteral(" AND ")),
               params);
 }
 

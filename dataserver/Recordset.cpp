@@ -26,7 +26,7 @@ struct RecordsetData
     std::unique_ptr<PGresult, ResultDeleter> result;
     QStringList names;
     QList<Recordset::FieldKind> kinds;
-    QList<QList<Variant>> rows; // rows built in the program, when there is no result
+    QList<QList<Variant>> rows;          // rows built in the program, when there is no result
     mutable QHash<QString, int> lookups; // names as callers spell them -> column
     // Names passed as literals share their characters from call to call: a pointer compare finds
     // them without hashing.
@@ -39,8 +39,8 @@ struct RecordsetData
 namespace {
 
 constexpr Oid kBool = 16, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kFloat4 = 700,
-              kFloat8 = 701, kNumeric = 1700, kDate = 1082, kTimestamp = 1114,
-              kTimestampTz = 1184, kMoneyTypmod = ((19 << 16) | 4) + 4;
+              kFloat8 = 701, kNumeric = 1700, kDate = 1082, kTimestamp = 1114, kTimestampTz = 1184,
+              kMoneyTypmod = ((19 << 16) | 4) + 4;
 
 Recordset::FieldKind kindOf(Oid type, int typmod)
 {
@@ -174,12 +174,24 @@ Recordset Recordset::fromRows(const QStringList &columns, const QList<QList<Vari
             if (i >= r.size() || r[i].isNull() || r[i].isEmpty())
                 continue;
             switch (r[i].type()) {
-            case Variant::Type::Long: k = FieldKind::Long; break;
-            case Variant::Type::Double: k = FieldKind::Double; break;
-            case Variant::Type::Currency: k = FieldKind::Currency; break;
-            case Variant::Type::Boolean: k = FieldKind::Boolean; break;
-            case Variant::Type::Date: k = FieldKind::Date; break;
-            default: k = FieldKind::String; break;
+            case Variant::Type::Long:
+                k = FieldKind::Long;
+                break;
+            case Variant::Type::Double:
+                k = FieldKind::Double;
+                break;
+            case Variant::Type::Currency:
+                k = FieldKind::Currency;
+                break;
+            case Variant::Type::Boolean:
+                k = FieldKind::Boolean;
+                break;
+            case Variant::Type::Date:
+                k = FieldKind::Date;
+                break;
+            default:
+                k = FieldKind::String;
+                break;
             }
             break;
         }
@@ -274,7 +286,8 @@ int Recordset::fieldIndex(const QString &name) const
     const auto hit = d->lookups.constFind(name);
     if (hit != d->lookups.constEnd()) {
         // Only literal (static) text keeps its address for good.
-        if (!const_cast<QString &>(name).data_ptr().isMutable() && !name.isEmpty() && d->byAddress.size() < 32)
+        if (!const_cast<QString &>(name).data_ptr().isMutable() && !name.isEmpty()
+            && d->byAddress.size() < 32)
             d->byAddress.append({chars, *hit});
         return *hit;
     }

@@ -18,8 +18,7 @@ ConnectionScope::~ConnectionScope()
         g_open.clear();
 }
 
-std::shared_ptr<PgConnection> openShared(const QString &connectionString,
-                                         int connectTimeoutSeconds)
+std::shared_ptr<PgConnection> openShared(const QString &connectionString, int connectTimeoutSeconds)
 {
     if (g_depth > 0) {
         const auto it = g_open.constFind(connectionString);

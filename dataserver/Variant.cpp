@@ -37,10 +37,14 @@ QDateTime parseDate(const QString &text)
     const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
-    static const char *formats[] = {"yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-dd HH:mm:ss",
-                                    "yyyy-MM-ddTHH:mm:ss",     "yyyy-MM-dd HH:mm",
-                                    "yyyy-MM-dd",              "M/d/yyyy h:mm:ss AP",
-                                    "M/d/yyyy H:mm:ss",        "M/d/yyyy"};
+    static const char *formats[] = {"yyyy-MM-dd HH:mm:ss.zzz",
+                                    "yyyy-MM-dd HH:mm:ss",
+                                    "yyyy-MM-ddTHH:mm:ss",
+                                    "yyyy-MM-dd HH:mm",
+                                    "yyyy-MM-dd",
+                                    "M/d/yyyy h:mm:ss AP",
+                                    "M/d/yyyy H:mm:ss",
+                                    "M/d/yyyy"};
     for (const char *f : formats) {
         QDateTime d = QDateTime::fromString(t, QLatin1String(f));
         if (d.isValid()) {
@@ -257,7 +261,7 @@ double valOf(const QString &text)
             int i = 2;
             for (; i < s.size(); ++i) {
                 const char c = char(s[i].toUpper().toLatin1());
-                const int d = (c >= '0' && c <= '9') ? c - '0'
+                const int d = (c >= '0' && c <= '9')   ? c - '0'
                               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
                                                        : 99;
                 if (d >= base)
@@ -287,8 +291,9 @@ double valOf(const QString &text)
     }
     if (!digits)
         return 0.0;
-    if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d')
-                  || s[i] == QLatin1Char('D'))) {
+    if (i < n
+        && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E') || s[i] == QLatin1Char('d')
+            || s[i] == QLatin1Char('D'))) {
         QString exp = QStringLiteral("e");
         int j = i + 1;
         if (j < n && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))

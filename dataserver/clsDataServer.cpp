@@ -12,8 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QThread>
 #include <QTimer>
@@ -107,8 +107,7 @@ clsDataServer::~clsDataServer()
     try {
         m_work.close();
         m_conn.reset(); // closes it unless start-up shares it still
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void clsDataServer::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
@@ -119,8 +118,7 @@ void clsDataServer::Check_SysID()
         Set_SysID(1);
 }
 
-bool clsDataServer::attempt(const QString &label, const QString &connect,
-                            DataServerError *failure)
+bool clsDataServer::attempt(const QString &label, const QString &connect, DataServerError *failure)
 {
     writeDebugLog(label, connect);
     if (connect.isEmpty()) {
@@ -162,9 +160,8 @@ bool clsDataServer::OpenCon_Data()
 {
     DataServerError failure(0, kSource, QString());
 
-    const QString registry = settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                                  QStringLiteral("Settings"),
-                                                  QStringLiteral("SYSDBPath"));
+    const QString registry = settings::getSetting(
+        QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"), QStringLiteral("SYSDBPath"));
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
 
@@ -179,9 +176,9 @@ bool clsDataServer::OpenCon_Data()
         throw DataServerError(53, kSource,
                               QStringLiteral("File not found: %1 (%2)").arg(fixed, fileError));
     if (line.isEmpty())
-        throw DataServerError(err::InvalidProcedureCall, kSource,
-                              QStringLiteral("The connection file %1 holds no connection string.")
-                                  .arg(fixed));
+        throw DataServerError(
+            err::InvalidProcedureCall, kSource,
+            QStringLiteral("The connection file %1 holds no connection string.").arg(fixed));
     if (attempt(QStringLiteral("Hard Coded Path"), line, &failure))
         return true;
     throw failure;
@@ -297,7 +294,8 @@ QString clsDataServer::SQLFormat(const QString &strToFormat, const QString &strF
 QString clsDataServer::SQLHourMin(const QString &DateField, const QString &InFunction) const
 {
     if (InFunction == QLatin1String("HOUR"))
-        return QLatin1String("CAST(EXTRACT(HOUR FROM ") + DateField + QLatin1String(") AS INTEGER)");
+        return QLatin1String("CAST(EXTRACT(HOUR FROM ") + DateField
+               + QLatin1String(") AS INTEGER)");
     if (InFunction == QLatin1String("MINUTE"))
         return QLatin1String("CAST(EXTRACT(MINUTE FROM ") + DateField
                + QLatin1String(") AS INTEGER)");
@@ -394,8 +392,9 @@ bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
                        "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
                        "RETURNING %1, %2, %1 IS NULL")
             .arg(counter, begin);
-    const QString used = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
-                             .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn));
+    const QString used =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
+            .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn));
     try {
         PgConnection &c = connection();
         for (;;) {

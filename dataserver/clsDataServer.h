@@ -137,8 +137,7 @@ public:
                      const QString &strSource = {});
     QString Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
                           const QString &strTagType, bool booMsgBox = false);
-    QString Get_2DPrint(long lngWarehouseID, const QString &strUserName,
-                        const QString &strTagType);
+    QString Get_2DPrint(long lngWarehouseID, const QString &strUserName, const QString &strTagType);
     QString Get_2DPickPrint(long lngWarehouseID, const QString &strUserName,
                             const QString &strTagType);
     QString Get_FieldName(const QString &strTagType) const;
@@ -153,9 +152,8 @@ public:
     QString Label_ProductTag(short intPrinterLingo, Recordset &rstLabel);
     QString Label_AgencyTag(short intPrinterLingo, Recordset &rstLabel);
     QString Label_DonorTag(short intPrinterLingo, Recordset &rstLabel);
-    QString Label_MixedProductTag(short intPrinterLingo, Recordset &rstLabel,
-                                  long lngWarehouseID, long lngQty = 0,
-                                  const QString &strSource = {});
+    QString Label_MixedProductTag(short intPrinterLingo, Recordset &rstLabel, long lngWarehouseID,
+                                  long lngQty = 0, const QString &strSource = {});
     QString Label_ProductInfoTag(short intPrinterLingo, Recordset &rstLabel, long lngWarehouseID,
                                  long lngQty = 0);
     QString Label_ProductInfoProcessTag(short intPrinterLingo, Recordset &rstLabel,
@@ -236,8 +234,7 @@ public:
     bool Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID, const QString &strComments,
                            const QString &strOrigLocation, const QString &strNewLocation,
                            long lngOrigQty, long lngAdjQty, const QString &strAdjReason,
-                           const QString &strUserName, long lngPalletID,
-                           double dblAdjWeight = 0);
+                           const QString &strUserName, long lngPalletID, double dblAdjWeight = 0);
     // Puts lngQty units of the receipt line on which rstLogDet stands into stock as one new free
     // placement row without pallet; the location is lngPassedLocationID, else the product's
     // receiving default, else the warehouse's default. Returns the new row's key. The caller
@@ -270,8 +267,8 @@ public:
     // Records lngQtyPicked units of an order line as picked at a location (the last row split),
     // and stamps the line, then the order, complete when everything is picked. lngQtyPicked
     // comes back as the part no unpicked row took.
-    Variant Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
-                       long lngLocationID, const QString &strUserName);
+    Variant Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked, long lngLocationID,
+                       const QString &strUserName);
     // After an order's pickup: recomputes the receipt lines that gave it stock and stamps them
     // and the order's products with its pickup date. False (after a notice) when it failed;
     // then nothing has changed.
@@ -324,20 +321,19 @@ private:
     // Stock workers (dataserver/stock/).
     struct StockTouched;
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
-                        double dblUnitCost, double dblServiceFee, bool booUseSFee,
-                        bool booUsePCost, long &lngQtyToAllocate, double dblUnitWeight,
-                        long lngFBODetID, StockTouched &touched);
+                        double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
+                        long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,
+                        StockTouched &touched);
     void allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID, StockTouched &touched);
     // The new free row of released units, copied from the template row lngTemplateID (at the
     // default location when pick locations are in use, on a new pallet when bar codes are);
     // returns its key. Part of UnAllocate's operation; the tag question comes after it.
     long Return_ToInventory(const QString &strUserName, long lngTemplateID, long lngQuantity,
                             long lngDefaultLocationID, long lngFBODetID);
-    bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
-                     long &lngLogID, long &lngLocationID, long lngPalletID,
-                     const QString &strUser, const QString &strAdjReason,
-                     const QString &strComment, long &lngQtyAdjust, double &dblWeightAdjust,
-                     QString &strError, const QDateTime &dateTransDate,
+    bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID, long &lngLogID,
+                     long &lngLocationID, long lngPalletID, const QString &strUser,
+                     const QString &strAdjReason, const QString &strComment, long &lngQtyAdjust,
+                     double &dblWeightAdjust, QString &strError, const QDateTime &dateTransDate,
                      const QString &strOrigLocation, const QString &strNewLocation,
                      long lngOrderDetID);
 

@@ -18,8 +18,8 @@ const QString kReceiptLineColumns =
 // of the product and category, otherwise any placement row of them on receipt LogID.
 QString receiptLineOf()
 {
-    return QStringLiteral("(") + nextFreePlacement(true)
-           + QStringLiteral(") UNION ALL (SELECT ") + kReceiptLineColumns
+    return QStringLiteral("(") + nextFreePlacement(true) + QStringLiteral(") UNION ALL (SELECT ")
+           + kReceiptLineColumns
            + QStringLiteral(
                " FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
                "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
@@ -68,8 +68,7 @@ QString serviceFeeQuery(const QString &inputs)
            + receiptFee.arg(QStringLiteral("fr.LogID"), QStringLiteral("fr.WarehouseID"), QString())
            + QStringLiteral(", ") + dflt + QStringLiteral(") ELSE COALESCE(")
            + receiptFee.arg(QStringLiteral("ol.LogID"), QStringLiteral("ol.WarehouseID"), QString())
-           + QStringLiteral(", ") + dflt
-           + QStringLiteral(") END)::float8 AS v FROM (") + inputs
+           + QStringLiteral(", ") + dflt + QStringLiteral(") END)::float8 AS v FROM (") + inputs
            + QStringLiteral(
                ") i "
                "LEFT JOIN tblProductCat cat ON cat.ProductCatID = i.ProductCatID "
@@ -146,10 +145,7 @@ Recordset read(PgConnection &c, const QString &statement, const QList<Variant> &
     }
 }
 
-[[noreturn]] void raiseAs(const DataServerError &e)
-{
-    throw e.withSource(clsDataServer::kSource);
-}
+[[noreturn]] void raiseAs(const DataServerError &e) { throw e.withSource(clsDataServer::kSource); }
 
 } // namespace
 
@@ -171,9 +167,9 @@ double clsDataServer::Get_OrderPurchCost(const long &AgencyMarkupID, const long 
                                          const long &WarehouseID)
 {
     try {
-        Recordset r = read(connection(), prices::purchaseCostQuery(kOneInput),
-                           inputValues(AgencyMarkupID, LogID, ProductID, ProductCatID,
-                                       WarehouseID));
+        Recordset r =
+            read(connection(), prices::purchaseCostQuery(kOneInput),
+                 inputValues(AgencyMarkupID, LogID, ProductID, ProductCatID, WarehouseID));
         return r.Fields(QStringLiteral("v")).toDouble();
     } catch (const DataServerError &e) {
         raiseAs(e);
@@ -203,16 +199,15 @@ double clsDataServer::Get_LogServiceFee(long lngLogID, long lngProductID, long l
     // Each later source that has a value replaces the earlier one; within a source the highest.
     Recordset r = read(
         connection(),
-        QStringLiteral(
-            "SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
-            "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
-            "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
-            "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = $2) AS flag, "
-            "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
-            "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = $2 "
-            "AND UseOverride <> 0) AS product, "
-            "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2 "
-            "AND WarehouseID = $3) AS receipt) x"),
+        QStringLiteral("SELECT (CASE WHEN x.flag = 0 THEN 0 WHEN x.levels IS NULL THEN 0 "
+                       "ELSE COALESCE(x.receipt, x.product, x.levels) END)::float8 FROM (SELECT "
+                       "(SELECT c.ChargeServiceFee FROM tblProduct p JOIN tblProductCat c "
+                       "ON c.ProductCatID = p.ProductCatID WHERE p.ProductID = $2) AS flag, "
+                       "(SELECT MAX(DefaultAmount) FROM tblServiceFee) AS levels, "
+                       "(SELECT MAX(OverrideAmount) FROM tblProductXServFee WHERE ProductID = $2 "
+                       "AND UseOverride <> 0) AS product, "
+                       "(SELECT MAX(Amount) FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2 "
+                       "AND WarehouseID = $3) AS receipt) x"),
         {qint64(lngLogID), qint64(lngProductID), qint64(lngWarehouseID)});
     return r.Fields(0).toDouble();
 }
@@ -258,11 +253,10 @@ double clsDataServer::Get_OrderDVPC(const long &lngLogID, const long &lngProduct
     try {
         Recordset r = read(
             connection(),
-            QStringLiteral(
-                "SELECT (CASE WHEN rl.LogID IS NULL THEN 0 "
-                "WHEN COALESCE(cat.Purchased, 0) <> 0 THEN COALESCE(rl.DonorValue, 0) "
-                "WHEN rl.ReceivedWeight > 0 THEN rl.DonorValue / rl.ReceivedWeight "
-                "ELSE 0 END)::float8 AS v FROM (")
+            QStringLiteral("SELECT (CASE WHEN rl.LogID IS NULL THEN 0 "
+                           "WHEN COALESCE(cat.Purchased, 0) <> 0 THEN COALESCE(rl.DonorValue, 0) "
+                           "WHEN rl.ReceivedWeight > 0 THEN rl.DonorValue / rl.ReceivedWeight "
+                           "ELSE 0 END)::float8 AS v FROM (")
                 + kOneInput
                 + QStringLiteral(") i LEFT JOIN tblProductCat cat ON cat.ProductCatID = "
                                  "i.ProductCatID LEFT JOIN LATERAL (")

@@ -188,8 +188,7 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
     // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
     // figures are summed agency by agency, each agency's orders found through the order index,
     // so the work follows the family's orders, not the whole history.
-    const QString parent =
-        ParentAgencyID == AgencyID ? QStringLiteral("$1") : QStringLiteral("$2");
+    const QString parent = ParentAgencyID == AgencyID ? QStringLiteral("$1") : QStringLiteral("$2");
     const auto values = [&](const QString &statement) {
         QList<Variant> v{qint64(AgencyID)};
         if (statement.contains(QLatin1String("$2")))
@@ -284,14 +283,15 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
         Transaction tx(c);
         // The order is $1, the one line to recompute $2 (0: every line).
         const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
-        Recordset head = rows(
-            c, QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = $1"),
-            {qint64(OrderID)});
+        Recordset head =
+            rows(c, QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = $1"),
+                 {qint64(OrderID)});
         if (head.eof())
             throw noCurrentRecord();
 
-        if (head.Fields(QStringLiteral("OrderType")).toString().compare(
-                QLatin1String("CreditMemo"), Qt::CaseInsensitive)
+        if (head.Fields(QStringLiteral("OrderType"))
+                .toString()
+                .compare(QLatin1String("CreditMemo"), Qt::CaseInsensitive)
             == 0) {
             // Every line of a memo, from its stored price and fee; mixed products keep their
             // weight.
@@ -314,8 +314,8 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                 QStringLiteral("d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2)");
             // Lines priced by the rules: no committed stock, and not a mixed product unless the
             // web portal wrote the order.
-            const QString priced = webOrder ? QStringLiteral("TRUE")
-                                            : QStringLiteral("NOT c.Mixed");
+            const QString priced =
+                webOrder ? QStringLiteral("TRUE") : QStringLiteral("NOT c.Mixed");
             const auto inputs = [&](const char *level) {
                 return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
                                       "ProductID, ProductCatID, WarehouseID FROM l "
@@ -401,27 +401,27 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
             // Food-box lines of the whole order: weight from the unit weight, and the product's
             // override cost and fee where it has them.
             run(c,
-                QStringLiteral(
-                    "UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
-                    "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
-                + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
-                + QStringLiteral(" ELSE d.SumPCost END, "
-                                 "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
-                + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
-                                           "COALESCE(f.OverrideAmount, 0)"),
-                            money)
-                + QStringLiteral(
-                    " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
-                    "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
-                    "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
-                    "JOIN tblOrder o ON o.OrderID = d2.OrderID "
-                    "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
-                    "AND pc.ProductCatName = 'Food Box' "
-                    "JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                    "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                    "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                    "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
-                    "WHERE d.OrderDetID = f.OrderDetID"),
+                QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                               "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+                    + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
+                                money)
+                    + QStringLiteral(" ELSE d.SumPCost END, "
+                                     "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+                    + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                               "COALESCE(f.OverrideAmount, 0)"),
+                                money)
+                    + QStringLiteral(
+                        " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                        "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                        "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                        "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                        "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                        "AND pc.ProductCatName = 'Food Box' "
+                        "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                        "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                        "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                        "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
+                        "WHERE d.OrderDetID = f.OrderDetID"),
                 {qint64(OrderID)});
         }
 
@@ -457,8 +457,7 @@ long clsDataServer::Get_OrderLines(const Variant &varOrderID)
                 {qint64(varOrderID.toLong())});
             highest = long(r.Fields(0).toLong());
         });
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     return highest;
 }
 
@@ -475,8 +474,7 @@ bool clsDataServer::Update_Sum_OrderMisc(long OrderID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
-        dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {},
-                         Dialogs::Icon::None);
+        dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
 }
@@ -599,8 +597,7 @@ bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
-        dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {},
-                         Dialogs::Icon::None);
+        dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
 }
@@ -703,18 +700,18 @@ Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
         QStringLiteral("UPDATE tblFBODet f SET AllocatedQuantity = s.Allocated, "
                        "ShippedQuantity = s.Shipped, SumWeight = s.Weight, SumDV = s.DV "
                        "FROM (SELECT s.FBODetID, SUM(s.Quantity) AS Allocated, SUM(")
-        + SQLIif(QStringLiteral("s.OrderDetID <> 0"), QStringLiteral("s.Quantity"),
-                 QStringLiteral("0"))
-        + QStringLiteral(") AS Shipped, SUM(s.Weight * s.Quantity) AS Weight, COALESCE(SUM(")
-        + SQLIif(QStringLiteral("c.UseDVPerPound <> 0"),
-                 QStringLiteral("s.Weight * s.Quantity * d.DVPerPound"),
-                 QStringLiteral("s.Quantity * d.DonorValue"))
-        + QStringLiteral(
-            "), 0) AS DV FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
-            "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
-            "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
-            "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = $1) "
-            "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID"),
+            + SQLIif(QStringLiteral("s.OrderDetID <> 0"), QStringLiteral("s.Quantity"),
+                     QStringLiteral("0"))
+            + QStringLiteral(") AS Shipped, SUM(s.Weight * s.Quantity) AS Weight, COALESCE(SUM(")
+            + SQLIif(QStringLiteral("c.UseDVPerPound <> 0"),
+                     QStringLiteral("s.Weight * s.Quantity * d.DVPerPound"),
+                     QStringLiteral("s.Quantity * d.DonorValue"))
+            + QStringLiteral(
+                "), 0) AS DV FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
+                "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
+                "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+                "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = $1) "
+                "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID"),
         key);
 
     // Boxes shipped from the first required line in line order, in whole boxes; a line with

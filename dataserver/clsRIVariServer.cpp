@@ -36,11 +36,10 @@ QString withCondition(const QString &statement)
 } // namespace
 
 clsRIVariServer::clsRIVariServer(QString systemConnect)
-    : m_systemConnect(systemConnect.isEmpty()
-                          ? settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                                 QStringLiteral("Settings"),
-                                                 QStringLiteral("SYSDBPath"))
-                          : std::move(systemConnect))
+    : m_systemConnect(systemConnect.isEmpty() ? settings::getSetting(
+                          QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                          QStringLiteral("SYSDBPath"))
+                                              : std::move(systemConnect))
 {}
 
 clsRIVariServer::~clsRIVariServer()
@@ -49,8 +48,7 @@ clsRIVariServer::~clsRIVariServer()
         m_record.close();
         if (m_conn)
             m_conn->close();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 PgConnection &clsRIVariServer::connection()
@@ -99,8 +97,7 @@ Variant clsRIVariServer::RecordLockAdd(const QString &strTable, QString &strUser
 }
 
 Variant clsRIVariServer::RecordLockRemove(const QString &strTable, const QString &strUserName,
-                                          const QString &strKeyField1,
-                                          const QString &strKeyField2,
+                                          const QString &strKeyField1, const QString &strKeyField2,
                                           const QString &strKeyField3)
 {
     try {

@@ -13,7 +13,6 @@ namespace quiv {
 
 class PgConnection;
 
-
 // A reduced data server for the general-ledger connection, on a connection of its own taken
 // from connection record 1 of the system database: record locks, recordsets, statements and
 // single-record writes. It keeps its connection strings to itself; the program's business

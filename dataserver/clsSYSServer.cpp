@@ -92,9 +92,9 @@ bool clsReportServer::OpenCon_Rpt()
         auto text = [this](const char *column) {
             const Variant v = m_record.Fields(QLatin1String(column));
             if (v.isNull())
-                throw DataServerError(err::InvalidUseOfNull, kSource,
-                                      QStringLiteral("Invalid use of Null (%1)")
-                                          .arg(QLatin1String(column)));
+                throw DataServerError(
+                    err::InvalidUseOfNull, kSource,
+                    QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(column)));
             return v.toString();
         };
         m_reportsDSN = text("ReportsDSN");

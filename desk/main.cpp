@@ -36,10 +36,7 @@ void showMainWindow()
 }
 
 // The user's due reminders: the open-reminder list window.
-void showReminders()
-{
-    lists::Show_Reminders(lists::searchServicesFromGlobals());
-}
+void showReminders() { lists::Show_Reminders(lists::searchServicesFromGlobals()); }
 
 } // namespace
 

@@ -18,9 +18,9 @@ QHash<QString, QString> definedSpellings()
     static const QRegularExpression added(
         QStringLiteral(R"(ADD\s+COLUMN\s+(?:IF\s+NOT\s+EXISTS\s+)?([A-Za-z_][A-Za-z0-9_]*))"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QStringList notColumns = {
-        QStringLiteral("constraint"), QStringLiteral("primary"), QStringLiteral("unique"),
-        QStringLiteral("foreign"),    QStringLiteral("check"),   QStringLiteral("exclude")};
+    static const QStringList notColumns = {QStringLiteral("constraint"), QStringLiteral("primary"),
+                                           QStringLiteral("unique"),     QStringLiteral("foreign"),
+                                           QStringLiteral("check"),      QStringLiteral("exclude")};
     QHash<QString, QString> spelling;
     auto add = [&](const QString &name) {
         const QString lower = name.toLower();

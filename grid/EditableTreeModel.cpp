@@ -57,7 +57,6 @@ QString currencyText(double amount)
     return (amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + whole + digits.mid(point);
 }
 
-
 } // namespace
 
 QString ValueList::textOf(const Variant &value) const
@@ -91,7 +90,7 @@ struct EditableTreeModel::Band
     QList<BandColumn> columns;
     QList<int> visible;
     unsigned int tableOid = 0;
-    QString tableName; // quoted, schema-qualified
+    QString tableName;              // quoted, schema-qualified
     QHash<int, QString> attributes; // attribute number -> column name in the table
     QList<int> keyAttributes;       // the primary key, when the select holds all of it
     QList<int> relation;            // columns that relate the bands (in this band)
@@ -179,8 +178,7 @@ void EditableTreeModel::bind(const QString &source)
     done();
 }
 
-void EditableTreeModel::describeBand(Band &band, const Recordset &rs,
-                                     const QList<ColumnInfo> &info)
+void EditableTreeModel::describeBand(Band &band, const Recordset &rs, const QList<ColumnInfo> &info)
 {
     QHash<QString, QString> spelling = spellingOf(band.sql);
     for (auto it = m_spelling.cbegin(); it != m_spelling.cend(); ++it)
@@ -531,8 +529,7 @@ int EditableTreeModel::bandOf(const QModelIndex &row) const
 
 bool EditableTreeModel::isHeaderLine(const QModelIndex &index) const
 {
-    return index.isValid() && index.model() == this && index.internalPointer()
-           && index.row() == 0;
+    return index.isValid() && index.model() == this && index.internalPointer() && index.row() == 0;
 }
 
 QModelIndex EditableTreeModel::parentRow(const QModelIndex &row) const
@@ -831,10 +828,10 @@ bool EditableTreeModel::writeRow(Row *r)
                 condition = QStringLiteral("ctid = (SELECT ctid FROM %1 WHERE %2 LIMIT 1)")
                                 .arg(band.tableName, where.join(QStringLiteral(" AND ")));
             }
-            written = m_conn->query(QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
-                                        .arg(band.tableName, assignments.join(", "), condition,
-                                             back),
-                                    params);
+            written =
+                m_conn->query(QStringLiteral("UPDATE %1 SET %2 WHERE %3%4")
+                                  .arg(band.tableName, assignments.join(", "), condition, back),
+                              params);
             if (written.eof())
                 throw DataServerError(err::RowChanged, kSource,
                                       QStringLiteral("Row cannot be located for updating. Some "
@@ -967,9 +964,9 @@ bool EditableTreeModel::deleteRow(const QModelIndex &row)
                       .arg(band.tableName, where.join(QStringLiteral(" AND ")))
                 : where.join(QStringLiteral(" AND "));
         try {
-            if (m_conn->execute(QStringLiteral("DELETE FROM %1 WHERE %2")
-                                    .arg(band.tableName, condition),
-                                params)
+            if (m_conn->execute(
+                    QStringLiteral("DELETE FROM %1 WHERE %2").arg(band.tableName, condition),
+                    params)
                 == 0)
                 throw DataServerError(err::RowChanged, kSource,
                                       QStringLiteral("Row cannot be located for deleting. Some "
@@ -1220,8 +1217,7 @@ bool EditableTreeModel::setData(const QModelIndex &index, const QVariant &value,
         return editValue(index, key, list->items[item].value);
     }
     if (role == Qt::CheckStateRole && col->flag)
-        return editValue(index, key,
-                         Variant(qint64(value.toInt() == Qt::Checked ? 1 : 0)));
+        return editValue(index, key, Variant(qint64(value.toInt() == Qt::Checked ? 1 : 0)));
     if (role != Qt::EditRole)
         return false;
     const QString text = value.toString();

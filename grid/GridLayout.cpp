@@ -32,8 +32,8 @@ QByteArray GridLayout::toJson() const
         if (!band.sortColumn.isEmpty()) {
             b.insert(QStringLiteral("sortColumn"), band.sortColumn);
             b.insert(QStringLiteral("sortOrder"), band.sortDescending
-                                                     ? QStringLiteral("descending")
-                                                     : QStringLiteral("ascending"));
+                                                      ? QStringLiteral("descending")
+                                                      : QStringLiteral("ascending"));
         }
         bandArray.append(b);
     }

@@ -1,7 +1,7 @@
 #include "grid/GridView.h"
 
-#include "grid/Spelling.h"
 #include "grid/ColumnCaptions.h"
+#include "grid/Spelling.h"
 
 #include <QHash>
 #include <QHeaderView>
@@ -54,9 +54,7 @@ private:
 } // namespace
 
 GridView::GridView(QWidget *parent)
-    : QTableView(parent),
-      m_model(new RecordsetModel(this)),
-      m_proxy(new SortProxy(m_model, this)),
+    : QTableView(parent), m_model(new RecordsetModel(this)), m_proxy(new SortProxy(m_model, this)),
       m_resizeTimer(new QTimer(this))
 {
     m_proxy->setSourceModel(m_model);

@@ -46,7 +46,7 @@ public:
     // Lets events run until every row has arrived; false when the load stopped early.
     bool waitForLoad() { return m_model->waitForLoad(); }
 
-    int rowCount() const;     // rows in the view so far
+    int rowCount() const;      // rows in the view so far
     int totalRowCount() const; // rows that have arrived
     // Into the view: every row that has arrived.
     void fetchAll();

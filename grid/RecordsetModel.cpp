@@ -336,8 +336,8 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     return {};
 }
 
-bool RecordsetModel::setHeaderData(int section, Qt::Orientation orientation,
-                                   const QVariant &value, int role)
+bool RecordsetModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                   int role)
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount()
         || (role != Qt::EditRole && role != Qt::DisplayRole))

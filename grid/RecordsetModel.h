@@ -123,7 +123,7 @@ private:
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
     mutable QHash<int, QList<QVariant>> m_sortKeys;
-    QList<int> m_pageStart;   // first row of each page
+    QList<int> m_pageStart; // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;
     std::unique_ptr<Loader> m_loader;

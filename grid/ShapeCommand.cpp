@@ -12,8 +12,9 @@ ShapeCommand ShapeCommand::parse(const QString &text)
         return command;
 
     static const QRegularExpression shape(
-        QStringLiteral("^SHAPE\\s*\\{(.*)\\}\\s*AS\\s+(\\w+)\\s+APPEND\\s*\\(\\s*\\{(.*)\\}\\s*AS\\s+"
-                       "(\\w+)\\s+RELATE\\s+(.*)\\)\\s*AS\\s+\\w+$"),
+        QStringLiteral(
+            "^SHAPE\\s*\\{(.*)\\}\\s*AS\\s+(\\w+)\\s+APPEND\\s*\\(\\s*\\{(.*)\\}\\s*AS\\s+"
+            "(\\w+)\\s+RELATE\\s+(.*)\\)\\s*AS\\s+\\w+$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption
             | QRegularExpression::InvertedGreedinessOption);
     const QRegularExpressionMatch m = shape.match(trimmed);

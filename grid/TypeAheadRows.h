@@ -9,7 +9,7 @@ class TypeAheadRows
 {
 public:
     virtual ~TypeAheadRows() = default;
-    virtual int activeRow() const = 0;  // -1 when none
+    virtual int activeRow() const = 0; // -1 when none
     virtual int rowCount() const = 0;
     virtual int searchColumn() const = 0; // -1 when the grid shows no column
     virtual QString cellText(int row, int column) const = 0;

@@ -27,10 +27,10 @@ clsExtendedMatching::clsExtendedMatching(const QString &programTitle, QObject *p
     const QString title =
         programTitle.isEmpty() ? QCoreApplication::applicationName() : programTitle;
     bool ok = false;
-    const int delay = settings::getSetting(title, QStringLiteral("Settings"),
-                                           QStringLiteral("KeyDelay"))
-                          .trimmed()
-                          .toInt(&ok);
+    const int delay =
+        settings::getSetting(title, QStringLiteral("Settings"), QStringLiteral("KeyDelay"))
+            .trimmed()
+            .toInt(&ok);
     if (ok)
         Threshold = delay;
     connect(m_loop, &clsRowLoop::RowFound, this, &clsExtendedMatching::onRowFound);
@@ -158,17 +158,27 @@ void clsExtendedMatching::onRowFound(int row, const QVariant &, bool *cancel)
 int clsExtendedMatching::keyCodeOf(int qtKey)
 {
     switch (qtKey) {
-    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Backspace:
+        return vbKeyBack;
     case Qt::Key_Tab:
-    case Qt::Key_Backtab: return vbKeyTab;
-    case Qt::Key_Escape: return vbKeyEscape;
-    case Qt::Key_PageUp: return vbKeyPageUp;
-    case Qt::Key_PageDown: return vbKeyPageDown;
-    case Qt::Key_Left: return vbKeyLeft;
-    case Qt::Key_Up: return vbKeyUp;
-    case Qt::Key_Right: return vbKeyRight;
-    case Qt::Key_Down: return vbKeyDown;
-    default: return 0;
+    case Qt::Key_Backtab:
+        return vbKeyTab;
+    case Qt::Key_Escape:
+        return vbKeyEscape;
+    case Qt::Key_PageUp:
+        return vbKeyPageUp;
+    case Qt::Key_PageDown:
+        return vbKeyPageDown;
+    case Qt::Key_Left:
+        return vbKeyLeft;
+    case Qt::Key_Up:
+        return vbKeyUp;
+    case Qt::Key_Right:
+        return vbKeyRight;
+    case Qt::Key_Down:
+        return vbKeyDown;
+    default:
+        return 0;
     }
 }
 

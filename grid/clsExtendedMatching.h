@@ -39,8 +39,15 @@ class clsExtendedMatching : public QObject
 public:
     // Key codes of ProcessKeycode, as the original's keyboard events number them.
     enum KeyCode {
-        vbKeyBack = 8, vbKeyTab = 9, vbKeyEscape = 27, vbKeyPageUp = 33, vbKeyPageDown = 34,
-        vbKeyLeft = 37, vbKeyUp = 38, vbKeyRight = 39, vbKeyDown = 40,
+        vbKeyBack = 8,
+        vbKeyTab = 9,
+        vbKeyEscape = 27,
+        vbKeyPageUp = 33,
+        vbKeyPageDown = 34,
+        vbKeyLeft = 37,
+        vbKeyUp = 38,
+        vbKeyRight = 39,
+        vbKeyDown = 40,
     };
 
     // The threshold is taken from the setting "KeyDelay" (section "Settings") of the

@@ -15,10 +15,7 @@ ClosedDatesLogic::ClosedDatesLogic(Services services) : m_s(std::move(services))
 
 Dialogs &ClosedDatesLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
 
-QDate ClosedDatesLogic::today() const
-{
-    return m_s.today ? m_s.today() : QDate::currentDate();
-}
+QDate ClosedDatesLogic::today() const { return m_s.today ? m_s.today() : QDate::currentDate(); }
 
 ClosedDatesLogic::Focus ClosedDatesLogic::takeFocus()
 {
@@ -77,8 +74,7 @@ bool ClosedDatesLogic::checkInputs()
         return false;
     }
     if (closedReason.isEmpty()) {
-        dlg().inform(QStringLiteral("Closed Reason Must be Entered!"), {},
-                     Dialogs::Icon::Critical);
+        dlg().inform(QStringLiteral("Closed Reason Must be Entered!"), {}, Dialogs::Icon::Critical);
         m_focus = Focus::Reason;
         return false;
     }

@@ -142,8 +142,8 @@ const std::vector<FieldBinding> &fieldBindings()
         chk(44, "AllowPostConfirmOrderChange", "Allow changes to Confirmed Orders", 0),
         chk(45, "LockReferences", "Lock References if Auto assigned", 5),
         txt(51, "EmailServer", "EMail Server Name:", 255, 10),
-        {S::Chk, 46, "DefaultProductCoveredByGrant", "Default Product Covered by Grant to False",
-         0, 5, L::TickNot, W::FlagNot},
+        {S::Chk, 46, "DefaultProductCoveredByGrant", "Default Product Covered by Grant to False", 0,
+         5, L::TickNot, W::FlagNot},
         chk(47, "SMTPUseSSL", "SMTP Use SSL: ", 10),
         txt(52, "SMTPUserName", "SMTP User Name:", 255, 10),
         {S::Txt, 53, "SMTPPassword", "SMTP Password:", 255, 10, L::Secret, W::Secret},
@@ -179,10 +179,9 @@ const std::vector<FieldBinding> &fieldBindings()
         chk(63, "agencyPickupBeingReviewed", "Agency Pickup in Review", 14),
         txt(58, "MaxAgencyPickupQuantity", "Agency Pickup Max Quantity", 50, 14, W::Long),
         chk(64, "transformPCatWarn", "Transform: Warn if Product Cats are Different", 7),
-        chk(65, "receiptWarehouseWarn",
-            "Receipt: Warn if warehouse on last receipt is  different", 7),
-        txt(67, "MaxWeightDiffOnTransform", "Max Weight Difference on Transform", 50, 14,
-            W::Long),
+        chk(65, "receiptWarehouseWarn", "Receipt: Warn if warehouse on last receipt is  different",
+            7),
+        txt(67, "MaxWeightDiffOnTransform", "Max Weight Difference on Transform", 50, 14, W::Long),
 
         // Shown, never written.
         shownChk(35, "UseBarCode", "Use Bar Coding", 0),
@@ -216,9 +215,8 @@ const FieldBinding *bindingOf(ControlSet set, int index)
 const std::vector<const char *> &comboEntries(int index)
 {
     static const std::vector<const char *> none;
-    static const std::vector<const char *> pickup = {"1 - From Agency Masterfile",
-                                                     "2 - 24 Hours From Time of Order",
-                                                     "3 - Today's Date"};
+    static const std::vector<const char *> pickup = {
+        "1 - From Agency Masterfile", "2 - 24 Hours From Time of Order", "3 - Today's Date"};
     static const std::vector<const char *> arPosting = {"1 - Pickup Date", "2 - Confirmed Date"};
     static const std::vector<const char *> grantPosting = {"PickupDate", "GrantAppliedDate",
                                                            "ConfirmedDate"};

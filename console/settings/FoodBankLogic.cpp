@@ -95,8 +95,7 @@ QString phoneText(const QString &masked)
 
 FoodBankLogic::FoodBankLogic(Services services)
     : m_s(std::move(services)), m_closed({m_s.data, m_s.dialogs, m_s.today})
-{
-}
+{}
 
 Dialogs &FoodBankLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
 
@@ -299,8 +298,8 @@ void FoodBankLogic::loadSettingsRow()
         }
     }
     // The adjustments' posting by category makes sense only when inventory goes to the ledger.
-    chk53Enabled = isTrue(fieldOf(m_settings, "UseGLInventory"))
-                   || isTrue(fieldOf(m_settings, "PostDonated"));
+    chk53Enabled =
+        isTrue(fieldOf(m_settings, "UseGLInventory")) || isTrue(fieldOf(m_settings, "PostDonated"));
     m_remembered = txtFields[kNumber];
 }
 
@@ -343,8 +342,7 @@ bool FoodBankLogic::runChecks()
         refuse(QStringLiteral("FoodBank No cannot be blank!"), true, txt(kNumber));
         return false;
     }
-    if (txtFields[kNumber] != m_remembered
-        && Q::numberInUse(data(), txtFields[kNumber], m_key)) {
+    if (txtFields[kNumber] != m_remembered && Q::numberInUse(data(), txtFields[kNumber], m_key)) {
         refuse(QStringLiteral("This FoodBank No is already in use. Please select another!"), true,
                txt(kNumber));
         txtFields[kNumber] = m_remembered;
@@ -367,8 +365,7 @@ bool FoodBankLogic::runChecks()
     }
     double lead = 0;
     if (!readsAsNumber(txtFields[kLeadTime], &lead)) {
-        refuse(QStringLiteral("Next Monitored Lead Time Must Be A Number!"), false,
-               txt(kLeadTime));
+        refuse(QStringLiteral("Next Monitored Lead Time Must Be A Number!"), false, txt(kLeadTime));
         reset(kLeadTime, "0");
         return false;
     }
@@ -450,8 +447,8 @@ bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
     case SaveRule::Long:
     case SaveRule::Short: {
         const bool wide = b.save == SaveRule::Long;
-        const auto n = wholeNumber(txtFields[i], wide ? -2147483648LL : -32768,
-                                   wide ? 2147483647LL : 32767);
+        const auto n =
+            wholeNumber(txtFields[i], wide ? -2147483648LL : -32768, wide ? 2147483647LL : 32767);
         if (!n)
             return false;
         value = Variant(*n);
@@ -544,9 +541,7 @@ void FoodBankLogic::write()
     portal.openSaturdays = chkFields[55];
     portal.openSundays = chkFields[56];
     unsigned portalColumns = 0;
-    const auto changedAt = [this](ControlSet set, int i) {
-        return differs(*bindingOf(set, i));
-    };
+    const auto changedAt = [this](ControlSet set, int i) { return differs(*bindingOf(set, i)); };
     if (changedAt(ControlSet::Time, 0))
         portalColumns |= Q::First;
     if (changedAt(ControlSet::Time, 3))
@@ -603,8 +598,7 @@ void FoodBankLogic::write()
         if (fields.count() > 0)
             Q::writeSettings(data(), m_key, fields);
         if (portalWrite)
-            Q::writePortal(conn, portalExists, portal,
-                           portalExists ? portalColumns : Q::AllPortal);
+            Q::writePortal(conn, portalExists, portal, portalExists ? portalColumns : Q::AllPortal);
     });
 
     // What stands in the rows now is what the controls show, but for the columns passed over.
@@ -638,10 +632,7 @@ bool FoodBankLogic::cmdAction_Click(int index)
     }
 }
 
-bool FoodBankLogic::pageChosen(int)
-{
-    return !m_changed || SaveFoodBank();
-}
+bool FoodBankLogic::pageChosen(int) { return !m_changed || SaveFoodBank(); }
 
 void FoodBankLogic::Form_Deactivate()
 {

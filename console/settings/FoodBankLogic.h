@@ -38,7 +38,7 @@ public:
         clsDataServer *data = nullptr; // business database
         clsSYSServer *sys = nullptr;   // the state list; none leaves it empty
         Dialogs *dialogs = nullptr;
-        QString userName; // signed-in administrator, named in the audit row
+        QString userName;             // signed-in administrator, named in the audit row
         std::function<QDate()> today; // the closed days' today; empty: the workstation's date
     };
 
@@ -132,7 +132,7 @@ private:
     std::array<QTime, kTimeFields> m_baseTime;
     bool m_protectPassword = false; // the stored password is still in the clear
     bool m_loadedClearPassword = false;
-    QString m_secretProblem;        // why the stored password could not be read
+    QString m_secretProblem; // why the stored password could not be read
     bool m_changed = false;
     std::optional<Control> m_focus;
 };

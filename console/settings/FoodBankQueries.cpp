@@ -9,7 +9,10 @@
 namespace quiv::console::FoodBankQueries {
 namespace {
 
-Variant dateOrNull(const QDate &d) { return d.isValid() ? Variant(naiveDateTime(d)) : Variant::null(); }
+Variant dateOrNull(const QDate &d)
+{
+    return d.isValid() ? Variant(naiveDateTime(d)) : Variant::null();
+}
 
 Variant flag(bool on) { return Variant(qint64(on ? 1 : 0)); }
 
@@ -80,8 +83,8 @@ void seed(clsDataServer &data)
 {
     QStringList rows;
     for (const auto &[id, name] : standardCodeTypes())
-        rows << QStringLiteral("(%1, %2)").arg(sql::text(QLatin1String(id)),
-                                               sql::text(QLatin1String(name)));
+        rows << QStringLiteral("(%1, %2)")
+                    .arg(sql::text(QLatin1String(id)), sql::text(QLatin1String(name)));
     PgConnection &conn = data.connection();
     try {
         perform(conn, [&] {
@@ -151,10 +154,9 @@ void insertAudit(PgConnection &conn, const QString &userName, const AuditedValue
 void writeSettings(clsDataServer &data, const Variant &key, const FieldList &fields)
 {
     QList<Variant> keys;
-    data.PutRst(QStringLiteral("SELECT * FROM tblFoodBank WHERE FoodbankID = ")
-                    + sql::number(key.toLong()),
-                fields, fields.count(), QStringLiteral("Update"), {QStringLiteral("FoodBankID")},
-                1, &keys);
+    data.PutRst(
+        QStringLiteral("SELECT * FROM tblFoodBank WHERE FoodbankID = ") + sql::number(key.toLong()),
+        fields, fields.count(), QStringLiteral("Update"), {QStringLiteral("FoodBankID")}, 1, &keys);
 }
 
 void writePortal(PgConnection &conn, bool rowExists, const PortalValues &v, unsigned columns)

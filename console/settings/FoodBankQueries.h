@@ -73,8 +73,7 @@ enum PortalColumn : unsigned {
     Sundays = 16,
     AllPortal = 31,
 };
-void writePortal(PgConnection &conn, bool rowExists, const PortalValues &values,
-                 unsigned columns);
+void writePortal(PgConnection &conn, bool rowExists, const PortalValues &values, unsigned columns);
 
 // The settings audit list: every row and column, captions as the columns are spelt.
 QString auditStatement();

@@ -33,11 +33,11 @@ OptionalDateEdit::OptionalDateEdit(Kind kind, const QString &displayFormat, QWid
         QScopedValueRollback guard(m_setting, true);
         if (on) {
             const QDateTime now = nowLocal();
-            m_edit->setDateTime(m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
-                                : m_kind == Kind::Time
-                                    ? QDateTime(QDate(2000, 1, 1),
-                                                QTime(now.time().hour(), now.time().minute()))
-                                    : now);
+            m_edit->setDateTime(
+                m_kind == Kind::Date ? QDateTime(now.date(), QTime(0, 0))
+                : m_kind == Kind::Time
+                    ? QDateTime(QDate(2000, 1, 1), QTime(now.time().hour(), now.time().minute()))
+                    : now);
         }
         showValue(on);
         emit valueEdited();

@@ -42,10 +42,10 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kLeastWidth = 8190 / kTwipsPerPixel;
 constexpr int kLeastHeight = 5715 / kTwipsPerPixel;
 
-const char *const kPageCaptions[] = {
-    "General &1 ", "&Ranges ", "&Agency ", "Re&ceipt ", "&Invoice ", "General &2 ",
-    "General &3 ", "General &4 ", "&5 Accting", "OOL", "&Email Server", "Audit",
-    "Scheduling", "Closed Dates", "Data Limits"};
+const char *const kPageCaptions[] = {"General &1 ", "&Ranges ",     "&Agency ",      "Re&ceipt ",
+                                     "&Invoice ",   "General &2 ",  "General &3 ",   "General &4 ",
+                                     "&5 Accting",  "OOL",          "&Email Server", "Audit",
+                                     "Scheduling",  "Closed Dates", "Data Limits"};
 constexpr int kPages = 15;
 
 bool isMemo(int index) { return index == 23 || index == 24 || index == 25 || index == 45; }
@@ -610,8 +610,8 @@ void frmFoodBank::display()
     {
         QScopedValueRollback guard(m_showing, true);
         for (int i = 0; i < kTxtFields; ++i) {
-            const QString &value = i == 64 ? m_logic.closedDates().closedReason
-                                           : m_logic.txtFields[size_t(i)];
+            const QString &value =
+                i == 64 ? m_logic.closedDates().closedReason : m_logic.txtFields[size_t(i)];
             if (QLineEdit *line = lineEdit(i)) {
                 if (line->text() != value)
                     line->setText(value);
@@ -631,8 +631,7 @@ void frmFoodBank::display()
                 box->setCurrentIndex(box->findText(value, Qt::MatchExactly));
                 box->setEditText(value);
             } else {
-                box->setCurrentIndex(value.isEmpty() ? -1
-                                                     : box->findText(value, Qt::MatchExactly));
+                box->setCurrentIndex(value.isEmpty() ? -1 : box->findText(value, Qt::MatchExactly));
             }
         }
         for (int i = 0; i < kMskFields; ++i) {
@@ -664,9 +663,8 @@ void frmFoodBank::displayClosedDates(bool withFocus)
     dtpFields[2]->setValue(closed.closedDate.isValid() ? naiveDateTime(closed.closedDate)
                                                        : QDateTime());
     lineEdit(64)->setText(closed.closedReason);
-    dtpFields[3]->setValue(closed.closedThroughDate.isValid()
-                               ? naiveDateTime(closed.closedThroughDate)
-                               : QDateTime());
+    dtpFields[3]->setValue(
+        closed.closedThroughDate.isValid() ? naiveDateTime(closed.closedThroughDate) : QDateTime());
     for (QWidget *input : {static_cast<QWidget *>(dtpFields[2]), txtFields[64],
                            static_cast<QWidget *>(dtpFields[3])})
         input->setEnabled(closed.inputsEnabled());
@@ -856,7 +854,8 @@ frmFoodBank *ShowFoodBank(QMdiArea &area, FoodBankLogic::Services services)
         // Wide enough for every page tab where the area allows, tall enough for the longest
         // page; never below the least size of the original.
         const int tabsWidth = form->SSTab1->tabBar()->sizeHint().width() + 40;
-        sub->resize(sub->sizeHint().expandedTo(QSize(kLeastWidth, kLeastHeight))
+        sub->resize(sub->sizeHint()
+                        .expandedTo(QSize(kLeastWidth, kLeastHeight))
                         .expandedTo(QSize(std::max(1000, tabsWidth), 720))
                         .boundedTo(area.size().expandedTo(QSize(kLeastWidth, kLeastHeight))));
         QObject::connect(&area, &QMdiArea::subWindowActivated, form,

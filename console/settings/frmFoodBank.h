@@ -92,7 +92,7 @@ private:
     QString captionOf(ControlSet set, int index) const;
 
     FoodBankLogic m_logic;
-    bool m_showing = false;  // the controls are being filled: their signals are not edits
+    bool m_showing = false;   // the controls are being filled: their signals are not edits
     bool m_switching = false; // the page is changed by the window itself
     bool m_active = false;
     std::array<QLabel *, kTxtFields> m_txtLabels{};

@@ -13,8 +13,7 @@ namespace quiv::console::setup {
 namespace {
 
 const std::array<const char *, 5> kDesignedCaptions = {
-    "       &Save and Close", "       &Delete", "     &New Code Type", "    &UnDo",
-    "   New &Code"};
+    "       &Save and Close", "       &Delete", "     &New Code Type", "    &UnDo", "   New &Code"};
 
 // Rows that other rows use cannot be deleted: per form name, the key column of the row and the
 // rows that use it.
@@ -57,10 +56,7 @@ const Refusal kRefusals[] = {
      "There are Products that use this Nutrition code. Cannot Delete!"},
 };
 
-bool isEmptyValue(const Variant &v)
-{
-    return v.isEmpty() || v.isNull() || v.toString().isEmpty();
-}
+bool isEmptyValue(const Variant &v) { return v.isEmpty() || v.isNull() || v.toString().isEmpty(); }
 
 } // namespace
 
@@ -133,9 +129,7 @@ void CodeFormLogic::Form_Load()
         if (!m_undoing)
             m_rules->afterRowInsert(*this, row);
     };
-    hooks.afterRowUpdate = [this](const QModelIndex &row) {
-        m_rules->afterRowUpdate(*this, row);
-    };
+    hooks.afterRowUpdate = [this](const QModelIndex &row) { m_rules->afterRowUpdate(*this, row); };
     m_grid.setHooks(hooks);
 
     try {
@@ -184,8 +178,7 @@ void CodeFormLogic::Form_Activate()
             m_grid.setColumnStyle(0, QStringLiteral("WarehouseID"), grid::ColumnStyle::DropDown);
             m_grid.setColumnValueList(0, QStringLiteral("WarehouseID"), QStringLiteral("lstWHSE"));
         } catch (const DataServerError &e) {
-            qWarning("setup %s: warehouse list: %s", qPrintable(PassName),
-                     qPrintable(e.display()));
+            qWarning("setup %s: warehouse list: %s", qPrintable(PassName), qPrintable(e.display()));
         }
     }
     try {
@@ -358,16 +351,15 @@ QString CodeFormLogic::deletionRefusal(const QModelIndex &row) const
         if (isEmptyValue(key))
             break;
         Recordset users;
-        data().GetRst_Static(QString::fromLatin1(r.usedBy).replace(QStringLiteral("$1"),
-                                                                   sql::number(key.toLong()))
-                                 + QStringLiteral(" LIMIT 1"),
-                             users);
+        data().GetRst_Static(
+            QString::fromLatin1(r.usedBy).replace(QStringLiteral("$1"), sql::number(key.toLong()))
+                + QStringLiteral(" LIMIT 1"),
+            users);
         if (!users.eof())
             return QString::fromLatin1(r.message);
         break;
     }
-    return m_rules ? m_rules->deletionRefusal(const_cast<CodeFormLogic &>(*this), row)
-                   : QString();
+    return m_rules ? m_rules->deletionRefusal(const_cast<CodeFormLogic &>(*this), row) : QString();
 }
 
 bool CodeFormLogic::deleteSelectedRows()
@@ -439,8 +431,7 @@ void CodeFormLogic::requery()
     }
 }
 
-bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
-                                     const Variant &)
+bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &)
 {
     if (m_undoing || !m_rules->keyRulesApply())
         return true;

@@ -86,8 +86,8 @@ public:
     {
         std::function<void()> editActiveCell; // put the active cell into edit mode
         std::function<void()> moveToNextCell;
-        std::function<void()> commitEdit;     // an open editor's text into the grid
-        std::function<void()> closeWindow;    // close (runs QueryUnload)
+        std::function<void()> commitEdit;  // an open editor's text into the grid
+        std::function<void()> closeWindow; // close (runs QueryUnload)
     };
 
     explicit CodeFormLogic(SetupServices services);

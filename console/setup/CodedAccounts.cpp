@@ -85,8 +85,8 @@ public:
 
 qint64 completeReasonRows(PgConnection &conn, const QString &code)
 {
-    const QString which = code.isEmpty() ? QStringLiteral("c.CodeID <> '99'")
-                                         : QStringLiteral("c.CodeID = $1");
+    const QString which =
+        code.isEmpty() ? QStringLiteral("c.CodeID <> '99'") : QStringLiteral("c.CodeID = $1");
     return conn.execute(
         QStringLiteral("INSERT INTO tblCodeXGLAcct (CodeTypeID, CodeID, WarehouseID, PostToGL, "
                        "GLAcct) SELECT c.CodeTypeID, c.CodeID, w.WarehouseID, 1, NULL "

@@ -17,7 +17,8 @@ void configurePrinters(CodeFormLogic &form)
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("Server Printers"));
     grid::EditableTreeModel &grid = form.grid();
-    step(form, "columns", [&] { grid.setColumnHidden(0, QStringLiteral("ServerPrinterID"), true); });
+    step(form, "columns",
+         [&] { grid.setColumnHidden(0, QStringLiteral("ServerPrinterID"), true); });
     step(form, "printers", [&] {
         const QStringList queues =
             form.services().printers ? form.services().printers() : cupsPrinters();

@@ -11,9 +11,8 @@ namespace quiv::console::setup {
 namespace {
 
 const QStringList kCategoryAccounts = {QStringLiteral("GLSharedMaint"),
-                                       QStringLiteral("GLPurchCost"),
-                                       QStringLiteral("GLInventory"), QStringLiteral("GLCOGS"),
-                                       QStringLiteral("AccruedPayable")};
+                                       QStringLiteral("GLPurchCost"), QStringLiteral("GLInventory"),
+                                       QStringLiteral("GLCOGS"), QStringLiteral("AccruedPayable")};
 
 QStringList warehouseAccounts() { return kCategoryAccounts + QStringList{"GLInvAdj"}; }
 
@@ -32,7 +31,8 @@ public:
         for (const QString &key : kCategoryAccounts)
             listColumn(grid, 0, key, QStringLiteral("GLAccts"));
         listColumn(grid, 0, QStringLiteral("MiscChargeID"), QStringLiteral("MiscChargeID"));
-        grid.setColumnCaption(0, QStringLiteral("MiscChargeID"), QStringLiteral("Misc Charge Rate"));
+        grid.setColumnCaption(0, QStringLiteral("MiscChargeID"),
+                              QStringLiteral("Misc Charge Rate"));
     }
 
     // A new category needs its rows in the per-warehouse table when that table is in use.
@@ -86,8 +86,7 @@ public:
         if (form.button(1).caption != CodeFormLogic::kDelAll)
             return false;
         const SetupServices &s = form.services();
-        if (s.supportUser.isEmpty()
-            || s.userName.compare(s.supportUser, Qt::CaseInsensitive) != 0)
+        if (s.supportUser.isEmpty() || s.userName.compare(s.supportUser, Qt::CaseInsensitive) != 0)
             return true;
         if (!form.dlg().askYesNo(QStringLiteral("This will remove the ENTIRE table!  Are you "
                                                 "sure?"),
@@ -164,8 +163,8 @@ void configureProdCatWhse(CodeFormLogic &form)
     step(form, "buttons", [&] {
         form.hideChildButton();
         const SetupServices &s = form.services();
-        const bool support = !s.supportUser.isEmpty()
-                             && s.userName.compare(s.supportUser, Qt::CaseInsensitive) == 0;
+        const bool support =
+            !s.supportUser.isEmpty() && s.userName.compare(s.supportUser, Qt::CaseInsensitive) == 0;
         form.button(1).caption = support ? CodeFormLogic::kDelAll : form.button(1).caption;
         form.button(1).visible = support;
     });

@@ -41,7 +41,8 @@ void flatTable(CodeFormLogic &form, const QString &passName, const QString &capt
 
 void configureUM(CodeFormLogic &form)
 {
-    flatTable(form, QStringLiteral("Unit of Measure"), QStringLiteral("Unit of Measure Maintenance"),
+    flatTable(form, QStringLiteral("Unit of Measure"),
+              QStringLiteral("Unit of Measure Maintenance"),
               QStringLiteral("SELECT * FROM tblUnitMeasure ORDER BY UnitMeasureID"),
               QStringLiteral("UnitMeasureID"));
 }
@@ -56,14 +57,16 @@ void configureDisposition(CodeFormLogic &form)
 
 void configureNutrition(CodeFormLogic &form)
 {
-    flatTable(form, QStringLiteral("Nutrition Codes"), QStringLiteral("Nutrition Codes Maintenance"),
+    flatTable(form, QStringLiteral("Nutrition Codes"),
+              QStringLiteral("Nutrition Codes Maintenance"),
               QStringLiteral("SELECT * FROM tblNutrition ORDER BY NutritionID"),
               QStringLiteral("NutritionID"));
 }
 
 void configureBankCashAcct(CodeFormLogic &form)
 {
-    flatTable(form, QStringLiteral("Bank Cash Accts"), QStringLiteral("Bank Cash Account Maintenance"),
+    flatTable(form, QStringLiteral("Bank Cash Accts"),
+              QStringLiteral("Bank Cash Account Maintenance"),
               QStringLiteral("SELECT * FROM tblCashAcct ORDER BY CashAcct"),
               QStringLiteral("CashAcctID"));
 }

@@ -10,8 +10,8 @@ namespace quiv::console::setup {
 namespace {
 
 const char *const kCaptions[StatGroupLogic::kButtons] = {
-    "       &New Group", "       &Add Stat", "       &Save and Close", "       &Delete",
-    "       &Hide Inactive", "       &Expand", "       &Collapse"};
+    "       &New Group",     "       &Add Stat", "       &Save and Close", "       &Delete",
+    "       &Hide Inactive", "       &Expand",   "       &Collapse"};
 
 } // namespace
 
@@ -24,11 +24,10 @@ StatGroupLogic::StatGroupLogic(SetupServices services) : m_s(std::move(services)
     hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
     m_grid.setHooks(hooks);
     m_grid.setSpelling(columnSpelling());
-    QObject::connect(&m_grid, &grid::EditableTreeModel::dataError, &m_grid,
-                     [this](const QString &message) {
-                         dlg().inform(message, QStringLiteral("Data Error"),
-                                      Dialogs::Icon::Critical);
-                     });
+    QObject::connect(
+        &m_grid, &grid::EditableTreeModel::dataError, &m_grid, [this](const QString &message) {
+            dlg().inform(message, QStringLiteral("Data Error"), Dialogs::Icon::Critical);
+        });
 }
 
 Dialogs &StatGroupLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
@@ -69,8 +68,8 @@ void StatGroupLogic::ShowStatGroups()
                                 stats);
         grid::ValueList list;
         for (int r = 0; r < stats.RecordCount(); ++r)
-            list.items.append({Variant(stats.value(r, 1).toString()),
-                               stats.value(r, 2).toString()});
+            list.items.append(
+                {Variant(stats.value(r, 1).toString()), stats.value(r, 2).toString()});
         m_grid.removeValueList(QStringLiteral("Stat"));
         m_grid.setValueList(QStringLiteral("Stat"), list);
         m_grid.setColumnHidden(0, QStringLiteral("CodeTypeID"), true);

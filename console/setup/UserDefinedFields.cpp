@@ -45,8 +45,7 @@ void configureUDFields(CodeFormLogic &form)
     step(form, "buttons", [&] { form.hideChildButton(); });
     form.setCaption(QStringLiteral("User Defined"));
     grid::EditableTreeModel &grid = form.grid();
-    step(form, "columns",
-         [&] { grid.setColumnHidden(0, QStringLiteral("UserDefinedID"), true); });
+    step(form, "columns", [&] { grid.setColumnHidden(0, QStringLiteral("UserDefinedID"), true); });
     step(form, "lists", [&] {
         wordList(grid, QStringLiteral("UserDefinedType"),
                  {QStringLiteral("UserDefAgency"), QStringLiteral("UserDefDonor"),

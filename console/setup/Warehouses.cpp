@@ -63,8 +63,8 @@ public:
     {
         grid::EditableTreeModel &grid = form.grid();
         if (key.compare(QLatin1String("LocationType"), Qt::CaseInsensitive) == 0) {
-            wordList(grid, QStringLiteral("lstLocType"), {QStringLiteral("BULK"),
-                                                          QStringLiteral("PICK")});
+            wordList(grid, QStringLiteral("lstLocType"),
+                     {QStringLiteral("BULK"), QStringLiteral("PICK")});
             listColumn(grid, 1, QStringLiteral("LocationType"), QStringLiteral("lstLocType"));
             return;
         }
@@ -124,12 +124,11 @@ public:
                               Dialogs::Icon::Information);
             return;
         }
-        grid.setStoredValue(row, recv ? QStringLiteral("DefaultLocationID")
-                                      : QStringLiteral("DefaultPickLocID"),
-                            location);
-        grid.setStoredValue(row, recv ? QStringLiteral("LocationName")
-                                      : QStringLiteral("PickLocationName"),
-                            name);
+        grid.setStoredValue(
+            row, recv ? QStringLiteral("DefaultLocationID") : QStringLiteral("DefaultPickLocID"),
+            location);
+        grid.setStoredValue(
+            row, recv ? QStringLiteral("LocationName") : QStringLiteral("PickLocationName"), name);
         grid.setValue(row, key, name);
     }
 

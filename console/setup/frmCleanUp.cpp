@@ -60,9 +60,9 @@ frmCleanUp::frmCleanUp(SetupServices services, QWidget *parent)
     cmbChangeTo->setObjectName(QStringLiteral("cmbChangeTo"));
     cmbChangeTo->setEditable(true);
     cmbChangeTo->setFont(fixed);
-    grid->addWidget(new QLabel(QStringLiteral("Change the selected values above to this value ->"),
-                               this),
-                    5, 0, Qt::AlignRight);
+    grid->addWidget(
+        new QLabel(QStringLiteral("Change the selected values above to this value ->"), this), 5, 0,
+        Qt::AlignRight);
     grid->addWidget(cmbChangeTo, 5, 2);
     grid->addWidget(new QLabel(QStringLiteral("(and then delete selected values)"), this), 6, 0,
                     Qt::AlignRight);

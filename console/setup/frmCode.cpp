@@ -18,8 +18,8 @@ namespace quiv::console::setup {
 namespace {
 
 const QStyle::StandardPixmap kPictures[5] = {QStyle::SP_DialogSaveButton, QStyle::SP_TrashIcon,
-                                             QStyle::SP_FileDialogNewFolder,
-                                             QStyle::SP_ArrowBack, QStyle::SP_FileIcon};
+                                             QStyle::SP_FileDialogNewFolder, QStyle::SP_ArrowBack,
+                                             QStyle::SP_FileIcon};
 
 } // namespace
 
@@ -91,17 +91,15 @@ void frmCode::build()
     });
     connect(gridCode, &grid::EditableTreeView::escapeInEdit, this,
             [this] { m_logic.EscapeInEdit(); });
-    connect(gridCode, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
-        m_logic.deleteSelectedRows();
-    });
+    connect(gridCode, &grid::EditableTreeView::deleteKeyPressed, this,
+            [this] { m_logic.deleteSelectedRows(); });
     connect(gridCode, &grid::EditableTreeView::listPicked, this, [this](const QModelIndex &i) {
         m_logic.AfterListPick(i.sibling(i.row(), 0), m_logic.model().keyAt(i));
     });
     connect(gridCode, &grid::EditableTreeView::rowDoubleClicked, this,
             [this](const QModelIndex &i) { m_logic.DblClick(i.sibling(i.row(), 0)); });
-    connect(gridCode, &grid::EditableTreeView::characterTyped, this, [this](int ch) {
-        m_matching->ProcessKeypress(gridCode->typeAheadRows(), ch);
-    });
+    connect(gridCode, &grid::EditableTreeView::characterTyped, this,
+            [this](int ch) { m_matching->ProcessKeypress(gridCode->typeAheadRows(), ch); });
     connect(gridCode, &grid::EditableTreeView::keyCodePressed, this, [this](int key) {
         m_matching->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key));
     });

@@ -24,8 +24,12 @@ frmStatGroup::frmStatGroup(SetupServices services, QWidget *parent)
     auto *bar = new QHBoxLayout;
     bar->setSpacing(2);
     const QStyle::StandardPixmap pictures[StatGroupLogic::kButtons] = {
-        QStyle::SP_FileDialogNewFolder, QStyle::SP_FileIcon, QStyle::SP_DialogSaveButton,
-        QStyle::SP_TrashIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_ArrowDown,
+        QStyle::SP_FileDialogNewFolder,
+        QStyle::SP_FileIcon,
+        QStyle::SP_DialogSaveButton,
+        QStyle::SP_TrashIcon,
+        QStyle::SP_FileDialogDetailedView,
+        QStyle::SP_ArrowDown,
         QStyle::SP_ArrowUp};
     for (int i = 0; i < StatGroupLogic::kButtons; ++i) {
         auto *b = new QPushButton(style()->standardIcon(pictures[i]), QString(), this);
@@ -88,8 +92,8 @@ void frmStatGroup::closeEvent(QCloseEvent *event)
         for (int c = 0; c < m_logic.grid().columnCount(band); ++c) {
             const grid::BandColumn *col = m_logic.grid().columnAt(band, c);
             const int shown = int(m_logic.grid().visibleColumns(band).indexOf(c));
-            b.columns.append({col->key, shown < 0 ? -1 : gridOpen->columnWidth(shown),
-                              col->hidden, col->caption});
+            b.columns.append({col->key, shown < 0 ? -1 : gridOpen->columnWidth(shown), col->hidden,
+                              col->caption});
         }
         layout.bands.append(b);
     }

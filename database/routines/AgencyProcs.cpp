@@ -60,22 +60,23 @@ CreatorResult CreateAgencyProcs(PgConnection &conn, const RoutineContext &ctx)
                                .set(QStringLiteral("AGENCY_COLUMN_TYPES"), types)
                                .set(QStringLiteral("AGENCY_COLUMNS"), columns));
 
-    return replaceRoutines(conn, {
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive"), v),
-        all,
-        functionFrom(kFolder, QStringLiteral("procAgencyPrograms"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyContact"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyStats"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyStatsDet"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyAddr"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyMemo"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyXProdCat"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyAlt"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyXUser"), v),
-        functionFrom(kFolder, QStringLiteral("procAgencyXProgram"), v),
-    });
+    return replaceRoutines(
+        conn, {
+                  functionFrom(kFolder, QStringLiteral("procAgencysAgencys"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencysAgencysKELM"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencysAgencysInactive"), v),
+                  all,
+                  functionFrom(kFolder, QStringLiteral("procAgencyPrograms"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyContact"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyStats"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyStatsDet"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyAddr"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyMemo"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyXProdCat"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyAlt"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyXUser"), v),
+                  functionFrom(kFolder, QStringLiteral("procAgencyXProgram"), v),
+              });
 }
 
 } // namespace quiv::routines

@@ -80,9 +80,9 @@ void create(PgConnection &conn, const Routine &r)
         conn.query(QStringLiteral("SHOW check_function_bodies")).Fields(0).toString();
     conn.execute(QStringLiteral("SET LOCAL check_function_bodies = off"));
     conn.execute(r.createSql);
-    conn.execute(QStringLiteral("SET LOCAL check_function_bodies = ")
-                 + (previous == QLatin1String("off") ? QStringLiteral("off")
-                                                     : QStringLiteral("on")));
+    conn.execute(
+        QStringLiteral("SET LOCAL check_function_bodies = ")
+        + (previous == QLatin1String("off") ? QStringLiteral("off") : QStringLiteral("on")));
 }
 
 } // namespace

@@ -13,12 +13,12 @@ namespace quiv::routines {
 // Values joined into routine texts when they are created.
 struct RoutineContext
 {
-    QString customerType;   // settings row's CustomerType
+    QString customerType; // settings row's CustomerType
     bool useBarCode = false;
-    long sysID = 1;         // connection key of the record being upgraded
-    QDate upgradeDate;      // date of the upgrade
+    long sysID = 1;    // connection key of the record being upgraded
+    QDate upgradeDate; // date of the upgrade
     QString systemSchema = QStringLiteral("quivsystem");
-    QString programDir;     // the administration program's folder (site script)
+    QString programDir; // the administration program's folder (site script)
 };
 
 // What a creator could not create: one entry per failed routine, with its statement's error;

@@ -46,10 +46,7 @@ const LineView kLineViews[] = {
      "COALESCE(LogAdjust.PostedPurchaseCost, 0) <> 0"},
 };
 
-QString twinName(const QString &name)
-{
-    return QStringLiteral("qry2GL") + name.mid(5);
-}
+QString twinName(const QString &name) { return QStringLiteral("qry2GL") + name.mid(5); }
 
 QString stack(const QStringList &views)
 {
@@ -133,22 +130,21 @@ CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)
                                .set(QStringLiteral("POSTED"), QString::fromLatin1(postedAmount)))
             .trimmed();
     };
-    const QString byAgencyParts =
-        stack(posted.mid(0, 5)) + QStringLiteral("\n        UNION ALL ")
-        + paymentRows("Amount", "PostedAmount") + QStringLiteral("\n        UNION ALL ")
-        + paymentRows("Discount", "PostedDiscount");
+    const QString byAgencyParts = stack(posted.mid(0, 5)) + QStringLiteral("\n        UNION ALL ")
+                                  + paymentRows("Amount", "PostedAmount")
+                                  + QStringLiteral("\n        UNION ALL ")
+                                  + paymentRows("Discount", "PostedDiscount");
 
     const QList<Routine> combinedViews{
-        combined(QStringLiteral("qryGLInOrvindale"), QStringLiteral("still to post"),
-                 stack(toPost), acct),
+        combined(QStringLiteral("qryGLInOrvindale"), QStringLiteral("still to post"), stack(toPost),
+                 acct),
         combined(QStringLiteral("qry2GLInOrvindale"), QStringLiteral("posted"), stack(posted),
                  acct),
         combined(QStringLiteral("qry2GLByAgency"),
                  QStringLiteral("posted on orders and grants, and every payment and discount"),
                  byAgencyParts, acct),
     };
-    const Routine totals =
-        viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"), runValues(ctx));
+    const Routine totals = viewFrom(kFolder, QStringLiteral("qryProductTotalsWH"), runValues(ctx));
     const QList<Routine> all = lines + combinedViews + QList<Routine>{totals};
 
     const qsizetype first = lines.size();

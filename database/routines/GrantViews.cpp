@@ -10,9 +10,9 @@ CreatorResult CreateGrantViews(PgConnection &conn, const RoutineContext &ctx)
     const QString folder = QStringLiteral("grant");
     const TemplateValues v = runValues(ctx);
     return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryGrantU"), v),
-        viewFrom(folder, QStringLiteral("qryOrderDetU"), v),
-    });
+                                     viewFrom(folder, QStringLiteral("qryGrantU"), v),
+                                     viewFrom(folder, QStringLiteral("qryOrderDetU"), v),
+                                 });
 }
 
 } // namespace quiv::routines

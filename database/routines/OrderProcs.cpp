@@ -10,8 +10,8 @@ CreatorResult CreateOrderProcs(PgConnection &conn, const RoutineContext &ctx)
     // procUpdateAllocLimit, which calls it).
     CreatorResult result = CreateOrderViews(conn, ctx);
     QList<Routine> limits;
-    for (const char *name : {"Alloc_Limit_Remove", "Get_Alloc_Limit", "procUpdateAllocLimit",
-                             "procAllocLimitCombine"})
+    for (const char *name :
+         {"Alloc_Limit_Remove", "Get_Alloc_Limit", "procUpdateAllocLimit", "procAllocLimitCombine"})
         limits << procedureFrom(QStringLiteral("allocation"), QString::fromLatin1(name),
                                 runValues(ctx));
     result.merge(replaceRoutines(conn, limits));

@@ -11,9 +11,9 @@ CreatorResult CreateOrderViews(PgConnection &conn, const RoutineContext &ctx)
     const QString folder = QStringLiteral("orderviews");
     const TemplateValues v = runValues(ctx);
     QList<Routine> routines;
-    for (const char *name : {"qryOrderCaseCount", "qryOrderDetULog", "qryOrderSchedLocat",
-                             "qryPickLocations", "qryPickLocationsByProductWHSE",
-                             "qryPickLocationsByProductWHSEFB", "qrySchedule"})
+    for (const char *name :
+         {"qryOrderCaseCount", "qryOrderDetULog", "qryOrderSchedLocat", "qryPickLocations",
+          "qryPickLocationsByProductWHSE", "qryPickLocationsByProductWHSEFB", "qrySchedule"})
         routines << viewFrom(folder, QString::fromLatin1(name), v);
     return replaceRoutines(conn, routines);
 }

@@ -39,16 +39,17 @@ CreatorResult CreateProductProcs(PgConnection &conn, const RoutineContext &ctx)
     };
     // The list functions read qryProductTotals, which the inventory creator makes later in the
     // same upgrade; their bodies are checked when they first run.
-    return replaceRoutines(conn, {
-        viewFrom(kFolder, QStringLiteral("qryTruckLoad"), v),
-        functionFrom(kFolder, QStringLiteral("procProductProducts"), v),
-        withStock("procProductProduct", "p_ProductID integer", "p.ProductID = $1"),
-        functionFrom(kFolder, QStringLiteral("procProductProductKELM"), v),
-        withStock("procProductsCombined", "", "p.Inactive = 0"),
-        functionFrom(kFolder, QStringLiteral("procProductProductsKELM"), v),
-        withStock("procProductInactive", "", "p.Inactive <> 0"),
-        functionFrom(kFolder, QStringLiteral("procProductInventory"), v),
-    });
+    return replaceRoutines(
+        conn, {
+                  viewFrom(kFolder, QStringLiteral("qryTruckLoad"), v),
+                  functionFrom(kFolder, QStringLiteral("procProductProducts"), v),
+                  withStock("procProductProduct", "p_ProductID integer", "p.ProductID = $1"),
+                  functionFrom(kFolder, QStringLiteral("procProductProductKELM"), v),
+                  withStock("procProductsCombined", "", "p.Inactive = 0"),
+                  functionFrom(kFolder, QStringLiteral("procProductProductsKELM"), v),
+                  withStock("procProductInactive", "", "p.Inactive <> 0"),
+                  functionFrom(kFolder, QStringLiteral("procProductInventory"), v),
+              });
 }
 
 } // namespace quiv::routines

@@ -10,9 +10,9 @@ CreatorResult CreateROViews(PgConnection &conn, const RoutineContext &ctx)
     const QString folder = QStringLiteral("ro");
     const TemplateValues v = runValues(ctx);
     return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryROProductTotals"), v),
-        viewFrom(folder, QStringLiteral("qryROMakeFromTotals"), v),
-    });
+                                     viewFrom(folder, QStringLiteral("qryROProductTotals"), v),
+                                     viewFrom(folder, QStringLiteral("qryROMakeFromTotals"), v),
+                                 });
 }
 
 } // namespace quiv::routines

@@ -9,10 +9,11 @@ CreatorResult CreateReceiptViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const QString folder = QStringLiteral("receipt");
     const TemplateValues v = runValues(ctx);
-    return replaceRoutines(conn, {
-        viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID"), v),
-        viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID"), v),
-    });
+    return replaceRoutines(conn,
+                           {
+                               viewFrom(folder, QStringLiteral("qryLogAdjByLogIDProductID"), v),
+                               viewFrom(folder, QStringLiteral("qryLogQtyByLogIDProductID"), v),
+                           });
 }
 
 } // namespace quiv::routines

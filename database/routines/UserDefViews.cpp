@@ -11,8 +11,8 @@ namespace {
 const QString kFolder = QStringLiteral("userdef");
 
 // The values of one entity's fields: donors, products and grants share one text.
-Routine entityValues(const TemplateValues &v, const char *view, const char *type,
-                     const char *table, const char *key, const char *ref, const char *name)
+Routine entityValues(const TemplateValues &v, const char *view, const char *type, const char *table,
+                     const char *key, const char *ref, const char *name)
 {
     return routineFrom(Routine::Kind::View, QLatin1String(view), kFolder,
                        QStringLiteral("entityValues"),
@@ -38,14 +38,13 @@ CreatorResult CreateUserDefViews(PgConnection &conn, const RoutineContext &ctx)
 {
     const TemplateValues v = runValues(ctx);
     return replaceRoutines(
-        conn,
-        {agencyValues(v, "qryUserDefAgency1"), agencyValues(v, "uqryAgency_UserDefinedGroup"),
-         entityValues(v, "qryUserDefDonor1", "UserDefDonor", "tblDonor", "DonorID", "DonorRef",
-                      "DonorName"),
-         entityValues(v, "qryUserDefProduct1", "UserDefProduct", "tblProduct", "ProductID",
-                      "ProductRef", "ProductName"),
-         entityValues(v, "qryUserDefGrant1", "UserDefGrant", "tblGrant", "GrantID", "GrantRef",
-                      "GrantName")});
+        conn, {agencyValues(v, "qryUserDefAgency1"), agencyValues(v, "uqryAgency_UserDefinedGroup"),
+               entityValues(v, "qryUserDefDonor1", "UserDefDonor", "tblDonor", "DonorID",
+                            "DonorRef", "DonorName"),
+               entityValues(v, "qryUserDefProduct1", "UserDefProduct", "tblProduct", "ProductID",
+                            "ProductRef", "ProductName"),
+               entityValues(v, "qryUserDefGrant1", "UserDefGrant", "tblGrant", "GrantID",
+                            "GrantRef", "GrantName")});
 }
 
 } // namespace quiv::routines

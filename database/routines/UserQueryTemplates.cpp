@@ -26,16 +26,16 @@ struct TemplateRow
 
 // Template 19 opens the order and template 20 the agency of a result row.
 const TemplateRow kTemplates[] = {
-    {1, "uqryDonors_Basic", "DonorID", "Donors Basic", "Displays all of the Donor fields",
-     "Donor", "Donors Basic"},
+    {1, "uqryDonors_Basic", "DonorID", "Donors Basic", "Displays all of the Donor fields", "Donor",
+     "Donors Basic"},
     {2, "uqryAgency_Basic", "AgencyID", "Agency Basic", "Displays All Agency Fields", "Agency",
      "Agency Basic"},
-    {3, "uqryGrants_Basic", "GrantID", "Grants Basic", "Displays all of the Grant fields",
-     "Grant", "Grants Basic"},
+    {3, "uqryGrants_Basic", "GrantID", "Grants Basic", "Displays all of the Grant fields", "Grant",
+     "Grants Basic"},
     {4, "uqryReceipts_Receipts", "LogID", "Receipts", "Displays all of the Receipts fields",
      "Receipt", "Receipts"},
-    {5, "uqryProducts_Basic", "ProductID", "Products Basic",
-     "Displays all of the Product fields", "Product", "Products Basic"},
+    {5, "uqryProducts_Basic", "ProductID", "Products Basic", "Displays all of the Product fields",
+     "Product", "Products Basic"},
     {6, "uqryOrders_Basic", "OrderID", "Orders Basic", "Display Order fields", "Orders",
      "Orders Basic"},
     {7, "uqryAgency_MembershipFee", "AgencyID", "Agency Membership Fee",
@@ -55,16 +55,16 @@ const TemplateRow kTemplates[] = {
     {14, "uqryInventory", "ProductID", "Inventory", "Displays Inventory", "Product", "Inventory"},
     {15, "uqryGrants_Agencies", "GrantID", "Grants Agencies", "Displays Grant and Agency", "Grant",
      "Grants Agencies"},
-    {16, "uqryAgency_Contacts", "AgencyID", "Agency Contacts", "Displays Agency Contacts",
-     "Agency", "Agency Contacts"},
+    {16, "uqryAgency_Contacts", "AgencyID", "Agency Contacts", "Displays Agency Contacts", "Agency",
+     "Agency Contacts"},
     {17, "uqryOrder_DetailsWCosts", "OrderID", "Order Details W/Costs",
      "Displays Order Details with Costs", "Orders", "Order Details W/Costs"},
     {18, "uqryAgency_Stats", "AgencyID", "Agency Statistics", "Displays Agency Statistics",
      "Agency", "Agency Statistics"},
     {19, "uqryReceipt_To_Order", "OrderID", "Receipts-To-Orders",
      "Displays Product Info From Donor through Agency", "Orders", "Receipts-To-Orders"},
-    {20, "uqryAllocations", "AgencyID", "Allocations", "Displays Allocation Information",
-     "Agency", "Allocations"},
+    {20, "uqryAllocations", "AgencyID", "Allocations", "Displays Allocation Information", "Agency",
+     "Allocations"},
 };
 
 // Pick lists: a query whose first column (ListField) is shown and whose second (BoundColumn)
@@ -156,14 +156,11 @@ QList<Det> details(int id, const ViewContext &vc)
                 d("Originated", receiptTypes())};
     case 5: {
         const char *productType = vc.kelm ? "Sub-Category" : vc.wlb ? "Product Type" : "FA Type";
-        QList<Det> rows = {d("Unit of Meas", units()),
-                           d(productType, codes("PrSecHar")),
-                           d("Category", categories()),
-                           d("Storage", codes("PrStr")),
-                           d("Class", codes("PrCls")),
-                           d("Cycle Count", codes("PrCyc")),
-                           d("Disposition", dispositions()),
-                           d("NutritionDescription", nutrition())};
+        QList<Det> rows = {
+            d("Unit of Meas", units()),       d(productType, codes("PrSecHar")),
+            d("Category", categories()),      d("Storage", codes("PrStr")),
+            d("Class", codes("PrCls")),       d("Cycle Count", codes("PrCyc")),
+            d("Disposition", dispositions()), d("NutritionDescription", nutrition())};
         if (vc.standard())
             rows.append(d("FA Product Cat", networkCategories()));
         return rows;
@@ -193,8 +190,7 @@ QList<Det> details(int id, const ViewContext &vc)
     case 9:
     case 10:
         return {d("County Code", codes("AgCounty")),
-                d(id == 9 ? "Agency Type" : "Type", codes("AgTyp")),
-                d("Group", codes("AgGrp")),
+                d(id == 9 ? "Agency Type" : "Type", codes("AgTyp")), d("Group", codes("AgGrp")),
                 d("Activity Code", codes("AgActivity"))};
     case 11:
         return {d("WarehouseName", warehouses()), d("Category", categories())};

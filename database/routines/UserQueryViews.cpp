@@ -26,8 +26,8 @@ CreatorResult CreateUserQueryViews(PgConnection &conn, const RoutineContext &ctx
     {
         const char *view;
         Kind kind;
-        const char *file;  // nullptr: the view's own name
-        int templateID;    // 0: none
+        const char *file; // nullptr: the view's own name
+        int templateID;   // 0: none
     };
     const Block blocks[] = {
         {"uqryAllocations", Plain, nullptr, 20},

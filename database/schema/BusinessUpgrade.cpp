@@ -22,10 +22,7 @@ namespace {
 
 const QString kFolder = QStringLiteral("business");
 
-QString lc(const char *s)
-{
-    return QString::fromLatin1(s).toLower();
-}
+QString lc(const char *s) { return QString::fromLatin1(s).toLower(); }
 
 // Objects whose creation guards a conversion, and objects of earlier versions that go.
 Owned guardedObjects()
@@ -129,9 +126,9 @@ bool BusinessUpgrade::tables()
 {
     Owned owned = guardedObjects();
     // A physical-count table without its present key is rebuilt whole by its own stage.
-    if (m_target.hasTable(QStringLiteral("tblLogPhyInv")) &&
-        !m_target.hasConstraint(QStringLiteral("tblLogPhyInv"),
-                                QStringLiteral("PK_tblLogPhyInv_1")))
+    if (m_target.hasTable(QStringLiteral("tblLogPhyInv"))
+        && !m_target.hasConstraint(QStringLiteral("tblLogPhyInv"),
+                                   QStringLiteral("PK_tblLogPhyInv_1")))
         owned.tables << QStringLiteral("tbllogphyinv");
     return m_runner->run(QStringLiteral("tables"), [&](Stage &s) { syncTables(s, owned); });
 }
@@ -216,8 +213,8 @@ bool BusinessUpgrade::conversionsAndRepairs()
             if (values.isEmpty())
                 return;
             s.exec(QStringLiteral("INSERT INTO tblFADonor (FADonorRef, FADonorName, EffectiveDate) "
-                                  "VALUES ") +
-                   values.join(QStringLiteral(", ")));
+                                  "VALUES ")
+                   + values.join(QStringLiteral(", ")));
             values.clear();
         };
         for (const QString &line : ids) {
@@ -650,8 +647,8 @@ bool BusinessUpgrade::closingSteps()
                     "'rptSHBlueReceiptDetail.rpt', 'rptSHBlueReceiptSum.rpt', "
                     "'rptReceiptsByA2HProdCat.rpt', 'rptDistByCountyForSharedServ.rpt')");
                 execAll(s, {QStringLiteral("DELETE FROM tblReportDet d USING tblReport r "
-                                           "WHERE d.ReportID = r.ReportID AND r.FileName IN ") +
-                                files,
+                                           "WHERE d.ReportID = r.ReportID AND r.FileName IN ")
+                                + files,
                             QStringLiteral("DELETE FROM tblReport WHERE FileName IN ") + files});
             }
         }))

@@ -41,7 +41,7 @@ WHERE n.nspname = $1
 ORDER BY 1, 2, 8, 3
 )");
 
-template <typename T>
+template<typename T>
 const T *findByName(const QList<T> &list, const QString &name)
 {
     for (const T &item : list)
@@ -50,7 +50,7 @@ const T *findByName(const QList<T> &list, const QString &name)
     return nullptr;
 }
 
-template <typename T>
+template<typename T>
 void putByName(QList<T> &list, const T &item)
 {
     for (T &existing : list)
@@ -61,7 +61,7 @@ void putByName(QList<T> &list, const T &item)
     list.append(item);
 }
 
-template <typename T>
+template<typename T>
 void removeByName(QList<T> &list, const QString &name)
 {
     list.removeIf([&](const T &i) { return i.name.compare(name, Qt::CaseInsensitive) == 0; });
@@ -76,18 +76,12 @@ QString indexBody(const QString &definition)
 
 } // namespace
 
-const ColumnDef *TableDef::column(const QString &n) const
-{
-    return findByName(columns, n);
-}
+const ColumnDef *TableDef::column(const QString &n) const { return findByName(columns, n); }
 const ConstraintDef *TableDef::constraint(const QString &n) const
 {
     return findByName(constraints, n);
 }
-const IndexDef *TableDef::index(const QString &n) const
-{
-    return findByName(indexes, n);
-}
+const IndexDef *TableDef::index(const QString &n) const { return findByName(indexes, n); }
 
 bool TableDef::hasColumns(const QStringList &names) const
 {
@@ -143,10 +137,7 @@ Catalog Catalog::read(PgConnection &conn, const QString &schema)
     return cat;
 }
 
-bool Catalog::hasTable(const QString &t) const
-{
-    return m_tables.contains(t.toLower());
-}
+bool Catalog::hasTable(const QString &t) const { return m_tables.contains(t.toLower()); }
 
 bool Catalog::hasColumn(const QString &t, const QString &c) const
 {
@@ -160,10 +151,7 @@ bool Catalog::hasConstraint(const QString &t, const QString &c) const
     return def && def->constraint(c);
 }
 
-bool Catalog::hasIndex(const QString &name) const
-{
-    return m_indexNames.contains(name.toLower());
-}
+bool Catalog::hasIndex(const QString &name) const { return m_indexNames.contains(name.toLower()); }
 
 const TableDef *Catalog::table(const QString &name) const
 {

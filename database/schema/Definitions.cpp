@@ -15,10 +15,7 @@ namespace quiv::schema {
 
 namespace {
 
-QString resourceDir(const QString &folder)
-{
-    return QStringLiteral(":/schema/") + folder;
-}
+QString resourceDir(const QString &folder) { return QStringLiteral(":/schema/") + folder; }
 
 QMutex g_cacheMutex;
 QHash<QString, Catalog> g_cache;

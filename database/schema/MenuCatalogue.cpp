@@ -229,18 +229,9 @@ const QList<QPair<QString, QString>> kOnceCaptions = {
 
 } // namespace
 
-const QList<Row> &baseRows()
-{
-    return kBase;
-}
-const QList<Row> &insertedRows()
-{
-    return kInserted;
-}
-const QList<QPair<QString, QString>> &onceCaptions()
-{
-    return kOnceCaptions;
-}
+const QList<Row> &baseRows() { return kBase; }
+const QList<Row> &insertedRows() { return kInserted; }
+const QList<QPair<QString, QString>> &onceCaptions() { return kOnceCaptions; }
 
 Row inserted(const QString &id)
 {

@@ -37,8 +37,7 @@ void ensurePortalLogin(Stage &stage, const QString &login, const QString &passwo
 void grantPortalLoginRights(Stage &stage, const QString &login)
 {
     if (login.isEmpty()
-        || stage.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login})
-               .eof())
+        || stage.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = $1"), {login}).eof())
         return;
     const QString role = sql::identifier(login);
     const QString schema = sql::identifier(stage.schema());

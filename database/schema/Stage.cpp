@@ -77,8 +77,8 @@ void Stage::createTable(const QString &table, const QSet<QString> &skipColumns,
     });
     made.indexes.clear();
     for (const IndexDef &i : ref.indexes) {
-        if (skipConstraints.contains(i.name.toLower()) || m_target.hasIndex(i.name) ||
-            !made.hasColumns(i.columns))
+        if (skipConstraints.contains(i.name.toLower()) || m_target.hasIndex(i.name)
+            || !made.hasColumns(i.columns))
             continue;
         sql += QStringLiteral(";\n") + ddl::createIndex(m_schema, ref.name, i);
         made.indexes << i;
@@ -125,8 +125,8 @@ void Stage::addKeys(const QString &table, const QSet<QString> &skip)
     }
     for (const IndexDef &i : ref.indexes) {
         const TableDef *t = m_target.table(table);
-        if (skip.contains(i.name.toLower()) || m_target.hasIndex(i.name) ||
-            !t->hasColumns(i.columns))
+        if (skip.contains(i.name.toLower()) || m_target.hasIndex(i.name)
+            || !t->hasColumns(i.columns))
             continue;
         if (tolerate(ddl::createIndex(m_schema, ref.name, i),
                      QStringLiteral("index %1 of %2").arg(i.name, ref.name)))
@@ -218,11 +218,11 @@ ORDER BY level, name)");
 
     for (saved.MoveFirst(); !saved.eof(); saved.MoveNext()) {
         const QString options = saved.Fields(QStringLiteral("options")).toString();
-        QString view = QStringLiteral("CREATE VIEW %1%2 AS %3")
-                           .arg(saved.Fields(QStringLiteral("name")).toString(),
-                                options.isEmpty() ? QString()
-                                                  : QStringLiteral(" WITH (%1)").arg(options),
-                                saved.Fields(QStringLiteral("definition")).toString());
+        QString view =
+            QStringLiteral("CREATE VIEW %1%2 AS %3")
+                .arg(saved.Fields(QStringLiteral("name")).toString(),
+                     options.isEmpty() ? QString() : QStringLiteral(" WITH (%1)").arg(options),
+                     saved.Fields(QStringLiteral("definition")).toString());
         const QString grants = saved.Fields(QStringLiteral("grants")).toString();
         if (!grants.isEmpty())
             view += QStringLiteral("; ") + grants;

@@ -178,8 +178,8 @@ UpgradeReport SystemUpgrade::run()
         QStringList values;
         for (const char *state : kStates)
             values << QStringLiteral("('%1')").arg(QLatin1String(state));
-        s.exec(QStringLiteral("INSERT INTO tblStateAbbr (StateID) VALUES ") +
-               values.join(QStringLiteral(", ")));
+        s.exec(QStringLiteral("INSERT INTO tblStateAbbr (StateID) VALUES ")
+               + values.join(QStringLiteral(", ")));
         s.conversion(QStringLiteral("state abbreviations"));
     });
 
@@ -449,10 +449,10 @@ void SystemUpgrade::userSteps(StageRunner &r)
         auto arrayOf = [](const QStringList &items) {
             QStringList quoted;
             for (QString item : items)
-                quoted << QLatin1Char('"') +
-                              item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
-                                  .replace(QLatin1Char('"'), QStringLiteral("\\\"")) +
-                              QLatin1Char('"');
+                quoted << QLatin1Char('"')
+                              + item.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+                                    .replace(QLatin1Char('"'), QStringLiteral("\\\""))
+                              + QLatin1Char('"');
             return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
         };
         for (; !users.eof(); users.MoveNext()) {

@@ -59,9 +59,9 @@ QString requiredFlagColumn(const QString &tagType)
 {
     const QString column = fieldName(tagType);
     if (column.isEmpty())
-        throw DataServerError(err::InvalidProcedureCall, kSource,
-                              QStringLiteral("The tag type '%1' has no printer flag column.")
-                                  .arg(tagType));
+        throw DataServerError(
+            err::InvalidProcedureCall, kSource,
+            QStringLiteral("The tag type '%1' has no printer flag column.").arg(tagType));
     return column;
 }
 
@@ -92,9 +92,9 @@ short printerLanguage(PgConnection &db, const QString &queue, long warehouseID)
                                              "printer.")
                                   .arg(queue));
     if (r.Fields(0).isNull())
-        throw DataServerError(err::InvalidUseOfNull, kSource,
-                              QStringLiteral("The printer queue '%1' has no printer language.")
-                                  .arg(queue));
+        throw DataServerError(
+            err::InvalidUseOfNull, kSource,
+            QStringLiteral("The printer queue '%1' has no printer language.").arg(queue));
     const qint64 lingo = r.Fields(0).toLong();
     if (lingo != IPL && lingo != ZPL)
         throw DataServerError(err::InvalidProcedureCall, kSource,
@@ -107,7 +107,7 @@ short printerLanguage(PgConnection &db, const QString &queue, long warehouseID)
 
 // The mixed-product and information tags print the address of the printer warehouse.
 WriterResult writeLabels(clsDataServer &ds, const TagKind &kind, short lingo, Recordset &rows,
-                   const LabelJob &job, long warehouseID, const QString &twoD)
+                         const LabelJob &job, long warehouseID, const QString &twoD)
 {
     const QString type = QLatin1String(kind.type);
     PgConnection &db = ds.connection();
@@ -139,15 +139,15 @@ void writeSpoolFile(const QString &path, const QString &text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DataServerError(75, kSource,
-                              QStringLiteral("Path/File access error: %1 (%2)")
-                                  .arg(path, file.errorString()));
+        throw DataServerError(
+            75, kSource,
+            QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     QStringEncoder latin1(QStringEncoder::Latin1);
     const QByteArray bytes = latin1.encode(text + QStringLiteral("\r\n"));
     if (file.write(bytes) != bytes.size() || !file.flush())
-        throw DataServerError(75, kSource,
-                              QStringLiteral("Path/File access error: %1 (%2)")
-                                  .arg(path, file.errorString()));
+        throw DataServerError(
+            75, kSource,
+            QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     file.close();
 }
 
@@ -166,18 +166,18 @@ void runPrintCommand(const QString &spoolFile, const QString &queue)
     if (!process.waitForFinished(kPrintCommandWaitMs)) {
         process.kill();
         process.waitForFinished();
-        throw DataServerError(err::InvalidProcedureCall, kSource,
-                              QStringLiteral("The print command '%1' did not finish.")
-                                  .arg(command.program));
+        throw DataServerError(
+            err::InvalidProcedureCall, kSource,
+            QStringLiteral("The print command '%1' did not finish.").arg(command.program));
     }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         const QString output = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        throw DataServerError(err::InvalidProcedureCall, kSource,
-                              QStringLiteral("The print command '%1' failed (exit code %2)%3")
-                                  .arg(command.program)
-                                  .arg(process.exitCode())
-                                  .arg(output.isEmpty() ? QStringLiteral(".")
-                                                        : QStringLiteral(": ") + output));
+        throw DataServerError(
+            err::InvalidProcedureCall, kSource,
+            QStringLiteral("The print command '%1' failed (exit code %2)%3")
+                .arg(command.program)
+                .arg(process.exitCode())
+                .arg(output.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + output));
     }
 }
 
@@ -227,8 +227,8 @@ QString bcPrinter(PgConnection &db, Dialogs &dialogs, long warehouseID, const QS
     return {};
 }
 
-QString twoDFlag(PgConnection &db, const QString &column, long warehouseID,
-                 const QString &userName, const QString &tagType)
+QString twoDFlag(PgConnection &db, const QString &column, long warehouseID, const QString &userName,
+                 const QString &tagType)
 {
     const QString flagColumn = requiredFlagColumn(tagType);
     const auto own = usersQueue(db, warehouseID, userName, tagType);
@@ -256,11 +256,11 @@ QString twoDFlag(PgConnection &db, const QString &column, long warehouseID,
 
 PrintCommand printCommand(const QString &spoolFile, const QString &queue)
 {
-    const QString setting = settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                                 QStringLiteral("Settings"), kPrintCommandKey,
-                                                 kDefaultPrintCommand);
-    QStringList parts = QProcess::splitCommand(setting.trimmed().isEmpty() ? kDefaultPrintCommand
-                                                                           : setting);
+    const QString setting =
+        settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                             kPrintCommandKey, kDefaultPrintCommand);
+    QStringList parts =
+        QProcess::splitCommand(setting.trimmed().isEmpty() ? kDefaultPrintCommand : setting);
     // Placeholders are filled per argument, so a queue or path with blanks stays one argument.
     for (QString &part : parts)
         part.replace(QLatin1String("<queue>"), queue).replace(QLatin1String("<file>"), spoolFile);
@@ -283,9 +283,9 @@ bool printLabel(clsDataServer &ds, const LabelJob &job, QString &twoDSetting)
         }
         const TagKind *kind = kindOf(job.tagType);
         if (!kind)
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("There is no label of the type '%1'.")
-                                      .arg(job.tagType));
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("There is no label of the type '%1'.").arg(job.tagType));
 
         long warehouseID = job.warehouseID;
         if (warehouseID == 0) {
@@ -297,10 +297,9 @@ bool printLabel(clsDataServer &ds, const LabelJob &job, QString &twoDSetting)
         }
 
         PgConnection &db = ds.connection();
-        const QString queue = job.queueName.isEmpty()
-                                  ? bcPrinter(db, dialogs, warehouseID, job.userName,
-                                              job.tagType, false)
-                                  : job.queueName;
+        const QString queue = job.queueName.isEmpty() ? bcPrinter(db, dialogs, warehouseID,
+                                                                  job.userName, job.tagType, false)
+                                                      : job.queueName;
         if (queue.isEmpty())
             return false;
 

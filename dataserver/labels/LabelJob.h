@@ -25,14 +25,14 @@ QString bcPrinter(PgConnection &db, Dialogs &dialogs, long warehouseID, const QS
 // The 2-D flag `column` (PalletLabel2D, PickingLabel2D, OrderPalletLabel2D, SchedLocatLabel2D)
 // of the queue the user would get, as "True" or "False"; empty when the warehouse has no
 // printer for the tag type. Raises when the user's own queue is no such printer.
-QString twoDFlag(PgConnection &db, const QString &column, long warehouseID,
-                 const QString &userName, const QString &tagType);
+QString twoDFlag(PgConnection &db, const QString &column, long warehouseID, const QString &userName,
+                 const QString &tagType);
 
 struct LabelJob
 {
     QString userName;
     QString tagType;
-    QString select;   // the query of the label rows; every one has a WarehouseID column
+    QString select;       // the query of the label rows; every one has a WarehouseID column
     long warehouseID = 0; // 0: the WarehouseID of the first row
     long qty = 0;         // copies, for mixed-product and product information tags
     QString queueName;    // empty: the printer choice above

@@ -121,10 +121,7 @@ QString standardLabelZPL(const QStringList &positions)
     return out + QStringLiteral("^XZ");
 }
 
-QString WriterFailure::message() const
-{
-    return error.display() + QStringLiteral("\r\n") + member;
-}
+QString WriterFailure::message() const { return error.display() + QStringLiteral("\r\n") + member; }
 
 WriterResult runWriter(const char *memberName, const char *tagTypeName, short lingo,
                        const std::function<void(QString &out)> &body)
@@ -142,10 +139,10 @@ WriterResult runWriter(const char *memberName, const char *tagTypeName, short li
     } catch (const DataServerError &e) {
         result.failure = WriterFailure{e, member, tagType};
     } catch (const std::exception &e) {
-        result.failure = WriterFailure{
-            DataServerError(err::InvalidProcedureCall, QStringLiteral("QUIVDataServer"),
-                            QString::fromLocal8Bit(e.what())),
-            member, tagType};
+        result.failure = WriterFailure{DataServerError(err::InvalidProcedureCall,
+                                                       QStringLiteral("QUIVDataServer"),
+                                                       QString::fromLocal8Bit(e.what())),
+                                       member, tagType};
     }
     return result;
 }

@@ -33,11 +33,11 @@ WriterResult agencyTag(short lingo, const Recordset &rows);
 WriterResult donorTag(short lingo, const Recordset &rows);
 // `qty` copies of the case tag of the current row, each followed by a product information tag
 // when the product asks for one after a receipt or a transform (`source`).
-WriterResult mixedProductTag(PgConnection &db, short lingo, const Recordset &rows,
-                             long warehouseID, long qty, const QString &source);
+WriterResult mixedProductTag(PgConnection &db, short lingo, const Recordset &rows, long warehouseID,
+                             long qty, const QString &source);
 // `qty` copies of the product's information tag, both details on it.
-WriterResult productInfoTag(PgConnection &db, short lingo, const Recordset &rows,
-                            long warehouseID, long qty);
+WriterResult productInfoTag(PgConnection &db, short lingo, const Recordset &rows, long warehouseID,
+                            long qty);
 // One information tag with the detail that `source` ("RECEIPT" or "TRANSFORM") asks for; empty
 // text when it asks for none.
 WriterResult productInfoProcessTag(PgConnection &db, short lingo, const Recordset &rows,

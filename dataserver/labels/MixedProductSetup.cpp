@@ -23,24 +23,24 @@ QString mixedProductQuery(const MixedProductCase &c)
            // The weight as the tag prints it and the bar code carries it: with a point.
            + sql::text(valueText(Variant(c.caseWeight))) + QStringLiteral(" AS CaseWeight ");
     if (pallet)
-        sql += QStringLiteral(
-                   "FROM tblWarehouse INNER JOIN tblPallet "
-                   "ON tblWarehouse.WarehouseID = tblPallet.WarehouseID "
-                   "INNER JOIN tblProduct ON tblPallet.ProductID = tblProduct.ProductID "
-                   "INNER JOIN tblLogDetDet ON tblPallet.PalletID = tblLogDetDet.PalletID "
-                   "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
-                   "WHERE tblPallet.PalletID = ")
-               + sql::number(qint64(c.palletID))
-               + QStringLiteral(" ORDER BY tblLogDetDet.LogDetDetID");
+        sql +=
+            QStringLiteral("FROM tblWarehouse INNER JOIN tblPallet "
+                           "ON tblWarehouse.WarehouseID = tblPallet.WarehouseID "
+                           "INNER JOIN tblProduct ON tblPallet.ProductID = tblProduct.ProductID "
+                           "INNER JOIN tblLogDetDet ON tblPallet.PalletID = tblLogDetDet.PalletID "
+                           "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
+                           "WHERE tblPallet.PalletID = ")
+            + sql::number(qint64(c.palletID))
+            + QStringLiteral(" ORDER BY tblLogDetDet.LogDetDetID");
     else
-        sql += QStringLiteral(
-                   "FROM tblLog INNER JOIN tblWarehouse "
-                   "ON tblLog.WarehouseID = tblWarehouse.WarehouseID "
-                   "INNER JOIN tblLogDetDet ON tblLog.LogID = tblLogDetDet.LogID "
-                   "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                   "WHERE tblLog.LogID = ")
-               + sql::number(qint64(c.logID)) + QStringLiteral(" AND tblProduct.ProductID = ")
-               + sql::number(qint64(c.productID));
+        sql +=
+            QStringLiteral("FROM tblLog INNER JOIN tblWarehouse "
+                           "ON tblLog.WarehouseID = tblWarehouse.WarehouseID "
+                           "INNER JOIN tblLogDetDet ON tblLog.LogID = tblLogDetDet.LogID "
+                           "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                           "WHERE tblLog.LogID = ")
+            + sql::number(qint64(c.logID)) + QStringLiteral(" AND tblProduct.ProductID = ")
+            + sql::number(qint64(c.productID));
     return sql;
 }
 

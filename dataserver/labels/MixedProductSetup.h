@@ -18,7 +18,7 @@ struct MixedProductCase
     long warehouseID = 0;
     long palletID = 0;
     double caseWeight = 0;
-    long qty = 0; // copies of the case tag
+    long qty = 0;   // copies of the case tag
     QString source; // "RECEIPT", "TRANSFORM" or empty
 };
 

@@ -20,23 +20,27 @@ const QString kSource = QStringLiteral("QUIVDataServer");
 enum class CaseKind { AgencyHeader, StorageSelection, StorageOrder, Case, EndOfOrder };
 
 // Language 1 field commands of formats 4 to 7 (storage headers share format 5).
-const std::array<const char *, 7> kHeaderFields = {
-    "H0;o182,12;f3;c25;h17;w17;d0,30;", "H1;o182,412;f3;c25;h17;w17;d0,30;",
-    "H2;o142,12;f3;c25;h12;w12;d0,50;", "H3;o112,12;f3;c25;h12;w12;d0,30;",
-    "H4;o82,32;f3;c25;h12;w12;d0,30;",  "H5;o82,332;f3;c25;h12;w12;d0,30;",
-    "L6;o200,0;f3; l999;w8;"};
+const std::array<const char *, 7> kHeaderFields = {"H0;o182,12;f3;c25;h17;w17;d0,30;",
+                                                   "H1;o182,412;f3;c25;h17;w17;d0,30;",
+                                                   "H2;o142,12;f3;c25;h12;w12;d0,50;",
+                                                   "H3;o112,12;f3;c25;h12;w12;d0,30;",
+                                                   "H4;o82,32;f3;c25;h12;w12;d0,30;",
+                                                   "H5;o82,332;f3;c25;h12;w12;d0,30;",
+                                                   "L6;o200,0;f3; l999;w8;"};
 const std::array<const char *, 11> kCaseFields = {
-    "H0;o182,12;f3;c25;h17;w17;d0,30;",  "H1;o182,272;f3;c25;h17;w17;d0,30;",
-    "H2;o182,542;f3;c25;h17;w17;d0,30;", "H3;o142,12;f3;c25;h12;w12;d0,50;",
-    "H4;o142,412;f3;c25;h12;w12;d0,50;", "H5;o142,782;f3;c25;h15;w15;d0,50;",
-    "H6;o112,12;f3;c25;h12;w12;d0,30;",  "H7;o82,12;f3;c25;h12;w12;d0,30;",
-    "H8;o82,112;f3;c25;h12;w12;d0,30;",  "H9;o52,12;f3;c25;h12;w12;d0,30;",
+    "H0;o182,12;f3;c25;h17;w17;d0,30;",        "H1;o182,272;f3;c25;h17;w17;d0,30;",
+    "H2;o182,542;f3;c25;h17;w17;d0,30;",       "H3;o142,12;f3;c25;h12;w12;d0,50;",
+    "H4;o142,412;f3;c25;h12;w12;d0,50;",       "H5;o142,782;f3;c25;h15;w15;d0,50;",
+    "H6;o112,12;f3;c25;h12;w12;d0,30;",        "H7;o82,12;f3;c25;h12;w12;d0,30;",
+    "H8;o82,112;f3;c25;h12;w12;d0,30;",        "H9;o52,12;f3;c25;h12;w12;d0,30;",
     "B10;o112,362;f3;h80;w2;c1,1;i0;r1;d0,11;"};
-const std::array<const char *, 7> kEndFields = {
-    "H0;o182,12;f3;c25;h17;w17;d0,30;", "H1;o182,412;f3;c25;h17;w17;d0,30;",
-    "H2;o142,12;f3;c25;h12;w12;d0,50;", "H3;o112,12;f3;c25;h12;w12;d0,30;",
-    "H4;o82,12;f3;c25;h12;w12;d0,30;",  "H5;o82,332;f3;c25;h12;w12;d0,30;",
-    "L6;o200,0;f3; l999;w8;"};
+const std::array<const char *, 7> kEndFields = {"H0;o182,12;f3;c25;h17;w17;d0,30;",
+                                                "H1;o182,412;f3;c25;h17;w17;d0,30;",
+                                                "H2;o142,12;f3;c25;h12;w12;d0,50;",
+                                                "H3;o112,12;f3;c25;h12;w12;d0,30;",
+                                                "H4;o82,12;f3;c25;h12;w12;d0,30;",
+                                                "H5;o82,332;f3;c25;h12;w12;d0,30;",
+                                                "L6;o200,0;f3; l999;w8;"};
 
 // Language 2 field commands, one per line of each label kind.
 const char *const kAgencyZPL[] = {"^FO12,42^A0,N,34,34^FD",  "^FO412,42^A0,N,34,34^FD",
@@ -49,15 +53,15 @@ const char *const kStorageOrderZPL[] = {"^FO12,32^A0,N,34,34^FD",  "^FO412,32^A0
                                         "^FO12,68^A0,N,24,24^FD",  "^FO12,102^A0,N,24,24^FD",
                                         "^FO32,154^A0,N,24,24^FD", "^FO332,154^A0,N,24,24^FD"};
 const char *const kCaseZPL[] = {
-    "^FO12,42^A0,N,34,34^FD",  "^FO272,42^A0,N,34,34^FD",  "^FO542,42^A0,N,34,34^FD",
-    "^FO12,78^A0,N,24,24^FD",  "^FO412,78^A0,N,24,24^FD",  "^FO782,78^A0,N,30,30^FD",
-    "^FO12,110^A0,N,24,24^FD", "^FO12,136^A0,N,24,24^FD",  "^FO112,136^A0,N,24,24^FD",
+    "^FO12,42^A0,N,34,34^FD",  "^FO272,42^A0,N,34,34^FD",           "^FO542,42^A0,N,34,34^FD",
+    "^FO12,78^A0,N,24,24^FD",  "^FO412,78^A0,N,24,24^FD",           "^FO782,78^A0,N,30,30^FD",
+    "^FO12,110^A0,N,24,24^FD", "^FO12,136^A0,N,24,24^FD",           "^FO112,136^A0,N,24,24^FD",
     "^FO12,160^A0,N,24,24^FD", "^FO362,110^BY2,1.0^BAN,80,N,N,N^FD"};
 const char *const kEndZPL[] = {"^FO12,42^A0,N,36,36^FD",  "^FO412,42^A0,N,36,36^FD",
                                "^FO12,78^A0,N,36,36^FD",  "^FO12,116^A0,N,26,26^FD",
                                "^FO12,144^A0,N,36,36^FD", "^FO332,144^A0,N,24,24^FD"};
 
-template <size_t N>
+template<size_t N>
 QString formatDefinition(int format, const std::array<const char *, N> &fields)
 {
     QString out = packet(ESC + QStringLiteral("C;")) + packet(ESC + QStringLiteral("P;"))
@@ -120,14 +124,12 @@ void emitLabel(QString &out, short lingo, CaseKind kind, const QStringList &line
 
 QString shortDate(const Variant &v)
 {
-    return v.isNull() || v.isEmpty() ? QString()
-                                     : v.toDate().toString(QStringLiteral("MM/dd/yy"));
+    return v.isNull() || v.isEmpty() ? QString() : v.toDate().toString(QStringLiteral("MM/dd/yy"));
 }
 
 QString mediumTime(const Variant &v)
 {
-    return v.isNull() || v.isEmpty() ? QString()
-                                     : v.toDate().toString(QStringLiteral("hh:mm AP"));
+    return v.isNull() || v.isEmpty() ? QString() : v.toDate().toString(QStringLiteral("hh:mm AP"));
 }
 
 struct PickInfo
@@ -200,9 +202,9 @@ QHash<ProductKey, PickInfo> pickInfo(PgConnection &db, Recordset &rows, qint64 m
 QString caseCounter(const Recordset &rows)
 {
     const Variant ship = rows.Fields(QStringLiteral("OrderDetShipID"));
-    const QString number =
-        ship.isNull() ? QString()
-                      : QString::number(ship.toLong()).rightJustified(3, QLatin1Char('0'));
+    const QString number = ship.isNull()
+                               ? QString()
+                               : QString::number(ship.toLong()).rightJustified(3, QLatin1Char('0'));
     return number + QLatin1Char('/') + field(rows, QStringLiteral("Quantity"));
 }
 
@@ -229,13 +231,12 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
 
     auto agencyHeader = [&](const QString &orderRef) {
         const Variant pickUp = rows.Fields(QStringLiteral("PickUpDate"));
-        emitLabel(out, lingo, CaseKind::AgencyHeader,
-                  {QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef")),
-                   field(rows, QStringLiteral("WarehouseRef")),
-                   field(rows, QStringLiteral("AgencyName")),
-                   QStringLiteral("Order #: ") + orderRef,
-                   QStringLiteral("Date: ") + shortDate(pickUp),
-                   QStringLiteral("Time: ") + mediumTime(pickUp)});
+        emitLabel(
+            out, lingo, CaseKind::AgencyHeader,
+            {QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef")),
+             field(rows, QStringLiteral("WarehouseRef")), field(rows, QStringLiteral("AgencyName")),
+             QStringLiteral("Order #: ") + orderRef, QStringLiteral("Date: ") + shortDate(pickUp),
+             QStringLiteral("Time: ") + mediumTime(pickUp)});
     };
 
     QString storage;
@@ -276,19 +277,19 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
                              keyPart(rows, QStringLiteral("WarehouseID"))};
         const auto pick = picks.constFind(key);
         if (pick == picks.constEnd())
-            throw DataServerError(err::NoCurrentRecord, kSource,
-                                  QStringLiteral("No current record: product %1 does not exist.")
-                                      .arg(key.first));
+            throw DataServerError(
+                err::NoCurrentRecord, kSource,
+                QStringLiteral("No current record: product %1 does not exist.").arg(key.first));
         const QString productRef = field(rows, QStringLiteral("ProductRef"));
-        emitLabel(out, lingo, CaseKind::Case,
-                  {leftOf(pick->location, 12), caseCounter(rows), productRef,
-                   QStringLiteral("Pk/Size: ") + field(rows, QStringLiteral("Packing")),
-                   field(rows, QStringLiteral("ProductName")), QStringLiteral("P"),
-                   leftOf(pick->category, 23), field(rows, QStringLiteral("OrderRef")),
-                   field(rows, QStringLiteral("AgencyRef")),
-                   field(rows, QStringLiteral("WarehouseRef"))
-                       + QStringLiteral(" - Not For Resale"),
-                   productRef});
+        emitLabel(
+            out, lingo, CaseKind::Case,
+            {leftOf(pick->location, 12), caseCounter(rows), productRef,
+             QStringLiteral("Pk/Size: ") + field(rows, QStringLiteral("Packing")),
+             field(rows, QStringLiteral("ProductName")), QStringLiteral("P"),
+             leftOf(pick->category, 23), field(rows, QStringLiteral("OrderRef")),
+             field(rows, QStringLiteral("AgencyRef")),
+             field(rows, QStringLiteral("WarehouseRef")) + QStringLiteral(" - Not For Resale"),
+             productRef});
     }
 
     if (!selection)
@@ -303,29 +304,31 @@ void writeCase(QString &out, PgConnection &db, short lingo, Recordset &rows, con
 
 // ---- Order storage tag
 
-const char *const kStorageFields[] = {
-    "H0;o785,12;f3;c25;h60;w60;d0,30;",  "H1;o660,12;f3;c25;h10;w8;d0,30;",
-    "H2;o677,262;f3;c25;h50;w50;d0,30;", "B3;o562,162;f3;h180;w5;c1,1;i0;r1;d0,11;",
-    "H4;o362,12;f3;c25;h30;w20;d0,30;",  "H5;o297,12;f3;c25;h25;w20;d0,30;",
-    "H6;o237,12;f3;c25;h15;w15;d0,30;",  "H7;o237,300;f3;c25;h15;w15;d0,30;",
-    "H8;o202,12;f3;c25;h15;w15;d0,30;",  "H9;o202,300;f3;c25;h15;w15;d0,30;",
-    "H10;o167,12;f3;c25;h15;w15;d0,30;", "H11;o167,12;f3;c25;h25;w20;d0,30;",
-    "L12;o660,0;f0; l4;w812;D39;",       "L13;o567,0;f0; l5;w812;",
-    "L14;o367,0;f0; l4;w812;"};
+const char *const kStorageFields[] = {"H0;o785,12;f3;c25;h60;w60;d0,30;",
+                                      "H1;o660,12;f3;c25;h10;w8;d0,30;",
+                                      "H2;o677,262;f3;c25;h50;w50;d0,30;",
+                                      "B3;o562,162;f3;h180;w5;c1,1;i0;r1;d0,11;",
+                                      "H4;o362,12;f3;c25;h30;w20;d0,30;",
+                                      "H5;o297,12;f3;c25;h25;w20;d0,30;",
+                                      "H6;o237,12;f3;c25;h15;w15;d0,30;",
+                                      "H7;o237,300;f3;c25;h15;w15;d0,30;",
+                                      "H8;o202,12;f3;c25;h15;w15;d0,30;",
+                                      "H9;o202,300;f3;c25;h15;w15;d0,30;",
+                                      "H10;o167,12;f3;c25;h15;w15;d0,30;",
+                                      "H11;o167,12;f3;c25;h25;w20;d0,30;",
+                                      "L12;o660,0;f0; l4;w812;D39;",
+                                      "L13;o567,0;f0; l5;w812;",
+                                      "L14;o367,0;f0; l4;w812;"};
 
 // Language 2 prints lines 1 to 7, 9 and 12 (index into the twelve lines, then the command).
 const struct
 {
     int line;
     const char *command;
-} kStorageZPL[] = {{0, "^FO12,160^A0,N,100,100^FD"},
-                   {1, "^FO12,260^A0,N,20,20^FD"},
-                   {2, "^FO262,265^A0,N,90,90^FD"},
-                   {3, "^FO140,350^BY6,3.0^BAN,180,N,N,N^FD"},
-                   {4, "^FO12,550^A0,N,60,60^FD"},
-                   {5, "^FO12,620^A0,N,50,50^FD"},
-                   {6, "^FO12,680^A0,N,30,30^FD"},
-                   {8, "^FO12,720^A0,N,30,30^FD"},
+} kStorageZPL[] = {{0, "^FO12,160^A0,N,100,100^FD"}, {1, "^FO12,260^A0,N,20,20^FD"},
+                   {2, "^FO262,265^A0,N,90,90^FD"},  {3, "^FO140,350^BY6,3.0^BAN,180,N,N,N^FD"},
+                   {4, "^FO12,550^A0,N,60,60^FD"},   {5, "^FO12,620^A0,N,50,50^FD"},
+                   {6, "^FO12,680^A0,N,30,30^FD"},   {8, "^FO12,720^A0,N,30,30^FD"},
                    {11, "^FO12,760^A0,N,50,50^FD"}};
 
 QStringList storageLines(const Recordset &rows, bool summary)

@@ -12,10 +12,7 @@ QString palletFamilyOpen()
            + packet(QStringLiteral("E1,1;A1,;")) + packet(QStringLiteral("L39;D0;"));
 }
 
-QString palletFamilyLabelStart()
-{
-    return packet(ESC + QStringLiteral("E1,1;")) + packet(CAN);
-}
+QString palletFamilyLabelStart() { return packet(ESC + QStringLiteral("E1,1;")) + packet(CAN); }
 
 QString zplText(const char *command, const QString &text)
 {
@@ -26,16 +23,13 @@ void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD
 {
     if (lingo == IPL) {
         out += palletFamilyOpen();
-        for (const char *f : {"H0;o785,12;f3;c25;h60;w60;d0,30;", "H1;o660,12;f3;c25;h10;w8;d0,30;",
-                              "H2;o677,262;f3;c25;h50;w50;d0,30;",
-                              "H3;o562,12;f3;c25;h30;w20;d0,30;",
-                              "H4;o497,12;f3;c25;h25;w20;d0,30;",
-                              "H5;o437,12;f3;c25;h15;w15;d0,30;",
-                              "H6;o437,300;f3;c25;h15;w15;d0,30;",
-                              "H7;o402,12;f3;c25;h15;w15;d0,30;",
-                              "H8;o402,300;f3;c25;h15;w15;d0,30;",
-                              "H9;o367,12;f3;c25;h15;w15;d0,30;",
-                              "H10;o367,300;f3;c25;h25;w20;d0,30;"})
+        for (const char *f :
+             {"H0;o785,12;f3;c25;h60;w60;d0,30;", "H1;o660,12;f3;c25;h10;w8;d0,30;",
+              "H2;o677,262;f3;c25;h50;w50;d0,30;", "H3;o562,12;f3;c25;h30;w20;d0,30;",
+              "H4;o497,12;f3;c25;h25;w20;d0,30;", "H5;o437,12;f3;c25;h15;w15;d0,30;",
+              "H6;o437,300;f3;c25;h15;w15;d0,30;", "H7;o402,12;f3;c25;h15;w15;d0,30;",
+              "H8;o402,300;f3;c25;h15;w15;d0,30;", "H9;o367,12;f3;c25;h15;w15;d0,30;",
+              "H10;o367,300;f3;c25;h25;w20;d0,30;"})
             out += packet(QLatin1String(f));
         out += packet(twoDAsBoolean(twoD)
                           ? QStringLiteral("B11;o260,200;f3;h10;w10;c18,1,H,8;i0;r1;d0,50;")
@@ -86,10 +80,10 @@ void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD
                        QStringLiteral("TI-HI: ") + field(rows, QStringLiteral("QtyPerPallet"))
                            + QStringLiteral(" - ") + field(rows, QStringLiteral("HIValue")));
         const Variant expires = rows.Fields(QStringLiteral("ExpireDate"));
-        out += zplText("^FO332,560^A0,N,50,50^FD",
-                       QStringLiteral("EXPIRES: ")
-                           + (expires.isNull() ? QStringLiteral("**/**/****")
-                                               : valueText(expires)));
+        out +=
+            zplText("^FO332,560^A0,N,50,50^FD",
+                    QStringLiteral("EXPIRES: ")
+                        + (expires.isNull() ? QStringLiteral("**/**/****") : valueText(expires)));
         out += zplText(twoDAsBoolean(twoD) ? "^FO50,600^BQ,1,8,Q^FD"
                                            : "^FO140,670^BY6,3.0^BAN,180,N,N,N^FD",
                        field(rows, QStringLiteral("PalletID")));
@@ -172,10 +166,10 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
             out += item(QStringLiteral("City: ") + field(rows, QStringLiteral("City")));
             out += item(QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
             out += item(QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
-            out += item(QStringLiteral("Location: ")
-                        + field(rows, QStringLiteral("SchedLocatName")));
-            out += item(QStringLiteral("Warehouse: ")
-                        + field(rows, QStringLiteral("WarehouseRef")));
+            out +=
+                item(QStringLiteral("Location: ") + field(rows, QStringLiteral("SchedLocatName")));
+            out +=
+                item(QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
             out += item(field(rows, QStringLiteral("OBPalletID")));
             out += packet(ETB);
             rows.MoveNext();
@@ -194,9 +188,9 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
                        QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
         out += zplText("^FO12,410^A0,N,40,40^FD",
                        QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
-        out += zplText("^FO12,460^A0,N,40,40^FD",
-                       QStringLiteral("Location: ")
-                           + field(rows, QStringLiteral("SchedLocatName")));
+        out +=
+            zplText("^FO12,460^A0,N,40,40^FD",
+                    QStringLiteral("Location: ") + field(rows, QStringLiteral("SchedLocatName")));
         out += zplText("^FO12,510^A0,N,40,40^FD",
                        QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
         out += zplText("^FO100,620^A0,N,90,90^FD", field(rows, QStringLiteral("OBPalletID")));

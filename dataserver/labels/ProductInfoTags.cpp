@@ -66,8 +66,8 @@ QString labelIPL(const QString &header, const QStringList &lines)
 
 QString zplLine(qint64 y, const char *font, const QString &text)
 {
-    return QStringLiteral("^FO12,") + number(y) + QLatin1String(font) + QStringLiteral("^FD")
-           + text + QStringLiteral("^FS");
+    return QStringLiteral("^FO12,") + number(y) + QLatin1String(font) + QStringLiteral("^FD") + text
+           + QStringLiteral("^FS");
 }
 
 void writeProcess(QString &out, PgConnection &db, short lingo, const Recordset &rows,
@@ -133,8 +133,8 @@ QStringList detailLines(const Recordset &rows, int which, const WarehouseAddress
     return wrapDetail(detail, limit, withAddress ? address.lines() : QStringList());
 }
 
-void writeInfo(QString &out, PgConnection &db, short lingo, const Recordset &rows,
-               long warehouseID, long qty)
+void writeInfo(QString &out, PgConnection &db, short lingo, const Recordset &rows, long warehouseID,
+               long qty)
 {
     const WarehouseAddress address(db, warehouseID);
     const QStringList detail1 = detailLines(rows, 1, address);
@@ -172,21 +172,19 @@ void writeInfo(QString &out, PgConnection &db, short lingo, const Recordset &row
 
 } // namespace
 
-WriterResult productInfoTag(PgConnection &db, short lingo, const Recordset &rows,
-                            long warehouseID, long qty)
+WriterResult productInfoTag(PgConnection &db, short lingo, const Recordset &rows, long warehouseID,
+                            long qty)
 {
-    return runWriter("Label_ProductInfoTag", "ProductInfoTag", lingo, [&](QString &out) {
-        writeInfo(out, db, lingo, rows, warehouseID, qty);
-    });
+    return runWriter("Label_ProductInfoTag", "ProductInfoTag", lingo,
+                     [&](QString &out) { writeInfo(out, db, lingo, rows, warehouseID, qty); });
 }
 
 WriterResult productInfoProcessTag(PgConnection &db, short lingo, const Recordset &rows,
                                    long warehouseID, const QString &source)
 {
-    return runWriter("Label_ProductInfoProcessTag", "ProductInfoProcessTag", lingo,
-                     [&](QString &out) {
-                         writeProcess(out, db, lingo, rows, warehouseID, source);
-                     });
+    return runWriter(
+        "Label_ProductInfoProcessTag", "ProductInfoProcessTag", lingo,
+        [&](QString &out) { writeProcess(out, db, lingo, rows, warehouseID, source); });
 }
 
 } // namespace quiv::labels

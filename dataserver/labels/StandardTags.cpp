@@ -10,8 +10,17 @@ namespace {
 // 1 only), 11 the bar code.
 QStringList referenceTag(const QString &ref, const QString &name, const QString &letter)
 {
-    return {QStringLiteral("Ref:") + ref, QString(), QString(), leftOf(name, 25), QString(),
-            letter, QString(), QString(), QString(), QString(), ref};
+    return {QStringLiteral("Ref:") + ref,
+            QString(),
+            QString(),
+            leftOf(name, 25),
+            QString(),
+            letter,
+            QString(),
+            QString(),
+            QString(),
+            QString(),
+            ref};
 }
 
 void writeOneTag(QString &out, short lingo, const QStringList &iplPositions,
@@ -120,8 +129,8 @@ WriterResult donorTag(short lingo, const Recordset &rows)
     });
 }
 
-WriterResult mixedProductTag(PgConnection &db, short lingo, const Recordset &rows,
-                             long warehouseID, long qty, const QString &source)
+WriterResult mixedProductTag(PgConnection &db, short lingo, const Recordset &rows, long warehouseID,
+                             long qty, const QString &source)
 {
     return runWriter("Label_MixedProductTag", "MixedProductTag", lingo, [&](QString &out) {
         writeMixedProduct(out, db, lingo, rows, warehouseID, qty, source);

@@ -15,8 +15,7 @@ namespace {
 QString shown(Dialogs &dialogs, const labels::WriterResult &result)
 {
     if (result.failure)
-        dialogs.inform(result.failure->message(), result.failure->title(),
-                       Dialogs::Icon::Critical);
+        dialogs.inform(result.failure->message(), result.failure->title(), Dialogs::Icon::Critical);
     return result.text;
 }
 
@@ -41,8 +40,8 @@ QString clsDataServer::Get_BCPrinter(long lngWarehouseID, const QString &strUser
                                      const QString &strTagType, bool booMsgBox)
 {
     try {
-        return labels::bcPrinter(connection(), dialogs(), lngWarehouseID, strUserName,
-                                 strTagType, booMsgBox);
+        return labels::bcPrinter(connection(), dialogs(), lngWarehouseID, strUserName, strTagType,
+                                 booMsgBox);
     } catch (const DataServerError &e) {
         throw e.withSource(kSource);
     }
@@ -138,15 +137,13 @@ QString clsDataServer::Label_ProductInfoTag(short intPrinterLingo, Recordset &rs
 QString clsDataServer::Label_ProductInfoProcessTag(short intPrinterLingo, Recordset &rstLabel,
                                                    long lngWarehouseID, const QString &strSource)
 {
-    return shown(dialogs(), labels::productInfoProcessTag(connection(), intPrinterLingo,
-                                                          rstLabel, lngWarehouseID, strSource));
+    return shown(dialogs(), labels::productInfoProcessTag(connection(), intPrinterLingo, rstLabel,
+                                                          lngWarehouseID, strSource));
 }
 
-bool clsDataServer::Setup_MPTagPrint(const QString &strUserName, long &lngLogID,
-                                     long &lngProductID, long &lngProductCatID,
-                                     long &lngWarehouseID, long &lngPalletID,
-                                     double &dblCaseWeight, long &lngQty,
-                                     const QString &strSource)
+bool clsDataServer::Setup_MPTagPrint(const QString &strUserName, long &lngLogID, long &lngProductID,
+                                     long &lngProductCatID, long &lngWarehouseID, long &lngPalletID,
+                                     double &dblCaseWeight, long &lngQty, const QString &strSource)
 {
     labels::MixedProductCase mpCase;
     mpCase.userName = strUserName;

@@ -115,8 +115,7 @@ bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long 
                                    const QString &strUser, const QString &strAdjReason,
                                    const QString &strComment, long &lngQtyAdjust,
                                    double &dblWeightAdjust, QString &strError,
-                                   const QDateTime &dateTransDate,
-                                   const QString &strOrigLocation,
+                                   const QDateTime &dateTransDate, const QString &strOrigLocation,
                                    const QString &strNewLocation, long lngOrderDetID)
 {
     try {
@@ -137,9 +136,8 @@ bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long 
                 qty = lngQtyAdjust;
                 weight = dblWeightAdjust;
                 if (!adjustStock(lngWarehouseID, lngProductID, lngProductCatID, logID, locationID,
-                                 lngPalletID, strUser, strAdjReason, strComment, qty, weight,
-                                 error, dateTransDate, strOrigLocation, strNewLocation,
-                                 lngOrderDetID))
+                                 lngPalletID, strUser, strAdjReason, strComment, qty, weight, error,
+                                 dateTransDate, strOrigLocation, strNewLocation, lngOrderDetID))
                     throw Shortfall{};
             });
         } catch (const Shortfall &) {
@@ -201,12 +199,11 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
     else if (lngLocationID != 0)
         where += QStringLiteral(" AND LocationID = ") + n(lngLocationID);
     // Taking away: first in, first out; adding: onto the newest.
-    const QString order =
-        lngQtyAdjust <= 0
-            ? QStringLiteral(" ORDER BY tblLogDet.ReceivedDate ASC NULLS FIRST, "
-                             "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID")
-            : QStringLiteral(" ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, "
-                             "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID");
+    const QString order = lngQtyAdjust <= 0
+                              ? QStringLiteral(" ORDER BY tblLogDet.ReceivedDate ASC NULLS FIRST, "
+                                               "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID")
+                              : QStringLiteral(" ORDER BY tblLogDet.ReceivedDate DESC NULLS LAST, "
+                                               "tblLogDetDet.PalletID, tblLogDetDet.LogDetDetID");
     GetRst_Static(kRowColumns
                       + QStringLiteral(
                           " FROM tblLogDetDet INNER JOIN tblLogDet ON tblLogDetDet.LogID = "
@@ -217,7 +214,7 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
                       + where + order,
                   m_rstAdjust);
 
-    const stock::JournalCommon common{dateTransDate, strUser,        strAdjReason, strComment,
+    const stock::JournalCommon common{dateTransDate,   strUser,        strAdjReason, strComment,
                                       strOrigLocation, strNewLocation, lngOrderDetID};
     QList<JournalEntry> journal;
     QSet<stock::LinePair> pairs;
@@ -291,15 +288,15 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
         QString statement = QStringLiteral("WITH ");
         QStringList counts;
         if (change) {
-            statement += QStringLiteral(
-                             "upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + %1, "
-                             "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
-                             "ELSE ((d.Weight * d.Quantity) + %2) / (d.Quantity + %1) END "
-                             "FROM tblProduct p WHERE p.ProductID = d.ProductID "
-                             "AND d.LogDetDetID = %3 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                             "AND d.Quantity = %4 RETURNING 1), ")
-                             .arg(n(change->qty), sql::number(change->weight), n(change->row.id),
-                                  n(change->row.quantity));
+            statement +=
+                QStringLiteral("upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + %1, "
+                               "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
+                               "ELSE ((d.Weight * d.Quantity) + %2) / (d.Quantity + %1) END "
+                               "FROM tblProduct p WHERE p.ProductID = d.ProductID "
+                               "AND d.LogDetDetID = %3 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
+                               "AND d.Quantity = %4 RETURNING 1), ")
+                    .arg(n(change->qty), sql::number(change->weight), n(change->row.id),
+                         n(change->row.quantity));
             counts << QStringLiteral("(SELECT count(*) FROM upd)");
         }
         if (!removed.isEmpty()) {
@@ -334,19 +331,18 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
                 "FROM tblWarehouse WHERE WarehouseID = %2), 0), (SELECT LocationID "
                 "FROM tblLocation WHERE WarehouseID = %2 ORDER BY LocationID LIMIT 1), 0) "
                 "AS UseLocation, t.* FROM (SELECT 1) one LEFT JOIN LATERAL (")
-                .arg(n(lngLocationID), n(lngWarehouseID))
+                    .arg(n(lngLocationID), n(lngWarehouseID))
                 + kRowColumns
                 + QStringLiteral(
-                    " FROM tblLogDetDet INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
-                    "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                    "WHERE tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
-                    "AND tblLogDetDet.WarehouseID = %3")
+                      " FROM tblLogDetDet INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
+                      "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                      "WHERE tblLogDetDet.ProductID = %1 AND tblLogDetDet.ProductCatID = %2 "
+                      "AND tblLogDetDet.WarehouseID = %3")
                       .arg(n(lngProductID), n(lngProductCatID), n(lngWarehouseID))
-                + (lngPalletID != 0 ? QStringLiteral(" AND tblLogDetDet.PalletID = ")
-                                          + n(lngPalletID)
-                                    : QString())
-                + (byLog ? QStringLiteral(" AND tblLogDetDet.LogID = ") + n(lngLogID)
-                         : QString())
+                + (lngPalletID != 0
+                       ? QStringLiteral(" AND tblLogDetDet.PalletID = ") + n(lngPalletID)
+                       : QString())
+                + (byLog ? QStringLiteral(" AND tblLogDetDet.LogID = ") + n(lngLogID) : QString())
                 + QStringLiteral(" ORDER BY tblLogDetDet.TransDate DESC NULLS LAST, "
                                  "tblLogDetDet.LogDetDetID DESC LIMIT 1) t ON true"),
             found);
@@ -426,8 +422,7 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
             Recordset inserted;
             GetRst_Static(
                 QStringLiteral("WITH ins AS (")
-                    + newRow(lngLogID, cost, fee,
-                             mixed ? mixedWeight() : stock::num(unitWeight))
+                    + newRow(lngLogID, cost, fee, mixed ? mixedWeight() : stock::num(unitWeight))
                     + QStringLiteral(" RETURNING *), jr AS (")
                     + stock::journalInsert(
                         QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, "
@@ -466,8 +461,8 @@ void clsDataServer::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime
                                               const QString &strNewLocation, long lngOrderDetID)
 {
     try {
-        const QList<JournalEntry> entries{rowOf(m_rstAdjust).journal(lngQtyAdjust,
-                                                                     dblWeightAdjust)};
+        const QList<JournalEntry> entries{
+            rowOf(m_rstAdjust).journal(lngQtyAdjust, dblWeightAdjust)};
         const QString preReceipt = stock::preReceiptLines(entries);
         if (!preReceipt.isEmpty()) {
             Execute_SQL(preReceipt);

@@ -156,13 +156,13 @@ bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblS
                                                     "AND dd.FBODetID = 0")
                                          .arg(n(lngLogDetDetID)),
                                      QStringLiteral("dd.LogDetDetID"))
-                        : candidates(general,
-                                     usePick ? kRank + QStringLiteral(", ") + kExpiry
-                                                   + QStringLiteral(", ") + kReceived
-                                                   + QStringLiteral(", ") + pallets(useBarcode)
-                                             : kExpiry + QStringLiteral(", ") + kReceived);
-                AllocatePallet(first, line, lngOrderDetID, dblUnitCost, dblServiceFee,
-                               booUseSFee, booUsePCost, units, unitWeight, 0, touched);
+                        : candidates(general, usePick
+                                                  ? kRank + QStringLiteral(", ") + kExpiry
+                                                        + QStringLiteral(", ") + kReceived
+                                                        + QStringLiteral(", ") + pallets(useBarcode)
+                                                  : kExpiry + QStringLiteral(", ") + kReceived);
+                AllocatePallet(first, line, lngOrderDetID, dblUnitCost, dblServiceFee, booUseSFee,
+                               booUsePCost, units, unitWeight, 0, touched);
 
                 if (units > 0) {
                     const QString second = candidates(
@@ -205,8 +205,8 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
     const bool mixed = rstLine.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
     const QString need = n(lngQtyToAllocate);
     const QString line = n(lngOrderDetID);
-    const QString unitWeight = QLatin1Char('(') + sql::number(dblUnitWeight)
-                               + QStringLiteral(")::float8");
+    const QString unitWeight =
+        QLatin1Char('(') + sql::number(dblUnitWeight) + QStringLiteral(")::float8");
     const QString now = sql::dateTime(nowLocal());
 
     const auto inputs = [](const Variant &level) {
@@ -229,12 +229,11 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
         pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");
     }
 
-    QString set = QStringLiteral("OrderDetID = ") + line
-                  + QStringLiteral(", Quantity = t.Take, PurchCost = ")
-                  + (booUsePCost ? sql::number(dblUnitCost)
-                                 : QStringLiteral("ROUND(pc.v::numeric, 2)"))
-                  + QStringLiteral(", ServiceFee = ")
-                  + (booUseSFee ? sql::number(dblServiceFee) : QStringLiteral("sf.v"));
+    QString set =
+        QStringLiteral("OrderDetID = ") + line + QStringLiteral(", Quantity = t.Take, PurchCost = ")
+        + (booUsePCost ? sql::number(dblUnitCost) : QStringLiteral("ROUND(pc.v::numeric, 2)"))
+        + QStringLiteral(", ServiceFee = ")
+        + (booUseSFee ? sql::number(dblServiceFee) : QStringLiteral("sf.v"));
     if (haveWeight)
         set += QStringLiteral(", Weight = ") + unitWeight;
     if (rstLine.Fields(QStringLiteral("PickedUp")).toLong() != 0) {
@@ -270,14 +269,14 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
     const QString statement =
         QStringLiteral("WITH c AS (") + strSQL
         + QStringLiteral(
-            "), r AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
-            "dd.WarehouseID, dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, "
-            "dd.ServiceFee, dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, "
-            "c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN UNBOUNDED "
-            "PRECEDING AND 1 PRECEDING), 0) AS Before FROM c "
-            "JOIN tblLogDetDet dd ON dd.LogDetDetID = c.LogDetDetID), "
-            "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
-            "WHERE r.Before < %1)")
+              "), r AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
+              "dd.WarehouseID, dd.LocationID, dd.PalletID, dd.Quantity, dd.Weight, dd.PurchCost, "
+              "dd.ServiceFee, dd.DonorValue, dd.OrderDetID, dd.FBODetID, dd.OnHold, dd.TransDate, "
+              "c.Seq, COALESCE(SUM(dd.Quantity) OVER (ORDER BY c.Seq ROWS BETWEEN UNBOUNDED "
+              "PRECEDING AND 1 PRECEDING), 0) AS Before FROM c "
+              "JOIN tblLogDetDet dd ON dd.LogDetDetID = c.LogDetDetID), "
+              "t AS (SELECT r.*, LEAST(r.Quantity, %1 - r.Before) AS Take FROM r "
+              "WHERE r.Before < %1)")
               .arg(need)
         + pricing + QStringLiteral(", u AS (UPDATE tblLogDetDet d SET ") + set
         + QStringLiteral(" FROM t") + pricedFrom
@@ -286,13 +285,13 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
                          "RETURNING d.LogDetDetID), ")
               .arg(n(lngFBODetID))
         + QStringLiteral(
-            "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
-            "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
-            "FBODetID, PalletIDBC, OnHold) SELECT COALESCE(date_trunc('day', t.TransDate), %1), "
-            "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
-            "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
-            "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
-            "RETURNING 1)")
+              "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
+              "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
+              "FBODetID, PalletIDBC, OnHold) SELECT COALESCE(date_trunc('day', t.TransDate), %1), "
+              "t.ProductID, t.ProductCatID, t.WarehouseID, t.LogID, t.LocationID, t.PalletID, "
+              "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
+              "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
+              "RETURNING 1)")
               .arg(sql::date(QDate::currentDate()), remainderWeight)
         + journal
         + QStringLiteral(
@@ -308,7 +307,7 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
             throw stock::stockChanged(QStringLiteral("committed"));
         committed += long(taken.Fields(QStringLiteral("Take")).toLong());
         touched.add(taken.Fields(QStringLiteral("Split")).toBool() ? QStringLiteral("Allocate1_1")
-                                                                    : QStringLiteral("Allocate1_2"),
+                                                                   : QStringLiteral("Allocate1_2"),
                     taken.Fields(QStringLiteral("LogID")).toLong(),
                     taken.Fields(QStringLiteral("ProductID")).toLong(),
                     taken.Fields(QStringLiteral("ProductCatID")).toLong());
@@ -346,7 +345,8 @@ void clsDataServer::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDet
     for (; !orders.eof(); orders.MoveNext()) {
         const long id = long(orders.Fields(QStringLiteral("FBOID")).toLong());
         if (list.isEmpty() || list.last().id != id)
-            list.append({id, long(orders.Fields(QStringLiteral("OrderQuantity")).toLong()),
+            list.append({id,
+                         long(orders.Fields(QStringLiteral("OrderQuantity")).toLong()),
                          long(orders.Fields(QStringLiteral("ShippedQuantity")).toLong()),
                          {}});
         if (!orders.Fields(QStringLiteral("FBODetID")).isNull())
@@ -355,9 +355,9 @@ void clsDataServer::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDet
                  long(orders.Fields(QStringLiteral("RequiredQuantity")).toLong())});
     }
 
-    const QString componentOrder =
-        (usePick ? kRank + QStringLiteral(", ") : QString()) + kExpiry + QStringLiteral(", ")
-        + kReceived + QStringLiteral(", dd.PalletID");
+    const QString componentOrder = (usePick ? kRank + QStringLiteral(", ") : QString()) + kExpiry
+                                   + QStringLiteral(", ") + kReceived
+                                   + QStringLiteral(", dd.PalletID");
     for (FoodBoxOrder &fbo : list) {
         if (wanted <= 0)
             break;
@@ -367,8 +367,8 @@ void clsDataServer::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDet
 
         for (const auto &component : fbo.lines) {
             // Halves to the even unit, as the boxes were built.
-            long units = long(std::nearbyint(double(component.second) / double(fbo.ordered)
-                                             * double(take)));
+            long units =
+                long(std::nearbyint(double(component.second) / double(fbo.ordered) * double(take)));
             AllocatePallet(candidates(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0")
                                           .arg(n(component.first)),
                                       componentOrder),

@@ -34,15 +34,15 @@ double weightOf(const QString &field, const QString &tag)
     bool ok = false;
     const double v = QLocale::c().toDouble(trimBlanks(field), &ok);
     if (!ok)
-        throw typeMismatch(QStringLiteral("the weight \"%1\" of the tag \"%2\" is not a number.")
-                               .arg(field, tag));
+        throw typeMismatch(
+            QStringLiteral("the weight \"%1\" of the tag \"%2\" is not a number.").arg(field, tag));
     return v;
 }
 
 } // namespace
 
-bool clsDataServer::Process_ITag(long lngWarehouseID, QString &strStringToCheck,
-                                 double &dblWeight, long &lngLogID)
+bool clsDataServer::Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
+                                 long &lngLogID)
 {
     const QString tag = strStringToCheck;
     const qsizetype firstPlus = tag.indexOf(QLatin1Char('+'), 2);

@@ -42,9 +42,9 @@ bool clsDataServer::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
                                     .arg(n(LogDetDetID)),
                           done);
             if (done.Fields(0).toLong() == 0)
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Placement row %1 does not exist.")
-                                          .arg(LogDetDetID));
+                throw DataServerError(
+                    err::NoCurrentRecord, kSource,
+                    QStringLiteral("Placement row %1 does not exist.").arg(LogDetDetID));
         });
         return true;
     } catch (const DataServerError &e) {
@@ -92,8 +92,8 @@ long clsDataServer::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
                     "LogID, LocationID, Quantity, PurchCost, ServiceFee, Weight, FBODetID, "
                     "PalletID, PalletIDBC, Volume, DonorValue, OriginalPackaging) VALUES "
                     "(CURRENT_DATE, %1, %2, %3, %4, %5, %6, ")
-                    .arg(n(productID), n(categoryID), n(lngWarehouseID), n(logID),
-                         stock::num(s.Fields(QStringLiteral("UseLocation"))), n(lngQty))
+                        .arg(n(productID), n(categoryID), n(lngWarehouseID), n(logID),
+                             stock::num(s.Fields(QStringLiteral("UseLocation"))), n(lngQty))
                     + stock::logUnitCostOf(n(productID), n(categoryID), n(logID))
                     + QStringLiteral(", ")
                     + stock::logServiceFeeOf(n(logID), n(productID), n(lngWarehouseID))
@@ -108,9 +108,9 @@ long clsDataServer::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
 
 Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long ProductCatID,
                                           long OriginalQty, long AdjustmentQty,
-                                          const QString &strComments,
-                                          const QString &strUserName, long lngPassedLocationID,
-                                          long lngPalletID, long lngAdjWeight)
+                                          const QString &strComments, const QString &strUserName,
+                                          long lngPassedLocationID, long lngPalletID,
+                                          long lngAdjWeight)
 {
     try {
         perform(connection(), [&] {
@@ -119,17 +119,16 @@ Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long Produ
 
             // The line, its receipt and the settings, under the lock of the product's stock.
             Recordset line;
-            GetRst_Static(
-                QStringLiteral(
-                    "SELECT tblLogDet.*, tblLog.WarehouseID, tblLog.LogType, "
-                    "(SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
-                    "UseBarCode, %4 AS Locked FROM tblLogDet INNER JOIN tblLog "
-                    "ON tblLogDet.LogID = tblLog.LogID WHERE tblLogDet.LogID = %1 AND "
-                    "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                    .arg(n(LogID), n(ProductID), n(ProductCatID),
-                         stock::lockStockOf(QStringLiteral("tblLog.WarehouseID"),
-                                            QStringLiteral("tblLogDet.ProductID"))),
-                line);
+            GetRst_Static(QStringLiteral(
+                              "SELECT tblLogDet.*, tblLog.WarehouseID, tblLog.LogType, "
+                              "(SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
+                              "UseBarCode, %4 AS Locked FROM tblLogDet INNER JOIN tblLog "
+                              "ON tblLogDet.LogID = tblLog.LogID WHERE tblLogDet.LogID = %1 AND "
+                              "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+                              .arg(n(LogID), n(ProductID), n(ProductCatID),
+                                   stock::lockStockOf(QStringLiteral("tblLog.WarehouseID"),
+                                                      QStringLiteral("tblLogDet.ProductID"))),
+                          line);
             if (line.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Receipt %1 has no line of product %2 in "
@@ -141,8 +140,7 @@ Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long Produ
             const qint64 warehouseID = line.Fields(QStringLiteral("WarehouseID")).toLong();
             const bool preReceipt = line.Fields(QStringLiteral("LogType"))
                                         .toString()
-                                        .compare(QLatin1String("PreReceipt"),
-                                                 Qt::CaseInsensitive)
+                                        .compare(QLatin1String("PreReceipt"), Qt::CaseInsensitive)
                                     == 0;
             long adjWeight = lngAdjWeight;
             if (adjWeight == 0)
@@ -157,8 +155,8 @@ Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long Produ
                               + (assign ? QStringLiteral(" AND PalletID = 0") : QString())
                               + QStringLiteral(" ORDER BY PalletID, LogDetDetID"),
                           free);
-            const stock::SavedCommon common{0,      strComments, QStringLiteral("0"),
-                                            QStringLiteral("0"), reason, strUserName};
+            const stock::SavedCommon common{
+                0, strComments, QStringLiteral("0"), QStringLiteral("0"), reason, strUserName};
 
             if (AdjustmentQty < 0) {
                 // Whole rows go, the last one shrinks; every row only as read.
@@ -247,8 +245,8 @@ Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long Produ
                          sql::text(reason))
                 + stock::num(line.Fields(QStringLiteral("Weight"))) + QStringLiteral(" * (")
                 + n(AdjustmentQty) + QStringLiteral(" * ")
-                + stock::logServiceFeeOf(log, product, n(warehouseID))
-                + QStringLiteral("), ") + n(AdjustmentQty) + QStringLiteral(" * ")
+                + stock::logServiceFeeOf(log, product, n(warehouseID)) + QStringLiteral("), ")
+                + n(AdjustmentQty) + QStringLiteral(" * ")
                 + stock::logUnitCostOf(product, category, log)
                 + QStringLiteral(", %1, %2)").arg(n(lngPalletID), n(adjWeight)));
         });

@@ -32,9 +32,9 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
     Q_UNUSED(lngProductCatID) // the categories come from the rows
     try {
         if (lngAssignID <= 0)
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("Pallet %1 is no pallet to assign stock to.")
-                                      .arg(lngAssignID));
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("Pallet %1 is no pallet to assign stock to.").arg(lngAssignID));
         long left = lngQuantityAllocated;
         bool ok = true;
         try {
@@ -42,11 +42,11 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
                 const long whole = lngQuantityAllocated;
                 left = whole;
                 Recordset product;
-                GetRst_Static(QStringLiteral("SELECT p.UnitWeight, p.MixedProduct FROM (%1) lk "
-                                             "JOIN tblProduct p ON p.ProductID = %2")
-                                  .arg(stock::lockStock(lngWarehouseID, lngProductID),
-                                       n(lngProductID)),
-                              product);
+                GetRst_Static(
+                    QStringLiteral("SELECT p.UnitWeight, p.MixedProduct FROM (%1) lk "
+                                   "JOIN tblProduct p ON p.ProductID = %2")
+                        .arg(stock::lockStock(lngWarehouseID, lngProductID), n(lngProductID)),
+                    product);
                 if (product.eof())
                     throw Refused{};
                 const bool mixed = product.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
@@ -96,8 +96,8 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
                     pairs.insert({free.Fields(QStringLiteral("LogID")).toLong(), lngProductID});
 
                 if (!taken.isEmpty()) {
-                    const QString state = QStringLiteral(
-                        " AND PalletID = 0 AND OrderDetID = 0 AND FBODetID = 0");
+                    const QString state =
+                        QStringLiteral(" AND PalletID = 0 AND OrderDetID = 0 AND FBODetID = 0");
                     QString statement = QStringLiteral("WITH ");
                     if (splitID != 0) {
                         // The remainder keeps every column of the row but its quantity.
@@ -106,15 +106,14 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
                         QStringList names;
                         for (; !columns.eof(); columns.MoveNext())
                             names << columns.Fields(0).toString();
-                        statement +=
-                            QStringLiteral("cp AS (")
-                            + stock::copyPlacement(
-                                names,
-                                QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
-                                        .arg(n(splitID), n(splitQty))
-                                    + state,
-                                {{QStringLiteral("quantity"), n(splitQty - left)}})
-                            + QStringLiteral(" RETURNING 1), ");
+                        statement += QStringLiteral("cp AS (")
+                                     + stock::copyPlacement(
+                                         names,
+                                         QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
+                                                 .arg(n(splitID), n(splitQty))
+                                             + state,
+                                         {{QStringLiteral("quantity"), n(splitQty - left)}})
+                                     + QStringLiteral(" RETURNING 1), ");
                     }
                     statement +=
                         QStringLiteral("upd AS (UPDATE tblLogDetDet SET PalletID = %1, Weight = "
@@ -158,13 +157,12 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
                     long qty = left;
                     double weight = double(left) * unitWeight;
                     QString error;
-                    if (!Master_Inv_Adj(lngWarehouseID, lngProductID,
-                                        long(receipt.Fields(QStringLiteral("ProductCatID"))
-                                                 .toLong()),
-                                        logID, location, lngAssignID, strUserName,
-                                        adjreason::kAddedByAssign,
-                                        adjreason::kAddedByAssignComment, qty, weight, error,
-                                        QDateTime::currentDateTime()))
+                    if (!Master_Inv_Adj(
+                            lngWarehouseID, lngProductID,
+                            long(receipt.Fields(QStringLiteral("ProductCatID")).toLong()), logID,
+                            location, lngAssignID, strUserName, adjreason::kAddedByAssign,
+                            adjreason::kAddedByAssignComment, qty, weight, error,
+                            QDateTime::currentDateTime()))
                         throw DataServerError(err::InvalidProcedureCall, kSource, error);
                     if (taken.isEmpty())
                         Execute_SQL(QStringLiteral("UPDATE tblPallet SET OriginalQty = %1 "
@@ -192,18 +190,18 @@ bool clsDataServer::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long
     try {
         return perform(connection(), [&]() -> bool {
             Recordset named;
-            GetRst_Static(QStringLiteral("SELECT d.LogID, d.ProductID, d.ProductCatID, "
-                                         "p.UseBoxInventory, %2 AS Locked FROM tblLogDetDet d "
-                                         "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
-                                         "WHERE d.LogDetDetID = %1")
-                              .arg(n(lngLogDetDetID),
-                                   stock::lockStockOf(QStringLiteral("d.WarehouseID"),
-                                                      QStringLiteral("d.ProductID"))),
-                          named);
+            GetRst_Static(
+                QStringLiteral("SELECT d.LogID, d.ProductID, d.ProductCatID, "
+                               "p.UseBoxInventory, %2 AS Locked FROM tblLogDetDet d "
+                               "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
+                               "WHERE d.LogDetDetID = %1")
+                    .arg(n(lngLogDetDetID), stock::lockStockOf(QStringLiteral("d.WarehouseID"),
+                                                               QStringLiteral("d.ProductID"))),
+                named);
             if (named.eof())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Placement row %1 does not exist.")
-                                          .arg(lngLogDetDetID));
+                throw DataServerError(
+                    err::NoCurrentRecord, kSource,
+                    QStringLiteral("Placement row %1 does not exist.").arg(lngLogDetDetID));
             if (named.Fields(QStringLiteral("UseBoxInventory")).isNull())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("The product of placement row %1 does not "
@@ -222,8 +220,7 @@ bool clsDataServer::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long
                                "LogID = %1 AND ProductID = %2 AND ProductCatID = %3 AND "
                                "OrderDetID = 0 AND FBODetID = 0")
                         .arg(n(logID), n(productID), n(categoryID))
-                    + (box ? QStringLiteral(" AND LogDetDetID = ") + n(lngLogDetDetID)
-                           : QString())
+                    + (box ? QStringLiteral(" AND LogDetDetID = ") + n(lngLogDetDetID) : QString())
                     + (lngPalletID != 0 ? QStringLiteral(" AND PalletID = ") + n(lngPalletID)
                                         : QString())
                     + QStringLiteral(" ORDER BY LogDetDetID"),
@@ -340,8 +337,8 @@ bool clsDataServer::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long
                 counts << QStringLiteral("(SELECT COUNT(*) FROM c%1)").arg(i++);
             }
             Recordset done;
-            GetRst_Static(statement + QStringLiteral(" SELECT ") + counts.join(QStringLiteral(" + ")),
-                          done);
+            GetRst_Static(
+                statement + QStringLiteral(" SELECT ") + counts.join(QStringLiteral(" + ")), done);
             if (done.Fields(0).toLong() != journal.size())
                 throw stock::stockChanged(QStringLiteral("adjusted"));
             Execute_SQL(stock::lineSums({{logID, productID}}));
@@ -375,16 +372,16 @@ bool clsDataServer::Combine_Pallets(long lngWarehouseID, const QString &strUserN
                                               .arg(std::max(lngFromPalletID, lngToPalletID))));
             // First to expire first; an undated line after every dated one.
             Recordset source;
-            GetRst_Static(QStringLiteral(
-                              "SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
-                              "COALESCE(d.Weight, 0) AS Weight FROM tblLogDetDet d INNER JOIN "
-                              "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID "
-                              "AND ld.ProductCatID = d.ProductCatID WHERE d.PalletID = %1 AND "
-                              "d.WarehouseID = %2 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
-                              "ORDER BY ld.ExpireDate NULLS LAST, ld.ReceivedDate, ld.LogID, "
-                              "d.LogDetDetID")
-                              .arg(n(lngFromPalletID), wh),
-                          source);
+            GetRst_Static(
+                QStringLiteral("SELECT d.LogDetDetID, d.LogID, d.ProductID, d.Quantity, "
+                               "COALESCE(d.Weight, 0) AS Weight FROM tblLogDetDet d INNER JOIN "
+                               "tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID "
+                               "AND ld.ProductCatID = d.ProductCatID WHERE d.PalletID = %1 AND "
+                               "d.WarehouseID = %2 AND d.OrderDetID = 0 AND d.FBODetID = 0 "
+                               "ORDER BY ld.ExpireDate NULLS LAST, ld.ReceivedDate, ld.LogID, "
+                               "d.LogDetDetID")
+                    .arg(n(lngFromPalletID), wh),
+                source);
             Recordset columns;
             GetRst_Static(stock::placementColumnsQuery(), columns);
             QStringList names;
@@ -417,8 +414,7 @@ bool clsDataServer::Combine_Pallets(long lngWarehouseID, const QString &strUserN
                                              "WHERE PalletID = %1 AND WarehouseID = %2 AND "
                                              "LogID = %3 AND ProductID = %4 AND OrderDetID = 0 "
                                              "AND FBODetID = 0 ORDER BY LogDetDetID LIMIT 1")
-                                  .arg(to, wh,
-                                       n(source.Fields(QStringLiteral("LogID")).toLong()),
+                                  .arg(to, wh, n(source.Fields(QStringLiteral("LogID")).toLong()),
                                        n(source.Fields(QStringLiteral("ProductID")).toLong())),
                               target);
                 Recordset done;
@@ -456,8 +452,7 @@ bool clsDataServer::Combine_Pallets(long lngWarehouseID, const QString &strUserN
                              {QStringLiteral("locationid"), stock::num(where.Fields(0))},
                              {QStringLiteral("quantity"), n(pieceQty)},
                              {QStringLiteral("weight"),
-                              sql::number(pieceQty == 0 ? 0.0
-                                                        : pieceWeight / double(pieceQty))},
+                              sql::number(pieceQty == 0 ? 0.0 : pieceWeight / double(pieceQty))},
                              {QStringLiteral("fbodetid"), QStringLiteral("0")},
                              {QStringLiteral("orderdetid"), QStringLiteral("0")},
                              {QStringLiteral("palletid"), to},

@@ -23,21 +23,21 @@ Variant clsDataServer::Set_Picked(long lngOrderID, long lngOrderDetID, long &lng
     try {
         // Line 0 would name free stock.
         if (lngOrderDetID <= 0)
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("Order line %1 is no order line to pick.")
-                                      .arg(lngOrderDetID));
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("Order line %1 is no order line to pick.").arg(lngOrderDetID));
         long left = lngQtyPicked;
         perform(connection(), [&] {
             left = lngQtyPicked;
             const QString line = n(lngOrderDetID);
             Recordset candidates;
-            GetRst_Static(QStringLiteral("SELECT d.LogDetDetID, d.Quantity FROM (%3) lk CROSS "
-                                         "JOIN tblLogDetDet d WHERE d.OrderDetID = %1 AND "
-                                         "d.LocationID = %2 AND d.PickedDate IS NULL ORDER BY "
-                                         "d.LogDetDetID")
-                              .arg(line, n(lngLocationID),
-                                   stock::lockName(QStringLiteral("pick:") + line)),
-                          candidates);
+            GetRst_Static(
+                QStringLiteral("SELECT d.LogDetDetID, d.Quantity FROM (%3) lk CROSS "
+                               "JOIN tblLogDetDet d WHERE d.OrderDetID = %1 AND "
+                               "d.LocationID = %2 AND d.PickedDate IS NULL ORDER BY "
+                               "d.LogDetDetID")
+                    .arg(line, n(lngLocationID), stock::lockName(QStringLiteral("pick:") + line)),
+                candidates);
             QStringList whole;
             qint64 splitID = 0, splitQty = 0;
             for (; !candidates.eof() && left > 0; candidates.MoveNext()) {
@@ -52,9 +52,8 @@ Variant clsDataServer::Set_Picked(long lngOrderID, long lngOrderDetID, long &lng
                     break;
                 }
             }
-            const QString stamp =
-                QStringLiteral("PickedBy = %1, PickedDate = LOCALTIMESTAMP(3)")
-                    .arg(sql::text(strUserName));
+            const QString stamp = QStringLiteral("PickedBy = %1, PickedDate = LOCALTIMESTAMP(3)")
+                                      .arg(sql::text(strUserName));
             const QString state =
                 QStringLiteral(" AND PickedDate IS NULL AND OrderDetID = ") + line;
             if (!whole.isEmpty() || splitID != 0) {
@@ -132,16 +131,14 @@ bool clsDataServer::Confirm_Order_LogDets(long OrderID)
             GetRst_Static(QStringLiteral("SELECT PickUpDate FROM tblOrder WHERE OrderID = %1")
                               .arg(n(OrderID)),
                           order);
-            const bool hasLines =
-                !order.eof()
-                && [&] {
-                       Recordset l;
-                       GetRst_Static(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE OrderID = "
-                                                    "%1 LIMIT 1")
-                                         .arg(n(OrderID)),
-                                     l);
-                       return !l.eof();
-                   }();
+            const bool hasLines = !order.eof() && [&] {
+                Recordset l;
+                GetRst_Static(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE OrderID = "
+                                             "%1 LIMIT 1")
+                                  .arg(n(OrderID)),
+                              l);
+                return !l.eof();
+            }();
             if (!hasLines)
                 return; // nothing to stamp
             if (order.Fields(0).isNull())
@@ -181,8 +178,8 @@ bool clsDataServer::Confirm_Order_LogDets(long OrderID)
     } catch (const DataServerError &e) {
         dialogs().inform(QStringLiteral("Confirm Order Logs did not complete!"), {},
                          Dialogs::Icon::Critical);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                         {}, Dialogs::Icon::None);
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
+                         Dialogs::Icon::None);
         return false;
     }
 }

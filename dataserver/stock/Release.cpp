@@ -89,8 +89,8 @@ long clsDataServer::Return_ToInventory(const QString &strUserName, long lngTempl
          pickLocations ? n(lngDefaultLocationID) : QStringLiteral("LocationID")},
         {QStringLiteral("quantity"), n(lngQuantity)},
         {QStringLiteral("pickedup"), QStringLiteral("NULL")},
-        {QStringLiteral("fbodetid"), lngFBODetID != 0 ? QStringLiteral("0")
-                                                      : QStringLiteral("FBODetID")},
+        {QStringLiteral("fbodetid"),
+         lngFBODetID != 0 ? QStringLiteral("0") : QStringLiteral("FBODetID")},
         {QStringLiteral("pickeddate"), QStringLiteral("NULL")},
         {QStringLiteral("pickedby"), QStringLiteral("''")},
         {QStringLiteral("pickedqty"), QStringLiteral("0")},
@@ -103,8 +103,9 @@ long clsDataServer::Return_ToInventory(const QString &strUserName, long lngTempl
                       + QStringLiteral(" RETURNING LogDetDetID"),
                   inserted);
     if (inserted.eof())
-        throw DataServerError(err::NoCurrentRecord, kSource,
-                              QStringLiteral("Placement row %1 does not exist.").arg(lngTemplateID));
+        throw DataServerError(
+            err::NoCurrentRecord, kSource,
+            QStringLiteral("Placement row %1 does not exist.").arg(lngTemplateID));
     return long(inserted.Fields(0).toLong());
 }
 
@@ -114,13 +115,13 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
     try {
         // Line 0 would name every free row.
         if (lngFBODetID == 0 && lngOrderDetID <= 0)
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("Order line %1 is no order line to release.")
-                                      .arg(lngOrderDetID));
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("Order line %1 is no order line to release.").arg(lngOrderDetID));
         if (lngReduceQuantity < 0)
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("A release of %1 units is not possible.")
-                                      .arg(lngReduceQuantity));
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("A release of %1 units is not possible.").arg(lngReduceQuantity));
         struct BoxTag
         {
             long palletID;
@@ -259,14 +260,14 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                QStringLiteral("DELETE FROM tblLogDetDet WHERE ") + asRead
                                    + QStringLiteral(" RETURNING 1"),
                                1);
-                    changeRows(*this,
-                               QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1")
-                                       .arg(n(q))
-                                   + weight
-                                   + QStringLiteral(" WHERE LogDetDetID = %1 AND Quantity = %2 "
-                                                    "AND OrderDetID = 0 RETURNING 1")
-                                         .arg(n(partnerID), n(partnerQty)),
-                               1);
+                    changeRows(
+                        *this,
+                        QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + %1").arg(n(q))
+                            + weight
+                            + QStringLiteral(" WHERE LogDetDetID = %1 AND Quantity = %2 "
+                                             "AND OrderDetID = 0 RETURNING 1")
+                                  .arg(n(partnerID), n(partnerQty)),
+                        1);
                     continue;
                 }
                 if (foodBox || rest == 0) {
@@ -282,12 +283,12 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
                             "CASE WHEN PickedUp IS NOT NULL AND %2::timestamp < "
                             "date_trunc('month', LOCALTIMESTAMP) THEN CURRENT_DATE::timestamp "
                             "ELSE TransDate END WHERE ")
-                                .arg(fboRelease ? QStringLiteral("FBODetID = 0, ") : QString(),
-                                     snapshot.Fields(QStringLiteral("PickupDate")).isNull()
-                                         ? QStringLiteral("NULL")
-                                         : sql::dateTime(snapshot.Fields(QStringLiteral(
-                                                                             "PickupDate"))
-                                                             .toDate()))
+                                .arg(
+                                    fboRelease ? QStringLiteral("FBODetID = 0, ") : QString(),
+                                    snapshot.Fields(QStringLiteral("PickupDate")).isNull()
+                                        ? QStringLiteral("NULL")
+                                        : sql::dateTime(
+                                            snapshot.Fields(QStringLiteral("PickupDate")).toDate()))
                             + asRead + QStringLiteral(" RETURNING 1"),
                         1);
                     continue;
@@ -331,9 +332,9 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 const bool ownTemplate = !merge;
                 if (!(ownTemplate && rest > q))
                     out();
-                const long newRow = Return_ToInventory(strUserName,
-                                                       long(ownTemplate ? id : partnerID),
-                                                       long(units), defaultLocation, lngFBODetID);
+                const long newRow =
+                    Return_ToInventory(strUserName, long(ownTemplate ? id : partnerID), long(units),
+                                       defaultLocation, lngFBODetID);
                 if (ownTemplate && rest > q)
                     out();
                 if (barcode && !booAdjustComponents)
@@ -398,15 +399,15 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                    QStringLiteral("DELETE FROM tblFoodBoxInv WHERE ") + boxAsRead
                                        + QStringLiteral(" RETURNING 1"),
                                    1);
-                        changeRows(*this,
-                                   QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
-                                                  "%1 WHERE FoodBoxInvID = %2 AND Quantity = %3 "
-                                                  "AND OrderDetID = 0 RETURNING 1")
-                                       .arg(n(boxQty),
-                                            n(freeBox.Fields(QStringLiteral("FoodBoxInvID"))
-                                                  .toLong()),
-                                            n(freeBox.Fields(QStringLiteral("Quantity")).toLong())),
-                                   1);
+                        changeRows(
+                            *this,
+                            QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
+                                           "%1 WHERE FoodBoxInvID = %2 AND Quantity = %3 "
+                                           "AND OrderDetID = 0 RETURNING 1")
+                                .arg(n(boxQty),
+                                     n(freeBox.Fields(QStringLiteral("FoodBoxInvID")).toLong()),
+                                     n(freeBox.Fields(QStringLiteral("Quantity")).toLong())),
+                            1);
                         continue;
                     }
                     changeRows(*this,
@@ -425,8 +426,8 @@ bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                  "w.WarehouseID = pl.WarehouseID INNER JOIN tblProduct p ON "
                                  "p.ProductID = pl.ProductID WHERE pl.ProductID = %2 AND "
                                  "pl.LogID = %3 AND pl.WarehouseID = %4 AND pl.Printed = 0")
-                                 .arg(sql::text(boxes.Fields(QStringLiteral("FBOrderRef"))
-                                                    .toString()),
+                                 .arg(sql::text(
+                                          boxes.Fields(QStringLiteral("FBOrderRef")).toString()),
                                       stock::num(boxes.Fields(QStringLiteral("ParentProductID"))),
                                       n(fbo),
                                       stock::num(boxes.Fields(QStringLiteral("WarehouseID"))))});

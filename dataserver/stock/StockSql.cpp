@@ -111,8 +111,8 @@ QString journalInsert(const QString &source, const JournalCommon &common)
         logServiceFeeOf(QStringLiteral("s.l"), QStringLiteral("s.p"), QStringLiteral("s.w"));
     const QString unitCost =
         logUnitCostOf(QStringLiteral("s.p"), QStringLiteral("s.c"), QStringLiteral("s.l"));
-    const QString when = common.transDate.isValid() ? sql::dateTime(common.transDate)
-                                                    : QStringLiteral("NULL");
+    const QString when =
+        common.transDate.isValid() ? sql::dateTime(common.transDate) : QStringLiteral("NULL");
     return QStringLiteral(
                "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
                "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
@@ -135,8 +135,8 @@ QString preReceiptLines(const QList<JournalEntry> &entries)
     QSet<QString> lines;
     for (const JournalEntry &e : entries)
         if (e.logType.compare(QLatin1String("PreReceipt"), Qt::CaseInsensitive) == 0)
-            lines.insert(QStringLiteral("(%1, %2, %3)")
-                             .arg(n(e.logID), n(e.productID), n(e.productCatID)));
+            lines.insert(
+                QStringLiteral("(%1, %2, %3)").arg(n(e.logID), n(e.productID), n(e.productCatID)));
     if (lines.isEmpty())
         return {};
     QStringList sorted(lines.begin(), lines.end());
@@ -162,29 +162,33 @@ QString savedAdjustments(const QList<SavedAdjustment> &entries, const SavedCommo
         rows << QStringLiteral("(%1, %2::integer, %3::integer, %4::float8, %5::integer)")
                     .arg(n(e.logDetDetID), n(e.origQty), n(e.adjQty), sql::number(e.adjWeight),
                          n(e.palletID));
-    const QString fee = logServiceFeeOf(QStringLiteral("src.LogID"), QStringLiteral("src.ProductID"),
-                                        QStringLiteral("src.WarehouseID"));
-    const QString cost = logUnitCostOf(QStringLiteral("src.ProductID"),
-                                       QStringLiteral("src.ProductCatID"), QStringLiteral("src.LogID"));
+    const QString fee =
+        logServiceFeeOf(QStringLiteral("src.LogID"), QStringLiteral("src.ProductID"),
+                        QStringLiteral("src.WarehouseID"));
+    const QString cost =
+        logUnitCostOf(QStringLiteral("src.ProductID"), QStringLiteral("src.ProductCatID"),
+                      QStringLiteral("src.LogID"));
     return QStringLiteral(
                "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, "
                "LogID, ServiceFeeID, TransDate, UserName, Comments, OrigLocation, NewLocation, "
                "OrigQty, AdjQty, AdjReasonID, SumServiceFee, SumPurchaseCost, DonorValue, Weight, "
                "PalletID, AdjWeight) SELECT src.LogDetDetID, src.ProductID, src.ProductCatID, "
-               "src.WarehouseID, src.LogID, %1, LOCALTIMESTAMP(3), %2, %3, %4, %5, v.oq, v.aq, %6, ")
+               "src.WarehouseID, src.LogID, %1, LOCALTIMESTAMP(3), %2, %3, %4, %5, v.oq, v.aq, "
+               "%6, ")
                .arg(n(common.serviceFeeID), sql::text(common.user), sql::text(common.comment),
                     sql::text(common.origLocation), sql::text(common.newLocation),
                     sql::text(common.reason))
            + QStringLiteral("v.aq * (COALESCE(src.Weight, 0) * ") + fee
            + QStringLiteral("), v.aq * ") + cost
-           + QStringLiteral(
-                 ", src.DonorValue, src.Weight, v.pal, CASE WHEN v.aq <> 0 AND "
-                 "COALESCE(prd.MixedProduct, 0) = 0 THEN v.aq * src.Weight ELSE v.aw END FROM (VALUES ")
+           + QStringLiteral(", src.DonorValue, src.Weight, v.pal, CASE WHEN v.aq <> 0 AND "
+                            "COALESCE(prd.MixedProduct, 0) = 0 THEN v.aq * src.Weight ELSE v.aw "
+                            "END FROM (VALUES ")
            + rows.join(QStringLiteral(", "))
-           + QStringLiteral(") v(id, oq, aq, aw, pal) JOIN tblLogDetDet src ON src.LogDetDetID = v.id "
-                            "JOIN tblLog lg ON lg.LogID = src.LogID "
-                            "JOIN tblProduct prd ON prd.ProductID = src.ProductID "
-                            "WHERE lg.LogType IS DISTINCT FROM 'PreReceipt'");
+           + QStringLiteral(
+               ") v(id, oq, aq, aw, pal) JOIN tblLogDetDet src ON src.LogDetDetID = v.id "
+               "JOIN tblLog lg ON lg.LogID = src.LogID "
+               "JOIN tblProduct prd ON prd.ProductID = src.ProductID "
+               "WHERE lg.LogType IS DISTINCT FROM 'PreReceipt'");
 }
 
 QString placementColumnsQuery()

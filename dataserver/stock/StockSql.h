@@ -81,7 +81,6 @@ QString journalInsert(const QString &source, const JournalCommon &common);
 // pre-receipt.
 QString preReceiptLines(const QList<JournalEntry> &entries);
 
-
 // Journal rows written the way Save_tblLogAdjust writes one: each names a placement row, whose
 // current unit weight, donor value, receipt and product are copied; rows of a pre-receipt are
 // left out. The weight change of a plain product is the quantity change x its unit weight.

@@ -21,13 +21,13 @@ DataServerError transferFailed(const QString &why)
 } // namespace
 
 void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
-                                  const QString &strFromLogRef, long lngFromLogID,
-                                  long lngToWHSEID, const QString &strToWHSEName,
-                                  long lngProductID, long lngProductCatID,
-                                  long lngQuantityToTransfer, long lngTransferID,
-                                  long lngFromLocationID, long lngToLocation, long lngPalletID,
-                                  const QString &strUserName, const QString &strTType,
-                                  long lngToPalletID, double dblWeightToTransfer)
+                                  const QString &strFromLogRef, long lngFromLogID, long lngToWHSEID,
+                                  const QString &strToWHSEName, long lngProductID,
+                                  long lngProductCatID, long lngQuantityToTransfer,
+                                  long lngTransferID, long lngFromLocationID, long lngToLocation,
+                                  long lngPalletID, const QString &strUserName,
+                                  const QString &strTType, long lngToPalletID,
+                                  double dblWeightToTransfer)
 {
     Q_UNUSED(strFromLogRef) // the caller's display value; the receipt key says which
     if (lngQuantityToTransfer <= 0)
@@ -57,9 +57,8 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
                 "WHERE OrderDetID = 0 AND FBODetID = 0 AND ProductID = %1 "
                 "AND tblLog.WarehouseID = %2 ")
                     .arg(n(lngProductID), n(lngFromWHSEID))
-                + (lngFromLogID != 0
-                       ? QStringLiteral("AND tblLogDetDet.LogID = ") + n(lngFromLogID)
-                       : QStringLiteral("AND PalletID = ") + n(lngPalletID))
+                + (lngFromLogID != 0 ? QStringLiteral("AND tblLogDetDet.LogID = ") + n(lngFromLogID)
+                                     : QStringLiteral("AND PalletID = ") + n(lngPalletID))
                 // A receipt whose free rows hold nothing has nothing to move.
                 + QStringLiteral(" GROUP BY tblLog.LogID, tblLog.LogRef "
                                  "HAVING SUM(tblLogDetDet.Quantity) > 0 ORDER BY tblLog.LogID"),
@@ -93,30 +92,31 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
             GetRst_Static(
                 stock::lockName(QStringLiteral("twin:%1:").arg(lngToWHSEID) + logRef)
                     + QStringLiteral(
-                        "; WITH f AS (SELECT LogID, Comment FROM tblLog "
-                        "WHERE LogRef IS NOT DISTINCT FROM %1 AND WarehouseID = %2 "
-                        "ORDER BY LogID LIMIT 1), "
-                        "rv AS (UPDATE tblLog SET Comment = '', LogType = 'Receipt' "
-                        "WHERE LogID = (SELECT LogID FROM f WHERE Comment = 'DELETED') "
-                        "RETURNING LogID), "
-                        "ins AS (INSERT INTO tblLog (LogType, LogRef, DonorID, OriginCity, "
-                        "DeliveredBy, TotalFreight, SecHarvNo, Comment, FromOffSite, WarehouseID, "
-                        "DonationType, DeliveryStatusID, DeliveryMethodID, ReceiptTypeID, "
-                        "LogDate, TotalPounds, PrintFlag, PrintedReceipt, PrintedNotice, "
-                        "PrintedSHBlue, LogConfirmed, ConfirmedDate) "
-                        "SELECT LogType, LogRef, DonorID, OriginCity, DeliveredBy, 0, SecHarvNo, "
-                        "Comment, FromOffSite, %2, DonationType, DeliveryStatusID, "
-                        "DeliveryMethodID, ReceiptTypeID, %3, TotalPounds, PrintFlag, "
-                        "PrintedReceipt, PrintedNotice, PrintedSHBlue, LogConfirmed, "
-                        "ConfirmedDate FROM tblLog WHERE LogID = %4 "
-                        "AND NOT EXISTS (SELECT 1 FROM f) RETURNING LogID) "
-                        "SELECT LogID FROM f UNION ALL SELECT LogID FROM ins")
-                          .arg(noRef ? QStringLiteral("NULL") : sql::text(logRef),
-                               n(lngToWHSEID), sql::date(QDate::currentDate()), n(sourceLog)),
+                          "; WITH f AS (SELECT LogID, Comment FROM tblLog "
+                          "WHERE LogRef IS NOT DISTINCT FROM %1 AND WarehouseID = %2 "
+                          "ORDER BY LogID LIMIT 1), "
+                          "rv AS (UPDATE tblLog SET Comment = '', LogType = 'Receipt' "
+                          "WHERE LogID = (SELECT LogID FROM f WHERE Comment = 'DELETED') "
+                          "RETURNING LogID), "
+                          "ins AS (INSERT INTO tblLog (LogType, LogRef, DonorID, OriginCity, "
+                          "DeliveredBy, TotalFreight, SecHarvNo, Comment, FromOffSite, "
+                          "WarehouseID, "
+                          "DonationType, DeliveryStatusID, DeliveryMethodID, ReceiptTypeID, "
+                          "LogDate, TotalPounds, PrintFlag, PrintedReceipt, PrintedNotice, "
+                          "PrintedSHBlue, LogConfirmed, ConfirmedDate) "
+                          "SELECT LogType, LogRef, DonorID, OriginCity, DeliveredBy, 0, SecHarvNo, "
+                          "Comment, FromOffSite, %2, DonationType, DeliveryStatusID, "
+                          "DeliveryMethodID, ReceiptTypeID, %3, TotalPounds, PrintFlag, "
+                          "PrintedReceipt, PrintedNotice, PrintedSHBlue, LogConfirmed, "
+                          "ConfirmedDate FROM tblLog WHERE LogID = %4 "
+                          "AND NOT EXISTS (SELECT 1 FROM f) RETURNING LogID) "
+                          "SELECT LogID FROM f UNION ALL SELECT LogID FROM ins")
+                          .arg(noRef ? QStringLiteral("NULL") : sql::text(logRef), n(lngToWHSEID),
+                               sql::date(QDate::currentDate()), n(sourceLog)),
                 twin);
             if (twin.eof())
-                throw transferFailed(QStringLiteral("The receipt %1 could not be found.")
-                                         .arg(logRef));
+                throw transferFailed(
+                    QStringLiteral("The receipt %1 could not be found.").arg(logRef));
             long twinLog = long(twin.Fields(0).toLong());
 
             // The twin line, copied with its service fees the first time.
@@ -173,8 +173,8 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
             long outLog = lngFromLogID == 0 && lngPalletID != 0 ? 0 : sourceLog;
             long outQty = -moved;
             double outWeight = -movedWeight;
-            if (!Master_Inv_Adj(lngFromWHSEID, lngProductID, lngProductCatID, outLog,
-                                fromLocation, lngPalletID, strUserName, QStringLiteral("**Out**"),
+            if (!Master_Inv_Adj(lngFromWHSEID, lngProductID, lngProductCatID, outLog, fromLocation,
+                                lngPalletID, strUserName, QStringLiteral("**Out**"),
                                 QStringLiteral("Transfer to ") + strToWHSEName, outQty, outWeight,
                                 failure, nowLocal()))
                 throw transferFailed(failure);
@@ -203,15 +203,14 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
                     // In transit: the pallet is held in the target warehouse until received.
                     const QString pallet = QStringLiteral("WarehouseID = %1 AND PalletID = %2")
                                                .arg(n(lngToWHSEID), n(targetPallet));
-                    statement += QStringLiteral("; UPDATE tblLogDetDet SET OnHold = 1 WHERE ")
-                                 + pallet
-                                 + QStringLiteral(
-                                     "; DO $quiv$ DECLARE r record; BEGIN FOR r IN SELECT "
-                                     "DISTINCT LogID, ProductID FROM tblLogDetDet WHERE ")
-                                 + pallet
-                                 + QStringLiteral(" ORDER BY LogID, ProductID LOOP CALL "
-                                                  "procUpdateSumLogDet(r.LogID, r.ProductID); "
-                                                  "END LOOP; END $quiv$");
+                    statement +=
+                        QStringLiteral("; UPDATE tblLogDetDet SET OnHold = 1 WHERE ") + pallet
+                        + QStringLiteral("; DO $quiv$ DECLARE r record; BEGIN FOR r IN SELECT "
+                                         "DISTINCT LogID, ProductID FROM tblLogDetDet WHERE ")
+                        + pallet
+                        + QStringLiteral(" ORDER BY LogID, ProductID LOOP CALL "
+                                         "procUpdateSumLogDet(r.LogID, r.ProductID); "
+                                         "END LOOP; END $quiv$");
                 }
                 Execute_SQL(statement);
             } else {
@@ -232,24 +231,24 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
     // once the move is in; the label job reports its own failures and the move stands.
     if (targetPallet != 0 && targetPallet != lngPalletID) {
         QString tagType = QStringLiteral("PalletTag");
-        Print_Label(strUserName, tagType,
-                    QStringLiteral(
-                         "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-                         "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-                         "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, "
-                         "tblLog.LogRef, tblProduct.QtyPerPallet, tblProduct.HIValue, "
-                         "tblLogDet.ReceivedDate, tblLogDet.ExpireDate FROM tblLogDetDet "
-                         "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
-                         "tblLogDetDet.WarehouseID "
-                         "INNER JOIN tblLogDet ON tblLogDetDet.LogID = tblLogDet.LogID "
-                         "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-                         "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-                         "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-                         "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
-                         "INNER JOIN tblDonor ON tblDonor.DonorID = tblLog.DonorID "
-                         "WHERE tblLogDetDet.PalletID = ")
-                         + n(targetPallet),
-                    lngFromWHSEID);
+        Print_Label(
+            strUserName, tagType,
+            QStringLiteral("SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
+                           "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
+                           "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, "
+                           "tblLog.LogRef, tblProduct.QtyPerPallet, tblProduct.HIValue, "
+                           "tblLogDet.ReceivedDate, tblLogDet.ExpireDate FROM tblLogDetDet "
+                           "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
+                           "tblLogDetDet.WarehouseID "
+                           "INNER JOIN tblLogDet ON tblLogDetDet.LogID = tblLogDet.LogID "
+                           "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
+                           "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
+                           "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+                           "INNER JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                           "INNER JOIN tblDonor ON tblDonor.DonorID = tblLog.DonorID "
+                           "WHERE tblLogDetDet.PalletID = ")
+                + n(targetPallet),
+            lngFromWHSEID);
     }
 }
 

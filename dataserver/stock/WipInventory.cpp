@@ -6,8 +6,8 @@
 
 namespace quiv {
 
-bool clsDataServer::Master_WIP_Adjust(long lngOBPalletID, long lngProductID,
-                                      long lngProductCatID, long lngQuantity, double dblWeight)
+bool clsDataServer::Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
+                                      long lngQuantity, double dblWeight)
 {
     using stock::n;
     PgConnection &c = connection();
@@ -26,8 +26,8 @@ bool clsDataServer::Master_WIP_Adjust(long lngOBPalletID, long lngProductID,
                          "INSERT INTO tblWIPInventory (OBPalletID, ProductID, ProductCatID, "
                          "Quantity, Weight) SELECT %4, %5, %6, %1, %2 WHERE %1 > 0 "
                          "AND NOT EXISTS (SELECT 1 FROM u)")
-              .arg(n(lngQuantity), sql::number(dblWeight), key, n(lngOBPalletID),
-                   n(lngProductID), n(lngProductCatID));
+              .arg(n(lngQuantity), sql::number(dblWeight), key, n(lngOBPalletID), n(lngProductID),
+                   n(lngProductCatID));
     perform(c, [&] { Execute_SQL(statement); });
     return true;
 }

@@ -43,8 +43,7 @@ QString machineOf(const Services &s, const QString &user)
             {user});
         if (!r.eof() && !r.Fields(0).toString().isEmpty())
             return r.Fields(0).toString();
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     return QStringLiteral("unknown");
 }
 
@@ -80,8 +79,7 @@ void Unlock_Record(const Services &s, const QString &tableName, const QString &k
 {
     try {
         s.dataServer().RecordLockRemove(tableName, s.userName, key.trimmed());
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 QString Get_UserFolder(const QString &userName)

@@ -40,8 +40,9 @@ QString storedSecret(const QString &stored)
     try {
         return secrets::unprotect(stored);
     } catch (const secrets::SecretError &e) {
-        throw DataServerError(err::ItemNotFound, kMailSource,
-                              QStringLiteral("The SMTP password cannot be read: %1").arg(e.message()));
+        throw DataServerError(
+            err::ItemNotFound, kMailSource,
+            QStringLiteral("The SMTP password cannot be read: %1").arg(e.message()));
     }
 }
 
@@ -56,8 +57,8 @@ QString text(const Recordset &r, const char *column)
 } // namespace
 
 bool Send_Email(const Services &s, const QString &textBody, const QString &fromAddress,
-                const QStringList &toAddresses, const QStringList &toNames,
-                const QString &subject, const QStringList &attachments, const QString &htmlBody)
+                const QStringList &toAddresses, const QStringList &toNames, const QString &subject,
+                const QStringList &attachments, const QString &htmlBody)
 {
     clsDataServer &data = s.dataServer();
     Recordset bank;
@@ -81,7 +82,8 @@ bool Send_Email(const Services &s, const QString &textBody, const QString &fromA
         bool ok = false;
         const int port = text(bank, "SMTPPort").trimmed().toInt(&ok);
         smtp.port = ok && port > 0 && port < 65536 ? port : 25;
-        smtp.tls = mail::tlsFor(bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0, smtp.port);
+        smtp.tls =
+            mail::tlsFor(bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0, smtp.port);
         const QString user = text(bank, "SMTPUserName").trimmed();
         const QString password = storedSecret(text(bank, "SMTPPassword")).trimmed();
         if (!user.isEmpty() && !password.isEmpty()) {

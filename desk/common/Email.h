@@ -20,9 +20,8 @@ bool Is_ValidEmail(const QString &address);
 // user's address or every recipient is not valid; a failure of the transfer or of the data
 // access is raised as a DataServerError.
 bool Send_Email(const Services &s, const QString &textBody, const QString &fromAddress,
-                const QStringList &toAddresses, const QStringList &toNames,
-                const QString &subject, const QStringList &attachments,
-                const QString &htmlBody = {});
+                const QStringList &toAddresses, const QStringList &toNames, const QString &subject,
+                const QStringList &attachments, const QString &htmlBody = {});
 
 // The SMTP password as stored in the settings row (sealed by the Food Bank Setup window), ready
 // for use. Values written in the clear by earlier versions are read as they are; a sealed value

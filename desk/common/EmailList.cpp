@@ -55,11 +55,13 @@ void Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
             if (rows.eof()) {
                 s.setPointer(false);
                 if (agency)
-                    s.dlg().inform(QStringLiteral("There are no OOL Order Contacts for this Agency"),
-                                   QStringLiteral("SendOOLEmail Contacts"), Dialogs::Icon::Information);
+                    s.dlg().inform(
+                        QStringLiteral("There are no OOL Order Contacts for this Agency"),
+                        QStringLiteral("SendOOLEmail Contacts"), Dialogs::Icon::Information);
                 else
-                    s.dlg().inform(QStringLiteral("There are no Receipt EMail Contacts for this Donor"),
-                                   QStringLiteral("Send Receipt Email"), Dialogs::Icon::Information);
+                    s.dlg().inform(
+                        QStringLiteral("There are no Receipt EMail Contacts for this Donor"),
+                        QStringLiteral("Send Receipt Email"), Dialogs::Icon::Information);
                 return;
             }
             add(rows, QStringLiteral("There is an invalid email for "),
@@ -92,10 +94,11 @@ void Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
             for (const QString &a : list)
                 text += a + QLatin1Char(';');
             s.desk().setClipboardText(text);
-            s.dlg().inform(QStringLiteral("Too many email addresses specified! %1 The list is now on "
-                                          "the clipboard")
-                               .arg(list.size()),
-                           {}, Dialogs::Icon::Critical);
+            s.dlg().inform(
+                QStringLiteral("Too many email addresses specified! %1 The list is now on "
+                               "the clipboard")
+                    .arg(list.size()),
+                {}, Dialogs::Icon::Critical);
             return;
         }
         if (!s.desk().composeMail(url))

@@ -26,8 +26,8 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
         if (keyColumns.contains(grid.columnKey(c), Qt::CaseInsensitive))
             continue;
         columns.append(c);
-        sheetColumns.append({grid.caption(c),
-                             model->displayFormat(c) == grid::DisplayFormat::Currency});
+        sheetColumns.append(
+            {grid.caption(c), model->displayFormat(c) == grid::DisplayFormat::Currency});
     }
     QList<QList<Variant>> rows;
     const int total = model->totalRows();

@@ -6,7 +6,10 @@
 namespace quiv::desk::common {
 namespace {
 
-QString orZero(const QString &x) { return Case_When(x + QStringLiteral(" IS NOT NULL"), x, QStringLiteral("0")); }
+QString orZero(const QString &x)
+{
+    return Case_When(x + QStringLiteral(" IS NOT NULL"), x, QStringLiteral("0"));
+}
 
 QString n(long v) { return sql::number(qint64(v)); }
 
@@ -17,25 +20,25 @@ QString InventorySummarySQL(const QString &key, long productKey)
     if (key == QLatin1String("InvWarehouseSum")) {
         const QString onOrder = orZero(QStringLiteral("qryOnOrderNCbyWHSE.OnOrderNC"));
         const QString onAlloc = orZero(QStringLiteral("qryOnAllocbyWHSE.OnAlloc"));
-        QString sql =
-            QStringLiteral("SELECT tblProduct.ProductRef, tblProduct.ProductName, "
-                           "tblProduct.MixedProduct AS \"Mixed Product\", qryInvByWHSE.WarehouseID, "
-                           "qryInvByWHSE.WarehouseName, qryInvByWHSE.ProductID, "
-                           "qryInvByWHSE.\"On PreReceipt\", qryInvByWHSE.\"On Hand\", "
-                           "qryInvByWHSE.Committed, qryInvByWHSE.\"On Hold\", "
-                           "qryInvByWHSE.Committed + %1 AS \"Total On Order\", "
-                           "%2 AS \"On Alloc\", %1 AS \"On Order NC\", "
-                           "qryInvByWHSE.\"On Hand\" - (qryInvByWHSE.Committed + "
-                           "qryInvByWHSE.\"On Hold\" + %1 + %2) AS \"Available\" "
-                           "FROM qryInvByWHSE INNER JOIN tblProduct "
-                           "ON qryInvByWHSE.ProductID = tblProduct.ProductID "
-                           "LEFT OUTER JOIN qryOnAllocbyWHSE "
-                           "ON qryInvByWHSE.WarehouseID = qryOnAllocbyWHSE.WarehouseID "
-                           "AND qryInvByWHSE.ProductID = qryOnAllocbyWHSE.ProductID "
-                           "LEFT OUTER JOIN qryOnOrderNCbyWHSE "
-                           "ON qryInvByWHSE.WarehouseID = qryOnOrderNCbyWHSE.WarehouseID "
-                           "AND qryInvByWHSE.ProductID = qryOnOrderNCbyWHSE.ProductID")
-                .arg(onOrder, onAlloc);
+        QString sql = QStringLiteral(
+                          "SELECT tblProduct.ProductRef, tblProduct.ProductName, "
+                          "tblProduct.MixedProduct AS \"Mixed Product\", qryInvByWHSE.WarehouseID, "
+                          "qryInvByWHSE.WarehouseName, qryInvByWHSE.ProductID, "
+                          "qryInvByWHSE.\"On PreReceipt\", qryInvByWHSE.\"On Hand\", "
+                          "qryInvByWHSE.Committed, qryInvByWHSE.\"On Hold\", "
+                          "qryInvByWHSE.Committed + %1 AS \"Total On Order\", "
+                          "%2 AS \"On Alloc\", %1 AS \"On Order NC\", "
+                          "qryInvByWHSE.\"On Hand\" - (qryInvByWHSE.Committed + "
+                          "qryInvByWHSE.\"On Hold\" + %1 + %2) AS \"Available\" "
+                          "FROM qryInvByWHSE INNER JOIN tblProduct "
+                          "ON qryInvByWHSE.ProductID = tblProduct.ProductID "
+                          "LEFT OUTER JOIN qryOnAllocbyWHSE "
+                          "ON qryInvByWHSE.WarehouseID = qryOnAllocbyWHSE.WarehouseID "
+                          "AND qryInvByWHSE.ProductID = qryOnAllocbyWHSE.ProductID "
+                          "LEFT OUTER JOIN qryOnOrderNCbyWHSE "
+                          "ON qryInvByWHSE.WarehouseID = qryOnOrderNCbyWHSE.WarehouseID "
+                          "AND qryInvByWHSE.ProductID = qryOnOrderNCbyWHSE.ProductID")
+                          .arg(onOrder, onAlloc);
         if (productKey != 0)
             sql += QStringLiteral(" WHERE (qryInvByWHSE.ProductID = ") + n(productKey)
                    + QLatin1Char(')');
@@ -44,7 +47,8 @@ QString InventorySummarySQL(const QString &key, long productKey)
     if (key == QLatin1String("InvProductSum")) {
         const QString notPre = QStringLiteral("tblLog.LogType <> 'PreReceipt'");
         auto sumIf = [](const QString &condition, const char *column) {
-            return QStringLiteral("SUM(") + Case_When(condition, QLatin1String(column), QStringLiteral("0"))
+            return QStringLiteral("SUM(")
+                   + Case_When(condition, QLatin1String(column), QStringLiteral("0"))
                    + QLatin1Char(')');
         };
         const QString onOrder = orZero(QStringLiteral("qryOnOrderNCbyProduct.OnOrderNC"));
@@ -59,13 +63,15 @@ QString InventorySummarySQL(const QString &key, long productKey)
                            "ON tblLogDet.ProductID = qryOnOrderNCbyProduct.ProductID "
                            "WHERE tblLogDet.SumOnHand <> 0 "
                            "GROUP BY tblLogDet.ProductID, tblLogDet.ProductCatID, %7")
-                .arg(sumIf(QStringLiteral("tblLog.LogType = 'PreReceipt'"), "tblLogDet.QuantityReceived"),
+                .arg(sumIf(QStringLiteral("tblLog.LogType = 'PreReceipt'"),
+                           "tblLogDet.QuantityReceived"),
                      sumIf(notPre, "tblLogDet.QuantityReceived"),
                      sumIf(notPre, "tblLogDet.SumOnHand"), sumIf(notPre, "tblLogDet.SumCommitted"),
                      sumIf(notPre, "tblLogDet.SumOnHold"), sumIf(notPre, "tblLogDet.SumAvailable"),
                      onOrder);
         if (productKey != 0)
-            sql += QStringLiteral(" HAVING (tblLogDet.ProductID = ") + n(productKey) + QLatin1Char(')');
+            sql += QStringLiteral(" HAVING (tblLogDet.ProductID = ") + n(productKey)
+                   + QLatin1Char(')');
         return sql;
     }
     return {};

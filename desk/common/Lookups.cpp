@@ -44,10 +44,11 @@ int chooseProduct(const Services &s, const Recordset &rows, const QString &title
 {
     QString prompt;
     for (int i = 0; i < rows.RecordCount(); ++i)
-        prompt += QStringLiteral("%1) %2 - %3\n")
-                      .arg(i)
-                      .arg(rows.value(i, rows.fieldIndex(QStringLiteral("ProductRef"))).toString(),
-                           rows.value(i, rows.fieldIndex(QStringLiteral("ProductName"))).toString());
+        prompt +=
+            QStringLiteral("%1) %2 - %3\n")
+                .arg(i)
+                .arg(rows.value(i, rows.fieldIndex(QStringLiteral("ProductRef"))).toString(),
+                     rows.value(i, rows.fieldIndex(QStringLiteral("ProductName"))).toString());
     for (;;) {
         const double v = valOf(s.dlg().input(prompt, title));
         const qint64 n = qMax<qint64>(0, qint64(std::nearbyint(v)));
@@ -64,17 +65,18 @@ bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, 
     const QString ref = reference.toString();
     if (ref.isEmpty())
         return true;
-    Recordset r = query(s,
-                        QStringLiteral("SELECT DonorID, Suspended FROM tblDonor WHERE DonorRef = $1"),
-                        {ref});
+    Recordset r = query(
+        s, QStringLiteral("SELECT DonorID, Suspended FROM tblDonor WHERE DonorRef = $1"), {ref});
     if (r.eof())
-        r = query(s,
-                  QStringLiteral("SELECT d.DonorID, d.Suspended FROM tblDonor d "
-                                 "JOIN tblDonorXUser x ON x.DonorID = d.DonorID "
-                                 "JOIN tblCode c ON c.CodeID = x.CodeID "
-                                 "AND c.CodeTypeID = 'UserDefDonor' "
-                                 "WHERE c.CodeID = 'AltRef' AND CAST(left(x.Comment::text, 30) AS citext) = $1"),
-                  {ref});
+        r = query(
+            s,
+            QStringLiteral(
+                "SELECT d.DonorID, d.Suspended FROM tblDonor d "
+                "JOIN tblDonorXUser x ON x.DonorID = d.DonorID "
+                "JOIN tblCode c ON c.CodeID = x.CodeID "
+                "AND c.CodeTypeID = 'UserDefDonor' "
+                "WHERE c.CodeID = 'AltRef' AND CAST(left(x.Comment::text, 30) AS citext) = $1"),
+            {ref});
     if (r.eof()) {
         if (const auto n = wholeNumber(ref))
             r = query(s,
@@ -147,7 +149,8 @@ bool Find_Product(const Services &s, const QString &reference, long &productKey,
 
 bool Find_Agency(const Services &s, const QString &reference, long &agencyKey)
 {
-    const QString columns = QStringLiteral("SELECT AgencyID, Inactive, IsWarehouse FROM tblAgency ");
+    const QString columns =
+        QStringLiteral("SELECT AgencyID, Inactive, IsWarehouse FROM tblAgency ");
     Recordset r;
     if (const auto n = wholeNumber(reference))
         r = query(s, columns + QStringLiteral("WHERE AgencyRef = $1 ORDER BY AgencyID LIMIT 1"),
@@ -157,8 +160,9 @@ bool Find_Agency(const Services &s, const QString &reference, long &agencyKey)
                   {reference});
     if (r.eof())
         r = query(s,
-                  columns + QStringLiteral("WHERE AgencyID IN (SELECT AgencyID FROM tblAgencyAlt "
-                                           "WHERE AgencyAltID = $1) ORDER BY AgencyID LIMIT 1"),
+                  columns
+                      + QStringLiteral("WHERE AgencyID IN (SELECT AgencyID FROM tblAgencyAlt "
+                                       "WHERE AgencyAltID = $1) ORDER BY AgencyID LIMIT 1"),
                   {reference});
     if (r.eof()) {
         warn(s, QStringLiteral("Agency not on file!"));

@@ -40,10 +40,11 @@ std::optional<int> choose(const Services &s, const QString &prompt, const QStrin
 
 void Get_BCPrinter(const Services &s)
 {
-    const Recordset mine = query(s,
-                                 QStringLiteral("SELECT 1 FROM tblUserXBCPrinter WHERE UserName = $1 "
-                                                "AND WarehouseID = $2 LIMIT 1"),
-                                 {s.userName, qint64(s.warehouseID)});
+    const Recordset mine =
+        query(s,
+              QStringLiteral("SELECT 1 FROM tblUserXBCPrinter WHERE UserName = $1 "
+                             "AND WarehouseID = $2 LIMIT 1"),
+              {s.userName, qint64(s.warehouseID)});
     if (!mine.eof())
         return;
     for (const char *tag : {"ProductTag", "MixedProductTag", "CaseTag", "PalletTag", "LocationTag",
@@ -66,8 +67,8 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
     const int count = printers.RecordCount();
     if (count < 2)
         return;
-    QString prompt = QStringLiteral("Select the default printer for ") + tagType
-                     + QStringLiteral("s.\n");
+    QString prompt =
+        QStringLiteral("Select the default printer for ") + tagType + QStringLiteral("s.\n");
     for (int i = 0; i < count; ++i)
         prompt += QStringLiteral("%1) %2 : %3\n")
                       .arg(i + 1)
@@ -75,10 +76,11 @@ void Set_BCPrinters(const Services &s, const QString &tagType, const QString &pr
     const auto chosen = choose(s, prompt, QStringLiteral("Set Default Bar Code Printer"), count);
     if (!chosen)
         return;
-    query(s,
-          QStringLiteral("INSERT INTO tblUserXBCPrinter (UserName, WarehouseID, QueueName, TagType) "
-                         "VALUES ($1, $2, $3, $4)"),
-          {s.userName, qint64(s.warehouseID), printers.value(*chosen, 0).toString(), tagType});
+    query(
+        s,
+        QStringLiteral("INSERT INTO tblUserXBCPrinter (UserName, WarehouseID, QueueName, TagType) "
+                       "VALUES ($1, $2, $3, $4)"),
+        {s.userName, qint64(s.warehouseID), printers.value(*chosen, 0).toString(), tagType});
 }
 
 void Set_DefaultWarehouse(Services &s)
@@ -99,10 +101,11 @@ void Set_DefaultWarehouse(Services &s)
     const auto chosen = choose(s, prompt, QStringLiteral("Set Default Warehouse"), count);
     if (!chosen)
         return;
-    const Recordset house = query(s,
-                                  QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
-                                                 "WHERE WarehouseID = $1"),
-                                  {houses.value(*chosen, 0)});
+    const Recordset house =
+        query(s,
+              QStringLiteral("SELECT WarehouseName, WarehouseID FROM tblWarehouse "
+                             "WHERE WarehouseID = $1"),
+              {houses.value(*chosen, 0)});
     if (house.eof())
         return;
     s.warehouseName = house.Fields(0).toString();

@@ -69,20 +69,24 @@ bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
         const QString weight = sql::number(unitWeight);
         const QString rows = weighedProduct(productKey);
         Transaction tx(data.connection());
-        data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET Weight = %1 WHERE %2").arg(weight, rows));
-        data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET Weight = %1 WHERE %2").arg(weight, rows));
+        data.Execute_SQL(
+            QStringLiteral("UPDATE tblLogDetDet SET Weight = %1 WHERE %2").arg(weight, rows));
+        data.Execute_SQL(
+            QStringLiteral("UPDATE tblLogDet SET Weight = %1 WHERE %2").arg(weight, rows));
         // The sums of every receipt line that has placements of the product, in one statement.
-        data.Execute_SQL(QStringLiteral("DO $quiv$ DECLARE r record; BEGIN "
-                                        "FOR r IN SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
-                                        "WHERE %1 LOOP CALL procUpdateSumLogDet(r.LogID, r.ProductID); "
-                                        "END LOOP; END $quiv$")
-                             .arg(rows));
+        data.Execute_SQL(
+            QStringLiteral("DO $quiv$ DECLARE r record; BEGIN "
+                           "FOR r IN SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
+                           "WHERE %1 LOOP CALL procUpdateSumLogDet(r.LogID, r.ProductID); "
+                           "END LOOP; END $quiv$")
+                .arg(rows));
         data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET OriginalWeight = ReceivedWeight "
                                         "WHERE %1 AND LogID IN (SELECT LogID FROM tblLog "
                                         "WHERE LogType = 'Receipt')")
                              .arg(rows));
-        data.Execute_SQL(QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = %2")
-                             .arg(weight, n(productKey)));
+        data.Execute_SQL(
+            QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = %2")
+                .arg(weight, n(productKey)));
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -99,9 +103,11 @@ double Get_AvailableWeight(const Services &s, long warehouseKey, long productKey
                                          "AND WarehouseID = %3")
                               .arg(n(productKey), n(categoryKey), n(warehouseKey));
     Recordset r;
-    data.GetRst_Static(QStringLiteral("SELECT SUM(SumAvailableWeight) FROM qryInvByWHSE2") + where, r);
+    data.GetRst_Static(QStringLiteral("SELECT SUM(SumAvailableWeight) FROM qryInvByWHSE2") + where,
+                       r);
     double result = r.eof() || r.Fields(0).isNull() ? 0.0 : r.Fields(0).toDouble();
-    data.GetRst_Static(QStringLiteral("SELECT SUM(OnOrderNCWeight) FROM qryOnOrderNCbyWHSE") + where, r);
+    data.GetRst_Static(
+        QStringLiteral("SELECT SUM(OnOrderNCWeight) FROM qryOnOrderNCbyWHSE") + where, r);
     if (!r.eof() && !r.Fields(0).isNull())
         result -= r.Fields(0).toDouble();
     if (editMode == QLatin1String("AddNew"))

@@ -110,8 +110,7 @@ void View_WebDocumentByID(const Services &s, const Variant &documentKey)
 
 bool Add_WebDocument(const Services &s, const QString &connectSys, const QString &connectData,
                      const QString &userName, const QString &recordType, long recordKey,
-                     const QString &documentKind, const QString &further1,
-                     const QString &further2)
+                     const QString &documentKind, const QString &further1, const QString &further2)
 {
     if (!present(s))
         return false;
@@ -135,9 +134,6 @@ bool Add_WebDocument(const Services &s, const QString &connectSys, const QString
     return runComponent(s, QStringLiteral("View Web Document"));
 }
 
-void Open_URL(const Services &s, const QString &address)
-{
-    s.desk().open(address);
-}
+void Open_URL(const Services &s, const QString &address) { s.desk().open(address); }
 
 } // namespace quiv::desk::common

@@ -60,8 +60,8 @@ void Make_Salutation(const Services &s, const Recordset &donor, QString &heading
     s.dataServer().GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), bank);
     const QString tabs(8, QLatin1Char('\t'));
     QString h;
-    for (const auto &line : {column(bank, "Name"), column(bank, "Addr1"), column(bank, "Addr2"),
-                             cityLine(bank)})
+    for (const auto &line :
+         {column(bank, "Name"), column(bank, "Addr1"), column(bank, "Addr2"), cityLine(bank)})
         if (line)
             h += tabs + *line + QLatin1Char('\n');
     h += QStringLiteral("\n\n");

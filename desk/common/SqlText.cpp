@@ -27,7 +27,8 @@ QString Cast_Money(const QString &expression, const QString &format)
 QString Date_Part(const QString &expression, const QString &part)
 {
     if (part == QLatin1String("HOUR"))
-        return QStringLiteral("CAST(EXTRACT(HOUR FROM ") + expression + QStringLiteral(") AS integer)");
+        return QStringLiteral("CAST(EXTRACT(HOUR FROM ") + expression
+               + QStringLiteral(") AS integer)");
     if (part == QLatin1String("MINUTE"))
         return QStringLiteral("CAST(EXTRACT(MINUTE FROM ") + expression
                + QStringLiteral(") AS integer)");

@@ -27,8 +27,7 @@ void Set_TransJumpTool(QComboBox &tool, bool onFollowUpEntry)
     tool.setMinimumWidth(tool.fontMetrics().averageCharWidth() * 16);
 }
 
-void Open_TransEntry(QWidget *from, const QString &transType, long personKey,
-                     const QDateTime &date)
+void Open_TransEntry(QWidget *from, const QString &transType, long personKey, const QDateTime &date)
 {
     if (from)
         from->close();

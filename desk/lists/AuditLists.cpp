@@ -16,10 +16,10 @@ namespace {
 struct Col
 {
     QString alias;
-    QString on;    // compared column when it differs from the alias
-    QString shows; // shown expression instead of the audit row's column
-    bool nullBlank = false;      // the blank is NULL, else ''
-    bool long255 = false;        // compared on the first 255 characters
+    QString on;             // compared column when it differs from the alias
+    QString shows;          // shown expression instead of the audit row's column
+    bool nullBlank = false; // the blank is NULL, else ''
+    bool long255 = false;   // compared on the first 255 characters
     bool always = false;
     bool secret = false; // a password: only that it changed
     // Customer-type rules: 1 listed only for other customers than "KELM" and "WLB", 2 the
@@ -36,16 +36,16 @@ struct AuditKey
     const char *key;
     const char *audit;
     const char *base;
-    QList<const char *> match;       // columns the audit row and the current row share
+    QList<const char *> match; // columns the audit row and the current row share
     const char *prefix;
-    const char *parentTable;         // the record that names the window
+    const char *parentTable; // the record that names the window
     const char *parentKey;
     const char *parentName;
     QList<Col> columns;
-    QString lookups;                 // left joins from the audit row
+    QString lookups; // left joins from the audit row
     // The filter: A.<column> = selected value, in order; "id", "det" or "code".
     QList<QPair<const char *, const char *>> filter;
-    QString conditions; // code-type conditions added to the filter
+    QString conditions;   // code-type conditions added to the filter
     bool keepAll = false; // audit rows without a current row are listed too
 };
 
@@ -56,8 +56,8 @@ QString lookup(const QString &table, const QString &alias, const QString &auditC
 {
     const QString name = alias.isEmpty() ? table : alias;
     return QStringLiteral(" LEFT OUTER JOIN %1%2 ON CAST(%3 AS text) = CAST(%4.%5 AS text)")
-        .arg(table, alias.isEmpty() ? QString() : QStringLiteral(" AS ") + alias, auditColumn,
-             name, key);
+        .arg(table, alias.isEmpty() ? QString() : QStringLiteral(" AS ") + alias, auditColumn, name,
+             key);
 }
 
 QString codeType(const QString &alias, const QString &type)
@@ -68,71 +68,109 @@ QString codeType(const QString &alias, const QString &type)
 const QList<AuditKey> &keys()
 {
     static const QList<AuditKey> list = [] {
-        const QList<Col> contact = {c("RecordType"), c("Name"), c("Title"), c("Phone"),
-                                    c("PhoneExt"), c("Fax"), c("FaxExt"), c("EMail")};
-        const QList<Col> address = {c("RecordType"), c("Name"), c("Addr1"), c("Addr2"),
-                                    c("City"), c("State"), c("Zip"), c("CarrierRoute"),
-                                    c("Country")};
+        const QList<Col> contact = {c("RecordType"), c("Name"), c("Title"),  c("Phone"),
+                                    c("PhoneExt"),   c("Fax"),  c("FaxExt"), c("EMail")};
+        const QList<Col> address = {c("RecordType"), c("Name"),         c("Addr1"),
+                                    c("Addr2"),      c("City"),         c("State"),
+                                    c("Zip"),        c("CarrierRoute"), c("Country")};
         QList<Col> agencyContact = contact;
         agencyContact << c("ID1") << c("ID2") << n("Authorized") << n("AllowedToPickup")
                       << n("AllowedToOrder");
-        QList<Col> agency = {c("AgencyRef"), c("AgencyName"), c("Addr1"), c("Addr2"),
-                             c("City"), c("State"), c("Zip"), c("Phone"), c("FaxNumber"),
-                             c("CarrierRoute"), c("Contact"), c("LocaleServiced"), c("EMail"),
-                             c("Suspended"), c("SuspendedReason"), c("AssignedTo"),
-                             n("NextMonitored"), n("LastMonitored")};
+        QList<Col> agency = {c("AgencyRef"),    c("AgencyName"),    c("Addr1"),
+                             c("Addr2"),        c("City"),          c("State"),
+                             c("Zip"),          c("Phone"),         c("FaxNumber"),
+                             c("CarrierRoute"), c("Contact"),       c("LocaleServiced"),
+                             c("EMail"),        c("Suspended"),     c("SuspendedReason"),
+                             c("AssignedTo"),   n("NextMonitored"), n("LastMonitored")};
         for (const QString day : {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"}) {
             // Friday's open flags have the blank '' where the other days have NULL.
             const bool friday = day == QLatin1String("Fri");
             agency << Col{"Open" + day + "AM", {}, {}, !friday}
-                   << Col{"Open" + day + "PM", {}, {}, !friday} << c(day + "From")
-                   << c(day + "To");
+                   << Col{"Open" + day + "PM", {}, {}, !friday} << c(day + "From") << c(day + "To");
         }
-        agency << n("Open24") << Col{"WEBPassword", {}, {}, false, false, false, true}
-               << Col{"ParentAgency", "ParentAgencyID", "tblAgency_1.AgencyName"}
-               << c("StateSenator")
-               << Col{"CreditLimit", {}, "CAST(tblAgencyAudit.CreditLimit AS varchar)"}
-               << n("CashAndCarry")
-               << Col{"MonthlyCreditLimit", {},
-                      "CAST(tblAgencyAudit.MonthlyCreditLimit AS varchar)"}
-               << Col{"MonthlyWeightLimit", {},
-                      "CAST(tblAgencyAudit.MonthlyWeightLimit AS varchar)"}
-               << Col{"WebOrderEMail", "WEBOrdersEMail"} << l("OrderComments")
-               << c("HoursComments")
-               << Col{"PickUpDay", {},
-                      " CASE tblAgencyAudit.PickUpDay WHEN 0 THEN 'NONE' WHEN 1 THEN 'Sunday' "
-                      "WHEN 2 THEN 'Monday' WHEN 3 THEN 'Tuesday' WHEN 4 THEN 'Wednesday' "
-                      "WHEN 5 THEN 'Thursday' WHEN 6 THEN 'Friday' WHEN 7 THEN 'Saturday' END "}
-               << n("PickupTime");
-        const QList<Col> grant = {c("GrantRef"), c("GrantName"), n("FirstPriority"),
-                                  n("Priority"), c("GLAcctID"), n("AgencyPooled"), n("Active"),
-                                  n("CoversMiscCharges"), n("Effective"), n("Expires"),
-                                  n("CoversServiceFees"), n("CoversCosts")};
+        agency
+            << n("Open24") << Col{"WEBPassword", {}, {}, false, false, false, true}
+            << Col{"ParentAgency", "ParentAgencyID", "tblAgency_1.AgencyName"} << c("StateSenator")
+            << Col{"CreditLimit", {}, "CAST(tblAgencyAudit.CreditLimit AS varchar)"}
+            << n("CashAndCarry")
+            << Col{"MonthlyCreditLimit", {}, "CAST(tblAgencyAudit.MonthlyCreditLimit AS varchar)"}
+            << Col{"MonthlyWeightLimit", {}, "CAST(tblAgencyAudit.MonthlyWeightLimit AS varchar)"}
+            << Col{"WebOrderEMail", "WEBOrdersEMail"} << l("OrderComments") << c("HoursComments")
+            << Col{"PickUpDay",
+                   {},
+                   " CASE tblAgencyAudit.PickUpDay WHEN 0 THEN 'NONE' WHEN 1 THEN 'Sunday' "
+                   "WHEN 2 THEN 'Monday' WHEN 3 THEN 'Tuesday' WHEN 4 THEN 'Wednesday' "
+                   "WHEN 5 THEN 'Thursday' WHEN 6 THEN 'Friday' WHEN 7 THEN 'Saturday' END "}
+            << n("PickupTime");
+        const QList<Col> grant = {c("GrantRef"), c("GrantName"),         n("FirstPriority"),
+                                  n("Priority"), c("GLAcctID"),          n("AgencyPooled"),
+                                  n("Active"),   n("CoversMiscCharges"), n("Effective"),
+                                  n("Expires"),  n("CoversServiceFees"), n("CoversCosts")};
         return QList<AuditKey>{
-            {"AuditDonor", "tblDonorAudit", "tblDonor", {"DonorID"}, "Donor Audits For",
-             "tblDonor", "DonorID", "DonorName",
-             {c("DonorRef"), c("DonorName"), c("Addr1"), c("Addr2"), c("City"), c("State"),
-              c("Zip"), c("Email"), c("Phone"), c("FaxNumber"), c("Contact"), n("Suspended"),
-              n("AnonymousDonations"), n("SendThankYous"), n("SendParentThankYous"), n("OFR"),
+            {"AuditDonor",
+             "tblDonorAudit",
+             "tblDonor",
+             {"DonorID"},
+             "Donor Audits For",
+             "tblDonor",
+             "DonorID",
+             "DonorName",
+             {c("DonorRef"),
+              c("DonorName"),
+              c("Addr1"),
+              c("Addr2"),
+              c("City"),
+              c("State"),
+              c("Zip"),
+              c("Email"),
+              c("Phone"),
+              c("FaxNumber"),
+              c("Contact"),
+              n("Suspended"),
+              n("AnonymousDonations"),
+              n("SendThankYous"),
+              n("SendParentThankYous"),
+              n("OFR"),
               c("CarrierRoute"),
               Col{"ReceiptType", "ReceiptTypeID", "tblReceiptType.ReceiptTypeName"},
-              c("CountyID"), Col{"ParentDonor", "ParentDonorRef", "tblDonor_1.DonorName"},
-              n("NextDonation"), n("LastVisit"),
+              c("CountyID"),
+              Col{"ParentDonor", "ParentDonorRef", "tblDonor_1.DonorName"},
+              n("NextDonation"),
+              n("LastVisit"),
               Col{"ASHDonorID", {}, {}, false, false, false, false, 1},
               Col{"SendtoSecHarv", {}, {}, true, false, false, false, 1},
-              Col{"DonorCOT", "DonorCOT_Code", "tblCode.CodeName"}, l("Comments"),
+              Col{"DonorCOT", "DonorCOT_Code", "tblCode.CodeName"},
+              l("Comments"),
               l("SolicitorsNote")},
              lookup("tblDonor", "tblDonor_1", "tblDonorAudit.ParentDonorRef", "DonorID")
                  + lookup("tblCode", {}, "tblDonorAudit.DonorCOT_Code", "CodeID")
                  + lookup("tblReceiptType", {}, "tblDonorAudit.ReceiptTypeID", "ReceiptTypeID"),
-             {{"DonorID", "id"}}, codeType("tblCode", "DonorCOT_Code")},
-            {"AuditProduct", "tblProductAudit", "tblProduct", {"ProductID"}, "Product Audits For",
-             "tblProduct", "ProductID", "ProductName",
-             {c("ProductRef"), c("ProductName"), n("ReOrderPoint"), n("QtyPerPallet"),
-              n("MarkupPercent"), n("ReorderQuantity"), c("UPC"), n("DefaultDonorValue"),
-              n("DefaultCube"), c("DefaultWHLoc"), n("DefaultUnitCost"),
-              Col{"Override Price", "OverrideUnitCost", {}, true}, n("CoveredByGrant"),
-              n("InActive"), n("ShoppingList"), n("UseDefaultRecpt"),
+             {{"DonorID", "id"}},
+             codeType("tblCode", "DonorCOT_Code")},
+            {"AuditProduct",
+             "tblProductAudit",
+             "tblProduct",
+             {"ProductID"},
+             "Product Audits For",
+             "tblProduct",
+             "ProductID",
+             "ProductName",
+             {c("ProductRef"),
+              c("ProductName"),
+              n("ReOrderPoint"),
+              n("QtyPerPallet"),
+              n("MarkupPercent"),
+              n("ReorderQuantity"),
+              c("UPC"),
+              n("DefaultDonorValue"),
+              n("DefaultCube"),
+              c("DefaultWHLoc"),
+              n("DefaultUnitCost"),
+              Col{"Override Price", "OverrideUnitCost", {}, true},
+              n("CoveredByGrant"),
+              n("InActive"),
+              n("ShoppingList"),
+              n("UseDefaultRecpt"),
               Col{"Use Override Price", "UseOverrideUnitCost", {}, true},
               Col{"UnitMeasureName", "UnitMeasureID", "tblUnitMeasure.UnitMeasureName"},
               Col{"SecHarvType", {}, {}, false, false, false, false, 2},
@@ -142,8 +180,14 @@ const QList<AuditKey> &keys()
               Col{"CycleCount", "CycleCountID", "tblCode_2.CodeName"},
               Col{"Disposition", "DispositionID", "tblDisposition.DispositionName"},
               Col{"FAProdCatName", "A2HProdCatID", "tblA2HProdCat.A2HProdCatName"},
-              n("OnSite"), n("OffSite"), n("OFR"), n("UseBoxInventory"), n("RecurringOrders"),
-              c("DonorValueSource"), l("Comment"), n("HIValue")},
+              n("OnSite"),
+              n("OffSite"),
+              n("OFR"),
+              n("UseBoxInventory"),
+              n("RecurringOrders"),
+              c("DonorValueSource"),
+              l("Comment"),
+              n("HIValue")},
              lookup("tblProductCat", {}, "tblProductAudit.ProductCatID", "ProductCatID")
                  + lookup("tblA2HProdCat", {}, "tblProductAudit.A2HProdCatID", "A2HProdCatID")
                  + lookup("tblDisposition", {}, "tblProductAudit.DispositionID", "DispositionID")
@@ -154,49 +198,127 @@ const QList<AuditKey> &keys()
              {{"ProductID", "id"}},
              codeType("tblCode_1", "PrCls") + codeType("tblCode_2", "PrCyc")
                  + codeType("tblCode", "PrStr")},
-            {"AuditDonorCont", "tblDonorContactAudit", "tblDonorContact", {"ContactID"},
-             "Donor Contact Audits For", "tblDonor", "DonorID", "DonorName", contact, {},
+            {"AuditDonorCont",
+             "tblDonorContactAudit",
+             "tblDonorContact",
+             {"ContactID"},
+             "Donor Contact Audits For",
+             "tblDonor",
+             "DonorID",
+             "DonorName",
+             contact,
+             {},
              {{"ContactID", "det"}}},
-            {"AuditDonorAddr", "tblDonorAddrAudit", "tblDonorAddr", {"AddrID"},
-             "Donor Address Audits For", "tblDonor", "DonorID", "DonorName", address, {},
+            {"AuditDonorAddr",
+             "tblDonorAddrAudit",
+             "tblDonorAddr",
+             {"AddrID"},
+             "Donor Address Audits For",
+             "tblDonor",
+             "DonorID",
+             "DonorName",
+             address,
+             {},
              {{"AddrID", "det"}}},
-            {"AuditAgency", "tblAgencyAudit", "tblAgency", {"AgencyID"}, "Agency Audits For",
-             "tblAgency", "AgencyID", "AgencyName", agency,
+            {"AuditAgency",
+             "tblAgencyAudit",
+             "tblAgency",
+             {"AgencyID"},
+             "Agency Audits For",
+             "tblAgency",
+             "AgencyID",
+             "AgencyName",
+             agency,
              QStringLiteral(" LEFT OUTER JOIN tblAgency AS tblAgency_1 ON "
                             "tblAgencyAudit.ParentAgencyID = tblAgency_1.AgencyID"),
              {{"AgencyID", "id"}}},
-            {"AuditAgencyAddr", "tblAgencyAddrAudit", "tblAgencyAddr", {"AddrID", "AgencyID"},
-             "Agency Address Audits For", "tblAgency", "AgencyID", "AgencyName", address, {},
+            {"AuditAgencyAddr",
+             "tblAgencyAddrAudit",
+             "tblAgencyAddr",
+             {"AddrID", "AgencyID"},
+             "Agency Address Audits For",
+             "tblAgency",
+             "AgencyID",
+             "AgencyName",
+             address,
+             {},
              {{"AgencyID", "id"}, {"AddrID", "det"}}},
-            {"AuditAgencyCont", "tblAgencyContactAudit", "tblAgencyContact", {"ContactID"},
-             "Agency Contact Audits For", "tblAgency", "AgencyID", "AgencyName", agencyContact,
-             {}, {{"ContactID", "det"}}},
-            {"AuditGrant", "tblGrantAudit", "tblGrant", {"GrantID"}, "Grant Audits For",
-             "tblGrant", "GrantID", "GrantName", grant, {}, {{"GrantID", "id"}}},
-            {"AuditDonorXCat", "tblDonorXCatAudit", "tblDonorXCat", {"CodeID", "DonorID"},
-             "Donor Category Audit For", "tblDonor", "DonorID", "DonorName",
-             {Col{"CodeName", "CodeID"}, l("Comment")}, {},
+            {"AuditAgencyCont",
+             "tblAgencyContactAudit",
+             "tblAgencyContact",
+             {"ContactID"},
+             "Agency Contact Audits For",
+             "tblAgency",
+             "AgencyID",
+             "AgencyName",
+             agencyContact,
+             {},
+             {{"ContactID", "det"}}},
+            {"AuditGrant",
+             "tblGrantAudit",
+             "tblGrant",
+             {"GrantID"},
+             "Grant Audits For",
+             "tblGrant",
+             "GrantID",
+             "GrantName",
+             grant,
+             {},
+             {{"GrantID", "id"}}},
+            {"AuditDonorXCat",
+             "tblDonorXCatAudit",
+             "tblDonorXCat",
+             {"CodeID", "DonorID"},
+             "Donor Category Audit For",
+             "tblDonor",
+             "DonorID",
+             "DonorName",
+             {Col{"CodeName", "CodeID"}, l("Comment")},
+             {},
              {{"CodeID", "code"}, {"DonorID", "id"}}},
-            {"AuditDonorXType", "tblDonorXTypeAudit", "tblDonorXType", {"DonorID", "CodeID"},
-             "Donor Types Audit For", "tblDonor", "DonorID", "DonorName",
-             {Col{"CodeName", "CodeID"}, l("Comment")}, {},
+            {"AuditDonorXType",
+             "tblDonorXTypeAudit",
+             "tblDonorXType",
+             {"DonorID", "CodeID"},
+             "Donor Types Audit For",
+             "tblDonor",
+             "DonorID",
+             "DonorName",
+             {Col{"CodeName", "CodeID"}, l("Comment")},
+             {},
              {{"DonorID", "id"}, {"CodeID", "code"}}},
-            {"AuditAgencyXProdCat", "tblAgencyXProdCatAudit", "tblAgencyXProdCat",
-             {"AgencyID", "ProductCatID"}, "Agency Product Category Audits For", "tblAgency",
-             "AgencyID", "AgencyName",
+            {"AuditAgencyXProdCat",
+             "tblAgencyXProdCatAudit",
+             "tblAgencyXProdCat",
+             {"AgencyID", "ProductCatID"},
+             "Agency Product Category Audits For",
+             "tblAgency",
+             "AgencyID",
+             "AgencyName",
              {Col{"Product_Category", "ProductCatID", "tblProductCat.ProductCatName"},
               l("Comment")},
              lookup("tblProductCat", {}, "tblAgencyXProdCatAudit.ProductCatID", "ProductCatID"),
              {{"AgencyID", "id"}, {"ProductCatID", "det"}}},
-            {"AuditProductXServFee", "tblProductXServFeeAudit", "tblProductXServFee",
-             {"ProductID", "ServiceFeeID"}, "Service Fee Audits For", "tblProduct", "ProductID",
+            {"AuditProductXServFee",
+             "tblProductXServFeeAudit",
+             "tblProductXServFee",
+             {"ProductID", "ServiceFeeID"},
+             "Service Fee Audits For",
+             "tblProduct",
+             "ProductID",
              "ProductName",
              {Col{"ServiceFeeName", "ServiceFeeID", "tblServiceFee.ServiceFeeName"},
               n("UseDefault"), n("DefaultAmount"), n("UseOverride"), n("OverrideAmount")},
              lookup("tblServiceFee", {}, "tblProductXServFeeAudit.ServiceFeeID", "ServiceFeeID"),
              {{"ProductID", "id"}, {"ServiceFeeID", "det"}}},
-            {"AuditOrder", "tblOrderAudit", "tblOrder", {"OrderID"}, "Order Audits For Invoice",
-             "tblOrder", "OrderID", "OrderRef",
+            {"AuditOrder",
+             "tblOrderAudit",
+             "tblOrder",
+             {"OrderID"},
+             "Order Audits For Invoice",
+             "tblOrder",
+             "OrderID",
+             "OrderRef",
              {Col{"UComments", {}, {}, false, false, true}, c("OrderRef"), c("EnteredBy"),
               c("ContactName"), n("EnteredDate"), n("PickupDate"),
               Col{"ReviewedBy", {}, {}, false, false, true},
@@ -206,72 +328,120 @@ const QList<AuditKey> &keys()
               Col{"ShipVia", "ShipViaID", "tblCode.CodeName"}, n("PickedUpBy"),
               Col{"PUWarehouse", "PUWarehouseID", "tblWarehouse_1.WarehouseName"},
               Col{"Project", "ProjectID"}, l("Notes")},
-             lookup("tblWarehouse", "tblWarehouse_1", "tblOrderAudit.PUWarehouseID",
-                    "WarehouseID")
+             lookup("tblWarehouse", "tblWarehouse_1", "tblOrderAudit.PUWarehouseID", "WarehouseID")
                  + lookup("tblCode", {}, "tblOrderAudit.ShipViaID", "CodeID"),
-             {{"OrderID", "id"}}, codeType("tblCode", "OrdShipVia")},
-            {"AuditOrderMisc", "tblOrderMiscAudit", "tblOrderMisc", {"OrderMiscID", "OrderID"},
-             "Order Misc Audits For Invoice", "tblOrder", "OrderID", "OrderRef",
+             {{"OrderID", "id"}},
+             codeType("tblCode", "OrdShipVia")},
+            {"AuditOrderMisc",
+             "tblOrderMiscAudit",
+             "tblOrderMisc",
+             {"OrderMiscID", "OrderID"},
+             "Order Misc Audits For Invoice",
+             "tblOrder",
+             "OrderID",
+             "OrderRef",
              {Col{"ChargeName", "MiscChargeID", "tblMiscCharge.MiscChargeName"}, n("Quantity"),
               n("MiscRate")},
              lookup("tblMiscCharge", {}, "tblOrderMiscAudit.MiscChargeID", "MiscChargeID"),
              {{"OrderID", "id"}, {"OrderMiscID", "det"}}},
-            {"AuditLog", "tblLogAudit", "tblLog", {"LogID"}, "Receipt Audits For Ref", "tblLog",
-             "LogID", "LogRef",
+            {"AuditLog",
+             "tblLogAudit",
+             "tblLog",
+             {"LogID"},
+             "Receipt Audits For Ref",
+             "tblLog",
+             "LogID",
+             "LogRef",
              {c("LogRef"), n("DonorID"), n("LogDate"), c("OriginCity"), n("TotalFreight"),
               n("DeliveredBy"), c("SecHarvNo"), n("FromOffSite"), n("PrintedReceipt"),
               n("Approved"), n("ApprovedBy"), n("PrintedNotice"), n("PrintedSHBlue"),
               Col{"DeliveryStatus", "DeliveryStatusID"},
-              Col{"DeliveryMethod", "DeliveryMethodID", "tblCode_1.CodeName"},
-              c("DonationType"), l("Comment")},
+              Col{"DeliveryMethod", "DeliveryMethodID", "tblCode_1.CodeName"}, c("DonationType"),
+              l("Comment")},
              lookup("tblCode", {}, "tblLogAudit.DonationType", "CodeID")
                  + lookup("tblCode", "tblCode_1", "tblLogAudit.DeliveryMethodID", "CodeID"),
              {{"LogID", "id"}},
              codeType("tblCode", "RecDonationType") + codeType("tblCode_1", "RecDel")},
-            {"AuditLogDet", "tblLogDetAudit", "tblLogDet", {"LogID", "ProductID"},
-             "Receipt Detail Audits For Ref", "tblLog", "LogID", "LogRef",
+            {"AuditLogDet",
+             "tblLogDetAudit",
+             "tblLogDet",
+             {"LogID", "ProductID"},
+             "Receipt Detail Audits For Ref",
+             "tblLog",
+             "LogID",
+             "LogRef",
              {n("QuantityRequested"), n("DonorValue"),
-              Col{"A2HProdCat", "A2HProdCatID", "tblA2HProdCat.A2HProdCatName"},
-              c("SpecialCode"), n("DonorValueSource"), c("ProductCondition"), n("AgencyLimit"),
-              n("Pallets"), n("OverrideSellPrice"),
-              Col{"UseOverrideSell", {}, {}, false, false, true},
+              Col{"A2HProdCat", "A2HProdCatID", "tblA2HProdCat.A2HProdCatName"}, c("SpecialCode"),
+              n("DonorValueSource"), c("ProductCondition"), n("AgencyLimit"), n("Pallets"),
+              n("OverrideSellPrice"), Col{"UseOverrideSell", {}, {}, false, false, true},
               Col{"OnHold", {}, {}, false, false, true},
               Col{"PrintPalletTag", {}, {}, false, false, true},
               Col{"ExpireDate", {}, {}, false, false, true},
               Col{"ReceivedDate", {}, {}, false, false, true}},
              lookup("tblA2HProdCat", {}, "tblLogDetAudit.A2HProdCatID", "A2HProdCatID"),
              {{"LogID", "id"}, {"ProductID", "det"}}},
-            {"AuditLogXSFee", "tblLogSFeeAudit", "tblLogSFee",
-             {"ServiceFeeID", "ProductID", "LogID"}, "Service Fee Audits For Ref", "tblLog",
-             "LogID", "LogRef",
+            {"AuditLogXSFee",
+             "tblLogSFeeAudit",
+             "tblLogSFee",
+             {"ServiceFeeID", "ProductID", "LogID"},
+             "Service Fee Audits For Ref",
+             "tblLog",
+             "LogID",
+             "LogRef",
              {n("Amount"), Col{"Level", "ServiceFeeID", "tblServiceFee.ServiceFeeName"}},
              lookup("tblServiceFee", {}, "tblLogSFeeAudit.ServiceFeeID", "ServiceFeeID"),
-             {{"LogID", "id"}, {"ProductID", "det"}}, {}, true},
-            {"AuditLogMarkup", "tblLogMarkupAudit", "tblLogMarkup", {"MarkupID", "LogID"},
-             "Receipt Markup Audits For Ref", "tblLog", "LogID", "LogRef",
+             {{"LogID", "id"}, {"ProductID", "det"}},
+             {},
+             true},
+            {"AuditLogMarkup",
+             "tblLogMarkupAudit",
+             "tblLogMarkup",
+             {"MarkupID", "LogID"},
+             "Receipt Markup Audits For Ref",
+             "tblLog",
+             "LogID",
+             "LogRef",
              {n("OverridePercent"), Col{"Level", "MarkupID", "tblMarkup.MarkupName"}},
              lookup("tblMarkup", {}, "tblLogMarkupAudit.MarkupID", "MarkupID"),
              {{"LogID", "id"}, {"MarkupID", "det"}}},
-            {"AuditGrantProdCat", "tblGrantXProdCatAudit", "tblGrantXProdCat",
-             {"GrantID", "ProductCatID"}, "Grant Product Category Audits For", "tblGrant",
-             "GrantID", "GrantName",
+            {"AuditGrantProdCat",
+             "tblGrantXProdCatAudit",
+             "tblGrantXProdCat",
+             {"GrantID", "ProductCatID"},
+             "Grant Product Category Audits For",
+             "tblGrant",
+             "GrantID",
+             "GrantName",
              {Col{"ProductCatName", "ProductCatID", "tblProductCat.ProductCatName"},
               n("CoversServiceFees"), n("CoversCosts"), l("Comment")},
              lookup("tblProductCat", {}, "tblGrantXProdCatAudit.ProductCatID", "ProductCatID"),
              {{"GrantID", "id"}, {"ProductCatID", "det"}}},
-            {"AuditGrantAgency", "tblGrantXAgencyAudit", "tblGrantXAgency", {"GrantID", "AgencyID"},
-             "Grant Agency Audits For", "tblGrant", "GrantID", "GrantName",
+            {"AuditGrantAgency",
+             "tblGrantXAgencyAudit",
+             "tblGrantXAgency",
+             {"GrantID", "AgencyID"},
+             "Grant Agency Audits For",
+             "tblGrant",
+             "GrantID",
+             "GrantName",
              {Col{"AgencyRef", "AgencyID", "tblAgency.AgencyRef"},
-              Col{"AgencyName", "AgencyID", "tblAgency.AgencyName"}, n("Eligible"),
-              n("Priority"), n("Effective"), n("Expires"), n("InitialGrant")},
+              Col{"AgencyName", "AgencyID", "tblAgency.AgencyName"}, n("Eligible"), n("Priority"),
+              n("Effective"), n("Expires"), n("InitialGrant")},
              lookup("tblAgency", {}, "tblGrantXAgencyAudit.AgencyID", "AgencyID"),
              {{"GrantID", "id"}, {"AgencyID", "det"}}},
-            {"AuditGrantExclude", "tblGrantExcludeAudit", "tblGrantExclude", {"GrantID", "CodeID"},
-             "Grant Exclude Audits For", "tblGrant", "GrantID", "GrantName",
+            {"AuditGrantExclude",
+             "tblGrantExcludeAudit",
+             "tblGrantExclude",
+             {"GrantID", "CodeID"},
+             "Grant Exclude Audits For",
+             "tblGrant",
+             "GrantID",
+             "GrantName",
              {Col{"CodeType", "CodeTypeID"}, Col{"ExcludeName", "CodeID", "tblCode.CodeName"},
               l("Comment")},
              lookup("tblCode", {}, "tblGrantExcludeAudit.CodeID", "CodeID"),
-             {{"GrantID", "id"}, {"CodeID", "code"}}, codeType("tblCode", "PrSecHar")},
+             {{"GrantID", "id"}, {"CodeID", "code"}},
+             codeType("tblCode", "PrSecHar")},
         };
     }();
     return list;
@@ -288,10 +458,11 @@ const AuditKey *find(const QString &key)
 QSet<QString> columnsOf(PgConnection &db, const char *table)
 {
     QSet<QString> names;
-    Recordset rs = db.query(QStringLiteral(
-        "SELECT lower(column_name::text) FROM information_schema.columns "
-        "WHERE table_schema = current_schema() AND lower(table_name::text) = lower($1)"),
-                            {QString::fromLatin1(table)});
+    Recordset rs = db.query(
+        QStringLiteral(
+            "SELECT lower(column_name::text) FROM information_schema.columns "
+            "WHERE table_schema = current_schema() AND lower(table_name::text) = lower($1)"),
+        {QString::fromLatin1(table)});
     for (; !rs.eof(); rs.MoveNext())
         names.insert(rs.Fields(0).toString());
     return names;
@@ -317,7 +488,8 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
 
     QString customer;
     try {
-        const Recordset fb = db.query(QStringLiteral("SELECT CustomerType FROM tblFoodBank LIMIT 1"));
+        const Recordset fb =
+            db.query(QStringLiteral("SELECT CustomerType FROM tblFoodBank LIMIT 1"));
         if (!fb.eof())
             customer = fb.Fields(0).toString();
     } catch (const std::exception &) {
@@ -348,9 +520,9 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
             col.long255 ? QStringLiteral("CAST(%1 AS varchar(255))<>CAST(%2 AS varchar(255))")
                               .arg(current, stored)
                         : current + QStringLiteral("<>") + stored;
-        QString shown = col.secret  ? sql::text(QString::fromLatin1(kPasswordChanged))
+        QString shown = col.secret             ? sql::text(QString::fromLatin1(kPasswordChanged))
                         : !col.shows.isEmpty() ? col.shows
-                                    : stored;
+                                               : stored;
         // A column of another type meets its blank '' as text.
         if (!col.nullBlank && !col.secret)
             shown = QStringLiteral("CAST(%1 AS text)").arg(shown);
@@ -365,7 +537,7 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
     QStringList where;
     for (const auto &[column, which] : k->filter) {
         const QByteArray w(which);
-        const QString value = w == "code" ? sql::text(selection.selectedCodeID)
+        const QString value = w == "code"  ? sql::text(selection.selectedCodeID)
                               : w == "det" ? QString::number(selection.selectedDetID)
                                            : QString::number(selection.selectedID);
         where << QStringLiteral("%1.%2 = %3").arg(a, QString::fromLatin1(column), value);
@@ -373,8 +545,7 @@ QString auditQuery(PgConnection &db, const QString &key, const AuditSelection &s
     return QStringLiteral("SELECT %1 FROM %2 %7 JOIN %3 ON %4%5 WHERE %6%8")
         .arg(select.join(QStringLiteral(", ")), b, a, join.join(QStringLiteral(" AND ")),
              k->lookups, where.join(QStringLiteral(" AND ")),
-             k->keepAll ? QStringLiteral("RIGHT OUTER") : QStringLiteral("INNER"),
-             k->conditions);
+             k->keepAll ? QStringLiteral("RIGHT OUTER") : QStringLiteral("INNER"), k->conditions);
 }
 
 QString auditCaption(PgConnection &db, const QString &key, long id)
@@ -382,11 +553,11 @@ QString auditCaption(PgConnection &db, const QString &key, long id)
     const AuditKey *k = find(key);
     if (!k)
         return QStringLiteral("Audits");
-    const Recordset rs = db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
-                                      .arg(QString::fromLatin1(k->parentName),
-                                           QString::fromLatin1(k->parentTable),
-                                           QString::fromLatin1(k->parentKey)),
-                                  {Variant(qint64(id))});
+    const Recordset rs =
+        db.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = $1")
+                     .arg(QString::fromLatin1(k->parentName), QString::fromLatin1(k->parentTable),
+                          QString::fromLatin1(k->parentKey)),
+                 {Variant(qint64(id))});
     // A record deleted meanwhile leaves the caption without a name.
     const QString name = rs.eof() ? QString() : rs.Fields(0).toString();
     return QString::fromLatin1(k->prefix) + QLatin1Char(' ') + name;

@@ -79,9 +79,9 @@ frmSearch *Show_Correspondence(const SearchServices &services, const QString &ki
 }
 
 void Show_CorrespondenceEntry(const SearchServices &services, long partyID,
-                              const Variant &selection, const QString &transType,
-                              long targetTrans, const QString &transDesc,
-                              const QString &partyKind, const QVariantMap &extra)
+                              const Variant &selection, const QString &transType, long targetTrans,
+                              const QString &transDesc, const QString &partyKind,
+                              const QVariantMap &extra)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();

@@ -15,9 +15,9 @@ frmSearch *Show_Correspondence(const SearchServices &services, const QString &ki
 // "NewCorrespondence", for a donor or an agency and optionally a transaction such as a
 // reminder. An empty party kind leaves PassChoice to the caller (in `extra`).
 void Show_CorrespondenceEntry(const SearchServices &services, long partyID,
-                              const Variant &selection, const QString &transType,
-                              long targetTrans, const QString &transDesc,
-                              const QString &partyKind, const QVariantMap &extra = {});
+                              const Variant &selection, const QString &transType, long targetTrans,
+                              const QString &transDesc, const QString &partyKind,
+                              const QVariantMap &extra = {});
 
 // Opens the donor or agency form on one record; another kind does nothing.
 void Open_AgencyOrDonor(const SearchServices &services, const Variant &partyID,

@@ -10,8 +10,8 @@
 namespace quiv::desk::lists {
 namespace {
 
-const QString kSort = QStringLiteral(
-    " order by tblfollowup.transdate, tblDonor.DonorName, tblAgency.AgencyName");
+const QString kSort =
+    QStringLiteral(" order by tblfollowup.transdate, tblDonor.DonorName, tblAgency.AgencyName");
 
 QString caseWhen(const QString &condition, const QString &value, const QString &other)
 {
@@ -32,11 +32,11 @@ QString common(const QString &columns, int completed)
                             "Note_To, qryaction.CodeName as Action, ")
            + columns
            + QStringLiteral(
-               "FROM tblFollowUp LEFT OUTER JOIN tblCode AS qryAction ON tblFollowUp.ActionID = "
-               "qryAction.CodeID LEFT OUTER JOIN tblDonor ON tblFollowUp.DonorID = "
-               "tblDonor.DonorID LEFT OUTER JOIN tblAgency ON tblFollowUp.AgencyID = "
-               "tblAgency.AgencyID WHERE tblFollowUp.completed = %1 AND "
-               "(qryaction.CodeTypeID='FollowUpAction' OR qryAction.CodeTypeID IS NULL) ")
+                 "FROM tblFollowUp LEFT OUTER JOIN tblCode AS qryAction ON tblFollowUp.ActionID = "
+                 "qryAction.CodeID LEFT OUTER JOIN tblDonor ON tblFollowUp.DonorID = "
+                 "tblDonor.DonorID LEFT OUTER JOIN tblAgency ON tblFollowUp.AgencyID = "
+                 "tblAgency.AgencyID WHERE tblFollowUp.completed = %1 AND "
+                 "(qryaction.CodeTypeID='FollowUpAction' OR qryAction.CodeTypeID IS NULL) ")
                  .arg(completed);
 }
 
@@ -44,8 +44,7 @@ QPointer<frmSearch> g_reminders;
 QPointer<frmSearch> g_completedReminders;
 
 // The kept window, made once; a window the user closed is shown again.
-frmSearch *keptWindow(QPointer<frmSearch> &kept, const SearchServices &services,
-                      QWidget *parent)
+frmSearch *keptWindow(QPointer<frmSearch> &kept, const SearchServices &services, QWidget *parent)
 {
     if (!kept)
         kept = new frmSearch(services, parent);
@@ -68,8 +67,8 @@ void setReminderQueries(SearchLogic &l, const QString &userName, const QDate &to
 {
     const QString q = common(QStringLiteral("tblFollowUp.Synopsis, tblFollowUp.Comment "), 0);
     const QString user = sql::text(userName);
-    const QString tomorrow = sql::text(today.addDays(1).toString(Qt::ISODate)
-                                       + QStringLiteral(" 00:00:00"));
+    const QString tomorrow =
+        sql::text(today.addDays(1).toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
     l.PassName = QStringLiteral("Reminders");
     l.PassColID = QStringLiteral("FollowUpID");
     l.PassForm = QStringLiteral("frmFollowUpEntry");
@@ -90,8 +89,8 @@ void setCompletedReminderQueries(SearchLogic &l, const QString &userName)
     l.PassColID = QStringLiteral("FollowUpID");
     l.PassForm = QStringLiteral("frmFollowUpEntry");
     l.PassCAP = {QStringLiteral("My Complete"), QStringLiteral("All Complete"), {}, {}};
-    l.PassSQL = {q + QStringLiteral(" and FollowUpUser=") + sql::text(userName) + kSort,
-                 q + kSort, {}, {}};
+    l.PassSQL = {
+        q + QStringLiteral(" and FollowUpUser=") + sql::text(userName) + kSort, q + kSort, {}, {}};
 }
 
 QString allCompletedRemindersQuery()

@@ -18,8 +18,8 @@ QString allCompletedRemindersQuery();
 
 // The open reminders in the window kept for the program run, showing "My Current". The
 // queries are built afresh at every call, so a window opened after midnight lists the new day.
-frmSearch *Show_Reminders(const SearchServices &services,
-                          const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
+frmSearch *Show_Reminders(const SearchServices &services, const QDate &today = QDate::currentDate(),
+                          QWidget *parent = nullptr);
 frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *parent = nullptr);
 
 } // namespace quiv::desk::lists

@@ -51,10 +51,10 @@ constexpr BatchButton kBatchButtons[] = {
 // Audit and change times show date and time in full.
 bool showsFullTime(const QString &key)
 {
-    static const QStringList keys = {
-        QStringLiteral("Deliver/Pick Up Date"), QStringLiteral("EnteredDate"),
-        QStringLiteral("ChangeDate"), QStringLiteral("AuditDate"),
-        QStringLiteral("PickedCompleteDate")};
+    static const QStringList keys = {QStringLiteral("Deliver/Pick Up Date"),
+                                     QStringLiteral("EnteredDate"), QStringLiteral("ChangeDate"),
+                                     QStringLiteral("AuditDate"),
+                                     QStringLiteral("PickedCompleteDate")};
     return keys.contains(key, Qt::CaseInsensitive);
 }
 
@@ -83,10 +83,7 @@ QVariant toQVariant(const Variant &v)
 
 } // namespace
 
-FormRegistry &SearchServices::registry() const
-{
-    return forms ? *forms : FormRegistry::instance();
-}
+FormRegistry &SearchServices::registry() const { return forms ? *forms : FormRegistry::instance(); }
 
 SearchServices searchServicesFromGlobals()
 {
@@ -100,8 +97,7 @@ SearchServices searchServicesFromGlobals()
     if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
         try {
             s.useBarcode = g().rstFoodBank.Fields(QStringLiteral("UseBarcode")).toLong() != 0;
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     return s;
 }
@@ -236,7 +232,8 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
         plan.modal = modal;
     };
 
-    if (PassName == QLatin1String("Reminders") || PassName == QLatin1String("Completed Reminders")) {
+    if (PassName == QLatin1String("Reminders")
+        || PassName == QLatin1String("Completed Reminders")) {
         const bool agency = !emptyText(cell("AgencyName"));
         if (agency || !emptyText(cell("DonorName"))) {
             open("frmFollowUpEntry", cell("FollowupID"), false);
@@ -245,7 +242,8 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
             plan.pass.insert(QStringLiteral("PassTrans"), 0);
             return plan;
         }
-    } else if (PassName == QLatin1String("ViewAgeCorr") || PassName == QLatin1String("ViewDonCorr")) {
+    } else if (PassName == QLatin1String("ViewAgeCorr")
+               || PassName == QLatin1String("ViewDonCorr")) {
         open("frmCorrespondenceEntry", cell("CorrespondenceID"), false);
         plan.pass.insert(QStringLiteral("PassChoice"), PassName == QLatin1String("ViewAgeCorr")
                                                            ? QStringLiteral("Agency")
@@ -345,7 +343,8 @@ QString SearchLogic::newRecordVerb() const
         }
         return QStringLiteral("NewReceipt");
     }
-    if (PassName == QLatin1String("ProductReceipts") || PassName == QLatin1String("ProductInventory")
+    if (PassName == QLatin1String("ProductReceipts")
+        || PassName == QLatin1String("ProductInventory")
         || PassName == QLatin1String("ProductAdjustments"))
         return QStringLiteral("NewReceipt");
     if (PassName == QLatin1String("POApproval"))
@@ -383,8 +382,7 @@ bool SearchLogic::batchClosesList(int button, bool done) const
 {
     for (const BatchButton &b : kBatchButtons)
         if (b.button == button && PassName == QLatin1String(b.list))
-            return b.after == BatchButton::Close
-                   || (b.after == BatchButton::CloseWhenDone && done);
+            return b.after == BatchButton::Close || (b.after == BatchButton::CloseWhenDone && done);
     return false;
 }
 

@@ -12,15 +12,12 @@ namespace {
 
 // The reference as a number, so that 9 sorts before 10; a reference that is no number (typed by
 // hand) stays empty instead of failing the whole list.
-const QString kRef = QStringLiteral(
-    "CASE WHEN tblLogTransfer.TransferRef ~ "
-    "'^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$' "
-    "THEN CAST(CAST(tblLogTransfer.TransferRef AS text) AS float) END");
+const QString kRef =
+    QStringLiteral("CASE WHEN tblLogTransfer.TransferRef ~ "
+                   "'^\\s*[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][-+]?[0-9]+)?\\s*$' "
+                   "THEN CAST(CAST(tblLogTransfer.TransferRef AS text) AS float) END");
 
-QString dayLimit(const QDate &today, int daysAgo)
-{
-    return sql::date(today.addDays(-daysAgo));
-}
+QString dayLimit(const QDate &today, int daysAgo) { return sql::date(today.addDays(-daysAgo)); }
 
 QString barcodeHead()
 {
@@ -57,8 +54,7 @@ QString lines(bool withPallet)
 {
     // A line whose destination receipt is not on file is not shown.
     return QStringLiteral("APPEND ({SELECT tblLogTransferDet.*, ")
-           + (withPallet ? QStringLiteral("tblLogTransferDet.PalletID AS \"Pallet\", ")
-                         : QString())
+           + (withPallet ? QStringLiteral("tblLogTransferDet.PalletID AS \"Pallet\", ") : QString())
            + QStringLiteral(
                "tblProduct.ProductRef, tblProduct.ProductName, tblProductCat.ProductCatName, "
                "tblLog.LogRef AS \"FROM LOG\" FROM (((tblLogTransferDet INNER JOIN tblProduct ON "
@@ -85,12 +81,12 @@ void setTransferQueries(SearchLogic &l, bool useBarcode, const QDate &today)
                      barcodeHead() + d(365) + older + d(31) + endParent + lines(false),
                      {}};
     } else {
-        const QString some = QStringLiteral("SHAPE {SELECT tblLogTransfer.TransferID, ") + kRef
-                             + QStringLiteral(
-                                 " AS TransferRef, tblLogTransfer.FromWarehouseID, "
-                                 "tblLogTransfer.ToWarehouseID, tblLogTransfer.TransferDate, "
-                                 "tblLogTransfer.EnteredBy, tblWarehouse.WarehouseName AS \"From "
-                                 "Warehouse\", tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
+        const QString some =
+            QStringLiteral("SHAPE {SELECT tblLogTransfer.TransferID, ") + kRef
+            + QStringLiteral(" AS TransferRef, tblLogTransfer.FromWarehouseID, "
+                             "tblLogTransfer.ToWarehouseID, tblLogTransfer.TransferDate, "
+                             "tblLogTransfer.EnteredBy, tblWarehouse.WarehouseName AS \"From "
+                             "Warehouse\", tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
         const QString all = QStringLiteral(
             "SHAPE {SELECT tblLogTransfer.*, tblWarehouse.WarehouseName AS \"From Warehouse\", "
             "tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
@@ -101,7 +97,8 @@ void setTransferQueries(SearchLogic &l, bool useBarcode, const QDate &today)
     }
     l.PassCAP = {QStringLiteral("Warehouse Transfers (< 7 days)"),
                  QStringLiteral("Warehouse Transfers (>7 and < 30 days)"),
-                 QStringLiteral("Warehouse Transfers (>30 and < 365 days)"), {}};
+                 QStringLiteral("Warehouse Transfers (>30 and < 365 days)"),
+                 {}};
 }
 
 frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &today,

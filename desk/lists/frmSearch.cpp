@@ -575,8 +575,8 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
         return true;
     }
     if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
-        ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); },
-                       m_logic.services().dlg());
+        ui::runCommand(
+            QStringLiteral("gridSearch Ctrl+F"), [this] { find(); }, m_logic.services().dlg());
         return true;
     }
     if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
@@ -584,8 +584,9 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
         return true;
     }
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); },
-                       m_logic.services().dlg());
+        ui::runCommand(
+            QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); },
+            m_logic.services().dlg());
         return true;
     }
     if (m_typeAhead)

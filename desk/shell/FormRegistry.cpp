@@ -15,15 +15,9 @@ void FormRegistry::add(const QString &name, FormOpener opener)
     m_openers.insert(name.toLower(), std::move(opener));
 }
 
-bool FormRegistry::has(const QString &name) const
-{
-    return m_openers.contains(name.toLower());
-}
+bool FormRegistry::has(const QString &name) const { return m_openers.contains(name.toLower()); }
 
-QStringList FormRegistry::names() const
-{
-    return m_openers.keys();
-}
+QStringList FormRegistry::names() const { return m_openers.keys(); }
 
 QWidget *FormRegistry::open(const QString &name, const OpenRequest &request)
 {

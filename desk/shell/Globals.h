@@ -18,8 +18,8 @@ struct Globals
 {
     // Start-up
     QString gServerName;
-    QString gConnectSys;   // system connection string
-    QString gStoredPath;   // shared program folder of the connection record
+    QString gConnectSys; // system connection string
+    QString gStoredPath; // shared program folder of the connection record
     std::unique_ptr<clsDataServer> gDataServer;
     std::unique_ptr<clsSYSServer> gSysServer;
     bool gAutoVoidRunning = false;

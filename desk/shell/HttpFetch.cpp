@@ -17,18 +17,16 @@ void fetchAsync(QObject *context, const QUrl &url, int timeoutMs,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setTransferTimeout(timeoutMs);
     QNetworkReply *reply = manager->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, manager,
-                     [manager, reply, done = std::move(done)] {
-                         const bool ok = reply->error() == QNetworkReply::NoError
-                                         && reply->attribute(
-                                                     QNetworkRequest::HttpStatusCodeAttribute)
-                                                    .toInt()
-                                                == 200;
-                         const QByteArray body = ok ? reply->readAll() : QByteArray();
-                         reply->deleteLater();
-                         manager->deleteLater();
-                         done(ok, body);
-                     });
+    QObject::connect(
+        reply, &QNetworkReply::finished, manager, [manager, reply, done = std::move(done)] {
+            const bool ok =
+                reply->error() == QNetworkReply::NoError
+                && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+            const QByteArray body = ok ? reply->readAll() : QByteArray();
+            reply->deleteLater();
+            manager->deleteLater();
+            done(ok, body);
+        });
 }
 
 } // namespace quiv::desk

@@ -80,8 +80,8 @@ void LoginLogic::Form_Load()
         g().gSysID = 1;
     try {
         const Recordset record = LoginQueries::connectionRecord(*g().gSysServer, g().gSysID);
-        m_sharedFolder = record.eof() ? QString()
-                                      : record.Fields(QStringLiteral("EXEPath")).toString();
+        m_sharedFolder =
+            record.eof() ? QString() : record.Fields(QStringLiteral("EXEPath")).toString();
     } catch (const DataServerError &) {
         m_sharedFolder.clear();
     }
@@ -129,8 +129,8 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
             throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
                                   QStringLiteral("Invalid use of Null (no database chosen)"));
         user = LoginQueries::userRow(*g().gSysServer, userName, *sysID);
-        passwordGood = !user.eof()
-                       && LoginQueries::passwordMatches(*g().gSysServer, user, password);
+        passwordGood =
+            !user.eof() && LoginQueries::passwordMatches(*g().gSysServer, user, password);
     } catch (const DataServerError &) {
         loginFailed();
         return Result::EndProgram;
@@ -180,10 +180,9 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         saveSetting(QStringLiteral("WarehouseID"), QString::number(warehouse->id));
         Select_System(*sysID);
 
-        gl.gCustomReportsPath = m_rstSystem.eof()
-                                    ? QString()
-                                    : m_rstSystem.Fields(QStringLiteral("CustomReportsPath"))
-                                          .toString();
+        gl.gCustomReportsPath =
+            m_rstSystem.eof() ? QString()
+                              : m_rstSystem.Fields(QStringLiteral("CustomReportsPath")).toString();
         gl.gReportsPath = m_rstSystem.eof()
                               ? QString()
                               : m_rstSystem.Fields(QStringLiteral("ReportsPath")).toString();
@@ -196,8 +195,7 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         if (flagOf(m_rstSystem, "RequirePasswordChange") && !last.isNull() && !last.isEmpty()
             && last.toDate().date().daysTo(now().date())
                    > m_rstSystem.Fields(QStringLiteral("PasswordChangeDays")).toLong()) {
-            dlg().inform(QStringLiteral("You must change your password!"), {},
-                         Dialogs::Icon::None);
+            dlg().inform(QStringLiteral("You must change your password!"), {}, Dialogs::Icon::None);
             return Result::Stay;
         }
 
@@ -205,8 +203,8 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         if (m_s.showMainWindow)
             m_s.showMainWindow();
 
-        SignInJobs reminders({gl.gDataServer.get(), nullptr, &dlg(), gl.gUserName,
-                              gl.gMachineName, {}, now()});
+        SignInJobs reminders(
+            {gl.gDataServer.get(), nullptr, &dlg(), gl.gUserName, gl.gMachineName, {}, now()});
         if (reminders.hasDueReminders() && m_s.showReminders)
             m_s.showReminders();
     } catch (const DataServerError &e) {
@@ -265,8 +263,7 @@ LoginLogic::ChangeResult LoginLogic::confirmPasswordChange(const QString &userNa
         const bool tooShort = newPassword.size() < qMax(rules.minChars, 1);
         // The length first, then the confirmation, then the characters and their counts.
         if (!tooShort && newPassword != confirmation) {
-            dlg().inform(kPasswordMismatch, {},
-                         Dialogs::Icon::Warning);
+            dlg().inform(kPasswordMismatch, {}, Dialogs::Icon::Warning);
             return ChangeResult::Refused;
         }
         if (breach.broken()) {

@@ -25,7 +25,7 @@ public:
     {
         Globals *globals = nullptr; // the signed-in user's values are set here
         Dialogs *dialogs = nullptr;
-        QString revision;   // this program's revision text
+        QString revision; // this program's revision text
         // Get_UserFolder: the signed-in user's data folder, made when missing.
         std::function<QString(const QString &userName)> userFolder;
         std::function<QString()> machineName;

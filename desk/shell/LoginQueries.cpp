@@ -53,13 +53,14 @@ Recordset userRow(clsSYSServer &sys, const QString &userName, long sysID)
 
 bool passwordMatches(clsSYSServer &sys, const Recordset &user, const QString &password)
 {
-    return verifyAndUpgradePassword(sys.connection(), user.Fields(QStringLiteral("UserName")).toString(),
-                                    user.Fields(QStringLiteral("SysID")).toLong(),
-                                    user.Fields(QStringLiteral("HashPassword")).toString(), password);
+    return verifyAndUpgradePassword(
+        sys.connection(), user.Fields(QStringLiteral("UserName")).toString(),
+        user.Fields(QStringLiteral("SysID")).toLong(),
+        user.Fields(QStringLiteral("HashPassword")).toString(), password);
 }
 
-void storePassword(clsSYSServer &sys, const QString &userName, long sysID,
-                   const QString &password, const QDate &today)
+void storePassword(clsSYSServer &sys, const QString &userName, long sysID, const QString &password,
+                   const QDate &today)
 {
     sys.connection().execute(QStringLiteral("UPDATE tblUser SET HashPassword = $1, "
                                             "LastPasswordChange = $2, PasswordChangeRequired = 0 "

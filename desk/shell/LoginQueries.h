@@ -44,8 +44,8 @@ Recordset userRow(clsSYSServer &sys, const QString &userName, long sysID);
 // form is stored again in the current one. An empty stored password matches nothing.
 bool passwordMatches(clsSYSServer &sys, const Recordset &user, const QString &password);
 // Stores a new password, today as its change date, and clears the change demand.
-void storePassword(clsSYSServer &sys, const QString &userName, long sysID,
-                   const QString &password, const QDate &today);
+void storePassword(clsSYSServer &sys, const QString &userName, long sysID, const QString &password,
+                   const QDate &today);
 
 // The settings row of the business database.
 Recordset settingsRow(clsDataServer &data);

@@ -139,10 +139,10 @@ Dialogs &SignInJobs::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dia
 
 QString SignInJobs::sessionUserPrefix(const QString &userName)
 {
-    const QByteArray digest = QCryptographicHash::hash(userName.toLower().toUtf8(),
-                                                       QCryptographicHash::Md5)
-                                  .toHex()
-                                  .left(12);
+    const QByteArray digest =
+        QCryptographicHash::hash(userName.toLower().toUtf8(), QCryptographicHash::Md5)
+            .toHex()
+            .left(12);
     return kSessionPrefix + QString::fromLatin1(digest) + QLatin1Char(' ');
 }
 
@@ -170,8 +170,7 @@ int SignInJobs::clearOwnRecordLocks()
     const QString prefix = sessionUserPrefix(m_s.userName);
     return int(m_s.data->connection().execute(
         QLatin1String(kClearOwnLocks),
-        {m_s.userName, prefix, sessionName(m_s.userName, m_s.machineName),
-         qint64(prefix.size())}));
+        {m_s.userName, prefix, sessionName(m_s.userName, m_s.machineName), qint64(prefix.size())}));
 }
 
 int SignInJobs::removeEmptyPlacements()
@@ -181,10 +180,10 @@ int SignInJobs::removeEmptyPlacements()
 
 int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
 {
-    const Variant lead = settingsRow.hasField(QStringLiteral("NextMonitoredLeadTime"))
-                             && !settingsRow.eof()
-                             ? settingsRow.Fields(QStringLiteral("NextMonitoredLeadTime"))
-                             : Variant();
+    const Variant lead =
+        settingsRow.hasField(QStringLiteral("NextMonitoredLeadTime")) && !settingsRow.eof()
+            ? settingsRow.Fields(QStringLiteral("NextMonitoredLeadTime"))
+            : Variant();
     if (lead.isNull() || lead.isEmpty() || lead.toLong() == 0)
         return 0;
 
@@ -192,8 +191,8 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
     try {
         Transaction t(c);
         const QDate today = m_s.now.date();
-        const Recordset due = c.query(QLatin1String(kMarkDueAgencies),
-                                      {m_s.userName, today.addDays(lead.toLong())});
+        const Recordset due =
+            c.query(QLatin1String(kMarkDueAgencies), {m_s.userName, today.addDays(lead.toLong())});
         QJsonArray rows;
         for (int i = 0; i < due.RecordCount(); ++i) {
             const QString name = textOf(due, i, "AgencyName");
@@ -208,11 +207,11 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
                 + textOf(due, i, "Zip") + QStringLiteral("\r\nPhone ") + textOf(due, i, "Phone")
                 + QStringLiteral(" Fax ") + textOf(due, i, "FaxNumber")
                 + QStringLiteral(" Contact ") + textOf(due, i, "Contact");
-            rows.append(QJsonObject{
-                {QStringLiteral("agencyid"), due.value(i, 0).toLong()},
-                {QStringLiteral("synopsis"), QStringLiteral("Site Visit ") + name},
-                {QStringLiteral("comment"), comment},
-                {QStringLiteral("followupuser"), textOf(due, i, "AssignedTo")}});
+            rows.append(
+                QJsonObject{{QStringLiteral("agencyid"), due.value(i, 0).toLong()},
+                            {QStringLiteral("synopsis"), QStringLiteral("Site Visit ") + name},
+                            {QStringLiteral("comment"), comment},
+                            {QStringLiteral("followupuser"), textOf(due, i, "AssignedTo")}});
         }
         if (!rows.isEmpty())
             c.execute(QLatin1String(kInsertVisitReminders),
@@ -221,9 +220,9 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
         t.commit();
         return int(rows.size());
     } catch (const DataServerError &e) {
-        dlg().inform(QStringLiteral("%1 %2\nSend Next Monitored").arg(e.number()).arg(
-                         e.description()),
-                     {}, Dialogs::Icon::None);
+        dlg().inform(
+            QStringLiteral("%1 %2\nSend Next Monitored").arg(e.number()).arg(e.description()), {},
+            Dialogs::Icon::None);
         return 0;
     }
 }
@@ -238,22 +237,19 @@ int SignInJobs::Review_AgencyPickups()
     PgConnection &c = m_s.data->connection();
     try {
         Transaction t(c);
-        if (c.query(QLatin1String(kClaimPickupReview),
-                    {qint64(weekday), naiveDateTime(today)})
+        if (c.query(QLatin1String(kClaimPickupReview), {qint64(weekday), naiveDateTime(today)})
                 .eof())
             return -1;
         const qint64 written = c.execute(QLatin1String(kInsertPickupReminders),
-                                         {naiveDateTime(today.addDays(-7)), m_s.now,
-                                          m_s.userName});
+                                         {naiveDateTime(today.addDays(-7)), m_s.now, m_s.userName});
         c.execute(QLatin1String(kReleasePickupReview), {m_s.now});
         t.commit();
         return int(written);
     } catch (const DataServerError &e) {
         // Rolled back: the claim is released and the next permitted sign-in runs the review.
-        dlg().inform(QStringLiteral("%1 - %2\nReview Agency Pickups")
-                         .arg(e.number())
-                         .arg(e.description()),
-                     {}, Dialogs::Icon::None);
+        dlg().inform(
+            QStringLiteral("%1 - %2\nReview Agency Pickups").arg(e.number()).arg(e.description()),
+            {}, Dialogs::Icon::None);
         return -1;
     }
 }

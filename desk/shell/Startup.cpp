@@ -41,9 +41,10 @@ QString serverConnectString(const QString &server)
 // the user, as a connection to the system schema. Only a plain host name is taken.
 bool storeLocalConnection(Dialogs &dialogs)
 {
-    const QString server = dialogs.input(QStringLiteral("Enter the server name"),
-                                         QStringLiteral("Run DataServer Local"))
-                               .trimmed();
+    const QString server =
+        dialogs
+            .input(QStringLiteral("Enter the server name"), QStringLiteral("Run DataServer Local"))
+            .trimmed();
     if (paths::serverPath(server, {}).isEmpty())
         return false;
     settings::saveSetting(kDataServerApp, kSettings, kSysDBPath,
@@ -63,8 +64,7 @@ void startSelfUpdate(Globals &g, Dialogs &dialogs, const StartEnv &env)
                    {}, Dialogs::Icon::Critical);
     const QString updater = QDir(env.programDir).filePath(kUpdaterProgram);
     const bool started = env.startDetached
-                         && env.startDetached(updater,
-                                              {sharedFile(g.gStoredPath, kClientProgram)});
+                         && env.startDetached(updater, {sharedFile(g.gStoredPath, kClientProgram)});
     if (!started)
         dialogs.inform(QStringLiteral("The updater %1 could not be started. Please contact "
                                       "technical support!")
@@ -140,8 +140,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         g.gDataServer->OpenCon_Data();
         const QString storedRev = g.gDataServer->StoredRev();
         g.gStoredPath = g.gDataServer->StoredPath();
-        settings::saveSetting(kProgramTitle, kSettings, QStringLiteral("ServerID"),
-                              g.gServerName);
+        settings::saveSetting(kProgramTitle, kSettings, QStringLiteral("ServerID"), g.gServerName);
 
         // Any other revision, older ones too: the shared folder's program is the site's.
         if (storedRev != env.revision) {

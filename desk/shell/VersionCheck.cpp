@@ -21,9 +21,9 @@ const QString kDefaultStatus =
 QDate dateOf(const QString &text)
 {
     const QString t = text.trimmed();
-    for (const QString &format : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"),
-                                  QStringLiteral("yyyy/M/d"), QStringLiteral("d MMMM yyyy"),
-                                  QStringLiteral("MMMM d, yyyy")}) {
+    for (const QString &format :
+         {QStringLiteral("yyyy-MM-dd"), QStringLiteral("M/d/yyyy"), QStringLiteral("yyyy/M/d"),
+          QStringLiteral("d MMMM yyyy"), QStringLiteral("MMMM d, yyyy")}) {
         const QDate d = QDate::fromString(t, format);
         if (d.isValid())
             return d;
@@ -77,10 +77,7 @@ QUrl VersionCheck::url(const QString &path) const
 
 QUrl VersionCheck::fileUrl() const { return url(QStringLiteral("files/Business/") + m_fileName); }
 
-QUrl VersionCheck::newsUrl() const
-{
-    return m_s.host.isEmpty() ? QUrl() : url(kNewsPage);
-}
+QUrl VersionCheck::newsUrl() const { return m_s.host.isEmpty() ? QUrl() : url(kNewsPage); }
 
 void VersionCheck::prepare(const QString &fileName, const QString &folder, bool force)
 {
@@ -186,8 +183,7 @@ void GetFileModTime(const QString &fileName, bool &exists, QDateTime &date)
     date = exists ? QFileInfo(f).lastModified() : QDateTime();
 }
 
-void Parse_DelimText(const QString &text, int &count, QStringList &fields,
-                     const QString &delimiter)
+void Parse_DelimText(const QString &text, int &count, QStringList &fields, const QString &delimiter)
 {
     count = 0;
     fields.clear();

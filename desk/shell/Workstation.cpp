@@ -14,8 +14,7 @@ void deleteLayoutFiles(Dialogs &dialogs, const QString &folder)
     if (!dialogs.askYesNo(QStringLiteral("Do you want to delete the UGD files?")))
         return;
     QDir dir(folder);
-    for (const QString &name :
-         dir.entryList({QStringLiteral("*.ugd")}, QDir::Files | QDir::Hidden))
+    for (const QString &name : dir.entryList({QStringLiteral("*.ugd")}, QDir::Files | QDir::Hidden))
         dir.remove(name);
     dialogs.inform(QStringLiteral("Your UGD files have been deleted!"), {}, Dialogs::Icon::None);
 }

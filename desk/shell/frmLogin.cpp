@@ -132,7 +132,8 @@ frmLogin::frmLogin(LoginLogic::Services services, QWidget *parent)
     connect(cmdChange, &QPushButton::clicked, this,
             ui::guarded(QStringLiteral("cmdChange"), [this] { cmdChange_Click(); }));
     connect(cmbFields[1], &QComboBox::activated, this, [this](int index) {
-        ui::runCommand(QStringLiteral("cmbFields"), [this, index] { cmbDatabase_Activated(index); });
+        ui::runCommand(QStringLiteral("cmbFields"),
+                       [this, index] { cmbDatabase_Activated(index); });
     });
 }
 
@@ -231,8 +232,8 @@ void frmLogin::cmdOK_Click()
     if (cmbFields[0]->currentIndex() >= 0)
         warehouse = WarehouseChoice{long(cmbFields[0]->currentData().toLongLong()),
                                     cmbFields[0]->currentText()};
-    const LoginLogic::Result result = m_logic.cmdOK(txtUserID->text(), txtPassword->text(),
-                                                    chosenSysID(), warehouse);
+    const LoginLogic::Result result =
+        m_logic.cmdOK(txtUserID->text(), txtPassword->text(), chosenSysID(), warehouse);
     switch (result) {
     case LoginLogic::Result::SignedIn:
         hide();
@@ -257,10 +258,7 @@ void frmLogin::cmdOK_Click()
     }
 }
 
-bool frmLogin::inChangeMode() const
-{
-    return cmdChange->text() == QLatin1String("Confirm Change");
-}
+bool frmLogin::inChangeMode() const { return cmdChange->text() == QLatin1String("Confirm Change"); }
 
 void frmLogin::cmdChange_Click()
 {

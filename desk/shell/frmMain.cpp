@@ -25,9 +25,8 @@ frmMain::frmMain(Globals &g, QWidget *parent) : QMainWindow(parent)
     exit->setObjectName(QStringLiteral("FileExit"));
     connect(exit, &QAction::triggered, this, &QWidget::close);
 
-    FormRegistry::instance().setHost([this](QWidget *form) {
-        mdiArea->addSubWindow(form)->show();
-    });
+    FormRegistry::instance().setHost(
+        [this](QWidget *form) { mdiArea->addSubWindow(form)->show(); });
     g.mainWindow = this;
 }
 

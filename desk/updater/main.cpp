@@ -12,8 +12,8 @@ int main(int argc, char **argv)
     quiv::MessageBoxDialogs dialogs(QStringLiteral("quivupdater"));
 
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QString target = QDir(QCoreApplication::applicationDirPath())
-                               .filePath(QStringLiteral("quivdesk"));
+    const QString target =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quivdesk"));
     const quiv::updater::UpdateResult result =
         quiv::updater::replaceProgram(arguments.value(0), target);
     dialogs.inform(result.message, {},

@@ -23,13 +23,13 @@ inline void reportBroken(const char *condition, const char *file, int line, cons
 
 } // namespace quiv::diag
 
-#define QUIV_ASSERT(condition, action)                                                         \
-    if (Q_LIKELY(condition)) {                                                                 \
-    } else {                                                                                   \
-        ::quiv::diag::reportBroken(#condition, __FILE__, __LINE__, Q_FUNC_INFO);               \
-        action;                                                                                \
-    }                                                                                          \
-    do {                                                                                       \
+#define QUIV_ASSERT(condition, action)                                                             \
+    if (Q_LIKELY(condition)) {                                                                     \
+    } else {                                                                                       \
+        ::quiv::diag::reportBroken(#condition, __FILE__, __LINE__, Q_FUNC_INFO);                   \
+        action;                                                                                    \
+    }                                                                                              \
+    do {                                                                                           \
     } while (false)
 
 #define QUIV_CHECK(condition) QUIV_ASSERT(condition, (void)0)

@@ -6,8 +6,8 @@
 
 namespace quiv::mail {
 
-QStringList composeMailArguments(const QStringList &to, const QString &subject,
-                                 const QString &body, const QStringList &attachments)
+QStringList composeMailArguments(const QStringList &to, const QString &subject, const QString &body,
+                                 const QStringList &attachments)
 {
     QStringList args{QStringLiteral("--utf8")};
     if (!subject.isEmpty())

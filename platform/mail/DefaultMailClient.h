@@ -15,7 +15,7 @@ bool composeMail(const QStringList &to, const QString &subject, const QString &b
 bool composeMailTo(const QString &mailtoUrl);
 
 // The command lines composeMail uses, for tests and for a journal line.
-QStringList composeMailArguments(const QStringList &to, const QString &subject,
-                                 const QString &body, const QStringList &attachments);
+QStringList composeMailArguments(const QStringList &to, const QString &subject, const QString &body,
+                                 const QStringList &attachments);
 
 } // namespace quiv::mail

@@ -135,9 +135,8 @@ QByteArray formatMailbox(const Mailbox &box)
 
 QByteArray buildMessage(const MailMessage &m, const QDateTime &date, const QByteArray &boundarySeed)
 {
-    const QByteArray seed = boundarySeed.isEmpty()
-                                ? QUuid::createUuid().toByteArray(QUuid::Id128)
-                                : boundarySeed;
+    const QByteArray seed =
+        boundarySeed.isEmpty() ? QUuid::createUuid().toByteArray(QUuid::Id128) : boundarySeed;
     QByteArray head;
     head += "Date: " + rfc2822Date(date) + "\r\n";
     head += "From: " + formatMailbox(m.from) + "\r\n";
@@ -172,8 +171,7 @@ QByteArray buildMessage(const MailMessage &m, const QDateTime &date, const QByte
         QByteArray part = "Content-Type: " + mimes.mimeTypeForFile(path).name().toLatin1() + "; "
                           + fileNameParam("name", name) + "\r\n";
         part += "Content-Transfer-Encoding: base64\r\n";
-        part += "Content-Disposition: attachment; " + fileNameParam("filename", name)
-                + "\r\n\r\n";
+        part += "Content-Disposition: attachment; " + fileNameParam("filename", name) + "\r\n\r\n";
         part += base64Lines(f.readAll());
         parts.append(part);
     }

@@ -38,7 +38,8 @@ QByteArray formatMailbox(const Mailbox &box);
 
 // The whole message in Internet message format (CRLF line ends), MIME multipart when it has
 // an HTML part or attachments. Attachments that cannot be read are left out.
-QByteArray buildMessage(const MailMessage &message, const QDateTime &date = QDateTime::currentDateTime(),
+QByteArray buildMessage(const MailMessage &message,
+                        const QDateTime &date = QDateTime::currentDateTime(),
                         const QByteArray &boundarySeed = {});
 
 } // namespace quiv::mail

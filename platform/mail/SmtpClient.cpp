@@ -46,8 +46,7 @@ void initOnce()
 
 SmtpError::SmtpError(int code, const QString &description)
     : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
-{
-}
+{}
 
 void sendMail(const SmtpSettings &s, const MailMessage &message)
 {
@@ -62,9 +61,9 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     url.setHost(s.server.trimmed());
     url.setPort(s.port > 0 ? s.port : 25);
     if (!url.isValid() || url.host().isEmpty())
-        throw SmtpError(CURLE_URL_MALFORMAT,
-                        QStringLiteral("The mail server '%1' is not a valid host name.")
-                            .arg(s.server));
+        throw SmtpError(
+            CURLE_URL_MALFORMAT,
+            QStringLiteral("The mail server '%1' is not a valid host name.").arg(s.server));
     const QByteArray urlText = url.toEncoded();
 
     curl_slist *rcpt = nullptr;

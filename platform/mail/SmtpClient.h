@@ -18,7 +18,8 @@ struct SmtpSettings
     QString userName;    // both set: the server is signed in to; else anonymous
     QString password;
     int timeoutSeconds = 60;
-    QString caFile; // a further trusted certificate file (a site's own authority); empty: the system's
+    QString
+        caFile; // a further trusted certificate file (a site's own authority); empty: the system's
 };
 
 // TLS as the settings row's SSL flag asks for it: implicit on the SMTPS port 465, else STARTTLS.

@@ -74,8 +74,8 @@ QStringList ReportComponent::builtInFolders()
 
 QString ReportComponent::findReport(const QString &file) const
 {
-    const QString name = QFileInfo(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/')))
-                             .fileName();
+    const QString name =
+        QFileInfo(QString(file).replace(QLatin1Char('\\'), QLatin1Char('/'))).fileName();
     if (name.isEmpty())
         throw ReportError(ReportError::FileNotFound, QStringLiteral("No report file was named."));
     QStringList folders;
@@ -88,9 +88,9 @@ QString ReportComponent::findReport(const QString &file) const
         if (QFileInfo(path).isFile())
             return path;
     }
-    throw ReportError(ReportError::FileNotFound,
-                      QStringLiteral("The report file %1 was not found in the report folders.")
-                          .arg(name));
+    throw ReportError(
+        ReportError::FileNotFound,
+        QStringLiteral("The report file %1 was not found in the report folders.").arg(name));
 }
 
 PgConnection &ReportComponent::db(const QString &connectionText)
@@ -203,8 +203,9 @@ void ReportComponent::print(const ReportDefinition &d, const Recordset &rows, bo
     }
     ReportRenderer r(d, rows, userName);
     if (!r.render(&printer))
-        throw ReportError(ReportError::OutputFailed,
-                          QStringLiteral("The printer %1 could not be used.").arg(printer.printerName()));
+        throw ReportError(
+            ReportError::OutputFailed,
+            QStringLiteral("The printer %1 could not be used.").arg(printer.printerName()));
     m_lastPages = r.pageCount();
     m_lastOutput = printer.printerName();
 }
@@ -218,10 +219,11 @@ void ReportComponent::displayDocument()
                           QStringLiteral("\"%1\" is not a document key.").arg(documentKey));
     Recordset doc;
     try {
-        doc = db(connection).query(QStringLiteral("SELECT FileName, FileExtension, "
-                                                  "encode(BinaryData, 'base64') AS Data "
-                                                  "FROM tblWebDocument WHERE WebDocumentID = $1"),
-                                   {key});
+        doc = db(connection)
+                  .query(QStringLiteral("SELECT FileName, FileExtension, "
+                                        "encode(BinaryData, 'base64') AS Data "
+                                        "FROM tblWebDocument WHERE WebDocumentID = $1"),
+                         {key});
     } catch (const DataServerError &e) {
         throw ReportError(ReportError::DatabaseError, e.description());
     }
@@ -229,19 +231,20 @@ void ReportComponent::displayDocument()
         throw ReportError(ReportError::FileNotFound,
                           QStringLiteral("The document %1 does not exist.").arg(key));
     QString name = plainFileName(doc.Fields(QStringLiteral("FileName")).toString());
-    const QString ext = doc.Fields(QStringLiteral("FileExtension")).toString().remove(QLatin1Char('.'));
+    const QString ext =
+        doc.Fields(QStringLiteral("FileExtension")).toString().remove(QLatin1Char('.'));
     if (QFileInfo(name).suffix().isEmpty() && !ext.isEmpty())
         name += QLatin1Char('.') + plainFileName(ext);
     // A folder of its own per copy, so two documents of the same name do not meet.
-    const QString folder = QDir(paths::tempDir())
-                               .filePath(QStringLiteral("quiv-doc-")
-                                         + QUuid::createUuid().toString(QUuid::Id128));
+    const QString folder =
+        QDir(paths::tempDir())
+            .filePath(QStringLiteral("quiv-doc-") + QUuid::createUuid().toString(QUuid::Id128));
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)
-        || out.write(QByteArray::fromBase64(
-               doc.Fields(QStringLiteral("Data")).toString().toLatin1()))
+        || out.write(
+               QByteArray::fromBase64(doc.Fields(QStringLiteral("Data")).toString().toLatin1()))
                < 0
         || !out.commit())
         throw ReportError(ReportError::OutputFailed,
@@ -257,9 +260,10 @@ void ReportComponent::displayDocument()
 
 void ReportComponent::addDocument()
 {
-    const QString file = chooseDocument ? chooseDocument()
-                                        : QFileDialog::getOpenFileName(previewParent,
-                                                                       QStringLiteral("Add Document"));
+    const QString file =
+        chooseDocument
+            ? chooseDocument()
+            : QFileDialog::getOpenFileName(previewParent, QStringLiteral("Add Document"));
     if (file.isEmpty()) {
         m_lastOutput = QStringLiteral("cancelled");
         return;
@@ -272,14 +276,15 @@ void ReportComponent::addDocument()
     const qint64 key = recordKey.trimmed().toLongLong(&ok);
     const QFileInfo info(file);
     try {
-        db(connection).execute(
-            QStringLiteral("INSERT INTO tblWebDocument (WebDocumentType, EntityType, EntityID, "
-                           "FileName, FileExtension, FileType, UserName, UploadDate, Comment, "
-                           "BinaryData) VALUES ($1, $2, $3, $4, $5, $6, $7, LOCALTIMESTAMP, $8, "
-                           "decode($9, 'base64'))"),
-            {documentKind, recordType, ok ? Variant(key) : Variant::null(), info.fileName(),
-             info.suffix(), further1, userName, further2,
-             QString::fromLatin1(content.toBase64())});
+        db(connection)
+            .execute(QStringLiteral(
+                         "INSERT INTO tblWebDocument (WebDocumentType, EntityType, EntityID, "
+                         "FileName, FileExtension, FileType, UserName, UploadDate, Comment, "
+                         "BinaryData) VALUES ($1, $2, $3, $4, $5, $6, $7, LOCALTIMESTAMP, $8, "
+                         "decode($9, 'base64'))"),
+                     {documentKind, recordType, ok ? Variant(key) : Variant::null(),
+                      info.fileName(), info.suffix(), further1, userName, further2,
+                      QString::fromLatin1(content.toBase64())});
     } catch (const DataServerError &e) {
         throw ReportError(ReportError::DatabaseError, e.description());
     }

@@ -37,8 +37,9 @@ ColumnFormat formatOf(const QString &name, int &decimals)
 
 [[noreturn]] void bad(const QString &name, const QString &why)
 {
-    throw ReportError(ReportError::BadDefinition,
-                      QStringLiteral("The report file %1 is not a valid report: %2.").arg(name, why));
+    throw ReportError(
+        ReportError::BadDefinition,
+        QStringLiteral("The report file %1 is not a valid report: %2.").arg(name, why));
 }
 
 } // namespace

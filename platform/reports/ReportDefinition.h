@@ -19,7 +19,7 @@ enum class ColumnFormat {
 
 struct ReportColumn
 {
-    QString field;   // result column (letter case ignored)
+    QString field; // result column (letter case ignored)
     QString caption;
     double width = 10; // relative width, in characters of the body font
     ColumnFormat format = ColumnFormat::Text;

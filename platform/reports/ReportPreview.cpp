@@ -29,7 +29,8 @@ ReportPreview::ReportPreview(const ReportDefinition &definition, const Recordset
 
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QAction *printAct = bar->addAction(QStringLiteral("&Print..."), this, &ReportPreview::printReport);
+    QAction *printAct =
+        bar->addAction(QStringLiteral("&Print..."), this, &ReportPreview::printReport);
     printAct->setShortcut(QKeySequence::Print);
     bar->addAction(QStringLiteral("&Export..."), this, &ReportPreview::exportReport);
     bar->addSeparator();
@@ -80,7 +81,8 @@ void ReportPreview::paint(QPrinter *printer)
 
 void ReportPreview::updatePageLabel()
 {
-    m_page->setText(QStringLiteral("Page %1 of %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
+    m_page->setText(
+        QStringLiteral("Page %1 of %2").arg(m_view->currentPage()).arg(m_view->pageCount()));
 }
 
 void ReportPreview::printReport()
@@ -115,12 +117,13 @@ void ReportPreview::exportReport()
     QString selected;
     QString path = QFileDialog::getSaveFileName(
         this, QStringLiteral("Export Report"), QFileInfo(m_def.name).completeBaseName(),
-        QStringLiteral("PDF document (*.pdf);;Spreadsheet (*.xlsx);;Comma-separated values (*.csv)"),
+        QStringLiteral(
+            "PDF document (*.pdf);;Spreadsheet (*.xlsx);;Comma-separated values (*.csv)"),
         &selected);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
-        path += selected.contains(QLatin1String("xlsx")) ? QStringLiteral(".xlsx")
+        path += selected.contains(QLatin1String("xlsx"))  ? QStringLiteral(".xlsx")
                 : selected.contains(QLatin1String("csv")) ? QStringLiteral(".csv")
                                                           : QStringLiteral(".pdf");
     exportTo(path);

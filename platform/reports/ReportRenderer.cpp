@@ -100,14 +100,17 @@ void ReportRenderer::buildBands()
             for (int l = levels - 1; l >= changed; --l)
                 if (!m_def.totals.isEmpty())
                     m_bands.append({Band::GroupTotal, -1, l,
-                                    QStringLiteral("Total ") + value(r - 1, l), sumOf(start[l], r)});
+                                    QStringLiteral("Total ") + value(r - 1, l),
+                                    sumOf(start[l], r)});
         for (int l = changed; l < levels; ++l) {
             start[l] = r;
             const QString caption = m_def.groups[l].caption;
-            m_bands.append({Band::GroupHeader, -1, l,
-                            (caption.isEmpty() ? QString() : caption + QStringLiteral(": "))
-                                + value(r, l),
-                            {}});
+            m_bands.append(
+                {Band::GroupHeader,
+                 -1,
+                 l,
+                 (caption.isEmpty() ? QString() : caption + QStringLiteral(": ")) + value(r, l),
+                 {}});
         }
         m_bands.append({Band::Row, r, levels, {}, {}});
     }
@@ -239,7 +242,8 @@ bool ReportRenderer::render(QPagedPaintDevice *device)
                     p.drawLine(QPointF(colRects[c].left() + pad, y),
                                QPointF(colRects[c].right() - pad, y));
                     if (!labelled && c > 0) {
-                        text(QRectF(0, y, colRects[c].left(), line), band.text, Qt::AlignLeft, bold);
+                        text(QRectF(0, y, colRects[c].left(), line), band.text, Qt::AlignLeft,
+                             bold);
                         labelled = true;
                     }
                 }
@@ -254,9 +258,9 @@ bool ReportRenderer::render(QPagedPaintDevice *device)
 
         // Foot: when and by whom, and the page.
         p.drawLine(QPointF(0, footTop - gap / 2), QPointF(page.width(), footTop - gap / 2));
-        const QString printed = QStringLiteral("Printed %1 by %2")
-                                    .arg(m_printed.toString(QStringLiteral("MM/dd/yyyy HH:mm")),
-                                         m_user);
+        const QString printed =
+            QStringLiteral("Printed %1 by %2")
+                .arg(m_printed.toString(QStringLiteral("MM/dd/yyyy HH:mm")), m_user);
         text(QRectF(0, footTop, page.width() / 2, line), printed, Qt::AlignLeft, small);
         text(QRectF(page.width() / 2, footTop, page.width() / 2, line),
              QStringLiteral("Page %1 of %2").arg(pg + 1).arg(pages.size()), Qt::AlignRight, small);

@@ -22,7 +22,8 @@ class ReportRenderer
 {
 public:
     ReportRenderer(const ReportDefinition &definition, const Recordset &rows,
-                   const QString &userName, const QDateTime &printed = QDateTime::currentDateTime());
+                   const QString &userName,
+                   const QDateTime &printed = QDateTime::currentDateTime());
 
     // Paints every page on the device (a printer, a PDF writer or the preview's printer).
     // False when the device could not be painted on.
@@ -34,10 +35,10 @@ private:
     struct Band
     {
         enum Kind { GroupHeader, Row, GroupTotal, ReportTotal, Empty } kind;
-        int row = -1;          // Row: the record
-        int level = 0;         // group level
-        QString text;          // GroupHeader, GroupTotal, ReportTotal: the label
-        QList<double> sums;    // totals per column (only the totalled ones are shown)
+        int row = -1;       // Row: the record
+        int level = 0;      // group level
+        QString text;       // GroupHeader, GroupTotal, ReportTotal: the label
+        QList<double> sums; // totals per column (only the totalled ones are shown)
     };
 
     void buildBands();

@@ -9,7 +9,20 @@
 namespace quiv::reports {
 namespace {
 
-enum class Tok { Field, Number, String, Date, Word, Op, LParen, RParen, LBracket, RBracket, Comma, End };
+enum class Tok {
+    Field,
+    Number,
+    String,
+    Date,
+    Word,
+    Op,
+    LParen,
+    RParen,
+    LBracket,
+    RBracket,
+    Comma,
+    End
+};
 
 struct Token
 {
@@ -85,7 +98,8 @@ QList<Token> tokenize(const QString &f)
             const QStringList parts = inner.split(QLatin1Char('.'));
             if (parts.size() != 2 || !isName(parts[0].trimmed()) || !isName(parts[1].trimmed()))
                 refuse(f, i, QStringLiteral("{%1} is not a table and column").arg(inner));
-            out.append({Tok::Field, parts[0].trimmed() + QLatin1Char('.') + parts[1].trimmed(), start});
+            out.append(
+                {Tok::Field, parts[0].trimmed() + QLatin1Char('.') + parts[1].trimmed(), start});
             i = close + 1;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             QString value;
@@ -111,12 +125,11 @@ QList<Token> tokenize(const QString &f)
                 refuse(f, i, QStringLiteral("a date has no closing #"));
             out.append({Tok::Date, dateLiteral(f, i, f.mid(i + 1, close - i - 1)), start});
             i = close + 1;
-        } else if (c.isDigit() || (c == QLatin1Char('-') && i + 1 < n && f.at(i + 1).isDigit()
-                                   && (out.isEmpty() || out.last().kind == Tok::Op
-                                       || out.last().kind == Tok::LParen
-                                       || out.last().kind == Tok::LBracket
-                                       || out.last().kind == Tok::Comma
-                                       || out.last().kind == Tok::Word))) {
+        } else if (c.isDigit()
+                   || (c == QLatin1Char('-') && i + 1 < n && f.at(i + 1).isDigit()
+                       && (out.isEmpty() || out.last().kind == Tok::Op
+                           || out.last().kind == Tok::LParen || out.last().kind == Tok::LBracket
+                           || out.last().kind == Tok::Comma || out.last().kind == Tok::Word))) {
             static const QRegularExpression num(QStringLiteral("-?\\d+(\\.\\d+)?"));
             const auto m = num.match(f, i, QRegularExpression::NormalMatch,
                                      QRegularExpression::AnchorAtOffsetMatchOption);
@@ -132,7 +145,8 @@ QList<Token> tokenize(const QString &f)
             QString op(c);
             ++i;
             if (i < n && c != QLatin1Char('=')
-                && (f.at(i) == QLatin1Char('=') || (c == QLatin1Char('<') && f.at(i) == QLatin1Char('>'))))
+                && (f.at(i) == QLatin1Char('=')
+                    || (c == QLatin1Char('<') && f.at(i) == QLatin1Char('>'))))
                 op += f.at(i++);
             out.append({Tok::Op, op, start});
         } else if (c == QLatin1Char('(')) {
@@ -158,8 +172,7 @@ class Parser
 public:
     Parser(const QString &formula, const QStringList &tables)
         : m_f(formula), m_tables(tables), m_t(tokenize(formula))
-    {
-    }
+    {}
 
     QString parse()
     {
@@ -232,8 +245,9 @@ private:
         }
         const Token left = peek();
         const QString lhs = operand();
-        if (word("IN") || (word("NOT") && m_t.at(m_i + 1).kind == Tok::Word
-                           && m_t.at(m_i + 1).text == QLatin1String("IN"))) {
+        if (word("IN")
+            || (word("NOT") && m_t.at(m_i + 1).kind == Tok::Word
+                && m_t.at(m_i + 1).text == QLatin1String("IN"))) {
             const bool negated = word("NOT");
             m_i += negated ? 2 : 1;
             return lhs + (negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + list();
@@ -277,7 +291,7 @@ private:
             return fieldSql(t);
         case Tok::Number:
             return t.text.contains(QLatin1Char('.')) ? sql::number(t.text.toDouble())
-                                                      : sql::number(t.text.toLongLong());
+                                                     : sql::number(t.text.toLongLong());
         case Tok::String:
             return sql::text(t.text);
         case Tok::Date:
@@ -291,8 +305,9 @@ private:
                 return dateCall(t);
             refuse(m_f, t.pos, QStringLiteral("\"%1\" is not known").arg(t.text));
         default:
-            refuse(m_f, t.pos, t.kind == Tok::End ? QStringLiteral("the formula ends too soon")
-                                                  : QStringLiteral("a value expected"));
+            refuse(m_f, t.pos,
+                   t.kind == Tok::End ? QStringLiteral("the formula ends too soon")
+                                      : QStringLiteral("a value expected"));
         }
     }
 
@@ -314,7 +329,8 @@ private:
         expect(Tok::RParen, "\")\"");
         const bool withTime = t.text == QLatin1String("DATETIME");
         if (parts.size() != (withTime ? 6 : 3))
-            refuse(m_f, t.pos, QStringLiteral("%1 takes %2 numbers").arg(t.text).arg(withTime ? 6 : 3));
+            refuse(m_f, t.pos,
+                   QStringLiteral("%1 takes %2 numbers").arg(t.text).arg(withTime ? 6 : 3));
         const QDate d(parts[0], parts[1], parts[2]);
         if (!d.isValid())
             refuse(m_f, t.pos, QStringLiteral("not a date"));
@@ -352,8 +368,7 @@ private:
     {
         const QString table = t.text.section(QLatin1Char('.'), 0, 0);
         if (!m_tables.isEmpty() && !m_tables.contains(table, Qt::CaseInsensitive))
-            refuse(m_f, t.pos,
-                   QStringLiteral("the report does not read the table %1").arg(table));
+            refuse(m_f, t.pos, QStringLiteral("the report does not read the table %1").arg(table));
         return t.text;
     }
 

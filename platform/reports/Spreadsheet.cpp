@@ -64,16 +64,15 @@ void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetC
             case Variant::Type::Long:
             case Variant::Type::Double:
             case Variant::Type::Currency:
-                worksheet_write_number(sheet, row, col, v.toDouble(),
-                                       columns[c].money || v.type() == Variant::Type::Currency
-                                           ? money
-                                           : nullptr);
+                worksheet_write_number(
+                    sheet, row, col, v.toDouble(),
+                    columns[c].money || v.type() == Variant::Type::Currency ? money : nullptr);
                 shown = int(v.toString().size()) + 2;
                 break;
             case Variant::Type::Date: {
                 const QDateTime d = v.toDate();
-                lxw_datetime t{d.date().year(), d.date().month(), d.date().day(), d.time().hour(),
-                               d.time().minute(), double(d.time().second())};
+                lxw_datetime t{d.date().year(), d.date().month(),  d.date().day(),
+                               d.time().hour(), d.time().minute(), double(d.time().second())};
                 const bool hasTime = d.time() != QTime(0, 0);
                 worksheet_write_datetime(sheet, row, col, &t, hasTime ? dateTime : date);
                 shown = hasTime ? 16 : 10;

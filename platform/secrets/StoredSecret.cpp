@@ -53,9 +53,9 @@ QByteArray decodeKey(const QByteArray &text, const QString &path)
 void readKey(const QString &path, Key &key)
 {
     QFile f(path);
-    constexpr QFileDevice::Permissions others =
-        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                                | QFileDevice::WriteOther | QFileDevice::ExeOther;
     if (f.permissions() & others)
         throw SecretError(QStringLiteral("The key file %1 may be read by other users; make it "
                                          "readable by its owner only (chmod 600).")
@@ -103,10 +103,10 @@ SecretError::SecretError(const QString &message) : std::runtime_error(message.to
 
 QString keyFilePath()
 {
-    const QString set = settings::getSetting(QStringLiteral("QUIVDataServer"),
-                                             QStringLiteral("Settings"),
-                                             QStringLiteral("SecretKeyFile"))
-                            .trimmed();
+    const QString set =
+        settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                             QStringLiteral("SecretKeyFile"))
+            .trimmed();
     return set.isEmpty() ? settings::configRoot() + QStringLiteral("/secret.key") : set;
 }
 
@@ -156,8 +156,7 @@ QString unprotect(const QString &stored)
     const auto *nonce = reinterpret_cast<const unsigned char *>(sealed.constData());
     QByteArray message(sealed.size() - kNonceBytes - kMacBytes, Qt::Uninitialized);
     if (crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(message.data()),
-                                   nonce + kNonceBytes, size_t(sealed.size() - kNonceBytes),
-                                   nonce,
+                                   nonce + kNonceBytes, size_t(sealed.size() - kNonceBytes), nonce,
                                    reinterpret_cast<const unsigned char *>(key.bytes.constData()))
         != 0)
         throw SecretError(QStringLiteral("The stored secret was protected with another key than "

@@ -39,8 +39,7 @@ QString systemConfigDir()
 
 QString serverPath(const QString &server, const QString &relative)
 {
-    static const QRegularExpression host(
-        QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*$"));
+    static const QRegularExpression host(QStringLiteral("^[A-Za-z0-9_-]+(\\.[A-Za-z0-9_-]+)*$"));
     if (server.size() > 253 || !host.match(server).hasMatch())
         return {};
     QString root = qEnvironmentVariable("QUIV_NET_ROOT");

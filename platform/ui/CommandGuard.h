@@ -24,9 +24,7 @@ bool runCommand(const QString &name, const std::function<void()> &command, Dialo
 template<typename F>
 auto guarded(QString name, F command)
 {
-    return [name = std::move(name), command = std::move(command)] {
-        runCommand(name, command);
-    };
+    return [name = std::move(name), command = std::move(command)] { runCommand(name, command); };
 }
 
 // What runCommand does with an exception that escaped a command.

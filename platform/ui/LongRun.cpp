@@ -101,8 +101,9 @@ RunOutcome runLong(const QString &title, const QString &label,
         QEventLoop loop;
         std::unique_ptr<QThread> thread(QThread::create(body));
         // Wakes this thread's event loop when the work ends.
-        QObject::connect(thread.get(), &QThread::finished, &loop, [&finished] { finished = true; },
-                         Qt::QueuedConnection);
+        QObject::connect(
+            thread.get(), &QThread::finished, &loop, [&finished] { finished = true; },
+            Qt::QueuedConnection);
 
         std::unique_ptr<QProgressDialog> dialog;
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
@@ -159,16 +160,15 @@ RunOutcome runLong(const QString &title, const QString &label,
 
     RunOutcome outcome;
     if (failure) {
-        outcome.status = progress.cancelled() ? RunOutcome::Status::Cancelled
-                                              : RunOutcome::Status::Failed;
+        outcome.status =
+            progress.cancelled() ? RunOutcome::Status::Cancelled : RunOutcome::Status::Failed;
         outcome.failure = failure;
     }
     return outcome;
 }
 
 RunOutcome runLongAndReport(Dialogs &dialogs, const QString &title, const QString &label,
-                            const std::function<void(RunProgress &)> &work,
-                            const RunReport &report)
+                            const std::function<void(RunProgress &)> &work, const RunReport &report)
 {
     const RunOutcome outcome = runLong(title, label, work);
     switch (outcome.status) {

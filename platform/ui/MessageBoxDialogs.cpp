@@ -16,15 +16,14 @@ MessageBoxDialogs::MessageBoxDialogs(QString programTitle, QWidget *parent)
 bool MessageBoxDialogs::askYesNo(const QString &text, const QString &title)
 {
     const ui::PointerPause pause;
-    return QMessageBox::question(m_parent, titleOr(title), text,
-                                 QMessageBox::Yes | QMessageBox::No)
+    return QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
 }
 
 bool MessageBoxDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
 {
-    return QMessageBox::question(m_parent, titleOr(title), text,
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+    return QMessageBox::question(m_parent, titleOr(title), text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No)
            == QMessageBox::Yes;
 }
 
@@ -46,11 +45,21 @@ void MessageBoxDialogs::inform(const QString &text, const QString &title, Icon i
 {
     QMessageBox::Icon i = QMessageBox::Warning;
     switch (icon) {
-    case Icon::None: i = QMessageBox::NoIcon; break;
-    case Icon::Information: i = QMessageBox::Information; break;
-    case Icon::Warning: i = QMessageBox::Warning; break;
-    case Icon::Critical: i = QMessageBox::Critical; break;
-    case Icon::Question: i = QMessageBox::Question; break;
+    case Icon::None:
+        i = QMessageBox::NoIcon;
+        break;
+    case Icon::Information:
+        i = QMessageBox::Information;
+        break;
+    case Icon::Warning:
+        i = QMessageBox::Warning;
+        break;
+    case Icon::Critical:
+        i = QMessageBox::Critical;
+        break;
+    case Icon::Question:
+        i = QMessageBox::Question;
+        break;
     }
     const ui::PointerPause pause;
     QMessageBox box(i, titleOr(title), text, QMessageBox::Ok, m_parent);

@@ -47,11 +47,11 @@ INSERT INTO tblMenuGroup VALUES ('ADMINISTRATOR', 'mnuA'), ('CLERK', 'mnuB');
                                        "ORDER BY SysID, UserName")),
               (QStringList{QStringLiteral("admin/2/0xAB"), QStringLiteral("clerk/2/0xCD"),
                            QStringLiteral("admin/4/")}));
-    EXPECT_EQ(rows(sys, QStringLiteral("SELECT GroupID, MenuID, SysID FROM tblMenuGroup "
-                                       "ORDER BY SysID, GroupID")),
-              (QStringList{QStringLiteral("ADMINISTRATOR/mnuA/2"), QStringLiteral("CLERK/mnuB/2"),
-                           QStringLiteral("ADMINISTRATOR/mnuA/4"),
-                           QStringLiteral("CLERK/mnuB/4")}));
+    EXPECT_EQ(
+        rows(sys, QStringLiteral("SELECT GroupID, MenuID, SysID FROM tblMenuGroup "
+                                 "ORDER BY SysID, GroupID")),
+        (QStringList{QStringLiteral("ADMINISTRATOR/mnuA/2"), QStringLiteral("CLERK/mnuB/2"),
+                     QStringLiteral("ADMINISTRATOR/mnuA/4"), QStringLiteral("CLERK/mnuB/4")}));
     EXPECT_EQ(rows(sys, QStringLiteral(
                             "SELECT conname FROM pg_constraint WHERE contype = 'p' AND conrelid "
                             "IN ('tbluser'::regclass, 'tblmenugroup'::regclass) ORDER BY 1")),
@@ -109,11 +109,11 @@ TEST_F(CheckSystemDatabaseTest, TwoSettingsRowsOrAnUnreachableDatabaseKeepTheNam
                                        "'Initial Catalog=no_such_schema' WHERE SysID = $1"),
                         {qint64(unreachable)});
     ASSERT_TRUE(console::CheckSystemDatabase(db.sysConnect()));
-    EXPECT_EQ(rows(db.sys_db(),
-                   QStringLiteral("SELECT ConnectionName, CustomReportsPath FROM tblSystem1 "
-                                  "ORDER BY SysID")),
-              (QStringList{QStringLiteral("Main//srv/reports/Custom/"),
-                           QStringLiteral("Far away//srv/reports/Custom/")}));
+    EXPECT_EQ(
+        rows(db.sys_db(), QStringLiteral("SELECT ConnectionName, CustomReportsPath FROM tblSystem1 "
+                                         "ORDER BY SysID")),
+        (QStringList{QStringLiteral("Main//srv/reports/Custom/"),
+                     QStringLiteral("Far away//srv/reports/Custom/")}));
 }
 
 } // namespace

@@ -59,8 +59,7 @@ struct Console
     void upgrade()
     {
         console::UpgradeDriver driver(g, dialogs, env, console::UpgradeSettings{});
-        outcome = driver.UpgradeConnections(QStringLiteral("quivdesk"),
-                                            QStringLiteral("querytool"),
+        outcome = driver.UpgradeConnections(QStringLiteral("quivdesk"), QStringLiteral("querytool"),
                                             QStringLiteral("quivengine"));
     }
 };
@@ -117,8 +116,8 @@ TEST_P(ConcurrentUpgrade, TwoConsolesUpgradingOneOldDatabaseAtOnceUpgradeItOnce)
         // One did the work; the other found it done once it could look.
         QList<UpgradeOutcome> outcomes{consoles[0].outcome, consoles[1].outcome};
         std::sort(outcomes.begin(), outcomes.end());
-        ASSERT_EQ(outcomes, (QList<UpgradeOutcome>{UpgradeOutcome::NothingToDo,
-                                                   UpgradeOutcome::Upgraded}))
+        ASSERT_EQ(outcomes,
+                  (QList<UpgradeOutcome>{UpgradeOutcome::NothingToDo, UpgradeOutcome::Upgraded}))
             << consoles[0].dialogs.texts().join(QLatin1Char('|')).toStdString() << " / "
             << consoles[1].dialogs.texts().join(QLatin1Char('|')).toStdString();
 
@@ -149,10 +148,9 @@ TEST_P(ConcurrentUpgrade, TwoConsolesUpgradingOneOldDatabaseAtOnceUpgradeItOnce)
                       .Fields(0)
                       .toString(),
                   QStringLiteral("ADMINISTRATOR18,CLERKS12"));
-        EXPECT_EQ(sys.query(QStringLiteral("SELECT CurrentVersion FROM tblSystem1"))
-                      .Fields(0)
-                      .toString(),
-                  console::programVersion());
+        EXPECT_EQ(
+            sys.query(QStringLiteral("SELECT CurrentVersion FROM tblSystem1")).Fields(0).toString(),
+            console::programVersion());
         PgConnection &data = db.data_db();
         EXPECT_EQ(data.query(QStringLiteral("SELECT CurrentValue::text FROM tblFoodBank"))
                       .Fields(0)

@@ -21,8 +21,8 @@ protected:
     ~ConsoleTest() override;
 
     // tblUser of the several-connection layout; a user with a password gets its hash.
-    void addUser(const QString &name, const QString &group, const QString &password,
-                 long sysID = 1, bool disabled = false, bool changeRequired = false);
+    void addUser(const QString &name, const QString &group, const QString &password, long sysID = 1,
+                 bool disabled = false, bool changeRequired = false);
     // A second connection record on the same business schema; returns its key.
     long addConnection(const QString &name, const QString &stamp = QStringLiteral("1.00.0000"));
     void writeIni(const QString &firstLine);

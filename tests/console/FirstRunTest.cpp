@@ -1,5 +1,5 @@
-#include "console/CheckConLogic.h"
 #include "console/FirstRun.h"
+#include "console/CheckConLogic.h"
 #include "console/UserLogic.h"
 #include "console/frmLogin.h"
 #include "console/modMain.h"
@@ -147,8 +147,8 @@ TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
                                                 "= 'ADMINISTRATOR'")),
               count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblMenu")));
     // The business schema holds the tables and the query tool's catalogue.
-    EXPECT_FALSE(data.query(QStringLiteral("SELECT 1 FROM tblTable WHERE BaseTable = 'tblAgency'"))
-                     .eof());
+    EXPECT_FALSE(
+        data.query(QStringLiteral("SELECT 1 FROM tblTable WHERE BaseTable = 'tblAgency'")).eof());
 
     answer({});
     ASSERT_EQ(run(), 0) << err.toStdString();
@@ -216,8 +216,8 @@ TEST_F(FirstRunTest, ARunKilledAtThePasswordPromptIsFinishedByTheNextOne)
               console::programVersion());
     EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser")), 0);
 
-    answer({QStringLiteral(""), QStringLiteral("boss"), QStringLiteral("pw"),
-            QStringLiteral("pw")});
+    answer(
+        {QStringLiteral(""), QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("pw")});
     ASSERT_EQ(run(), 0) << err.toStdString();
     EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblSystem1")), 1);
     EXPECT_EQ(count(db.data_db(), QStringLiteral("SELECT count(*) FROM tblWarehouse")), 1);
@@ -295,8 +295,8 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     EXPECT_EQ(g.gUserName, QStringLiteral("boss"));
 
     // Everything a save needs is there: a save of the administrator, then a second user.
-    console::UserLogic users({g.gSysServer.get(), g.gDataServer.get(), &dialogs, g.gUserName,
-                              g.gSysID});
+    console::UserLogic users(
+        {g.gSysServer.get(), g.gDataServer.get(), &dialogs, g.gUserName, g.gSysID});
     users.Form_Load();
     EXPECT_EQ(users.cmbUserName, QStringLiteral("boss"));
     EXPECT_FALSE(users.cmbWarehouse.isNull());

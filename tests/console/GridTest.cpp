@@ -19,13 +19,12 @@ namespace {
 
 Recordset agencies()
 {
-    return Recordset::fromRows(
-        {QStringLiteral("AgencyID"), QStringLiteral("AgencyName"), QStringLiteral("City"),
-         QStringLiteral("Balance")},
-        {{1, "Bethel Pantry", "Avon", Variant::currency(12.5)},
-         {2, "Alder Kitchen", "Brill", Variant::currency(-3)},
-         {3, "Bethany House", "Cole", Variant::currency(0)},
-         {4, "Cedar Shelter", "Avon", Variant::null()}});
+    return Recordset::fromRows({QStringLiteral("AgencyID"), QStringLiteral("AgencyName"),
+                                QStringLiteral("City"), QStringLiteral("Balance")},
+                               {{1, "Bethel Pantry", "Avon", Variant::currency(12.5)},
+                                {2, "Alder Kitchen", "Brill", Variant::currency(-3)},
+                                {3, "Bethany House", "Cole", Variant::currency(0)},
+                                {4, "Cedar Shelter", "Avon", Variant::null()}});
 }
 
 } // namespace
@@ -165,10 +164,10 @@ TEST(GridView, ReportsOnlyTheUsersLayoutChanges)
 TEST(GridView, HidesColumnsWhoseCaptionEndsInId)
 {
     GridView grid;
-    grid.setRecordset(Recordset::fromRows(
-        {QStringLiteral("SysID"), QStringLiteral("Paid"), QStringLiteral("Name"),
-         QStringLiteral("userid"), QStringLiteral("IDs")},
-        {{1, 2, "x", 3, 4}}));
+    grid.setRecordset(Recordset::fromRows({QStringLiteral("SysID"), QStringLiteral("Paid"),
+                                           QStringLiteral("Name"), QStringLiteral("userid"),
+                                           QStringLiteral("IDs")},
+                                          {{1, 2, "x", 3, 4}}));
     grid.hideIdColumns();
     const bool hidden[] = {true, true, false, true, false};
     for (int c = 0; c < 5; ++c)
@@ -286,10 +285,10 @@ TEST_F(TypeAhead, SearchesTheSortColumnAndReadsKeyDelay)
 TEST(GridView, SpellsFoldedNamesAsTheStatementDoes)
 {
     GridView grid;
-    grid.setRecordset(Recordset::fromRows(
-        {QStringLiteral("connectionname"), QStringLiteral("sysid"), QStringLiteral("Quoted"),
-         QStringLiteral("other")},
-        {{"Main", 1, "x", "y"}}));
+    grid.setRecordset(
+        Recordset::fromRows({QStringLiteral("connectionname"), QStringLiteral("sysid"),
+                             QStringLiteral("Quoted"), QStringLiteral("other")},
+                            {{"Main", 1, "x", "y"}}));
     grid.spellCaptions(QStringLiteral("SELECT ConnectionName, SysID, \"Quoted\", other "
                                       "FROM tblSystem1"));
     EXPECT_EQ(grid.caption(0), QStringLiteral("ConnectionName"));

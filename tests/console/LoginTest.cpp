@@ -62,8 +62,8 @@ TEST_F(LoginTest, RefusalsAndTheirMessages)
         dialogs.clear();
         EXPECT_EQ(logic.cmdOK(QString::fromUtf8(r.user), QString::fromUtf8(r.password), 1),
                   r.result);
-        const QStringList expected = r.message ? QStringList{QString::fromUtf8(r.message)}
-                                               : QStringList{};
+        const QStringList expected =
+            r.message ? QStringList{QString::fromUtf8(r.message)} : QStringList{};
         EXPECT_EQ(dialogs.texts(), expected);
     }
     EXPECT_EQ(mainWindows, 0);
@@ -136,17 +136,16 @@ TEST_F(LoginTest, APrintedPasswordMustBeChangedAtTheFirstSignInByTheRules)
         return true;
     };
     dialogs.clear();
-    EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1),
-              Result::SignedIn);
+    EXPECT_EQ(logic.cmdOK(QStringLiteral("first"), QStringLiteral("printed"), 1), Result::SignedIn);
     EXPECT_EQ(asked, 5);
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{
-                  QStringLiteral("New password must be at least 6 characters long! Please try "
-                                 "again."),
-                  QStringLiteral("New Password does not match Confirm New!"),
-                  QStringLiteral("You do not have the required number of Number characters!"),
-                  QStringLiteral("Character ' ' is not allowed in a password"),
-                  QStringLiteral("Your password has been changed!")}));
+    EXPECT_EQ(
+        dialogs.texts(),
+        (QStringList{QStringLiteral("New password must be at least 6 characters long! Please try "
+                                    "again."),
+                     QStringLiteral("New Password does not match Confirm New!"),
+                     QStringLiteral("You do not have the required number of Number characters!"),
+                     QStringLiteral("Character ' ' is not allowed in a password"),
+                     QStringLiteral("Your password has been changed!")}));
     const Recordset row = db.sys_db().query(QStringLiteral(
         "SELECT HashPassword, PasswordChangeRequired FROM tblUser WHERE UserName = 'first'"));
     EXPECT_EQ(matchPassword(row.Fields(0).toString(), QStringLiteral("chosen1")),
@@ -162,8 +161,7 @@ TEST_F(LoginTest, AnOldFormPasswordSignsInOnceAndIsStoredAnew)
                         {legacyPasswordHash(QStringLiteral("Old#1"))});
     EXPECT_EQ(logic.cmdOK(QStringLiteral("veteran"), QStringLiteral("old#1"), 1),
               Result::RetryPassword);
-    EXPECT_EQ(logic.cmdOK(QStringLiteral("veteran"), QStringLiteral("Old#1"), 1),
-              Result::SignedIn);
+    EXPECT_EQ(logic.cmdOK(QStringLiteral("veteran"), QStringLiteral("Old#1"), 1), Result::SignedIn);
     const QString stored = db.sys_db()
                                .query(QStringLiteral("SELECT HashPassword FROM tblUser "
                                                      "WHERE UserName = 'veteran'"))

@@ -118,13 +118,20 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
         bool visible;
         bool enabled;
     } rows[] = {
-        {"mnuFilePrint", false, false},         {"mnuFileExit", true, true},
-        {"mnuEditCopy", true, true},           {"mnuDBCheckCon", true, true},
-        {"mnuDBMenu", false, false},           {"mnuUsersMaint", true, true}, 
-        {"mnuSetupGeneral", true, true},       {"mnuActionsCleanUp", false, false},
-        {"mnuSetupFoodbank", true, true},      {"mnuActionsPrintLocLabel", true, true},
-        {"mnuActionsExecuteFile", true, false}, {"mnuUpdatetblProductXWH2", true, false},
-        {"mnuHelpShowUsers", true, true},      {"mnuWebInventory", true, false},
+        {"mnuFilePrint", false, false},
+        {"mnuFileExit", true, true},
+        {"mnuEditCopy", true, true},
+        {"mnuDBCheckCon", true, true},
+        {"mnuDBMenu", false, false},
+        {"mnuUsersMaint", true, true},
+        {"mnuSetupGeneral", true, true},
+        {"mnuActionsCleanUp", false, false},
+        {"mnuSetupFoodbank", true, true},
+        {"mnuActionsPrintLocLabel", true, true},
+        {"mnuActionsExecuteFile", true, false},
+        {"mnuUpdatetblProductXWH2", true, false},
+        {"mnuHelpShowUsers", true, true},
+        {"mnuWebInventory", true, false},
     };
     for (const auto &r : rows) {
         QAction *a = main.menuAction(QString::fromLatin1(r.name));
@@ -147,9 +154,9 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
 
     // Buttons without a command are not shown; none answers with a placeholder.
     for (QAction *button : main.toolBar()->actions()) {
-        const bool works = QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"),
-                                       QStringLiteral("Paste")}
-                               .contains(button->objectName());
+        const bool works =
+            QStringList{QStringLiteral("Cut"), QStringLiteral("Copy"), QStringLiteral("Paste")}
+                .contains(button->objectName());
         EXPECT_EQ(button->isVisible(), works) << button->objectName().toStdString();
         main.tbToolBar_ButtonClick(button->objectName());
     }
@@ -263,8 +270,8 @@ TEST_F(MainWindow, CopyOfTheListLeavesOutHiddenKeyColumns)
     // Cut in the list copies and changes nothing.
     QApplication::clipboard()->clear();
     main.mnuEditCut_Click();
-    EXPECT_TRUE(QApplication::clipboard()->text().toLower().startsWith(
-        QStringLiteral("machinename\t")));
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().toLower().startsWith(QStringLiteral("machinename\t")));
     EXPECT_EQ(users->gridSearch->cellText(1, 1), QStringLiteral("PC-2"));
     // Nothing is pasted into a grid.
     main.mnuEditPaste_Click();

@@ -58,10 +58,10 @@ TEST_F(Maintenance, ExecuteTextFileRunsUpToTheFirstEmptyLine)
 TEST_F(Maintenance, ExecuteTextFileIsAllOrNothingAndNamesTheFailingStatement)
 {
     db.data_db().execute(QStringLiteral("CREATE TABLE tblT (n integer)"));
-    const QString dir = writeFile(QStringLiteral("ExecuteFile.txt"),
-                                  "INSERT INTO tblT VALUES (1)\n"
-                                  "INSERT INTO tblNowhere VALUES (2)\n"
-                                  "INSERT INTO tblT VALUES (3)\n");
+    const QString dir =
+        writeFile(QStringLiteral("ExecuteFile.txt"), "INSERT INTO tblT VALUES (1)\n"
+                                                     "INSERT INTO tblNowhere VALUES (2)\n"
+                                                     "INSERT INTO tblT VALUES (3)\n");
     ExecuteTextFile(*data, dialogs, dir);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 0);
     ASSERT_EQ(dialogs.texts().size(), 1);
@@ -70,8 +70,8 @@ TEST_F(Maintenance, ExecuteTextFileIsAllOrNothingAndNamesTheFailingStatement)
         << dialogs.texts()[0].toStdString();
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("File Loaded!")));
     // The connection is usable afterwards.
-    ExecuteTextFile(*data, dialogs, writeFile(QStringLiteral("ExecuteFile.txt"),
-                                              "INSERT INTO tblT VALUES (4)\n"));
+    ExecuteTextFile(*data, dialogs,
+                    writeFile(QStringLiteral("ExecuteFile.txt"), "INSERT INTO tblT VALUES (4)\n"));
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblT")), 1);
 }
 
@@ -249,8 +249,9 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, SumInvent
 INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, Quantity, Weight, OrderDetID)
   SELECT 1, 1, 1, 2, 1, g FROM generate_series(1, 3000) g;
 )"));
-    const QString valued = QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE SumInventory <> 0 "
-                                          "OR GLPostedInventory <> 0");
+    const QString valued =
+        QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE SumInventory <> 0 "
+                       "OR GLPostedInventory <> 0");
     // Another session holds a line of the run's second slice: the run writes the first slice,
     // then waits; meanwhile the user cancels.
     auto other = PgConnection::connect(db.dataConnect());
@@ -276,8 +277,8 @@ INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, Quantity, Weight, Orde
     EXPECT_GT(shownAt, 0);
     EXPECT_LT(shownAt, 3000);
     EXPECT_EQ(number(valued), 0);
-    EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("Update SumInventory was cancelled. Nothing was changed.")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "Update SumInventory was cancelled. Nothing was changed.")});
 
     // Run again without hindrance: every line is valued.
     dialogs.clear();

@@ -92,9 +92,9 @@ TEST_F(MenuGroups, ANewGroupIsStoredInCapitalsWithItsFirstGrant)
                                       "'CLERKS'"))
                   .toLong(),
               1);
-    EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID FROM tblMenuGroup WHERE MenuID = '15'"))
-                  .toString(),
-              QStringLiteral("CLERKS"));
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT GroupID FROM tblMenuGroup WHERE MenuID = '15'")).toString(),
+        QStringLiteral("CLERKS"));
     EXPECT_EQ(logic.lstMenus(), (QStringList{item("15")}));
     EXPECT_FALSE(logic.lstAvailMenus().contains(item("15")));
 
@@ -148,9 +148,8 @@ TEST_F(MenuGroups, AllOfTheCatalogueAndDeletingTheGroup)
     EXPECT_TRUE(logic.groups().isEmpty());
     EXPECT_TRUE(logic.chosenGroup().isEmpty());
     EXPECT_EQ(logic.lstAvailMenus().size(), catalogue);
-    EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblMenuGroup WHERE SysID = 2"))
-                  .toLong(),
-              0);
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT count(*) FROM tblMenuGroup WHERE SysID = 2")).toLong(), 0);
 }
 
 TEST_F(MenuGroups, AGrantAddedElsewhereMeanwhileIsNoFailure)
@@ -224,8 +223,8 @@ TEST_F(MenuCatalogue, ARefusedRowKeepsTheWindowOpenAndIsDiscarded)
     EXPECT_TRUE(logic.error());
     EXPECT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(logic.rowCount(), rows - 1);
-    EXPECT_EQ(
-        sysValue(QStringLiteral("SELECT count(*) FROM tblMenu WHERE MenuID = '12'")).toLong(), 1);
+    EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblMenu WHERE MenuID = '12'")).toLong(),
+              1);
     // "New Menu" after a refusal adds no row.
     const int r = rowOf(logic, QStringLiteral("11"));
     logic.setValue(r, 0, QStringLiteral("12"));

@@ -28,8 +28,8 @@ protected:
 
     QStringList donors()
     {
-        const Recordset r = db.data_db().query(QStringLiteral(
-            "SELECT FADonorRef, FADonorName FROM tblFADonor ORDER BY FADonorRef"));
+        const Recordset r = db.data_db().query(
+            QStringLiteral("SELECT FADonorRef, FADonorName FROM tblFADonor ORDER BY FADonorRef"));
         QStringList out;
         for (int i = 0; i < r.RecordCount(); ++i)
             out.append(r.value(i, 0).toString() + QLatin1Char('=') + r.value(i, 1).toString());

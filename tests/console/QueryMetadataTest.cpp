@@ -132,10 +132,10 @@ TEST_F(QueryMetadataTest, MissingSeedFolderFailsTheRefresh)
 
 TEST_F(QueryMetadataTest, ShippedSeedFilesLoad)
 {
-    const auto tables = console::ReadMasterTables(QStringLiteral(QUIV_SOURCE_DIR
-                                                                 "/database/querytool"));
-    const auto fields = console::ReadMasterTableFields(QStringLiteral(QUIV_SOURCE_DIR
-                                                                      "/database/querytool"));
+    const auto tables =
+        console::ReadMasterTables(QStringLiteral(QUIV_SOURCE_DIR "/database/querytool"));
+    const auto fields =
+        console::ReadMasterTableFields(QStringLiteral(QUIV_SOURCE_DIR "/database/querytool"));
     EXPECT_GE(tables.size(), 5);
     EXPECT_GE(fields.size(), 20);
     for (const auto &f : fields)

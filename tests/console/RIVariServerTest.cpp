@@ -1,6 +1,6 @@
 #include "console/Globals.h"
-#include "dataserver/clsRIVariServer.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/clsRIVariServer.h"
 #include "tests/fixtures/CoreTables.h"
 #include "tests/fixtures/TestDatabase.h"
 
@@ -78,18 +78,17 @@ TEST_F(RIVariServer, RecordLocksOnItsOwnConnection)
     clsRIVariServer gl(db.sysConnect());
     QString user = QStringLiteral("ann");
     // Not open yet: False, nothing raised.
-    EXPECT_EQ(gl.RecordLockAdd(QStringLiteral("tblGL"), user, QStringLiteral("7")),
-              Variant(false));
+    EXPECT_EQ(gl.RecordLockAdd(QStringLiteral("tblGL"), user, QStringLiteral("7")), Variant(false));
     EXPECT_EQ(gl.RecordLockRemove(QStringLiteral("tblGL"), user), Variant(true));
 
     ASSERT_TRUE(gl.OpenCon_Data());
-    EXPECT_EQ(gl.RecordLockAdd(QStringLiteral("tblGL"), user, QStringLiteral("7"),
-                               QStringLiteral("b")),
-              Variant(true));
+    EXPECT_EQ(
+        gl.RecordLockAdd(QStringLiteral("tblGL"), user, QStringLiteral("7"), QStringLiteral("b")),
+        Variant(true));
     QString other = QStringLiteral("bob");
-    EXPECT_EQ(gl.RecordLockAdd(QStringLiteral("tblGL"), other, QStringLiteral("7"),
-                               QStringLiteral("b")),
-              Variant(false));
+    EXPECT_EQ(
+        gl.RecordLockAdd(QStringLiteral("tblGL"), other, QStringLiteral("7"), QStringLiteral("b")),
+        Variant(false));
     EXPECT_EQ(other, QStringLiteral("ann"));
     EXPECT_EQ(db.data_db()
                   .query(QStringLiteral("SELECT KeyField2 || '|' || KeyField3 FROM "
@@ -98,7 +97,9 @@ TEST_F(RIVariServer, RecordLocksOnItsOwnConnection)
                   .toString(),
               QStringLiteral("b|"));
     EXPECT_EQ(gl.RecordLockRemove(QString(), QStringLiteral("ann")), Variant(true));
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).Fields(0)
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT count(*) FROM tblRecordLocks"))
+                  .Fields(0)
                   .toLong(),
               0);
 }

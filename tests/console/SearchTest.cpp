@@ -51,10 +51,14 @@ TEST(ListWindow, LayoutNameComesFromTheCaption)
         const char *caption;
         const char *name;
     } rows[] = {
-        {"Connection", "Connection"},      {"Agency List : Active", "AgencyList"},
-        {"Users: All", "User"},            {"Receipts To Confirm", "ReceiptsToConfirm"},
-        {":All", ":All"},                  {"A: b", "A:b"},
-        {"AB: c", "A"},                    {"", ""},
+        {"Connection", "Connection"},
+        {"Agency List : Active", "AgencyList"},
+        {"Users: All", "User"},
+        {"Receipts To Confirm", "ReceiptsToConfirm"},
+        {":All", ":All"},
+        {"A: b", "A:b"},
+        {"AB: c", "A"},
+        {"", ""},
     };
     for (const auto &r : rows)
         EXPECT_EQ(frmSearch::Get_LayoutName(QString::fromUtf8(r.caption)),
@@ -131,8 +135,10 @@ INSERT INTO tblShown VALUES ('2024-05-06', 12.5, true, 7, '2024-01-02 03:04:05',
     w.PassSQL[0] = QStringLiteral("SELECT * FROM tblShown");
     w.PassConnect = db.dataConnect();
     w.Setup_Grid();
-    const QStringList expected = {QStringLiteral("05/06/2024"), QStringLiteral("$12.50"),
-                                  QStringLiteral("True"),       QStringLiteral("$7.00"),
+    const QStringList expected = {QStringLiteral("05/06/2024"),
+                                  QStringLiteral("$12.50"),
+                                  QStringLiteral("True"),
+                                  QStringLiteral("$7.00"),
                                   QStringLiteral("01/02/2024 3:04 AM"),
                                   QStringLiteral("2024-05-06")};
     for (int c = 0; c < expected.size(); ++c)
@@ -230,9 +236,9 @@ TEST_F(ListWindowDb, CtrlFFindsTheNextMatch)
 
 TEST_F(ListWindowDb, ALongListShowsAtOnceAndFindAndCountWaitForTheRest)
 {
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblUsage (MachineName, UserName, SystemName) "
-        "SELECT 'M-' || g, 'u' || g, 'Main' FROM generate_series(1, 3000) g"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblUsage (MachineName, UserName, SystemName) "
+                       "SELECT 'M-' || g, 'u' || g, 'Main' FROM generate_series(1, 3000) g"));
     frmSearch w;
     w.show();
     usageList(w);

@@ -18,9 +18,9 @@ protected:
         business = prefix + QStringLiteral("quivdata");
         gl = prefix + QStringLiteral("rivari");
         cash = prefix + QStringLiteral("rozorivu");
-        db.data_db().execute(QStringLiteral("CREATE SCHEMA %1; CREATE SCHEMA %2; CREATE SCHEMA %3")
-                                 .arg(sql::identifier(business), sql::identifier(gl),
-                                      sql::identifier(cash)));
+        db.data_db().execute(
+            QStringLiteral("CREATE SCHEMA %1; CREATE SCHEMA %2; CREATE SCHEMA %3")
+                .arg(sql::identifier(business), sql::identifier(gl), sql::identifier(cash)));
         conn.open(connectString(business));
         conn.execute(QStringLiteral("CREATE TABLE tblFoodBank (Name citext, ZARNGLInUse "
                                     "smallint, ZARNAPInuse smallint);"
@@ -42,17 +42,17 @@ protected:
     ~SideViewsTest() override
     {
         conn.close();
-        db.data_db().execute(QStringLiteral("DROP SCHEMA %1 CASCADE; DROP SCHEMA %2 CASCADE; "
-                                            "DROP SCHEMA %3 CASCADE")
-                                 .arg(sql::identifier(business), sql::identifier(gl),
-                                      sql::identifier(cash)));
+        db.data_db().execute(
+            QStringLiteral("DROP SCHEMA %1 CASCADE; DROP SCHEMA %2 CASCADE; "
+                           "DROP SCHEMA %3 CASCADE")
+                .arg(sql::identifier(business), sql::identifier(gl), sql::identifier(cash)));
     }
 
     QStringList views()
     {
-        const Recordset r = conn.query(QStringLiteral(
-            "SELECT table_name FROM information_schema.views WHERE table_schema = "
-            "current_schema() ORDER BY 1"));
+        const Recordset r = conn.query(
+            QStringLiteral("SELECT table_name FROM information_schema.views WHERE table_schema = "
+                           "current_schema() ORDER BY 1"));
         QStringList out;
         for (int i = 0; i < r.RecordCount(); ++i)
             out.append(r.value(i, 0).toString());
@@ -75,11 +75,10 @@ TEST(SideConnectTest, EveryQuivDataInAnyLetterCaseIsReplaced)
 TEST_F(SideViewsTest, LinksTablesAndViewsOfEverySideDatabaseThatIsOn)
 {
     console::CreateSideViews(conn, connectString(business));
-    EXPECT_EQ(views(), (QStringList{QStringLiteral("zqrydvtblcash"),
-                                    QStringLiteral("zqryglqryaccounts"),
-                                    QStringLiteral("zqrygltblglacct"),
-                                    QStringLiteral("zqrygltblzlast"),
-                                    QStringLiteral("zqryglvwopen")}));
+    EXPECT_EQ(views(),
+              (QStringList{QStringLiteral("zqrydvtblcash"), QStringLiteral("zqryglqryaccounts"),
+                           QStringLiteral("zqrygltblglacct"), QStringLiteral("zqrygltblzlast"),
+                           QStringLiteral("zqryglvwopen")}));
     EXPECT_EQ(conn.query(QStringLiteral("SELECT AcctNo FROM ZqryGLtblGLAcct")).Fields(0).toString(),
               QStringLiteral("4000"));
 }
@@ -112,8 +111,9 @@ TEST_F(SideViewsTest, WithoutQuivDataInTheStringThereIsNoSideDatabase)
     PgConnection other;
     other.open(db.dataConnect());
     console::CreateSideViews(other, db.dataConnect());
-    EXPECT_TRUE(other.query(QStringLiteral("SELECT 1 FROM information_schema.views WHERE "
-                                           "table_schema = current_schema()"))
+    EXPECT_TRUE(other
+                    .query(QStringLiteral("SELECT 1 FROM information_schema.views WHERE "
+                                          "table_schema = current_schema()"))
                     .eof());
 }
 

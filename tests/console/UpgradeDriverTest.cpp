@@ -26,8 +26,8 @@ TEST(CompareVersionsTest, ComparesAsNumbers)
         int order;
     };
     const Row rows[] = {
-        {"1.11.0049", "1.11.49", 0}, {"1.00.0000", "1.0", 0},      {"1.9.0000", "1.10.0000", -1},
-        {"2.00.0000", "1.99.9999", 1}, {"", "1.00.0000", -1},      {"abc", "1.00.0000", -1},
+        {"1.11.0049", "1.11.49", 0},   {"1.00.0000", "1.0", 0}, {"1.9.0000", "1.10.0000", -1},
+        {"2.00.0000", "1.99.9999", 1}, {"", "1.00.0000", -1},   {"abc", "1.00.0000", -1},
         {"1.00.0001", "1.00.0000", 1},
     };
     for (const Row &r : rows)
@@ -70,10 +70,10 @@ protected:
 
     void stamp(long sysID, const QVariant &version)
     {
-        db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = $1 "
-                                           "WHERE SysID = $2"),
-                            {version.isNull() ? Variant::null() : Variant(version.toString()),
-                             qint64(sysID)});
+        db.sys_db().execute(
+            QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = $1 "
+                           "WHERE SysID = $2"),
+            {version.isNull() ? Variant::null() : Variant(version.toString()), qint64(sysID)});
     }
 
     QString stampOf(long sysID)
@@ -142,8 +142,9 @@ TEST_F(UpgradeDriverTest, AFailingStepLeavesTheStampAndSaysSo)
         EXPECT_EQ(stampOf(1), QStringLiteral("0.50.0000"));
         const QStringList shown = dialogs.texts();
         ASSERT_GE(shown.size(), 2);
-        EXPECT_TRUE(shown.at(shown.size() - 2).startsWith(QStringLiteral("System/Current "
-                                                                         "Version: ")));
+        EXPECT_TRUE(shown.at(shown.size() - 2)
+                        .startsWith(QStringLiteral("System/Current "
+                                                   "Version: ")));
         EXPECT_EQ(shown.last(), QStringLiteral("Update did not complete correctly!"));
         EXPECT_EQ(dialogs.shown().last().icon, Dialogs::Icon::Critical);
         EXPECT_EQ(calls.contains(QStringLiteral("system")), failing == System);
@@ -154,16 +155,16 @@ TEST_F(UpgradeDriverTest, EveryDifferingConnectionIsUpgradedThenStamped)
 {
     stamp(1, QStringLiteral("0.50.0000"));
     const long second = addConnection(QStringLiteral("Second"), QStringLiteral("0.10.0000"));
-    db.sys_db().execute(QStringLiteral("CREATE TABLE %1.tblUsage (MachineName citext)")
-                            .arg(db.data()));
+    db.sys_db().execute(
+        QStringLiteral("CREATE TABLE %1.tblUsage (MachineName citext)").arg(db.data()));
     db.data_db().execute(QStringLiteral("INSERT INTO tblUsage VALUES ('WS-3')"));
     dialogs.queueYes(); // everyone has signed off
 
     EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("business 1"), QStringLiteral("metadata"),
-                                  QStringLiteral("system"),
-                                  QStringLiteral("business %1").arg(second),
-                                  QStringLiteral("metadata"), QStringLiteral("system")}));
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("business 1"), QStringLiteral("metadata"),
+                           QStringLiteral("system"), QStringLiteral("business %1").arg(second),
+                           QStringLiteral("metadata"), QStringLiteral("system")}));
     EXPECT_EQ(stampOf(1), env.version);
     EXPECT_EQ(stampOf(second), env.version);
     EXPECT_TRUE(db.data_db().query(QStringLiteral("SELECT 1 FROM tblUsage")).eof());

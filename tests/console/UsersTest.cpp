@@ -93,9 +93,9 @@ TEST_F(Users, AnEmptyPasswordBoxKeepsTheStoredHash)
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("old")),
               PasswordMatch::Right);
-    EXPECT_EQ(sysValue(QStringLiteral("SELECT FullName FROM tblUser WHERE UserName = 'amy'"))
-                  .toString(),
-              QStringLiteral("Amy O'Neil"));
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT FullName FROM tblUser WHERE UserName = 'amy'")).toString(),
+        QStringLiteral("Amy O'Neil"));
     EXPECT_FALSE(logic.changed());
 }
 
@@ -128,9 +128,9 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
               QStringLiteral("New password must be at least 1 characters long! Please try "
                              "again."));
     EXPECT_TRUE(logic.enteringNewUser());
-    EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserName = 'newbie'"))
-                  .toLong(),
-              0);
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserName = 'newbie'")).toLong(),
+        0);
 
     // The connection's own rules apply; a password that obeys them is stored as its hash.
     db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET PasswordMinChars = 6, "
@@ -163,7 +163,8 @@ TEST(PasswordRules, FirstBrokenRuleIsTold)
         const char *message;
     } rows[] = {
         {"", {0, 0, 0, 0}, "New password must be at least 1 characters long! Please try again."},
-        {"ab'c", {6, 0, 0, 0},
+        {"ab'c",
+         {6, 0, 0, 0},
          "New password must be at least 6 characters long! Please try again."},
         {"abc def", {1, 0, 0, 0}, "Character ' ' is not allowed in a password"},
         {"ab_cd", {1, 0, 0, 0}, "Character '_' is not allowed in a password"},
@@ -296,8 +297,8 @@ TEST_F(Users, AUserWithoutWarehouseCannotBeSavedButTheNextOneLoads)
     logic.cmbUserName_Click(QStringLiteral("zed"));
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Default Warehouse cannot be blank!")));
     EXPECT_EQ(logic.cmbUserName, QStringLiteral("zed"));
-    EXPECT_TRUE(sysValue(QStringLiteral("SELECT EMail FROM tblUser WHERE UserName = 'amy'"))
-                    .isNull());
+    EXPECT_TRUE(
+        sysValue(QStringLiteral("SELECT EMail FROM tblUser WHERE UserName = 'amy'")).isNull());
 }
 
 TEST_F(Users, ClosingWithChangesAsks)
@@ -320,9 +321,9 @@ TEST_F(Users, ClosingWithChangesAsks)
     logic.cmbWarehouse = Variant(warehouse);
     dialogs.queueYes();
     EXPECT_TRUE(logic.QueryUnload());
-    EXPECT_EQ(sysValue(QStringLiteral("SELECT EMail FROM tblUser WHERE UserName = 'amy'"))
-                  .toString(),
-              QStringLiteral("amy@example.org"));
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT EMail FROM tblUser WHERE UserName = 'amy'")).toString(),
+        QStringLiteral("amy@example.org"));
 }
 
 } // namespace

@@ -28,10 +28,7 @@ protected:
     TestSchemas db;
 };
 
-QSet<QString> asSet(const QStringList &l)
-{
-    return QSet<QString>(l.begin(), l.end());
-}
+QSet<QString> asSet(const QStringList &l) { return QSet<QString>(l.begin(), l.end()); }
 
 } // namespace
 
@@ -131,7 +128,8 @@ TEST_F(BusinessUpgrade, EveryBitColumnOfBothDatabasesIsAFlag)
         int flags = 0;
         for (const QString &name : ref.tableNames())
             for (const schema::ColumnDef &c : ref.table(name)->columns) {
-                EXPECT_NE(c.type, QStringLiteral("smallint")) << name.toStdString() << "." << c.name.toStdString();
+                EXPECT_NE(c.type, QStringLiteral("smallint"))
+                    << name.toStdString() << "." << c.name.toStdString();
                 flags += c.type == QLatin1String("flag");
             }
         EXPECT_GT(flags, QLatin1String(folder) == QLatin1String("business") ? 300 : 5) << folder;
@@ -163,16 +161,18 @@ TEST_F(BusinessUpgrade, AnOlderSchemasBitColumnsBecomeFlagsUnderTheirViews)
                                  "WHERE attrelid = 'tblAgency'::regclass AND attname = 'onsite'"))
                   .toString(),
               QStringLiteral("flag"));
-    EXPECT_EQ(get(QStringLiteral("SELECT string_agg(AgencyRef || Inactive || COALESCE(OnSite::text, "
-                                 "'-'), ',' ORDER BY AgencyRef) FROM tblAgency"))
-                  .toString(),
-              QStringLiteral("A1-,B01,C10"));
+    EXPECT_EQ(
+        get(QStringLiteral("SELECT string_agg(AgencyRef || Inactive || COALESCE(OnSite::text, "
+                           "'-'), ',' ORDER BY AgencyRef) FROM tblAgency"))
+            .toString(),
+        QStringLiteral("A1-,B01,C10"));
     EXPECT_EQ(get(QStringLiteral("SELECT string_agg(AgencyRef, ',' ORDER BY AgencyRef) "
                                  "FROM qryOldInactive"))
                   .toString(),
               QStringLiteral("A,C"));
-    EXPECT_TRUE(get(QStringLiteral("SELECT has_table_privilege('public', 'qryOldInactive', 'SELECT')"))
-                    .toBool());
+    EXPECT_TRUE(
+        get(QStringLiteral("SELECT has_table_privilege('public', 'qryOldInactive', 'SELECT')"))
+            .toBool());
 }
 
 TEST_F(BusinessUpgrade, SystemCodesExistAndACodeCannotBeDoubled)
@@ -240,7 +240,8 @@ TEST_F(BusinessUpgrade, NewProductAndWarehousePairsGetTheirAvailabilityRow)
     expectCompleted(upgrade());
     if (get(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname = 'procupdateavailable' "
                            "AND pronamespace = current_schema()::regnamespace"))
-            .toLong() == 0)
+            .toLong()
+        == 0)
         GTEST_SKIP() << "procUpdateAvailable is not created yet";
     conn().execute(QStringLiteral("INSERT INTO tblWarehouse (WarehouseRef) VALUES ('W1'), ('W2');"
                                   "INSERT INTO tblProduct (ProductRef) VALUES ('P1')"));
@@ -299,9 +300,11 @@ DROP TABLE tblFoodBoxInv CASCADE;
 )"));
     const schema::UpgradeReport report = upgrade();
     expectCompleted(report);
-    EXPECT_TRUE(report.conversions.contains(QStringLiteral("finished food boxes entered as box stock")));
-    EXPECT_EQ(get(QStringLiteral("SELECT string_agg(concat_ws(':', FBOID, PalletID, Quantity, LocationID, "
-                                 "OrderDetID), ' ' ORDER BY FBOID) FROM tblFoodBoxInv"))
+    EXPECT_TRUE(
+        report.conversions.contains(QStringLiteral("finished food boxes entered as box stock")));
+    EXPECT_EQ(get(QStringLiteral(
+                      "SELECT string_agg(concat_ws(':', FBOID, PalletID, Quantity, LocationID, "
+                      "OrderDetID), ' ' ORDER BY FBOID) FROM tblFoodBoxInv"))
                   .toString(),
               QStringLiteral("1:42:6:9:0 2:43:4:9:81"));
     EXPECT_EQ(get(QStringLiteral("SELECT PalletID FROM tblFoodBank")).toLong(), 43);
@@ -336,12 +339,22 @@ TEST_F(BusinessUpgrade, KeysTheTotalsFindRowsByLeadAnIndex)
 {
     expectCompleted(upgrade());
     const char *const keys[][2] = {
-        {"tblOrderDet", "OrderID"}, {"tblLogDetDet", "OrderDetID"}, {"tblLogDetDet", "FBODetID"},
-        {"tblLogDetDet", "LogID"}, {"tblOrderMisc", "OrderID"}, {"tblOrderPayments", "OrderID"},
-        {"tblOrder", "AgencyID"}, {"tblFBODet", "FBOID"}, {"tblAgency", "ParentAgencyID"},
-        {"tblFoodBoxInv", "FBOID"}, {"tblFoodBoxInv", "OrderDetID"},
-        {"tblAllocBatchDet", "OrderDetID"}, {"tblOrderMiscGrant", "OrderMiscID"},
-        {"tblLogSFee", "LogID"}, {"tblLogMarkup", "LogID"}, {"tblFBO", "ParentProductID"},
+        {"tblOrderDet", "OrderID"},
+        {"tblLogDetDet", "OrderDetID"},
+        {"tblLogDetDet", "FBODetID"},
+        {"tblLogDetDet", "LogID"},
+        {"tblOrderMisc", "OrderID"},
+        {"tblOrderPayments", "OrderID"},
+        {"tblOrder", "AgencyID"},
+        {"tblFBODet", "FBOID"},
+        {"tblAgency", "ParentAgencyID"},
+        {"tblFoodBoxInv", "FBOID"},
+        {"tblFoodBoxInv", "OrderDetID"},
+        {"tblAllocBatchDet", "OrderDetID"},
+        {"tblOrderMiscGrant", "OrderMiscID"},
+        {"tblLogSFee", "LogID"},
+        {"tblLogMarkup", "LogID"},
+        {"tblFBO", "ParentProductID"},
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(std::string(k[0]) + "." + k[1]);

@@ -29,7 +29,8 @@ protected:
     {
         return number(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = $1 "
                                      "AND tablename = lower($2)"),
-                      {db.data(), QString::fromLatin1(name)}) > 0;
+                      {db.data(), QString::fromLatin1(name)})
+               > 0;
     }
 
     TestSchemas db;

@@ -212,8 +212,13 @@ TEST_F(Reconnect, EveryMemberWorksAgainAfterTheServerEndedTheSession)
         const char *member;
         std::function<void()> call;
     } rows[] = {
-        {"GetRst_Static", [&] { Recordset r; ds.GetRst_Static(QStringLiteral("SELECT 1"), r); }},
-        {"Execute_SQL", [&] { ds.Execute_SQL(QStringLiteral("UPDATE tblFoodBank SET Name = 'x'")); }},
+        {"GetRst_Static",
+         [&] {
+             Recordset r;
+             ds.GetRst_Static(QStringLiteral("SELECT 1"), r);
+         }},
+        {"Execute_SQL",
+         [&] { ds.Execute_SQL(QStringLiteral("UPDATE tblFoodBank SET Name = 'x'")); }},
         {"PutRst",
          [&] {
              FieldList f;
@@ -224,11 +229,25 @@ TEST_F(Reconnect, EveryMemberWorksAgainAfterTheServerEndedTheSession)
         {"RecordLockAdd",
          [&] {
              QString user = QStringLiteral("me");
-             ASSERT_TRUE(ds.RecordLockAdd(QStringLiteral("tblLog"), user, QStringLiteral("1")).toBool());
+             ASSERT_TRUE(
+                 ds.RecordLockAdd(QStringLiteral("tblLog"), user, QStringLiteral("1")).toBool());
          }},
-        {"Get_NewRef", [&] { Variant ref; ds.Get_NewRef(QStringLiteral("DONOR"), ref); }},
-        {"a Transaction", [&] { Transaction t(ds.connection()); ds.Execute_SQL(QStringLiteral("SELECT 1")); t.commit(); }},
-        {"GetRst_SYS", [&] { Recordset r; sys.GetRst_SYS(QStringLiteral("SELECT 1"), r); }},
+        {"Get_NewRef",
+         [&] {
+             Variant ref;
+             ds.Get_NewRef(QStringLiteral("DONOR"), ref);
+         }},
+        {"a Transaction",
+         [&] {
+             Transaction t(ds.connection());
+             ds.Execute_SQL(QStringLiteral("SELECT 1"));
+             t.commit();
+         }},
+        {"GetRst_SYS",
+         [&] {
+             Recordset r;
+             sys.GetRst_SYS(QStringLiteral("SELECT 1"), r);
+         }},
         {"Execute_SQL of the system server", [&] { sys.Execute_SQL(QStringLiteral("SELECT 1")); }},
         {"PutRst of the system server",
          [&] {
@@ -289,7 +308,9 @@ TEST_F(Reconnect, GetRstStaticRunsOnlyAReadOnlyStatementAgain)
     } catch (const DataServerError &e) {
         EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
     }
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT last_value FROM seqProbe")).Fields(0).toLong(), 1);
+    EXPECT_EQ(
+        db.data_db().query(QStringLiteral("SELECT last_value FROM seqProbe")).Fields(0).toLong(),
+        1);
 }
 
 TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
@@ -306,11 +327,14 @@ TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
         {"PASSWORD = 'spaced' ;x=1", "PASSWORD =****;x=1"},
     };
     for (const auto &r : rows)
-        EXPECT_EQ(ConnectionString::masked(QLatin1String(r.text)), QLatin1String(r.masked)) << r.text;
+        EXPECT_EQ(ConnectionString::masked(QLatin1String(r.text)), QLatin1String(r.masked))
+            << r.text;
     // The values are read the same way to connect.
-    EXPECT_EQ(ConnectionString(QStringLiteral("pwd=\"se;cr=et\";User ID=u")).value(QStringLiteral("pwd")),
-              QStringLiteral("se;cr=et"));
-    EXPECT_EQ(ConnectionString(QStringLiteral("Password='it''s;x';dbname=q")).value(QStringLiteral("dbname")),
+    EXPECT_EQ(
+        ConnectionString(QStringLiteral("pwd=\"se;cr=et\";User ID=u")).value(QStringLiteral("pwd")),
+        QStringLiteral("se;cr=et"));
+    EXPECT_EQ(ConnectionString(QStringLiteral("Password='it''s;x';dbname=q"))
+                  .value(QStringLiteral("dbname")),
               QStringLiteral("q"));
 }
 
@@ -319,7 +343,8 @@ TEST_F(Connections, TheSettingsFileWithTheConnectionStringIsTheOwnersOnly)
     db.setRegistry(db.sysConnect() + QStringLiteral(";Password=topsecret"));
     const QFileInfo file(quiv::settings::configRoot() + QStringLiteral("/QUIVDataServer.ini"));
     ASSERT_TRUE(file.exists());
-    EXPECT_EQ(file.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(file.permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     db.setRegistry(db.sysConnect());
     EXPECT_EQ(QFileInfo(file.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),

@@ -10,12 +10,14 @@ using namespace quiv;
 TEST(Literals, SqlMembersProducePostgresForms)
 {
     clsDataServer ds;
-    EXPECT_EQ(ds.SQLIif("Qty > 0", "1", "0"), QStringLiteral("(CASE WHEN Qty > 0 THEN 1 ELSE 0 END)"));
+    EXPECT_EQ(ds.SQLIif("Qty > 0", "1", "0"),
+              QStringLiteral("(CASE WHEN Qty > 0 THEN 1 ELSE 0 END)"));
     EXPECT_EQ(ds.SQLIif("", "", ""), QStringLiteral("(CASE WHEN  THEN  ELSE  END)"));
     EXPECT_EQ(ds.SQLDate(QDate(2017, 9, 8)), QStringLiteral("'2017-09-08'"));
     EXPECT_EQ(ds.SQLDate(naiveDateTime(QDate(2017, 9, 8), QTime(18, 48, 19)), true),
               QStringLiteral("'2017-09-08 18:48:19'"));
-    EXPECT_EQ(ds.SQLFormat("SumPCost", "Money"), QStringLiteral("ROUND(CAST(SumPCost AS NUMERIC), 2)"));
+    EXPECT_EQ(ds.SQLFormat("SumPCost", "Money"),
+              QStringLiteral("ROUND(CAST(SumPCost AS NUMERIC), 2)"));
     EXPECT_EQ(ds.SQLFormat("SumPCost", "money"), QString());
     EXPECT_EQ(ds.SQLHourMin("EnteredDate", "MINUTE"),
               QStringLiteral("CAST(EXTRACT(MINUTE FROM EnteredDate) AS INTEGER)"));
@@ -32,8 +34,8 @@ TEST(Literals, CreateGuidGivesRegistryForm)
 {
     clsDataServer ds;
     const QString a = ds.CreateGUID(), b = ds.CreateGUID();
-    static const QRegularExpression form(QStringLiteral(
-        "^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     EXPECT_TRUE(form.match(a).hasMatch()) << a.toStdString();
     EXPECT_EQ(a.size(), 38);
     EXPECT_NE(a, b);
@@ -47,10 +49,10 @@ TEST(Literals, ValidEmail)
         const char *text;
         bool ok;
     } rows[] = {
-        {"a@b.c", true},    {"a@b.c.", true},    {".a.@b.c", true},  {"", false},
-        {"@b.c", false},    {"a@host", false},   {"a@b.", false},    {"a@.b.c", false},
-        {"a..b@c.d", false}, {"a b@c.d", false}, {"a@b@c.d", false}, {"o'b@c.d", false},
-        {"a+b@c.d", false}, {"\"a\"@b.c", false}, {"ü@b.c", true},
+        {"a@b.c", true},     {"a@b.c.", true},     {".a.@b.c", true},  {"", false},
+        {"@b.c", false},     {"a@host", false},    {"a@b.", false},    {"a@.b.c", false},
+        {"a..b@c.d", false}, {"a b@c.d", false},   {"a@b@c.d", false}, {"o'b@c.d", false},
+        {"a+b@c.d", false},  {"\"a\"@b.c", false}, {"ü@b.c", true},
     };
     for (const auto &r : rows)
         EXPECT_EQ(ds.ValidEmail(QString::fromUtf8(r.text)), r.ok) << r.text;

@@ -34,7 +34,10 @@ protected:
     }
     qint64 counter(const QString &column)
     {
-        return db.data_db().query(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM tblFoodBank")).Fields(0).toLong();
+        return db.data_db()
+            .query(QStringLiteral("SELECT ") + column + QStringLiteral(" FROM tblFoodBank"))
+            .Fields(0)
+            .toLong();
     }
 
     quiv::test::TestSchemas db;
@@ -71,7 +74,8 @@ TEST_F(NewRef, CounterBeginAndUsedNumbers)
 TEST_F(NewRef, NumbersAlreadyUsedAreSkipped)
 {
     settings(QStringLiteral("GrantRef = 1500, GrantRefBegin = 1000"));
-    db.data_db().execute(QStringLiteral("INSERT INTO tblGrant (GrantRef) VALUES ('1501'), ('1502')"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblGrant (GrantRef) VALUES ('1501'), ('1502')"));
     EXPECT_EQ(next(QStringLiteral("GRANT")), QStringLiteral("1503"));
     EXPECT_EQ(counter(QStringLiteral("GrantRef")), 1503);
 
@@ -132,17 +136,21 @@ TEST_F(NewRef, ConcurrentWorkstationsNeverShareANumber)
 TEST_F(NewRef, ASecondSettingsRowIsRefusedAndNoCounterMoves)
 {
     settings(QStringLiteral("DonorRef = 10, DonorRefBegin = 0"));
-    db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBank (DonorRef, DonorRefBegin) VALUES (500, 0)"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblFoodBank (DonorRef, DonorRefBegin) VALUES (500, 0)"));
     Variant ref = Variant(QStringLiteral("keep"));
     try {
         ds.Get_NewRef(QStringLiteral("DONOR"), ref);
         FAIL() << "a number was taken with two settings rows";
     } catch (const DataServerError &e) {
         EXPECT_EQ(e.source(), QStringLiteral("QUIVDataServer"));
-        EXPECT_TRUE(e.description().contains(QStringLiteral("holds 2 settings rows"))) << e.description().toStdString();
+        EXPECT_TRUE(e.description().contains(QStringLiteral("holds 2 settings rows")))
+            << e.description().toStdString();
     }
     EXPECT_EQ(ref.toString(), QStringLiteral("keep"));
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT string_agg(DonorRef::text, ',' ORDER BY DonorRef) FROM tblFoodBank"))
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral(
+                      "SELECT string_agg(DonorRef::text, ',' ORDER BY DonorRef) FROM tblFoodBank"))
                   .Fields(0)
                   .toString(),
               QStringLiteral("10,500"));

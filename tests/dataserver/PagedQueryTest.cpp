@@ -1,5 +1,5 @@
-#include "dataserver/DataServerError.h"
 #include "dataserver/PagedQuery.h"
+#include "dataserver/DataServerError.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QElapsedTimer>
@@ -18,9 +18,9 @@ class PagedQueries : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.data_db().execute(QStringLiteral(
-            "CREATE TABLE tblRows AS SELECT g AS RowID, 'Row ' || g AS Name "
-            "FROM generate_series(1, 25) g"));
+        db.data_db().execute(
+            QStringLiteral("CREATE TABLE tblRows AS SELECT g AS RowID, 'Row ' || g AS Name "
+                           "FROM generate_series(1, 25) g"));
         reader = PgConnection::connect(db.dataConnect());
     }
 
@@ -64,8 +64,7 @@ TEST_F(PagedQueries, AStatementNoCursorCanHoldRunsWholeAndAFaultyOneRaises)
     EXPECT_EQ(several.fetch(2).RecordCount(), 3);
     EXPECT_TRUE(several.atEnd());
 
-    EXPECT_THROW(PagedQuery(*reader, QStringLiteral("SELECT * FROM tblNowhere")),
-                 DataServerError);
+    EXPECT_THROW(PagedQuery(*reader, QStringLiteral("SELECT * FROM tblNowhere")), DataServerError);
     EXPECT_EQ(reader->transactionDepth(), 0);
     EXPECT_EQ(reader->query(QStringLiteral("SELECT count(*) FROM tblRows")).Fields(0).toLong(), 25);
 }

@@ -38,32 +38,31 @@ TEST(PasswordHash, AnOldFormIsReplacedAtTheSignInThatMatchesIt)
     sys.execute(QStringLiteral("CREATE TABLE tblUser (UserName citext, SysID integer, "
                                "HashPassword citext NOT NULL DEFAULT '')"));
     const QString old = legacyPasswordHash(QStringLiteral("secret"));
-    sys.execute(QStringLiteral("INSERT INTO tblUser VALUES ('amy', 1, $1), ('amy', 2, $1)"),
-                {old});
+    sys.execute(QStringLiteral("INSERT INTO tblUser VALUES ('amy', 1, $1), ('amy', 2, $1)"), {old});
     auto stored = [&](int sysID) {
-        return sys.query(QStringLiteral("SELECT HashPassword FROM tblUser WHERE SysID = $1"),
-                         {sysID})
+        return sys
+            .query(QStringLiteral("SELECT HashPassword FROM tblUser WHERE SysID = $1"), {sysID})
             .Fields(0)
             .toString();
     };
 
-    EXPECT_FALSE(verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, old,
-                                          QStringLiteral("wrong")));
+    EXPECT_FALSE(
+        verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, old, QStringLiteral("wrong")));
     EXPECT_EQ(stored(1), old);
 
-    EXPECT_TRUE(verifyAndUpgradePassword(sys, QStringLiteral("AMY"), 1, old,
-                                         QStringLiteral("secret")));
+    EXPECT_TRUE(
+        verifyAndUpgradePassword(sys, QStringLiteral("AMY"), 1, old, QStringLiteral("secret")));
     const QString now = stored(1);
     EXPECT_TRUE(now.startsWith(QLatin1String("$argon2id$")));
     EXPECT_EQ(matchPassword(now, QStringLiteral("secret")), PasswordMatch::Right);
     EXPECT_EQ(stored(2), old); // the same name in another connection is another user
 
     // The new form is accepted as it is; a stale value the row no longer holds changes nothing.
-    EXPECT_TRUE(verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, now,
-                                         QStringLiteral("secret")));
+    EXPECT_TRUE(
+        verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, now, QStringLiteral("secret")));
     EXPECT_EQ(stored(1), now);
-    EXPECT_TRUE(verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, old,
-                                         QStringLiteral("secret")));
+    EXPECT_TRUE(
+        verifyAndUpgradePassword(sys, QStringLiteral("amy"), 1, old, QStringLiteral("secret")));
     EXPECT_EQ(stored(1), now);
 }
 

@@ -1,7 +1,7 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
-#include "dataserver/SqlLiteral.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +25,8 @@ protected:
     }
     Recordset row(qint64 id)
     {
-        return db.data_db().query(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = $1"), {id});
+        return db.data_db().query(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = $1"),
+                                  {id});
     }
     qint64 insert(const FieldList &f)
     {
@@ -57,8 +58,8 @@ TEST_F(PutRst, AddNewReturnsTheIdentityAndDefaults)
     f.add(QStringLiteral("Name"), QStringLiteral("  Apples  ")).add(QStringLiteral("qty"), 5);
     QList<Variant> keys;
     ASSERT_TRUE(ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"), f, 2,
-                          QStringLiteral("AddNew"), {QStringLiteral("SampleID"), QStringLiteral("Created")},
-                          2, &keys)
+                          QStringLiteral("AddNew"),
+                          {QStringLiteral("SampleID"), QStringLiteral("Created")}, 2, &keys)
                     .toBool());
     ASSERT_EQ(keys.size(), 2);
     EXPECT_GT(keys[0].toLong(), 0);
@@ -109,43 +110,60 @@ TEST_F(PutRst, UpdateChangesOnlyTheFirstSelectedRowAndTheNamedColumns)
 
     FieldList change;
     change.add(QStringLiteral("Qty"), 9);
-    ASSERT_TRUE(ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID > 0 ORDER BY SampleID"),
-                          change, 1, QStringLiteral("Edit"))
-                    .toBool());
+    ASSERT_TRUE(
+        ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID > 0 ORDER BY SampleID"),
+                  change, 1, QStringLiteral("Edit"))
+            .toBool());
     EXPECT_EQ(row(first).Fields(QStringLiteral("Qty")).toLong(), 9);
     EXPECT_EQ(row(first).Fields(QStringLiteral("Name")).toString(), QStringLiteral("a"));
     EXPECT_EQ(row(second).Fields(QStringLiteral("Qty")).toLong(), 2);
 
     // "addnew" in lower case is not the insert mode.
     change.set(1, QStringLiteral("Qty"), 4);
-    ds.PutRst(QStringLiteral("SELECT Qty FROM tblSample WHERE SampleID = ") + QString::number(second),
+    ds.PutRst(QStringLiteral("SELECT Qty FROM tblSample WHERE SampleID = ")
+                  + QString::number(second),
               change, 1, QStringLiteral("addnew"));
     EXPECT_EQ(row(second).Fields(QStringLiteral("Qty")).toLong(), 4);
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample")).Fields(0).toLong(), 2);
+    EXPECT_EQ(
+        db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample")).Fields(0).toLong(), 2);
 }
 
 TEST_F(PutRst, RefusalsWriteNothing)
 {
     FieldList f;
     f.add(QStringLiteral("Name"), QStringLiteral("x"));
-    EXPECT_EQ(failureOf([&] { ds.PutRst(QStringLiteral("SELECT * FROM tblSample"), f, 1, QStringLiteral("AddNew")); }),
+    EXPECT_EQ(failureOf([&] {
+                  ds.PutRst(QStringLiteral("SELECT * FROM tblSample"), f, 1,
+                            QStringLiteral("AddNew"));
+              }),
               err::InvalidProcedureCall);
-    EXPECT_EQ(failureOf([&] { ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 1"), f, 1, QStringLiteral("Edit")); }),
+    EXPECT_EQ(failureOf([&] {
+                  ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 1"), f, 1,
+                            QStringLiteral("Edit"));
+              }),
               err::NoCurrentRecord);
     FieldList unknown;
     unknown.add(QStringLiteral("Name"), QStringLiteral("x")).add(QStringLiteral("Nope"), 1);
-    EXPECT_EQ(failureOf([&] { ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"), unknown, 2, QStringLiteral("AddNew")); }),
+    EXPECT_EQ(failureOf([&] {
+                  ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"), unknown,
+                            2, QStringLiteral("AddNew"));
+              }),
               err::ItemNotFound);
     FieldList nullNumber;
     nullNumber.add(QStringLiteral("Qty"), Variant::null());
-    EXPECT_EQ(failureOf([&] { ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"), nullNumber, 1, QStringLiteral("AddNew")); }),
+    EXPECT_EQ(failureOf([&] {
+                  ds.PutRst(QStringLiteral("SELECT * FROM tblSample WHERE SampleID = 0"),
+                            nullNumber, 1, QStringLiteral("AddNew"));
+              }),
               err::InvalidUseOfNull);
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample")).Fields(0).toLong(), 0);
+    EXPECT_EQ(
+        db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample")).Fields(0).toLong(), 0);
 }
 
 TEST_F(PutRst, OutsideTextRoundTripsAsData)
 {
-    const QStringList texts{QStringLiteral("O'Brien's"), QStringLiteral("'; DROP TABLE tblSample; --"),
+    const QStringList texts{QStringLiteral("O'Brien's"),
+                            QStringLiteral("'; DROP TABLE tblSample; --"),
                             QStringLiteral("back\\slash \"quoted\""), QStringLiteral("ünïcødé")};
     for (const QString &t : texts) {
         FieldList f;
@@ -154,7 +172,8 @@ TEST_F(PutRst, OutsideTextRoundTripsAsData)
         EXPECT_EQ(row(id).Fields(QStringLiteral("Name")).toString(), t);
         // and through a statement built with the text-literal helper
         Recordset r;
-        ds.GetRst_Static(QStringLiteral("SELECT SampleID FROM tblSample WHERE Name = ") + ds.SQLText(t), r);
+        ds.GetRst_Static(
+            QStringLiteral("SELECT SampleID FROM tblSample WHERE Name = ") + ds.SQLText(t), r);
         ASSERT_FALSE(r.eof());
         EXPECT_EQ(r.Fields(0).toLong(), id);
     }
@@ -165,7 +184,8 @@ TEST_F(PutRst, SystemServerWritesTheSystemDatabase)
     clsSYSServer sys;
     ASSERT_TRUE(sys.OpenCon_SYS());
     FieldList f;
-    f.add(QStringLiteral("ConnectionName"), QStringLiteral("Second")).add(QStringLiteral("Provider"), QString());
+    f.add(QStringLiteral("ConnectionName"), QStringLiteral("Second"))
+        .add(QStringLiteral("Provider"), QString());
     QList<Variant> keys;
     ASSERT_TRUE(sys.PutRst(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = 0"), f, 2,
                            QStringLiteral("AddNew"), {QStringLiteral("SysID")}, 1, &keys)
@@ -195,7 +215,8 @@ protected:
             "  HeadID integer, Qty integer NOT NULL DEFAULT 0, Note citext);"
             "CREATE TABLE tblMark (HeadID integer, Mark citext);"
             "INSERT INTO tblHead VALUES (1, 'first', 'h1'), (2, 'second', 'h2');"
-            "INSERT INTO tblLine (HeadID, Qty, Note) VALUES (1, 10, 'a'), (1, 20, 'b'), (2, 30, 'c');"
+            "INSERT INTO tblLine (HeadID, Qty, Note) VALUES (1, 10, 'a'), (1, 20, 'b'), (2, 30, "
+            "'c');"
             "INSERT INTO tblMark VALUES (1, 'x'), (2, 'y')"));
     }
     void exec(const QString &sql) { db.data_db().execute(sql); }
@@ -204,7 +225,8 @@ protected:
         return db.data_db()
             .query(QStringLiteral(
                 "SELECT string_agg(x, ' ' ORDER BY x) FROM ("
-                "SELECT 'L' || LineID || ':' || HeadID || '/' || Qty || '/' || Note AS x FROM tblLine "
+                "SELECT 'L' || LineID || ':' || HeadID || '/' || Qty || '/' || Note AS x FROM "
+                "tblLine "
                 "UNION ALL SELECT 'H' || HeadID || ':' || Name || '/' || Note FROM tblHead "
                 "UNION ALL SELECT 'M' || HeadID || ':' || Mark FROM tblMark) s"))
             .Fields(0)
@@ -271,7 +293,9 @@ TEST_F(PutRstJoin, WritesTheOneTableTheFieldsBelongTo)
 
     // A new row goes into the table of the fields.
     f = FieldList();
-    f.add(QStringLiteral("HeadID"), 2).add(QStringLiteral("Qty"), 5).add(QStringLiteral("Note"), "d");
+    f.add(QStringLiteral("HeadID"), 2)
+        .add(QStringLiteral("Qty"), 5)
+        .add(QStringLiteral("Note"), "d");
     ds.PutRst(QStringLiteral("SELECT l.LineID, l.HeadID, l.Qty, l.Note, h.Name FROM tblLine l "
                              "JOIN tblHead h ON h.HeadID = l.HeadID WHERE l.LineID = 0"),
               f, 3, QStringLiteral("AddNew"), {QStringLiteral("LineID")}, 1, &keys);
@@ -290,13 +314,16 @@ TEST_F(PutRstJoin, FieldsOfTwoTablesAreRefusedAndNothingIsWritten)
     } rows[] = {
         {"SELECT l.Qty, h.Name FROM tblLine l JOIN tblHead h ON h.HeadID = l.HeadID "
          "WHERE l.LineID = 1",
-         {"Qty", "Name"}, "Edit"},
+         {"Qty", "Name"},
+         "Edit"},
         {"SELECT l.Qty, h.Name FROM tblLine l JOIN tblHead h ON h.HeadID = l.HeadID "
          "WHERE l.LineID = 0",
-         {"Name", "Qty"}, "AddNew"},
+         {"Name", "Qty"},
+         "AddNew"},
         // The table twice and no key of it: the row cannot be told apart.
         {"SELECT a.Mark FROM tblMark a JOIN tblMark b ON b.HeadID = a.HeadID WHERE a.HeadID = 1",
-         {"Mark", nullptr}, "Edit"},
+         {"Mark", nullptr},
+         "Edit"},
     };
     for (const auto &r : rows) {
         FieldList f;
@@ -316,18 +343,16 @@ TEST_F(PutRstJoin, FieldsOfTwoTablesAreRefusedAndNothingIsWritten)
 
 TEST_F(PutRst, FlagColumnsStoreOneForAnyTrueValue)
 {
-    db.data_db().execute(QStringLiteral(
-        "CREATE DOMAIN flag AS smallint CHECK (VALUE IN (0, 1));"
-        "ALTER TABLE tblSample ALTER COLUMN Flag TYPE flag"));
+    db.data_db().execute(QStringLiteral("CREATE DOMAIN flag AS smallint CHECK (VALUE IN (0, 1));"
+                                        "ALTER TABLE tblSample ALTER COLUMN Flag TYPE flag"));
     const struct
     {
         Variant value;
         int stored;
     } rows[] = {
-        {Variant(1), 1},          {Variant(-1), 1},     {Variant(true), 1},
-        {Variant("True"), 1},     {Variant("-1"), 1},   {Variant(2.5), 1},
-        {Variant(0), 0},          {Variant(false), 0},  {Variant("False"), 0},
-        {Variant("abc"), 0},      {Variant(""), 0},
+        {Variant(1), 1},       {Variant(-1), 1},    {Variant(true), 1}, {Variant("True"), 1},
+        {Variant("-1"), 1},    {Variant(2.5), 1},   {Variant(0), 0},    {Variant(false), 0},
+        {Variant("False"), 0}, {Variant("abc"), 0}, {Variant(""), 0},
     };
     for (const auto &r : rows) {
         FieldList f;
@@ -359,7 +384,8 @@ TEST_F(PutRst, FlagColumnsStoreOneForAnyTrueValue)
         EXPECT_TRUE(e.description().startsWith(QStringLiteral("A flag column holds only 0 or 1")))
             << e.description().toStdString();
     }
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblSample WHERE Flag NOT IN (0, 1)"))
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT count(*) FROM tblSample WHERE Flag NOT IN (0, 1)"))
                   .Fields(0)
                   .toLong(),
               0);
@@ -374,16 +400,23 @@ TEST_F(PutRst, TextWithANulCharacterIsRefusedOnEveryPath)
             f.add(QStringLiteral("Name"), nul);
             insert(f);
         },
-        [&] { ds.Execute_SQL(QStringLiteral("INSERT INTO tblSample (Name) VALUES (%1)").arg(ds.SQLText(nul))); },
+        [&] {
+            ds.Execute_SQL(
+                QStringLiteral("INSERT INTO tblSample (Name) VALUES (%1)").arg(ds.SQLText(nul)));
+        },
         [&] {
             Recordset r;
-            ds.GetRst_Static(QStringLiteral("SELECT * FROM tblSample WHERE Name = ") + ds.SQLText(nul), r);
+            ds.GetRst_Static(
+                QStringLiteral("SELECT * FROM tblSample WHERE Name = ") + ds.SQLText(nul), r);
         },
         [&] {
             QString user = QStringLiteral("me");
             ds.RecordLockAdd(QStringLiteral("tblSample"), user, nul);
         },
-        [&] { ds.connection().execute(QStringLiteral("INSERT INTO tblSample (Name) VALUES ($1)"), {nul}); },
+        [&] {
+            ds.connection().execute(QStringLiteral("INSERT INTO tblSample (Name) VALUES ($1)"),
+                                    {nul});
+        },
     };
     for (const auto &path : paths) {
         try {
@@ -395,8 +428,9 @@ TEST_F(PutRst, TextWithANulCharacterIsRefusedOnEveryPath)
             EXPECT_TRUE(e.description().contains(QStringLiteral("NUL character")));
         }
     }
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT (SELECT count(*) FROM tblSample) + "
-                                                "(SELECT count(*) FROM tblRecordLocks)"))
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT (SELECT count(*) FROM tblSample) + "
+                                        "(SELECT count(*) FROM tblRecordLocks)"))
                   .Fields(0)
                   .toLong(),
               0);

@@ -26,7 +26,13 @@ protected:
             *holder = user;
         return ok;
     }
-    qint64 locks() { return db.data_db().query(QStringLiteral("SELECT count(*) FROM tblRecordLocks")).Fields(0).toLong(); }
+    qint64 locks()
+    {
+        return db.data_db()
+            .query(QStringLiteral("SELECT count(*) FROM tblRecordLocks"))
+            .Fields(0)
+            .toLong();
+    }
 
     quiv::test::TestSchemas db;
     clsDataServer ds;
@@ -69,13 +75,16 @@ TEST_F(RecordLocks, RemovalScopes)
     ds.RecordLockAdd(QStringLiteral("tblDonor"), e, QStringLiteral("4"));
     ASSERT_EQ(locks(), 5);
 
-    EXPECT_TRUE(ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("zed"), QStringLiteral("1")).toBool());
-    EXPECT_EQ(locks(), 5); // not zed's
+    EXPECT_TRUE(
+        ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("zed"), QStringLiteral("1"))
+            .toBool());
+    EXPECT_EQ(locks(), 5);                     // not zed's
     ds.RecordLockRemove(QString(), QString()); // only rows whose user is empty
     EXPECT_EQ(locks(), 4);
     ds.RecordLockRemove(QString(), QStringLiteral("ann")); // every lock of ann
     EXPECT_EQ(locks(), 2);
-    ds.RecordLockRemove(QStringLiteral("tblLog"), QStringLiteral("O'Brien"), QStringLiteral("it's:1"));
+    ds.RecordLockRemove(QStringLiteral("tblLog"), QStringLiteral("O'Brien"),
+                        QStringLiteral("it's:1"));
     EXPECT_EQ(locks(), 1);
     ds.RecordLockRemove(QStringLiteral("tblOrder")); // whoever holds them
     EXPECT_EQ(locks(), 0);
@@ -95,11 +104,11 @@ TEST_F(RecordLocks, ExactlyOneOfConcurrentWorkstationsGetsTheLock)
         std::vector<std::thread> threads;
         for (int i = 0; i < kStations; ++i)
             threads.emplace_back([&, i] {
-                while (!go.load()) {
-                }
+                while (!go.load()) {}
                 QString user = QStringLiteral("user%1").arg(i);
-                if (stations[i]->RecordLockAdd(QStringLiteral("tblLog"), user,
-                                               QString::number(round)).toBool())
+                if (stations[i]
+                        ->RecordLockAdd(QStringLiteral("tblLog"), user, QString::number(round))
+                        .toBool())
                     ++winners;
             });
         go = true;

@@ -41,9 +41,9 @@ TEST_F(Statements, QueryWithoutRowsGivesEof)
 
 TEST_F(Statements, RecordsetReadsFieldsByNameIgnoringCase)
 {
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblSample (Name, Qty, Price, Memo, Due) VALUES "
-        "('a', 1, 2.125, NULL, '2024-02-29 13:14:15'), ('b', 2, 0, 'x', NULL)"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblSample (Name, Qty, Price, Memo, Due) VALUES "
+                       "('a', 1, 2.125, NULL, '2024-02-29 13:14:15'), ('b', 2, 0, 'x', NULL)"));
     Recordset r;
     ds.GetRst_Static(QStringLiteral("SELECT * FROM tblSample ORDER BY SampleID"), r);
     ASSERT_EQ(r.RecordCount(), 2);
@@ -102,7 +102,8 @@ TEST_F(Statements, LostConnectionIsTriedOnceMore)
 
 TEST_F(Statements, ExecuteSqlReportsOnlyFailures)
 {
-    EXPECT_TRUE(ds.Execute_SQL(QStringLiteral("UPDATE tblDonor SET DonorRef = 'x' WHERE DonorID = -1")));
+    EXPECT_TRUE(
+        ds.Execute_SQL(QStringLiteral("UPDATE tblDonor SET DonorRef = 'x' WHERE DonorID = -1")));
     EXPECT_TRUE(ds.Execute_SQL(QStringLiteral("SELECT * FROM tblFoodBank")));
     try {
         ds.Execute_SQL(QStringLiteral("DELETE FROM tblNope"));
@@ -155,8 +156,7 @@ TEST_F(Statements, NestedTransactionsAreStepsOfTheOuterOne)
         c.execute(QStringLiteral("INSERT INTO tblDonor (DonorRef) VALUES ('4')"));
         c.execute(QStringLiteral("INSERT INTO tblNope VALUES (1)"));
         tx.commit();
-    } catch (const DataServerError &) {
-    }
+    } catch (const DataServerError &) {}
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 3);
     EXPECT_EQ(c.transactionDepth(), 0);
 }
@@ -240,7 +240,8 @@ TEST_F(Statements, CopyInTakesEveryValueAsItIsAndABadRowCopiesNothing)
                  {{6, QStringLiteral("fine")}, {QStringLiteral("seven"), QStringLiteral("bad")}});
         ADD_FAILURE() << "a bad row was copied";
     } catch (const DataServerError &e) {
-        EXPECT_TRUE(e.statement().contains(QStringLiteral("COPY copied"))) << e.statement().toStdString();
+        EXPECT_TRUE(e.statement().contains(QStringLiteral("COPY copied")))
+            << e.statement().toStdString();
     }
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM copied")), 5);
     EXPECT_THROW(c.copyIn(QStringLiteral("COPY copied (n, t) FROM STDIN"),

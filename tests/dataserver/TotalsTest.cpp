@@ -90,8 +90,8 @@ protected:
     ScriptedDialogs shown;
 };
 
-#define REQUIRE_ROUTINE(name)                                                                    \
-    if (!hasRoutine(name))                                                                       \
+#define REQUIRE_ROUTINE(name)                                                                      \
+    if (!hasRoutine(name))                                                                         \
     GTEST_SKIP() << name << " is not in the business schema yet"
 
 // ---- Payments and balances
@@ -99,12 +99,12 @@ protected:
 TEST_F(Totals, PaymentsGiveSumPaymentsBalanceAndLastPayment)
 {
     const long a = agency(QStringLiteral("A"));
-    const long o = key(QStringLiteral(
-                           "INSERT INTO tblOrder (AgencyID, PickedUp, SumPCost, SumSFee, "
+    const long o =
+        key(QStringLiteral("INSERT INTO tblOrder (AgencyID, PickedUp, SumPCost, SumSFee, "
                            "SumMiscCost, SumPCostGrant, SumSFeeGrant, SumMiscCostGrant, "
                            "LastPayment) VALUES (%1, 1, 150, 20, 10, 5, 3, 2, '2020-01-01') "
                            "RETURNING OrderID")
-                           .arg(a));
+                .arg(a));
     pay(o, 100, 5, "2024-03-04 10:30");
     pay(o, 0, 0, "2024-05-01"); // adds nothing and is no payment date
 
@@ -181,8 +181,8 @@ TEST_F(Totals, PickedUpStampOnlyOnRowsWithoutOne)
                                           "VALUES (5, %1, 4) RETURNING LogDetDetID")
                                .arg(line));
     const long loose = key(QStringLiteral("INSERT INTO tblLogDetDet (LogID, OrderDetID, Quantity, "
-                                         "PickedUp) VALUES (5, 0, 2, '2024-01-01') "
-                                         "RETURNING LogDetDetID"));
+                                          "PickedUp) VALUES (5, 0, 2, '2024-01-01') "
+                                          "RETURNING LogDetDetID"));
     const auto row = [&](long id) {
         return QStringLiteral("SELECT %2 FROM tblLogDetDet WHERE LogDetDetID = %1").arg(id);
     };
@@ -331,11 +331,11 @@ TEST_F(Prices, ServiceFeeSources)
         if (!setup.isEmpty())
             exec(setup.replace(QStringLiteral("%LEVEL%"), QString::number(level)));
         const long none = 0, warehouse = 1;
-        EXPECT_NEAR(ds.Get_OrderServiceFee(level, none, product, category, warehouse),
-                    r.expected, 1e-9)
+        EXPECT_NEAR(ds.Get_OrderServiceFee(level, none, product, category, warehouse), r.expected,
+                    1e-9)
             << r.setup;
-        EXPECT_NEAR(ds.Get_OrderServiceFee(level, log, product, category, warehouse),
-                    r.expected, 1e-9)
+        EXPECT_NEAR(ds.Get_OrderServiceFee(level, log, product, category, warehouse), r.expected,
+                    1e-9)
             << r.setup;
     }
 }

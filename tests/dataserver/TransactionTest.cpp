@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <utility>
 #include <thread>
+#include <utility>
 
 using namespace quiv;
 
@@ -27,7 +27,10 @@ protected:
             .Fields(0)
             .toLong();
     }
-    void put(PgConnection &on, int id) { on.execute(QStringLiteral("INSERT INTO tblT VALUES (%1, 0)").arg(id)); }
+    void put(PgConnection &on, int id)
+    {
+        on.execute(QStringLiteral("INSERT INTO tblT VALUES (%1, 0)").arg(id));
+    }
     // A statement that the server fails with the SQLSTATE given.
     static QString raising(const char *state)
     {
@@ -130,10 +133,11 @@ TEST_F(Transactions, PerformNeverRetriesInsideAnOuterTransactionNorOtherFailures
     EXPECT_EQ(count(), 2);
 
     runs = 0;
-    EXPECT_THROW(perform(c, [&] {
-                     ++runs;
-                     c.execute(raising("23514"));
-                 }),
+    EXPECT_THROW(perform(c,
+                         [&] {
+                             ++runs;
+                             c.execute(raising("23514"));
+                         }),
                  DataServerError);
     EXPECT_EQ(runs, 1);
 }
@@ -144,7 +148,8 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
     put(c, 2);
     PgConnection other;
     other.open(db.dataConnect());
-    const qint64 otherPid = other.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    const qint64 otherPid =
+        other.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
 
     // Each connection takes one row, then the other's: the server breaks the deadlock by failing
     // one of them, which runs its operation again once the other has committed.
@@ -174,8 +179,9 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
         try {
             // Takes row 2 once this side holds row 1.
             for (int i = 0; i < 500; ++i) {
-                if (other.query(QStringLiteral("SELECT Qty FROM tblT WHERE ID = 1 FOR UPDATE "
-                                               "SKIP LOCKED"))
+                if (other
+                        .query(QStringLiteral("SELECT Qty FROM tblT WHERE ID = 1 FOR UPDATE "
+                                              "SKIP LOCKED"))
                         .eof())
                     break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -190,5 +196,6 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
     if (failure)
         std::rethrow_exception(failure);
     EXPECT_EQ(runs.load(), 3); // two operations, one of them run twice
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT sum(Qty) FROM tblT")).Fields(0).toLong(), 4);
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT sum(Qty) FROM tblT")).Fields(0).toLong(),
+              4);
 }

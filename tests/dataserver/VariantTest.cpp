@@ -1,5 +1,5 @@
-#include "dataserver/ConnectionString.h"
 #include "dataserver/Variant.h"
+#include "dataserver/ConnectionString.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,9 @@ TEST(Variant, ValReadsTheLeadingNumber)
         const char *text;
         double expected;
     } rows[] = {
-        {"12abc", 12},     {"1,250", 1},    {"  7  ", 7},      {"abc", 0},   {"", 0},
-        {"3.5", 3.5},      {"-2.25x", -2.25}, {"1 2 3", 123},  {"1e3", 1000}, {"&H1F", 31},
-        {"&O17", 15},      {".5", 0.5},     {"+4", 4},         {"\t9\n", 9}, {"12.", 12},
+        {"12abc", 12}, {"1,250", 1},      {"  7  ", 7},   {"abc", 0},    {"", 0},
+        {"3.5", 3.5},  {"-2.25x", -2.25}, {"1 2 3", 123}, {"1e3", 1000}, {"&H1F", 31},
+        {"&O17", 15},  {".5", 0.5},       {"+4", 4},      {"\t9\n", 9},  {"12.", 12},
     };
     for (const auto &r : rows)
         EXPECT_DOUBLE_EQ(valOf(QString::fromUtf8(r.text)), r.expected) << r.text;

@@ -24,10 +24,11 @@ class Loading : public ::testing::Test
 protected:
     void SetUp() override
     {
-        db.data_db().execute(QStringLiteral(
-            "CREATE TABLE tblList AS SELECT g AS ListID, 'N' || lpad(g::text, 5, '0') AS Code, "
-            "(g * 7919) % 10007 AS Amount FROM generate_series(1, %1) g")
-                                 .arg(kRows));
+        db.data_db().execute(
+            QStringLiteral(
+                "CREATE TABLE tblList AS SELECT g AS ListID, 'N' || lpad(g::text, 5, '0') AS Code, "
+                "(g * 7919) % 10007 AS Amount FROM generate_series(1, %1) g")
+                .arg(kRows));
         reader = PgConnection::connect(db.dataConnect());
     }
 
@@ -35,8 +36,8 @@ protected:
     void expectConnectionFree()
     {
         EXPECT_EQ(reader->transactionDepth(), 0);
-        EXPECT_EQ(reader->query(QStringLiteral("SELECT count(*) FROM pg_cursors")).Fields(0).toLong(),
-                  0);
+        EXPECT_EQ(
+            reader->query(QStringLiteral("SELECT count(*) FROM pg_cursors")).Fields(0).toLong(), 0);
     }
 
     static inline const QString kList =
@@ -115,8 +116,9 @@ TEST_F(Loading, ASortChosenWhileRowsArriveOrdersThemAll)
     ASSERT_TRUE(view.waitForLoad());
     ASSERT_EQ(view.rowCount(), kRows);
     qint64 previous = view.cellValue(0, 2).toLong();
-    EXPECT_EQ(previous,
-              db.data_db().query(QStringLiteral("SELECT max(Amount) FROM tblList")).Fields(0).toLong());
+    EXPECT_EQ(
+        previous,
+        db.data_db().query(QStringLiteral("SELECT max(Amount) FROM tblList")).Fields(0).toLong());
     for (int row = 1; row < kRows; ++row) {
         const qint64 amount = view.cellValue(row, 2).toLong();
         ASSERT_LE(amount, previous) << row;

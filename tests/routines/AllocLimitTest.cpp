@@ -22,7 +22,8 @@ protected:
             " VALUES (1, 1, 'QtyLimit', '2024-10-01', '2024-10-31 00:00');"
             "INSERT INTO tblAllocBatchDet (BatchDetID, BatchID, AgencyID, ProductID, EffDate, "
             " ExpDate, AllocGroupID, AllocPercent, DeliveriesPerPeriod, CountAsOne, Bonus, "
-            " GroupLimit) VALUES (1, 1, 1, 1, '2024-10-01 09:30', '2024-10-31', 3, 25, 2, 1, 1, 10);"
+            " GroupLimit) VALUES (1, 1, 1, 1, '2024-10-01 09:30', '2024-10-31', 3, 25, 2, 1, 1, "
+            "10);"
             "INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, PickUpDate) VALUES "
             " (10, 1, 1, '2024-10-15'), (11, 1, 1, '2024-10-15');"
             "INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity) "
@@ -65,12 +66,12 @@ TEST_F(AllocLimits, LimitForAPickupDate)
     EXPECT_EQ(limitFor(0, "2024-10-01 08:00"), 10); // windows hold whole days
     EXPECT_EQ(limitFor(0, "2024-10-31 17:00"), 10);
     EXPECT_EQ(limitFor(0, "2024-11-01"), -1);
-    EXPECT_EQ(limitFor(0, "2024-10-15", 2), -1);     // no limit for the agency
+    EXPECT_EQ(limitFor(0, "2024-10-15", 2), -1); // no limit for the agency
     charge(100);
     EXPECT_EQ(limitFor(0), 6);
     EXPECT_EQ(limitFor(100), 10); // editing the line may reuse what it holds
     exec(QStringLiteral("UPDATE tblAllocBatchDet SET GroupLimit = 0 WHERE IsComplete = 0"));
-    EXPECT_EQ(limitFor(0), 0);    // used up is still a limit
+    EXPECT_EQ(limitFor(0), 0); // used up is still a limit
 }
 
 TEST_F(AllocLimits, ChargingALineAndGivingItBack)
@@ -105,7 +106,8 @@ TEST_F(AllocLimits, UsageRowCopiesItsLimitRow)
     const Recordset r = conn().query(QStringLiteral(
         "SELECT BatchID, AgencyID, ProductID, AllocGroupID, AllocPercent, DeliveriesPerPeriod, "
         "CountAsOne, Bonus, QtyLimit, QtyAccepted, IsComplete, OrderID, TransferID, GroupLimit, "
-        "EffDate::date::text, PickupDate::date::text FROM tblAllocBatchDet WHERE OrderDetID = 100"));
+        "EffDate::date::text, PickupDate::date::text FROM tblAllocBatchDet WHERE OrderDetID = "
+        "100"));
     ASSERT_EQ(r.RecordCount(), 1);
     QStringList got;
     for (int i = 0; i < r.FieldCount(); ++i)
@@ -167,7 +169,8 @@ TEST_F(AllocLimits, TwoChargesAtOnceTakeTheLimitOnce)
 {
     PgConnection other;
     other.open(db.dataConnect());
-    const qint64 otherPid = other.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    const qint64 otherPid =
+        other.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
     QString otherError;
     {
         Transaction tx(conn());
@@ -175,7 +178,8 @@ TEST_F(AllocLimits, TwoChargesAtOnceTakeTheLimitOnce)
         charge(100); // holds the limit row until the transaction ends
         std::thread second([&] {
             try {
-                other.execute(QStringLiteral("CALL procUpdateAllocLimit(1, 1, 1, '2024-10-15', 101)"));
+                other.execute(
+                    QStringLiteral("CALL procUpdateAllocLimit(1, 1, 1, '2024-10-15', 101)"));
             } catch (const DataServerError &e) {
                 otherError = e.description();
             }

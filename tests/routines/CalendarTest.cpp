@@ -36,12 +36,12 @@ TEST_F(Calendar, IsOpen)
         int open;
     } cases[] = {
         {"", "", "2024-03-01", "13:59", 1},
-        {"", "", "2024-03-01", "14:00", 0},  // from the cut-off on
-        {"", "", "2024-03-01", "9:30", 1},   // times compare as times
-        {"", "", "2024-03-01", "14:5", 0},   // not a time
+        {"", "", "2024-03-01", "14:00", 0},       // from the cut-off on
+        {"", "", "2024-03-01", "9:30", 1},        // times compare as times
+        {"", "", "2024-03-01", "14:5", 0},        // not a time
         {"", "", "2024-03-02 08:00", "08:00", 0}, // Saturday
         {"UPDATE tblFoodbankPortal SET OpenSaturdays = 1", "", "2024-03-02", "08:00", 1},
-        {"", "", "2024-03-03", "08:00", 0},  // Sunday
+        {"", "", "2024-03-03", "08:00", 0}, // Sunday
         {"", "('2024-03-05', NULL)", "2024-03-05 08:00", "08:00", 0},
         // An older database may still hold a day twice: its upgrade keeps the rows and leaves
         // the key on the day out.
@@ -78,17 +78,15 @@ TEST_F(Calendar, IncrementDateGivesTheNextOpenDay)
         const char *next;
         bool olderDatabase = false; // a day held twice, as only an older database can
     } cases[] = {
-        {"", "2024-03-01", "2024-03-04 00:00:00"},        // Friday to Monday
-        {"", "2024-03-01 16:45", "2024-03-04 00:00:00"},  // at midnight
+        {"", "2024-03-01", "2024-03-04 00:00:00"},       // Friday to Monday
+        {"", "2024-03-01 16:45", "2024-03-04 00:00:00"}, // at midnight
         {"('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00"},
         {"('2024-03-04', NULL), ('2024-03-05', NULL)", "2024-03-01", "2024-03-06 00:00:00"},
-        {"('2024-03-04', NULL), ('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00",
-         true},
+        {"('2024-03-04', NULL), ('2024-03-04', NULL)", "2024-03-01", "2024-03-05 00:00:00", true},
         {"('2013-12-23', '2013-12-26')", "2013-12-22", "2013-12-27 00:00:00"},
         // A period ending on a Friday runs into the weekend.
         {"('2024-03-07', '2024-03-08')", "2024-03-06", "2024-03-11 00:00:00"},
-        {"('2024-03-04', '2024-03-05'), ('2024-03-06', NULL)", "2024-03-01",
-         "2024-03-07 00:00:00"},
+        {"('2024-03-04', '2024-03-05'), ('2024-03-06', NULL)", "2024-03-01", "2024-03-07 00:00:00"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.closedDays);
@@ -98,9 +96,9 @@ TEST_F(Calendar, IncrementDateGivesTheNextOpenDay)
             exec(QStringLiteral("ALTER TABLE tblClosedDate DROP CONSTRAINT "
                                 "UQ_tblClosedDate_ClosedDate"));
         closed(c.closedDays);
-        EXPECT_EQ(value(QStringLiteral("SELECT IncrementDate('%1')::text")
-                            .arg(QLatin1String(c.start)))
-                      .toString(),
-                  QLatin1String(c.next));
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT IncrementDate('%1')::text").arg(QLatin1String(c.start)))
+                .toString(),
+            QLatin1String(c.next));
     }
 }

@@ -33,17 +33,35 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         const char *name;
         char kind; // f function (SELECT), p procedure (CALL)
     } rows[] = {
-        {"procUpdateAvailable", 'f'}, {"procUpdateSumOrderDet", 'p'}, {"Get_Weight", 'f'},
-        {"Get_AvailableQty", 'f'}, {"procUpdateSumLogDet", 'p'}, {"Get_OrderServiceFee", 'f'},
-        {"Get_OrderPurchCost", 'f'}, {"Get_AgencyProductPeriodUsage", 'f'},
-        {"Get_AgencyLimitPeriodType", 'f'}, {"Get_AgencyLimitOrderType", 'f'},
-        {"Get_AgencyLogDetLimit", 'f'}, {"QtyAvailToOrder", 'f'}, {"GetReCheckAvaliableQty", 'f'},
-        {"Get_AgencyProductCatPeriodUsage", 'f'}, {"Get_AgencyCatLimitPeriodType", 'f'},
-        {"Get_AgencyCatLimitOrderType", 'f'}, {"QtyCatAvailToOrder", 'f'}, {"IncrementDate", 'f'},
-        {"IsOpen", 'f'}, {"Get_AgencyLimitSystemType", 'f'}, {"Get_VAP", 'f'},
-        {"Get_NutritionDescription", 'f'}, {"Get_NutritionIDS", 'f'}, {"Get_GrantIsAvail", 'f'},
-        {"Alloc_Limit_Remove", 'p'}, {"Get_Alloc_Limit", 'f'}, {"procUpdateAllocLimit", 'p'},
-        {"procAllocLimitCombine", 'p'}, {"procUpdateAvailableSet", 'f'},
+        {"procUpdateAvailable", 'f'},
+        {"procUpdateSumOrderDet", 'p'},
+        {"Get_Weight", 'f'},
+        {"Get_AvailableQty", 'f'},
+        {"procUpdateSumLogDet", 'p'},
+        {"Get_OrderServiceFee", 'f'},
+        {"Get_OrderPurchCost", 'f'},
+        {"Get_AgencyProductPeriodUsage", 'f'},
+        {"Get_AgencyLimitPeriodType", 'f'},
+        {"Get_AgencyLimitOrderType", 'f'},
+        {"Get_AgencyLogDetLimit", 'f'},
+        {"QtyAvailToOrder", 'f'},
+        {"GetReCheckAvaliableQty", 'f'},
+        {"Get_AgencyProductCatPeriodUsage", 'f'},
+        {"Get_AgencyCatLimitPeriodType", 'f'},
+        {"Get_AgencyCatLimitOrderType", 'f'},
+        {"QtyCatAvailToOrder", 'f'},
+        {"IncrementDate", 'f'},
+        {"IsOpen", 'f'},
+        {"Get_AgencyLimitSystemType", 'f'},
+        {"Get_VAP", 'f'},
+        {"Get_NutritionDescription", 'f'},
+        {"Get_NutritionIDS", 'f'},
+        {"Get_GrantIsAvail", 'f'},
+        {"Alloc_Limit_Remove", 'p'},
+        {"Get_Alloc_Limit", 'f'},
+        {"procUpdateAllocLimit", 'p'},
+        {"procAllocLimitCombine", 'p'},
+        {"procUpdateAvailableSet", 'f'},
     };
     createRoutines(); // a second run
     for (const auto &r : rows) {
@@ -138,7 +156,8 @@ TEST_F(RoutinesTest, SiteScriptInTheCurrentFolderIsNotRun)
 {
     QTemporaryDir current;
     QTemporaryDir programDir; // holds no script
-    writeFile(current.filePath(routines::kSiteScriptName), "CREATE TABLE tblSite (n integer)\nGO\n");
+    writeFile(current.filePath(routines::kSiteScriptName),
+              "CREATE TABLE tblSite (n integer)\nGO\n");
     const QString before = QDir::currentPath();
     QDir::setCurrent(current.path());
     for (const QString &dir : {QString(), programDir.path()}) {

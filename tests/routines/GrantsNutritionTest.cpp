@@ -12,7 +12,8 @@ protected:
         RoutinesTest::SetUp();
         // Grant 1 covers category 1 for agency 1 since 2000; product 1 is covered by grants.
         exec(QStringLiteral(
-            "INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry'), (2, 'Frozen');"
+            "INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry'), (2, "
+            "'Frozen');"
             "INSERT INTO tblProduct (ProductID, ProductCatID, CoveredByGrant, ClassID, "
             " SecHarvType, NutritionID) VALUES (1, 1, 1, 'C1', 'T1', 5), (2, 1, 0, NULL, NULL, 0);"
             "INSERT INTO tblGrant (GrantID, Active) VALUES (1, 1);"
@@ -56,7 +57,8 @@ TEST_F(GrantsNutrition, GrantCoversTheProductForTheAgency)
         {"INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES (1, 'PrCls', 'C2')", 1,
          1},
         {"INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES (1, 'PrCls', 'C2');"
-         "UPDATE tblProduct SET ClassID = NULL", 1, 0},
+         "UPDATE tblProduct SET ClassID = NULL",
+         1, 0},
         {"INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES (1, 'PrSecHar', 'T1')",
          1, 0},
         {"INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) "

@@ -68,10 +68,10 @@ TEST_F(Limits, QuantityAvailableToOrder)
         int expected;
     } cases[] = {
         {"", "", "QtyAvailToOrder", 100},
-        {"order", "", "QtyAvailToOrder", 20},          // 30 less the 10 on the order
-        {"order period", "", "QtyAvailToOrder", 25},   // the period limit wins, though larger
-        {"system", "", "QtyAvailToOrder", 40},         // 50 less the 10 on the order
-        {"order", allocLimit, "QtyAvailToOrder", 30},  // allocation: 40 less the 10 on the order
+        {"order", "", "QtyAvailToOrder", 20},         // 30 less the 10 on the order
+        {"order period", "", "QtyAvailToOrder", 25},  // the period limit wins, though larger
+        {"system", "", "QtyAvailToOrder", 40},        // 50 less the 10 on the order
+        {"order", allocLimit, "QtyAvailToOrder", 30}, // allocation: 40 less the 10 on the order
         {"", std::string(allocLimit) + "UPDATE tblProductXWH2 SET QtyAvailable = 35",
          "QtyAvailToOrder", 35},
         {"",
@@ -79,7 +79,7 @@ TEST_F(Limits, QuantityAvailableToOrder)
          "INSERT INTO tblLog (LogID, WarehouseID, LogType) VALUES (1, 1, 'Receipt');"
          "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumAvailable, AgencyLimit) "
          "VALUES (1, 1, 1, 20, 5)",
-         "QtyAvailToOrder", -3},                         // a receipt-line limit of 5
+         "QtyAvailToOrder", -3}, // a receipt-line limit of 5
         {"", "", "GetReCheckAvaliableQty", 110},
         {"order", "", "GetReCheckAvaliableQty", 30},
         {"order period", "", "GetReCheckAvaliableQty", 15},

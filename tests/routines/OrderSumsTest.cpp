@@ -100,8 +100,9 @@ TEST_F(OrderSums, LineSumsBySourceOfTheOrder)
 
 TEST_F(OrderSums, OneLineIsRecomputedAndTheHeaderOverAll)
 {
-    exec(QStringLiteral("INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, "
-                        "Quantity, SumWeight, SumPCost, SumSFee) VALUES (11, 1, 2, 1, 1, 7, 3, 1)"));
+    exec(
+        QStringLiteral("INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, "
+                       "Quantity, SumWeight, SumPCost, SumSFee) VALUES (11, 1, 2, 1, 1, 7, 3, 1)"));
     exec(QStringLiteral("CALL procUpdateSumOrderDet(1, 10)"));
     expectNear(line(10), {50, 1.23, 4.92, 0.05, 2.5});
     expectNear(line(11), {7, 0, 3, 0, 1});

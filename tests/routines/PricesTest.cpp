@@ -18,7 +18,8 @@ protected:
             "INSERT INTO tblLocation (LocationID, WarehouseID, LocationType) VALUES "
             " (1, 1, 'RECV'), (2, 1, 'BULK');"
             "INSERT INTO tblProductCat (ProductCatID, ProductCatName, ChargePurchaseCost, "
-            " ChargeServiceFee, ChargeMarkup) VALUES (1, 'Purchased', 1, 1, 1), (2, 'Donated', 0, 0, 0),"
+            " ChargeServiceFee, ChargeMarkup) VALUES (1, 'Purchased', 1, 1, 1), (2, 'Donated', 0, "
+            "0, 0),"
             " (3, 'At cost', 1, 1, 0);"
             "INSERT INTO tblProduct (ProductID, ProductCatID, UnitWeight, MarkupPercent) VALUES "
             " (1, 1, 10, 20);"
@@ -31,7 +32,8 @@ protected:
             " VALUES (1, 1, 1, 8, '2023-12-31', 1.5), (1, 1, 3, 5, NULL, 0),"
             " (2, 1, 1, 10, NULL, 2.5);"
             "INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
-            " Quantity, Weight, PalletID) VALUES (1, 1, 1, 1, 2, 5, 10, 1), (1, 1, 3, 1, 2, 5, 10, 2),"
+            " Quantity, Weight, PalletID) VALUES (1, 1, 1, 1, 2, 5, 10, 1), (1, 1, 3, 1, 2, 5, 10, "
+            "2),"
             " (2, 1, 1, 1, 1, 5, 10, 3)"));
     }
 
@@ -58,26 +60,26 @@ TEST_F(OrderPrices, PurchaseCostFollowsItsSourceChain)
     const struct
     {
         const char *setup;
-        const char *args; // markup, receipt, product, category, warehouse
+        const char *args;  // markup, receipt, product, category, warehouse
         const char *price; // nullptr: NULL
     } cases[] = {
-        {"", "1, NULL, 1, 1, 1", "9"},     // 8 with 12.5 % markup, dated stock first
-        {"", "1, NULL, 1, 2, 1", "0"},     // the category charges no cost
+        {"", "1, NULL, 1, 1, 1", "9"}, // 8 with 12.5 % markup, dated stock first
+        {"", "1, NULL, 1, 2, 1", "0"}, // the category charges no cost
         {"UPDATE tblLogDet SET UseOverrideSell = 1, OverrideSellPrice = 7.25 WHERE LogID = 1",
          "1, NULL, 1, 1, 1", "7.25"},
         {"UPDATE tblProduct SET UseOverrideUnitCost = 1, OverrideUnitCost = 6.5",
          "1, NULL, 1, 1, 1", "6.5"},
-        {"", "1, NULL, 1, 3, 1", "5"},     // no markup for the category: the unit cost
+        {"", "1, NULL, 1, 3, 1", "5"}, // no markup for the category: the unit cost
         {"INSERT INTO tblLogMarkup (LogID, WarehouseID, ProductID, MarkupID, OverridePercent) "
-         "VALUES (1, 1, 1, 1, 50)", "1, NULL, 1, 1, 1", "12"},
+         "VALUES (1, 1, 1, 1, 50)",
+         "1, NULL, 1, 1, 1", "12"},
         {"", "2, NULL, 1, 1, 1", "9.6"},   // the product's own markup
         {"", "3, NULL, 1, 1, 1", "0"},     // no percent
         {"", "1, NULL, 1, 1, 2", "0"},     // no stock in the warehouse
         {"", "2, NULL, 1, 1, 2", nullptr}, // ... and a rule that needs its unit cost
         {"", "1, 2, 1, 1, 1", "11.25"},    // priced from the receipt named
         // Undated stock goes after every dated line, whatever the date.
-        {"UPDATE tblLogDet SET ExpireDate = '2031-05-01' WHERE LogID = 1", "1, NULL, 1, 1, 1",
-         "9"},
+        {"UPDATE tblLogDet SET ExpireDate = '2031-05-01' WHERE LogID = 1", "1, NULL, 1, 1, 1", "9"},
         // Same expiry: the receiving location before the bulk one.
         {"UPDATE tblLogDet SET ExpireDate = '2031-05-01'", "1, NULL, 1, 1, 1", "11.25"},
         {"UPDATE tblLogDet SET OnHold = 1 WHERE LogID = 1", "1, NULL, 1, 1, 1", "11.25"},
@@ -99,21 +101,23 @@ TEST_F(OrderPrices, ServiceFeeFollowsItsSourceChain)
     } cases[] = {
         {"", "1, NULL, 1, 1, 1", "0.05"}, // the level's default
         {"INSERT INTO tblProductXServFee (ProductID, ServiceFeeID, UseOverride, OverrideAmount) "
-         "VALUES (1, 1, 1, 0.08)", "1, NULL, 1, 2, 1", "0"}, // the category charges no fee
+         "VALUES (1, 1, 1, 0.08)",
+         "1, NULL, 1, 2, 1", "0"}, // the category charges no fee
         {"INSERT INTO tblProductXServFee (ProductID, ServiceFeeID, UseOverride, OverrideAmount) "
-         "VALUES (1, 1, 1, 0.08)", "1, NULL, 1, 1, 1", "0.08"},
+         "VALUES (1, 1, 1, 0.08)",
+         "1, NULL, 1, 1, 1", "0.08"},
         {std::string(receiptFee)
              + "INSERT INTO tblProductXServFee (ProductID, ServiceFeeID, UseOverride, "
                "OverrideAmount) VALUES (1, 1, 1, NULL)",
-         "1, NULL, 1, 1, 1", "0.07"}, // an override without amount is passed over
+         "1, NULL, 1, 1, 1", "0.07"},          // an override without amount is passed over
         {receiptFee, "1, 1, 1, 1, 1", "0.05"}, // not a fee of the receipt named
         {std::string(receiptFee) + "UPDATE tblLogDetDet SET OrderDetID = 5 WHERE LogID = 2",
-         "1, NULL, 1, 1, 1", "0.05"}, // its stock is all reserved
+         "1, NULL, 1, 1, 1", "0.05"},  // its stock is all reserved
         {"", "9, NULL, 1, 1, 1", "0"}, // no such level
     };
     for (const auto &c : cases)
-        check(c.setup.c_str(),
-              QStringLiteral("Get_OrderServiceFee(%1)").arg(QLatin1String(c.args)), c.fee);
+        check(c.setup.c_str(), QStringLiteral("Get_OrderServiceFee(%1)").arg(QLatin1String(c.args)),
+              c.fee);
 }
 
 TEST_F(OrderPrices, ValueAddedProductOfTheFirstStockLine)

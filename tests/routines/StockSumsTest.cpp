@@ -26,20 +26,21 @@ protected:
     }
     void place(const QString &values)
     {
-        exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, "
-                            "LocationID, Quantity, Weight, OnHold, OrderDetID, FBODetID, PickedUp) "
-                            "VALUES ")
-             + values);
+        exec(
+            QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, "
+                           "LocationID, Quantity, Weight, OnHold, OrderDetID, FBODetID, PickedUp) "
+                           "VALUES ")
+            + values);
     }
     QString lineSums(int logID, int productID)
     {
         return conn()
-            .query(QStringLiteral(
-                       "SELECT concat_ws(' ', SumOnHand, SumInRecv, SumInBulk, SumInPick, "
-                       "SumOnHold, SumCommitted, SumAvailable, SumWeight, ReceivedWeight) "
-                       "FROM tblLogDet WHERE LogID = %1 AND ProductID = %2")
-                       .arg(logID)
-                       .arg(productID))
+            .query(
+                QStringLiteral("SELECT concat_ws(' ', SumOnHand, SumInRecv, SumInBulk, SumInPick, "
+                               "SumOnHold, SumCommitted, SumAvailable, SumWeight, ReceivedWeight) "
+                               "FROM tblLogDet WHERE LogID = %1 AND ProductID = %2")
+                    .arg(logID)
+                    .arg(productID))
             .Fields(0)
             .toString();
     }
@@ -74,29 +75,28 @@ TEST_F(StockSums, WeightOfOneUnit)
         {"", 1, 1, 10},      // counted by the unit: its UnitWeight
         {"", 1, 2, 0},       // no stock in the warehouse
         {"UPDATE tblLogDetDet SET Quantity = 0 WHERE ProductID = 2", 2, 1, 15},
-        {"", 3, 1, 22.5},    // a food box weighs its UnitWeight
+        {"", 3, 1, 22.5}, // a food box weighs its UnitWeight
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.product);
         if (*c.setup)
             exec(QString::fromUtf8(c.setup));
-        EXPECT_DOUBLE_EQ(number(QStringLiteral("SELECT Get_Weight(%1, %2)")
-                                    .arg(c.product)
-                                    .arg(c.warehouse)),
-                         c.weight);
+        EXPECT_DOUBLE_EQ(
+            number(QStringLiteral("SELECT Get_Weight(%1, %2)").arg(c.product).arg(c.warehouse)),
+            c.weight);
     }
 }
 
 TEST_F(StockSums, ReceiptLineSumsFollowPlacementChanges)
 {
     place(QStringLiteral(
-        "(1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL),"            // free, receiving
-        "(1, 1, 1, 1, 2, 4, 10, 1, 0, 0, NULL),"            // held row, bulk
-        "(1, 1, 1, 1, 3, 3, 10, 0, 50, 0, NULL),"           // committed to an order line, pick
-        "(1, 1, 1, 1, 4, 2, 10, 0, 0, 60, NULL),"           // food box, location on hold
-        "(1, 1, 1, 1, 3, 6, 10, 0, 51, 0, '2024-02-01'),"   // gone to an order
-        "(1, 1, 1, 1, 2, 2, 10, 0, 0, 0, '2024-02-01'),"    // gone otherwise: still weighed
-        "(1, 1, 1, 1, 99, 1, 10, 0, 0, 0, NULL)"));         // location unknown
+        "(1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL),"          // free, receiving
+        "(1, 1, 1, 1, 2, 4, 10, 1, 0, 0, NULL),"          // held row, bulk
+        "(1, 1, 1, 1, 3, 3, 10, 0, 50, 0, NULL),"         // committed to an order line, pick
+        "(1, 1, 1, 1, 4, 2, 10, 0, 0, 60, NULL),"         // food box, location on hold
+        "(1, 1, 1, 1, 3, 6, 10, 0, 51, 0, '2024-02-01')," // gone to an order
+        "(1, 1, 1, 1, 2, 2, 10, 0, 0, 0, '2024-02-01'),"  // gone otherwise: still weighed
+        "(1, 1, 1, 1, 99, 1, 10, 0, 0, 0, NULL)"));       // location unknown
     exec(QStringLiteral("CALL procUpdateSumLogDet(1, 1)"));
     // on hand, recv, bulk, pick, on hold, committed, available, weight, received weight
     EXPECT_EQ(lineSums(1, 1), QStringLiteral("15 5 4 5 6 5 5 140 200"));
@@ -117,10 +117,11 @@ TEST_F(StockSums, PreReceiptQuantitiesAndWeightsFollowTheSameRun)
 {
     place(QStringLiteral("(2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)"));
     exec(QStringLiteral("CALL procUpdateSumLogDet(2, 1)"));
-    EXPECT_EQ(value(QStringLiteral("SELECT concat_ws(' ', QuantityRequested, QuantityReceived, "
-                                   "ReceivedWeight, OriginalWeight) FROM tblLogDet WHERE LogID = 2"))
-                  .toString(),
-              QStringLiteral("7 7 70 70"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT concat_ws(' ', QuantityRequested, QuantityReceived, "
+                             "ReceivedWeight, OriginalWeight) FROM tblLogDet WHERE LogID = 2"))
+            .toString(),
+        QStringLiteral("7 7 70 70"));
     EXPECT_EQ(number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 2")), 70.0);
     EXPECT_EQ(summary(1), QStringLiteral("0 0 0 0 0 0")); // announced stock is not on hand
 }
@@ -131,24 +132,27 @@ TEST_F(StockSums, MixedProductDonorValueAndNoProduct)
                         "DonorValue = 0 WHERE LogID = 1 AND ProductID = 2"));
     exec(QStringLiteral("CALL procUpdateSumLogDet(1, 0)"));
     EXPECT_EQ(number(QStringLiteral("SELECT DonorValue FROM tblLogDet "
-                                    "WHERE LogID = 1 AND ProductID = 2")), 0.0);
+                                    "WHERE LogID = 1 AND ProductID = 2")),
+              0.0);
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblProductXWH2")).toLong(), 0);
     exec(QStringLiteral("CALL procUpdateSumLogDet(1, 2)"));
     EXPECT_EQ(number(QStringLiteral("SELECT DonorValue FROM tblLogDet "
-                                    "WHERE LogID = 1 AND ProductID = 2")), 22.5); // 60 x 1.5 / 4
+                                    "WHERE LogID = 1 AND ProductID = 2")),
+              22.5); // 60 x 1.5 / 4
     EXPECT_EQ(number(QStringLiteral("SELECT ReceivedWeight FROM tblLogDet "
-                                    "WHERE LogID = 1 AND ProductID = 2")), 60.0);
+                                    "WHERE LogID = 1 AND ProductID = 2")),
+              60.0);
 }
 
 TEST_F(StockSums, AvailabilityByAction)
 {
-    place(QStringLiteral(
-        "(1, 1, 1, 1, 1, 30, 10, 0, 0, 0, NULL),"   // free
-        "(1, 1, 1, 1, 2, 4, 10, 1, 0, 0, NULL),"    // held
-        "(1, 1, 1, 1, 3, 3, 10, 0, 70, 0, NULL),"   // committed to line 70
-        "(1, 1, 1, 1, 4, 2, 10, 0, 0, 60, NULL),"   // committed to a food box and held
-        "(1, 1, 1, 1, 1, 8, 10, 0, 0, 0, '2024-01-01'),"
-        "(2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)"));  // pre-receipt
+    place(
+        QStringLiteral("(1, 1, 1, 1, 1, 30, 10, 0, 0, 0, NULL)," // free
+                       "(1, 1, 1, 1, 2, 4, 10, 1, 0, 0, NULL),"  // held
+                       "(1, 1, 1, 1, 3, 3, 10, 0, 70, 0, NULL)," // committed to line 70
+                       "(1, 1, 1, 1, 4, 2, 10, 0, 0, 60, NULL)," // committed to a food box and held
+                       "(1, 1, 1, 1, 1, 8, 10, 0, 0, 0, '2024-01-01'),"
+                       "(2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)")); // pre-receipt
     exec(QStringLiteral(
         "INSERT INTO tblOrder (OrderID, OrderType, WarehouseID, PickedUp) VALUES "
         " (10, 'Order', 1, 0), (11, 'CreditMemo', 1, 0), (12, 'Order', 1, 1), (13, 'Order', 2, 0);"
@@ -179,9 +183,8 @@ TEST_F(StockSums, AvailabilityByAction)
         exec(QStringLiteral("DELETE FROM tblProductXWH2; INSERT INTO tblProductXWH2 (ProductID, "
                             "WarehouseID, OnHand, OnHold, OnOrderNC, Committed, OnAlloc, "
                             "QtyAvailable) VALUES (1, 1, 100, 100, 100, 100, 100, 100)"));
-        const qint64 returned = value(QStringLiteral("SELECT procUpdateAvailable(1, 1, %1)")
-                                          .arg(c.action))
-                                    .toLong();
+        const qint64 returned =
+            value(QStringLiteral("SELECT procUpdateAvailable(1, 1, %1)").arg(c.action)).toLong();
         EXPECT_EQ(returned, c.action <= 4 ? 1 : 0);
         QStringList expected;
         int qty = 0;
@@ -264,9 +267,8 @@ TEST_F(StockSums, ManyPairsAtOnceAsOneByOne)
                   4);
         EXPECT_EQ(figures(), oneByOne);
     }
-    EXPECT_EQ(value(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[1], ARRAY[1], 7)"))
-                  .toLong(),
-              0);
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[1], ARRAY[1], 7)")).toLong(), 0);
 }
 
 TEST_F(StockSums, RefusedArguments)
@@ -286,7 +288,8 @@ TEST_F(StockSums, QuantityStillFreeToOrder)
                          "(1, 1, 1, 1, 3, 3, 10, 0, 70, 0, NULL)"));
     exec(QStringLiteral(
         "CALL procUpdateSumLogDet(1, 1);"
-        "INSERT INTO tblOrder (OrderID, OrderType, WarehouseID, PickedUp) VALUES (10, 'Order', 1, 0);"
+        "INSERT INTO tblOrder (OrderID, OrderType, WarehouseID, PickedUp) VALUES (10, 'Order', 1, "
+        "0);"
         "INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity) VALUES "
         " (70, 10, 1, 1, 3), (71, 10, 1, 1, 4), (75, 10, 1, 2, 2);"
         "INSERT INTO tblProductXWH2 (ProductID, WarehouseID, QtyAvailable) VALUES (3, 1, 5)"));
@@ -295,5 +298,5 @@ TEST_F(StockSums, QuantityStillFreeToOrder)
     exec(QStringLiteral("UPDATE tblOrderDet SET Quantity = 20 WHERE OrderDetID = 71"));
     EXPECT_EQ(value(call.arg(1).arg(1)).toLong(), -12); // orders exceed what is free
     EXPECT_EQ(value(call.arg(1).arg(2)).toLong(), 0);
-    EXPECT_EQ(value(call.arg(3).arg(1)).toLong(), 5);   // a food box: from the summary
+    EXPECT_EQ(value(call.arg(3).arg(1)).toLong(), 5); // a food box: from the summary
 }

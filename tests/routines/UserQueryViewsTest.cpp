@@ -20,18 +20,35 @@ struct ViewShape
     const char *name;
     int columns;
 };
-const ViewShape kViews[] = {
-    {"uqryAllocations", 15}, {"uqryReceipt_To_Order", 17}, {"uqryAgency_Stats", 16},
-    {"uqryOrderDetailswoDates", 25}, {"uqryOrder_DetailsWCosts", 26},
-    {"uqryAgency_Contacts", 20}, {"uqryGrants_Agencies", 14}, {"uqryInventory", 21},
-    {"uqryInventory_AdjustmentsWODates", 17}, {"uqryInventory_Adjustments", 17},
-    {"uqryOrder_Details", 26}, {"uqryPhysInvHist", 23}, {"uqryAgency_ProdCats", 11},
-    {"uqryReceiptDetailwoDates", 35}, {"uqryReceipts_ReceiptDet", 35},
-    {"uqryOrders_Basic", 44}, {"uqryProducts_Basic", 46}, {"qrySAgency", 100},
-    {"qrySDonor", 31}, {"uqryReceipts_Receipts", 54}, {"uqryGrants_Basic", 14},
-    {"uqryDonors_Basic", 36}, {"uqryAgency_Basic", 118}, {"uqryAgency_MembershipFee", 30},
-    {"qryUserDefAgency1", 22}, {"uqryAgency_UserDefinedGroup", 22}, {"qryUserDefDonor1", 7},
-    {"qryUserDefProduct1", 7}, {"qryUserDefGrant1", 7}};
+const ViewShape kViews[] = {{"uqryAllocations", 15},
+                            {"uqryReceipt_To_Order", 17},
+                            {"uqryAgency_Stats", 16},
+                            {"uqryOrderDetailswoDates", 25},
+                            {"uqryOrder_DetailsWCosts", 26},
+                            {"uqryAgency_Contacts", 20},
+                            {"uqryGrants_Agencies", 14},
+                            {"uqryInventory", 21},
+                            {"uqryInventory_AdjustmentsWODates", 17},
+                            {"uqryInventory_Adjustments", 17},
+                            {"uqryOrder_Details", 26},
+                            {"uqryPhysInvHist", 23},
+                            {"uqryAgency_ProdCats", 11},
+                            {"uqryReceiptDetailwoDates", 35},
+                            {"uqryReceipts_ReceiptDet", 35},
+                            {"uqryOrders_Basic", 44},
+                            {"uqryProducts_Basic", 46},
+                            {"qrySAgency", 100},
+                            {"qrySDonor", 31},
+                            {"uqryReceipts_Receipts", 54},
+                            {"uqryGrants_Basic", 14},
+                            {"uqryDonors_Basic", 36},
+                            {"uqryAgency_Basic", 118},
+                            {"uqryAgency_MembershipFee", 30},
+                            {"qryUserDefAgency1", 22},
+                            {"uqryAgency_UserDefinedGroup", 22},
+                            {"qryUserDefDonor1", 7},
+                            {"qryUserDefProduct1", 7},
+                            {"qryUserDefGrant1", 7}};
 
 QStringList allViews()
 {
@@ -147,10 +164,10 @@ protected:
     void SetUp() override
     {
         // The agency list looks up assigned users in the system schema's user table.
-        db.sys_db().execute(QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS tblUser (UserName citext NOT NULL, "
-            "SysID integer NOT NULL DEFAULT 0, FullName citext, "
-            "PRIMARY KEY (UserName, SysID))"));
+        db.sys_db().execute(
+            QStringLiteral("CREATE TABLE IF NOT EXISTS tblUser (UserName citext NOT NULL, "
+                           "SysID integer NOT NULL DEFAULT 0, FullName citext, "
+                           "PRIMARY KEY (UserName, SysID))"));
         quiv::test::createBusinessSchema(db);
         ctx.systemSchema = db.sys();
         ctx.sysID = 1;
@@ -201,8 +218,8 @@ TEST_F(UserQueryViews, EveryViewRunsOnEmptyAndFilledDatabaseAndARerunIsHarmless)
     for (const QString &v : allViews())
         EXPECT_GT(count(QStringLiteral("SELECT count(*) FROM %1").arg(v)), 0) << v.toStdString();
     // The retired agency address view is gone.
-    EXPECT_FALSE(value(QStringLiteral("SELECT to_regclass('uqryagency_address') IS NOT NULL"))
-                     .toBool());
+    EXPECT_FALSE(
+        value(QStringLiteral("SELECT to_regclass('uqryagency_address') IS NOT NULL")).toBool());
 }
 
 TEST_F(UserQueryViews, SearchViewsKeepTheMergeColumnsLessThePassword)
@@ -226,12 +243,12 @@ TEST_F(UserQueryViews, SearchViewsKeepTheMergeColumnsLessThePassword)
     ASSERT_EQ(agency.size(), 100); // the 101 merge columns without WEBPassword
     EXPECT_EQ(lower(columnsOf(QStringLiteral("qrySAgency"))), lower(agency));
 
-    const QStringList donor = split(
-        "DonorID, DonorRef, ParentDonorRef, ASHDonorID, LastDonation, NextDonation, Addr1, "
-        "DonorName, CountyID, LastVisit, OFR, ReceiptTypeID, DonorCOT_Code, SendtoSecHarv, "
-        "SendParentThankYous, SendThankYous, SolicitorsNote, Comments, AnonymousDonations, "
-        "Suspended, EMail, Contact, CarrierRoute, FaxNumber, Phone, Zip, State, City, Addr2, "
-        "OFRRoute, StopNumber");
+    const QStringList donor =
+        split("DonorID, DonorRef, ParentDonorRef, ASHDonorID, LastDonation, NextDonation, Addr1, "
+              "DonorName, CountyID, LastVisit, OFR, ReceiptTypeID, DonorCOT_Code, SendtoSecHarv, "
+              "SendParentThankYous, SendThankYous, SolicitorsNote, Comments, AnonymousDonations, "
+              "Suspended, EMail, Contact, CarrierRoute, FaxNumber, Phone, Zip, State, City, Addr2, "
+              "OFRRoute, StopNumber");
     ASSERT_EQ(donor.size(), 31);
     EXPECT_EQ(lower(columnsOf(QStringLiteral("qrySDonor"))), lower(donor));
 }
@@ -263,8 +280,8 @@ TEST_F(UserQueryViews, TemplatesAreTheTwentyOfTheCatalogue)
     const Row rows[] = {
         {1, "uqryDonors_Basic", "DonorID", "Donors Basic", "Displays all of the Donor fields",
          "Donor", "Donors Basic", "County Code, Default Originated, Donor Class of Trade"},
-        {2, "uqryAgency_Basic", "AgencyID", "Agency Basic", "Displays All Agency Fields",
-         "Agency", "Agency Basic",
+        {2, "uqryAgency_Basic", "AgencyID", "Agency Basic", "Displays All Agency Fields", "Agency",
+         "Agency Basic",
          "Stat Group, City Rep, County Rep, State Senator, Activity Code, State District, "
          "Federal District, County Code, City Code, Group, Service Fee, On Site Size, "
          "Pantry Size, Agency Size, Default Ship Via, Default Warehouse, "
@@ -298,8 +315,8 @@ TEST_F(UserQueryViews, TemplatesAreTheTwentyOfTheCatalogue)
         {11, "uqryPhysInvHist", "ProductID", "Physical Inventory History",
          "Displays Physical Inventory History", "Product", "Physical Inventory History",
          "WarehouseName, Category"},
-        {12, "uqryOrder_Details", "OrderID", "Order Details", "Displays Order Details",
-         "Orders", "Order Details",
+        {12, "uqryOrder_Details", "OrderID", "Order Details", "Displays Order Details", "Orders",
+         "Order Details",
          "WarehouseName, Category, Storage, FA Type, State District, Federal District, "
          "County Code, Type, Group"},
         {13, "uqryInventory_Adjustments", "ProductID", "Inventory Adjustments",
@@ -343,10 +360,10 @@ TEST_F(UserQueryViews, TemplatesAreTheTwentyOfTheCatalogue)
         for (; !d.eof(); d.MoveNext())
             fields << d.Fields(0).toString();
         EXPECT_EQ(fields, *row.fields ? split(row.fields) : QStringList());
-        Recordset s = conn().query(
-            QStringLiteral("SELECT UsersQueryName, Private FROM tblUserQuery "
-                           "WHERE UserName = 'Standard' AND QueryTemplateID = %1")
-                .arg(row.id));
+        Recordset s =
+            conn().query(QStringLiteral("SELECT UsersQueryName, Private FROM tblUserQuery "
+                                        "WHERE UserName = 'Standard' AND QueryTemplateID = %1")
+                             .arg(row.id));
         ASSERT_EQ(s.RecordCount(), 1);
         EXPECT_EQ(s.Fields(0).toString(), QLatin1String(row.standard));
         EXPECT_EQ(s.Fields(1).toLong(), 0);
@@ -363,9 +380,11 @@ TEST_F(UserQueryViews, TemplatesAreTheTwentyOfTheCatalogue)
                   .toString(),
               QStringLiteral("LIST Delivery|Pickup"));
     exec(QString::fromLatin1(kFilled));
-    Recordset cats = conn().query(value(QStringLiteral(
-        "SELECT ComboValue FROM tblQueryTemplateDet WHERE QueryTemplateID = 11 "
-        "AND QueryFieldName = 'Category'")).toString());
+    Recordset cats = conn().query(
+        value(
+            QStringLiteral("SELECT ComboValue FROM tblQueryTemplateDet WHERE QueryTemplateID = 11 "
+                           "AND QueryFieldName = 'Category'"))
+            .toString());
     QStringList shown;
     for (; !cats.eof(); cats.MoveNext())
         shown << cats.Fields(QStringLiteral("ListField")).toString();
@@ -385,19 +404,19 @@ TEST_F(UserQueryViews, RerunReplacesTemplatesAndKeepsUsersOwnQueries)
         "INSERT INTO tblUserQueryDet (UserQueryID, QueryFieldName, QueryOperator, "
         "DataSelectedText) SELECT UserQueryID, 'LogRef', '=', 'R1' FROM tblUserQuery "
         "WHERE UserName::text = 'bob'"));
-    const qint64 bob = count(QStringLiteral(
-        "SELECT UserQueryID FROM tblUserQuery WHERE UserName::text = 'bob'"));
-    const qint64 standard4 = count(QStringLiteral(
-        "SELECT UserQueryID FROM tblUserQuery WHERE UserName::text = 'Standard' "
-        "AND QueryTemplateID = 4"));
+    const qint64 bob =
+        count(QStringLiteral("SELECT UserQueryID FROM tblUserQuery WHERE UserName::text = 'bob'"));
+    const qint64 standard4 = count(
+        QStringLiteral("SELECT UserQueryID FROM tblUserQuery WHERE UserName::text = 'Standard' "
+                       "AND QueryTemplateID = 4"));
     create();
     EXPECT_EQ(value(QStringLiteral(
-                  "SELECT QueryDisplayName FROM tblQueryTemplate WHERE QueryTemplateID = 5"))
+                        "SELECT QueryDisplayName FROM tblQueryTemplate WHERE QueryTemplateID = 5"))
                   .toString(),
               QStringLiteral("Products Basic"));
-    EXPECT_EQ(count(QStringLiteral(
-                  "SELECT count(*) FROM tblQueryTemplateDet WHERE QueryTemplateID = 5")),
-              9);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblQueryTemplateDet WHERE QueryTemplateID = 5")),
+        9);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblQueryTemplate")), 20);
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT count(*) FROM tblUserQuery WHERE UserName::text = 'Standard'")),
@@ -514,10 +533,8 @@ TEST_F(UserQueryViews, DateWindowStarts547DaysBeforeTheUpgrade)
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryAllocations WHERE QtyLimit = 548")),
               0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryOrder_Details WHERE OrderID = 2")),
-              0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryOrders_Basic WHERE OrderID = 2")),
-              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryOrder_Details WHERE OrderID = 2")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM uqryOrders_Basic WHERE OrderID = 2")), 1);
 }
 
 TEST_F(UserQueryViews, AgencyListLooksUpCodesAndUsersWithoutHidingAgencies)
@@ -556,9 +573,9 @@ TEST_F(UserQueryViews, InventoryCountsEachStockState)
 {
     create();
     exec(QString::fromLatin1(kFilled));
-    Recordset r = conn().query(QStringLiteral(
-        "SELECT Pallet, LogRef, OnHand, OnPreReceipt, Committed, OnHold, Available, "
-        "OnHandWeight FROM uqryInventory ORDER BY Pallet, LogRef"));
+    Recordset r = conn().query(
+        QStringLiteral("SELECT Pallet, LogRef, OnHand, OnPreReceipt, Committed, OnHold, Available, "
+                       "OnHandWeight FROM uqryInventory ORDER BY Pallet, LogRef"));
     ASSERT_EQ(r.RecordCount(), 3);
     // Pallet 100 of the receipt: 8 present, 2 of them committed.
     EXPECT_EQ(r.Fields(0).toLong(), 100);
@@ -583,9 +600,9 @@ TEST_F(UserQueryViews, UserDefinedValuesListOneRowPerFieldOfLinkedGroups)
 {
     create();
     exec(QString::fromLatin1(kFilled));
-    Recordset r = conn().query(QStringLiteral(
-        "SELECT \"Field Name\", DataValue, \"Header Date\", \"County Code\" "
-        "FROM qryUserDefAgency1 ORDER BY \"Field Name\""));
+    Recordset r = conn().query(
+        QStringLiteral("SELECT \"Field Name\", DataValue, \"Header Date\", \"County Code\" "
+                       "FROM qryUserDefAgency1 ORDER BY \"Field Name\""));
     ASSERT_EQ(r.RecordCount(), 2); // the field of the unlinked group is left out
     EXPECT_EQ(r.Fields(0).toString(), QStringLiteral("Has cooler"));
     EXPECT_EQ(r.Fields(1).toString(), QStringLiteral("True"));
@@ -612,9 +629,9 @@ TEST_F(UserQueryViews, GrantAgenciesTakePooledAmountsFromTheGrant)
         "INSERT INTO tblGrant (GrantID, GrantRef, AgencyPooled) VALUES (2, 'GR2', 0);"
         "INSERT INTO tblGrantXAgency (GrantID, AgencyID, InitialGrant, AccumInterest, Balance) "
         "VALUES (2, 1, 50, 5, 40)"));
-    Recordset r = conn().query(QStringLiteral(
-        "SELECT GrantID, TotalGrant, Used, Balance FROM uqryGrants_Agencies "
-        "ORDER BY GrantID, AgencyID"));
+    Recordset r = conn().query(
+        QStringLiteral("SELECT GrantID, TotalGrant, Used, Balance FROM uqryGrants_Agencies "
+                       "ORDER BY GrantID, AgencyID"));
     ASSERT_EQ(r.RecordCount(), 3);
     for (int i = 0; i < 2; ++i, r.MoveNext()) {
         EXPECT_EQ(r.Fields(1).toDouble(), 110.0);
@@ -657,9 +674,9 @@ TEST_F(UserQueryViews, OrderCostsNameTheFoodBoxOfAComponent)
         "VALUES (3, 1, 2, 2, 1);"
         "INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
         "PalletID, Quantity, Weight, OrderDetID) VALUES (1, 1, 1, 1, 1, 100, 3, 10, 3)"));
-    Recordset r = conn().query(QStringLiteral(
-        "SELECT ProductRef, FoodBoxProduct, FoodBoxProductName, Quantity "
-        "FROM uqryOrder_DetailsWCosts ORDER BY FoodBoxProduct"));
+    Recordset r = conn().query(
+        QStringLiteral("SELECT ProductRef, FoodBoxProduct, FoodBoxProductName, Quantity "
+                       "FROM uqryOrder_DetailsWCosts ORDER BY FoodBoxProduct"));
     ASSERT_EQ(r.RecordCount(), 2);
     EXPECT_EQ(r.Fields(1).toString(), QString());
     EXPECT_EQ(r.Fields(3).toDouble(), 2.0);

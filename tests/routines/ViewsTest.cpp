@@ -127,12 +127,11 @@ QList<QPair<QString, QString>> shapes()
         {"qryInvByWHSEloc", "WarehouseID,ProductID,ProductCatID,LocationID," + sums + ","
                                 + weights("WT") + ",TransDate,LocationName,LocationType"},
         {"qryInvByWHSElocPallet",
-         "WarehouseID,ProductID,ProductCatID,LocationID,PalletID," + sums + ","
-             + weights("Weight")
+         "WarehouseID,ProductID,ProductCatID,LocationID,PalletID," + sums + "," + weights("Weight")
              + ",SumDVOnHand,SumDVAvailable,SumDVCommitted,TransDate,LocationName,LocationType"},
         {"qryInvByWHSElocPalletLog", "LogID,WarehouseID,ProductID,ProductCatID,LocationID,"
-                                     "PalletID," + sums + ","
-                                         + weights("Weight")
+                                     "PalletID,"
+                                         + sums + "," + weights("Weight")
                                          + ",TransDate,LocationName,LocationType"},
         {"qryProductTotals", "ProductID,On Hand,On Hold,Committed,On Alloc,On Order NC,"
                              "On Hand Weight,On Hold Weight,Committed Weight,On Alloc Weight,"
@@ -164,17 +163,18 @@ QList<QPair<QString, QString>> shapes()
         {"qryProductTotalsWH",
          "ProductID,WarehouseID,OnHand,OnHold,OnCommit,OnAlloc,OnOrderNC,Available"},
     };
-    for (const char *name : {"OrderSvcFee", "OrderPurchCost", "OrderMisc", "OrderDetGrant",
-                             "OrderMiscGrant", "OrderPayment", "OrderPayDiscount", "InvReceived",
-                             "InvOrdered", "InvAdjust"}) {
+    for (const char *name :
+         {"OrderSvcFee", "OrderPurchCost", "OrderMisc", "OrderDetGrant", "OrderMiscGrant",
+          "OrderPayment", "OrderPayDiscount", "InvReceived", "InvOrdered", "InvAdjust"}) {
         s.append({QStringLiteral("qryGL") + QLatin1String(name), kGLColumns});
         s.append({QStringLiteral("qry2GL") + QLatin1String(name), kGLColumns});
     }
     // The routines that return every column of their table.
-    for (const char *name : {"procAgencyStats(1)", "procAgencyStatsDet(1)", "procAgencyAddr(1)",
-                             "procAgencyMemo(1)", "procAgencyXProdCat(1)", "procAgencyAlt(1)",
-                             "procAgencyXUser(1)", "procAgencyXProgram(1)", "procAgencysAgencys('x')",
-                             "procAgencysAgencysALL()", "tblInventoryReports"})
+    for (const char *name :
+         {"procAgencyStats(1)", "procAgencyStatsDet(1)", "procAgencyAddr(1)", "procAgencyMemo(1)",
+          "procAgencyXProdCat(1)", "procAgencyAlt(1)", "procAgencyXUser(1)",
+          "procAgencyXProgram(1)", "procAgencysAgencys('x')", "procAgencysAgencysALL()",
+          "tblInventoryReports"})
         s.append({QString::fromLatin1(name), QString()});
     return s;
 }
@@ -389,8 +389,8 @@ VALUES (1, 'A1', 'Pantry', 'C1', 'G1', 'bob', NULL, 0),
     EXPECT_EQ(parents[QStringLiteral("Assigned To")].toString(), QStringLiteral("Bob Smith"));
 
     // A county key of another code list and a user of another connection show as nulls.
-    Recordset all = rows(QStringLiteral(
-        "SELECT * FROM procAgencysAgencys('Child') ORDER BY AgencyID"));
+    Recordset all =
+        rows(QStringLiteral("SELECT * FROM procAgencysAgencys('Child') ORDER BY AgencyID"));
     ASSERT_EQ(all.RecordCount(), 3);
     all.MoveNext();
     EXPECT_TRUE(all[QStringLiteral("County")].isNull());
@@ -406,8 +406,8 @@ TEST_F(ViewsTest, ProductTypeHeadingFollowsTheCustomerType)
     {
         const char *customerType;
         const char *heading;
-    } cases[] = {{"KELM", "Sub-Category"}, {"WLB", "Product Type"}, {"", "FA Type"},
-                 {"OTHER", "FA Type"}};
+    } cases[] = {
+        {"KELM", "Sub-Category"}, {"WLB", "Product Type"}, {"", "FA Type"}, {"OTHER", "FA Type"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.customerType);
         ctx.customerType = QString::fromLatin1(c.customerType);
@@ -476,10 +476,10 @@ INSERT INTO tblRODet (ROID, AgencyID, ProductID, OrderQuantity) VALUES
     for (Recordset rs = rows(QStringLiteral("SELECT * FROM qryROMakeFromTotals")); !rs.eof();
          rs.MoveNext())
         got[rs[QStringLiteral("ProductRef")].toString() + QLatin1Char('>')
-            + rs[QStringLiteral("MakeFromProductRef")].toString()]
-            = {rs[QStringLiteral("QuantityRequired")].toDouble(),
-               rs[QStringLiteral("CasesRequired")].toDouble(),
-               rs[QStringLiteral("QtyPerCase")].toDouble()};
+            + rs[QStringLiteral("MakeFromProductRef")].toString()] = {
+            rs[QStringLiteral("QuantityRequired")].toDouble(),
+            rs[QStringLiteral("CasesRequired")].toDouble(),
+            rs[QStringLiteral("QtyPerCase")].toDouble()};
     ASSERT_EQ(got.size(), 4);
     // 10 kits need 20 cans of 12 lb; a 50 lb sack yields 4 of them: 5 sacks.
     EXPECT_EQ(got[QStringLiteral("KIT>SACK50")].quantityRequired, 20.0);
@@ -582,8 +582,8 @@ TEST_F(ViewsTest, GeneralLedgerLinesOfAnInvoicedOrderAndAnAdjustmentBalance)
          rs.MoveNext()) {
         const QString bal = rs[QStringLiteral("BalType")].toString();
         const QString rec = rs[QStringLiteral("RecType")].toString();
-        const double amount = rs[QStringLiteral("Original")].toDouble()
-                              - rs[QStringLiteral("Posted")].toDouble();
+        const double amount =
+            rs[QStringLiteral("Original")].toDouble() - rs[QStringLiteral("Posted")].toDouble();
         EXPECT_EQ(rs[QStringLiteral("Acct")].toString(), rs[QStringLiteral("GLAcct")].toString());
         const QString gl = rs[QStringLiteral("GLAcct")].toString();
         const QString ar = rs[QStringLiteral("ARInvAcct")].toString();
@@ -596,11 +596,16 @@ TEST_F(ViewsTest, GeneralLedgerLinesOfAnInvoicedOrderAndAnAdjustmentBalance)
             balance[bal] += l.debit - l.credit;
     }
     const QList<JournalLine> expected = {
-        {"AR", "SvcFee", "4100", 0, 12},       {"AR", "SvcFee", "1200", 12, 0},
-        {"AR", "PurchCost", "4200", 0, 100},   {"AR", "PurchCost", "1200", 100, 0},
-        {"AR", "GrantOrder", "1250", 40, 0},   {"AR", "GrantOrder", "1200", 0, 40},
-        {"Inventory", "Ordered", "5100", 30, 0}, {"Inventory", "Ordered", "1300", 0, 30},
-        {"Inventory", "Adjustment", "5300", 10, 0}, {"Inventory", "Adjustment", "1300", 0, 10},
+        {"AR", "SvcFee", "4100", 0, 12},
+        {"AR", "SvcFee", "1200", 12, 0},
+        {"AR", "PurchCost", "4200", 0, 100},
+        {"AR", "PurchCost", "1200", 100, 0},
+        {"AR", "GrantOrder", "1250", 40, 0},
+        {"AR", "GrantOrder", "1200", 0, 40},
+        {"Inventory", "Ordered", "5100", 30, 0},
+        {"Inventory", "Ordered", "1300", 0, 30},
+        {"Inventory", "Adjustment", "5300", 10, 0},
+        {"Inventory", "Adjustment", "1300", 0, 10},
     };
     EXPECT_EQ(lines.size(), expected.size());
     for (const JournalLine &e : expected)

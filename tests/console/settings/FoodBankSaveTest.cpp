@@ -199,12 +199,12 @@ TEST_F(FoodBankSave, EachControlSendsItsColumnsValue)
                         "TransferCopies = 2, agencyPickupReviewDay = 3"));
     logic->Pop_frmForm();
     logic->txtFields[0] = QStringLiteral("abc");
-    logic->txtFields[21] = QStringLiteral("12.5");  // OrderRef
-    logic->txtFields[22] = QStringLiteral("13.5");  // GrantRef
-    logic->txtFields[19] = QString();               // ReceiptRef: passed over
-    logic->txtFields[20] = QStringLiteral("1 2");   // AgencyRef: no number, passed over
-    logic->txtFields[46] = QStringLiteral("40000"); // TransferCopies: beyond 16 bits
-    logic->txtFields[59] = QStringLiteral("1,000"); // MaxQuantity
+    logic->txtFields[21] = QStringLiteral("12.5");   // OrderRef
+    logic->txtFields[22] = QStringLiteral("13.5");   // GrantRef
+    logic->txtFields[19] = QString();                // ReceiptRef: passed over
+    logic->txtFields[20] = QStringLiteral("1 2");    // AgencyRef: no number, passed over
+    logic->txtFields[46] = QStringLiteral("40000");  // TransferCopies: beyond 16 bits
+    logic->txtFields[59] = QStringLiteral("1,000");  // MaxQuantity
     logic->txtFields[33] = QStringLiteral("3.5abc"); // CurrentValue: the number it begins with
     logic->txtFields[55] = QStringLiteral("2.6");    // NextMonitoredLeadTime
     logic->txtFields[24] = QStringLiteral("  memo  ");
@@ -398,11 +398,11 @@ TEST(FoodBankNumbers, ATextReadsAsANumberAsTheChecksReadIt)
         const char *text;
         bool number;
         double value;
-    } cases[] = {{"25", true, 25},      {" 2.6 ", true, 2.6},   {"-3", true, -3},
-                 {"1,000.5", true, 1000.5}, {"$12", true, 12}, {"1e3", true, 1000},
-                 {".5", true, 0.5},     {"", false, 0},         {" ", false, 0},
-                 {"abc", false, 0},     {"12abc", false, 0},    {"1 2", false, 0},
-                 {"inf", false, 0},     {"--1", false, 0}};
+    } cases[] = {{"25", true, 25},          {" 2.6 ", true, 2.6}, {"-3", true, -3},
+                 {"1,000.5", true, 1000.5}, {"$12", true, 12},    {"1e3", true, 1000},
+                 {".5", true, 0.5},         {"", false, 0},       {" ", false, 0},
+                 {"abc", false, 0},         {"12abc", false, 0},  {"1 2", false, 0},
+                 {"inf", false, 0},         {"--1", false, 0}};
     for (const auto &c : cases) {
         double v = 0;
         EXPECT_EQ(FoodBankLogic::readsAsNumber(QLatin1String(c.text), &v), c.number) << c.text;

@@ -39,8 +39,8 @@ TEST_F(StoredSecret, RoundTripsUnderAKeyMadeForItsOwnerOnly)
     EXPECT_NE(secrets::protect(clear), stored);
     const QFile::Permissions perms = QFile(keyFile()).permissions();
     EXPECT_TRUE(perms.testFlag(QFile::ReadOwner));
-    EXPECT_FALSE(perms & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
-                          | QFile::WriteOther));
+    EXPECT_FALSE(perms
+                 & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     EXPECT_EQ(secrets::keyFilePath(), keyFile());
 }
 

@@ -60,9 +60,8 @@ TEST_F(CodeForm, EveryCatalogueKeyOpensItsTable)
         ASSERT_EQ(grid.bandCount(), e.bands);
         for (int band = 0; band < grid.bandCount(); ++band)
             for (int c : grid.visibleColumns(band)) {
-                const QString caption = const_cast<grid::EditableTreeModel &>(grid)
-                                            .columnAt(band, c)
-                                            ->caption;
+                const QString caption =
+                    const_cast<grid::EditableTreeModel &>(grid).columnAt(band, c)->caption;
                 EXPECT_NE(caption, caption.toLower()) << caption.toStdString();
             }
     }
@@ -77,18 +76,19 @@ TEST_F(CodeForm, GeneralCodesKeepStoredKeysAndLeaveOutTheirOwnWindowsTypes)
     auto form = open(QStringLiteral("General"));
     grid::EditableTreeModel &grid = form->grid();
     for (const char *own : {"AdjReason", "PrSecHar", "AgStatGroup"})
-        EXPECT_FALSE(rowWhere(grid, 0, QStringLiteral("CodeTypeID"), QString::fromLatin1(own))
-                         .isValid());
+        EXPECT_FALSE(
+            rowWhere(grid, 0, QStringLiteral("CodeTypeID"), QString::fromLatin1(own)).isValid());
     EXPECT_FALSE(form->button(1).visible);
 
-    const QModelIndex shipVia = rowWhere(grid, 0, QStringLiteral("CodeTypeID"),
-                                         QStringLiteral("OrdShipVia"));
+    const QModelIndex shipVia =
+        rowWhere(grid, 0, QStringLiteral("CodeTypeID"), QStringLiteral("OrdShipVia"));
     ASSERT_TRUE(shipVia.isValid());
     select(grid, shipVia);
     EXPECT_FALSE(form->cmdAction_Click(4)); // New Code under the active type
     const QModelIndex code = grid.activeRow();
     ASSERT_EQ(grid.bandOf(code), 1);
-    EXPECT_EQ(grid.value(code, QStringLiteral("CodeTypeID")).toString(), QStringLiteral("OrdShipVia"));
+    EXPECT_EQ(grid.value(code, QStringLiteral("CodeTypeID")).toString(),
+              QStringLiteral("OrdShipVia"));
     // Before it is written the key may change freely.
     EXPECT_TRUE(grid.editValue(code, QStringLiteral("CodeID"), QStringLiteral("TRK")));
     EXPECT_TRUE(grid.editValue(code, QStringLiteral("CodeID"), QStringLiteral("TRUCK")));
@@ -141,7 +141,8 @@ TEST_F(CodeForm, ADeletionIsRefusedWhileAnotherRowUsesTheDeletedRow)
     auto form = open(QStringLiteral("Markup"));
     grid::EditableTreeModel &grid = form->grid();
     const QModelIndex ten = rowWhere(grid, 0, QStringLiteral("MarkupName"), QStringLiteral("Ten"));
-    const QModelIndex free = rowWhere(grid, 0, QStringLiteral("MarkupName"), QStringLiteral("Free"));
+    const QModelIndex free =
+        rowWhere(grid, 0, QStringLiteral("MarkupName"), QStringLiteral("Free"));
 
     // The row being deleted decides, whichever row is active.
     grid.setActiveRow(free);

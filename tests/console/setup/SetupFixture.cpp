@@ -13,7 +13,9 @@ console::setup::SetupServices SetupDb::services()
     s.dialogs = &dialogs;
     s.userName = userName;
     s.supportUser = supportUser;
-    s.printers = [] { return QStringList{QStringLiteral("Zebra_Dock"), QStringLiteral("Zebra_Pick")}; };
+    s.printers = [] {
+        return QStringList{QStringLiteral("Zebra_Dock"), QStringLiteral("Zebra_Pick")};
+    };
     s.journal = [this](const QString &line) { journal.append(line); };
     return s;
 }

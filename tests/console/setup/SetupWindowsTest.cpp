@@ -49,9 +49,9 @@ TEST_F(SetupWindows, TheCatalogueOpensOneCodeFormAndWritesItsRowWhenAnotherOpens
     ASSERT_NE(editor, nullptr);
     QTest::keyClicks(editor, QStringLiteral("Ten percent"));
     QTest::keyClick(editor, Qt::Key_Return);
-    EXPECT_EQ(form->logic().model().text(form->logic().model().activeRow(),
-                                         QStringLiteral("MarkupName")),
-              QStringLiteral("Ten percent"));
+    EXPECT_EQ(
+        form->logic().model().text(form->logic().model().activeRow(), QStringLiteral("MarkupName")),
+        QStringLiteral("Ten percent"));
 
     ShowCodeForm(mdi, QStringLiteral("Branches"), services());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblMarkup WHERE MarkupName = "

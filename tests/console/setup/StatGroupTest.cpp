@@ -30,7 +30,8 @@ TEST_F(StatGroups, GroupsAndLinesInUseCannotBeDeleted)
     StatGroupLogic form(services());
     form.Form_Load();
     grid::EditableTreeModel &grid = form.grid();
-    const QModelIndex rural = rowWhere(grid, 0, QStringLiteral("StatGroup"), QStringLiteral("RURAL"));
+    const QModelIndex rural =
+        rowWhere(grid, 0, QStringLiteral("StatGroup"), QStringLiteral("RURAL"));
     ASSERT_TRUE(rural.isValid());
     EXPECT_EQ(grid.text(grid.childRow(rural, 0), QStringLiteral("StatCode")),
               QStringLiteral("Meals served"));
@@ -84,7 +85,8 @@ TEST_F(StatGroups, NewGroupsAndLinesTakeTheirTypeAndGroup)
     exec(QStringLiteral("UPDATE tblStatXGroup SET Inactive = 1"));
     form.cmdAction_Click(4);
     EXPECT_EQ(form.buttonCaption(4).trimmed(), QStringLiteral("Show &Inactive"));
-    const QModelIndex urban = rowWhere(grid, 0, QStringLiteral("StatGroup"), QStringLiteral("URBAN"));
+    const QModelIndex urban =
+        rowWhere(grid, 0, QStringLiteral("StatGroup"), QStringLiteral("URBAN"));
     EXPECT_EQ(grid.childRowCount(urban), 0);
     select(grid, urban);
     EXPECT_FALSE(form.deleteSelected());

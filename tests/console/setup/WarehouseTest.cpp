@@ -68,7 +68,8 @@ TEST_F(Warehouses, TheFirstLocationIsTheDockAndBecomesBothDefaults)
                                                 "Pick Loc for Warehouse: W12")));
     const QModelIndex first = grid.activeRow();
     ASSERT_EQ(grid.bandOf(first), 1);
-    EXPECT_EQ(grid.value(first, QStringLiteral("LocationRef")).toString(), QStringLiteral("DOCK12"));
+    EXPECT_EQ(grid.value(first, QStringLiteral("LocationRef")).toString(),
+              QStringLiteral("DOCK12"));
     EXPECT_EQ(grid.value(first, QStringLiteral("LocationName")).toString(),
               QStringLiteral("DOCK12"));
     EXPECT_EQ(grid.value(first, QStringLiteral("LocationType")).toString(), QStringLiteral("PICK"));
@@ -165,8 +166,8 @@ TEST_F(Warehouses, DeletingALocationMovesOnlyPickedUpStockToTheDefault)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LocationID = $1"),
                     {Variant(dock)}),
               2);
-    EXPECT_FALSE(rowWhere(grid, 1, QStringLiteral("LocationName"), QStringLiteral("Shelf"))
-                     .isValid());
+    EXPECT_FALSE(
+        rowWhere(grid, 1, QStringLiteral("LocationName"), QStringLiteral("Shelf")).isValid());
 
     // Through the grid's own deletion a location with any stock is refused.
     select(grid, rowWhere(grid, 1, QStringLiteral("LocationName"), QStringLiteral("Bin")));

@@ -2,8 +2,8 @@
 // (a script of the test's own), the pallets marked printed, and the writers that read the
 // database (case labels, product information tags, mixed-product case tags).
 
-#include "dataserver/clsDataServer.h"
 #include "dataserver/labels/LabelJob.h"
+#include "dataserver/clsDataServer.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/settings/Settings.h"
@@ -157,8 +157,8 @@ TEST_F(LabelJobs, UsersPrinterWinsAndTheCommandGetsTheSpoolFileAndQueue)
     userPrinter(QStringLiteral("ann"), QStringLiteral("ProductTag"),
                 QStringLiteral("Dock Printer 2"));
 
-    ASSERT_TRUE(print(QStringLiteral("ProductTag"), productQuery())) << shown.texts().join(
-        QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(print(QStringLiteral("ProductTag"), productQuery()))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(shown.shown().isEmpty());
 
     const QStringList files = spoolFiles();
@@ -168,8 +168,8 @@ TEST_F(LabelJobs, UsersPrinterWinsAndTheCommandGetsTheSpoolFileAndQueue)
                     .hasMatch())
         << files.first().toStdString();
     const QString path = QDir(spool.path()).filePath(files.first());
-    EXPECT_EQ(printedArgs(), (QStringList{QStringLiteral("2"), path,
-                                          QStringLiteral("Dock Printer 2")}));
+    EXPECT_EQ(printedArgs(),
+              (QStringList{QStringLiteral("2"), path, QStringLiteral("Dock Printer 2")}));
 
     // The queue speaks ZPL: the file holds the product tag's text and one CR LF.
     Recordset rows = db.data_db().query(productQuery());
@@ -189,9 +189,12 @@ TEST_F(LabelJobs, FailuresPrintNothing)
     };
     const Case cases[] = {
         {"unknown language", "3", productQuery(), {}, "only 1 (IPL) and 2 (ZPL) are known", false},
-        {"writer error", "1",
-         QStringLiteral("SELECT 'P-7' AS ProductRef, %1 AS WarehouseID").arg(warehouse), {},
-         "\r\nLabel_ProductTag", false},
+        {"writer error",
+         "1",
+         QStringLiteral("SELECT 'P-7' AS ProductRef, %1 AS WarehouseID").arg(warehouse),
+         {},
+         "\r\nLabel_ProductTag",
+         false},
         {"failing command", "1", productQuery(), QStringLiteral("/bin/false <file> <queue>"),
          "exit code 1", true},
         {"missing command", "1", productQuery(), QStringLiteral("/nonexistent/lp <file>"),
@@ -282,13 +285,13 @@ protected:
     void SetUp() override
     {
         LabelJobs::SetUp();
-        const long category = key(QStringLiteral(
-            "INSERT INTO tblProductCat (ProductCatName) VALUES "
-            "('Canned Vegetables And Fruit Cocktail') RETURNING ProductCatID"));
-        const long location = key(QStringLiteral(
-            "INSERT INTO tblLocation (WarehouseID, LocationName) VALUES (%1, "
-            "'PICK-AISLE-07-B') RETURNING LocationID")
-                                      .arg(warehouse));
+        const long category =
+            key(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
+                               "('Canned Vegetables And Fruit Cocktail') RETURNING ProductCatID"));
+        const long location =
+            key(QStringLiteral("INSERT INTO tblLocation (WarehouseID, LocationName) VALUES (%1, "
+                               "'PICK-AISLE-07-B') RETURNING LocationID")
+                    .arg(warehouse));
         beans = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID) "
                                    "VALUES ('P-7', 'BEANS', %1) RETURNING ProductID")
                         .arg(category));
@@ -374,9 +377,9 @@ TEST_F(CaseLabels, TwelveCasesAndAProductWithoutWarehouseRow)
         else
             kinds << QStringLiteral("case");
     }
-    EXPECT_EQ(kinds.join(QLatin1Char(' ')),
-              QStringLiteral("agency storage ") + QStringList(12, QStringLiteral("case")).join(' ')
-                  + QStringLiteral(" agency storage case case end"));
+    EXPECT_EQ(kinds.join(QLatin1Char(' ')), QStringLiteral("agency storage ")
+                                                + QStringList(12, QStringLiteral("case")).join(' ')
+                                                + QStringLiteral(" agency storage case case end"));
     EXPECT_TRUE(r.text.contains(QStringLiteral("^FO12,102^A0,N,24,24^FDOrder #: O-77^FS"
                                                "^FO32,128^A0,N,24,24^FDDate: 07/04/25^FS"
                                                "^FO332,128^A0,N,24,24^FDTime: 03:05 PM^FS"
@@ -415,8 +418,8 @@ TEST_F(CaseLabels, CapAndSelectionArrangement)
     // Every row over the cap: empty in language 2, the formats and the end of job in language 1.
     settings(true, 0);
     EXPECT_TRUE(write(labels::ZPL, rows(3)).text.isEmpty());
-    EXPECT_TRUE(write(labels::IPL, rows(3)).text.endsWith(
-        QStringLiteral("<STX>R;<ETX><STX><FF><ETX>")));
+    EXPECT_TRUE(
+        write(labels::IPL, rows(3)).text.endsWith(QStringLiteral("<STX>R;<ETX><STX><FF><ETX>")));
 }
 
 class InfoTags : public LabelJobs
@@ -447,23 +450,21 @@ TEST_F(InfoTags, FieldRowsFollowTheLineCounts)
         product(QString(140, QLatin1Char('a')) + QStringLiteral(" tail"), QString(100, 'b')),
         warehouse, 1);
     ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
-    EXPECT_EQ(r.text,
-              QStringLiteral(
-                  "<STX><ESC>C<ETX><STX><ESC>P;<ETX><STX>E1;F1;<ETX>"
-                  "<STX>H0;o224,12;f3;c25;h25;w25;d0,800<ETX>"
-                  "<STX>H1;o169,12;f3;c25;h12;w10;d0,70;<ETX>"
-                  "<STX>H2;o142,12;f3;c25;h12;w10;d0,70;<ETX>"
-                  "<STX>H3;o115,12;f3;c25;h12;w10;d0,70;<ETX>"
-                  "<STX>H4;o61,12;f3;c25;h12;w10;d0,70;<ETX>"
-                  "<STX>H5;o34,12;f3;c25;h12;w10;d0,70;<ETX>"
-                  "<STX>L6;o71,0;f0; l4;w812;D39;<ETX><STX>R<ETX>"
-                  "<STX><ESC>E1;<ETX><STX><CAN><ETX><STX>KEEP FROZEN<CR><ETX>")
-                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
-                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
-                  + QStringLiteral("<STX> tail<CR><ETX>")
-                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'b'))
-                  + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(30, 'b'))
-                  + QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>"));
+    EXPECT_EQ(r.text, QStringLiteral("<STX><ESC>C<ETX><STX><ESC>P;<ETX><STX>E1;F1;<ETX>"
+                                     "<STX>H0;o224,12;f3;c25;h25;w25;d0,800<ETX>"
+                                     "<STX>H1;o169,12;f3;c25;h12;w10;d0,70;<ETX>"
+                                     "<STX>H2;o142,12;f3;c25;h12;w10;d0,70;<ETX>"
+                                     "<STX>H3;o115,12;f3;c25;h12;w10;d0,70;<ETX>"
+                                     "<STX>H4;o61,12;f3;c25;h12;w10;d0,70;<ETX>"
+                                     "<STX>H5;o34,12;f3;c25;h12;w10;d0,70;<ETX>"
+                                     "<STX>L6;o71,0;f0; l4;w812;D39;<ETX><STX>R<ETX>"
+                                     "<STX><ESC>E1;<ETX><STX><CAN><ETX><STX>KEEP FROZEN<CR><ETX>")
+                          + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
+                          + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'a'))
+                          + QStringLiteral("<STX> tail<CR><ETX>")
+                          + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(70, 'b'))
+                          + QStringLiteral("<STX>%1<CR><ETX>").arg(QString(30, 'b'))
+                          + QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>"));
 
     // Both details empty: the header alone, without the rule; no copies in language 2: nothing.
     const labels::WriterResult bare =
@@ -512,7 +513,7 @@ protected:
             "'KEEP FROZEN', 'Store at 0F or below.', 1) RETURNING ProductID"));
         receipt = key(QStringLiteral("INSERT INTO tblLog (LogRef, WarehouseID) "
                                      "VALUES ('R-100', %1) RETURNING LogID")
-                      .arg(warehouse));
+                          .arg(warehouse));
         exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, "
                             "WarehouseID, PalletID, Quantity) VALUES (%1, %2, 0, %3, 77, 1)")
                  .arg(receipt)

@@ -21,10 +21,17 @@ Recordset palletRows(int count, const Variant &expiry = kNull)
 {
     QList<QList<Variant>> rows;
     for (int i = 0; i < count; ++i)
-        rows << QList<Variant>{Variant("MAIN"),       Variant(100123 + i), Variant("GREEN BEANS"),
-                               Variant("P-7"),        Variant("D-1"),      Variant("Acme Foods"),
-                               Variant("R-100"),      Variant(QDate(2025, 3, 4)),
-                               Variant(10),           kNull,               expiry};
+        rows << QList<Variant>{Variant("MAIN"),
+                               Variant(100123 + i),
+                               Variant("GREEN BEANS"),
+                               Variant("P-7"),
+                               Variant("D-1"),
+                               Variant("Acme Foods"),
+                               Variant("R-100"),
+                               Variant(QDate(2025, 3, 4)),
+                               Variant(10),
+                               kNull,
+                               expiry};
     return Recordset::fromRows({"WarehouseRef", "PalletID", "ProductName", "ProductRef", "DonorRef",
                                 "DonorName", "LogRef", "ReceivedDate", "QtyPerPallet", "HIValue",
                                 "ExpireDate"},
@@ -109,12 +116,12 @@ Recordset locationRows(const Variant &name)
 Recordset outboundRows()
 {
     // A transfer pallet: no city, no schedule location.
-    return Recordset::fromRows({"OBPalletID", "AgencyRef", "AgencyName", "City", "OrderRef",
-                                "PickUpDate", "SchedLocatName", "WarehouseRef", "WarehouseID"},
-                               {{Variant(5001), Variant("NORTH"), Variant("North Warehouse"),
-                                 kNull, Variant("T-9"), Variant(QDateTime(QDate(2025, 7, 4),
-                                                                           QTime(15, 5))),
-                                 kNull, Variant("MAIN"), Variant(1)}});
+    return Recordset::fromRows(
+        {"OBPalletID", "AgencyRef", "AgencyName", "City", "OrderRef", "PickUpDate",
+         "SchedLocatName", "WarehouseRef", "WarehouseID"},
+        {{Variant(5001), Variant("NORTH"), Variant("North Warehouse"), kNull, Variant("T-9"),
+          Variant(QDateTime(QDate(2025, 7, 4), QTime(15, 5))), kNull, Variant("MAIN"),
+          Variant(1)}});
 }
 
 Recordset truckRows()
@@ -144,28 +151,29 @@ Recordset productRows(int rows = 1)
 Recordset storageRows()
 {
     const Variant when(QDateTime(QDate(2025, 7, 4), QTime(9, 30)));
-    return Recordset::fromRows({"SchedLocatName", "OrderRef", "AgencyName", "AgencyRef",
-                                "StorageType", "ShipViaID", "PickUpDate", "WarehouseID"},
-                               {{Variant("No Schedule Location"), Variant("O-77"),
-                                 Variant("Hope Pantry"), Variant("A-1"), Variant("Dry"),
-                                 Variant(3), when, Variant(1)},
-                                {Variant("No Schedule Location"), Variant("O-77"),
-                                 Variant("Hope Pantry"), Variant("A-1"), Variant("Frozen"),
-                                 Variant(3), when, Variant(1)}});
+    return Recordset::fromRows(
+        {"SchedLocatName", "OrderRef", "AgencyName", "AgencyRef", "StorageType", "ShipViaID",
+         "PickUpDate", "WarehouseID"},
+        {{Variant("No Schedule Location"), Variant("O-77"), Variant("Hope Pantry"), Variant("A-1"),
+          Variant("Dry"), Variant(3), when, Variant(1)},
+         {Variant("No Schedule Location"), Variant("O-77"), Variant("Hope Pantry"), Variant("A-1"),
+          Variant("Frozen"), Variant(3), when, Variant(1)}});
 }
 
 Recordset mixedRows(const Variant &warehouseRef = Variant("MAIN"))
 {
-    return Recordset::fromRows({"LogRef", "ProductRef", "ProductName", "CaseWeight", "WarehouseRef",
-                                "LD1PrintOnTransform", "LD2PrintOnTransform", "LD1PrintOnReceipt",
-                                "LD2PrintOnReceipt", "WarehouseID"},
-                               {{Variant("R-100"), Variant("P-7"),
-                                 Variant("Assorted Frozen Meat Cases"), Variant("12.5"),
-                                 warehouseRef, Variant(0), Variant(0), Variant(0), Variant(0),
-                                 Variant(1)}});
+    return Recordset::fromRows(
+        {"LogRef", "ProductRef", "ProductName", "CaseWeight", "WarehouseRef", "LD1PrintOnTransform",
+         "LD2PrintOnTransform", "LD1PrintOnReceipt", "LD2PrintOnReceipt", "WarehouseID"},
+        {{Variant("R-100"), Variant("P-7"), Variant("Assorted Frozen Meat Cases"), Variant("12.5"),
+          warehouseRef, Variant(0), Variant(0), Variant(0), Variant(0), Variant(1)}});
 }
 
-#define ROWS(expr) [] { Recordset rows = expr; return rows; }()
+#define ROWS(expr)                                                                                 \
+    [] {                                                                                           \
+        Recordset rows = expr;                                                                     \
+        return rows;                                                                               \
+    }()
 
 const TextCase kTextCases[] = {
     {"PalletExpiryDate",
@@ -389,8 +397,8 @@ TEST(WriterStructure, AnErrorStopsMidLabelAndNamesTheWriter)
 {
     // A query without HIValue: the label stops before its TI-HI item, without its print packet.
     Recordset rows = Recordset::fromRows(
-        {"WarehouseRef", "PalletID", "ProductName", "ProductRef", "DonorRef", "DonorName",
-         "LogRef", "ReceivedDate", "QtyPerPallet", "ExpireDate"},
+        {"WarehouseRef", "PalletID", "ProductName", "ProductRef", "DonorRef", "DonorName", "LogRef",
+         "ReceivedDate", "QtyPerPallet", "ExpireDate"},
         {{Variant("MAIN"), Variant(7), Variant("X"), Variant("P"), Variant("D"), Variant("N"),
           Variant("L"), Variant(QDate(2025, 1, 2)), Variant(4), kNull}});
     const WriterResult r = palletTag(ZPL, rows, QStringLiteral("False"));
@@ -439,8 +447,8 @@ TEST(WriterStructure, MixedProductCopiesAndTheBarCodeWithAPoint)
     EXPECT_TRUE(mixedProductTag(unused, ZPL, mixedRows(), 1, 0, {}).text.isEmpty());
     // The receipt source does not call for the transform detail.
     const Recordset rows = Recordset::fromRows(
-        {"LogRef", "ProductRef", "ProductName", "CaseWeight", "WarehouseRef",
-         "LD1PrintOnTransform", "LD2PrintOnTransform", "LD1PrintOnReceipt", "LD2PrintOnReceipt"},
+        {"LogRef", "ProductRef", "ProductName", "CaseWeight", "WarehouseRef", "LD1PrintOnTransform",
+         "LD2PrintOnTransform", "LD1PrintOnReceipt", "LD2PrintOnReceipt"},
         {{Variant("R"), Variant("P"), Variant("N"), Variant("1"), Variant("W"), Variant(1),
           Variant(1), Variant(0), kNull}});
     const WriterResult receipt =
@@ -469,8 +477,8 @@ QString repeat(const char *piece, int times)
 TEST(WrapDetail, LinesOfSeventyCharacters)
 {
     const QString x150 = QString(150, QLatin1Char('x'));
-    const QString blankAt20 = QString(19, QLatin1Char('a')) + QLatin1Char(' ')
-                              + QString(80, QLatin1Char('b'));
+    const QString blankAt20 =
+        QString(19, QLatin1Char('a')) + QLatin1Char(' ') + QString(80, QLatin1Char('b'));
     const QString words = repeat("word ", 300); // 1500 characters
     const WrapCase cases[] = {
         {"exactly 70", QString(70, QLatin1Char('x')), 19, {}, {QString(70, QLatin1Char('x'))}},
@@ -479,13 +487,12 @@ TEST(WrapDetail, LinesOfSeventyCharacters)
          19,
          {},
          {QString(60, QLatin1Char('a')) + QLatin1Char(' '), QString(10, QLatin1Char('b'))}},
-        {"150 without a blank",
-         x150,
+        {"150 without a blank", x150, 19, {}, {x150.left(70), x150.mid(70, 70), x150.mid(140)}},
+        {"only blank at 20",
+         blankAt20,
          19,
          {},
-         {x150.left(70), x150.mid(70, 70), x150.mid(140)}},
-        {"only blank at 20", blankAt20, 19, {}, {blankAt20.left(20), blankAt20.mid(20, 70),
-                                                 blankAt20.mid(90)}},
+         {blankAt20.left(20), blankAt20.mid(20, 70), blankAt20.mid(90)}},
         {"leading blank does not count",
          QLatin1Char(' ') + QString(80, QLatin1Char('c')),
          19,
@@ -496,8 +503,8 @@ TEST(WrapDetail, LinesOfSeventyCharacters)
     for (const WrapCase &c : cases)
         EXPECT_EQ(wrapDetail(c.text, c.limit, c.address), c.lines) << c.name;
 
-    const QStringList cut = wrapDetail(words, 17, {QStringLiteral("1 Main St "),
-                                                   QStringLiteral("Town, ST 1")});
+    const QStringList cut =
+        wrapDetail(words, 17, {QStringLiteral("1 Main St "), QStringLiteral("Town, ST 1")});
     ASSERT_EQ(cut.size(), 19);
     EXPECT_EQ(cut.at(0), repeat("word ", 14));
     EXPECT_EQ(cut.at(17), QStringLiteral("1 Main St "));

@@ -19,8 +19,8 @@ protected:
         weightBack = weight;
         error.clear();
         return ds.Master_Inv_Adj(wh, product, cat, logID, locationID, pallet, QStringLiteral("ann"),
-                                 QStringLiteral("00"), QStringLiteral("count"), qtyBack,
-                                 weightBack, error, when);
+                                 QStringLiteral("00"), QStringLiteral("count"), qtyBack, weightBack,
+                                 error, when);
     }
     long journalCount() { return number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")); }
     // The state of every placement row and journal row, to show that a failure changed nothing.
@@ -53,9 +53,10 @@ TEST_F(Adjust, RemovesFirstInFirstOut)
 
     EXPECT_TRUE(adjust(p, -7, 999)); // any weight: a plain product's is its unit weight
     EXPECT_EQ(error, QString());
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
-                         .arg(four)),
-              0);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1").arg(four)),
+        0);
     EXPECT_EQ(number(row(five, "Quantity")), 2);
     EXPECT_EQ(number(row(six, "Quantity")), 6);
     EXPECT_EQ(qtyBack, -3);
@@ -69,8 +70,9 @@ TEST_F(Adjust, RemovesFirstInFirstOut)
     EXPECT_EQ(j.Fields(QStringLiteral("AdjQty")).toLong(), -4);
     EXPECT_DOUBLE_EQ(j.Fields(QStringLiteral("AdjWeight")).toDouble(), -8);
     EXPECT_EQ(j.Fields(QStringLiteral("AdjReasonID")).toString(), QStringLiteral("00"));
-    EXPECT_EQ(j.Fields(QStringLiteral("TransDate")).toDate().toString(
-                  QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+    EXPECT_EQ(j.Fields(QStringLiteral("TransDate"))
+                  .toDate()
+                  .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
               QStringLiteral("2024-06-01 10:15:30"));
     j.MoveNext();
     EXPECT_EQ(j.Fields(QStringLiteral("LogDetDetID")).toLong(), five);
@@ -207,9 +209,9 @@ TEST_F(Adjust, MixedProductWeights)
     // Taking 3 units of 25 pounds takes the whole 25-pound row; its surplus units go onto the
     // next row, whose weight absorbs the difference.
     EXPECT_TRUE(adjust(p, -3, -25));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
-                         .arg(ten)),
-              0);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1").arg(ten)),
+        0);
     EXPECT_EQ(number(row(five, "Quantity")), 12);
     EXPECT_NEAR(real(row(five, "Weight")) * 12, 10, 1e-9);
     EXPECT_TRUE(balanced());
@@ -258,14 +260,14 @@ TEST_F(Adjust, JournalRowOfOneChange)
     const long id = place(r1, p, 12, 2.5, 0, 44);
 
     // The rate and the cost of the journal agree with the data server's own members.
-    EXPECT_DOUBLE_EQ(real(QStringLiteral("SELECT ") + stock::logServiceFeeOf(
-                                                          QString::number(r1), QString::number(p),
-                                                          QString::number(wh))),
-                     ds.Get_LogServiceFee(r1, p, wh));
     EXPECT_DOUBLE_EQ(real(QStringLiteral("SELECT ")
-                          + stock::logUnitCostOf(QString::number(p), QString::number(cat),
-                                                 QString::number(r1))),
-                     ds.Get_LogUnitCost(p, cat, r1));
+                          + stock::logServiceFeeOf(QString::number(r1), QString::number(p),
+                                                   QString::number(wh))),
+                     ds.Get_LogServiceFee(r1, p, wh));
+    EXPECT_DOUBLE_EQ(
+        real(QStringLiteral("SELECT ")
+             + stock::logUnitCostOf(QString::number(p), QString::number(cat), QString::number(r1))),
+        ds.Get_LogUnitCost(p, cat, r1));
 
     ds.GetRst_Static(QStringLiteral("SELECT tblLog.LogType, tblLogDetDet.* FROM tblLogDetDet "
                                     "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID"),

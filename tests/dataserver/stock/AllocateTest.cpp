@@ -19,10 +19,7 @@ protected:
         StockTest::SetUp();
         order = rows.order(agency, wh);
     }
-    long committedTo(long line)
-    {
-        return rows.units(QStringLiteral("OrderDetID = %1").arg(line));
-    }
+    long committedTo(long line) { return rows.units(QStringLiteral("OrderDetID = %1").arg(line)); }
     long order = 0;
 };
 
@@ -50,11 +47,9 @@ TEST_F(Allocate, CommitsWholeRowsThenSplitsTheLast)
     EXPECT_EQ(number(row(rest, "LocationID")), bulk);
     EXPECT_EQ(number(row(ten, "OrderDetID")), 0);
     // The receipt line's sums follow.
-    EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1")
-                         .arg(r1)),
+    EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1").arg(r1)),
               10);
-    EXPECT_EQ(number(QStringLiteral("SELECT SumAvailable FROM tblLogDet WHERE LogID = %1")
-                         .arg(r1)),
+    EXPECT_EQ(number(QStringLiteral("SELECT SumAvailable FROM tblLogDet WHERE LogID = %1").arg(r1)),
               14);
 
     // A line of 10 against a free row of exactly 10 inserts nothing.
@@ -75,9 +70,8 @@ TEST_F(Allocate, TooLittleStockCommitsWhatThereIs)
     const long l = rows.orderLine(order, p, cat, 5);
     EXPECT_TRUE(ds.Allocate(l, 0, 0));
     EXPECT_EQ(committedTo(l), 3);
-    EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = %1")
-                         .arg(l)),
-              5);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = %1").arg(l)), 5);
     EXPECT_TRUE(shown.shown().isEmpty());
 }
 
@@ -109,9 +103,9 @@ TEST_F(Allocate, UnitWeightsOfMixedAndPlainProducts)
              .arg(five));
     const long whole = rows.orderLine(order, mixed, cat, 5, 11);
     EXPECT_TRUE(ds.Allocate(whole, 0, 0));
-    const Recordset j = c().query(QStringLiteral(
-        "SELECT AdjReasonID, UserName, Comments, AdjWeight, AdjQty, LogDetDetID "
-        "FROM tblLogAdjust"));
+    const Recordset j = c().query(
+        QStringLiteral("SELECT AdjReasonID, UserName, Comments, AdjWeight, AdjQty, LogDetDetID "
+                       "FROM tblLogAdjust"));
     ASSERT_EQ(j.RecordCount(), 1);
     EXPECT_EQ(j.Fields(QStringLiteral("AdjReasonID")).toString(), QStringLiteral("**AOC**"));
     EXPECT_EQ(j.Fields(QStringLiteral("UserName")).toString(), QStringLiteral("System"));
@@ -229,8 +223,8 @@ TEST_F(Allocate, NeverTakesRowsThatAreNotAvailable)
     committed.orderDetID = 999;
     auto foodBox = base;
     foodBox.fboDetID = 77;
-    for (const auto &pl : {heldRow, heldLocation, preReceipt, heldLine, otherWarehouse, empty,
-                           committed, foodBox})
+    for (const auto &pl :
+         {heldRow, heldLocation, preReceipt, heldLine, otherWarehouse, empty, committed, foodBox})
         rows.placement(pl);
 
     const long l = rows.orderLine(order, p, cat, 8);
@@ -347,8 +341,8 @@ TEST_F(Allocate, FoodBoxesFromCompletedOrders)
                           .arg(line));
     };
     const auto lineQuantity = [&](long line) {
-        return number(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = %1")
-                          .arg(line));
+        return number(
+            QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = %1").arg(line));
     };
 
     // A (older) has 3 boxes left, B 4; components 25 units per 10 boxes.

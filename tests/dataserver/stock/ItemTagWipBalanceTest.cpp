@@ -60,15 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"EmptyReceiptReference", "MP+BEANS10+12.5", false, true, "BEANS10", 12.5, 0},
         TagCase{"ItemTag", "IT77+1503+8", false, true, "RICE5", 8, 0},
         TagCase{"FixedLayout", "BEANS10     N12.5lb", false, true, "BEANS10", 12.5, -1},
-        TagCase{"FixedLayoutIgnoresTheRest", "BEANS10     N 3.5lbXYZ", false, true, "BEANS10",
-                3.5, -1},
-        TagCase{"LowerCaseIsNoMixedTag", "mpR1+BEANS10+1", false, false, "mpR1+BEANS10+1", -1,
+        TagCase{"FixedLayoutIgnoresTheRest", "BEANS10     N 3.5lbXYZ", false, true, "BEANS10", 3.5,
                 -1},
+        TagCase{"LowerCaseIsNoMixedTag", "mpR1+BEANS10+1", false, false, "mpR1+BEANS10+1", -1, -1},
         TagCase{"NoPlusIsNoMixedTag", "MPR1234BEANS10", false, false, "MPR1234BEANS10", -1, -1},
         TagCase{"UnknownProduct", "MPR1234+NOPE+12.5", false, false, "MPR1234+NOPE+12.5", -1, -1},
         TagCase{"UnknownProductKey", "IT1+999+2", false, false, "IT1+999+2", -1, -1},
-        TagCase{"UnknownFixedProduct", "NOPE        N12.5lb", false, false,
-                "NOPE        N12.5lb", -1, -1}),
+        TagCase{"UnknownFixedProduct", "NOPE        N12.5lb", false, false, "NOPE        N12.5lb",
+                -1, -1}),
     [](const ::testing::TestParamInfo<TagCase> &info) { return info.param.name; });
 
 TEST_F(ItemTag, BrokenTagsAreErrorsAndChangeNothing)
@@ -169,8 +168,8 @@ TEST_P(Balance, ComparesRowsAndJournalWithTheLine)
         EXPECT_EQ(box.icon, Dialogs::Icon::Critical);
         EXPECT_TRUE(box.text.startsWith(QStringLiteral("DO NOT PRESS OK!\n\n")));
         EXPECT_TRUE(box.text.contains(QStringLiteral("LogID = %1 ProductID = %2").arg(r1).arg(p)));
-        EXPECT_TRUE(box.text.contains(
-            QStringLiteral("LogRef = R1 ProductRef = P Warehouse = Main")));
+        EXPECT_TRUE(
+            box.text.contains(QStringLiteral("LogRef = R1 ProductRef = P Warehouse = Main")));
     }
 }
 

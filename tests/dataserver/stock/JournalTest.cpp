@@ -44,9 +44,9 @@ TEST_F(Journal, SavesOneRowValuedFromThePlacement)
     };
     const Case cases[] = {
         {false, -3, 99, -7.5, -1.5, -9}, // a plain product's weight follows its quantity
-        {false, 0, 4.5, 4.5, 0, 0},     // a weight-only change
-        {true, 5, 37.5, 37.5, 2.5, 15}, // mixed: the weight passed; the fee on the unit weight
-        {true, 2, 0, 0, 1, 6},          // an omitted weight is 0
+        {false, 0, 4.5, 4.5, 0, 0},      // a weight-only change
+        {true, 5, 37.5, 37.5, 2.5, 15},  // mixed: the weight passed; the fee on the unit weight
+        {true, 2, 0, 0, 1, 6},           // an omitted weight is 0
     };
     int i = 0;
     for (const Case &k : cases) {
@@ -73,9 +73,8 @@ TEST_F(Journal, SavesOneRowValuedFromThePlacement)
                  .arg(id));
         exec(QStringLiteral("DELETE FROM tblLogAdjust"));
         EXPECT_TRUE(ds.Save_tblLogAdjust(id, 0, QStringLiteral("it's"), QStringLiteral("A"),
-                                         QStringLiteral("B"), 10, k.adjQty,
-                                         QStringLiteral("01"), QStringLiteral("ann"), 7,
-                                         k.passed));
+                                         QStringLiteral("B"), 10, k.adjQty, QStringLiteral("01"),
+                                         QStringLiteral("ann"), 7, k.passed));
         Recordset j = journal();
         ASSERT_EQ(j.RecordCount(), 1);
         EXPECT_EQ(j.Fields(QStringLiteral("LogDetDetID")).toLong(), id);
@@ -155,10 +154,10 @@ TEST_F(Journal, InsertsOnePlacementAtTheChosenLocation)
                  .arg(p));
         line(r1, p, 4);
         exec(QStringLiteral("UPDATE tblLogDet SET Weight = 3 WHERE ProductID = %1").arg(p));
-        const long id = ds.Insert_tblLogDetDet(lineOf(r1, p), i == 1 ? 0 : 6, wh, k.passed,
-                                               k.weight);
-        Recordset r = c().query(QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1")
-                                    .arg(p));
+        const long id =
+            ds.Insert_tblLogDetDet(lineOf(r1, p), i == 1 ? 0 : 6, wh, k.passed, k.weight);
+        Recordset r =
+            c().query(QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1").arg(p));
         ASSERT_EQ(r.RecordCount(), 1);
         EXPECT_EQ(r.Fields(QStringLiteral("LogDetDetID")).toLong(), id);
         EXPECT_EQ(r.Fields(QStringLiteral("LocationID")).toLong(), k.location);
@@ -192,8 +191,8 @@ protected:
     Variant adjust(long qty, const QString &comment = QStringLiteral("count"), long weight = 0,
                    long original = 45)
     {
-        return ds.Make_LogAdjustment(r1, p, cat, original, qty, comment, QStringLiteral("ann"),
-                                     0, 3, weight);
+        return ds.Make_LogAdjustment(r1, p, cat, original, qty, comment, QStringLiteral("ann"), 0,
+                                     3, weight);
     }
     QString quantities()
     {
@@ -282,9 +281,9 @@ TEST_F(LogAdjustment, PreReceiptsChangeStockWithoutJournal)
 TEST_F(LogAdjustment, AFailedStatementLeavesTheStockAsItWas)
 {
     const QString before = stockState();
-    for (const auto &[table, ops] : {std::pair{"tblLogDetDet", "DELETE"},
-                                     std::pair{"tblLogDetDet", "UPDATE"},
-                                     std::pair{"tblLogAdjust", "INSERT"}}) {
+    for (const auto &[table, ops] :
+         {std::pair{"tblLogDetDet", "DELETE"}, std::pair{"tblLogDetDet", "UPDATE"},
+          std::pair{"tblLogAdjust", "INSERT"}}) {
         SCOPED_TRACE(table);
         failOn(QLatin1String(table), QLatin1String(ops));
         EXPECT_THROW(adjust(-30), DataServerError);

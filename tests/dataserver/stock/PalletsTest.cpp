@@ -80,9 +80,9 @@ TEST_F(AssignPallet, TakesOnlyFreeUnpalletisedRowsOfTheReceiptAsked)
     const long committed = place(r1, p, 10, 2.5);
     exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 9 WHERE LogDetDetID = %1")
              .arg(committed));
-    place(r1, p, 10, 2.5, 0, 7);       // on another pallet
+    place(r1, p, 10, 2.5, 0, 7); // on another pallet
     const long mine = place(r2, p, 10, 2.5);
-    place(r3, p, 10, 2.5);             // another receipt
+    place(r3, p, 10, 2.5); // another receipt
     EXPECT_TRUE(assign(10, r2));
     EXPECT_EQ(number(row(mine, "PalletID")), 500);
     EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500")), 10);
@@ -162,15 +162,14 @@ TEST_F(InventoryAdjust, AnIncreaseLandsOnTheFirstRow)
 TEST_F(InventoryAdjust, AReductionWalksTheRows)
 {
     EXPECT_TRUE(adjust(12, 24));
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
-                         .arg(ten)),
-              0);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1").arg(ten)),
+        0);
     EXPECT_EQ(number(row(fifteen, "Quantity")), 12);
     // 26 to take off: 20 went with the deleted row, 6 from the reduced one.
     EXPECT_DOUBLE_EQ(real(row(fifteen, "Weight")), 2);
-    EXPECT_EQ(journal(), QStringLiteral("%1:25:-10:-20:-20:01,%2:15:-3:-6:-6:01")
-                             .arg(ten)
-                             .arg(fifteen));
+    EXPECT_EQ(journal(),
+              QStringLiteral("%1:25:-10:-20:-20:01,%2:15:-3:-6:-6:01").arg(ten).arg(fifteen));
 }
 
 TEST_F(InventoryAdjust, RefusalsChangeNothing)
@@ -216,7 +215,7 @@ protected:
         StockTest::SetUp();
         p = rows.product(QStringLiteral("P"), cat, 2);
         r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"), donor);
-        line(r1, p, 20, {});                          // undated: after every dated line
+        line(r1, p, 20, {}); // undated: after every dated line
         line(r2, p, 20, QStringLiteral("2030-01-01"));
         shelf = rows.location(wh, QStringLiteral("S1"));
     }
@@ -235,10 +234,8 @@ TEST_F(CombinePallets, MovesFirstToExpireFirstAndSplitsTheLast)
     place(r2, p, 20, 2, 0, 1);
     EXPECT_TRUE(ds.Combine_Pallets(wh, QStringLiteral("ann"), 1, 2, 30, 60));
     // The dated line went whole to a new row at the default location; the undated one split.
-    EXPECT_EQ(pallets(), QStringLiteral("1:%1:10:2:%3,2:%1:10:2:%3,2:%2:20:2:%3")
-                             .arg(r1)
-                             .arg(r2)
-                             .arg(bulk));
+    EXPECT_EQ(pallets(),
+              QStringLiteral("1:%1:10:2:%3,2:%1:10:2:%3,2:%2:20:2:%3").arg(r1).arg(r2).arg(bulk));
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AdjReasonID || '|' || Comments || '|' || "
                                   "AdjQty || '|' || PalletID, ',' ORDER BY LogAdjustID) FROM "
                                   "tblLogAdjust")),

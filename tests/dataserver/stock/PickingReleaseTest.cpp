@@ -62,8 +62,7 @@ TEST_F(Picking, PicksRowsAtTheLocationAndSplitsTheLast)
     ds.Set_Picked(order, od, qty, bulk, QStringLiteral("pat"));
     EXPECT_EQ(qty, 3);
     EXPECT_EQ(number(QStringLiteral("SELECT PickedQty FROM tblOrderDet")), 20);
-    EXPECT_EQ(text(QStringLiteral("SELECT PickedCompleteBy FROM tblOrder")),
-              QStringLiteral("pat"));
+    EXPECT_EQ(text(QStringLiteral("SELECT PickedCompleteBy FROM tblOrder")), QStringLiteral("pat"));
 }
 
 TEST_F(Picking, CompletionCountsEveryLocation)
@@ -79,9 +78,10 @@ TEST_F(Picking, CompletionCountsEveryLocation)
                     .isNull());
     qty = 0;
     ds.Set_Picked(order, other, qty, bulk, QStringLiteral("pat"));
-    EXPECT_EQ(number(QStringLiteral("SELECT PickedQty FROM tblOrderDet WHERE OrderDetID = %1")
-                         .arg(other)),
-              3);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT PickedQty FROM tblOrderDet WHERE OrderDetID = %1").arg(other)),
+        3);
     qty = 4;
     ds.Set_Picked(order, od, qty, shelf, QStringLiteral("pat"));
     EXPECT_FALSE(value(QStringLiteral("SELECT PickedCompleteDate FROM tblOrder")).isNull());
@@ -124,19 +124,15 @@ TEST_F(OrderStock, PickupStampsTheReceiptLinesAndProducts)
     rows.placement(pl);
     rows.orderLine(order, p2, cat, 1); // no stock: its product is stamped all the same
     EXPECT_TRUE(ds.Confirm_Order_LogDets(order));
-    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LogID || ':' || ProductID || ':' || "
-                                  "COALESCE(LastShipDate::date::text, '-'), ',' ORDER BY LogID, "
-                                  "ProductID) FROM tblLogDet")),
-              QStringLiteral("%1:%2:2024-05-02,%3:%2:2024-05-02,%3:%4:-")
-                  .arg(r1)
-                  .arg(p)
-                  .arg(r2)
-                  .arg(p2));
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT string_agg(LogID || ':' || ProductID || ':' || "
+                            "COALESCE(LastShipDate::date::text, '-'), ',' ORDER BY LogID, "
+                            "ProductID) FROM tblLogDet")),
+        QStringLiteral("%1:%2:2024-05-02,%3:%2:2024-05-02,%3:%4:-").arg(r1).arg(p).arg(r2).arg(p2));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblProduct WHERE LastShipped = "
                                     "'2024-05-02'")),
               2);
-    EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1")
-                         .arg(r2)),
+    EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1").arg(r2)),
               5);
 
     // Without a pickup date: two notices, False, nothing changed.
@@ -157,9 +153,10 @@ TEST_F(Release, UnitsWithoutFreePartnersBecomeNewFreeRows)
     const long four = committed(4, 0, 2);
     const long eight = committed(8, shelf, 2);
     ds.UnAllocate(QStringLiteral("ann"), od, 10);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
-                         .arg(four)),
-              0);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1").arg(four)),
+        0);
     EXPECT_EQ(number(row(eight, "Quantity")), 2);
     EXPECT_EQ(number(row(eight, "OrderDetID")), od);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(Quantity || ':' || LocationID || ':' || "
@@ -197,9 +194,10 @@ TEST_F(Release, AWholeReleaseMergesOrFreesInPlace)
                         "'2024-05-01', PickedUp = '2024-05-02' WHERE LogDetDetID = %1")
              .arg(alone));
     ds.UnAllocate(QStringLiteral("ann"), od, 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1")
-                         .arg(merged)),
-              0);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT COUNT(*) FROM tblLogDetDet WHERE LogDetDetID = %1").arg(merged)),
+        0);
     EXPECT_EQ(number(row(partner, "Quantity")), 8);
     EXPECT_DOUBLE_EQ(real(row(partner, "Weight")), (6 * 1 + 2 * 4) / 8.0);
     EXPECT_EQ(text(QStringLiteral("SELECT concat_ws(':', OrderDetID, PickedQty, PickedBy, "
@@ -292,8 +290,8 @@ TEST_F(MixedCommit, TheLastRowTakesTheNewWeightAndFreeRowsTheDifference)
     // The same weight again: nothing to journal.
     qty = 10;
     weight = 38.5;
-    ds.MixedProductCommit(od, QStringLiteral("**AOC**"), QStringLiteral("c"),
-                          QStringLiteral("ann"), qty, weight);
+    ds.MixedProductCommit(od, QStringLiteral("**AOC**"), QStringLiteral("c"), QStringLiteral("ann"),
+                          qty, weight);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 1);
 }
 

@@ -102,8 +102,8 @@ TEST_F(Transfer, ReceiptStockMovesUnderATwinReceipt)
                                   "(TotalFreight = 0) || '/' || DonorID FROM tblLog "
                                   "WHERE LogID = %1")
                        .arg(twin)),
-              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))
-                  + QStringLiteral("/true/") + QString::number(donor));
+              QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("/true/")
+                  + QString::number(donor));
     EXPECT_EQ(text(QStringLiteral("SELECT UnitCost || '/' || DonorValue || '/' || "
                                   "to_char(ExpireDate, 'YYYY-MM-DD') || '/' || QuantityRequested "
                                   "FROM tblLogDet WHERE LogID = %1")
@@ -116,12 +116,13 @@ TEST_F(Transfer, ReceiptStockMovesUnderATwinReceipt)
               1);
     EXPECT_EQ(unitsIn(wh), 6);
     EXPECT_EQ(unitsIn(to), 4);
-    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE WarehouseID = %1")
-                         .arg(to)),
-              dock);
-    EXPECT_EQ(number(QStringLiteral("SELECT SumAvailable FROM tblLogDet WHERE LogID = %1")
-                         .arg(twin)),
-              4); // no pallet: available at once
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE WarehouseID = %1").arg(to)),
+        dock);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT SumAvailable FROM tblLogDet WHERE LogID = %1").arg(twin)),
+        4); // no pallet: available at once
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AdjReasonID || ' ' || AdjQty || ' ' || "
                                   "AdjWeight || ' ' || Comments, ', ' ORDER BY LogAdjustID) "
                                   "FROM tblLogAdjust")),
@@ -133,8 +134,7 @@ TEST_F(Transfer, ReceiptStockMovesUnderATwinReceipt)
     // The second movement reuses the twin, copies no fees and adds to the transfer line.
     post(r1, 3, 6);
     EXPECT_EQ(twinOf(QStringLiteral("R1")), twin);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogSFee WHERE LogID = %1")
-                         .arg(twin)),
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogSFee WHERE LogID = %1").arg(twin)),
               1);
     EXPECT_EQ(text(QStringLiteral("SELECT Quantity || '/' || TWeight FROM tblLogTransferDet")),
               QStringLiteral("7/14"));
@@ -168,9 +168,9 @@ TEST_F(Transfer, PalletsAreHeldInTransitAndASplitPalletIsTagged)
     EXPECT_NE(twinOf(QStringLiteral("R2")), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogTransferDet WHERE PalletID = 71")),
               2);
-    EXPECT_EQ(rows.units(QStringLiteral("WarehouseID = %1 AND PalletID = 71 AND OnHold = 1")
-                             .arg(to)),
-              10);
+    EXPECT_EQ(
+        rows.units(QStringLiteral("WarehouseID = %1 AND PalletID = 71 AND OnHold = 1").arg(to)),
+        10);
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(SumAvailable) FROM tblLogDet WHERE LogID IN "
                                     "(SELECT LogID FROM tblLog WHERE WarehouseID = %1)")
                          .arg(to)),
@@ -191,9 +191,8 @@ TEST_F(Transfer, AWholePalletKeepsItsNumberAndIsNotTagged)
     line(r1, p, 5);
     place(r1, p, 5, 2, 0, 80);
     post(0, 5, 10, 80, 0);
-    EXPECT_EQ(rows.units(QStringLiteral("WarehouseID = %1 AND PalletID = 80 AND OnHold = 1")
-                             .arg(to)),
-              5);
+    EXPECT_EQ(
+        rows.units(QStringLiteral("WarehouseID = %1 AND PalletID = 80 AND OnHold = 1").arg(to)), 5);
     EXPECT_EQ(printout(), QString());
 }
 

@@ -74,15 +74,17 @@ TEST_F(Access, RecordLocks)
     EXPECT_EQ(locks(QStringLiteral("ann")), 1);
 
     EXPECT_FALSE(Lock_Record(bob, QStringLiteral("tblFollowUp"), QStringLiteral("12")));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
-                                   "This record was locked by the user 'ann' on the PC 'unknown'.")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{
+                  QStringLiteral("This record was locked by the user 'ann' on the PC 'unknown'.")});
     EXPECT_EQ(pointer, QList<bool>{false});
 
     dialogs.clear();
     EXPECT_TRUE(Lock_Record(bob, QStringLiteral("tblCorrespondence"), QStringLiteral("5")));
     EXPECT_FALSE(Lock_Record(ann, QStringLiteral("tblCorrespondence"), QStringLiteral("5")));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
-                                   "This record was locked by the user 'bob' on the PC 'DESK-7'.")});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{
+                  QStringLiteral("This record was locked by the user 'bob' on the PC 'DESK-7'.")});
 
     Unlock_Record(ann, QStringLiteral("tblFollowUp"), QStringLiteral(" 12 "));
     EXPECT_EQ(locks(QStringLiteral("ann")), 0);
@@ -104,7 +106,8 @@ TEST(UserFolder, MadeUnderTheDataFolder)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     qputenv("XDG_DATA_HOME", dir.path().toUtf8() + "/file");
-    EXPECT_EQ(Get_UserFolder(QStringLiteral("a/b")), QDir::tempPath() + QStringLiteral("/quiv-a_b"));
+    EXPECT_EQ(Get_UserFolder(QStringLiteral("a/b")),
+              QDir::tempPath() + QStringLiteral("/quiv-a_b"));
     qputenv("XDG_DATA_HOME", saved);
 }
 

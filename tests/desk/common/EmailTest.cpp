@@ -1,5 +1,5 @@
-#include "dataserver/DataServerError.h"
 #include "desk/common/Email.h"
+#include "dataserver/DataServerError.h"
 #include "platform/secrets/StoredSecret.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
@@ -57,9 +57,8 @@ TEST_F(Email, ThreeRecipientsWithTheirPdf)
                                    QStringLiteral("three@c.org")}));
     EXPECT_EQ(m.authUser, QStringLiteral("mailer"));
     EXPECT_EQ(m.authPassword, QStringLiteral("s3cret"));
-    EXPECT_EQ(headerOf(m.data, "To"),
-              QStringLiteral("\"One\" <one@a.org>, \"Two\" <two@b.org>, "
-                             "=?UTF-8?B?VGhyw6ll?= <three@c.org>"));
+    EXPECT_EQ(headerOf(m.data, "To"), QStringLiteral("\"One\" <one@a.org>, \"Two\" <two@b.org>, "
+                                                     "=?UTF-8?B?VGhyw6ll?= <three@c.org>"));
     // The subject's line break could not start a header of its own.
     EXPECT_EQ(headerOf(m.data, "Subject"), QStringLiteral("Receipt 12  Bcc: evil@x.org"));
     EXPECT_EQ(headerOf(m.data, "Bcc"), QString());
@@ -107,12 +106,11 @@ TEST_F(Email, HtmlGoesFromTheUserInCopy)
     f.close();
     ASSERT_TRUE(Send_Email(services(), QStringLiteral("text"), QStringLiteral("orders@bank.org"),
                            {QStringLiteral("agency@pantry.org")}, {QStringLiteral("Pantry")},
-                           QStringLiteral("Order"), {},
-                           QStringLiteral("file://") + page));
+                           QStringLiteral("Order"), {}, QStringLiteral("file://") + page));
     const SmtpSink::Message m = sink.messages().value(0);
     EXPECT_EQ(m.from, QStringLiteral("ann@bank.org"));
-    EXPECT_EQ(m.rcpt, (QStringList{QStringLiteral("agency@pantry.org"),
-                                   QStringLiteral("ann@bank.org")}));
+    EXPECT_EQ(m.rcpt,
+              (QStringList{QStringLiteral("agency@pantry.org"), QStringLiteral("ann@bank.org")}));
     EXPECT_EQ(headerOf(m.data, "Cc"), QStringLiteral("\"Ann \"\"Boss\"\" Lee\" <ann@bank.org>"));
     EXPECT_EQ(m.authUser, QString()); // no user name and password: anonymous
     const QList<MimePart> parts = mimeParts(m.data);
@@ -161,4 +159,3 @@ TEST_F(Email, ASealedPasswordSignsInAsItsClearTextAndOneThatCannotBeOpenedIsRais
 }
 
 } // namespace
-

@@ -22,7 +22,8 @@ Recordset agencies(int count)
 {
     QList<QList<Variant>> rows;
     for (int i = 0; i < count; ++i)
-        rows.append({Variant(qint64(1000 + i)), Variant(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'))),
+        rows.append({Variant(qint64(1000 + i)),
+                     Variant(QStringLiteral("A%1").arg(i, 4, 10, QLatin1Char('0'))),
                      Variant(QStringLiteral("Pantry %1").arg(i)), Variant(qint64(i % 7)),
                      Variant(double(i) * 1.5)});
     return Recordset::fromRows({"AgencyID", "Agency Ref", "AgencyName", "Pallet ID", "Paid"}, rows);
@@ -64,7 +65,7 @@ TEST(ExportToExcel, EveryRowAndNoKeyColumn)
     grid.setWindowTitle(QStringLiteral("Agencys : all"));
     grid.setRecordset(agencies(700)); // more rows than the grid has fetched
     grid.setActiveRow(5);
-    grid.setColumnHidden(3, true);    // hidden by the user's layout
+    grid.setColumnHidden(3, true); // hidden by the user's layout
     ASSERT_LT(grid.rowCount(), 700);
 
     const QString path = Export_ToExcel(s, grid, {QStringLiteral("AgencyID")});
@@ -110,14 +111,16 @@ TEST(ShellOpen, PathGoesAsOneArgument)
     EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Could not find associated Executable"));
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Executable Not Found"));
     EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("Could not find associated Executable"));
-    EXPECT_EQ(dialogs.shown()[2].text, QStringLiteral("Executable for '") + doc + QLatin1Char('\''));
+    EXPECT_EQ(dialogs.shown()[2].text,
+              QStringLiteral("Executable for '") + doc + QLatin1Char('\''));
     EXPECT_EQ(dialogs.shown()[2].title, QStringLiteral("Launch Failed"));
     EXPECT_EQ(desktop.opened.size(), 2);
 }
 
 TEST(TransposeArray, SwapsTheIndexes)
 {
-    const QList<QList<Variant>> a = {{Variant(1), Variant(2), Variant(3)}, {Variant(4), Variant(5), Variant(6)}};
+    const QList<QList<Variant>> a = {{Variant(1), Variant(2), Variant(3)},
+                                     {Variant(4), Variant(5), Variant(6)}};
     const QList<QList<Variant>> t = Transpose_Array(a);
     ASSERT_EQ(t.size(), 3);
     EXPECT_EQ(t[2][1].toLong(), 6);

@@ -93,21 +93,21 @@ TEST(EmailAddress, Valid)
     };
     const Row rows[] = {
         {"a@b.c", true},
-        {"a@b.c.", true},        // a final dot after the last label passes
-        {".a.@b.c", true},       // the local part is not examined further
+        {"a@b.c.", true},  // a final dot after the last label passes
+        {".a.@b.c", true}, // the local part is not examined further
         {"first.last@food-bank.org", true},
-        {"a@b", false},          // no dot in the domain
-        {"@b.c", false},         // the at sign in front
-        {"a..b@c.d", false},     // two dots in a row
-        {"a b@c.d", false},      // a blank
-        {"o'b@c.d", false},      // an apostrophe
+        {"a@b", false},      // no dot in the domain
+        {"@b.c", false},     // the at sign in front
+        {"a..b@c.d", false}, // two dots in a row
+        {"a b@c.d", false},  // a blank
+        {"o'b@c.d", false},  // an apostrophe
         {"", false},
-        {"a@b@c.d", false},      // a second at sign
-        {"a@.b.c", false},       // the domain begins with a dot
-        {"a@bc.", false},        // the domain's only dot is its last character
+        {"a@b@c.d", false}, // a second at sign
+        {"a@.b.c", false},  // the domain begins with a dot
+        {"a@bc.", false},   // the domain's only dot is its last character
         {"a\"b@c.d", false},
         {"a@b.c\r\nBcc:x@y.z", false},
-        {"a@b.c\nx", false},     // a line break would start a header line of its own
+        {"a@b.c\nx", false}, // a line break would start a header line of its own
     };
     for (const Row &r : rows)
         EXPECT_EQ(Is_ValidEmail(QString::fromUtf8(r.address)), r.valid) << r.address;

@@ -88,18 +88,20 @@ TEST_F(Lookups, Products)
     mode = QStringLiteral("ProductFind");
     EXPECT_TRUE(Find_Product(s, QStringLiteral("P-OLD"), key, mode));
     EXPECT_EQ(key, inactiveByRef);
-    EXPECT_FALSE(Find_Product(s, QStringLiteral("0003"), key, mode)); // by UPC: refused all the same
+    EXPECT_FALSE(
+        Find_Product(s, QStringLiteral("0003"), key, mode)); // by UPC: refused all the same
     EXPECT_EQ(key, inactiveByRef);
 
     dialogs.clear();
-    dialogs.queueInput(QStringLiteral("7"));  // no such line: asked again
+    dialogs.queueInput(QStringLiteral("7")); // no such line: asked again
     dialogs.queueInput(QStringLiteral("1) x"));
     mode.clear();
     EXPECT_TRUE(Find_Product(s, QStringLiteral("0001"), key, mode));
     EXPECT_EQ(key, second);
     ASSERT_EQ(dialogs.shown().size(), 2);
     EXPECT_EQ(dialogs.shown().at(0).text, QStringLiteral("0) P1 - Name P1\n1) P2 - Name P2\n"));
-    EXPECT_EQ(dialogs.shown().at(0).title, QStringLiteral("Select the correct Product for UPC 0001:"));
+    EXPECT_EQ(dialogs.shown().at(0).title,
+              QStringLiteral("Select the correct Product for UPC 0001:"));
 
     dialogs.clear();
     dialogs.queueInput(QString()); // Cancel takes line 0
@@ -139,10 +141,9 @@ TEST_F(Lookups, Agencies)
     EXPECT_FALSE(Find_Agency(s, QStringLiteral("BOTH"), key));
     EXPECT_FALSE(Find_Agency(s, QStringLiteral("WH"), key));
     EXPECT_FALSE(Find_Agency(s, QStringLiteral("none"), key));
-    EXPECT_EQ(dialogs.texts(),
-              (QStringList{QStringLiteral("Agency is inactive!"),
-                           QStringLiteral("Agency is set as a warehouse!"),
-                           QStringLiteral("Agency not on file!")}));
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Agency is inactive!"),
+                                            QStringLiteral("Agency is set as a warehouse!"),
+                                            QStringLiteral("Agency not on file!")}));
     EXPECT_EQ(key, byAlt);
 }
 
@@ -165,8 +166,8 @@ TEST_F(Lookups, DonorLetterHeading)
     QString heading;
     Make_Salutation(services(), donor, heading);
     const QString tabs(8, QLatin1Char('\t'));
-    EXPECT_EQ(heading, tabs + QStringLiteral("Valley Food Bank\n") + tabs + QStringLiteral("1 Main St\n")
-                           + tabs + QStringLiteral("\n") + tabs
+    EXPECT_EQ(heading, tabs + QStringLiteral("Valley Food Bank\n") + tabs
+                           + QStringLiteral("1 Main St\n") + tabs + QStringLiteral("\n") + tabs
                            + QStringLiteral("Springfield, IL  62701\n\n\nCorner Grocer\n9 Elm Rd\n"
                                             "Shelbyville, IL  62565\n\nDear: Pat Doe\n"));
 }

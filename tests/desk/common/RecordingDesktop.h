@@ -10,7 +10,8 @@ class RecordingDesktop : public desk::common::Desktop
 public:
     QString associatedProgram(const QString &path) override
     {
-        return path.endsWith(QLatin1String(".unknown")) ? QString() : QStringLiteral("viewer.desktop");
+        return path.endsWith(QLatin1String(".unknown")) ? QString()
+                                                        : QStringLiteral("viewer.desktop");
     }
     bool open(const QString &pathOrUrl) override
     {

@@ -1,5 +1,5 @@
-#include "desk/common/Email.h"
 #include "desk/common/Reports.h"
+#include "desk/common/Email.h"
 #include "platform/reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"
@@ -39,9 +39,10 @@ TEST_F(Reports, MissingComponentAndFailedRuns)
     Services s = services();
     EXPECT_FALSE(Run_Report(s, QStringLiteral("Preview"), QStringLiteral("rptCodeTable.rpt"), {}));
     EXPECT_FALSE(View_WebDocument(s, {}, {}, s.userName, 1));
-    EXPECT_EQ(dialogs.texts(),
-              QStringList(2, QStringLiteral("Crystal Reports 2008 Runtime is not properly installed "
-                                            "on this PC! Please contact technical support!")));
+    EXPECT_EQ(
+        dialogs.texts(),
+        QStringList(2, QStringLiteral("Crystal Reports 2008 Runtime is not properly installed "
+                                      "on this PC! Please contact technical support!")));
     EXPECT_TRUE(pointer.isEmpty());
 
     dialogs.clear();
@@ -68,12 +69,14 @@ TEST_F(Reports, ReceiptPdfMailedToThreeAddresses)
                          {QString::number(sink.port())});
     const qint64 donor = insert(QStringLiteral("INSERT INTO tblDonor (DonorRef, DonorName) VALUES "
                                                "('000012', 'Corner Grocer') RETURNING DonorID"));
-    const qint64 product = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName) "
-                                                 "VALUES ('P-1', 'Canned beans') RETURNING ProductID"));
-    const qint64 log = insert(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, DonorID, LogDate) "
-                                             "VALUES ('R-77', 'Receipt', $1, '2024-03-05') "
-                                             "RETURNING LogID"),
-                              {donor});
+    const qint64 product =
+        insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName) "
+                              "VALUES ('P-1', 'Canned beans') RETURNING ProductID"));
+    const qint64 log =
+        insert(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, DonorID, LogDate) "
+                              "VALUES ('R-77', 'Receipt', $1, '2024-03-05') "
+                              "RETURNING LogID"),
+               {donor});
     db.data_db().execute(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
                                         "QuantityReceived, ReceivedWeight, DonorValue) VALUES "
                                         "($1, $2, 0, 12, 144.5, 30)"),
@@ -96,8 +99,9 @@ TEST_F(Reports, ReceiptPdfMailedToThreeAddresses)
     const QList<SmtpSink::Message> got = sink.messages();
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].rcpt.size(), 3);
-    EXPECT_EQ(headerOf(got[0].data, "To"),
-              QStringLiteral("\"Ann\" <a@grocer.com>, \"Bob\" <b@grocer.com>, \"Cy\" <c@grocer.com>"));
+    EXPECT_EQ(
+        headerOf(got[0].data, "To"),
+        QStringLiteral("\"Ann\" <a@grocer.com>, \"Bob\" <b@grocer.com>, \"Cy\" <c@grocer.com>"));
     const QList<MimePart> parts = mimeParts(got[0].data);
     ASSERT_EQ(parts.size(), 2);
     EXPECT_EQ(parts[1].fileName, QStringLiteral("Receipt R-77.pdf"));
@@ -116,8 +120,8 @@ TEST_F(Reports, DocumentsAreStoredAndShown)
     f.write("visit notes\n\x01\x02");
     f.close();
     component.chooseDocument = [&file] { return file; };
-    ASSERT_TRUE(Add_WebDocument(s, s.connectSys, s.connectData, s.userName, QStringLiteral("Agency"),
-                                42, QStringLiteral("Uploaded File")));
+    ASSERT_TRUE(Add_WebDocument(s, s.connectSys, s.connectData, s.userName,
+                                QStringLiteral("Agency"), 42, QStringLiteral("Uploaded File")));
     const qint64 key = dataValue(QStringLiteral("SELECT WebDocumentID FROM tblWebDocument "
                                                 "WHERE EntityType = 'Agency' AND EntityID = 42 "
                                                 "AND WebDocumentType = 'Uploaded File' "

@@ -43,14 +43,15 @@ protected:
 
 TEST_F(AuditList, AgencyRowsShowWhatTheRecordNoLongerHoldsButNeverAPassword)
 {
-    const qint64 parent = insert(QStringLiteral(
-        "INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('P-1', 'Parent Org') "
-        "RETURNING AgencyID"));
-    const qint64 id = insert(QStringLiteral(
-        "INSERT INTO tblAgency (AgencyRef, AgencyName, City, WEBPassword, CreditLimit, "
-        "OrderComments, ParentAgencyID) VALUES ('A-7', 'Hope Pantry', 'Springfield', "
-        "'new-secret', 500, $1, $2) RETURNING AgencyID"),
-                             {QString(300, QLatin1Char('x')), parent});
+    const qint64 parent = insert(
+        QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('P-1', 'Parent Org') "
+                       "RETURNING AgencyID"));
+    const qint64 id =
+        insert(QStringLiteral(
+                   "INSERT INTO tblAgency (AgencyRef, AgencyName, City, WEBPassword, CreditLimit, "
+                   "OrderComments, ParentAgencyID) VALUES ('A-7', 'Hope Pantry', 'Springfield', "
+                   "'new-secret', 500, $1, $2) RETURNING AgencyID"),
+               {QString(300, QLatin1Char('x')), parent});
     // Oldest first: another name, password, limit and parent; a comment that differs only
     // after 255 characters; then an audit row equal to the record; then another agency's.
     db.data_db().execute(
@@ -62,8 +63,8 @@ TEST_F(AuditList, AgencyRowsShowWhatTheRecordNoLongerHoldsButNeverAPassword)
             "('bob', '2024-02-03 11:00', 'Edit', $1, 'A-7', 'Hope Pantry', NULL, 'new-secret', "
             " 500, $3, $4), "
             "('cy', '2024-02-04 11:00', 'Edit', $4, 'P-1', 'Elsewhere', NULL, 'x', 1, 'c', NULL)"),
-        {id, QString(300, QLatin1Char('x')) + QStringLiteral("y"),
-         QStringLiteral("short comment"), parent});
+        {id, QString(300, QLatin1Char('x')) + QStringLiteral("y"), QStringLiteral("short comment"),
+         parent});
 
     std::unique_ptr<frmSearch> w(
         Show_Audits(listServices(), QStringLiteral("AuditAgency"), long(id), {long(id)}));
@@ -79,8 +80,8 @@ TEST_F(AuditList, AgencyRowsShowWhatTheRecordNoLongerHoldsButNeverAPassword)
     EXPECT_EQ(cell(*w, 0, "AgencyName"), QStringLiteral("Old Name"));
     EXPECT_EQ(cell(*w, 0, "WEBPassword"), QString::fromLatin1(kPasswordChanged));
     EXPECT_EQ(cell(*w, 0, "CreditLimit"), QStringLiteral("250.0000"));
-    EXPECT_EQ(cell(*w, 0, "City"), QString());           // unchanged
-    EXPECT_EQ(cell(*w, 0, "ParentAgency"), QString());   // from NULL: not shown
+    EXPECT_EQ(cell(*w, 0, "City"), QString());          // unchanged
+    EXPECT_EQ(cell(*w, 0, "ParentAgency"), QString());  // from NULL: not shown
     EXPECT_EQ(cell(*w, 0, "OrderComments"), QString()); // past 255 characters
     EXPECT_EQ(cell(*w, 1, "UserName"), QStringLiteral("bob"));
     for (const char *key : {"AgencyName", "WEBPassword", "CreditLimit", "City"})
@@ -102,17 +103,23 @@ TEST_F(AuditList, DetailListsFilterOnTheDetailRowAndUnknownKeysShowNothing)
 {
     const qint64 agency = insert(QStringLiteral(
         "INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('A-1', 'Hope') RETURNING AgencyID"));
-    const qint64 kept = insert(QStringLiteral(
-        "INSERT INTO tblAgencyContact (AgencyID, Name, Phone) VALUES ($1, 'Dee', '555-2') "
-        "RETURNING ContactID"), {agency});
-    const qint64 other = insert(QStringLiteral(
-        "INSERT INTO tblAgencyContact (AgencyID, Name, Phone) VALUES ($1, 'Eve', '555-3') "
-        "RETURNING ContactID"), {agency});
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblAgencyContactAudit (UserName, AuditDate, EditMode, ContactID, Name, "
-        "Phone) VALUES ('ann', '2024-01-01', 'Edit', $1, 'Dee', '555-1'), "
-        "('ann', '2024-01-01', 'Edit', $2, 'Eva', '555-3'), "
-        "('ann', '2024-01-01', 'Edit', 9999, 'Gone', '0')"), {kept, other});
+    const qint64 kept = insert(
+        QStringLiteral(
+            "INSERT INTO tblAgencyContact (AgencyID, Name, Phone) VALUES ($1, 'Dee', '555-2') "
+            "RETURNING ContactID"),
+        {agency});
+    const qint64 other = insert(
+        QStringLiteral(
+            "INSERT INTO tblAgencyContact (AgencyID, Name, Phone) VALUES ($1, 'Eve', '555-3') "
+            "RETURNING ContactID"),
+        {agency});
+    db.data_db().execute(
+        QStringLiteral(
+            "INSERT INTO tblAgencyContactAudit (UserName, AuditDate, EditMode, ContactID, Name, "
+            "Phone) VALUES ('ann', '2024-01-01', 'Edit', $1, 'Dee', '555-1'), "
+            "('ann', '2024-01-01', 'Edit', $2, 'Eva', '555-3'), "
+            "('ann', '2024-01-01', 'Edit', 9999, 'Gone', '0')"),
+        {kept, other});
 
     std::unique_ptr<frmSearch> w(Show_Audits(listServices(), QStringLiteral("AuditAgencyCont"),
                                              long(agency), {long(agency), long(kept)}));
@@ -138,10 +145,11 @@ TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
 {
     PgConnection &c = db.data_db();
     for (const char *key :
-         {"AuditDonor", "AuditProduct", "AuditDonorCont", "AuditDonorAddr", "AuditDonorXCat", "AuditDonorXType", "AuditAgency",
-          "AuditAgencyAddr", "AuditAgencyXProdCat", "AuditAgencyCont", "AuditProductXServFee",
-          "AuditOrder", "AuditOrderMisc", "AuditLog", "AuditLogDet", "AuditLogXSFee",
-          "AuditLogMarkup", "AuditGrant", "AuditGrantProdCat", "AuditGrantAgency",
+         {"AuditDonor",          "AuditProduct",    "AuditDonorCont",       "AuditDonorAddr",
+          "AuditDonorXCat",      "AuditDonorXType", "AuditAgency",          "AuditAgencyAddr",
+          "AuditAgencyXProdCat", "AuditAgencyCont", "AuditProductXServFee", "AuditOrder",
+          "AuditOrderMisc",      "AuditLog",        "AuditLogDet",          "AuditLogXSFee",
+          "AuditLogMarkup",      "AuditGrant",      "AuditGrantProdCat",    "AuditGrantAgency",
           "AuditGrantExclude"}) {
         const QString sql = auditQuery(c, QString::fromLatin1(key), {1, 2, QStringLiteral("X")});
         ASSERT_FALSE(sql.isEmpty()) << key;
@@ -155,8 +163,10 @@ TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
         const char *customer;
         const char *typeColumn;
         bool donorColumns;
-    } customers[] = {{nullptr, "FA Type", false}, {"KELM", "Sub-Category", false},
-                     {"WLB", "Product Type", false}, {"FBA", "FA Type", true}};
+    } customers[] = {{nullptr, "FA Type", false},
+                     {"KELM", "Sub-Category", false},
+                     {"WLB", "Product Type", false},
+                     {"FBA", "FA Type", true}};
     for (const auto &k : customers) {
         c.execute(QStringLiteral("UPDATE tblFoodBank SET CustomerType = $1"),
                   {k.customer ? Variant(QString::fromLatin1(k.customer)) : Variant::null()});
@@ -172,14 +182,14 @@ TEST_F(AuditList, EveryKeysStatementRunsAndCodesOfAnotherTypeDropARow)
     const qint64 log = insert(QStringLiteral(
         "INSERT INTO tblLog (LogRef, LogType, DeliveryMethodID) VALUES ('R-9', 'Receipt', "
         "'TRUCK') RETURNING LogID"));
-    c.execute(QStringLiteral(
-        "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
-        "('RecDel', 'TVAN', 'Van'), ('OtherType', 'TSLED', 'Sled')"));
-    c.execute(QStringLiteral(
-        "INSERT INTO tblLogAudit (UserName, AuditDate, EditMode, LogID, LogRef, "
-        "DeliveryMethodID) VALUES ('ann', '2024-01-01', 'Edit', $1, 'R-8', 'TVAN'), "
-        "('bob', '2024-01-02', 'Edit', $1, 'R-9', 'TSLED'), "
-        "('cy', '2024-01-03', 'Edit', $1, 'R-9', 'NOCODE')"), {log});
+    c.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                             "('RecDel', 'TVAN', 'Van'), ('OtherType', 'TSLED', 'Sled')"));
+    c.execute(
+        QStringLiteral("INSERT INTO tblLogAudit (UserName, AuditDate, EditMode, LogID, LogRef, "
+                       "DeliveryMethodID) VALUES ('ann', '2024-01-01', 'Edit', $1, 'R-8', 'TVAN'), "
+                       "('bob', '2024-01-02', 'Edit', $1, 'R-9', 'TSLED'), "
+                       "('cy', '2024-01-03', 'Edit', $1, 'R-9', 'NOCODE')"),
+        {log});
     Recordset rs = c.query(auditQuery(c, QStringLiteral("AuditLog"), {long(log)})
                            + QStringLiteral(" ORDER BY 2"));
     QStringList seen;

@@ -52,13 +52,14 @@ TEST_F(CorrespondenceList, ListsThePartysPlainCorrespondenceAndOpensItsRows)
                        "TransactionTypeID, Document, Comment) VALUES ($1, '2024-05-01', 'ann', "
                        "'', 'Welcome.odt', 'sent') RETURNING CorrespondenceID"),
         {agency});
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblCorrespondence (AgencyID, SentOn, TransactionTypeID) VALUES "
-        "($1, '2024-05-02', 'FollowUp'), ($1, '2024-05-03', NULL), ($1 + 1, '2024-05-04', '')"),
+    db.data_db().execute(
+        QStringLiteral(
+            "INSERT INTO tblCorrespondence (AgencyID, SentOn, TransactionTypeID) VALUES "
+            "($1, '2024-05-02', 'FollowUp'), ($1, '2024-05-03', NULL), ($1 + 1, '2024-05-04', '')"),
         {agency});
 
-    std::unique_ptr<frmSearch> w(Show_Correspondence(
-        listServices(), QStringLiteral("ViewAgeCorrespondence"), long(agency)));
+    std::unique_ptr<frmSearch> w(
+        Show_Correspondence(listServices(), QStringLiteral("ViewAgeCorrespondence"), long(agency)));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->gridSearch->waitForLoad();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("View Correspondences For Hope Pantry"));

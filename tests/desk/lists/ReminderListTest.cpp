@@ -55,8 +55,7 @@ protected:
                  QDateTime(today.addDays(r.dueIn), QTime(0, 0)),
                  QByteArray(r.party) == "agency" ? Variant(agency) : Variant::null(),
                  QByteArray(r.party) == "donor" ? Variant(donor) : Variant::null(),
-                 r.action ? Variant(QString::fromLatin1(r.action)) : Variant::null(),
-                 r.completed});
+                 r.action ? Variant(QString::fromLatin1(r.action)) : Variant::null(), r.completed});
     }
 
     SearchServices listServices()
@@ -90,9 +89,11 @@ TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("My Current"));
     EXPECT_EQ(synopses(*w), (QStringList{QStringLiteral("late call"), QStringLiteral("tomorrow")}));
     const grid::GridView &g = *w->gridSearch;
-    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("AgencyName"))), QStringLiteral("Hope Pantry"));
+    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("AgencyName"))),
+              QStringLiteral("Hope Pantry"));
     EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("Action"))), QStringLiteral("Test call"));
-    EXPECT_EQ(g.cellText(1, g.columnIndex(QStringLiteral("DonorName"))), QStringLiteral("Acme Foods"));
+    EXPECT_EQ(g.cellText(1, g.columnIndex(QStringLiteral("DonorName"))),
+              QStringLiteral("Acme Foods"));
     EXPECT_EQ(g.cellText(1, g.columnIndex(QStringLiteral("AgencyName"))), QString());
     EXPECT_EQ(w->cmdAction[4]->text(), QStringLiteral("All Complete"));
 

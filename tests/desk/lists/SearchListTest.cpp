@@ -77,7 +77,8 @@ protected:
     QString activeRef(frmSearch &w)
     {
         const int row = w.gridSearch->activeRow();
-        return row < 0 ? QString() : w.gridSearch->cellText(row, w.gridSearch->columnIndex("LogRef"));
+        return row < 0 ? QString()
+                       : w.gridSearch->cellText(row, w.gridSearch->columnIndex("LogRef"));
     }
 
     QTemporaryDir configDir;
@@ -121,7 +122,8 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
     EXPECT_TRUE(g.isColumnHidden(g.columnIndex(QStringLiteral("CrateID"))));
     EXPECT_FALSE(g.isColumnHidden(g.columnIndex(QStringLiteral("LogRef"))));
     EXPECT_EQ(g.caption(g.columnIndex(QStringLiteral("LogRef"))), QStringLiteral("LogRef"));
-    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("LogDate"))), QStringLiteral("03/01/2024"));
+    EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("LogDate"))),
+              QStringLiteral("03/01/2024"));
 
     const struct
     {
@@ -305,8 +307,7 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
 
 TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
 {
-    const qint64 bread =
-        insert(QStringLiteral("SELECT LogID FROM tblLog WHERE LogRef = 'Bread'"));
+    const qint64 bread = insert(QStringLiteral("SELECT LogID FROM tblLog WHERE LogRef = 'Bread'"));
     for (const auto &[product, ref] : {std::pair{31, "Crate 9"}, std::pair{32, "Crate 10"}})
         insert(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef) "
                               "VALUES ($1, $2, 4, $3) RETURNING LogID"),

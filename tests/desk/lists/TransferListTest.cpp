@@ -104,15 +104,13 @@ protected:
 
 TEST_F(TransferList, EachQueryHoldsItsDaysAndBarcodesAddOpenTransfers)
 {
-    for (const auto &[label, days] : {std::pair{"d0", 0}, std::pair{"d7", 7},
-                                      std::pair{"d8", 8}, std::pair{"d30", 30},
-                                      std::pair{"d31", 31}, std::pair{"d365", 365},
-                                      std::pair{"d366", 366}})
+    for (const auto &[label, days] :
+         {std::pair{"d0", 0}, std::pair{"d7", 7}, std::pair{"d8", 8}, std::pair{"d30", 30},
+          std::pair{"d31", 31}, std::pair{"d365", 365}, std::pair{"d366", 366}})
         transfer(QString::fromLatin1(label), days);
     transfer(QStringLiteral("open100"), 100, QStringLiteral("5"), 0);
 
-    const std::set<QString> recent{"d0", "d7"}, month{"d8", "d30"},
-        year{"d31", "d365", "open100"};
+    const std::set<QString> recent{"d0", "d7"}, month{"d8", "d30"}, year{"d31", "d365", "open100"};
     for (const bool barcode : {false, true}) {
         SCOPED_TRACE(barcode ? "bar codes" : "no bar codes");
         frmSearch w(listServices(barcode));
@@ -197,8 +195,7 @@ TEST_F(TransferList, LinesHoldStateAndTheKeptWindowOpensTransfers)
     const QModelIndex freeLine = m.childRow(freeRow, 0);
     EXPECT_EQ(m.value(freeLine, QStringLiteral("Pallet")).toLong(), freePallet);
     EXPECT_EQ(m.value(freeLine, QStringLiteral("FROM LOG")).toString(), QStringLiteral("R-1"));
-    EXPECT_EQ(m.value(freeLine, QStringLiteral("ProductName")).toString(),
-              QStringLiteral("Beans"));
+    EXPECT_EQ(m.value(freeLine, QStringLiteral("ProductName")).toString(), QStringLiteral("Beans"));
 
     // A transfer row opens the transfer; so does one of its lines, with the transfer's key.
     for (const QModelIndex &row : {freeRow, freeLine}) {

@@ -58,7 +58,9 @@ LoginLogic::Services DeskTest::services()
     s.globals = &g;
     s.dialogs = &dialogs;
     s.revision = QStringLiteral("1.00.0000");
-    s.userFolder = [this](const QString &) { return db.configDir() + QStringLiteral("/userfolder"); };
+    s.userFolder = [this](const QString &) {
+        return db.configDir() + QStringLiteral("/userfolder");
+    };
     s.machineName = [] { return QStringLiteral("ws-front"); };
     s.hasPermission = [this](const QString &key) { return permissions.contains(key); };
     s.now = [this] { return now; };

@@ -72,8 +72,8 @@ TEST_F(LoginTest, RefusalsAndTheirMessages)
             warehouse = WarehouseChoice{1, QStringLiteral("Main")};
         EXPECT_EQ(signIn(QString::fromUtf8(r.user), QString::fromUtf8(r.password), warehouse),
                   r.result);
-        const QStringList expected = r.message ? QStringList{QString::fromUtf8(r.message)}
-                                               : QStringList{};
+        const QStringList expected =
+            r.message ? QStringList{QString::fromUtf8(r.message)} : QStringList{};
         EXPECT_EQ(dialogs.texts(), expected);
     }
     EXPECT_EQ(mainWindows, 0);
@@ -92,9 +92,9 @@ TEST_F(LoginTest, AGoodSignInSetsTheUserAndRunsItsJobs)
                                         "ProductCatID, Quantity) VALUES ($1, 5, 1, 0), "
                                         "($1, 6, 1, 2)"),
                          {qint64(logID)});
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblRecordLocks (TableName, UserName, KeyField1) VALUES "
-        "('tblOrder', 'ann', '12'), ('tblOrder', 'bob', '13')"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblRecordLocks (TableName, UserName, KeyField1) VALUES "
+                       "('tblOrder', 'ann', '12'), ('tblOrder', 'bob', '13')"));
     db.data_db().execute(QStringLiteral("INSERT INTO tblFollowUp (FollowUpUser, TransDate, "
                                         "Completed) VALUES ('ANN', '2024-03-04 17:00', 0)"));
 
@@ -116,9 +116,9 @@ TEST_F(LoginTest, AGoodSignInSetsTheUserAndRunsItsJobs)
     EXPECT_EQ(clientSetting("SysID"), QStringLiteral("1"));
 
     // The empty placement row went, the user's own lock too; another user's lock stays.
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblLogDetDet")).Fields(0)
-                  .toLong(),
-              1);
+    EXPECT_EQ(
+        db.data_db().query(QStringLiteral("SELECT count(*) FROM tblLogDetDet")).Fields(0).toLong(),
+        1);
     EXPECT_EQ(db.data_db()
                   .query(QStringLiteral("SELECT string_agg(UserName, ',') FROM tblRecordLocks"))
                   .Fields(0)
@@ -128,8 +128,8 @@ TEST_F(LoginTest, AGoodSignInSetsTheUserAndRunsItsJobs)
 
 TEST_F(LoginTest, AUserMadeInTheAdministrationProgramSignsInAndAnOldFormIsStoredAnew)
 {
-    console::UserLogic users({g.gSysServer.get(), g.gDataServer.get(), &dialogs,
-                              QStringLiteral("ann"), 1});
+    console::UserLogic users(
+        {g.gSysServer.get(), g.gDataServer.get(), &dialogs, QStringLiteral("ann"), 1});
     users.Form_Load();
     users.cmdAction_Click(2); // New User
     users.txtUserName = QStringLiteral("carl");
@@ -164,7 +164,8 @@ TEST_F(LoginTest, APasswordOlderThanTheRuleMustBeChanged)
         int lastChangeDaysAgo;
         Result result;
     };
-    const Row rows[] = {{1, 31, Result::Stay}, {1, 30, Result::SignedIn}, {0, 100, Result::SignedIn}};
+    const Row rows[] = {
+        {1, 31, Result::Stay}, {1, 30, Result::SignedIn}, {0, 100, Result::SignedIn}};
     for (const Row &r : rows) {
         SCOPED_TRACE(r.lastChangeDaysAgo);
         db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET RequirePasswordChange = $1, "

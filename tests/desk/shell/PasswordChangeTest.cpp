@@ -25,10 +25,10 @@ protected:
     {
         openServers();
         addUser(QStringLiteral("ann"), QStringLiteral("Secret1"), false, true);
-        db.sys_db().execute(QStringLiteral(
-            "UPDATE tblSystem1 SET PasswordMinChars = 6, PasswordSpecialChars = 1, "
-            "PasswordNumbers = 1, PasswordCaps = 1, RequirePasswordChange = 1, "
-            "PasswordChangeDays = 30"));
+        db.sys_db().execute(
+            QStringLiteral("UPDATE tblSystem1 SET PasswordMinChars = 6, PasswordSpecialChars = 1, "
+                           "PasswordNumbers = 1, PasswordCaps = 1, RequirePasswordChange = 1, "
+                           "PasswordChangeDays = 30"));
         db.sys_db().execute(QStringLiteral("UPDATE tblUser SET LastPasswordChange = "
                                            "'2023-01-01'"));
     }
@@ -57,8 +57,8 @@ TEST_F(PasswordChangeTest, RefusalsInTheRulesOrderChangeNothing)
     };
     using I = Dialogs::Icon;
     const Row rows[] = {
-        {"nobody", "Secret1", "Abc!12x", "Abc!12x",
-         "UserID not on file. See System Administrator!", I::Warning},
+        {"nobody", "Secret1", "Abc!12x", "Abc!12x", "UserID not on file. See System Administrator!",
+         I::Warning},
         {"ann", "secret1", "Abc!12x", "Abc!12x", "OLD Password is incorrect! Please try again.",
          I::Warning},
         // The length before the refused character, and before the confirmation.
@@ -78,10 +78,9 @@ TEST_F(PasswordChangeTest, RefusalsInTheRulesOrderChangeNothing)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.newPassword);
         dialogs.clear();
-        EXPECT_EQ(logic.confirmPasswordChange(QString::fromUtf8(r.user),
-                                              QString::fromUtf8(r.oldPassword),
-                                              QString::fromUtf8(r.newPassword),
-                                              QString::fromUtf8(r.confirmation), 1),
+        EXPECT_EQ(logic.confirmPasswordChange(
+                      QString::fromUtf8(r.user), QString::fromUtf8(r.oldPassword),
+                      QString::fromUtf8(r.newPassword), QString::fromUtf8(r.confirmation), 1),
                   Change::Refused);
         ASSERT_EQ(dialogs.shown().size(), 1);
         EXPECT_EQ(dialogs.shown().at(0).text, QString::fromUtf8(r.message));
@@ -98,8 +97,7 @@ TEST_F(PasswordChangeTest, AStoredChangeLetsTheUserSignIn)
 
     dialogs.clear();
     ASSERT_EQ(logic.confirmPasswordChange(QStringLiteral("ann"), QStringLiteral("Secret1"),
-                                          QStringLiteral("Abc!12x"), QStringLiteral("Abc!12x"),
-                                          1),
+                                          QStringLiteral("Abc!12x"), QStringLiteral("Abc!12x"), 1),
               Change::Changed);
     EXPECT_TRUE(dialogs.texts().isEmpty());
     const Recordset row = db.sys_db().query(QStringLiteral(

@@ -1,5 +1,5 @@
-#include "dataserver/PgConnection.h"
 #include "desk/shell/SignInJobs.h"
+#include "dataserver/PgConnection.h"
 #include "tests/desk/shell/DeskFixture.h"
 
 #include <QElapsedTimer>
@@ -20,8 +20,7 @@ protected:
                     const QString &machine = QStringLiteral("ws-front"))
     {
         return SignInJobs({g.gDataServer.get(), g.gSysServer.get(), &dialogs, user, machine,
-                           [this](const QString &key) { return permissions.contains(key); },
-                           now});
+                           [this](const QString &key) { return permissions.contains(key); }, now});
     }
 
     Recordset settingsRow()
@@ -141,7 +140,7 @@ protected:
         const QDate today = now.date();
         entry(d1, QStringLiteral("OWWPORTL1001"), today.addDays(-2), 50);
         entry(d3, QStringLiteral("OWWPORTL1001"), today.addDays(-1), 0);
-        entry(d2, QStringLiteral("1002"), today.addDays(-1), 20); // too short: nobody's
+        entry(d2, QStringLiteral("1002"), today.addDays(-1), 20);          // too short: nobody's
         entry(d1, QStringLiteral("OWWPORTL1001"), today.addDays(-10), 40); // before the week
     }
 
@@ -259,9 +258,9 @@ TEST_F(SignInJobsTest, EmptyPlacementsGoUnlessCommittedOrLocked)
 
 TEST_F(SignInJobsTest, LocksAreClearedForThisWorkstationOnly)
 {
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblRecordLocks (TableName, UserName, KeyField1) VALUES "
-        "('tblOrder', 'ann', '12'), ('tblOrder', 'bob', '13')"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblRecordLocks (TableName, UserName, KeyField1) VALUES "
+                       "('tblOrder', 'ann', '12'), ('tblOrder', 'bob', '13')"));
     auto locksOf = [this](const char *user) {
         return db.data_db()
             .query(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE UserName = $1"),
@@ -288,9 +287,9 @@ TEST_F(SignInJobsTest, LocksAreClearedForThisWorkstationOnly)
         QThread::msleep(20);
     EXPECT_EQ(locksOf("ann"), 0);
     EXPECT_EQ(locksOf("bob"), 1);
-    EXPECT_TRUE(SignInJobs::sessionName(QStringLiteral("ann"), QString(200, QLatin1Char('w')))
-                    .size()
-                <= 63);
+    EXPECT_TRUE(
+        SignInJobs::sessionName(QStringLiteral("ann"), QString(200, QLatin1Char('w'))).size()
+        <= 63);
 }
 
 } // namespace

@@ -65,8 +65,8 @@ QString longDate(int y, int m, int d)
 TEST_F(VersionCheckTest, VersionsCompareAsNumbers)
 {
     served = "1.9.0001\n2024-02-01\n";
-    EXPECT_EQ(check(shared),
-              QStringLiteral("You have the latest release, which is dated for ") + longDate(2024, 2, 1));
+    EXPECT_EQ(check(shared), QStringLiteral("You have the latest release, which is dated for ")
+                                 + longDate(2024, 2, 1));
     EXPECT_EQ(urls, QStringList{QStringLiteral("https://updates.example.org/files/Business/"
                                                "orvindaleversion.txt")});
 
@@ -85,9 +85,8 @@ TEST_F(VersionCheckTest, AnErrorPageNeverStandsInForTheVersionFile)
 {
     writeLocal("1.11.0049\n2024-01-15\n", QDateTime(QDate(2024, 3, 1), QTime(8, 0)));
     served = "<html><body>502 Bad Gateway</body></html>";
-    EXPECT_EQ(check(shared),
-              QStringLiteral("You have the latest release, which is dated for ")
-                  + longDate(2024, 1, 15));
+    EXPECT_EQ(check(shared), QStringLiteral("You have the latest release, which is dated for ")
+                                 + longDate(2024, 1, 15));
     EXPECT_EQ(urls.size(), 1);
 
     // Nothing to fall back on: the default text.

@@ -52,12 +52,12 @@ TEST(Updater, RefusesWhatIsNotTheNewClientAndKeepsTheOldOne)
     QDir().mkpath(dir.path() + QStringLiteral("/folder/quivdesk"));
 
     const QString cases[] = {
-        QString(),                                     // no shared folder set
-        QStringLiteral("quivdesk"),                    // relative: "" + "quivdesk"
-        dir.path() + QStringLiteral("/share/quivdesk"), // missing
-        dir.path() + QStringLiteral("/share/other"),    // another program
+        QString(),                                       // no shared folder set
+        QStringLiteral("quivdesk"),                      // relative: "" + "quivdesk"
+        dir.path() + QStringLiteral("/share/quivdesk"),  // missing
+        dir.path() + QStringLiteral("/share/other"),     // another program
         dir.path() + QStringLiteral("/folder/quivdesk"), // a folder
-        local,                                          // the program itself
+        local,                                           // the program itself
     };
     for (const QString &source : cases) {
         const quiv::updater::UpdateResult result = replaceProgram(source, local);

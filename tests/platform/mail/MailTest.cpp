@@ -27,8 +27,10 @@ TEST(MailMessage, UserTextCannotAddHeaders)
     m.textBody = QStringLiteral("Line one\r\n.\r\nLine three");
     const QByteArray data = buildMessage(m);
     EXPECT_EQ(headerOf(data, "From"), QStringLiteral("\"Food  Bcc: x@evil.org\" <me@bank.org>"));
-    EXPECT_EQ(headerOf(data, "To"),
-              QStringLiteral("\"Ann \"\"Boss\"\" Lee\" <ann@a.org>, bob@b.org, =?UTF-8?B?Wm/Dqw==?= <zoe@c.org>"));
+    EXPECT_EQ(
+        headerOf(data, "To"),
+        QStringLiteral(
+            "\"Ann \"\"Boss\"\" Lee\" <ann@a.org>, bob@b.org, =?UTF-8?B?Wm/Dqw==?= <zoe@c.org>"));
     EXPECT_EQ(headerOf(data, "Subject"), QStringLiteral("Order 5 X-Injected: yes"));
     EXPECT_EQ(headerOf(data, "X-Injected"), QString());
     EXPECT_EQ(headerOf(data, "Bcc"), QString());
@@ -44,7 +46,8 @@ TEST(MailMessage, UserTextCannotAddHeaders)
 TEST(DefaultMailClient, EveryValueIsAnArgumentOfItsOwn)
 {
     EXPECT_EQ(composeMailArguments({QStringLiteral("a@b.org"), QStringLiteral("--help")},
-                                   QStringLiteral("Hi\nthere"), {}, {QStringLiteral("/tmp/a b.pdf")}),
+                                   QStringLiteral("Hi\nthere"), {},
+                                   {QStringLiteral("/tmp/a b.pdf")}),
               (QStringList{"--utf8", "--subject", "Hi there", "--attach", "/tmp/a b.pdf", "--to",
                            "a@b.org", "--to", "--help"}));
 }
@@ -100,11 +103,12 @@ TEST(Smtp, ImplicitTls)
     const int port = probe.serverPort();
     probe.close();
     QProcess socat;
-    socat.start(QStringLiteral("socat"),
-                {QStringLiteral("OPENSSL-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,cert=%2,key=%3,verify=0")
-                     .arg(port)
-                     .arg(cert, key),
-                 QStringLiteral("TCP:127.0.0.1:%1").arg(sink.port())});
+    socat.start(
+        QStringLiteral("socat"),
+        {QStringLiteral("OPENSSL-LISTEN:%1,bind=127.0.0.1,reuseaddr,fork,cert=%2,key=%3,verify=0")
+             .arg(port)
+             .arg(cert, key),
+         QStringLiteral("TCP:127.0.0.1:%1").arg(sink.port())});
     ASSERT_TRUE(socat.waitForStarted());
     bool up = false;
     for (int i = 0; i < 100 && !up; ++i) {

@@ -34,7 +34,8 @@ TEST(SelectionFormula, BecomesAWhereCondition)
         {"  ", ""},
     };
     for (const Row &r : rows)
-        EXPECT_EQ(formulaToSql(QString::fromUtf8(r.formula)), QString::fromUtf8(r.sql)) << r.formula;
+        EXPECT_EQ(formulaToSql(QString::fromUtf8(r.formula)), QString::fromUtf8(r.sql))
+            << r.formula;
 }
 
 TEST(SelectionFormula, AnythingElseIsRefused)
@@ -66,8 +67,9 @@ TEST(SelectionFormula, AnythingElseIsRefused)
         }
     }
     // A table the report does not read.
-    EXPECT_THROW(formulaToSql(QStringLiteral("{tblUser.UserName} = 'x'"), {QStringLiteral("tblLog")}),
-                 ReportError);
+    EXPECT_THROW(
+        formulaToSql(QStringLiteral("{tblUser.UserName} = 'x'"), {QStringLiteral("tblLog")}),
+        ReportError);
     EXPECT_EQ(formulaToSql(QStringLiteral("{TBLLOG.LogID} = 1"), {QStringLiteral("tblLog")}),
               QStringLiteral("TBLLOG.LogID = 1"));
 }

@@ -66,7 +66,8 @@ INSERT INTO tblLog VALUES (11, 'R-11', 0, '2024-03-04', 1, 10.5), (12, 'R-12', 0
         c.run();
         QFile f(dir.path() + QStringLiteral("/out.csv"));
         EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        QStringList lines =
+            QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         EXPECT_EQ(lines.value(0), QStringLiteral("Receipt,Date,Weight"));
         lines.removeFirst();
         return lines;
@@ -100,7 +101,8 @@ TEST_F(ReportRun, SelectionFormulaPicksTheRows)
             EXPECT_EQ(e.number(), ReportError::BadFormula);
         }
     }
-    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblLog")).Fields(0).toLong(), 4);
+    EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT count(*) FROM tblLog")).Fields(0).toLong(),
+              4);
 }
 
 TEST_F(ReportRun, OutputsAndRefusals)

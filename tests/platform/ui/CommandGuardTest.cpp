@@ -1,6 +1,6 @@
+#include "platform/ui/CommandGuard.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/BusyCursor.h"
-#include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
 #include <QScopeGuard>
@@ -18,8 +18,8 @@ struct Case
 {
     const char *name;
     std::function<void()> command;
-    bool ends;            // the command ends normally
-    const char *message;  // what the message says, when there is one
+    bool ends;           // the command ends normally
+    const char *message; // what the message says, when there is one
 };
 
 } // namespace
@@ -31,9 +31,18 @@ TEST(CommandGuard, AnEscapedExceptionBecomesOneMessageAndOneJournalLine)
     const auto restoreSink = qScopeGuard([] { ui::setJournalSink({}); });
 
     const Case cases[] = {
-        {"mnuFine", [] { ui::showHourglass(); ui::restorePointer(); }, true, nullptr},
-        {"mnuRuntime", [] { ui::showHourglass(); throw std::runtime_error("disk full"); }, false,
-         "disk full"},
+        {"mnuFine",
+         [] {
+             ui::showHourglass();
+             ui::restorePointer();
+         },
+         true, nullptr},
+        {"mnuRuntime",
+         [] {
+             ui::showHourglass();
+             throw std::runtime_error("disk full");
+         },
+         false, "disk full"},
         {"cmdAction_0", [] { throw 42; }, false, "An unexpected failure stopped the command."},
     };
     for (const Case &c : cases) {
@@ -74,8 +83,8 @@ TEST(CommandGuard, GuardedSlotsRunTheirCommandThroughTheGuard)
     slot();
     slot();
     EXPECT_EQ(runs, 2);
-    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("no table"),
-                                            QStringLiteral("no table")}));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("no table"), QStringLiteral("no table")}));
 }
 
 TEST(BusyCursor, TheHourglassStepsAsideForAMessage)

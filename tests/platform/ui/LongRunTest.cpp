@@ -1,5 +1,5 @@
-#include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/ui/LongRun.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QProgressDialog>
