@@ -12,6 +12,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/UpdateLock.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -35,24 +36,9 @@ constexpr int kTwipsPerPixel = 15;
 constexpr int kConnectTimeout = 15;
 
 // Drawing of the main window stops while a list is rebound.
-class UpdateLock
+struct UpdateLock : ui::UpdateLock
 {
-public:
-    UpdateLock() : m_window(g().mainWindow)
-    {
-        if (m_window && m_window->updatesEnabled())
-            m_window->setUpdatesEnabled(false);
-        else
-            m_window = nullptr;
-    }
-    ~UpdateLock()
-    {
-        if (m_window)
-            m_window->setUpdatesEnabled(true);
-    }
-
-private:
-    QPointer<QMainWindow> m_window;
+    UpdateLock() : ui::UpdateLock(g().mainWindow) {}
 };
 
 } // namespace
