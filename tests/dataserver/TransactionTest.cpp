@@ -195,7 +195,9 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
     t.join();
     if (failure)
         std::rethrow_exception(failure);
-    EXPECT_EQ(runs.load(), 3); // two operations, one of them run twice
+    // Two operations, at least one run again; the rerun can meet the other once more and be run a
+    // third time, but each operation commits exactly once.
+    EXPECT_GE(runs.load(), 3);
     EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT sum(Qty) FROM tblT")).Fields(0).toLong(),
               4);
 }
