@@ -1,4 +1,6 @@
 #include "desk/common/Access.h"
+#include "desk/common/Export.h"
+#include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -9,7 +11,11 @@
 #include "desk/shell/frmLogin.h"
 #include "desk/shell/frmMain.h"
 #include "desk/shell/frmSplash.h"
+#include "grid/GridView.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/Settings.h"
 #include "platform/startup/ProgramEnd.h"
+#include "platform/startup/ProgramVersion.h"
 #include "platform/startup/SingleInstance.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/GuardedApplication.h"
@@ -30,8 +36,49 @@ bool hasPermission(const QString &key)
 
 void showMainWindow()
 {
-    auto *main = new frmMain(g());
+    Globals &gl = g();
+    frmMain::Services s;
+    s.globals = &gl;
+    MainLogic::Services &l = s.logic;
+    l.data = gl.gDataServer.get();
+    l.sys = gl.gSysServer.get();
+    l.dialogs = &dialogs();
+    l.programTitle = kProgramTitle;
+    l.userName = gl.gUserName;
+    l.sysID = gl.gSysID;
+    l.warehouseID = gl.gWarehouseID;
+    l.warehouseName = gl.gWarehouseName;
+    l.connectData = gl.gConnectData;
+    l.reportsPath = gl.gReportsPath;
+    l.serverName = gl.gServerName;
+    l.userFolder = [] { return common::Get_UserFolder(g().gUserName); };
+    l.autoVoidRunning = [] { return g().gAutoVoidRunning; };
+    // The current warehouse's printers, asked tag type by tag type.
+    l.setBCPrinters = [] { common::Get_BCPrinter(common::fromGlobals()); };
+    l.setDefaultWarehouse = [] {
+        common::Services services = common::fromGlobals();
+        common::Set_DefaultWarehouse(services);
+    };
+    l.supportSite = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                         QStringLiteral("SupportURL"));
+    s.hasPermission = &hasPermission;
+    s.getBCPrinter = [] { common::Get_BCPrinter(common::fromGlobals()); };
+    s.exportToExcel = [](grid::GridView &grid) {
+        common::Export_ToExcel(common::fromGlobals(), grid);
+    };
+    s.setReportComponent = &common::setReportComponent;
+    s.helpCommand = settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                         QStringLiteral("HelpCommand"));
+    s.programDir = paths::programDir();
+    s.versionText = QStringLiteral("Ver ") + programVersion();
+
+    auto *main = new frmMain(std::move(s));
     main->setAttribute(Qt::WA_DeleteOnClose);
+    if (!main->Form_Load()) {
+        delete main;
+        endProgram(1);
+        return;
+    }
     main->show();
 }
 

@@ -90,9 +90,11 @@ SearchServices searchServicesFromGlobals()
     SearchServices s;
     static_cast<common::Services &>(s) = common::fromGlobals();
     s.status = [](const QString &text) {
-        if (QMainWindow *w = g().mainWindow)
-            w->statusBar()->showMessage(text);
+        if (g().setStatusText)
+            g().setStatusText(text);
     };
+    // Entry forms go into the main window's area, the modal ones too: they hold the list's row.
+    s.showForm = [](QWidget *form, bool) { FormRegistry::instance().host(form); };
     s.selectedID = [](long key) { g().gSelectedID = key; };
     if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
         try {

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <memory>
 
 class QMainWindow;
@@ -44,7 +46,13 @@ struct Globals
     QString gSelectedCodeID;
     QString gInteropFilter;
 
+    // The main window's code lists (Adodc1): row sources of the agency and donor forms' combo
+    // boxes, read once when it loads.
+    std::array<Recordset, 16> Adodc1;
+
     QMainWindow *mainWindow = nullptr;
+    // The main window's status pane "Status"; unset before the main window exists.
+    std::function<void(const QString &text)> setStatusText;
 };
 
 Globals &g();
