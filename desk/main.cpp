@@ -46,10 +46,6 @@ void showMainWindow()
     l.programTitle = kProgramTitle;
     l.userName = gl.gUserName;
     l.sysID = gl.gSysID;
-    l.warehouseID = gl.gWarehouseID;
-    l.warehouseName = gl.gWarehouseName;
-    l.connectData = gl.gConnectData;
-    l.reportsPath = gl.gReportsPath;
     l.serverName = gl.gServerName;
     l.userFolder = [] { return common::Get_UserFolder(g().gUserName); };
     l.autoVoidRunning = [] { return g().gAutoVoidRunning; };

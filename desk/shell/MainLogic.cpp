@@ -134,12 +134,15 @@ QList<long> MainLogic::repairPaymentSums() const
     try {
         m_s.data->GetRst_Static(
             QStringLiteral("SELECT tblOrder.OrderID, tblOrder.OrderRef, tblOrder.SumPayments, "
-                           "SUM(tblOrderPayments.Amount + tblOrderPayments.Discount) AS SumAmount "
+                           "SUM(COALESCE(tblOrderPayments.Amount, 0) + "
+                           "COALESCE(tblOrderPayments.Discount, 0)) "
+                           "AS SumAmount "
                            "FROM tblOrder INNER JOIN tblOrderPayments "
                            "ON tblOrder.OrderID = tblOrderPayments.OrderID "
                            "GROUP BY tblOrder.OrderID, tblOrder.OrderRef, tblOrder.SumPayments "
                            "HAVING tblOrder.SumPayments IS DISTINCT FROM "
-                           "SUM(tblOrderPayments.Amount + tblOrderPayments.Discount)"),
+                           "SUM(COALESCE(tblOrderPayments.Amount, 0) + "
+                           "COALESCE(tblOrderPayments.Discount, 0))"),
             rs);
     } catch (const DataServerError &) {
         return repaired;
@@ -335,7 +338,7 @@ void MainLogic::DeleteUGDs() const
                  Dialogs::Icon::Information);
 }
 
-void MainLogic::SetBCPrinters() const
+void MainLogic::SetBCPrinters(long warehouseID) const
 {
     if (!dlg().askYesNo(QStringLiteral("Do you want to set default Bar Code printers?")))
         return;
@@ -343,7 +346,7 @@ void MainLogic::SetBCPrinters() const
     // printers alone, and the choices made in other warehouses stay.
     m_s.data->connection().execute(
         QStringLiteral("DELETE FROM tblUserXBCPrinter WHERE UserName = $1 AND WarehouseID = $2"),
-        {m_s.userName, qint64(m_s.warehouseID)});
+        {m_s.userName, qint64(warehouseID)});
     if (m_s.setBCPrinters)
         m_s.setBCPrinters();
     dlg().inform(QStringLiteral("Default Bar-Code Printers have been set."), {},

@@ -56,10 +56,6 @@ public:
         QString programTitle = QStringLiteral("quivdesk");
         QString userName;
         long sysID = 1;
-        long warehouseID = 0;
-        QString warehouseName;
-        QString connectData;
-        QString reportsPath;
         QString serverName;
         // The user's folder (report copies, layout files); empty: none.
         std::function<QString()> userFolder;
@@ -112,7 +108,9 @@ public:
     void HelpSetKeyDelay() const;
     void HelpInstallHelp() const;
     void DeleteUGDs() const;
-    void SetBCPrinters() const;
+    // Replaces the user's label printers of the warehouse (the current one: it may have changed
+    // since the window loaded).
+    void SetBCPrinters(long warehouseID) const;
     void SetWarehouse() const;
     bool askNewGeneralLedgerCopy() const;
     QString supportPage() const;

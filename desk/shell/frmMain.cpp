@@ -584,7 +584,7 @@ void frmMain::Menu_Action(const QString &key)
     } else if (key == QLatin1String("DeleteUGDs")) {
         m_logic.DeleteUGDs();
     } else if (key == QLatin1String("SetBCPrinters")) {
-        m_logic.SetBCPrinters();
+        m_logic.SetBCPrinters(gl().gWarehouseID);
     } else if (key == QLatin1String("SetWarehouse")) {
         m_logic.SetWarehouse();
     } else if (const QString find = findCommandOf(key); !find.isEmpty()) {

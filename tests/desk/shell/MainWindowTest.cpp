@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -71,9 +72,6 @@ protected:
         s.dialogs = &dialogs;
         s.userName = g.gUserName;
         s.sysID = 1;
-        s.warehouseID = g.gWarehouseID;
-        s.warehouseName = g.gWarehouseName;
-        s.connectData = g.gConnectData;
         s.userFolder = [this] { return userFolder(); };
         s.autoVoidRunning = [this] { return g.gAutoVoidRunning; };
         s.setBCPrinters = [this] { ++printerQuestions; };
@@ -256,6 +254,34 @@ TEST_F(MainWindowTest, ClosingIsRefusedWhileExpiredOrdersAreVoided)
     EXPECT_EQ(g.gDataServer, nullptr);
 }
 
+TEST_F(MainWindowTest, LoadRepairsPaymentSumsAndRestoresWhatIsStored)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblOrder (OrderID, OrderType, AgencyID, WarehouseID, SumPayments) VALUES "
+        "(1, 'Order', 1, 1, 0), (2, 'Order', 1, 1, 10), (3, 'Order', 1, 1, 0);"
+        "INSERT INTO tblOrderPayments (OrderID, Amount, Discount) VALUES "
+        "(1, 25, 5), (2, 10, NULL)"));
+    EXPECT_EQ(MainLogic(logicServices()).repairPaymentSums(), QList<long>{1});
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT SumPayments FROM tblOrder WHERE OrderID = 1"))
+                  .Fields(0)
+                  .toDouble(),
+              30.0);
+
+    // A key that is not a number leaves that one value as designed.
+    settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                          QStringLiteral("MainLeft"), QStringLiteral("abc"));
+    settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                          QStringLiteral("MainWidth"), QStringLiteral("12000"));
+    QFile(userFolder() + QStringLiteral("/old.rpt")).open(QIODevice::WriteOnly);
+    g.gConnectData += QStringLiteral(";TESTDATA");
+    auto w = mainWindow();
+    EXPECT_EQ(w->geometry().left(), 11);
+    EXPECT_EQ(w->geometry().width(), 800);
+    EXPECT_FALSE(QFile::exists(userFolder() + QStringLiteral("/old.rpt")));
+    EXPECT_EQ(w->mdiArea->background().color(), QColor(Qt::yellow));
+}
+
 TEST_F(MainWindowTest, SetBarCodePrintersReplacesOnlyTheCurrentWarehousesRows)
 {
     db.data_db().execute(QStringLiteral(
@@ -264,7 +290,7 @@ TEST_F(MainWindowTest, SetBarCodePrintersReplacesOnlyTheCurrentWarehousesRows)
         "('bob', 1, 'PalletTag', 'q3')"));
     MainLogic logic(logicServices());
     dialogs.queueYes();
-    logic.SetBCPrinters();
+    logic.SetBCPrinters(1);
     EXPECT_EQ(printerQuestions, 1);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Default Bar-Code Printers have been set.")));
     const Recordset left = db.data_db().query(
