@@ -450,6 +450,29 @@ void frmMain::addEntries(QMenu *menu, const QList<MenuEntry> &entries)
     }
 }
 
+void frmMain::Refresh_QueryMenu(const QString &group)
+{
+    QMenu *band = m_menus.value(QStringLiteral("mnuQuery") + group);
+    if (!band)
+        return;
+    QAction *editEntry = nullptr;
+    for (QAction *a : band->actions()) {
+        const QString key = a->objectName();
+        if (key.startsWith(QLatin1String("mnuQueryEdit")))
+            editEntry = a;
+        else if (key.startsWith(QLatin1String("mnuQuery"))) {
+            band->removeAction(a);
+            m_actions.remove(key);
+            a->deleteLater();
+        }
+    }
+    for (const MenuEntry &q : m_logic.userQueries(group, {})) {
+        QAction *a = makeTool(q.key, q.caption);
+        a->setEnabled(commandAvailable(q.key));
+        band->insertAction(editEntry, a);
+    }
+}
+
 bool frmMain::isStandardKey(const QString &key)
 {
     static const QSet<QString> more = {QStringLiteral("ViewMenuMap"), QStringLiteral("CopyToExcel"),

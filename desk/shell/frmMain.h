@@ -69,6 +69,9 @@ public:
     void Menu_Action(const QString &key);
     // The keys Menu_Action runs itself (some greyed while they have nothing to do).
     static bool isStandardKey(const QString &key);
+    // Lists a query group's saved queries again (after the user added, changed or deleted one),
+    // before the group's edit entry in the band "mnuQuery" + group.
+    void Refresh_QueryMenu(const QString &group);
     // Whether a key's menu entry does something now; a key with no command is greyed.
     bool commandAvailable(const QString &key) const;
     // The shared context menu for a context (the list key); it is wired through contextMenu.

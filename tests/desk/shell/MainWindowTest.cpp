@@ -153,6 +153,17 @@ TEST_F(MainWindowTest, QueryGroupsListOwnAndPublicQueriesBeforeTheEditEntry)
     EXPECT_EQ(keysOf(group.entries),
               (QStringList{"mnuQuery41", "mnuQuery43", "mnuQueryEditDonor"}));
     EXPECT_EQ(group.entries[1].menuID, QStringLiteral("5192"));
+
+    // A query saved later shows once the group is listed again.
+    auto w = mainWindow();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblUserQuery (UserQueryID, UserName, "
+                                        "QueryTemplateID, UsersQueryName) VALUES (44, 'ann', "
+                                        "900, 'New')"));
+    w->Refresh_QueryMenu(QStringLiteral("Donor"));
+    QStringList band;
+    for (QAction *a : w->band(QStringLiteral("mnuQueryDonor"))->actions())
+        band.append(a->objectName());
+    EXPECT_EQ(band, (QStringList{"mnuQuery41", "mnuQuery43", "mnuQuery44", "mnuQueryEditDonor"}));
 }
 
 TEST_F(MainWindowTest, BarSettingsFromTheRegistry)
