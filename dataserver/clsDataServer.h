@@ -296,6 +296,41 @@ public:
                             const QString &strComment, const QString &strUser, long &lngQuantity,
                             double &dblWeight);
 
+    // Receipt writers for code without a receipt form (pre-receipts, imports, food drives). Both
+    // raise with the source "QUIVDataServer" and then leave nothing written.
+    //
+    // "AddNew" inserts a receipt header and returns its key. An empty strRef takes the next
+    // "RECEIPT" reference, and the donor's city, delivery method, receipt type and donation type
+    // replace the four passed. Any other mode updates the header intLogID (no reference drawn,
+    // no donor defaults) and returns its key, 0 when there is none. dblAPFreight is not
+    // written; an invalid dateExpectedDate leaves ExpectedDate Null.
+    double Data_tblLog(const QString &strEditMode, long intLogID, long intWarehouseID,
+                       const QString &strRef, long intDonorID, const QString &strLogType,
+                       const QDateTime &dateLogDate, const QString &strDeliveryStatus,
+                       const QString &strDeliveryMethod, const QString &strDeliveredBy,
+                       long intReceiptTypeID, long intFromOffSite, const QString &strOriginCity,
+                       const QString &strDonationType, double dblTotalPounds,
+                       double dblTotalFreight, const QString &strSecHarvNo,
+                       const QString &strComment, const QString &strInternalLogRef,
+                       const QString &strEnteredBy, double dblAPFreight,
+                       const QString &strEntryOrigin, const Variant &booRetailPUD,
+                       const QDateTime &dateExpectedDate = {});
+    // "AddNew" inserts a receipt line with its donor value per pound (a product of a category
+    // not purchased takes its default donor value) and, unless strLogType is "PO", puts the
+    // received quantity, rounded half to even, into stock as one placement row. Any other mode
+    // updates the line (no placement rows) and raises when there is none. The caller recomputes
+    // the line's sums. Returns 0.
+    short Data_tblLogDet(const QString &strEditMode, const QString &strLogType, long lngWarehouseID,
+                         long lngLogID, long intProductID, long intProductCatID,
+                         double dblQuantityRequested, double dblQuantityReceived, double dblWeight,
+                         const QString &strSpecialCode, double dblDonorValue,
+                         const QString &strProductCondition, long intPublishFlag, long intOnHold,
+                         const QDateTime &dateReceivedDate, long intPrintPalletTag,
+                         double dblUnitCost, long intUseOverrideSell, double dblOverrideSellPrice,
+                         long intPallets, long intAgencyLimit, const QString &strLogDetRef,
+                         long intA2HProdCatID, const QString &strDonorValueSource,
+                         double dblTemperature, const QDateTime &dateExpireDate = {});
+
     // ---- end of stock
 
     // The open business connection; raises when there is none. Multi-statement operations run in
