@@ -4,6 +4,7 @@
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
+#include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <QMap>
@@ -257,13 +258,13 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
                   "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, UserName, PalletID, "
                   "AdjWeight, SumServiceFee, SumPurchaseCost) "
                   "SELECT t.LogDetDetID, t.LogID, t.ProductID, t.ProductCatID, t.WarehouseID, "
-                  "t.DonorValue, %1, %2, 0, 'Adjust Weight on Commit', '', '', 0, 0, '**AOC**', "
+                  "t.DonorValue, %1, %2, 0, 'Adjust Weight on Commit', '', '', 0, 0, %3, "
                   "'System', t.PalletID, t.Quantity * %1 - t.Quantity * t.Weight, 0, 0 "
                   "FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID "
                   "JOIN tblLog g ON g.LogID = t.LogID WHERE t.Take = t.Quantity "
                   "AND t.Quantity * %1 <> t.Quantity * t.Weight "
                   "AND g.LogType IS DISTINCT FROM 'PreReceipt' RETURNING 1)")
-                  .arg(unitWeight, now)
+                  .arg(unitWeight, now, sql::text(adjreason::kAdjustOnCommit))
             : QString();
 
     const QString statement =

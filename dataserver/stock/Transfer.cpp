@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
+#include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <algorithm>
@@ -174,12 +175,12 @@ void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSE
             long outQty = -moved;
             double outWeight = -movedWeight;
             if (!Master_Inv_Adj(lngFromWHSEID, lngProductID, lngProductCatID, outLog, fromLocation,
-                                lngPalletID, strUserName, QStringLiteral("**Out**"),
+                                lngPalletID, strUserName, adjreason::kTransferOut,
                                 QStringLiteral("Transfer to ") + strToWHSEName, outQty, outWeight,
                                 failure, nowLocal()))
                 throw transferFailed(failure);
             if (!Master_Inv_Adj(lngToWHSEID, lngProductID, lngProductCatID, twinLog, toLocation,
-                                targetPallet, strUserName, QStringLiteral("**In**"),
+                                targetPallet, strUserName, adjreason::kTransferIn,
                                 QStringLiteral("Transfer From ") + strFromWHSEName, moved,
                                 movedWeight, failure, nowLocal()))
                 throw transferFailed(failure);
