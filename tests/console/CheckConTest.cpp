@@ -1,5 +1,5 @@
-#include "console/CheckConLogic.h"
-#include "console/frmCheckCon.h"
+#include "console/shell/CheckConLogic.h"
+#include "console/shell/frmCheckCon.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "tests/console/ShellFixture.h"

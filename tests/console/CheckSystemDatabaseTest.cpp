@@ -1,6 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/modConnect.h"
+#include "console/startup/modConnect.h"
 
 namespace quiv::test {
 namespace {

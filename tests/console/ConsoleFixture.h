@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/Globals.h"
-#include "console/modMain.h"
+#include "console/startup/Globals.h"
+#include "console/startup/modMain.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/TestDatabase.h"
 

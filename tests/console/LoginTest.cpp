@@ -1,6 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/frmLogin.h"
+#include "console/startup/frmLogin.h"
 #include "dataserver/PasswordHash.h"
 #include "platform/settings/Settings.h"
 

@@ -1,7 +1,7 @@
-#include "console/MenuGroupLogic.h"
-#include "console/MenuLogic.h"
-#include "console/frmMenu.h"
-#include "console/frmMenuGroup.h"
+#include "console/users/MenuGroupLogic.h"
+#include "console/users/MenuLogic.h"
+#include "console/users/frmMenu.h"
+#include "console/users/frmMenuGroup.h"
 #include "tests/console/AdminFixture.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/modMisc.h"
+#include "console/maintenance/modMisc.h"
 
 #include <QFile>
 

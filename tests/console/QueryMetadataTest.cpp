@@ -1,4 +1,4 @@
-#include "console/modUpdateDemo.h"
+#include "console/upgrade/modUpdateDemo.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "console/EntryForm.h"
-#include "console/frmSearch.h"
+#include "console/shell/EntryForm.h"
+#include "console/shell/frmSearch.h"
 #include "dataserver/DataServerError.h"
 #include "grid/GridView.h"
 #include "tests/console/ShellFixture.h"

@@ -1,4 +1,4 @@
-#include "console/modSideViews.h"
+#include "console/upgrade/modSideViews.h"
 #include "dataserver/SqlLiteral.h"
 #include "tests/fixtures/TestDatabase.h"
 

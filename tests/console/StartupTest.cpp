@@ -1,7 +1,7 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/frmLogin.h"
-#include "console/modConnect.h"
+#include "console/startup/frmLogin.h"
+#include "console/startup/modConnect.h"
 #include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 

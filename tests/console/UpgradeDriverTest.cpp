@@ -1,6 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/modUpgrades.h"
+#include "console/upgrade/modUpgrades.h"
 #include "dataserver/DataServerError.h"
 
 namespace quiv::test {

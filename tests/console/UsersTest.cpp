@@ -1,8 +1,8 @@
-#include "console/Globals.h"
-#include "console/UserLogic.h"
-#include "console/frmMain.h"
-#include "console/frmMenu.h"
-#include "console/frmUser.h"
+#include "console/shell/frmMain.h"
+#include "console/startup/Globals.h"
+#include "console/users/UserLogic.h"
+#include "console/users/frmMenu.h"
+#include "console/users/frmUser.h"
 #include "dataserver/PasswordHash.h"
 #include "tests/console/AdminFixture.h"
 

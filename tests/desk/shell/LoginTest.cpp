@@ -1,4 +1,4 @@
-#include "console/UserLogic.h"
+#include "console/users/UserLogic.h"
 #include "dataserver/PasswordHash.h"
 #include "desk/shell/LoginLogic.h"
 #include "platform/settings/Settings.h"

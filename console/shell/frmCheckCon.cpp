@@ -1,0 +1,192 @@
+#include "console/shell/frmCheckCon.h"
+
+#include "console/shell/frmMain.h"
+#include "console/shell/frmSearch.h"
+#include "console/startup/Globals.h"
+#include "console/startup/modConnect.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quiv::console {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+CheckConLogic::Services programServices()
+{
+    CheckConLogic::Services s;
+    s.sys = g().gSysServer.get();
+    s.connectSys = g().gConnectSys;
+    s.userName = g().gUserName;
+    s.sysID = g().gSysID;
+    s.checkSystemDatabase = [] { CheckSystemDatabase(g().gConnectSys); };
+    return s;
+}
+
+} // namespace
+
+frmCheckCon::frmCheckCon(QWidget *parent) : frmCheckCon(programServices(), parent) {}
+
+frmCheckCon::frmCheckCon(CheckConLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmCheckCon"));
+    setWindowTitle(m_logic.caption());
+    build();
+    m_logic.focusBox = [this](int i) {
+        if (i >= 0 && i < CheckConLogic::kTexts && txtFields[i])
+            txtFields[i]->setFocus();
+    };
+}
+
+void frmCheckCon::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *coolBar = new QToolBar(this);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    cmdAction[0] = coolBar->addAction(QStringLiteral("Save and Close"));
+    cmdAction[1] = coolBar->addAction(QStringLiteral("Check Connection"));
+    for (int i = 0; i < 2; ++i) {
+        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
+    }
+    layout->addWidget(coolBar);
+
+    auto *body = new QWidget(this);
+    auto *form = new QFormLayout(body);
+    form->setContentsMargins(8, 4, 8, 8);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+    auto heading = [&](const QString &text) {
+        auto *l = new QLabel(text, body);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        form->addRow(l);
+    };
+    auto text = [&](int i) {
+        auto *e = new QLineEdit(body);
+        e->setObjectName(QStringLiteral("txtFields_%1").arg(i));
+        connect(e, &QLineEdit::textEdited, this,
+                [this, i](const QString &t) { m_logic.textEdited(i, t); });
+        txtFields[i] = e;
+        form->addRow(QString::fromLatin1(CheckConLogic::kTextLabels[i]), e);
+    };
+    auto check = [&](int i, const QString &caption) {
+        auto *c = new QCheckBox(caption, body);
+        c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
+        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+            m_logic.checkClicked(i, on);
+            displayChecks();
+        });
+        chkFields[i] = c;
+        form->addRow(QString(), c);
+    };
+
+    heading(QStringLiteral("Server"));
+    for (int i : {0, 1, 2})
+        text(i);
+    heading(QStringLiteral("Client"));
+    for (int i : {8, 7, 3, 9, 10, 4, 5, 6})
+        text(i);
+    check(0, QStringLiteral("Inactive"));
+    heading(QStringLiteral("Passwords"));
+    text(11);
+    text(13);
+    check(1, QStringLiteral("Require Password Change"));
+    for (int i : {14, 15, 12})
+        text(i);
+    form->setRowVisible(txtFields[4], false);
+    layout->addWidget(body, 1);
+}
+
+void frmCheckCon::display()
+{
+    for (int i = 0; i < CheckConLogic::kTexts; ++i)
+        txtFields[i]->setText(CheckConLogic::displayText(i, m_logic.text(i)));
+    displayChecks();
+    setWindowTitle(m_logic.caption());
+}
+
+void frmCheckCon::displayChecks()
+{
+    for (int i = 0; i < CheckConLogic::kChecks; ++i)
+        chkFields[i]->setChecked(m_logic.check(i));
+}
+
+void frmCheckCon::setPassParent(frmSearch *parent) { m_passParent = parent; }
+
+bool frmCheckCon::Pop_frmForm()
+{
+    const bool ok = m_logic.Pop_frmForm();
+    display();
+    ui::restorePointer();
+    return ok;
+}
+
+void frmCheckCon::showForm()
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
+    frame->setMinimumSize(8190 / kTwipsPerPixel, 7000 / kTwipsPerPixel);
+    if (!m_placed) {
+        m_placed = true;
+        if (!frame->isMaximized()) {
+            frame->move(0, 0);
+            frame->resize(qMax(7620 / kTwipsPerPixel, frame->sizeHint().width()),
+                          qMax(5985 / kTwipsPerPixel, frame->sizeHint().height()));
+        }
+    }
+    show();
+    if (frame->isMinimized())
+        frame->showNormal();
+    else
+        frame->show();
+    frame->raise();
+    if (sub && sub->mdiArea())
+        sub->mdiArea()->setActiveSubWindow(sub);
+}
+
+void frmCheckCon::cmdAction_Click(int index)
+{
+    if (index == 0) {
+        m_logic.SaveConnection();
+        displayChecks();
+        if (m_logic.focusField() >= 0)
+            txtFields[m_logic.focusField()]->setFocus();
+        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (sub)
+            sub->close();
+        else
+            close();
+    } else if (index == 1) {
+        m_logic.CheckConnection(false);
+    }
+}
+
+void frmCheckCon::closeEvent(QCloseEvent *event)
+{
+    if (!m_logic.queryUnload()) {
+        displayChecks();
+        if (m_logic.focusField() >= 0)
+            txtFields[m_logic.focusField()]->setFocus();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace quiv::console

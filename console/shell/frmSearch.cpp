@@ -1,0 +1,463 @@
+#include "console/shell/frmSearch.h"
+
+#include "console/shell/EntryForm.h"
+#include "console/startup/Globals.h"
+#include "console/startup/modMain.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
+#include "platform/ui/UpdateLock.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace quiv::console {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+// Seconds a list waits for its connection, as the data control did.
+constexpr int kConnectTimeout = 15;
+
+// Drawing of the main window stops while a list is rebound.
+struct UpdateLock : ui::UpdateLock
+{
+    UpdateLock() : ui::UpdateLock(g().mainWindow) {}
+};
+
+// A user name as one folder name: no separators, no "." or "..".
+QString folderName(const QString &name)
+{
+    QString s = name;
+    for (QChar &c : s)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
+            c = QLatin1Char('_');
+    if (s == QLatin1String(".") || s == QLatin1String(".."))
+        s = QStringLiteral("_");
+    return s;
+}
+
+grid::DisplayFormat dataFilterFormat(Recordset::FieldKind kind, const QString &key)
+{
+    if (kind == Recordset::FieldKind::Currency)
+        return grid::DisplayFormat::Currency;
+    if (kind == Recordset::FieldKind::Boolean)
+        return grid::DisplayFormat::Plain;
+    if (kind == Recordset::FieldKind::Date
+        || key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+        return grid::DisplayFormat::Date;
+    return grid::DisplayFormat::Plain;
+}
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
+        return QStringLiteral("%1 ' %2").arg(d->number()).arg(d->description());
+    return QStringLiteral("0 ' ") + QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+frmSearch::frmSearch(QWidget *parent, Dialogs *dialogs)
+    : QWidget(parent), m_dialogs(dialogs), m_userName(g().gUserName)
+{
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowTitle(QStringLiteral("Search"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto *picture1 = new QWidget(this);
+    picture1->setObjectName(QStringLiteral("Picture1"));
+    picture1->setFixedHeight(390 / kTwipsPerPixel);
+    auto *bar = new QHBoxLayout(picture1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+
+    const QIcon newIcon = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    const QIcon searchIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const std::array<QString, 5> captions = {
+        QStringLiteral("       &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &New Thing")};
+    for (int i = 0; i < 5; ++i) {
+        auto *b = new QPushButton(captions[i], picture1);
+        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        b->setMinimumWidth(1530 / kTwipsPerPixel);
+        b->setFixedHeight(325 / kTwipsPerPixel);
+        // The button's picture sits at its left end, part of the button.
+        b->setIcon(i == 4 ? newIcon : searchIcon);
+        b->setIconSize(QSize(14, 14));
+        connect(b, &QPushButton::clicked, this,
+                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
+        cmdAction[i] = b;
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto *s = new QPushButton(picture1);
+        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
+        s->setFixedSize(75 / kTwipsPerPixel, 325 / kTwipsPerPixel);
+        s->setFocusPolicy(Qt::NoFocus);
+        s->setEnabled(i < 2);
+        connect(s, &QPushButton::clicked, this,
+                ui::guarded(s->objectName(), [this, i] { cmdSeparator_Click(i); }));
+        cmdSeparator[i] = s;
+    }
+    bar->addWidget(cmdAction[4]);
+    for (int i = 0; i < 4; ++i) {
+        bar->addWidget(cmdSeparator[i]);
+        bar->addWidget(cmdAction[i]);
+    }
+    bar->addStretch(1);
+
+    gridSearch = new grid::GridView(this);
+    gridSearch->setObjectName(QStringLiteral("gridSearch"));
+    QFont font(QStringLiteral("MS Sans Serif"), 10);
+    font.setBold(true);
+    gridSearch->setFont(font);
+    gridSearch->installEventFilter(this);
+    connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
+    connect(gridSearch, &grid::GridView::activeRowChanged, this, &frmSearch::rowActivated);
+    connect(gridSearch, &grid::GridView::rowOpened, this,
+            ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
+    connect(gridSearch, &grid::GridView::loadFinished, this, [this] {
+        // The rows that came stay, as a wrong query always left what it had.
+        const QString failure = gridSearch->recordsetModel()->loadFailure();
+        if (!failure.isEmpty())
+            qWarning("list \"%s\": %s", qPrintable(windowTitle()), qPrintable(failure));
+    });
+    connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(picture1);
+    layout->addWidget(gridSearch, 1);
+    resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
+}
+
+frmSearch::~frmSearch() = default;
+
+Dialogs &frmSearch::dlg() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
+
+EntryForm *frmSearch::entryForm() const { return dynamic_cast<EntryForm *>(PassForm.data()); }
+
+void frmSearch::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    UpdateLock lock;
+    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(kProgramTitle);
+    m_query = 0;
+    setWindowTitle(PassCAP[0]);
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    if (!frame->isMaximized() && !frame->isMinimized()) {
+        QSize size = frame->size();
+        size.setWidth(qMax(size.width(), 8190 / kTwipsPerPixel));
+        size.setHeight(qMax(size.height(), 5715 / kTwipsPerPixel));
+        frame->resize(size);
+    }
+}
+
+void frmSearch::showEvent(QShowEvent *event)
+{
+    ensureLoaded();
+    QWidget::showEvent(event);
+}
+
+void frmSearch::closeEvent(QCloseEvent *event)
+{
+    // Rows still on their way are not wanted any more. A kept window loads afresh, at its first
+    // query, when it is shown again.
+    gridSearch->cancelLoad();
+    m_loaded = false;
+    QWidget::closeEvent(event);
+}
+
+void frmSearch::setAction(int index, bool visible, const QString &caption)
+{
+    if (index < 0 || index > 4)
+        return;
+    ensureLoaded();
+    cmdAction[index]->setVisible(visible);
+    if (!caption.isEmpty())
+        cmdAction[index]->setText(caption);
+}
+
+void frmSearch::Setup_Grid()
+{
+    ensureLoaded();
+    // The connection is the running load's until it has stopped.
+    gridSearch->cancelLoad();
+    m_key = Variant();
+    m_row = -1;
+    try {
+        if (!m_conn || m_conn->connectionString() != PassConnect || !m_conn->isOpen())
+            m_conn = PgConnection::connect(PassConnect, kConnectTimeout);
+        // The first screen now, the other rows as they arrive.
+        gridSearch->setQuery(m_conn, PassSQL[m_query]);
+    } catch (const std::exception &e) {
+        // The list stays empty, as a wrong query always left it.
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        gridSearch->setRecordset(Recordset());
+    }
+    const QString path = layoutFilePath();
+    if (!path.isEmpty())
+        gridSearch->loadLayout(path);
+    gridSearch->setFocus();
+}
+
+void frmSearch::initialiseLayout()
+{
+    gridSearch->spellCaptions(PassSQL[m_query]);
+    for (int c = 0; c < gridSearch->columnCount(); ++c)
+        gridSearch->recordsetModel()->setDisplayFormat(
+            c, dataFilterFormat(gridSearch->recordsetModel()->columnKind(c),
+                                gridSearch->columnKey(c)));
+    gridSearch->hideIdColumns();
+}
+
+QString frmSearch::Get_LayoutName(const QString &caption)
+{
+    const int p = int(caption.indexOf(QLatin1Char(':'))) + 1; // 1-based, 0 when none
+    QString name = p - 2 > 0 ? caption.left(p - 2) : QString();
+    if (name.isEmpty())
+        name = caption;
+    name.remove(QLatin1Char(' '));
+    return name;
+}
+
+QString frmSearch::layoutFolder(const QString &userName)
+{
+    if (userName.isEmpty())
+        return {};
+    return paths::userDataDir() + QStringLiteral("/quivconsole/") + folderName(userName);
+}
+
+QString frmSearch::layoutFilePath() const
+{
+    const QString folder = layoutFolder(m_userName);
+    if (folder.isEmpty())
+        return {};
+    return folder + QLatin1Char('/') + folderName(Get_LayoutName(windowTitle()))
+           + QString::number(m_query) + QStringLiteral(".ugd");
+}
+
+void frmSearch::saveLayout()
+{
+    const QString path = layoutFilePath();
+    if (path.isEmpty())
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridSearch->saveLayout(path))
+        qWarning("list layout not saved: %s", qPrintable(path));
+}
+
+void frmSearch::cmdAction_Click(int index)
+{
+    if (index < 0 || index > 4)
+        return;
+    ensureLoaded();
+    if (index == 4) {
+        newRecord();
+        return;
+    }
+    const ui::BusyCursor busy;
+    UpdateLock lock;
+    m_query = index;
+    setWindowTitle(PassCAP[index]);
+    Setup_Grid();
+}
+
+void frmSearch::newRecord()
+{
+    const ui::BusyCursor busy;
+    UpdateLock lock;
+    EntryForm *form = entryForm();
+    if (!form)
+        return;
+    try {
+        form->setPassSelected(QStringLiteral("New") + PassName);
+        form->setPassSelectedRow(gridSearch->sourceRow(gridSearch->activeRow()));
+        form->setPassParent(this);
+        form->Pop_frmForm();
+        form->showForm();
+    } catch (const std::exception &e) {
+        qWarning("new record: %s", e.what());
+    }
+}
+
+void frmSearch::cmdSeparator_Click(int index)
+{
+    if (index == 0) {
+        {
+            const ui::BusyCursor busy;
+            gridSearch->waitForLoad();
+        }
+        dlg().inform(QStringLiteral("Records = ") + QString::number(gridSearch->totalRowCount()));
+    }
+    // Separator 1 would expand or collapse child rows; these lists have none.
+}
+
+void frmSearch::rowActivated(int row)
+{
+    m_row = gridSearch->sourceRow(row);
+    const int column = gridSearch->columnIndex(PassColID);
+    if (row < 0 || column < 0)
+        return;
+    m_key = gridSearch->cellValue(row, column);
+    if (EntryForm *form = entryForm())
+        form->setPassSelected(m_key);
+}
+
+void frmSearch::openChosenRow()
+{
+    EntryForm *form = entryForm();
+    // A list without an entry form (the signed-in users) has nothing to open.
+    if (!form || m_row < 0)
+        return;
+    ui::showHourglass();
+    QPointer<frmSearch> self(this);
+    QCoreApplication::processEvents();
+    if (!self)
+        return;
+    form->setPassSelectedRow(m_row);
+    try {
+        if (form->PassSelected() != m_key) {
+            form->setPassSelected(m_key);
+            form->setPassParent(this);
+        }
+        if (!form->Pop_frmForm()) {
+            ui::restorePointer();
+            return;
+        }
+        form->showForm();
+        QCoreApplication::processEvents();
+    } catch (const std::exception &e) {
+        ui::restorePointer();
+        dlg().inform(errorText(e));
+        return;
+    }
+    ui::restorePointer();
+}
+
+void frmSearch::find()
+{
+    const QString text = dlg().input(QStringLiteral("Find What?"), windowTitle(), m_findText);
+    if (text.isEmpty())
+        return;
+    m_findText = text;
+    {
+        // Every row is searched: the rows still on their way first.
+        const ui::BusyCursor busy;
+        QPointer<frmSearch> self(this);
+        gridSearch->waitForLoad();
+        if (!self)
+            return;
+    }
+    gridSearch->fetchAll();
+    const int rows = gridSearch->rowCount();
+    int row = 0;
+    if (text == m_previousFind) {
+        const int active = gridSearch->activeRow();
+        row = active < 0 ? -1 : (active + 1 < rows ? active + 1 : active);
+    }
+    m_previousFind = text;
+    if (rows == 0) {
+        dlg().inform(QStringLiteral("There are no rows to search."), windowTitle());
+        return;
+    }
+    if (row < 0) {
+        dlg().inform(QStringLiteral("Select a row to search from."), windowTitle());
+        return;
+    }
+
+    const QString needle = text.toLower();
+    QPointer<frmSearch> self(this);
+    gridSearch->setFocus();
+    // A pass from the first row has looked at every row: without a match there, asking to
+    // start again would only find nothing again.
+    for (bool wholeList = row == 0;; wholeList = true) {
+        ui::showHourglass();
+        QCoreApplication::processEvents();
+        if (!self) {
+            ui::restorePointer();
+            return;
+        }
+        for (; row < gridSearch->rowCount(); ++row) {
+            for (int c = 0; c < gridSearch->columnCount(); ++c) {
+                if (gridSearch->cellValue(row, c).isNull())
+                    continue;
+                if (gridSearch->cellText(row, c).toLower().contains(needle)) {
+                    gridSearch->setActiveRow(row);
+                    gridSearch->markRow(row);
+                    ui::restorePointer();
+                    return;
+                }
+            }
+        }
+        ui::restorePointer();
+        if (wholeList) {
+            dlg().inform(QStringLiteral("\"%1\" was not found.").arg(text), windowTitle(),
+                         Dialogs::Icon::Information);
+            if (self)
+                gridSearch->setFocus();
+            return;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
+            if (self)
+                gridSearch->setFocus();
+            return;
+        }
+        if (!self)
+            return;
+        row = 0;
+    }
+}
+
+bool frmSearch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != gridSearch || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods =
+        key->modifiers()
+        & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
+        ui::runCommand(QStringLiteral("gridSearch Ctrl+F"), [this] { find(); });
+        return true;
+    }
+    if (mods == Qt::ControlModifier || mods == Qt::AltModifier) {
+        gridSearch->setFocus();
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        ui::runCommand(QStringLiteral("gridSearch Enter"), [this] { openChosenRow(); });
+        return true;
+    }
+    if (m_typeAhead)
+        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    const QString text = key->text();
+    if (text.isEmpty() || !m_typeAhead)
+        return false;
+    const char32_t ch = text.toUcs4().value(0);
+    if (ch == 8 || ch == 27) {
+        m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+        return false;
+    }
+    if (ch < 32 || ch == 127)
+        return false;
+    m_typeAhead->ProcessKeypress(*gridSearch, int(ch));
+    return true;
+}
+
+} // namespace quiv::console

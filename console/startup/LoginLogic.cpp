@@ -1,0 +1,176 @@
+#include "console/startup/LoginLogic.h"
+
+#include "console/startup/modMain.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PasswordHash.h"
+#include "dataserver/PasswordRules.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SharedConnections.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
+
+namespace quiv::console {
+namespace {
+
+const QString kAdministrator = QStringLiteral("ADMINISTRATOR");
+
+} // namespace
+
+LoginLogic::LoginLogic(Globals &g, Dialogs &dialogs, QString programDir)
+    : m_g(g), m_dialogs(dialogs), m_programDir(std::move(programDir))
+{}
+
+bool LoginLogic::Form_Load()
+{
+    if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
+        return false;
+    m_connections.clear();
+    try {
+        const Recordset rows =
+            openShared(m_g.gConnectSys, 0)
+                ->query(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 WHERE "
+                                       "Inactive = 0 ORDER BY SysID"));
+        for (int i = 0; i < rows.RecordCount(); ++i)
+            m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
+    } catch (const DataServerError &e) {
+        // An empty list: OK then says that no connection was chosen.
+        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Warning);
+    }
+    return true;
+}
+
+int LoginLogic::preselectedIndex() const
+{
+    const QString stored =
+        settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
+                             QStringLiteral("CurrentSystemID"));
+    bool ok = false;
+    long key = stored.trimmed().toLong(&ok);
+    if (stored.isEmpty())
+        key = m_g.gSysID;
+    else if (!ok)
+        return -1;
+    for (int i = 0; i < m_connections.size(); ++i)
+        if (m_connections[i].sysID == key)
+            return i;
+    return -1;
+}
+
+QString LoginLogic::quickSignInUser()
+{
+    return settings::getSetting(kProgramTitle, QStringLiteral("Settings"),
+                                QStringLiteral("QuickSignInUser"));
+}
+
+bool LoginLogic::changePassword(const QString &userName, long sysID)
+{
+    PgConnection &sys = m_g.gSysServer->connection();
+    const PasswordRules rules = PasswordRules::read(sys, sysID);
+    for (;;) {
+        QString newPassword;
+        QString confirmation;
+        if (!askNewPassword || !askNewPassword(newPassword, confirmation)) {
+            m_dialogs.inform(QStringLiteral("You must choose a new password before you can sign "
+                                            "in."),
+                             QStringLiteral("Login"), Dialogs::Icon::None);
+            return false;
+        }
+        // The rules' own order: length, then the confirmation, then the characters.
+        PasswordRuleBreach breach = checkPasswordRules(newPassword, rules);
+        if (newPassword != confirmation
+            && (!breach.broken() || !breach.message.startsWith(QLatin1String("New password"))))
+            breach = {kPasswordMismatch};
+        if (breach.broken()) {
+            m_dialogs.inform(breach.message, QStringLiteral("Login"),
+                             breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+            continue;
+        }
+        sys.execute(QStringLiteral("UPDATE tblUser SET HashPassword = $1, "
+                                   "PasswordChangeRequired = 0, LastPasswordChange = CURRENT_DATE "
+                                   "WHERE UserName = $2 AND SysID = $3"),
+                    {passwordHash(newPassword), userName, qint64(sysID)});
+        m_dialogs.inform(QStringLiteral("Your password has been changed!"), QStringLiteral("Login"),
+                         Dialogs::Icon::None);
+        return true;
+    }
+}
+
+LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &password,
+                                     std::optional<long> sysID)
+{
+    if (userName.isEmpty() && password.isEmpty())
+        return Result::EndProgram;
+
+    try {
+        if (!sysID)
+            throw DataServerError(err::InvalidUseOfNull, kProgramTitle,
+                                  QStringLiteral("Invalid use of Null (no database chosen)"));
+        if (!m_g.gSysServer)
+            throw DataServerError(err::ConnectionFailed, kProgramTitle,
+                                  QStringLiteral("The system database is not open."));
+        PgConnection &sys = m_g.gSysServer->connection();
+        const Recordset user = sys.query(
+            QStringLiteral("SELECT UserName, GroupID, UserDisabled, PasswordChangeRequired, "
+                           "HashPassword FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+            {userName, qint64(*sysID)});
+        if (user.eof()) {
+            m_dialogs.inform(QStringLiteral("Username not on file. See System Administrator!"),
+                             kProgramTitle, Dialogs::Icon::Warning);
+            return Result::RetryUserName;
+        }
+        // Before the password: the group is told whatever was typed as password.
+        if (user.Fields(QStringLiteral("GroupID")).toString() != kAdministrator) {
+            m_dialogs.inform(QStringLiteral("You are not an ADMINISTRATOR, try again!"),
+                             QStringLiteral("ADMINISTRATOR Failure"), Dialogs::Icon::None);
+            return Result::RetryUserName;
+        }
+        if (!verifyAndUpgradePassword(sys, userName, *sysID,
+                                      user.Fields(QStringLiteral("HashPassword")).toString(),
+                                      password)) {
+            m_dialogs.inform(QStringLiteral("Invalid Password, try again!"),
+                             QStringLiteral("Login"), Dialogs::Icon::None);
+            return Result::RetryPassword;
+        }
+        if (user.Fields(QStringLiteral("UserDisabled")).toBool()) {
+            m_dialogs.inform(QStringLiteral("Your account is disabled. Please see your system "
+                                            "Administrator"),
+                             kProgramTitle, Dialogs::Icon::None);
+            return Result::EndProgram;
+        }
+        if (user.Fields(QStringLiteral("PasswordChangeRequired")).toBool()
+            && !changePassword(userName, *sysID))
+            return Result::RetryPassword;
+
+        m_g.gUserName = userName;
+        m_g.gSysID = *sysID;
+        const QString key = QString::number(*sysID);
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Default"),
+                              QStringLiteral("CurrentSystemID"), key);
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), userName,
+                              QStringLiteral("CurrentSystemID"), key);
+    } catch (const DataServerError &e) {
+        m_dialogs.inform(QStringLiteral("%1 %2\nUser Login").arg(e.number()).arg(e.description()),
+                         kProgramTitle, Dialogs::Icon::None);
+        return Result::EndProgram;
+    }
+
+    try {
+        if (!m_g.gDataServer) {
+            m_g.gDataServer = std::make_unique<clsDataServer>();
+            m_g.gDataServer->setDialogs(&m_dialogs);
+        }
+        m_g.gDataServer->Set_SysID(m_g.gSysID);
+        m_g.gDataServer->OpenCon_Data();
+        m_g.gConnectData = m_g.gDataServer->Connect_String();
+    } catch (const DataServerError &e) {
+        m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Critical);
+        return Result::EndProgram;
+    }
+    if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
+        return Result::EndProgram;
+    if (showMainWindow)
+        showMainWindow();
+    return Result::SignedIn;
+}
+
+} // namespace quiv::console

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "console/startup/Globals.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::console {
+
+struct ConnectionChoice
+{
+    long sysID = 0;
+    QString name;
+};
+
+// What the sign-in window does: the connections to choose from and the checks of OK.
+class LoginLogic
+{
+public:
+    enum class Result {
+        SignedIn,      // the main window is open
+        RetryUserName, // refused: focus and selection to the user-name box
+        RetryPassword, // refused: focus and selection to the password box
+        EndProgram,
+    };
+
+    LoginLogic(Globals &g, Dialogs &dialogs, QString programDir);
+
+    // Load of the window: the system database again and the active connections. False when the
+    // program must end (the message has been shown).
+    bool Form_Load();
+    const QList<ConnectionChoice> &connections() const { return m_connections; }
+    // Row of the connection chosen at the last sign-in here, else of the start-up one; -1: none.
+    int preselectedIndex() const;
+
+    // OK. The user name reaches the database only as a parameter; the password is compared with
+    // the stored hash in the program and goes nowhere.
+    Result cmdOK(const QString &userName, const QString &password, std::optional<long> sysID);
+
+    // F8: the user name of the quick sign-in setting ("quivconsole" / "Settings" /
+    // "QuickSignInUser"). No password is kept anywhere for it.
+    static QString quickSignInUser();
+
+    // Asked when the user must change the password before signing in: the new password and its
+    // confirmation. False: cancelled. Asked again after every refusal.
+    std::function<bool(QString &newPassword, QString &confirmation)> askNewPassword;
+    // Opens the main window after a successful sign-in.
+    std::function<void()> showMainWindow;
+
+private:
+    bool changePassword(const QString &userName, long sysID);
+
+    Globals &m_g;
+    Dialogs &m_dialogs;
+    QString m_programDir;
+    QList<ConnectionChoice> m_connections;
+};
+
+} // namespace quiv::console

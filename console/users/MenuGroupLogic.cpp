@@ -1,0 +1,292 @@
+#include "console/users/MenuGroupLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsSYSServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
+
+#include <algorithm>
+
+namespace quiv::console {
+namespace {
+
+QString jsonList(const QStringList &keys)
+{
+    return QString::fromUtf8(
+        QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+}
+
+void addItem(QStringList &list, const QString &item)
+{
+    if (!list.contains(item))
+        list.append(item);
+}
+
+} // namespace
+
+MenuGroupLogic::MenuGroupLogic(Services services) : m_s(services) {}
+
+Dialogs &MenuGroupLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+clsSYSServer &MenuGroupLogic::sys() const
+{
+    if (!m_s.sys)
+        throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
+                              QStringLiteral("The system database is not open."));
+    return *m_s.sys;
+}
+
+void MenuGroupLogic::report(const std::exception &e) const
+{
+    if (const auto *d = dynamic_cast<const DataServerError *>(&e))
+        dlg().inform(d->display(), {}, Dialogs::Icon::Critical);
+    else
+        dlg().inform(QString::fromUtf8(e.what()), {}, Dialogs::Icon::Critical);
+}
+
+QString MenuGroupLogic::itemText(const QString &menuID, const QString &description)
+{
+    return menuID + QStringLiteral("- ") + description;
+}
+
+QString MenuGroupLogic::itemKey(const QString &item)
+{
+    const qsizetype dash = item.indexOf(QLatin1Char('-'));
+    return dash < 0 ? item : item.left(dash);
+}
+
+void MenuGroupLogic::sortLists()
+{
+    // As a sorted list box orders its items: by text, letter case ignored.
+    const auto byText = [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    };
+    std::sort(m_available.begin(), m_available.end(), byText);
+    std::sort(m_inGroup.begin(), m_inGroup.end(), byText);
+}
+
+void MenuGroupLogic::LoadGroups()
+{
+    const ui::BusyCursor busy;
+    m_groups.clear();
+    m_chosen.clear();
+    try {
+        Recordset r;
+        sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
+                                        "Sysid=%1 Order By GroupID")
+                             .arg(sql::number(qint64(m_s.sysID))),
+                         r);
+        for (; !r.eof(); r.MoveNext()) {
+            m_groups.append(r.Fields(0).toString());
+            if (m_current.isEmpty())
+                m_current = m_groups.last();
+        }
+    } catch (const DataServerError &) {
+        // The window shows what it could read.
+    }
+}
+
+void MenuGroupLogic::LoadAvailableMenus()
+{
+    const ui::BusyCursor busy;
+    m_available.clear();
+    Recordset r;
+    sys().GetRst_SYS(QStringLiteral("Select * From tblMenu Order By MenuID"), r);
+    for (; !r.eof(); r.MoveNext())
+        addItem(m_available, itemText(r.Fields(QStringLiteral("MenuID")).toString(),
+                                      r.Fields(QStringLiteral("Description")).toString()));
+    sortLists();
+}
+
+void MenuGroupLogic::showGroup(const QString &group)
+{
+    m_inGroup.clear();
+    LoadAvailableMenus();
+    Recordset r = sys().connection().query(
+        QStringLiteral("SELECT DISTINCT tblMenu.MenuID, tblMenu.Description, tblMenuGroup.GroupID "
+                       "FROM tblMenu INNER JOIN tblMenuGroup ON tblMenu.MenuID = "
+                       "tblMenuGroup.MenuID WHERE tblMenuGroup.GroupID = $1 AND "
+                       "tblMenuGroup.SysID = $2"),
+        {group, qint64(m_s.sysID)});
+    for (; !r.eof(); r.MoveNext()) {
+        const QString item = itemText(r.Fields(0).toString(), r.Fields(1).toString());
+        addItem(m_inGroup, item);
+        m_available.removeAll(item);
+    }
+    sortLists();
+    m_current = group;
+}
+
+void MenuGroupLogic::cmbGroupID_Click(const QString &group)
+{
+    if (m_naming || group.isEmpty())
+        return;
+    m_chosen = group;
+    try {
+        showGroup(group);
+    } catch (const DataServerError &e) {
+        report(e);
+    }
+}
+
+void MenuGroupLogic::Form_Activate()
+{
+    if (m_running)
+        return;
+    LoadGroups();
+    if (!m_groups.contains(m_current))
+        m_current = m_groups.value(0);
+    try {
+        if (!m_current.isEmpty()) {
+            cmbGroupID_Click(m_current);
+        } else if (!m_naming) {
+            m_inGroup.clear();
+            LoadAvailableMenus();
+        }
+    } catch (const DataServerError &) {
+        // The window shows what it could read.
+    }
+}
+
+bool MenuGroupLogic::registerNewGroup()
+{
+    if (txtGroupID.isEmpty())
+        return false;
+    const QString name = txtGroupID.toUpper();
+    // Group names are compared as the database compares them: letter case ignored.
+    for (qsizetype i = m_groups.size() - 1; i >= 0; --i) {
+        if (m_groups[i].compare(name, Qt::CaseInsensitive) == 0) {
+            dlg().inform(QStringLiteral("Already on File!"));
+            m_naming = false;
+            cmbGroupID_Click(m_groups[i]);
+            return false;
+        }
+    }
+    m_groups.append(name);
+    m_chosen = name;
+    m_current = name;
+    m_naming = false;
+    return true;
+}
+
+void MenuGroupLogic::grant(QStringList items)
+{
+    QStringList keys;
+    for (const QString &item : items)
+        keys.append(itemKey(item));
+    // A grant that another administrator added meanwhile is already what was asked for.
+    sys().connection().execute(
+        QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                       "SELECT $1, k, $2 FROM jsonb_array_elements_text($3::jsonb) AS k "
+                       "ON CONFLICT DO NOTHING"),
+        {m_chosen, qint64(m_s.sysID), jsonList(keys)});
+    for (const QString &item : items) {
+        addItem(m_inGroup, item);
+        m_available.removeAll(item);
+    }
+    sortLists();
+}
+
+void MenuGroupLogic::revoke(QStringList items)
+{
+    QStringList keys;
+    for (const QString &item : items)
+        keys.append(itemKey(item));
+    sys().connection().execute(
+        QStringLiteral("DELETE FROM tblMenuGroup WHERE GroupID = $1 AND SysID = $2 AND MenuID IN "
+                       "(SELECT jsonb_array_elements_text($3::jsonb))"),
+        {m_chosen, qint64(m_s.sysID), jsonList(keys)});
+    for (const QString &item : items) {
+        addItem(m_available, item);
+        m_inGroup.removeAll(item);
+    }
+    sortLists();
+}
+
+void MenuGroupLogic::deleteGroup()
+{
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("OK to Delete Group?")))
+        return;
+    if (!m_inGroup.isEmpty())
+        revoke(m_inGroup);
+    m_groups.removeAll(m_chosen);
+    m_chosen.clear();
+    m_current.clear();
+    LoadGroups();
+    if (!m_current.isEmpty())
+        cmbGroupID_Click(m_current);
+}
+
+void MenuGroupLogic::cmdAction1_Click(int index, const QStringList &selectedAvailable,
+                                      const QStringList &selectedInGroup)
+{
+    if (m_chosen.isEmpty() && !m_naming)
+        return;
+    ++m_running;
+    const auto done = qScopeGuard([this] { --m_running; });
+    if (m_naming && !registerNewGroup())
+        return;
+
+    const ui::BusyCursor busy;
+    try {
+        switch (index) {
+        case 0: {
+            QStringList items;
+            for (const QString &item : selectedAvailable)
+                if (m_available.contains(item))
+                    items.append(item);
+            if (!items.isEmpty())
+                grant(items);
+            break;
+        }
+        case 1:
+            if (!m_available.isEmpty())
+                grant(m_available);
+            break;
+        case 2: {
+            QStringList items;
+            for (const QString &item : selectedInGroup)
+                if (m_inGroup.contains(item))
+                    items.append(item);
+            if (!items.isEmpty())
+                revoke(items);
+            break;
+        }
+        case 3:
+            deleteGroup();
+            break;
+        default:
+            break;
+        }
+    } catch (const DataServerError &e) {
+        // Nothing of the failed statement was written; the lists show the database again.
+        report(e);
+        if (!m_chosen.isEmpty())
+            cmbGroupID_Click(m_chosen);
+    }
+}
+
+void MenuGroupLogic::cmdAction_Click(int index)
+{
+    if (index == 1) {
+        cmdAction1_Click(3);
+    } else if (index == 2) {
+        m_inGroup.clear();
+        try {
+            LoadAvailableMenus();
+        } catch (const DataServerError &e) {
+            report(e);
+        }
+        txtGroupID.clear();
+        m_naming = true;
+    }
+}
+
+} // namespace quiv::console

@@ -1,0 +1,426 @@
+#include "console/users/UserLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PasswordHash.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+
+#include <QScopeGuard>
+
+namespace quiv::console {
+
+const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagColumns = {
+    "UserDisabled",      "TransDatesOverride",    "UserAllowChangePrice", "UserAllowChangeSFee",
+    "UserAllowChangeDV", "UserAllowDeleteLogDet", "UserHideSetToZero",    "PasswordChangeRequired"};
+
+const std::array<const char *, UserLogic::kFlags> UserLogic::kFlagCaptions = {
+    "Account Disabled",
+    "Allow Override of Orvindale Close/End  Dates",
+    "Allow Change of Price on Orders",
+    "Allow Change of Service Fee on Orders",
+    "Allow Change of Donor Value on Receipts",
+    "Allow Delete of Receipt (Log) Details",
+    "Hide the Set to Zero boxes on Orders",
+    "Require Password Change"};
+
+namespace {
+
+// The columns a save writes besides the key, in this order; the flags follow them.
+const char *const kValueColumns[] = {"GroupID", "WarehouseID", "FullName", "EMail"};
+constexpr int kValues = 4;
+
+const QString kRowChanged = QStringLiteral(
+    "Row cannot be located for updating. Some values may have been changed since it was last "
+    "read.");
+
+} // namespace
+
+UserLogic::UserLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &UserLogic::dlg() const { return m_s.dialogs ? *m_s.dialogs : quiv::dialogs(); }
+
+clsSYSServer &UserLogic::sys() const
+{
+    if (!m_s.sys)
+        throw DataServerError(err::ConnectionFailed, clsSYSServer::kSource,
+                              QStringLiteral("The system database is not open."));
+    return *m_s.sys;
+}
+
+clsDataServer &UserLogic::data() const
+{
+    if (!m_s.data)
+        throw DataServerError(err::ConnectionFailed, clsDataServer::kSource,
+                              QStringLiteral("The business database is not open."));
+    return *m_s.data;
+}
+
+// tblUser as the business connection reaches it, by the system schema's name.
+QString UserLogic::userTable()
+{
+    if (m_sysSchema.isEmpty())
+        m_sysSchema = sys()
+                          .connection()
+                          .query(QStringLiteral("SELECT current_schema()"))
+                          .Fields(0)
+                          .toString();
+    return sql::identifier(m_sysSchema) + QStringLiteral(".tblUser");
+}
+
+void UserLogic::Form_Load()
+{
+    m_groups.clear();
+    m_warehouses.clear();
+    try {
+        Recordset groups;
+        sys().GetRst_SYS(QStringLiteral("Select DISTINCT GroupID From tblMenuGroup where "
+                                        "sysid=%1 order by GroupID")
+                             .arg(sql::number(qint64(m_s.sysID))),
+                         groups);
+        for (; !groups.eof(); groups.MoveNext())
+            m_groups.append(groups.Fields(0).toString());
+        Recordset warehouses;
+        data().GetRst_Static(QStringLiteral("Select * From tblWarehouse Order By "
+                                            "WarehouseName"),
+                             warehouses);
+        for (; !warehouses.eof(); warehouses.MoveNext())
+            m_warehouses.append({warehouses.Fields(QStringLiteral("WarehouseID")).toLong(),
+                                 warehouses.Fields(QStringLiteral("WarehouseName")).toString()});
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    ShowFirstUser();
+}
+
+void UserLogic::OpenUserList()
+{
+    sys().GetRst_SYS(QStringLiteral("Select * From tblUser where SysID=%1 Order by UserName")
+                         .arg(sql::number(qint64(m_s.sysID))),
+                     m_users);
+    m_userNames.clear();
+    for (int i = 0; i < m_users.RecordCount(); ++i)
+        m_userNames.append(
+            m_users.value(i, m_users.fieldIndex(QStringLiteral("UserName"))).toString());
+}
+
+void UserLogic::ShowFirstUser()
+{
+    const ui::BusyCursor busy;
+    try {
+        OpenUserList();
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QLatin1Char('-') + e.description(), {},
+                     Dialogs::Icon::None);
+        return;
+    }
+    cmbUserName = m_userNames.value(0);
+    LoadUser();
+}
+
+void UserLogic::clearValues()
+{
+    txtUserName.clear();
+    txtPassword.clear();
+    cmbGroupID.clear();
+    cmbWarehouse = Variant::null();
+    txtFullName.clear();
+    txtEmail.clear();
+    chkFields.fill(false);
+}
+
+void UserLogic::LoadUser()
+{
+    const auto restore = qScopeGuard([] { ui::restorePointer(); });
+    try {
+        if (!m_users.isOpen())
+            OpenUserList();
+        int row = -1;
+        const int nameColumn = m_users.fieldIndex(QStringLiteral("UserName"));
+        for (int i = 0; i < m_users.RecordCount() && row < 0; ++i)
+            if (m_users.value(i, nameColumn).toString() == cmbUserName)
+                row = i;
+
+        clearValues();
+        m_original.clear();
+        m_current.clear();
+        m_focusUserName = false;
+        if (row >= 0) {
+            m_users.setAbsolutePosition(row + 1);
+            m_current = cmbUserName;
+            for (const char *column : kValueColumns)
+                m_original.append(m_users.Fields(QLatin1String(column)));
+            for (const char *column : kFlagColumns)
+                m_original.append(m_users.Fields(QLatin1String(column)));
+            cmbGroupID = m_original[0].toString();
+            const Variant warehouse = m_original[1];
+            for (const Warehouse &w : std::as_const(m_warehouses))
+                if (!warehouse.isNull() && w.id == warehouse.toLong())
+                    cmbWarehouse = Variant(w.id);
+            txtFullName = m_original[2].toString();
+            txtEmail = m_original[3].toString();
+            for (int i = 0; i < kFlags; ++i)
+                chkFields[i] =
+                    !m_original[kValues + i].isNull() && m_original[kValues + i].toDouble() != 0;
+        }
+        m_changed = false;
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QLatin1Char('-') + e.description(), {},
+                     Dialogs::Icon::None);
+    }
+}
+
+bool UserLogic::SaveUser()
+{
+    m_focusUserName = false;
+    if (!m_newUser && m_current.isEmpty())
+        return true; // no user shown: nothing to write
+
+    if (cmbWarehouse.isNull() || cmbWarehouse.isEmpty()) {
+        dlg().inform(QStringLiteral("Default Warehouse cannot be blank!"), {}, Dialogs::Icon::None);
+        return false;
+    }
+    if (m_newUser && txtUserName.isEmpty()) {
+        dlg().inform(QStringLiteral("Username cannot be blank!"));
+        m_focusUserName = true;
+        return false;
+    }
+    const QString name = m_newUser ? txtUserName : m_current;
+
+    // A new user always gets a password; an existing one only when one was typed. Either way
+    // it has to obey the connection's rules before anything is written.
+    const bool setPassword = m_newUser || !txtPassword.isEmpty();
+    if (setPassword) {
+        PasswordRules rules;
+        try {
+            rules = PasswordRules::read(sys().connection(), m_s.sysID);
+        } catch (const DataServerError &e) {
+            dlg().inform(e.description(), {}, Dialogs::Icon::Information);
+            return false;
+        }
+        const PasswordRuleBreach breach = checkPasswordRules(txtPassword, rules);
+        if (breach.broken()) {
+            dlg().inform(breach.message, {},
+                         breach.exclamation ? Dialogs::Icon::Warning : Dialogs::Icon::None);
+            return false;
+        }
+    }
+
+    const bool oldOverride =
+        !m_newUser && !m_original.isEmpty() && m_original[kValues + kOverrideFlag].toDouble() != 0;
+    try {
+        PgConnection &c = data().connection();
+        const QString table = userTable();
+        // The user row and the audit row of its override right go together or not at all.
+        Transaction tx(c);
+        if (chkFields[kOverrideFlag] != oldOverride) {
+            c.execute(QStringLiteral("INSERT INTO tblFoodbankAudit (TransactionDate, Comment, "
+                                     "UserName, TransDatesOverride) VALUES ($1, $2, $3, $4)"),
+                      {nowLocal(),
+                       QStringLiteral("tblUser change to Allow Override of Orvindale Close Date "
+                                      "by ")
+                           + m_s.userName,
+                       name, oldOverride ? 1 : 0});
+        }
+
+        QList<Variant> values{cmbGroupID, cmbWarehouse, txtFullName, txtEmail};
+        for (bool on : chkFields)
+            values.append(on ? 1 : 0);
+        QStringList columns;
+        for (const char *column : kValueColumns)
+            columns.append(QLatin1String(column));
+        for (const char *column : kFlagColumns)
+            columns.append(QLatin1String(column));
+
+        QList<Variant> params{name, qint64(m_s.sysID)};
+        params += values;
+        if (m_newUser) {
+            QStringList places;
+            for (int i = 1; i <= params.size(); ++i)
+                places.append(QStringLiteral("$%1").arg(i));
+            params.append(passwordHash(txtPassword));
+            places.append(QStringLiteral("$%1").arg(params.size()));
+            c.execute(QStringLiteral("INSERT INTO %1 (UserName, SysID, %2, HashPassword) "
+                                     "VALUES (%3)")
+                          .arg(table, columns.join(QStringLiteral(", ")),
+                               places.join(QStringLiteral(", "))),
+                      params);
+        } else {
+            QStringList sets;
+            QStringList unchanged;
+            for (int i = 0; i < columns.size(); ++i) {
+                sets.append(QStringLiteral("%1 = $%2").arg(columns[i]).arg(i + 3));
+                // Optimistic: only a row that still holds what was read is written.
+                params.append(m_original.value(i, Variant::null()));
+                unchanged.append(QStringLiteral("%1 IS NOT DISTINCT FROM $%2")
+                                     .arg(columns[i])
+                                     .arg(params.size()));
+            }
+            if (setPassword) {
+                params.append(passwordHash(txtPassword));
+                sets.append(QStringLiteral("HashPassword = $%1").arg(params.size()));
+            }
+            const qint64 n = c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE UserName = $1 AND "
+                                                      "SysID = $2 AND %3")
+                                           .arg(table, sets.join(QStringLiteral(", ")),
+                                                unchanged.join(QStringLiteral(" AND "))),
+                                       params);
+            if (n != 1)
+                throw DataServerError(err::RowChanged, clsDataServer::kSource, kRowChanged);
+        }
+        tx.commit();
+    } catch (const DataServerError &e) {
+        dlg().inform(e.description(), {}, Dialogs::Icon::Information);
+        m_newUser = false;
+        // The user as stored now, not as it was read before.
+        try {
+            OpenUserList();
+        } catch (const DataServerError &) {}
+        LoadUser();
+        return false;
+    }
+
+    m_newUser = false;
+    cmbUserName = name;
+    try {
+        OpenUserList();
+    } catch (const DataServerError &e) {
+        dlg().inform(e.description(), {}, Dialogs::Icon::Information);
+    }
+    // The saved row is the one shown now, with what was written as its values.
+    LoadUser();
+    return true;
+}
+
+void UserLogic::NewUser()
+{
+    if (!SaveUser())
+        return;
+    m_newUser = true;
+    chkFields.fill(false);
+    txtPassword.clear();
+    txtUserName.clear();
+    txtFullName.clear();
+    txtEmail.clear();
+    m_focusUserName = true;
+    m_changed = false;
+}
+
+void UserLogic::DeleteUser()
+{
+    const QString name = cmbUserName;
+    if (name.isEmpty())
+        return;
+    if (name == kAdministrator) {
+        dlg().inform(QStringLiteral("You cannot delete the Administrator!"), {},
+                     Dialogs::Icon::Critical);
+        return;
+    }
+    if (name.compare(m_s.userName, Qt::CaseInsensitive) == 0) {
+        dlg().inform(QStringLiteral("You cannot delete yourself!"), {}, Dialogs::Icon::Critical);
+        return;
+    }
+    const QString lastAdmin = QStringLiteral("You cannot delete the last ADMINISTRATOR!");
+    const QString isLastAdmin = QStringLiteral(
+        "SELECT GroupID = 'ADMINISTRATOR' AND NOT EXISTS (SELECT 1 FROM tblUser o WHERE "
+        "o.SysID = u.SysID AND o.GroupID = 'ADMINISTRATOR' AND o.UserName <> u.UserName) "
+        "FROM tblUser u WHERE UserName = $1 AND SysID = $2");
+    try {
+        PgConnection &c = sys().connection();
+        const Recordset last = c.query(isLastAdmin, {name, qint64(m_s.sysID)});
+        if (!last.eof() && last.Fields(0).toBool()) {
+            dlg().inform(lastAdmin, {}, Dialogs::Icon::Critical);
+            return;
+        }
+        if (!dlg().askYesNoDefaultNo(QStringLiteral("OK to Delete?")))
+            return;
+
+        Transaction tx(c);
+        // The connection's administrators are locked, so that two deletions at once cannot
+        // leave it without one.
+        c.execute(QStringLiteral("SELECT 1 FROM tblUser WHERE SysID = $1 AND GroupID = "
+                                 "'ADMINISTRATOR' FOR UPDATE"),
+                  {qint64(m_s.sysID)});
+        const Recordset again = c.query(isLastAdmin, {name, qint64(m_s.sysID)});
+        if (!again.eof() && again.Fields(0).toBool()) {
+            tx.rollback();
+            dlg().inform(lastAdmin, {}, Dialogs::Icon::Critical);
+            return;
+        }
+        c.execute(QStringLiteral("DELETE FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+                  {name, qint64(m_s.sysID)});
+        tx.commit();
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QLatin1Char(' ') + e.description(), {},
+                     Dialogs::Icon::None);
+        return;
+    }
+
+    m_deleting = true;
+    const auto done = qScopeGuard([this] { m_deleting = false; });
+    m_newUser = false;
+    cmbUserName = m_s.userName;
+    try {
+        OpenUserList();
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QLatin1Char(' ') + e.description(), {},
+                     Dialogs::Icon::None);
+    }
+    LoadUser();
+}
+
+bool UserLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        return SaveUser();
+    case 1:
+        DeleteUser();
+        return false;
+    case 2:
+        NewUser();
+        return false;
+    case 3:
+        // Undo: the user shown as stored; a new user not yet saved is dropped.
+        m_newUser = false;
+        LoadUser();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void UserLogic::cmbUserName_Click(const QString &name)
+{
+    if (name.isEmpty() || m_deleting)
+        return;
+    // A change of user always saves the user left; a refused save does not stop the move.
+    SaveUser();
+    cmbUserName = name;
+    LoadUser();
+}
+
+bool UserLogic::QueryUnload()
+{
+    if (!m_changed)
+        return true;
+    switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+    case Dialogs::Answer::Cancel:
+        return false;
+    case Dialogs::Answer::No:
+        return true;
+    default:
+        break;
+    }
+    cmdAction_Click(0);
+    if (m_changed) {
+        dlg().inform(QStringLiteral("Could not save data!"), {}, Dialogs::Icon::Critical);
+        return false;
+    }
+    return true;
+}
+
+} // namespace quiv::console

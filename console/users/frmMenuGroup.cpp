@@ -1,0 +1,203 @@
+#include "console/users/frmMenuGroup.h"
+
+#include "console/shell/frmMain.h"
+#include "console/startup/Globals.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quiv::console {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+MenuGroupLogic::Services programServices()
+{
+    MenuGroupLogic::Services s;
+    s.sys = g().gSysServer.get();
+    s.sysID = g().gSysID;
+    return s;
+}
+
+QStringList selectedTexts(const QListWidget *list)
+{
+    QStringList out;
+    for (const QListWidgetItem *item : list->selectedItems())
+        out.append(item->text());
+    return out;
+}
+
+void fill(QListWidget *list, const QStringList &items)
+{
+    list->clear();
+    list->addItems(items);
+}
+
+} // namespace
+
+frmMenuGroup::frmMenuGroup(QWidget *parent) : frmMenuGroup(programServices(), parent) {}
+
+frmMenuGroup::frmMenuGroup(MenuGroupLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(services)
+{
+    setObjectName(QStringLiteral("frmMenuGroup"));
+    setWindowTitle(QStringLiteral("Menu Group Maintenance"));
+    build();
+}
+
+void frmMenuGroup::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    auto *coolBar = new QToolBar(this);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    cmdAction[2] = coolBar->addAction(QStringLiteral("New Group"));
+    cmdAction[1] = coolBar->addAction(QStringLiteral("Delete Group"));
+    for (int i : {1, 2}) {
+        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
+    }
+    layout->addWidget(coolBar);
+
+    auto *body = new QWidget(this);
+    auto *grid = new QGridLayout(body);
+    grid->setContentsMargins(8, 4, 8, 8);
+
+    grid->addWidget(new QLabel(QStringLiteral("Group Name"), body), 0, 0);
+    m_groupStack = new QStackedWidget(body);
+    cmbGroupID = new QComboBox(m_groupStack);
+    cmbGroupID->setObjectName(QStringLiteral("cmbGroupID"));
+    txtGroupID = new QLineEdit(m_groupStack);
+    txtGroupID->setObjectName(QStringLiteral("txtGroupID"));
+    m_groupStack->addWidget(cmbGroupID);
+    m_groupStack->addWidget(txtGroupID);
+    m_groupStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    grid->addWidget(m_groupStack, 1, 0);
+    connect(cmbGroupID, &QComboBox::activated, this, [this](int index) {
+        if (m_showing)
+            return;
+        ui::runCommand(QStringLiteral("cmbGroupID_Click"), [this, index] {
+            m_logic.cmbGroupID_Click(cmbGroupID->itemText(index));
+            display();
+        });
+    });
+    connect(txtGroupID, &QLineEdit::textEdited, this,
+            [this](const QString &t) { m_logic.txtGroupID = t; });
+
+    QFont fixed(QStringLiteral("Fixedsys"), 9);
+    fixed.setStyleHint(QFont::TypeWriter);
+    auto makeList = [&](const char *name) {
+        auto *list = new QListWidget(body);
+        list->setObjectName(QLatin1String(name));
+        list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list->setFont(fixed);
+        return list;
+    };
+    lstAvailMenus = makeList("lstAvailMenus");
+    lstMenus = makeList("lstMenus");
+    grid->addWidget(new QLabel(QStringLiteral("Available Menus"), body), 2, 0);
+    grid->addWidget(new QLabel(QStringLiteral("Menus in this Group"), body), 2, 2);
+    grid->addWidget(lstAvailMenus, 3, 0);
+    grid->addWidget(lstMenus, 3, 2);
+
+    auto *buttons = new QVBoxLayout;
+    const std::array<const char *, 4> captions = {">", ">>", "<", "<<"};
+    buttons->addStretch();
+    for (int i = 0; i < 4; ++i) {
+        cmdAction1[i] = new QPushButton(QString::fromLatin1(captions[i]), body);
+        cmdAction1[i]->setObjectName(QStringLiteral("cmdAction1_%1").arg(i));
+        cmdAction1[i]->setFixedWidth(40);
+        connect(cmdAction1[i], &QPushButton::clicked, this,
+                ui::guarded(cmdAction1[i]->objectName(), [this, i] { cmdAction1_Click(i); }));
+        buttons->addWidget(cmdAction1[i]);
+    }
+    buttons->addStretch();
+    grid->addLayout(buttons, 3, 1);
+    grid->setRowStretch(3, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+    layout->addWidget(body, 1);
+}
+
+void frmMenuGroup::display()
+{
+    const QScopedValueRollback showing(m_showing, true);
+    cmbGroupID->clear();
+    cmbGroupID->addItems(m_logic.groups());
+    cmbGroupID->setCurrentIndex(int(m_logic.groups().indexOf(m_logic.chosenGroup())));
+    m_groupStack->setCurrentWidget(m_logic.namingNewGroup() ? static_cast<QWidget *>(txtGroupID)
+                                                            : cmbGroupID);
+    txtGroupID->setText(m_logic.txtGroupID);
+    fill(lstAvailMenus, m_logic.lstAvailMenus());
+    fill(lstMenus, m_logic.lstMenus());
+    // Wide enough for the longest entry's whole name, whichever list holds it.
+    const int widest = qMax(lstAvailMenus->sizeHintForColumn(0), lstMenus->sizeHintForColumn(0))
+                       + lstAvailMenus->verticalScrollBar()->sizeHint().width()
+                       + 2 * lstAvailMenus->frameWidth() + 4;
+    lstAvailMenus->setMinimumWidth(widest);
+    lstMenus->setMinimumWidth(widest);
+    if (m_logic.namingNewGroup())
+        txtGroupID->setFocus();
+}
+
+void frmMenuGroup::Form_Activate()
+{
+    m_logic.Form_Activate();
+    display();
+}
+
+void frmMenuGroup::cmdAction1_Click(int index)
+{
+    m_logic.cmdAction1_Click(index, selectedTexts(lstAvailMenus), selectedTexts(lstMenus));
+    display();
+}
+
+void frmMenuGroup::cmdAction_Click(int index)
+{
+    m_logic.cmdAction_Click(index);
+    display();
+}
+
+void ShowMenuGroups(frmMain &main)
+{
+    static QPointer<frmMenuGroup> open;
+    if (open) {
+        main.bringToFront(open);
+        return;
+    }
+    auto *form = new frmMenuGroup;
+    open = form;
+    QMdiSubWindow *sub = main.addChild(form, true);
+    if (!sub->isMaximized())
+        sub->resize(8000 / kTwipsPerPixel, 5500 / kTwipsPerPixel);
+    // Every activation reads the groups and both lists again.
+    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, form,
+                     [form, sub](QMdiSubWindow *active) {
+                         if (active == sub)
+                             form->Form_Activate();
+                     });
+    main.bringToFront(form);
+    if (main.mdiArea()->activeSubWindow() != sub)
+        form->Form_Activate();
+    // The lists have their entries now: wide enough to show whole names.
+    if (!sub->isMaximized())
+        sub->resize(sub->size().expandedTo(sub->minimumSizeHint()));
+}
+
+} // namespace quiv::console

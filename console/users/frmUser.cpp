@@ -1,0 +1,240 @@
+#include "console/users/frmUser.h"
+
+#include "console/shell/frmMain.h"
+#include "console/startup/Globals.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScopedValueRollback>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace quiv::console {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+UserLogic::Services programServices()
+{
+    UserLogic::Services s;
+    s.sys = g().gSysServer.get();
+    s.data = g().gDataServer.get();
+    s.userName = g().gUserName;
+    s.sysID = g().gSysID;
+    return s;
+}
+
+} // namespace
+
+frmUser::frmUser(QWidget *parent) : frmUser(programServices(), parent) {}
+
+frmUser::frmUser(UserLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmUser"));
+    setWindowTitle(QStringLiteral("User Maintenance"));
+    build();
+}
+
+void frmUser::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    // Left to right as designed: New User, Save and Close, Delete, Undo.
+    auto *coolBar = new QToolBar(this);
+    coolBar->setObjectName(QStringLiteral("CoolBar1"));
+    coolBar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    const std::array<const char *, 4> captions = {"&Save and Close", "Delete", "New User", "Undo"};
+    for (int i : {2, 0, 1, 3}) {
+        cmdAction[i] = coolBar->addAction(QString::fromLatin1(captions[i]));
+        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        connect(cmdAction[i], &QAction::triggered, this,
+                ui::guarded(cmdAction[i]->objectName(), [this, i] { cmdAction_Click(i); }));
+    }
+    layout->addWidget(coolBar);
+
+    auto *body = new QWidget(this);
+    auto *form = new QFormLayout(body);
+    form->setContentsMargins(8, 4, 8, 8);
+    form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
+
+    // The user-name box takes the chooser's place while a new user is entered.
+    auto *nameStack = new QStackedWidget(body);
+    cmbUserName = new QComboBox(nameStack);
+    cmbUserName->setObjectName(QStringLiteral("cmbUserName"));
+    txtUserName = new QLineEdit(nameStack);
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    nameStack->addWidget(cmbUserName);
+    nameStack->addWidget(txtUserName);
+    nameStack->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    form->addRow(QStringLiteral("User Name"), nameStack);
+    connect(cmbUserName, &QComboBox::activated, this, [this](int index) {
+        if (m_showing)
+            return;
+        ui::runCommand(QStringLiteral("cmbUserName_Click"), [this, index] {
+            m_logic.cmbUserName_Click(cmbUserName->itemText(index));
+            display();
+        });
+    });
+    connect(txtUserName, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_logic.txtUserName = t;
+        m_logic.setChanged();
+    });
+
+    txtPassword = new QLineEdit(body);
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    form->addRow(QStringLiteral("Password"), txtPassword);
+    connect(txtPassword, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_logic.txtPassword = t;
+        m_logic.setChanged();
+    });
+
+    cmbGroupID = new QComboBox(body);
+    cmbGroupID->setObjectName(QStringLiteral("cmbGroupID"));
+    cmbGroupID->setEditable(true);
+    // As wide as the other boxes: a group's whole name shows.
+    cmbGroupID->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    form->addRow(QStringLiteral("Menu Group"), cmbGroupID);
+    connect(cmbGroupID, &QComboBox::currentTextChanged, this, [this](const QString &t) {
+        if (m_showing)
+            return;
+        m_logic.cmbGroupID = t;
+        m_logic.setChanged();
+    });
+
+    // Carried along for the user, not shown.
+    cmbWarehouse = new QComboBox(body);
+    cmbWarehouse->setObjectName(QStringLiteral("cmbWarehouse"));
+    form->addRow(QStringLiteral("On Line Warehouse"), cmbWarehouse);
+    form->setRowVisible(cmbWarehouse, false);
+    connect(cmbWarehouse, &QComboBox::activated, this, [this](int index) {
+        if (m_showing)
+            return;
+        const QVariant id = cmbWarehouse->itemData(index);
+        m_logic.cmbWarehouse = id.isValid() ? Variant(id.toLongLong()) : Variant::null();
+        m_logic.setChanged();
+    });
+
+    txtFullName = new QLineEdit(body);
+    txtFullName->setObjectName(QStringLiteral("txtFullName"));
+    form->addRow(QStringLiteral("Full Name"), txtFullName);
+    connect(txtFullName, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_logic.txtFullName = t;
+        m_logic.setChanged();
+    });
+
+    txtEmail = new QLineEdit(body);
+    txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    form->addRow(QStringLiteral("EMail"), txtEmail);
+    connect(txtEmail, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_logic.txtEmail = t;
+        m_logic.setChanged();
+    });
+
+    for (int i = 0; i < UserLogic::kFlags; ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(UserLogic::kFlagCaptions[i]), body);
+        c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
+        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+            m_logic.chkFields[i] = on;
+            m_logic.setChanged();
+        });
+        chkFields[i] = c;
+        form->addRow(QString(), c);
+    }
+    layout->addWidget(body, 1);
+}
+
+void frmUser::display()
+{
+    const QScopedValueRollback showing(m_showing, true);
+    cmbUserName->clear();
+    cmbUserName->addItems(m_logic.userNames());
+    cmbUserName->setCurrentIndex(int(m_logic.userNames().indexOf(m_logic.cmbUserName)));
+
+    auto *stack = qobject_cast<QStackedWidget *>(cmbUserName->parentWidget());
+    stack->setCurrentWidget(m_logic.enteringNewUser() ? static_cast<QWidget *>(txtUserName)
+                                                      : cmbUserName);
+    txtUserName->setText(m_logic.txtUserName);
+    txtPassword->setText(m_logic.txtPassword);
+
+    cmbGroupID->clear();
+    cmbGroupID->addItems(m_logic.groups());
+    cmbGroupID->setEditText(m_logic.cmbGroupID);
+
+    cmbWarehouse->clear();
+    for (const UserLogic::Warehouse &w : m_logic.warehouses())
+        cmbWarehouse->addItem(w.name, QVariant::fromValue(w.id));
+    cmbWarehouse->setCurrentIndex(
+        m_logic.cmbWarehouse.isNull() || m_logic.cmbWarehouse.isEmpty()
+            ? -1
+            : cmbWarehouse->findData(QVariant::fromValue(qint64(m_logic.cmbWarehouse.toLong()))));
+
+    txtFullName->setText(m_logic.txtFullName);
+    txtEmail->setText(m_logic.txtEmail);
+    for (int i = 0; i < UserLogic::kFlags; ++i)
+        chkFields[i]->setChecked(m_logic.chkFields[i]);
+    if (m_logic.wantsUserNameFocus())
+        txtUserName->setFocus();
+}
+
+void frmUser::Form_Load()
+{
+    m_logic.Form_Load();
+    display();
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
+    frame->setMinimumSize(5600 / kTwipsPerPixel, 3840 / kTwipsPerPixel);
+}
+
+void frmUser::cmdAction_Click(int index)
+{
+    const bool close = m_logic.cmdAction_Click(index);
+    display();
+    if (close)
+        closeWindow();
+}
+
+void frmUser::closeWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frmUser::closeEvent(QCloseEvent *event)
+{
+    const bool ok = m_logic.QueryUnload();
+    display();
+    if (!ok)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void ShowUserMaintenance(frmMain &main)
+{
+    static QPointer<frmUser> open;
+    if (open) {
+        main.bringToFront(open);
+        return;
+    }
+    auto *form = new frmUser;
+    open = form;
+    main.addChild(form, true);
+    form->Form_Load();
+    main.bringToFront(form);
+}
+
+} // namespace quiv::console
