@@ -1,5 +1,10 @@
 #include "desk/shell/MenuCommands.h"
 
+#include "desk/shell/Globals.h"
+#include "platform/ui/UpdateLock.h"
+
+#include <QMainWindow>
+
 namespace quiv::desk {
 
 MenuCommands &MenuCommands::instance()
@@ -13,14 +18,36 @@ void MenuCommands::add(const QString &key, Action action)
     m_actions.insert(key, std::move(action));
 }
 
-bool MenuCommands::has(const QString &key) const { return m_actions.contains(key); }
+void MenuCommands::addPrefix(const QString &prefix, KeyAction action)
+{
+    m_prefixes.append({prefix, std::move(action)});
+}
+
+const MenuCommands::KeyAction *MenuCommands::prefixAction(const QString &key) const
+{
+    for (const auto &p : m_prefixes)
+        if (key.startsWith(p.first, Qt::CaseSensitive))
+            return &p.second;
+    return nullptr;
+}
+
+bool MenuCommands::has(const QString &key) const
+{
+    return m_actions.contains(key) || prefixAction(key);
+}
 
 bool MenuCommands::run(const QString &key) const
 {
     const auto it = m_actions.constFind(key);
-    if (it == m_actions.cend())
+    const KeyAction *family = it == m_actions.cend() ? prefixAction(key) : nullptr;
+    if (it == m_actions.cend() && !family)
         return false;
-    (*it)();
+    QWidget *window = m_window ? m_window.data() : static_cast<QWidget *>(g().mainWindow);
+    const ui::UpdateLock lock(window);
+    if (family)
+        (*family)(key);
+    else
+        (*it)();
     return true;
 }
 

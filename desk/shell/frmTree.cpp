@@ -1,0 +1,169 @@
+#include "desk/shell/frmTree.h"
+
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/UpdateLock.h"
+
+#include <QDockWidget>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QScreen>
+#include <QStandardItemModel>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace quiv::desk {
+namespace {
+
+constexpr int kKeyRole = Qt::UserRole + 1;
+// The band's sizes are kept in twips, as the saved width is.
+constexpr int kTwipsPerPixel = 15;
+
+} // namespace
+
+frmTree::frmTree(MenuTreeLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services)), m_tree(new QTreeView(this)),
+      m_model(new QStandardItemModel(this))
+{
+    setObjectName(QStringLiteral("frmTree"));
+    setWindowTitle(QStringLiteral("Menu Tree"));
+    m_tree->setObjectName(QStringLiteral("treeMenu"));
+    m_tree->setModel(m_model);
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setExpandsOnDoubleClick(false); // a click opens and closes already
+    m_tree->setUniformRowHeights(true);
+    m_tree->header()->setSectionsClickable(true);
+    m_tree->header()->setStretchLastSection(true);
+    m_model->setHorizontalHeaderLabels({m_logic.caption()});
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tree);
+
+    connect(m_tree, &QTreeView::clicked, this, &frmTree::activate);
+    connect(m_tree->header(), &QHeaderView::sectionDoubleClicked, this, [this] { toggleAll(); });
+    connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &i) { widen(i, 1); });
+    connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &i) { widen(i, -1); });
+    m_tree->installEventFilter(this);
+}
+
+void frmTree::load() { setNodes(m_logic.load()); }
+
+void frmTree::setNodes(const QList<MenuNode> &nodes)
+{
+    m_model->removeRows(0, m_model->rowCount());
+    QList<QStandardItem *> items;
+    items.reserve(nodes.size());
+    for (const MenuNode &node : nodes) {
+        auto *item = new QStandardItem(node.caption);
+        item->setData(node.key, kKeyRole);
+        item->setToolTip(node.caption);
+        items.append(item);
+        if (node.parent < 0)
+            m_model->appendRow(item);
+        else
+            items[node.parent]->appendRow(item);
+    }
+    for (QStandardItem *item : std::as_const(items))
+        if (!item->hasChildren())
+            item->setEnabled(m_logic.leafEnabled(item->data(kKeyRole).toString()));
+    m_allExpanded = false;
+}
+
+void frmTree::activate(const QModelIndex &index)
+{
+    if (!index.isValid())
+        return;
+    if (m_model->hasChildren(index)) {
+        const ui::BusyCursor busy;
+        const ui::UpdateLock lock(this);
+        m_tree->setExpanded(index, !m_tree->isExpanded(index));
+        return;
+    }
+    if (index.flags() & Qt::ItemIsEnabled)
+        m_logic.runLeaf(index.data(kKeyRole).toString());
+}
+
+void frmTree::toggleAll()
+{
+    const ui::BusyCursor busy;
+    const ui::UpdateLock lock(this);
+    m_togglingAll = true;
+    if (m_allExpanded)
+        m_tree->collapseAll();
+    else
+        m_tree->expandAll();
+    m_togglingAll = false;
+    m_allExpanded = !m_allExpanded;
+    widen({}, 0);
+}
+
+bool frmTree::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // On an entry with entries beneath it, Enter opens or closes it once.
+            activate(m_tree->currentIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmTree::widen(const QModelIndex &index, int sign)
+{
+    if (m_togglingAll)
+        return;
+    // An opened entry widens the band by 300 twips a level, a closed one narrows it as much,
+    // within the bounds of the band's width.
+    int level = 0;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        ++level;
+    const int delta = index.isValid() ? sign * 300 * (level + 1) : 0;
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    auto *main = dock ? qobject_cast<QMainWindow *>(dock->parentWidget()) : nullptr;
+    QWidget *band = dock ? static_cast<QWidget *>(dock) : window();
+    if (!band || band->isMinimized() || (main && main->isMinimized()))
+        return;
+    const int mainWidth =
+        (main ? main->width() : band->screen()->availableGeometry().width()) * kTwipsPerPixel;
+    const int wanted = band->width() * kTwipsPerPixel + delta;
+    // The grid fills the band here, so only the wanted width can exceed it.
+    const int w =
+        MenuTreeLogic::bandWidth(band->width() * kTwipsPerPixel, std::max(wanted, 0), 0, mainWidth);
+    if (main)
+        main->resizeDocks({dock}, {w / kTwipsPerPixel}, Qt::Horizontal);
+    else if (band == this && isWindow())
+        resize(w / kTwipsPerPixel, height());
+}
+
+void frmTree::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    auto *dock = qobject_cast<QDockWidget *>(parentWidget());
+    m_logic.saveWidth((dock ? dock->width() : width()) * kTwipsPerPixel);
+}
+
+namespace {
+
+// The main window docks the tree in its menu map; nullptr when the user's entries cannot be
+// read (the menu map stays empty).
+QWidget *openTree(const OpenRequest &)
+{
+    auto *tree = new frmTree(menuTreeServicesFromGlobals(g()));
+    try {
+        tree->load();
+    } catch (...) {
+        delete tree;
+        return nullptr;
+    }
+    return tree;
+}
+
+const FormRegistration reg{QStringLiteral("frmTree"), openTree};
+
+} // namespace
+
+} // namespace quiv::desk
