@@ -13,14 +13,17 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QUuid>
+#include <QVBoxLayout>
 
 namespace quiv::reports {
 namespace {
@@ -58,7 +61,12 @@ void setUpPrinter(QPrinter &printer, const ReportDefinition &d, int copies)
 } // namespace
 
 ReportComponent::ReportComponent() = default;
-ReportComponent::~ReportComponent() = default;
+
+ReportComponent::~ReportComponent()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_groupWindows))
+        delete w.data();
+}
 
 QStringList ReportComponent::builtInFolders()
 {
@@ -112,7 +120,12 @@ PgConnection &ReportComponent::db(const QString &connectionText)
 
 Recordset ReportComponent::readRows(const ReportDefinition &definition)
 {
-    const QString sql = definition.statement(selectionFormula);
+    return readRows(definition, selectionFormula);
+}
+
+Recordset ReportComponent::readRows(const ReportDefinition &definition, const QString &formula)
+{
+    const QString sql = definition.statement(formula);
     m_lastStatement = sql;
     try {
         PgConnection &c = db(connection);
@@ -137,6 +150,8 @@ void ReportComponent::run()
     if (mode.compare(QLatin1String("add web document"), Qt::CaseInsensitive) == 0)
         return addDocument();
 
+    if (mode == QLatin1String("Preview") && reportFile.trimmed().isEmpty())
+        return showGroup();
     const ReportDefinition d = ReportDefinition::load(findReport(reportFile));
     if (mode == QLatin1String("Initial Load")) {
         d.statement(selectionFormula); // the formula is checked as a run would
@@ -347,6 +362,75 @@ int writeReportPdf(const QString &path, const ReportDefinition &d, const Records
     if (!r.render(&pdf))
         throw ReportError(ReportError::OutputFailed, QStringLiteral("Cannot write %1.").arg(path));
     return r.pageCount();
+}
+
+QList<ReportComponent::GroupReport> ReportComponent::groupReports(const QString &group)
+{
+    QList<GroupReport> list;
+    try {
+        Recordset rows =
+            db(connection)
+                .query(QStringLiteral(
+                           "SELECT FileName::text AS FileName, "
+                           "COALESCE(NULLIF(Description, ''), FileName)::text AS Description "
+                           "FROM tblReport WHERE ReportGroup = $1 "
+                           "AND COALESCE(FileName, '') <> '' ORDER BY 2, 1"),
+                       {group});
+        for (; !rows.eof(); rows.MoveNext())
+            list.append({rows.Fields(0).toString(), rows.Fields(1).toString()});
+    } catch (const DataServerError &e) {
+        throw ReportError(ReportError::DatabaseError, e.description());
+    }
+    return list;
+}
+
+void ReportComponent::previewGroupReport(const QString &file)
+{
+    const ReportDefinition d = ReportDefinition::load(findReport(file));
+    // Each report of a group stands alone: another report's formula would not fit it.
+    const Recordset rows = readRows(d, QString());
+    auto *w = new ReportPreview(d, rows, userName, previewParent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    m_lastPages = w->pageCount();
+    m_lastOutput = QStringLiteral("preview");
+}
+
+void ReportComponent::showGroup()
+{
+    const QList<GroupReport> reports = groupReports(reportGroup);
+    if (reports.isEmpty())
+        throw ReportError(
+            ReportError::FileNotFound,
+            QStringLiteral("The report group \"%1\" has no reports.").arg(reportGroup));
+    auto *w = new QWidget(previewParent, Qt::Window);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setObjectName(QStringLiteral("ReportGroup"));
+    w->setWindowTitle(reportGroup + QStringLiteral(" Reports"));
+    auto *list = new QListWidget(w);
+    list->setObjectName(QStringLiteral("lstReports"));
+    for (const GroupReport &r : reports) {
+        auto *item = new QListWidgetItem(r.description, list);
+        item->setData(Qt::UserRole, r.file);
+        item->setToolTip(r.file);
+    }
+    list->setCurrentRow(0);
+    auto *preview = new QPushButton(QStringLiteral("&Preview"), w);
+    preview->setDefault(true);
+    auto *layout = new QVBoxLayout(w);
+    layout->addWidget(list);
+    layout->addWidget(preview, 0, Qt::AlignRight);
+    const auto open = [this, list] {
+        if (QListWidgetItem *item = list->currentItem())
+            previewGroupReport(item->data(Qt::UserRole).toString());
+    };
+    QObject::connect(list, &QListWidget::itemActivated, w, open);
+    QObject::connect(preview, &QPushButton::clicked, w, open);
+    w->resize(360, 320);
+    w->show();
+    m_groupWindows.removeAll(nullptr);
+    m_groupWindows.append(w);
+    m_lastOutput = QStringLiteral("group");
 }
 
 } // namespace quiv::reports

@@ -3,6 +3,8 @@
 #include "dataserver/Recordset.h"
 #include "platform/reports/ReportDefinition.h"
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -21,7 +23,9 @@ namespace quiv::reports {
 // call of run(). A report run finds <reportFile> in the custom reports folder, the reports folder
 // or the program's own report folders, reads it with the selection formula on the connection,
 // and sends it to the output mode:
-//   "Preview"            a preview window (print and export from there)
+//   "Preview"            a preview window (print and export from there); without a report
+//                        file, the list of the report group's reports (tblReport), each
+//                        previewed on its own, with no selection formula
 //   "Print with Dialog"  the print dialog, then the chosen printer
 //   "Printer No Dialog", "Printer No Select"  the default printer
 //   "Export"             the export file, by its extension: .pdf, .csv or .xlsx
@@ -80,18 +84,31 @@ public:
     // Reads a report's rows for the current values (used by the preview and the outputs).
     Recordset readRows(const ReportDefinition &definition);
 
+    // The reports of a group as tblReport lists them: file name and description.
+    struct GroupReport
+    {
+        QString file;
+        QString description;
+    };
+    QList<GroupReport> groupReports(const QString &group);
+    // Previews one report of a group list: the request values stay as the last run left them.
+    void previewGroupReport(const QString &file);
+
 private:
     PgConnection &db(const QString &connectionText);
     void exportTo(const ReportDefinition &d, const Recordset &rows, const QString &file);
     void print(const ReportDefinition &d, const Recordset &rows, bool withDialog);
     void displayDocument();
     void addDocument();
+    void showGroup();
+    Recordset readRows(const ReportDefinition &definition, const QString &formula);
 
     std::unique_ptr<PgConnection> m_conn;
     QString m_connText;
     QString m_lastStatement;
     QString m_lastOutput;
     int m_lastPages = 0;
+    QList<QPointer<QWidget>> m_groupWindows; // closed with the component
 };
 
 // Writes a report's rows as CSV (captions first, values as the columns show them) or as .xlsx.

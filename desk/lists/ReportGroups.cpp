@@ -1,0 +1,117 @@
+#include "desk/lists/ReportGroups.h"
+
+#include "desk/common/Reports.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/SearchLogic.h"
+#include "desk/lists/TransferLists.h"
+#include "desk/shell/MenuCommands.h"
+#include "platform/reports/ReportComponent.h"
+#include "platform/reports/ReportError.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+namespace quiv::desk::lists {
+namespace {
+
+struct KeyGroup
+{
+    const char *key;
+    const char *group;
+};
+
+constexpr KeyGroup kReportGroups[] = {
+    {"mnuReportsAgencyAgency", "Agency"},
+    {"mnuReportsAgencyDS", "Agency Data Sheet"},
+    {"mnuReportsAR", "Accounts Receivable"},
+    {"mnuReportsDisty", "Distribution Summary"},
+    {"mnuReportsCompDisty", "Comparative Distribution"},
+    {"mnuReportsDonorDonor", "Donor"},
+    {"mnuReportsDonorReceipt", "Donor Receipt"},
+    {"mnuReportsDonorCR", "Comparative Receipts"},
+    {"mnuReportsGrant", "Grant"},
+    {"mnuReportsOrder", "Order"},
+    {"mnuReportsPI", "Inventory"},
+    {"mnuReportsProduct", "Product"},
+    {"mnuReportsSetup", "Setup"},
+    {"mnuReportsFoodBox", "Food Box"},
+    {"mnuReportsDonorRI", "Receipt Inquiry"},
+    {"mnuReportsOrderSched", "Order Scheduling"},
+    {"mnuReportsRO", "Recurring Orders"},
+    {"mnuReportsDist", "Distribution"},
+    {"mnuReportsAlloc", "Allocations"},
+    {"mnuReportsAccounting", "Accounting"},
+    {"mnuReportsAnalysis", "Analysis"},
+};
+
+// The pointer comes back on every path, also when the component fails.
+struct Hourglass
+{
+    explicit Hourglass(const common::Services &s) : s(s) { s.setPointer(true); }
+    ~Hourglass() { s.setPointer(false); }
+    const common::Services &s;
+};
+
+} // namespace
+
+void Show_ReportPreview(const common::Services &s, const QString &reportGroup)
+{
+    const Hourglass busy(s);
+    QCoreApplication::processEvents();
+    if (!s.report)
+        throw reports::ReportError(reports::ReportError::FileNotFound,
+                                   QStringLiteral("Crystal Reports 2008 Runtime is not properly "
+                                                  "installed on this PC! Please contact "
+                                                  "technical support!"));
+    reports::ReportComponent &r = *s.report;
+    r.applicationName = QStringLiteral("Orvindale");
+    r.connection = s.connectData;
+    r.userName = s.userName;
+    r.copies = 1;
+    r.reportGroup = reportGroup;
+    r.outputMode = QStringLiteral("Preview");
+    r.reportFile.clear();
+    r.reportsFolder = s.reportsPath;
+    r.customReportsFolder = s.customReportsPath;
+    r.run();
+}
+
+QString reportGroupOfKey(const QString &key)
+{
+    for (const KeyGroup &k : kReportGroups)
+        if (key == QLatin1String(k.key))
+            return QString::fromLatin1(k.group);
+    return {};
+}
+
+bool generateARStatements(const common::Services &s)
+{
+    return common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
+                              QStringLiteral("AR"), QStringLiteral("Export"),
+                              QStringLiteral("rptARStatements.rpt"), s.reportsPath,
+                              s.customReportsPath, QString(), QStringLiteral("ARStatements.PDF"));
+}
+
+namespace {
+
+// The menu keys whose windows live in this folder.
+const bool registered = [] {
+    MenuCommands &commands = MenuCommands::instance();
+    for (const KeyGroup &k : kReportGroups) {
+        const QString group = QString::fromLatin1(k.group);
+        commands.add(QString::fromLatin1(k.key),
+                     [group] { Show_ReportPreview(common::fromGlobals(), group); });
+    }
+    commands.add(QStringLiteral("mnuGenerateARStatements"),
+                 [] { generateARStatements(common::fromGlobals()); });
+    commands.add(QStringLiteral("mnuActionsInvWhseTrans"),
+                 [] { Show_WarehouseTransfers(searchServicesFromGlobals()); });
+    commands.add(QStringLiteral("mnuActionsRemindersMaint"),
+                 [] { Show_Reminders(searchServicesFromGlobals()); });
+    return true;
+}();
+
+} // namespace
+
+} // namespace quiv::desk::lists
