@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QStandardItemModel>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -121,7 +122,7 @@ void frmTree::widen(const QModelIndex &index, int sign)
     int level = 0;
     for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
         ++level;
-    const int delta = index.isValid() ? sign * 300 * (level + 1) : 0;
+    int delta = index.isValid() ? sign * 300 * (level + 1) : 0;
     auto *dock = qobject_cast<QDockWidget *>(parentWidget());
     auto *main = dock ? qobject_cast<QMainWindow *>(dock->parentWidget()) : nullptr;
     QWidget *band = dock ? static_cast<QWidget *>(dock) : window();
@@ -129,6 +130,15 @@ void frmTree::widen(const QModelIndex &index, int sign)
         return;
     const int mainWidth =
         (main ? main->width() : band->screen()->availableGeometry().width()) * kTwipsPerPixel;
+    if (!index.isValid() && sign > 0) {
+        // Shown: at least as wide as the caption and the top-level entries.
+        const QFontMetrics fm(m_tree->font());
+        int text = fm.horizontalAdvance(m_logic.caption());
+        for (int r = 0; r < m_model->rowCount(); ++r)
+            text = std::max(text,
+                            fm.horizontalAdvance(m_model->item(r)->text()) + m_tree->indentation());
+        delta = std::max(0, (text + 40 - band->width()) * kTwipsPerPixel);
+    }
     const int wanted = band->width() * kTwipsPerPixel + delta;
     // The grid fills the band here, so only the wanted width can exceed it.
     const int w =
@@ -137,6 +147,13 @@ void frmTree::widen(const QModelIndex &index, int sign)
         main->resizeDocks({dock}, {w / kTwipsPerPixel}, Qt::Horizontal);
     else if (band == this && isWindow())
         resize(w / kTwipsPerPixel, height());
+}
+
+void frmTree::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Once docked and laid out, so that the band's and the main window's widths are known.
+    QTimer::singleShot(0, this, [this] { widen({}, 1); });
 }
 
 void frmTree::resizeEvent(QResizeEvent *event)
