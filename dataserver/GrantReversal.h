@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+namespace quiv {
+
+class clsDataServer;
+
+// Takes back the grant money applied to an order: for every line of the order (only line
+// `OrderDetID` when it is not 0) one row per line, grant and cost type with the negated sum of
+// what was applied, and with `OrderDetID` 0 the same for the order's misc charges; a group that
+// nets to nothing already gets no row, so a second reversal adds nothing. New rows are not
+// posted yet (PostedApplied 0), applied at `now`, dated for the ledger at the order's pickup date
+// when `glOnPickupDate` (the settings' GrantPostDate "PickupDate"), else at `now`. Then the
+// order's grant sums and the balances of the grants touched are recomputed for the order's
+// agency.
+//
+// One operation on the data server's connection (a step of a running transaction); raises
+// DataServerError when a step fails, and then nothing has changed.
+void reverseOrderGrants(clsDataServer &ds, long OrderID, long OrderDetID, const QString &userName,
+                        bool glOnPickupDate, const QDateTime &now);
+
+} // namespace quiv
