@@ -4,6 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace quiv::desk {
 
 // The tray form: the client's one icon in the notification area, its pop-up menu whose items the
@@ -14,21 +16,47 @@ class frmSysTray : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr int kTimerInterval = 25000; // ms between two runs of the job
+
     explicit frmSysTray(QWidget *parent = nullptr);
     ~frmSysTray() override;
 
-    // The item's index; the first call fills the item that exists from the start.
+    // The item's index; the first call fills the item that exists from the start. A caption "-"
+    // makes a separator line.
     int AddMenuItem(const QString &caption, const QString &key, bool isDefault = false);
+    // Indexes outside the menu do nothing.
     void EnableMenuItem(int index, bool enabled);
+    // Index 0 only clears its caption; any other index moves the later items up one place. The
+    // default index is not adjusted.
     void RemoveMenuItem(int index);
     int DefaultMenuIndex() const;
+    // An index outside the menu stores 0.
     void setDefaultMenuIndex(int index);
     void ShowMenu();
     QString ToolTip() const;
+    // Cut to 127 characters where balloon tips are available, else to 63.
     void setToolTip(const QString &tip);
     QIcon IconHandle() const;
+    // The same picture again sends nothing to the shell.
     void setIconHandle(const QIcon &icon);
+    // Does nothing where balloon tips are not available.
     void ShowBalloonTip(const QString &message, const QString &title, int icon, int timeOutMs);
+    bool balloonTipsAvailable() const;
+
+    // What the shell reports about the icon, by the notification's message number (512 mouse
+    // move, 514 left button up, 515 left double click, 516 right button down, 517 right button
+    // up, 518 right double click, 1026 to 1029 balloon shown, hidden, timed out, clicked); any
+    // other number raises nothing.
+    void shellNotification(int message);
+
+    // The main window's two pictures: the normal one and the one shown while finished web-portal
+    // orders await review. Each tick of the job puts the right one on the main window and the
+    // icon. Until they are set, plain pictures of the tray's own are used.
+    void setPictures(const QIcon &normal, const QIcon &onlineOrders);
+
+public slots:
+    // One run of the timed job; the timer calls it every 25 seconds.
+    void Timer1();
 
 signals:
     void SysTrayMouseDown(int button); // 1 left, 2 right
@@ -42,8 +70,18 @@ signals:
     void BalloonClicked();
 
 protected:
-    // Removes the icon (the form's query-unload).
+    // Removes the icon (the form's query-unload); never refuses.
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    void menuChosen(int index);
+    // The exit item: the main window's orderly shut-down, which refuses while a voiding run of
+    // this client is going on.
+    void exitProgram();
+    QWidget *mainWindow() const;
+
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 } // namespace quiv::desk
