@@ -185,7 +185,7 @@ void frmSysTray::setDefaultMenuIndex(int index) { d->defaultIndex = d->inside(in
 
 void frmSysTray::ShowMenu()
 {
-    activateWindow();
+    // The pop-up takes the input itself; the main window may be hidden in the tray.
     d->menu->setDefaultAction(d->inside(d->defaultIndex) ? d->items.at(d->defaultIndex) : nullptr);
     d->menu->popup(QCursor::pos());
 }
