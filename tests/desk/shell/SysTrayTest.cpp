@@ -1,10 +1,17 @@
 // The tray form: its menu, the shell's notifications, the tip and the exit item.
 #include "desk/shell/frmSysTray.h"
 
+#include "dataserver/clsDataServer.h"
+#include "desk/shell/Globals.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QMainWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -142,6 +149,46 @@ TEST(SysTray, ItemsRaiseMenuClickAndExitClosesTheMainWindow)
     EXPECT_EQ(main.closeRequests, 2);
     EXPECT_FALSE(main.isVisible());
     EXPECT_EQ(clicks.count(), 1);
+}
+
+QIcon picture(Qt::GlobalColor colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+
+TEST(SysTray, EachTickShowsWhetherPortalOrdersAwaitReview)
+{
+    quiv::test::TestSchemas db;
+    quiv::test::createBusinessSchema(db);
+    quiv::test::createConnectionRecord(db);
+    db.setRegistry(db.sysConnect());
+    quiv::desk::Globals &globals = quiv::desk::g();
+    globals.gDataServer = std::make_unique<quiv::clsDataServer>();
+    ASSERT_TRUE(globals.gDataServer->OpenCon_Data());
+    quiv::ScriptedDialogs shown;
+    quiv::setDialogs(&shown);
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblOrder (EnteredBy, EntryComplete) VALUES ('OOL ORDER', 1)"));
+
+    {
+        MainWindow main;
+        auto *tray = new frmSysTray(&main);
+        const QIcon normal = picture(Qt::green), online = picture(Qt::red);
+        tray->setPictures(normal, online);
+        tray->Timer1();
+        EXPECT_EQ(main.windowIcon().cacheKey(), online.cacheKey());
+        EXPECT_EQ(tray->IconHandle().cacheKey(), online.cacheKey());
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET ReviewedDate = LOCALTIMESTAMP"));
+        tray->Timer1();
+        EXPECT_EQ(main.windowIcon().cacheKey(), normal.cacheKey());
+        EXPECT_EQ(tray->IconHandle().cacheKey(), normal.cacheKey());
+        EXPECT_FALSE(globals.gAutoVoidRunning);
+    }
+    EXPECT_TRUE(shown.texts().isEmpty());
+    quiv::setDialogs(nullptr);
+    globals.gDataServer.reset();
 }
 
 } // namespace
