@@ -96,23 +96,25 @@ int OrderExpiryLogic::runExpiry()
                     ++voided;
             } catch (const DataServerError &e) {
                 // Nothing of that order changed; the others go on, and the next run tries it
-                // again.
+                // again. Without a connection the run ends here.
+                if (e.kind() == ErrorKind::ConnectionLost)
+                    throw;
                 reportOnce(
                     QStringLiteral("Order %1 could not be voided: %2").arg(order).arg(e.display()));
             }
         }
         c.execute(Q::purgeBookings());
     } catch (...) {
+        setRunning(false);
         try {
             c.execute(Q::release(), {claimTime});
         } catch (const DataServerError &) {
             // The claim then goes stale and the next client takes it over.
         }
-        setRunning(false);
         throw;
     }
-    c.execute(Q::release(), {claimTime});
     setRunning(false);
+    c.execute(Q::release(), {claimTime});
     return voided;
 }
 
