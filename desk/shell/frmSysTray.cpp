@@ -74,6 +74,7 @@ struct frmSysTray::Private
     std::unique_ptr<clsDataServer> jobData; // the job's own connection
     std::unique_ptr<OrderExpiryLogic> job;
     bool jobUnavailableTold = false;
+    bool picturesSet = false;
 
     bool inside(int index) const { return index >= 0 && index < items.size(); }
     int tipLimit() const { return balloons ? 127 : 63; }
@@ -260,6 +261,7 @@ void frmSysTray::shellNotification(int message)
 
 void frmSysTray::setPictures(const QIcon &normal, const QIcon &onlineOrders)
 {
+    d->picturesSet = true;
     d->normalPicture = normal;
     d->onlineOrdersPicture = onlineOrders;
 }
@@ -290,6 +292,9 @@ void frmSysTray::Timer1()
         };
         s.setRunning = [](bool running) { g().gAutoVoidRunning = running; };
         d->job = std::make_unique<OrderExpiryLogic>(std::move(s));
+        // Without pictures of the owner's, the normal one is what the owner put on the icon.
+        if (!d->picturesSet)
+            d->normalPicture = d->shown;
     }
     const QIcon &picture = d->job->Timer1() ? d->onlineOrdersPicture : d->normalPicture;
     if (QWidget *main = mainWindow())
@@ -330,6 +335,8 @@ void frmSysTray::exitProgram()
 
 void frmSysTray::closeEvent(QCloseEvent *event)
 {
+    // The job ends with the form.
+    d->timer.stop();
     d->icon.hide();
     event->accept();
 }

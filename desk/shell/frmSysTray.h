@@ -51,7 +51,8 @@ public:
 
     // The main window's two pictures: the normal one and the one shown while finished web-portal
     // orders await review. Each tick of the job puts the right one on the main window and the
-    // icon. Until they are set, plain pictures of the tray's own are used.
+    // icon. Unless they are set, the normal one is the picture the owner put on the icon before
+    // the first tick, and the other a plain picture of the tray's own.
     void setPictures(const QIcon &normal, const QIcon &onlineOrders);
 
 public slots:
@@ -70,7 +71,7 @@ signals:
     void BalloonClicked();
 
 protected:
-    // Removes the icon (the form's query-unload); never refuses.
+    // Removes the icon and stops the job (the form's query-unload); never refuses.
     void closeEvent(QCloseEvent *event) override;
 
 private:
