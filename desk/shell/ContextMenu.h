@@ -1,0 +1,52 @@
+#pragma once
+
+#include "desk/shell/ContextCommands.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QWidget;
+
+namespace quiv::desk {
+
+class ContextMenuLogic;
+
+// The main window's one shared pop-up menu (mnuRightClick). The main window owns it and hands
+// it its standard commands (Menu_Action) for the four fixed items. While it lives,
+// LetsPopUpMenu() of ContextCommands.h reaches it, so list windows and entry forms call that.
+class ContextMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    using MenuAction = std::function<void(const QString &key)>;
+
+    ContextMenu(QWidget *mainWindow, MenuAction menuAction);
+    ~ContextMenu() override;
+
+    // Fills the options for the context and shows the menu at the mouse pointer; returns when
+    // the menu has closed and the chosen command has run.
+    void LetsPopUpMenu(const QString &context);
+    // The interop grid's menu strip hands its chosen key here.
+    void InteropMenuStrip(const QString &key);
+    // The Edit menu's find commands ("AgencyFind", ...).
+    void runEditFind(const QString &findKey);
+    // Whether a command key has its windows and routines yet (the Edit menu greys the others).
+    bool available(const QString &key) const;
+
+    // The menu last shown, for the tests and the screenshots; nullptr before the first.
+    QMenu *mnuRightClick() const { return m_menu; }
+
+private:
+    ContextServices services() const;
+
+    QWidget *m_mainWindow;
+    MenuAction m_menuAction;
+    QMenu *m_menu = nullptr;
+};
+
+} // namespace quiv::desk
