@@ -4,6 +4,7 @@
 #include "desk/common/Services.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
+#include "desk/shell/ContextMenu.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/LoginLogic.h"
 #include "desk/shell/Startup.h"
@@ -70,6 +71,13 @@ void showMainWindow()
 
     auto *main = new frmMain(std::move(s));
     main->setAttribute(Qt::WA_DeleteOnClose);
+    // The shared context menu; its fixed items run the standard commands.
+    auto *context = new ContextMenu(main, [main](const QString &key) { main->Menu_Action(key); });
+    main->contextMenu = [context](const QString &c) { context->LetsPopUpMenu(c); };
+    main->contextCommand = [context](const QString &key) { context->runEditFind(key); };
+    main->contextCommandAvailable = [context](const QString &key) {
+        return context->available(key);
+    };
     if (!main->Form_Load()) {
         delete main;
         endProgram(1);

@@ -1,6 +1,7 @@
 #include "desk/lists/SearchLogic.h"
 
 #include "desk/common/Access.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
@@ -96,6 +97,7 @@ SearchServices searchServicesFromGlobals()
     // Entry forms go into the main window's area, the modal ones too: they hold the list's row.
     s.showForm = [](QWidget *form, bool) { FormRegistry::instance().host(form); };
     s.selectedID = [](long key) { g().gSelectedID = key; };
+    s.popUpMenu = [](const QString &context) { LetsPopUpMenu(context); };
     if (g().rstFoodBank.isOpen() && !g().rstFoodBank.eof()) {
         try {
             s.useBarcode = g().rstFoodBank.Fields(QStringLiteral("UseBarcode")).toLong() != 0;
