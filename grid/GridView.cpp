@@ -27,7 +27,10 @@ protected:
         const QVariant bg = index.data(Qt::BackgroundRole);
         if (bg.canConvert<QColor>() && bg.value<QColor>().isValid()) {
             option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
-            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+            const QVariant fg = index.data(Qt::ForegroundRole);
+            const bool ownText = fg.canConvert<QColor>() && fg.value<QColor>().isValid();
+            option->palette.setColor(QPalette::HighlightedText,
+                                     ownText ? fg.value<QColor>() : QColor(Qt::black));
         }
     }
 };

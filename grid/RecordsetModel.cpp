@@ -102,6 +102,7 @@ void RecordsetModel::bind(const Recordset &first)
         m_loaded = first.RecordCount();
     }
     m_backgrounds.clear();
+    m_foregrounds.clear();
     const int columns = first.isOpen() ? first.FieldCount() : 0;
     m_captions.clear();
     m_formats.clear();
@@ -311,6 +312,10 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         const QColor c = m_backgrounds.value(index.row());
         return c.isValid() ? QVariant(c) : QVariant();
     }
+    case Qt::ForegroundRole: {
+        const QColor c = m_foregrounds.value(index.row());
+        return c.isValid() ? QVariant(c) : QVariant();
+    }
     case Qt::TextAlignmentRole:
         switch (columnKind(index.column())) {
         case Recordset::FieldKind::Long:
@@ -435,6 +440,19 @@ void RecordsetModel::setRowBackground(int row, const QColor &colour)
     if (row < m_fetched)
         emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)),
                          {Qt::BackgroundRole});
+}
+
+void RecordsetModel::setRowForeground(int row, const QColor &colour)
+{
+    if (row < 0 || row >= totalRows())
+        return;
+    if (colour.isValid())
+        m_foregrounds.insert(row, colour);
+    else if (!m_foregrounds.remove(row))
+        return;
+    if (row < m_fetched)
+        emit dataChanged(index(row, 0), index(row, qMax(0, columnCount() - 1)),
+                         {Qt::ForegroundRole});
 }
 
 } // namespace quiv::grid

@@ -105,6 +105,9 @@ public:
     // Back colour of one row (the yellow mark of a found row); an invalid colour removes it.
     void setRowBackground(int row, const QColor &colour);
     QColor rowBackground(int row) const { return m_backgrounds.value(row); }
+    // Text colour of one row; an invalid colour removes it.
+    void setRowForeground(int row, const QColor &colour);
+    QColor rowForeground(int row) const { return m_foregrounds.value(row); }
 
 signals:
     // More rows arrived; `rows` have arrived in all.
@@ -136,6 +139,7 @@ private:
     QList<QString> m_captions;
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;
+    QHash<int, QColor> m_foregrounds;
 };
 
 } // namespace quiv::grid
