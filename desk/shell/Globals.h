@@ -42,6 +42,7 @@ struct Globals
 
     // Context state of the context menus: what is under the pointer.
     long gSelectedID = 0;
+    long gSelectedLogID = 0; // the receipt of a "Location/Receipt" choice
     long gSelectedDetailID = 0;
     QString gSelectedCodeID;
     QString gInteropFilter;

@@ -1,0 +1,68 @@
+#include "desk/lists/PickList.h"
+
+#include "desk/lists/frmInquiry.h"
+#include "desk/lists/frmInquiry2.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+
+#include <memory>
+
+namespace quiv::desk::lists {
+namespace {
+
+void takePass(PickListLogic &logic, const OpenRequest &request)
+{
+    // The running client's values as they are now (the interop filter changes with each use).
+    logic.setServices(pickListServicesFromGlobals());
+    const QVariantMap &pass = request.pass;
+    if (pass.contains(QStringLiteral("PassName")))
+        logic.PassName = pass.value(QStringLiteral("PassName")).toString();
+    if (pass.contains(QStringLiteral("PassSQL0")))
+        logic.PassSQL0 = pass.value(QStringLiteral("PassSQL0")).toString();
+    if (pass.contains(QStringLiteral("PassLookup")))
+        logic.PassLookup = pass.value(QStringLiteral("PassLookup")).toString();
+}
+
+QWidget *openInquiry(const OpenRequest &request)
+{
+    takePass(PickListLogic::shared(), request);
+    return new frmInquiry(PickListLogic::shared(), request.parent);
+}
+
+QWidget *openInquiry2(const OpenRequest &request)
+{
+    takePass(PickListLogic::sharedInterop(), request);
+    return new frmInquiry2(PickListLogic::sharedInterop(), request.parent);
+}
+
+const FormRegistration regInquiry{QStringLiteral("frmInquiry"), openInquiry};
+const FormRegistration regInquiry2{QStringLiteral("frmInquiry2"), openInquiry2};
+
+OpenRequest request(const QString &name, const QString &sql, QWidget *parent)
+{
+    OpenRequest r;
+    r.parent = parent;
+    r.pass.insert(QStringLiteral("PassName"), name);
+    r.pass.insert(QStringLiteral("PassSQL0"), sql);
+    return r;
+}
+
+} // namespace
+
+long ShowPickList(const QString &name, const QString &sql, const QString &lookup, QWidget *parent)
+{
+    OpenRequest r = request(name, sql, parent);
+    r.pass.insert(QStringLiteral("PassLookup"), lookup);
+    std::unique_ptr<QWidget> w(openInquiry(r));
+    static_cast<QDialog *>(w.get())->exec();
+    return g().gSelectedID;
+}
+
+long ShowInteropPickList(const QString &name, const QString &sql, QWidget *parent)
+{
+    std::unique_ptr<QWidget> w(openInquiry2(request(name, sql, parent)));
+    static_cast<QDialog *>(w.get())->exec();
+    return g().gSelectedID;
+}
+
+} // namespace quiv::desk::lists

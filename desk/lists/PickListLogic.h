@@ -1,0 +1,167 @@
+#pragma once
+
+#include "desk/common/Services.h"
+#include "desk/lists/SearchLogic.h"
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quiv::desk::lists {
+
+// One value a choice writes into a control of an entry form.
+struct PickWrite
+{
+    enum class Property {
+        BoundValue, // the data combo's bound value: it selects the entry with that key
+        Tag,        // the control's general-purpose text, which the form's change handler takes up
+        Text,
+    };
+    QString form;    // "frmAgency"
+    QString control; // "cmbFields"
+    int index = 0;   // index in the control array
+    Property property = Property::BoundValue;
+    QString value;
+};
+
+// Entry forms that take a pick list's choice register a writer while their single instance is
+// open; the writer sets the control and runs the form's own change handling. A form that is not
+// open, or a writer that refuses the value, leaves the write undone (the choice still ends).
+class PickTargets
+{
+public:
+    using Writer = std::function<bool(const PickWrite &write)>;
+    static PickTargets &instance();
+
+    void set(const QString &form, Writer writer);
+    void remove(const QString &form);
+    bool has(const QString &form) const;
+    bool write(const PickWrite &write) const;
+
+private:
+    QHash<QString, Writer> m_writers;
+};
+
+// Registers a form's writer for as long as the object lives: a member of the form.
+class PickTarget
+{
+public:
+    PickTarget(QString form, PickTargets::Writer writer, PickTargets *targets = nullptr);
+    ~PickTarget();
+    PickTarget(const PickTarget &) = delete;
+    PickTarget &operator=(const PickTarget &) = delete;
+
+private:
+    QString m_form;
+    PickTargets *m_targets;
+};
+
+// Where the choice of a list goes; `column` is read from the chosen row.
+struct WriteBackRule
+{
+    QString list;
+    PickWrite::Property property;
+    QString form;
+    QString control;
+    int index;
+    QString column;
+    bool interop; // the interop pick list serves it too
+};
+// The rules of a list name, in table order (two for "FA Donors"); empty when the choice goes to
+// the selected-record key. Names match exactly, letter case included.
+QList<WriteBackRule> writeBackRules(const QString &list, bool interop);
+
+// Sends the group e-mail whose record-type condition is left in PassSQL0: the main window's
+// Send_Email_Correspondence (party key 0, transaction type, transaction key, party kind, main
+// contacts only).
+using GroupEmailSender = std::function<void(long partyKey, const QString &transType, long transKey,
+                                            const QString &partyKind, bool mainContact)>;
+// The main window installs its sender here; without one "Send Email" is greyed.
+void setGroupEmailSender(GroupEmailSender sender);
+const GroupEmailSender &groupEmailSender();
+
+struct PickListServices : common::Services
+{
+    // gSelectedID and gSelectedLogID; nullptr: the program-wide ones.
+    long *selectedID = nullptr;
+    long *selectedLogID = nullptr;
+    // Folder of the layout files; empty: the user folder.
+    QString layoutFolder;
+    PickTargets *targets = nullptr; // nullptr: the program-wide one
+    GroupEmailSender sendEmail;     // empty: the one the main window installed
+
+    long &selected() const;
+    long &selectedLog() const;
+    PickTargets &writeTargets() const;
+};
+
+PickListServices pickListServicesFromGlobals();
+
+// The record-type condition of the group e-mail chooser and whether anything is sent.
+struct GroupEmailChoice
+{
+    QString condition;
+    bool mainContact = false;
+    bool send = false;
+};
+
+// The shared pick list's state and rules, without widgets. The properties keep their values from
+// one use to the next, as the single shared window did.
+class PickListLogic
+{
+public:
+    explicit PickListLogic(PickListServices services);
+
+    // The state every client pick list shares.
+    static PickListLogic &shared();
+    static PickListLogic &sharedInterop();
+
+    QString PassSQL0;
+    QString PassName;
+    QString PassLookup;
+
+    const PickListServices &services() const { return m_s; }
+    void setServices(PickListServices services);
+
+    static bool isGroupEmail(const QString &name);
+    bool groupEmailMode() const { return isGroupEmail(PassName); }
+    bool availableProducts() const;
+    // "Parent Donor Inquiry"; "Group Email" for the chooser.
+    QString caption() const;
+    // <user folder>/frmInquiry<list name>.ugd; empty when there is no folder.
+    QString layoutFilePath() const;
+    // Columns the list hides, and the column it sorts on first (empty: none).
+    QStringList hiddenColumns() const;
+    QString sortColumn() const;
+
+    // The agency of "Available Products", taken from the selected-record key, which is cleared.
+    long takeAgency();
+    // The agency's product categories; nullopt after telling the user it has none.
+    std::optional<QSet<long>> agencyCategories(long agencyID);
+
+    // Ctrl+F: the list window's text search, whose texts outlive one use.
+    SearchLogic &finder() { return m_finder; }
+
+    // The choice of a row of the list window (row -1: none): write-back or selected-record key.
+    void choose(const SearchRows &rows, int row);
+    // The choice of the interop pick list, which gives the key alone.
+    void chooseKey(long key);
+
+    static GroupEmailChoice groupEmailChoice(bool agency, bool allAvailable, bool mainContact,
+                                             const QStringList &checkedTypes,
+                                             const QString &interopFilter);
+    // "Send Email": leaves the condition in PassSQL0 and sends when there is anything to send.
+    void sendGroupEmail(bool allAvailable, bool mainContact, const QStringList &checkedTypes);
+    bool canSendEmail() const;
+
+private:
+    PickListServices m_s;
+    SearchLogic m_finder;
+};
+
+} // namespace quiv::desk::lists

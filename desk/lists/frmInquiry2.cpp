@@ -1,0 +1,183 @@
+#include "desk/lists/frmInquiry2.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "desk/common/Access.h"
+#include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+
+namespace quiv::desk::lists {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kConnectTimeout = 15;
+const QString kSection = QStringLiteral("Settings");
+const QString kWidthKey = QStringLiteral("Inquiry2Width");
+const QString kHeightKey = QStringLiteral("Inquiry2Height");
+
+int px(int twips) { return twips / kTwipsPerPixel; }
+
+} // namespace
+
+frmInquiry2::frmInquiry2(PickListLogic &logic, QWidget *parent) : QDialog(parent), m_logic(logic)
+{
+    setObjectName(QStringLiteral("frmInquiry2"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+    Grid1 = new grid::GridView(this);
+    Grid1->setObjectName(QStringLiteral("Grid1"));
+    Grid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    Grid1->installEventFilter(this);
+    connect(Grid1, &grid::GridView::layoutInitialising, this, [this] {
+        Grid1->spellCaptions(m_logic.PassSQL0);
+        const int key = Grid1->columnIndex(QStringLiteral("ReturnID"));
+        if (key >= 0)
+            Grid1->setColumnHidden(key, true);
+    });
+    connect(Grid1, &grid::GridView::rowOpened, this,
+            ui::guarded(QStringLiteral("Grid1_Choice"), [this] { choose(); }));
+    connect(Grid1, &grid::GridView::userLayoutChanged, this, &frmInquiry2::saveLayout);
+    resize(px(9900), px(6300));
+}
+
+frmInquiry2::~frmInquiry2()
+{
+    if (Grid1)
+        Grid1->cancelLoad();
+}
+
+void frmInquiry2::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_loaded)
+        Form_Load();
+}
+
+QString frmInquiry2::layoutFilePath() const
+{
+    const PickListServices &s = m_logic.services();
+    const QString folder =
+        s.layoutFolder.isEmpty() ? common::Get_UserFolder(s.userName) : s.layoutFolder;
+    const QString &name = m_logic.PassName;
+    if (folder.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return {};
+    return folder + QStringLiteral("/Inquiry2") + name + QStringLiteral(".ugd");
+}
+
+void frmInquiry2::Form_Load()
+{
+    m_loaded = true;
+    m_loading = true;
+    const auto done = qScopeGuard([this] { m_loading = false; });
+    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
+    setWindowTitle(m_logic.PassName);
+    try {
+        Grid1->cancelLoad();
+        const QString &connect = m_logic.services().connectData;
+        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
+            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        Grid1->setQuery(m_conn, m_logic.PassSQL0);
+        const QString path = layoutFilePath();
+        if (!path.isEmpty() && QFileInfo::exists(path))
+            Grid1->loadLayout(path);
+        const int key = Grid1->columnIndex(QStringLiteral("ReturnID"));
+        if (key >= 0)
+            Grid1->setColumnHidden(key, true);
+        m_logic.services().selected() = 0;
+    } catch (const DataServerError &e) {
+        m_logic.services().dlg().inform(
+            QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+            QStringLiteral("frmInquiry2 Form_Load"), Dialogs::Icon::None);
+    } catch (const std::exception &e) {
+        m_logic.services().dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()),
+                                        QStringLiteral("frmInquiry2 Form_Load"),
+                                        Dialogs::Icon::None);
+    }
+    if (!isMaximized() && !isMinimized()) {
+        const QString app = m_logic.services().programTitle;
+        bool ok = false;
+        const int w = settings::getSetting(app, kSection, kWidthKey).toInt(&ok);
+        if (ok && w > 0)
+            resize(px(w), height());
+        const int h = settings::getSetting(app, kSection, kHeightKey).toInt(&ok);
+        if (ok && h > 0)
+            resize(width(), px(h));
+    }
+    Grid1->setFocus();
+}
+
+void frmInquiry2::choose()
+{
+    const int row = Grid1->activeRow();
+    const int column = Grid1->columnIndex(QStringLiteral("ReturnID"));
+    if (row >= 0 && column >= 0) {
+        const Variant v = Grid1->cellValue(row, column);
+        bool ok = false;
+        const long key = v.isNull() ? 0 : v.toString().toLong(&ok);
+        if (ok) {
+            try {
+                m_logic.chooseKey(key);
+            } catch (...) {}
+        }
+    }
+    accept();
+}
+
+void frmInquiry2::done(int result)
+{
+    if (!isMinimized()) {
+        const QString app = m_logic.services().programTitle;
+        settings::saveSetting(app, kSection, kWidthKey, QString::number(width() * kTwipsPerPixel));
+        settings::saveSetting(app, kSection, kHeightKey,
+                              QString::number(height() * kTwipsPerPixel));
+    }
+    Grid1->cancelLoad();
+    m_loaded = false;
+    QDialog::done(result);
+}
+
+void frmInquiry2::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    Grid1->setGeometry(0, px(360), width(), qMax(0, height() - px(360)));
+}
+
+void frmInquiry2::saveLayout()
+{
+    if (m_loading)
+        return;
+    const QString path = layoutFilePath();
+    if (path.isEmpty())
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !Grid1->saveLayout(path))
+        qWarning("pick list layout not saved: %s", qPrintable(path));
+}
+
+bool frmInquiry2::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != Grid1 || event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        ui::runCommand(QStringLiteral("Grid1 Enter"), [this] { choose(); });
+        return true;
+    }
+    if (!m_typeAhead)
+        return false;
+    m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    const QString text = key->text();
+    const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
+    if (ch < 32 || ch == 127 || key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    m_typeAhead->ProcessKeypress(*Grid1, int(ch));
+    return true;
+}
+
+} // namespace quiv::desk::lists
