@@ -148,6 +148,7 @@ void frmInquiry::loadSize()
 
 void frmInquiry::failLoad(const QString &message)
 {
+    m_loadFailed = true;
     m_logic.services().dlg().inform(message, QStringLiteral("frmInquiry Form_Load"),
                                     Dialogs::Icon::None);
 }
@@ -156,6 +157,7 @@ void frmInquiry::Form_Load()
 {
     m_loaded = true;
     m_loading = true;
+    m_loadFailed = false;
     const auto done = qScopeGuard([this] { m_loading = false; });
     m_foreign.clear();
     m_lastActive = -1;
@@ -179,6 +181,10 @@ void frmInquiry::Form_Load()
     } catch (const std::exception &e) {
         failLoad(QStringLiteral("0 - ") + QString::fromUtf8(e.what()));
     }
+    // A list that failed to load has chosen nothing; "Available Products" must not leave the
+    // agency key behind as if it were a product.
+    if (!m_logic.groupEmailMode() && (m_loadFailed || m_logic.availableProducts()))
+        m_logic.services().selected() = 0;
     gridInquiry->setFocus();
 }
 

@@ -84,6 +84,7 @@ private:
     int m_lastActive = -1;
     bool m_loaded = false;
     bool m_loading = false;
+    bool m_loadFailed = false;
 };
 
 } // namespace quiv::desk::lists

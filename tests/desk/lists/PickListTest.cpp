@@ -208,6 +208,14 @@ TEST_F(PickList, ChoiceGoesToTheTableTargetOrTheSelectedKey)
     auto empty = open(logic, QStringLiteral("Donor"), kDonors + QStringLiteral(" WHERE false"));
     empty->choose();
     EXPECT_EQ(selectedID, 0);
+
+    // A query that cannot run: the load error is told and the agency key is not left behind.
+    selectedID = 12;
+    auto broken = open(logic, QStringLiteral("Available Products"),
+                       QStringLiteral("SELECT nothing FROM nowhere"));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("frmInquiry Form_Load"));
+    EXPECT_EQ(selectedID, 0);
 }
 
 TEST_F(PickList, AvailableProductsMarksForeignCategoriesAndPositionsOnTheLookup)
