@@ -129,6 +129,9 @@ CREATE TABLE IF NOT EXISTS tblAgency (
     CONSTRAINT PK_tblAgency PRIMARY KEY (AgencyID)
 );
 
+-- One agency per reference; citext makes "ab1" and "AB1" the same reference.
+CREATE UNIQUE INDEX IF NOT EXISTS IX_tblAgency_AgencyRef ON tblAgency (AgencyRef);
+
 -- The agency form writes the before-image as the form showed it: the branch as its name and the
 -- fee and markup levels as the chosen key in text (empty when none), so those three are text here.
 CREATE INDEX IF NOT EXISTS IX_tblAgency_ParentAgencyID ON tblAgency (ParentAgencyID);
