@@ -1,0 +1,1336 @@
+#include "desk/agencies/AgencyLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/EmailList.h"
+#include "desk/common/Reports.h"
+#include "platform/diag/Diag.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace quiv::desk::agencies {
+
+const QString AgencyLogic::kPasswordKept = QString(8, QChar(0x2022));
+
+namespace {
+
+const QString kTable = QStringLiteral("tblAgency");
+const QString kNewAgency = QStringLiteral("NewAgency");
+const QString kAddNew = QStringLiteral("AddNew");
+const QString kUpdate = QStringLiteral("Update");
+const QString kTxtName = QStringLiteral("txtFields");
+const QString kCmbName = QStringLiteral("cmbFields");
+const QString kUnchecked = QStringLiteral("UnChecked");
+const QString kChecked = QStringLiteral("Checked");
+
+// A check refused inside the save's transaction: the message, and the box that takes the focus.
+struct Refusal
+{
+    QString message;
+    QString array;
+    int index = 0;
+};
+
+// Amounts as the form shows them: digit grouping and a decimal point. Food banks keep their
+// books in dollars, so the form shows them so whatever the workstation's region.
+const QLocale &amountLocale()
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+
+QString amount(const Variant &v, int decimals)
+{
+    return amountLocale().toString(v.toDouble(), 'f', decimals);
+}
+
+// A number typed in a box: blanks around it and digit grouping allowed; nothing for an empty
+// box or text that is not a number.
+std::optional<double> number(const QString &text)
+{
+    QString t = text;
+    t.remove(QLatin1Char(','));
+    t = t.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+// Whether the text stands in the mask: a digit for every "#", the other characters as they are;
+// an unfilled digit may show as a blank or "_".
+bool fitsMask(const QString &text, const QString &mask)
+{
+    if (text.size() != mask.size())
+        return false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        const QChar c = text[i];
+        if (m == QLatin1Char('#')) {
+            if (!c.isDigit() && c != QLatin1Char(' ') && c != QLatin1Char('_'))
+                return false;
+        } else if (c != m) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Bare digits poured into a mask, when there are exactly as many as it has places.
+QString intoMask(const QString &text, const QString &mask)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+        else if (c != QLatin1Char(' ') && c != QLatin1Char('-') && c != QLatin1Char('(')
+                 && c != QLatin1Char(')') && c != QLatin1Char('.'))
+            return {};
+    if (digits.size() != mask.count(QLatin1Char('#')))
+        return {};
+    QString out;
+    qsizetype d = 0;
+    for (QChar m : mask)
+        out += m == QLatin1Char('#') ? digits[d++] : m;
+    return out;
+}
+
+Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
+
+Variant fieldOf(const Recordset &r, const char *column)
+{
+    const QString name = QLatin1String(column);
+    if (!r.isOpen() || r.eof() || !r.hasField(name))
+        return Variant::null();
+    return r.Fields(name);
+}
+
+} // namespace
+
+AgencyLogic::Services AgencyLogic::fromGlobals()
+{
+    Services s;
+    s.common = common::fromGlobals();
+    s.openForm = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().open(name, request) != nullptr;
+    };
+    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    return s;
+}
+
+AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
+{
+    for (Check &c : chkFields)
+        c.tag = kUnchecked;
+    cmbFields2[0] = pickupDays().first();
+}
+
+Dialogs &AgencyLogic::dlg() const { return m_s.common.dlg(); }
+
+PgConnection &AgencyLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+int AgencyLogic::maxLength(int i)
+{
+    switch (i) {
+    case 0:
+        return 18;
+    case 1:
+        return 60;
+    case 2:
+    case 3:
+    case 7:
+        return 35;
+    case 4:
+        return 24;
+    case 5:
+        return 10;
+    case 6:
+    case 16:
+    case 17:
+    case 18:
+    case 19:
+    case 31:
+    case 32:
+    case 37:
+        return 50;
+    case 15:
+        return 4;
+    case 33:
+        return 250;
+    default:
+        return 0;
+    }
+}
+
+const QStringList &AgencyLogic::pickupDays()
+{
+    static const QStringList days = {"NONE",      "Sunday",   "Monday", "Tuesday",
+                                     "Wednesday", "Thursday", "Friday", "Saturday"};
+    return days;
+}
+
+const QStringList &AgencyLogic::offsetDays()
+{
+    static const QStringList days = {"0", "1", "2", "3", "4", "5", "6"};
+    return days;
+}
+
+AgencyLogic::Focus AgencyLogic::takeFocusRequest()
+{
+    Focus f = m_focus;
+    m_focus = {};
+    return f;
+}
+
+qint64 AgencyLogic::agencyID() const
+{
+    if (strEditMode == kAddNew)
+        return 0;
+    const Variant id = fieldOf(rstAgency, "AgencyID");
+    return id.isNull() ? 0 : id.toLong();
+}
+
+bool AgencyLogic::passwordTyped() const { return txtFields[28] != kPasswordKept; }
+
+// ---- Opening and loading
+
+void AgencyLogic::readSettings() { m_settings = queries::settings(conn()); }
+
+void AgencyLogic::Form_Load()
+{
+    booChanged = false;
+    QString firstFailure;
+    auto attempt = [&](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const DataServerError &e) {
+            if (firstFailure.isEmpty())
+                firstFailure = e.display();
+        }
+    };
+    attempt([&] { readSettings(); });
+    PgConnection *c = nullptr;
+    attempt([&] { c = &conn(); });
+    if (c) {
+        const std::array<const char *, kCmb> codeTypes = {
+            "AgActivity", nullptr,          "AgGrp", "AgTyp",       "AgSiz",     "AgPsz",
+            "AgSsz",      nullptr,          nullptr, "AgCity",      "AgCounty",  "AgState",
+            "AgFed",      nullptr,          nullptr, nullptr,       nullptr,     "OrdShipVia",
+            nullptr,      "AgStateSenator", nullptr, "AgStatGroup", "AgCityRep", "AgCountyRep"};
+        for (int i = 0; i < kCmb; ++i)
+            if (codeTypes[i])
+                attempt([&] { m_lists[i] = queries::codeList(*c, QLatin1String(codeTypes[i])); });
+        attempt([&] { m_lists[1] = queries::branches(*c); });
+        attempt([&] { m_lists[7] = queries::serviceFees(*c); });
+        attempt([&] { m_lists[8] = queries::markups(*c); });
+        attempt([&] { m_lists[13] = queries::parentAgencies(*c); });
+        attempt([&] { m_lists[14] = queries::warehouses(*c, false); });
+        attempt([&] { m_lists[15] = queries::warehouses(*c, false); });
+        const Variant ledger = fieldOf(m_settings, "ZARNGLInUse");
+        m_projectEnabled = !ledger.isNull() && ledger.toLong() != 0;
+        if (m_projectEnabled)
+            attempt([&] { m_lists[16] = queries::warehouses(*c, true); });
+        attempt([&] { m_lists[18] = queries::scheduleLocations(*c); });
+    }
+    attempt([&] {
+        PgConnection &sys = m_s.common.sysServer().connection();
+        m_states = queries::states(sys);
+        m_lists[20] = queries::users(sys, m_s.common.sysID);
+    });
+
+    // Numbered references may not be edited when the settings lock them.
+    const Variant lockRefs = fieldOf(m_settings, "LockReferences");
+    const Variant refBegin = fieldOf(m_settings, "AgencyRefBegin");
+    m_referenceEnabled = !(!lockRefs.isNull() && lockRefs.toLong() != 0
+                           && (refBegin.isNull() || refBegin.toLong() != -1));
+
+    m_fieldChanges.clear();
+    attempt([&] {
+        const Recordset r = queries::relabelRows(conn());
+        for (int i = 0; i < r.RecordCount(); ++i) {
+            auto at = [&](const char *column) {
+                const int col = r.fieldIndex(QLatin1String(column));
+                return col < 0 ? Variant::null() : r.value(i, col);
+            };
+            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
+            const bool relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
+            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+            const QString dataName = at("DataName").toString();
+            const int number = at("DataNumber").toInt();
+            const QString caption = at("LabelDescription").toString();
+            using W = FieldChange::What;
+            if (dataName == QLatin1String("ssTab1")) {
+                m_fieldChanges.append(
+                    {visible ? W::TabCaption : W::HideTab, dataName, number, caption});
+                continue;
+            }
+            if (!visible && hasLabel)
+                m_fieldChanges.append({W::HideLabel, dataName, number, {}});
+            if (relabel && hasLabel)
+                m_fieldChanges.append({W::Caption, dataName, number, caption});
+            if (!visible
+                && (dataName == QLatin1String("cmbFields") || dataName == QLatin1String("txtFields")
+                    || dataName == QLatin1String("chkFields")))
+                m_fieldChanges.append({W::HideControl, dataName, number, {}});
+        }
+    });
+    ++m_listsVersion;
+    if (!firstFailure.isEmpty())
+        dlg().inform(firstFailure, {}, Dialogs::Icon::Warning);
+}
+
+bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
+{
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintAgency"), true))
+        return false;
+
+    // Only the row of this opening counts: a caller that passes none leaves none.
+    PassSelectedRow = request.pass.value(QStringLiteral("PassSelectedRow")).toMap();
+    PassInteropIndex = request.pass.value(QStringLiteral("PassInteropIndex")).toInt();
+    PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand")).toInt();
+    PassInteropID = request.pass.value(QStringLiteral("PassInteropID")).toInt();
+
+    // A row that carries an order opens the order instead.
+    for (auto it = PassSelectedRow.cbegin(); it != PassSelectedRow.cend(); ++it) {
+        if (it.key().compare(QLatin1String("OrderID"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QVariant cell = it.value();
+        if (!cell.isValid() || cell.isNull() || cell.toString().isEmpty())
+            break;
+        OpenRequest order;
+        order.selected = cell.typeId() == QMetaType::QString ? Variant(cell.toString())
+                                                             : Variant(cell.toLongLong());
+        if (m_s.openForm)
+            m_s.openForm(QStringLiteral("frmOrder"), order);
+        return false;
+    }
+
+    releaseLock();
+
+    PassSelected = request.selected;
+    if (PassSelected.toString() == kNewAgency) {
+        AddNewAgency();
+        return true;
+    }
+    if (PassSelected.isEmpty() || PassSelected.isNull() || PassSelected.toString().isEmpty()) {
+        // Shown again from the row held, without a lock.
+        LoadAgency();
+        currentTab = intLastTab;
+        return true;
+    }
+
+    bool numeric = false;
+    const qint64 key = PassSelected.toString().trimmed().toLongLong(&numeric);
+    QUIV_ASSERT(numeric, return false);
+
+    strLockUser = m_s.common.userName;
+    if (!m_s.common.dataServer()
+             .RecordLockAdd(kTable, strLockUser, QString::number(key))
+             .toBool()) {
+        setPointer(false);
+        dlg().inform(QStringLiteral("Record locked by ") + strLockUser + QStringLiteral("."), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    const Recordset row = queries::agency(conn(), key);
+    if (row.eof()) {
+        // Deleted since the list was read: nothing to show or save.
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName, QString::number(key));
+        setPointer(false);
+        dlg().inform(QStringLiteral("Agency not on file!"), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    strAgencySQL = QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ") + sql::number(key);
+    rstAgency = row;
+    strEditMode = kUpdate;
+    LoadAgency();
+    currentTab = intLastTab;
+    return true;
+}
+
+void AgencyLogic::AddNewAgency()
+{
+    setPointer(true);
+    if (currentTab != 0)
+        SSTab1_Click(0);
+    strAgencySQL = QStringLiteral("Select * from tblAgency Where AgencyID = 0");
+    strEditMode = kAddNew;
+    PassSelected = Variant(kNewAgency);
+    LoadAgency();
+    setPointer(true);
+    Variant ref;
+    try {
+        m_s.common.dataServer().Get_NewRef(QStringLiteral("AGENCY"), ref);
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return;
+    }
+    txtFields[0] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+    setPointer(false);
+}
+
+void AgencyLogic::LoadAgency()
+{
+    m_loading = true;
+    resetControls();
+    // Agencies written since the form opened can be parents too.
+    try {
+        m_lists[13] = queries::parentAgencies(conn());
+        ++m_listsVersion;
+    } catch (const DataServerError &) {}
+    if (strEditMode == kAddNew)
+        newAgencyDefaults();
+    else
+        loadExisting();
+    m_loading = false;
+    booChanged = false;
+    requestFocus(kTxtName, 1);
+    setPointer(false);
+}
+
+void AgencyLogic::resetControls()
+{
+    for (QString &t : txtFields)
+        t.clear();
+    for (Check &c : chkFields) {
+        c.value = false;
+        c.tag = kUnchecked;
+    }
+    for (Combo &c : cmbFields) {
+        c.bound.clear();
+        c.text.clear();
+        c.tag.clear();
+    }
+    for (Masked &m : mskFields)
+        m = {};
+    for (QDateTime &d : dtpFields)
+        d = QDateTime();
+    cmbFields2[0] = pickupDays().first();
+    dtpFields[7] = QDateTime::currentDateTime();
+    // Nothing of the agency shown before stays in the State and offset boxes either.
+    cmbFields1.clear();
+    cmbFields2[1].clear();
+}
+
+void AgencyLogic::setCombo(int index, const QString &key)
+{
+    Combo &c = cmbFields[index];
+    c.bound = key;
+    c.text.clear();
+    if (key.isEmpty())
+        return;
+    for (const queries::ListRow &row : m_lists[index])
+        if (row.key.compare(key, Qt::CaseInsensitive) == 0) {
+            c.bound = row.key;
+            c.text = row.name;
+            return;
+        }
+    // A key the list lacks stays, shown as it is, so that a save keeps it; 0 is "none".
+    if (key == QLatin1String("0"))
+        c.bound.clear();
+    else
+        c.text = key;
+}
+
+void AgencyLogic::setMasked(int index, const QString &mask, const QString &stored)
+{
+    Masked &m = mskFields[index];
+    m.mask = mask;
+    m.text.clear();
+    if (stored.isEmpty())
+        return;
+    if (mask.isEmpty() || fitsMask(stored, mask)) {
+        m.text = stored;
+        return;
+    }
+    const QString poured = intoMask(stored, mask);
+    if (!poured.isEmpty()) {
+        m.text = poured;
+        return;
+    }
+    // A stored value the mask cannot show is shown as it is, so that no save loses it.
+    m.mask.clear();
+    m.text = stored;
+}
+
+void AgencyLogic::newAgencyDefaults()
+{
+    dtpFields[4] = QDateTime(QDate::currentDate(), QTime(0, 0));
+    setCombo(14, QString::number(m_s.common.warehouseID));
+    setCombo(15, {});
+    setCombo(16, {});
+    setCombo(17, {});
+    setMasked(0, kPhoneMask, {});
+    setMasked(1, kPhoneMask, {});
+    setMasked(2, kEINMask, {});
+    cmbFields1.clear();
+    txtFields[18] = QStringLiteral("0.00");
+    txtFields[19] = QStringLiteral("0.00");
+    txtFields[31] = QStringLiteral("0.00");
+    txtFields[32] = QStringLiteral("0");
+    txtFields[34] = QStringLiteral("0.00");
+    txtFields[35] = QStringLiteral("0.00");
+    txtFields[37] = QStringLiteral("0");
+    setCombo(13, {});
+    cmbFields[13].tag = QStringLiteral("0");
+    cmbFields[13].enabled = true;
+    setCombo(21, QStringLiteral("Original"));
+    for (int i : {4, 5, 6, 7, 8, 3, 10})
+        setCombo(i, m_lists[i].isEmpty() ? QString() : m_lists[i].first().key);
+}
+
+void AgencyLogic::loadExisting()
+{
+    const Recordset &r = rstAgency;
+    if (!r.isOpen() || r.eof())
+        return;
+    auto text = [&](int box, const char *column) {
+        const Variant v = fieldOf(r, column);
+        if (v.isNull())
+            return;
+        const int limit = maxLength(box);
+        txtFields[box] = limit > 0 ? v.toString().left(limit) : v.toString();
+    };
+    auto amountTo = [&](int box, const char *column, int decimals) {
+        const Variant v = fieldOf(r, column);
+        if (!v.isNull())
+            txtFields[box] = amount(v, decimals);
+    };
+    auto check = [&](int box, const char *column) {
+        const Variant v = fieldOf(r, column);
+        chkFields[box].value = !v.isNull() && sql::flagValue(v) != 0;
+    };
+    auto key = [&](int combo, const char *column) {
+        const Variant v = fieldOf(r, column);
+        if (!v.isNull())
+            setCombo(combo, v.toString());
+    };
+    auto date = [&](int picker, const char *column) {
+        const Variant v = fieldOf(r, column);
+        dtpFields[picker] = v.isNull() ? QDateTime() : v.toDate();
+    };
+
+    const std::array<const char *, 8> header = {"AgencyRef", "AgencyName", "Addr1", "Addr2",
+                                                "City",      "Zip",        "EMail", "Contact"};
+    for (int i = 0; i < 8; ++i)
+        text(i, header[i]);
+    check(20, "LateCharge");
+    check(19, "Open24");
+    const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
+    for (int d = 0; d < 7; ++d) {
+        const QByteArray day = days[d];
+        check(4 + d, ("Open" + day + "AM").constData());
+        check(12 + d, ("Open" + day + "PM").constData());
+        text(8 + d, (day + "From").constData());
+        text(21 + d, (day + "To").constData());
+    }
+    text(15, "CarrierRoute");
+    text(16, "LocaleServiced");
+    text(17, "SchedPickup");
+    amountTo(18, "CreditLimit", 2);
+    amountTo(19, "Balance", 2);
+    text(20, "OrderComments");
+    // The portal password stays in the row: the box shows only that there is one.
+    txtFields[28] = fieldOf(r, "WEBPassword").toString().isEmpty() ? QString() : kPasswordKept;
+    text(29, "AltState");
+    amountTo(31, "MonthlyCreditLimit", 2);
+    amountTo(32, "MonthlyWeightLimit", 0);
+    text(33, "SuspendedReason");
+    key(20, "AssignedTo");
+    key(21, "StatGroup");
+    check(0, "Suspended");
+    if (chkFields[0].value)
+        chkFields[0].tag = kChecked;
+    check(1, "Inactive");
+    check(2, "OnSite");
+    check(3, "OffSite");
+    check(11, "GetStatements");
+    check(26, "IsWarehouse");
+    check(27, "DefaultRetailPUD");
+    check(28, "GiveFood");
+    check(29, "GetFood");
+    amountTo(35, "Latitude", 6);
+    amountTo(34, "Longitude", 6);
+    text(36, "DonationHours");
+    text(37, "DeliveriesPerPeriod");
+    if (!fieldOf(r, "State").isNull())
+        cmbFields1 = fieldOf(r, "State").toString();
+    key(0, "Activity_Code");
+    key(1, "BranchID");
+    key(2, "AgencyGroupID");
+    key(3, "AgencyTypeID");
+    key(4, "AgencySizeID");
+    key(5, "PantrySizeID");
+    key(6, "OnSiteSizeID");
+    key(7, "ServiceFeeID");
+    key(8, "MarkupID");
+    key(9, "CityID");
+    key(10, "CountyID");
+    key(11, "StateDistrict_Code");
+    key(12, "FedDistrict_Code");
+    key(19, "StateSenator");
+
+    // An agency with programs of its own cannot be given a parent.
+    const Variant parent = fieldOf(r, "ParentAgencyID");
+    bool programs = false;
+    try {
+        programs = queries::hasPrograms(conn(), fieldOf(r, "AgencyID").toLong());
+    } catch (const DataServerError &) {}
+    Combo &parentBox = cmbFields[13];
+    if (programs) {
+        parentBox.enabled = false;
+        setCombo(13, {});
+        parentBox.tag = QStringLiteral("0");
+    } else {
+        parentBox.enabled = true;
+        setCombo(13, parent.isNull() ? QString() : parent.toString());
+        parentBox.tag = parent.isNull() ? QString() : parent.toString();
+    }
+
+    const Variant customerType = fieldOf(m_settings, "CustomerType");
+    const Variant county = fieldOf(r, "CountyID");
+    const bool phoneMask =
+        (!customerType.isNull() && customerType.toString() != QLatin1String("KELM"))
+        || (!county.isNull() && county.toString() == QLatin1String("United States"));
+    const QString mask = phoneMask ? kPhoneMask : QString();
+    setMasked(0, mask, fieldOf(r, "Phone").toString());
+    setMasked(1, mask, fieldOf(r, "FaxNumber").toString());
+    date(0, "LastPickup");
+    date(1, "NextMonitored");
+    date(2, "LastMonitored");
+    date(3, "LastSiteVisit");
+    date(4, "Opened");
+    date(5, "LastSold");
+    date(6, "LastPaid");
+    date(8, "DateSuspended");
+    check(21, "FreeFoodOnly");
+    text(30, "HoursComments");
+    check(22, "OFR");
+    check(23, "CashAndCarry");
+    key(14, "DefaultWarehouseID");
+    auto keyUnlessZero = [&](int combo, const char *column) {
+        const Variant v = fieldOf(r, column);
+        if (!v.isNull() && v.toLong() != 0)
+            setCombo(combo, v.toString());
+    };
+    keyUnlessZero(15, "DefPUWarehouseID");
+    keyUnlessZero(16, "DefProjectID");
+    if (!fieldOf(r, "DefShipViaID").toString().isEmpty())
+        setCombo(17, fieldOf(r, "DefShipViaID").toString());
+    check(24, "StatisticsRequired");
+    if (chkFields[24].value)
+        statisticsRule();
+    const Variant day = fieldOf(r, "PickUpDay");
+    if (!day.isNull() && day.toLong() >= 0 && day.toLong() <= 7)
+        cmbFields2[0] = pickupDays().at(int(day.toLong()));
+    date(7, "PickupTime");
+    check(25, "RecurringOrders");
+    const QString offset = fieldOf(r, "ROOffsetDays").toString();
+    if (offsetDays().contains(offset))
+        cmbFields2[1] = offset;
+    key(18, "SchedLocatID");
+    check(30, "HomeDelivery");
+    setMasked(2, kEINMask, fieldOf(r, "EIN").toString());
+    check(31, "DefaultMobilePantryDrop");
+    key(22, "CityRep");
+    key(23, "CountyRep");
+    check(32, "RP");
+    check(33, "RPAGENCY");
+    strAgencyRef = fieldOf(r, "AgencyRef").toString();
+}
+
+// ---- Field rules
+
+void AgencyLogic::suspendedRule()
+{
+    dtpFields[8] = chkFields[0].value ? QDateTime::currentDateTime() : QDateTime();
+}
+
+void AgencyLogic::statisticsRule()
+{
+    if (!chkFields[24].value)
+        return;
+    const Variant days = fieldOf(m_settings, "DaysBetweenStats");
+    if (days.isNull())
+        return;
+    const std::optional<double> n = number(days.toString());
+    if (n && *n == 0)
+        dlg().inform(QStringLiteral("You Must Enter Number of Days Between Surveys in FoodBank "
+                                    "Setup to Use Statistics!"),
+                     {}, Dialogs::Icon::None);
+}
+
+void AgencyLogic::txtFields_Change(int index, const QString &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kTxt, return );
+    QString v = value;
+    // Typing over the placeholder of a kept password leaves only what was typed.
+    if (index == 28 && txtFields[28] == kPasswordKept && v != kPasswordKept)
+        v.remove(QChar(0x2022));
+    txtFields[index] = v;
+    booChanged = true;
+}
+
+void AgencyLogic::chkFields_Click(int index, bool checked)
+{
+    QUIV_ASSERT(index >= 0 && index < kChk, return );
+    chkFields[index].value = checked;
+    booChanged = true;
+    if (index == 0)
+        suspendedRule();
+    else if (index == 24)
+        statisticsRule();
+}
+
+void AgencyLogic::cmbFields_Click(int index, const QString &key)
+{
+    QUIV_ASSERT(index >= 0 && index < kCmb, return );
+    if (!cmbFields[index].enabled)
+        return;
+    setCombo(index, key);
+    booChanged = true;
+}
+
+void AgencyLogic::mskFields_Change(int index, const QString &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kMsk, return );
+    bool digits = false;
+    for (QChar c : value)
+        digits = digits || c.isDigit();
+    // A masked box with no digit typed holds nothing, not its empty mask.
+    mskFields[index].text = digits || mskFields[index].mask.isEmpty() ? value : QString();
+    booChanged = true;
+}
+
+void AgencyLogic::dtpFields_Change(int index, const QDateTime &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kDtp, return );
+    dtpFields[index] = value;
+    booChanged = true;
+}
+
+void AgencyLogic::cmbFields1_Change(const QString &value)
+{
+    cmbFields1 = value;
+    booChanged = true;
+}
+
+void AgencyLogic::cmbFields2_Click(int index, const QString &value)
+{
+    QUIV_ASSERT(index == 0 || index == 1, return );
+    cmbFields2[index] = value;
+    booChanged = true;
+}
+
+void AgencyLogic::txtFields_LostFocus(int index)
+{
+    if (index != 1)
+        return;
+    const Variant begin = fieldOf(m_settings, "AgencyRefBegin");
+    if (!begin.isNull() && begin.toLong() == -1 && txtFields[0].isEmpty())
+        requestFocus(kTxtName, 0);
+}
+
+std::optional<AgencyLogic::PickList> AgencyLogic::pickListOf(int combo)
+{
+    auto code = [](const char *column, const char *type) {
+        return QStringLiteral("SELECT CodeID AS ReturnID, CodeName AS \"%1\" FROM tblCode "
+                              "WHERE CodeTypeID = '%2'")
+            .arg(QLatin1String(column), QLatin1String(type));
+    };
+    const QString warehouses = QStringLiteral("SELECT WarehouseID AS ReturnID, WarehouseName "
+                                              "FROM tblWarehouse ORDER BY WarehouseName");
+    switch (combo) {
+    case 0:
+        return PickList{QStringLiteral("Activity"), code("Activity Name", "AgActivity")};
+    case 2:
+        return PickList{QStringLiteral("Group ID"), code("Group Name", "AgGrp")};
+    case 3:
+        return PickList{QStringLiteral("Type ID"), code("Type Name", "AgTyp")};
+    case 4:
+        return PickList{QStringLiteral("Agency Size"), code("Size Name", "AgSiz")};
+    case 5:
+        return PickList{QStringLiteral("Pantry Size"), code("Size Name", "AgPsz")};
+    case 6:
+        return PickList{QStringLiteral("On Site Size"), code("Size Name", "AgSsz")};
+    case 7:
+        return PickList{QStringLiteral("Service Fee"),
+                        QStringLiteral("SELECT ServiceFeeID AS ReturnID, ServiceFeeName "
+                                       "FROM tblServiceFee")};
+    case 8:
+        return PickList{QStringLiteral("Markup"),
+                        QStringLiteral("SELECT MarkupID AS ReturnID, MarkupName, Percent AS "
+                                       "\"Percent\", UseProductMarkup AS \"Use Product Markup\" "
+                                       "FROM tblMarkup")};
+    case 9:
+        return PickList{QStringLiteral("City ID"), code("City Name", "AgCity")};
+    case 10:
+        return PickList{QStringLiteral("County ID"), code("County Name", "AgCounty")};
+    case 11:
+        return PickList{QStringLiteral("State District"), code("State District Name", "AgState")};
+    case 12:
+        return PickList{QStringLiteral("Federal District"), code("Federal District Name", "AgFed")};
+    case 13:
+        return PickList{QStringLiteral("Agency"),
+                        QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName AS "
+                                       "\"Agency Name\" FROM tblAgency WHERE Inactive = 0")};
+    case 14:
+        return PickList{QStringLiteral("Default Warehouse"), warehouses};
+    case 15:
+        return PickList{QStringLiteral("Default Pickup Warehouse"), warehouses};
+    case 17:
+        return PickList{QStringLiteral("Default Ship Via"), code("Ship Via", "OrdShipVia")};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool AgencyLogic::openPickList(int combo)
+{
+    const std::optional<PickList> list = pickListOf(combo);
+    if (!list || !cmbFields[combo].enabled || !m_s.pickList || !m_s.hasForm
+        || !m_s.hasForm(QStringLiteral("frmInquiry")))
+        return false;
+    m_s.pickList(list->name, list->statement);
+    return true;
+}
+
+bool AgencyLogic::pickListWrite(const QString &control, int index, bool held, const QString &value)
+{
+    if (control != kCmbName || index < 0 || index >= kCmb || !cmbFields[index].enabled
+        || value.isEmpty())
+        return false;
+    QString key = value;
+    if (held && (index == 15 || index == 16)) {
+        // The held answer of the warehouse combos is the warehouse's name.
+        key.clear();
+        for (const queries::ListRow &row : m_lists[index])
+            if (row.name.compare(value, Qt::CaseInsensitive) == 0) {
+                key = row.key;
+                break;
+            }
+        if (key.isEmpty())
+            return false;
+    }
+    // The held answers are taken over at once, like every other choice: the parent combo's Tag
+    // keeps the parent as loaded, which the save compares with.
+    cmbFields_Click(index, key);
+    return true;
+}
+
+// ---- Saving
+
+bool AgencyLogic::checkFields()
+{
+    auto refuse = [&](const QString &message, const QString &array, int index,
+                      Dialogs::Icon icon = Dialogs::Icon::Warning) {
+        setPointer(false);
+        dlg().inform(message, {}, icon);
+        requestFocus(array, index);
+        return false;
+    };
+    if (txtFields[0].trimmed().isEmpty())
+        return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, 0);
+    const std::array<std::pair<int, const char *>, 7> required = {
+        std::pair{4, "Agency Size Cannot be blank!"},
+        {5, "Pantry Size cannot be blank!"},
+        {6, "On Site Size cannot be blank!"},
+        {7, "Service Fee cannot be blank!"},
+        {8, "Markup cannot be blank!"},
+        {3, "Agency Type cannot be blank! Needed for QPR"},
+        {10, "County ID cannot be blank! Needed for QPR"}};
+    for (const auto &[combo, message] : required)
+        if (cmbFields[combo].text.isEmpty())
+            return refuse(QLatin1String(message), kCmbName, combo);
+    const std::array<std::tuple<int, const char *, const char *>, 4> numbers = {
+        std::tuple{31, "Credit Limit Must Be a Number!", "0.00"},
+        {32, "Weight Limit Must Be a Number!", "0"},
+        {34, "Longitude Must Be a Number!", "0.00"},
+        {35, "Latitude Must Be a Number!", "0.00"}};
+    for (const auto &[box, message, reset] : numbers)
+        if (!number(txtFields[box])) {
+            txtFields[box] = QLatin1String(reset);
+            return refuse(QLatin1String(message), kTxtName, box);
+        }
+    // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
+    if (!txtFields[18].trimmed().isEmpty() && !number(txtFields[18])) {
+        txtFields[18] = QStringLiteral("0.00");
+        return refuse(QStringLiteral("Credit Limit Must Be a Number!"), kTxtName, 18);
+    }
+    if (!txtFields[37].trimmed().isEmpty()
+        && (!number(txtFields[37]) || *number(txtFields[37]) != std::trunc(*number(txtFields[37]))
+            || std::abs(*number(txtFields[37])) > 2147483647.0)) {
+        txtFields[37] = QStringLiteral("0");
+        return refuse(QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!"),
+                      kTxtName, 37);
+    }
+    if (txtFields[0] != strAgencyRef
+        && queries::referenceInUse(conn(), txtFields[0].trimmed(), agencyID())) {
+        txtFields[0] = strAgencyRef;
+        return refuse(QStringLiteral("This Agency No is already in use. Please select another!"),
+                      kTxtName, 0);
+    }
+    if (!txtFields[28].isEmpty() && cmbFields[14].text.isEmpty())
+        return refuse(QStringLiteral("Since the On Line Password has been set, the Default "
+                                     "Warehouse must be set also!"),
+                      kCmbName, 14);
+    if (!cmbFields[13].text.isEmpty() && !cmbFields[13].bound.isEmpty()
+        && cmbFields[13].bound == PassSelected.toString()) {
+        setCombo(13, {});
+        return refuse(QStringLiteral("Parent Agency cannot be the same as this Agency!"), kCmbName,
+                      13, Dialogs::Icon::None);
+    }
+    return true;
+}
+
+FieldList AgencyLogic::fieldList() const
+{
+    FieldList f;
+    auto textOf = [&](const char *column, int box) {
+        f.add(QLatin1String(column), Variant(txtFields[box]));
+    };
+    auto flag = [&](const char *column, int box) {
+        f.add(QLatin1String(column), Variant(chkFields[box].value ? 1 : 0));
+    };
+    auto code = [&](const char *column, int combo) {
+        f.add(QLatin1String(column), Variant(cmbFields[combo].bound));
+    };
+    auto codeOrZero = [&](const char *column, int combo) {
+        const QString &b = cmbFields[combo].bound;
+        f.add(QLatin1String(column), b.isEmpty() ? Variant(0) : Variant(b));
+    };
+    auto date = [&](const char *column, int picker) {
+        f.add(QLatin1String(column), dateOf(dtpFields[picker]));
+    };
+    auto amountOf = [&](const char *column, int box) {
+        f.add(QLatin1String(column), Variant(number(txtFields[box]).value_or(0.0)));
+    };
+    const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
+
+    f.add(QStringLiteral("AgencyRef"), Variant(txtFields[0].trimmed().toUpper()));
+    const std::array<const char *, 7> header = {"AgencyName", "Addr1", "Addr2",  "City",
+                                                "Zip",        "EMail", "Contact"};
+    for (int i = 0; i < 7; ++i)
+        textOf(header[i], i + 1);
+    for (int d = 0; d < 7; ++d)
+        f.add(QLatin1String(days[d]) + QStringLiteral("From"), Variant(txtFields[8 + d]));
+    textOf("CarrierRoute", 15);
+    textOf("LocaleServiced", 16);
+    textOf("SchedPickup", 17);
+    amountOf("CreditLimit", 18);
+    codeOrZero("ParentAgencyID", 13);
+    textOf("OrderComments", 20);
+    flag("Suspended", 0);
+    flag("Inactive", 1);
+    flag("OnSite", 2);
+    flag("OffSite", 3);
+    for (int d = 0; d < 7; ++d)
+        f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("AM"),
+              Variant(chkFields[4 + d].value ? 1 : 0));
+    flag("GetStatements", 11);
+    f.add(QStringLiteral("State"), Variant(cmbFields1.trimmed()));
+    codeOrZero("BranchID", 1);
+    code("AgencyGroupID", 2);
+    code("AgencyTypeID", 3);
+    code("AgencySizeID", 4);
+    code("PantrySizeID", 5);
+    code("OnSiteSizeID", 6);
+    codeOrZero("ServiceFeeID", 7);
+    f.add(QStringLiteral("MarkupID"), Variant(qint64(valOf(cmbFields[8].bound))));
+    code("CityID", 9);
+    code("CountyID", 10);
+    code("FedDistrict_Code", 12);
+    code("StateDistrict_Code", 11);
+    code("Activity_Code", 0);
+    f.add(QStringLiteral("Phone"), Variant(mskFields[0].text));
+    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[1].text));
+    date("LastPickup", 0);
+    date("NextMonitored", 1);
+    date("LastMonitored", 2);
+    date("LastSiteVisit", 3);
+    date("Opened", 4);
+    date("LastSold", 5);
+    date("LastPaid", 6);
+    for (int d = 0; d < 7; ++d)
+        f.add(QLatin1String(days[d]) + QStringLiteral("To"), Variant(txtFields[21 + d]));
+    for (int d = 0; d < 7; ++d)
+        f.add(QStringLiteral("Open") + QLatin1String(days[d]) + QStringLiteral("PM"),
+              Variant(chkFields[12 + d].value ? 1 : 0));
+    flag("Open24", 19);
+    flag("LateCharge", 20);
+    f.add(QStringLiteral("DeliveriesPerPeriod"),
+          Variant(qint64(number(txtFields[37]).value_or(0.0))));
+    // The stored portal password is written only when a new one was typed.
+    if (passwordTyped())
+        textOf("WEBPassword", 28);
+    textOf("AltState", 29);
+    flag("FreeFoodOnly", 21);
+    textOf("HoursComments", 30);
+    flag("OFR", 22);
+    flag("CashAndCarry", 23);
+    codeOrZero("DefaultWarehouseID", 14);
+    codeOrZero("DefPUWarehouseID", 15);
+    codeOrZero("DefProjectID", 16);
+    code("DefShipViaID", 17);
+    flag("StatisticsRequired", 24);
+    f.add(QStringLiteral("PickupDay"),
+          Variant(qint64(qMax(0, pickupDays().indexOf(cmbFields2[0])))));
+    date("PickupTime", 7);
+    flag("RecurringOrders", 25);
+    // An offset the box does not show leaves the stored one as it is.
+    if (!cmbFields2[1].isEmpty())
+        f.add(QStringLiteral("ROOffsetDays"), Variant(qint64(cmbFields2[1].toInt())));
+    codeOrZero("SchedLocatID", 18);
+    code("StateSenator", 19);
+    amountOf("MonthlyCreditLimit", 31);
+    // Half goes to the even neighbour.
+    f.add(QStringLiteral("MonthlyWeightLimit"),
+          Variant(qint64(std::nearbyint(number(txtFields[32]).value_or(0.0)))));
+    textOf("SuspendedReason", 33);
+    date("DateSuspended", 8);
+    code("AssignedTo", 20);
+    flag("IsWarehouse", 26);
+    flag("DefaultRetailPUD", 27);
+    flag("GiveFood", 28);
+    flag("GetFood", 29);
+    amountOf("Latitude", 35);
+    amountOf("Longitude", 34);
+    textOf("DonationHours", 36);
+    flag("HomeDelivery", 30);
+    f.add(QStringLiteral("EIN"), Variant(mskFields[2].text));
+    code("StatGroup", 21);
+    flag("DefaultMobilePantryDrop", 31);
+    code("CityRep", 22);
+    code("CountyRep", 23);
+    flag("RP", 32);
+    flag("RPAGENCY", 33);
+    return f;
+}
+
+void AgencyLogic::writeAgency(qint64 &newKey)
+{
+    const bool addNew = strEditMode == kAddNew;
+    const qint64 shown = agencyID();
+    const QString user = m_s.common.userName;
+    const FieldList fields = fieldList();
+    const QString &tag = cmbFields[13].tag;
+    const QString &chosen = cmbFields[13].bound;
+    const qint64 formerParent = tag.isEmpty() ? 0 : qint64(valOf(tag));
+    const qint64 newParent = chosen.isEmpty() ? 0 : qint64(valOf(chosen));
+    const bool parentChanged = tag != chosen;
+    clsDataServer &data = m_s.common.dataServer();
+    Recordset written;
+
+    perform(conn(), [&] {
+        if (!addNew) {
+            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            if (!holder.isEmpty())
+                throw Refusal{
+                    QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
+            if (!queries::lockRow(conn(), shown))
+                throw Refusal{QStringLiteral("Agency not on file!"), {}, 0};
+            QString me = user;
+            data.RecordLockAdd(kTable, me, QString::number(shown)); // taken again when lost
+            // The before-image: the row as stored at this save.
+            queries::writeAudit(conn(), shown, user);
+        }
+        if (parentChanged && newParent != 0) {
+            // Parent changes one at a time, so that two of them cannot close a loop together.
+            conn().execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblAgency."
+                                          "ParentAgencyID'))"));
+            if (!addNew && queries::parentMakesCycle(conn(), shown, newParent))
+                throw Refusal{QStringLiteral("Parent Agency cannot be one of this Agency's "
+                                             "Programs!"),
+                              kCmbName, 13};
+        }
+        QList<Variant> keys;
+        data.PutRst(strAgencySQL, fields, fields.count(), strEditMode, {QStringLiteral("AgencyID")},
+                    1, &keys);
+        newKey = keys.value(0).toLong();
+        written = queries::agency(conn(), newKey);
+        if (addNew) {
+            QString me = user;
+            data.RecordLockAdd(kTable, me, QString::number(newKey));
+            queries::linkAutoAddGroups(conn(), newKey);
+        }
+        if (parentChanged) {
+            QString statement;
+            if (formerParent != 0)
+                data.Update_Agency_Balance(long(formerParent), long(formerParent), statement);
+            if (newParent != 0)
+                data.Update_Agency_Balance(long(newKey), long(newParent), statement);
+        }
+    });
+    rstAgency = written;
+}
+
+bool AgencyLogic::SaveAgency()
+{
+    try {
+        if (!checkFields())
+            return false;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    if (!booChanged)
+        return true;
+
+    setPointer(true);
+    const bool addNew = strEditMode == kAddNew;
+    qint64 key = 0;
+    try {
+        writeAgency(key);
+    } catch (const Refusal &r) {
+        setPointer(false);
+        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+        if (!r.array.isEmpty())
+            requestFocus(r.array, r.index);
+        return false;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        if (e.kind() == ErrorKind::UniqueViolation) {
+            // Another workstation stored the same number since the check.
+            txtFields[0] = strAgencyRef;
+            dlg().inform(QStringLiteral("This Agency No is already in use. Please select another!"),
+                         {}, Dialogs::Icon::Warning);
+            requestFocus(kTxtName, 0);
+            return false;
+        }
+        // Nothing of the save stays: the form keeps its values and may save again.
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+
+    strAgencyRef = txtFields[0].trimmed().toUpper();
+    txtFields[0] = strAgencyRef;
+    strAgencySQL = QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ") + sql::number(key);
+    if (addNew)
+        PassSelected = Variant(key);
+    cmbFields[13].tag = cmbFields[13].bound;
+    // A password written is kept from now on like a stored one.
+    if (!txtFields[28].isEmpty())
+        txtFields[28] = kPasswordKept;
+    booChanged = false;
+    strEditMode = kUpdate;
+    setPointer(false);
+
+    // Asked only now, with nothing of the save waiting on the answer.
+    const bool suspendedChanged = (chkFields[0].value && chkFields[0].tag == kUnchecked)
+                                  || (!chkFields[0].value && chkFields[0].tag == kChecked);
+    if (!addNew && suspendedChanged
+        && dlg().askYesNoDefaultNo(QStringLiteral("This agency's suspended status has changed. "
+                                                  "Do you want to send them an email "
+                                                  "notification?"),
+                                   QStringLiteral("Suspended Status Has Changed")))
+        common::Build_EmailList(m_s.common, long(key), QStringLiteral("Agency"),
+                                QStringLiteral("Your Account Suspended Status Has Changed"));
+    return true;
+}
+
+// ---- Commands
+
+void AgencyLogic::releaseLock()
+{
+    const Variant id = fieldOf(rstAgency, "AgencyID");
+    if (id.isNull())
+        return;
+    try {
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                 id.toString().trimmed());
+    } catch (const DataServerError &) {}
+}
+
+bool AgencyLogic::commandAvailable(int index) const
+{
+    auto has = [&](const char *name) { return m_s.hasForm && m_s.hasForm(QLatin1String(name)); };
+    switch (index) {
+    case 4:
+        return has("ShowAgencyList");
+    case 11:
+        return has("frmOrderSchedNew");
+    default:
+        return true;
+    }
+}
+
+void AgencyLogic::deleteAgency(After &after)
+{
+    after = After::Stay;
+    if (strEditMode == kAddNew || txtFields[0].isEmpty()) {
+        booChanged = false;
+        after = After::Unload;
+        return;
+    }
+    const qint64 id = agencyID();
+    const QString user = m_s.common.userName;
+    auto refusal = [&]() -> std::optional<QString> {
+        if (queries::hasOrders(conn(), id))
+            return QStringLiteral("Agency cannot be deleted because there are Orders on file!");
+        if (queries::hasPrograms(conn(), id))
+            return QStringLiteral("Agency cannot be deleted because there are Programs "
+                                  "associated with this Agency!");
+        const QString holder = queries::otherLockHolder(conn(), id, user);
+        if (!holder.isEmpty())
+            return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
+        return std::nullopt;
+    };
+    try {
+        if (const auto refused = refusal()) {
+            dlg().inform(*refused, {}, Dialogs::Icon::Warning);
+            return;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Agency?")))
+            return;
+        setPointer(true);
+        perform(conn(), [&] {
+            // Again under the row's lock: an order or a lock may have come meanwhile.
+            queries::lockRow(conn(), id);
+            if (const auto refused = refusal())
+                throw Refusal{*refused, {}, 0};
+            queries::deleteAgency(conn(), id);
+        });
+        setPointer(false);
+    } catch (const Refusal &r) {
+        setPointer(false);
+        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+        return;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return;
+    }
+    booChanged = false;
+    after = After::Hide;
+}
+
+AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0: // Save and Close
+        if (!SaveAgency())
+            return After::Stay;
+        releaseLock();
+        return After::Hide;
+    case 1: { // Delete
+        After after = After::Stay;
+        deleteAgency(after);
+        return after;
+    }
+    case 2: // New Agency
+        if (!SaveAgency())
+            return After::Stay;
+        releaseLock();
+        AddNewAgency();
+        return After::Stay;
+    case 3: // UnDo
+        if (strEditMode != kAddNew)
+            LoadAgency();
+        return After::Stay;
+    case 4: // Search Grid
+        if (commandAvailable(4))
+            m_s.openForm(QStringLiteral("ShowAgencyList"), {});
+        return After::Stay;
+    case 5: { // Hard Copy: the stored row, not unsaved edits
+        if (strEditMode == kAddNew)
+            return After::Stay;
+        QString ref = fieldOf(rstAgency, "AgencyRef").toString();
+        ref.replace(QLatin1Char('\''), QStringLiteral("''"));
+        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
+                           QStringLiteral("rptAgencyHardCopy.rpt"),
+                           QStringLiteral("{tblAgency.AgencyRef} = '") + ref + QLatin1Char('\''));
+        return After::Stay;
+    }
+    case 11: { // Schedule
+        if (!commandAvailable(11) || !SaveAgency() || agencyID() == 0)
+            return After::Stay;
+        OpenRequest request;
+        request.pass.insert(QStringLiteral("PassAgencyID"), agencyID());
+        request.pass.insert(QStringLiteral("PassOrderID"), 0);
+        request.pass.insert(QStringLiteral("PassSchedDate"),
+                            QDateTime::currentDateTime().addDays(1));
+        m_s.openForm(QStringLiteral("frmOrderSchedNew"), request);
+        return After::Stay;
+    }
+    default:
+        QUIV_CHECK(!"an agency command index");
+        return After::Stay;
+    }
+}
+
+// ---- Window events
+
+void AgencyLogic::Form_Activate() { requestFocus(kTxtName, 1); }
+
+void AgencyLogic::Form_Deactivate()
+{
+    if (!booChanged || m_askingDeactivate)
+        return;
+    m_askingDeactivate = true;
+    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Agency No= ") + txtFields[0]
+                       + QStringLiteral("?")))
+        SaveAgency();
+    else
+        booChanged = false;
+    m_askingDeactivate = false;
+}
+
+bool AgencyLogic::Form_Unload()
+{
+    setPointer(true);
+    if (booChanged) {
+        switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+        case Dialogs::Answer::Cancel:
+            setPointer(false);
+            return false;
+        case Dialogs::Answer::Yes:
+            if (!SaveAgency()) {
+                setPointer(false);
+                return false;
+            }
+            break;
+        default:
+            booChanged = false;
+            break;
+        }
+    }
+    releaseLock();
+    setPointer(false);
+    return true;
+}
+
+bool AgencyLogic::contextMenu(bool onTabStrip)
+{
+    if (!SaveAgency())
+        return false;
+    if (onTabStrip && !isFieldTab(currentTab))
+        return false;
+    return strEditMode != kAddNew && agencyID() != 0;
+}
+
+void AgencyLogic::SSTab1_Click(int tab)
+{
+    QUIV_ASSERT(tab >= 0 && tab < kTabs, return );
+    currentTab = tab;
+    if (tab != 0)
+        intLastTab = tab;
+    if (booChanged)
+        SaveAgency();
+}
+
+} // namespace quiv::desk::agencies

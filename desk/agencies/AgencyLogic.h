@@ -1,0 +1,238 @@
+#pragma once
+
+#include "dataserver/FieldList.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/agencies/AgencyQueries.h"
+#include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace quiv {
+class Dialogs;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::agencies {
+
+// "Agency Maintenance" without its widgets: one member agency (a tblAgency row) in the form's
+// controls, its opening under a record lock, loading, checks and save with the audit row, the
+// commands of its tool bar, its window events and the rules of its fields. The window shows the
+// values held here and hands every edit, key and command to it.
+class AgencyLogic
+{
+public:
+    static constexpr int kTxt = 38;
+    static constexpr int kChk = 34;
+    static constexpr int kCmb = 24;
+    static constexpr int kMsk = 3;
+    static constexpr int kDtp = 9;
+    static constexpr int kTabs = 22;
+    // Tabs that hold fields of the agency row; the others hold the detail lists.
+    static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
+
+    static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
+    static inline const QString kEINMask = QStringLiteral("##-#######");
+    // What the password box holds while the stored portal password is kept: never the password.
+    static const QString kPasswordKept;
+
+    struct Services
+    {
+        common::Services common;
+        // Opens another window by name (the order form, the agency list, the schedule); false
+        // when no such window is there or it refused to open. Default: the form registry.
+        std::function<bool(const QString &name, const OpenRequest &request)> openForm;
+        // Whether a window of that name can be opened at all.
+        std::function<bool(const QString &name)> hasForm;
+        // Shows the shared pick list "frmInquiry" of `name` over `statement` (its key column
+        // ReturnID) modally; the list writes the choice back through pickListWrite. Default: the
+        // registry's "frmInquiry", when it is registered.
+        std::function<void(const QString &name, const QString &statement)> pickList;
+    };
+    // The running client's services.
+    static Services fromGlobals();
+
+    explicit AgencyLogic(Services services);
+
+    // ---- The controls, by the indexes of the form's control arrays.
+    struct Check
+    {
+        bool value = false;
+        QString tag;
+    };
+    struct Combo
+    {
+        QString bound; // key of the chosen row; empty: none
+        QString text;  // what the combo shows
+        QString tag;
+        bool enabled = true;
+    };
+    struct Masked
+    {
+        QString mask; // "#" a digit; empty: no mask
+        QString text; // as shown, the mask's characters included; empty when no digit typed
+    };
+    std::array<QString, kTxt> txtFields;
+    std::array<Check, kChk> chkFields;
+    std::array<Combo, kCmb> cmbFields;
+    std::array<Masked, kMsk> mskFields;
+    std::array<QDateTime, kDtp> dtpFields; // invalid: no date
+    QString cmbFields1;                    // State
+    std::array<QString, 2> cmbFields2;     // Pickup Day, RO Offset Days
+    int currentTab = 0;
+
+    // The most characters a box takes; 0 for no limit.
+    static int maxLength(int txtIndex);
+    // The list behind a combo (the State and fixed lists have their own).
+    const QList<queries::ListRow> &list(int combo) const { return m_lists[combo]; }
+    const QStringList &stateList() const { return m_states; }
+    // Rises whenever a list is read again.
+    int listsVersion() const { return m_listsVersion; }
+    static const QStringList &pickupDays();
+    static const QStringList &offsetDays();
+    // Combos and boxes the settings switch off.
+    bool referenceEnabled() const { return m_referenceEnabled; }
+    bool projectEnabled() const { return m_projectEnabled; }
+
+    // Per-site relabelling and hiding, read when the form loads.
+    struct FieldChange
+    {
+        enum class What { HideLabel, Caption, HideControl, HideTab, TabCaption } what;
+        QString array; // "txtFields", "cmbFields", "chkFields", "mskFields", "dtpFields", "ssTab1"
+        int index = 0;
+        QString text;
+    };
+    const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
+
+    // The control that wants the focus after a step ("txtFields", 0); empty array: none.
+    struct Focus
+    {
+        QString array;
+        int index = 0;
+    };
+    Focus takeFocusRequest();
+
+    // ---- Entry-form protocol
+    Variant PassSelected;        // AgencyID or "NewAgency"
+    QVariantMap PassSelectedRow; // the opening list's row, its cells by column name
+    long PassInteropIndex = 0;
+    long PassInteropBand = 0;
+    long PassInteropID = 0;
+
+    // ---- Form state
+    Recordset rstAgency;
+    QString strAgencySQL;
+    QString strEditMode;
+    QString strAgencyRef;
+    QString strLockUser;
+    bool booChanged = false;
+    int intLastTab = 0;
+
+    // Where questions and notices go.
+    Dialogs &dialogs() const { return dlg(); }
+
+    // The key of the agency shown; 0 for one never written.
+    qint64 agencyID() const;
+
+    // ---- Opening and loading
+    // Lists of the combos, settings, relabelling. Failures of a list leave it empty and are
+    // reported once.
+    void Form_Load();
+    // Opens the agency of the request (a key, "NewAgency", or nothing to load the row held
+    // again). False when the window must not be shown.
+    bool Pop_frmForm(const OpenRequest &request);
+    void AddNewAgency();
+    void LoadAgency();
+
+    // ---- Saving: true when the checks passed and the agency is stored (or was unchanged).
+    bool SaveAgency();
+
+    // ---- Commands of the tool bar: 0 Save and Close, 1 Delete, 2 New Agency, 3 UnDo,
+    // 4 Search Grid, 5 Hard Copy, 11 Schedule.
+    enum class After { Stay, Hide, Unload };
+    After cmdAction_Click(int index);
+    // Whether a command can run at all (its window exists).
+    bool commandAvailable(int index) const;
+
+    // ---- Window events
+    void Form_Activate();
+    // The window loses the focus to another of the program's windows.
+    void Form_Deactivate();
+    // The window is closing: true when it may (the lock is then released).
+    bool Form_Unload();
+    // A right click on the form (or on the tab strip): true when the context menu of the agency
+    // may open.
+    bool contextMenu(bool onTabStrip);
+    // The user chose a tab.
+    void SSTab1_Click(int tab);
+
+    // ---- Field events (edits by the user)
+    void txtFields_Change(int index, const QString &value);
+    void chkFields_Click(int index, bool checked);
+    // A row of a code combo chosen by its key (empty: none).
+    void cmbFields_Click(int index, const QString &key);
+    void mskFields_Change(int index, const QString &value);
+    void dtpFields_Change(int index, const QDateTime &value);
+    void cmbFields1_Change(const QString &value);
+    void cmbFields2_Click(int index, const QString &value);
+    void txtFields_LostFocus(int index);
+    // Shift and "/" ("?") in a code combo: its pick list. True when one was shown.
+    bool openPickList(int combo);
+    // The pick list's name and statement of a combo, or nothing for a combo without one.
+    struct PickList
+    {
+        QString name;
+        QString statement;
+    };
+    static std::optional<PickList> pickListOf(int combo);
+    // What the shared pick list writes back into a code combo: the chosen key as its bound value,
+    // or (`held` true) the answer the original held in the combo's Tag: an AgencyID for the
+    // parent, a warehouse name for the pickup warehouse and the project. False when refused.
+    bool pickListWrite(const QString &control, int index, bool held, const QString &value);
+
+    // The password box holds a new password typed by the user.
+    bool passwordTyped() const;
+
+private:
+    Dialogs &dlg() const;
+    PgConnection &conn() const;
+    void setPointer(bool busy) const { m_s.common.setPointer(busy); }
+    void requestFocus(const QString &array, int index) { m_focus = {array, index}; }
+
+    void resetControls();
+    void loadExisting();
+    void newAgencyDefaults();
+    void setCombo(int index, const QString &key);
+    void setMasked(int index, const QString &mask, const QString &stored);
+    void statisticsRule();
+    void suspendedRule();
+    bool checkFields();
+    FieldList fieldList() const;
+    void writeAgency(qint64 &newKey);
+    void releaseLock();
+    void deleteAgency(After &after);
+    void readSettings();
+
+    Services m_s;
+    std::array<QList<queries::ListRow>, kCmb> m_lists;
+    QStringList m_states;
+    QList<FieldChange> m_fieldChanges;
+    Recordset m_settings;
+    bool m_referenceEnabled = true;
+    bool m_projectEnabled = false;
+    int m_listsVersion = 0;
+    bool m_loading = false;
+    bool m_askingDeactivate = false;
+    Focus m_focus;
+};
+
+} // namespace quiv::desk::agencies

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "desk/agencies/AgencyLogic.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace quiv::desk::agencies {
+
+// A date picker that can hold no date: the box beside it says whether there is one.
+class DatePicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    DatePicker(const QString &displayFormat, QWidget *parent = nullptr);
+
+    void setValue(const QDateTime &value); // invalid: no date
+    QDateTime value() const;
+
+    QCheckBox *box = nullptr;
+    QDateTimeEdit *edit = nullptr;
+
+signals:
+    // The user changed the date or its box.
+    void edited(const QDateTime &value);
+
+private:
+    bool m_setting = false;
+};
+
+// "Agency Maintenance": the widgets of one agency. AgencyLogic does the work; the window shows
+// its values and hands every edit, key and command to it. One window serves every opening
+// (FormRegistry name "frmAgency").
+class frmAgency : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Services default to the running client's.
+    explicit frmAgency(QWidget *parent = nullptr);
+    explicit frmAgency(AgencyLogic::Services services, QWidget *parent = nullptr);
+
+    AgencyLogic &logic() { return m_logic; }
+
+    // Lists, settings and relabelling; no agency yet.
+    void Form_Load();
+    // Opens the agency the request names; false when the window must not be shown (it is then
+    // hidden).
+    bool Pop_frmForm(const OpenRequest &request);
+    void cmdAction_Click(int index);
+    // Shows the values the logic holds.
+    void display();
+
+    QPointer<QWidget> PassParent;
+
+    std::array<QWidget *, AgencyLogic::kTxt> txtFields{}; // QLineEdit, or QPlainTextEdit
+    std::array<QCheckBox *, AgencyLogic::kChk> chkFields{};
+    std::array<QComboBox *, AgencyLogic::kCmb> cmbFields{};
+    std::array<QLineEdit *, AgencyLogic::kMsk> mskFields{};
+    std::array<DatePicker *, AgencyLogic::kDtp> dtpFields{};
+    QComboBox *cmbFields1 = nullptr;
+    std::array<QComboBox *, 2> cmbFields2{};
+    QTabWidget *SSTab1 = nullptr;
+    QHash<int, QToolButton *> cmdAction;
+    // Captions by control: "txtFields:1", "cmbFields:13", ...
+    QHash<QString, QLabel *> labels;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void fillLists();
+    void applyFieldChanges();
+    void applyFocus();
+    void hideWindow();
+    void showContextMenu();
+    void deactivated();
+    // Runs a step of the logic: an escaped failure becomes a message, the window shows the
+    // values afterwards.
+    template<typename F>
+    void step(F &&work);
+
+    QLabel *label(const QString &caption, const QString &array, int index);
+    QWidget *fieldOf(const QString &array, int index) const;
+    int tabOf(QWidget *w) const;
+    int txtIndex(QObject *o) const;
+    int cmbIndex(QObject *o) const;
+
+    AgencyLogic m_logic;
+    bool m_showing = false;
+    bool m_deactivating = false;
+    int m_listsShown = -1;
+    QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
+};
+
+} // namespace quiv::desk::agencies

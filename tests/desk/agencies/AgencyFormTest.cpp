@@ -1,0 +1,641 @@
+// "Agency Maintenance" driven through its logic (and once through its window) on a real schema.
+#include "dataserver/PgConnection.h"
+#include "desk/agencies/AgencyLogic.h"
+#include "desk/agencies/frmAgency.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::agencies;
+
+namespace {
+
+const QString kBlank = QStringLiteral("Agency No cannot be blank!");
+const QString kInUse = QStringLiteral("This Agency No is already in use. Please select another!");
+
+class AgencyForm : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
+        addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
+        db.sys_db().execute(QStringLiteral(
+            "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+            "SELECT 'CLERKS', MenuID, 1 FROM tblMenu WHERE MenuName = 'mnuMaintAgency'"));
+        auto &d = db.data_db();
+        d.execute(QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID IN ('AgSiz', 'AgPsz', "
+                                 "'AgSsz', 'AgTyp', 'AgCounty', 'AgGrp', 'AgStatGroup')"));
+        // The first by name is not the smallest key.
+        d.execute(QStringLiteral(
+            "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+            "('AgSiz', 'S1', 'Small'), ('AgSiz', 'S9', 'Large'), ('AgPsz', 'P1', 'Pantry'), "
+            "('AgSsz', 'O1', 'On site'), ('AgTyp', 'T1', 'Church'), ('AgCounty', 'C1', 'Kent'), "
+            "('AgGrp', 'G7', 'Group Seven With A Long Name'), ('AgStatGroup', 'Original', "
+            "'Original')"));
+        d.execute(QStringLiteral("DELETE FROM tblServiceFee; DELETE FROM tblMarkup"));
+        fee = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName) VALUES ('Std') "
+                                    "RETURNING ServiceFeeID"));
+        markup = insert(QStringLiteral("INSERT INTO tblMarkup (MarkupName) VALUES ('None') "
+                                       "RETURNING MarkupID"));
+        warehouse = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES "
+                                          "('Main') RETURNING WarehouseID"));
+        pickup = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES "
+                                       "('North Dock') RETURNING WarehouseID"));
+        d.execute(QStringLiteral("UPDATE tblFoodBank SET AgencyRef = 0, AgencyRefBegin = 100, "
+                                 "LockReferences = 0, DaysBetweenStats = 30, "
+                                 "CustomerType = 'STD'"));
+    }
+
+    AgencyLogic::Services agencyServices(const QString &user = QStringLiteral("ann"))
+    {
+        AgencyLogic::Services s;
+        s.common = services(user);
+        s.common.warehouseID = warehouse;
+        s.openForm = [this](const QString &name, const OpenRequest &r) {
+            opened.append({name, r.selected.toString()});
+            return true;
+        };
+        s.hasForm = [](const QString &name) { return name == QLatin1String("frmInquiry"); };
+        s.pickList = [this](const QString &name, const QString &) { picked.append(name); };
+        return s;
+    }
+
+    std::unique_ptr<AgencyLogic> form(const QString &user = QStringLiteral("ann"))
+    {
+        auto f = std::make_unique<AgencyLogic>(agencyServices(user));
+        f->Form_Load();
+        return f;
+    }
+
+    static OpenRequest request(const Variant &selected, const QVariantMap &row = {})
+    {
+        OpenRequest r;
+        r.selected = selected;
+        if (!row.isEmpty())
+            r.pass.insert(QStringLiteral("PassSelectedRow"), row);
+        return r;
+    }
+
+    // An agency that passes every check.
+    qint64 agency(const QString &ref, const QString &name = QStringLiteral("Hope Pantry"),
+                  const QString &extraColumns = {}, const QString &extraValues = {})
+    {
+        return insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, AgencySizeID, "
+                                     "PantrySizeID, OnSiteSizeID, AgencyTypeID, CountyID, "
+                                     "ServiceFeeID, MarkupID, DefaultWarehouseID, "
+                                     "MonthlyCreditLimit, MonthlyWeightLimit, Latitude, "
+                                     "Longitude%1) VALUES ($1, $2, 'S1', 'P1', 'O1', 'T1', 'C1', "
+                                     "$3, $4, $5, 0, 0, 0, 0%2) RETURNING AgencyID")
+                          .arg(extraColumns, extraValues),
+                      {ref, name, fee, markup, warehouse});
+    }
+
+    Variant column(qint64 id, const char *name)
+    {
+        return dataValue(
+            QStringLiteral("SELECT %1 FROM tblAgency WHERE AgencyID = $1").arg(QLatin1String(name)),
+            {id});
+    }
+
+    qint64 count(const QString &sql, const QList<Variant> &params = {})
+    {
+        return dataValue(sql, params).toLong();
+    }
+
+    std::string shown() const { return dialogs.texts().join(QLatin1Char('|')).toStdString(); }
+
+    qint64 fee = 0, markup = 0, warehouse = 0, pickup = 0;
+    QList<QPair<QString, QString>> opened;
+    QStringList picked;
+};
+
+TEST_F(AgencyForm, NewAgencyStartsWithTheNextReferenceAndItsDefaults)
+{
+    for (const int begin : {100, -1}) {
+        SCOPED_TRACE(begin);
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET AgencyRef = 0, "
+                                            "AgencyRefBegin = $1"),
+                             {begin});
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
+        EXPECT_EQ(f->txtFields[0], begin == -1 ? QString() : QStringLiteral("101"));
+        EXPECT_EQ(f->dtpFields[4], QDateTime(QDate::currentDate(), QTime(0, 0)));
+        EXPECT_EQ(f->cmbFields[14].bound, QString::number(warehouse));
+        EXPECT_EQ(f->cmbFields[14].text, QStringLiteral("Main"));
+        for (int box : {18, 19, 31, 34, 35})
+            EXPECT_EQ(f->txtFields[box], QStringLiteral("0.00")) << box;
+        EXPECT_EQ(f->txtFields[32], QStringLiteral("0"));
+        EXPECT_EQ(f->cmbFields[21].bound, QStringLiteral("Original"));
+        EXPECT_EQ(f->cmbFields[4].bound, QStringLiteral("S9")); // "Large" sorts first
+        EXPECT_EQ(f->cmbFields[7].bound, QString::number(fee));
+        EXPECT_EQ(f->cmbFields2[0], QStringLiteral("NONE"));
+        EXPECT_EQ(f->mskFields[0].mask, AgencyLogic::kPhoneMask);
+        EXPECT_TRUE(f->cmbFields[13].enabled);
+        EXPECT_EQ(f->cmbFields[13].tag, QStringLiteral("0"));
+        EXPECT_FALSE(f->booChanged);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+    }
+}
+
+TEST_F(AgencyForm, AnOrderRowOpensTheOrderAndAStaleRowNeverRedirects)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    const qint64 b = agency(QStringLiteral("B1"), QStringLiteral("Second"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+
+    struct Case
+    {
+        QVariantMap row;
+        bool agencyOpens;
+    };
+    const Case cases[] = {
+        {{{QStringLiteral("OrderID"), 55}, {QStringLiteral("AgencyID"), b}}, false},
+        {{{QStringLiteral("ORDERID"), QString()}}, true},
+        {{{QStringLiteral("AgencyID"), b}}, true},
+        {{}, true}, // no row given after one with an order: the old row is not read again
+    };
+    // The order row first; every later opening of B must show B.
+    for (const Case &c : cases) {
+        opened.clear();
+        const bool shown = f->Pop_frmForm(request(Variant(b), c.row));
+        EXPECT_EQ(shown, c.agencyOpens);
+        if (c.agencyOpens) {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(f->txtFields[0], QStringLiteral("B1"));
+        } else {
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(opened[0].first, QStringLiteral("frmOrder"));
+            EXPECT_EQ(opened[0].second, QStringLiteral("55"));
+            // The agency shown and its lock stay.
+            EXPECT_EQ(f->txtFields[0], QStringLiteral("A1"));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE "
+                                           "KeyField1 = $1"),
+                            {QString::number(a)}),
+                      1);
+        }
+        // Again with the row left out: the row of the order opening does not come back.
+        opened.clear();
+        EXPECT_TRUE(f->Pop_frmForm(request(Variant(b))));
+        EXPECT_TRUE(opened.isEmpty());
+    }
+}
+
+TEST_F(AgencyForm, ParentIsDisabledForAnAgencyWithProgramsAndLocksFollowTheAgencyShown)
+{
+    const qint64 parent = agency(QStringLiteral("P1"), QStringLiteral("Parent Org"));
+    const qint64 child = agency(QStringLiteral("C1"), QStringLiteral("Child"));
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE "
+                                        "AgencyID = $2"),
+                         {parent, child});
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(parent))));
+    EXPECT_FALSE(f->cmbFields[13].enabled);
+    EXPECT_EQ(f->cmbFields[13].tag, QStringLiteral("0"));
+
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(child))));
+    EXPECT_TRUE(f->cmbFields[13].enabled);
+    EXPECT_EQ(f->cmbFields[13].bound, QString::number(parent));
+    EXPECT_EQ(f->cmbFields[13].text, QStringLiteral("Parent Org"));
+    EXPECT_EQ(f->cmbFields[13].tag, QString::number(parent));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(KeyField1, ',') FROM tblRecordLocks "
+                                       "WHERE UserName = 'ann'"))
+                  .toString(),
+              QString::number(child));
+
+    // Another user cannot open what ann holds; the refusal names her.
+    auto other = form(QStringLiteral("bob"));
+    EXPECT_FALSE(other->Pop_frmForm(request(Variant(child))));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
+}
+
+TEST_F(AgencyForm, EveryBoxIsResetBetweenAgencies)
+{
+    const qint64 full = agency(
+        QStringLiteral("F1"), QStringLiteral("Full"),
+        QStringLiteral(", Addr1, State, Phone, EIN, ROOffsetDays, PickUpDay, Suspended, "
+                       "DateSuspended, LastSold, DefPUWarehouseID, WEBPassword, OrderComments"),
+        QStringLiteral(", '1 Main St', 'NY', '(555)123-4567', '12-3456789', 3, 7, 1, "
+                       "'2024-03-05 08:30', '2024-01-01', %1, 'secret', 'call first'")
+            .arg(pickup));
+    const qint64 bare = insert(
+        QStringLiteral("INSERT INTO tblAgency (AgencyRef) VALUES ('E1') RETURNING AgencyID"));
+    // How a form that never showed another agency shows the bare one.
+    auto fresh = form();
+    ASSERT_TRUE(fresh->Pop_frmForm(request(Variant(bare))));
+    ASSERT_TRUE(fresh->Form_Unload());
+
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(full))));
+    EXPECT_EQ(f->cmbFields1, QStringLiteral("NY"));
+    EXPECT_EQ(f->cmbFields2[0], QStringLiteral("Saturday"));
+    EXPECT_EQ(f->cmbFields2[1], QStringLiteral("3"));
+    EXPECT_EQ(f->mskFields[0].text, QStringLiteral("(555)123-4567"));
+    EXPECT_EQ(f->dtpFields[8], QDateTime(QDate(2024, 3, 5), QTime(8, 30)));
+    EXPECT_EQ(f->cmbFields[15].text, QStringLiteral("North Dock"));
+    // The password is never in the form: only that there is one.
+    EXPECT_FALSE(f->txtFields[28].isEmpty());
+    EXPECT_NE(f->txtFields[28], QStringLiteral("secret"));
+
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(bare))));
+    for (int i = 0; i < AgencyLogic::kTxt; ++i)
+        EXPECT_EQ(f->txtFields[i], fresh->txtFields[i]) << "txtFields " << i;
+    for (int i = 0; i < AgencyLogic::kChk; ++i)
+        EXPECT_EQ(f->chkFields[i].value, fresh->chkFields[i].value) << "chkFields " << i;
+    for (int i = 0; i < AgencyLogic::kCmb; ++i)
+        EXPECT_EQ(f->cmbFields[i].bound + f->cmbFields[i].text,
+                  fresh->cmbFields[i].bound + fresh->cmbFields[i].text)
+            << "cmbFields " << i;
+    for (int i = 0; i < AgencyLogic::kMsk; ++i)
+        EXPECT_EQ(f->mskFields[i].text, fresh->mskFields[i].text) << "mskFields " << i;
+    for (int i = 0; i < AgencyLogic::kDtp; ++i)
+        EXPECT_FALSE(f->dtpFields[i].isValid()) << "dtpFields " << i;
+    EXPECT_TRUE(f->cmbFields1.isEmpty());
+    EXPECT_EQ(f->cmbFields2[0], QStringLiteral("NONE"));
+    EXPECT_TRUE(f->cmbFields2[1].isEmpty());
+    EXPECT_TRUE(f->txtFields[28].isEmpty());
+    EXPECT_EQ(f->chkFields[0].tag, QStringLiteral("UnChecked"));
+}
+
+TEST_F(AgencyForm, ChecksStopAtTheFirstRefusal)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    agency(QStringLiteral("XB7"), QStringLiteral("Other"));
+    using Edit = std::function<void(AgencyLogic &)>;
+    struct Case
+    {
+        const char *name;
+        Edit edit;
+        QString message;
+        std::function<void(AgencyLogic &)> after;
+    };
+    const Case cases[] = {
+        {"blank number and markup",
+         [](AgencyLogic &f) {
+             f.txtFields_Change(0, {});
+             f.cmbFields_Click(8, {});
+         },
+         kBlank,
+         {}},
+        {"another agency's number in another case",
+         [](AgencyLogic &f) { f.txtFields_Change(0, QStringLiteral("xb7")); }, kInUse,
+         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[0], QStringLiteral("A1")); }},
+        {"empty monthly credit limit", [](AgencyLogic &f) { f.txtFields_Change(31, {}); },
+         QStringLiteral("Credit Limit Must Be a Number!"),
+         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[31], QStringLiteral("0.00")); }},
+        {"weight limit not a number",
+         [](AgencyLogic &f) { f.txtFields_Change(32, QStringLiteral("lots")); },
+         QStringLiteral("Weight Limit Must Be a Number!"),
+         [](AgencyLogic &f) { EXPECT_EQ(f.txtFields[32], QStringLiteral("0")); }},
+        {"password without a warehouse",
+         [](AgencyLogic &f) {
+             f.txtFields_Change(28, QStringLiteral("pw"));
+             f.cmbFields_Click(14, {});
+         },
+         QStringLiteral("Since the On Line Password has been set, the Default Warehouse must be "
+                        "set also!"),
+         {}},
+        {"itself as parent", [a](AgencyLogic &f) { f.cmbFields_Click(13, QString::number(a)); },
+         QStringLiteral("Parent Agency cannot be the same as this Agency!"),
+         [](AgencyLogic &f) { EXPECT_TRUE(f.cmbFields[13].bound.isEmpty()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(a)))) << shown();
+        dialogs.clear();
+        c.edit(*f);
+        EXPECT_FALSE(f->SaveAgency());
+        EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        if (c.after)
+            c.after(*f);
+        EXPECT_TRUE(f->booChanged);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit")), 0);
+        dialogs.queueNo();
+        EXPECT_TRUE(f->Form_Unload());
+    }
+    // The index refuses a second "xb7" whatever the case, whoever writes it.
+    EXPECT_THROW(agency(QStringLiteral("xb7")), DataServerError);
+}
+
+TEST_F(AgencyForm, SavedValuesFollowTheFormsConversions)
+{
+    const qint64 parent = agency(QStringLiteral("P1"), QStringLiteral("Parent"));
+    const qint64 a = agency(QStringLiteral("A1"));
+    using Edit = std::function<void(AgencyLogic &)>;
+    struct Case
+    {
+        const char *name;
+        Edit edit;
+        const char *column;
+        Variant stored;
+    };
+    const Case cases[] = {
+        {"weight 2.5", [](AgencyLogic &f) { f.txtFields_Change(32, QStringLiteral("2.5")); },
+         "MonthlyWeightLimit", Variant(2)},
+        {"weight 3.5", [](AgencyLogic &f) { f.txtFields_Change(32, QStringLiteral("3.5")); },
+         "MonthlyWeightLimit", Variant(4)},
+        {"Saturday", [](AgencyLogic &f) { f.cmbFields2_Click(0, QStringLiteral("Saturday")); },
+         "PickUpDay", Variant(7)},
+        {"no parent", [](AgencyLogic &f) { f.cmbFields_Click(13, {}); }, "ParentAgencyID",
+         Variant(0)},
+        {"lower-case number", [](AgencyLogic &f) { f.txtFields_Change(0, QStringLiteral("ab-9")); },
+         "AgencyRef", Variant(QStringLiteral("AB-9"))},
+        {"apostrophes",
+         [](AgencyLogic &f) { f.txtFields_Change(1, QStringLiteral("O'Brien's Pantry")); },
+         "AgencyName", Variant(QStringLiteral("O'Brien's Pantry"))},
+        {"credit limit with grouping",
+         [](AgencyLogic &f) { f.txtFields_Change(18, QStringLiteral("1,234.50")); },
+         "CreditLimit::float8", Variant(1234.5)},
+    };
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE "
+                                        "AgencyID = $2"),
+                         {parent, a});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+        c.edit(*f);
+        ASSERT_TRUE(f->SaveAgency()) << shown();
+        EXPECT_EQ(column(a, c.column).toString(), c.stored.toString());
+        EXPECT_FALSE(f->booChanged);
+        f->Form_Unload();
+    }
+}
+
+TEST_F(AgencyForm, EachSaveWritesOneAuditRowOfTheStoredAgencyWithoutItsPassword)
+{
+    const qint64 a = agency(QStringLiteral("O'B1"), QStringLiteral("O'Brien's Pantry"),
+                            QStringLiteral(", WEBPassword, AgencyGroupID, City"),
+                            QStringLiteral(", 'secret', 'G7', 'St. Mary''s'"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+    // Unchanged: nothing is written.
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit")), 0);
+
+    f->txtFields_Change(1, QStringLiteral("Hope Kitchen"));
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    f->txtFields_Change(4, QStringLiteral("Springfield"));
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+
+    const Recordset audit = db.data_db().query(
+        QStringLiteral("SELECT UserName, EditMode, AgencyID, AgencyRef, AgencyName, City, "
+                       "WEBPassword, AgencyGroupID, AuditDate FROM tblAgencyAudit "
+                       "ORDER BY ctid"));
+    ASSERT_EQ(audit.RecordCount(), 2);
+    EXPECT_EQ(audit.value(0, 0).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(audit.value(0, 1).toString(), QStringLiteral("Update"));
+    EXPECT_EQ(audit.value(0, 2).toLong(), a);
+    EXPECT_EQ(audit.value(0, 3).toString(), QStringLiteral("O'B1"));
+    EXPECT_EQ(audit.value(0, 4).toString(), QStringLiteral("O'Brien's Pantry"));
+    EXPECT_EQ(audit.value(0, 5).toString(), QStringLiteral("St. Mary's"));
+    EXPECT_EQ(audit.value(0, 6).toString(), QStringLiteral("********"));
+    EXPECT_EQ(audit.value(0, 7).toString(), QStringLiteral("Group Seven With A Long Name"));
+    EXPECT_FALSE(audit.value(0, 8).isNull());
+    // The second save's before-image is the first save's result.
+    EXPECT_EQ(audit.value(1, 4).toString(), QStringLiteral("Hope Kitchen"));
+    EXPECT_EQ(audit.value(1, 5).toString(), QStringLiteral("St. Mary's"));
+    // The password was not typed, so it stays as stored.
+    EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("secret"));
+    EXPECT_EQ(column(a, "AgencyName").toString(), QStringLiteral("Hope Kitchen"));
+
+    // A typed password is written as typed (the portal reads it so) and still never audited.
+    f->txtFields_Change(28, QStringLiteral("n3w-pass"));
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("n3w-pass"));
+    EXPECT_NE(f->txtFields[28], QStringLiteral("n3w-pass"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit WHERE WEBPassword "
+                                   "<> '********'")),
+              0);
+}
+
+TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
+{
+    const qint64 parent = agency(QStringLiteral("P1"), QStringLiteral("Parent"));
+    auto &d = db.data_db();
+    d.execute(QStringLiteral("INSERT INTO tblOrder (AgencyID, OrderType, PickedUp, Balance) "
+                             "VALUES ($1, 'Order', 1, 40), ($1, 'Order', 0, 99)"),
+              {parent});
+    // Two groups add themselves to agencies; one does not; one is for donors only.
+    const QString group = QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName, AutoAdd) "
+                                         "VALUES ($1, $2) RETURNING UserDefinedGroupID");
+    const qint64 g1 = insert(group, {QStringLiteral("g1"), 1});
+    const qint64 g2 = insert(group, {QStringLiteral("g2"), 1});
+    const qint64 g3 = insert(group, {QStringLiteral("g3"), 0});
+    const qint64 g4 = insert(group, {QStringLiteral("g4"), 1});
+    d.execute(QStringLiteral("INSERT INTO tblUserDefined (UserDefinedType, UserDefinedGroupID) "
+                             "VALUES ('UserDefAgency', $1), ('UserDefAgency', $1), "
+                             "('UserDefAgency', $2), ('UserDefAgency', $3), ('UserDefDonor', $4)"),
+              {g1, g2, g3, g4});
+
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
+    f->txtFields_Change(1, QStringLiteral("New Kitchen"));
+    f->cmbFields_Click(13, QString::number(parent));
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    const qint64 id = f->agencyID();
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(f->PassSelected.toLong(), id);
+    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
+                                   "'tblAgency' AND KeyField1 = $1 AND UserName = 'ann'"),
+                    {QString::number(id)}),
+              1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(UserDefinedGroupID::text, ',' ORDER "
+                                       "BY UserDefinedGroupID) FROM tblEntityXUserDefinedGroup "
+                                       "WHERE EntityID = $1 AND UserDefinedType = "
+                                       "'UserDefAgency'"),
+                        {id})
+                  .toString(),
+              QStringLiteral("%1,%2").arg(g1).arg(g2));
+    EXPECT_DOUBLE_EQ(column(parent, "Balance").toDouble(), 40.0);
+    EXPECT_EQ(column(id, "ParentAgencyID").toLong(), parent);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyAudit")), 0);
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("This agency's suspended status has changed. Do "
+                                                 "you want to send them an email "
+                                                 "notification?")));
+}
+
+TEST_F(AgencyForm, AParentChainNeverClosesALoop)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    const qint64 b = agency(QStringLiteral("B1"), QStringLiteral("B"));
+    const qint64 c = agency(QStringLiteral("C1"), QStringLiteral("C"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+    // Meanwhile another user makes A the grandparent of C.
+    const QString setParent =
+        QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID = $2");
+    db.data_db().execute(setParent, {a, b});
+    db.data_db().execute(setParent, {b, c});
+    f->cmbFields_Click(13, QString::number(c));
+    EXPECT_FALSE(f->SaveAgency());
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(column(a, "ParentAgencyID").toLong(), 0);
+    EXPECT_TRUE(f->booChanged);
+}
+
+TEST_F(AgencyForm, ARetryAfterAFailureInsertsOneAgency)
+{
+    auto &d = db.data_db();
+    d.execute(
+        QStringLiteral("CREATE FUNCTION fail_once() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RAISE EXCEPTION 'lock table full'; END $$; "
+                       "CREATE TRIGGER fail_once BEFORE INSERT ON tblRecordLocks "
+                       "FOR EACH ROW EXECUTE FUNCTION fail_once()"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
+    f->txtFields_Change(1, QStringLiteral("Retry Pantry"));
+    EXPECT_FALSE(f->SaveAgency());
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), 0);
+    d.execute(QStringLiteral("DROP TRIGGER fail_once ON tblRecordLocks"));
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency WHERE AgencyName = "
+                                   "'Retry Pantry'")),
+              1);
+}
+
+TEST_F(AgencyForm, DeleteRefusesOrdersProgramsAndAnotherUsersLockElseRemovesEveryRow)
+{
+    auto &d = db.data_db();
+    const qint64 withOrder = agency(QStringLiteral("W1"));
+    d.execute(QStringLiteral("INSERT INTO tblOrder (AgencyID, OrderType, Void) VALUES ($1, "
+                             "'CreditMemo', 1)"),
+              {withOrder});
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(withOrder))));
+    EXPECT_EQ(f->cmdAction_Click(1), AgencyLogic::After::Stay);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Agency cannot be deleted because there are Orders on "
+                                         "file!")});
+
+    const qint64 a = agency(QStringLiteral("D1"));
+    // One row in each side table; the extra column fills a key the table needs.
+    const QList<QPair<QString, QString>> sides = {{"tblAgencyAddr", {}},
+                                                  {"tblAgencyContact", {}},
+                                                  {"tblAgencyMemo", {}},
+                                                  {"tblAgencyXUser", "CodeID"},
+                                                  {"tblAgencyXProdCat", "ProductCatID"},
+                                                  {"tblAgencyAlt", {}},
+                                                  {"tblAgencySignIn", {}},
+                                                  {"tblAgencyStats", "StatDate"}};
+    QStringList sideTables;
+    for (const auto &[table, extra] : sides) {
+        sideTables << table;
+        if (extra.isEmpty())
+            d.execute(QStringLiteral("INSERT INTO %1 (AgencyID) VALUES ($1)").arg(table), {a});
+        else
+            d.execute(
+                QStringLiteral("INSERT INTO %1 (AgencyID, %2) VALUES ($1, $2)").arg(table, extra),
+                {a, extra == QLatin1String("StatDate") ? Variant(QDateTime::currentDateTime())
+                                                       : Variant(1)});
+    }
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+    // Another user holds the lock now (ann's was taken from her).
+    d.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob' WHERE KeyField1 = $1"),
+              {QString::number(a)});
+    dialogs.clear();
+    EXPECT_EQ(f->cmdAction_Click(1), AgencyLogic::After::Stay);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    d.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'ann'"));
+
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_EQ(f->cmdAction_Click(1), AgencyLogic::After::Stay);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency WHERE AgencyID = $1"), {a}), 1);
+    dialogs.queueYes();
+    EXPECT_EQ(f->cmdAction_Click(1), AgencyLogic::After::Hide);
+    for (const QString &t : sideTables + QStringList{QStringLiteral("tblAgency")})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE AgencyID = $1").arg(t), {a}),
+                  0)
+            << t.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE KeyField1 = $1"),
+                    {QString::number(a)}),
+              0);
+}
+
+TEST_F(AgencyForm, FieldRulesAndPickListAnswers)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    const qint64 parent = agency(QStringLiteral("P1"), QStringLiteral("Parent"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+    f->chkFields_Click(0, true);
+    EXPECT_TRUE(f->dtpFields[8].isValid());
+    f->chkFields_Click(0, false);
+    EXPECT_FALSE(f->dtpFields[8].isValid());
+
+    // Shift+"/" opens the combo's list; a combo without one opens nothing.
+    EXPECT_TRUE(f->openPickList(8));
+    EXPECT_FALSE(f->openPickList(1));
+    EXPECT_EQ(picked, QStringList{QStringLiteral("Markup")});
+    // The held answers: the parent's key, the pickup warehouse's name.
+    EXPECT_TRUE(f->pickListWrite(QStringLiteral("cmbFields"), 13, true, QString::number(parent)));
+    EXPECT_TRUE(
+        f->pickListWrite(QStringLiteral("cmbFields"), 15, true, QStringLiteral("north dock")));
+    EXPECT_FALSE(
+        f->pickListWrite(QStringLiteral("cmbFields"), 15, true, QStringLiteral("Nowhere")));
+    EXPECT_EQ(f->cmbFields[13].text, QStringLiteral("Parent"));
+    EXPECT_EQ(f->cmbFields[13].tag, QString()); // the parent as loaded: none
+    EXPECT_EQ(f->cmbFields[15].bound, QString::number(pickup));
+    // Suspending asks, No preselected, whether to tell the agency; No sends nothing.
+    f->chkFields_Click(0, true);
+    dialogs.clear();
+    dialogs.queueNo();
+    ASSERT_TRUE(f->SaveAgency()) << shown();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::YesNoDefaultNo);
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Suspended Status Has Changed"));
+    EXPECT_EQ(column(a, "Suspended").toLong(), 1);
+    EXPECT_EQ(column(a, "ParentAgencyID").toLong(), parent);
+    EXPECT_EQ(column(a, "DefPUWarehouseID").toLong(), pickup);
+
+    // Statistics required while the settings have no days between surveys.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET DaysBetweenStats = 0"));
+    auto g = form(QStringLiteral("bob"));
+    ASSERT_TRUE(g->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
+    dialogs.clear();
+    g->chkFields_Click(24, true);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "You Must Enter Number of Days Between Surveys in FoodBank "
+                                   "Setup to Use Statistics!")});
+    EXPECT_TRUE(g->chkFields[24].value);
+}
+
+TEST_F(AgencyForm, TheWindowShowsTheAgencyAndMasksThePassword)
+{
+    const qint64 a = agency(QStringLiteral("A1"), QStringLiteral("Hope Pantry"),
+                            QStringLiteral(", WEBPassword"), QStringLiteral(", 'secret'"));
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(a))));
+    auto *name = qobject_cast<QLineEdit *>(w.txtFields[1]);
+    auto *password = qobject_cast<QLineEdit *>(w.txtFields[28]);
+    ASSERT_TRUE(name && password);
+    EXPECT_EQ(name->text(), QStringLiteral("Hope Pantry"));
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(password->text().contains(QStringLiteral("secret")));
+    EXPECT_EQ(w.cmbFields[4]->currentText(), QStringLiteral("Small"));
+
+    name->clear();
+    QTest::keyClicks(name, QStringLiteral("Hope Kitchen"));
+    EXPECT_TRUE(w.logic().booChanged);
+    w.cmdAction_Click(0);
+    EXPECT_EQ(column(a, "AgencyName").toString(), QStringLiteral("Hope Kitchen"));
+    EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("secret"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+} // namespace
