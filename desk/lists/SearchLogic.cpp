@@ -278,6 +278,12 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     open("", rows.value(row, keyColumn), PassName == QLatin1String("Inventory Detail"));
     plan.form = PassForm;
     plan.generic = true;
+    // The cells of the row that entry forms read (an order row sends the agency form on to the
+    // order), by column name; a column the list lacks is left out.
+    QVariantMap cells;
+    if (rows.columnOf(QStringLiteral("OrderID"), band) >= 0)
+        cells.insert(QStringLiteral("OrderID"), toQVariant(cell("OrderID")));
+    plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);
     return plan;
 }
 
