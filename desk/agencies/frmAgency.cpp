@@ -117,6 +117,7 @@ DatePicker::DatePicker(const QString &displayFormat, QWidget *parent) : QWidget(
         if (!m_setting && box->isChecked())
             emit edited(value());
     });
+    setValue(QDateTime()); // no date until one is set
 }
 
 void DatePicker::setValue(const QDateTime &value)
@@ -494,7 +495,7 @@ void frmAgency::build()
         side->addWidget(label(QStringLiteral("Donation Hours"), kTxt, 36), 4, 0);
         side->addWidget(multi(36), 4, 1, 1, 2);
         side->setColumnStretch(2, 1);
-        g->addLayout(side, 0, 5, 9, 1);
+        g->addLayout(side, 0, 5, 10, 1); // to the stretch row, so the day rows stay together
         g->setColumnStretch(5, 1);
         g->setRowStretch(9, 1);
     }
