@@ -101,8 +101,9 @@ QList<QPair<QString, QString>> auditColumns()
     add("RecurringOrders", plain("RecurringOrders"));
     add("ROOffsetDays", plain("ROOffsetDays"));
     add("SchedLocatID", plain("SchedLocatID"));
-    for (const char *col : {"OOLViewOnly", "DaysPastExpire"})
-        add(col, plain(col));
+    add("OOLViewOnly",
+        QStringLiteral("CASE WHEN COALESCE(a.OOLViewOnly, 0) <> 0 THEN 1 ELSE 0 END"));
+    add("DaysPastExpire", plain("DaysPastExpire"));
     add("ExpireDaysCalcMethod", text("ExpireDaysCalcMethod"));
     for (const char *col : {"MinQty", "MaxQty", "MinWt", "MaxWt"})
         add(col, plain(col));

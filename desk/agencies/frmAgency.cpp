@@ -753,6 +753,13 @@ void frmAgency::hideWindow()
         hide();
 }
 
+bool frmAgency::pickListWrite(const QString &control, int index, bool held, const QString &value)
+{
+    bool written = false;
+    step([&] { written = m_logic.pickListWrite(control, index, held, value); });
+    return written;
+}
+
 void frmAgency::cmdAction_Click(int index)
 {
     AgencyLogic::After after = AgencyLogic::After::Stay;

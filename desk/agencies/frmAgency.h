@@ -66,6 +66,10 @@ public:
     void cmdAction_Click(int index);
     // Shows the values the logic holds.
     void display();
+    // The shared pick list's write-back into a code combo (see AgencyLogic::pickListWrite); the
+    // window then shows the choice.
+    Q_INVOKABLE bool pickListWrite(const QString &control, int index, bool held,
+                                   const QString &value);
 
     QPointer<QWidget> PassParent;
 
