@@ -1,5 +1,7 @@
 #include "desk/shell/FormRegistry.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace quiv::desk {
@@ -37,6 +39,14 @@ void FormRegistry::host(QWidget *form)
 {
     if (!form)
         return;
+    // A form that lives for the whole run comes back in the window it already has.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        form->show();
+        sub->show();
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        return;
+    }
     if (m_host)
         m_host(form);
     else

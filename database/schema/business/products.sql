@@ -74,6 +74,9 @@ CREATE TABLE IF NOT EXISTS tblProduct (
     CONSTRAINT PK_tblProduct PRIMARY KEY (ProductID)
 );
 
+-- Product numbers are unique whatever their letter case (the column ignores case).
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblProduct_ProductRef ON tblProduct (ProductRef);
+
 CREATE INDEX IF NOT EXISTS INX_TBLPROD_PRCAT_INCLUDE ON tblProduct (ProductCatID)
     INCLUDE (ProductID, ProductRef, ProductName, SecHarvType, StorageID, UnitMeasureID,
              ShoppingList, A2HProdCatID, ImageProductID);
@@ -223,7 +226,8 @@ CREATE TABLE IF NOT EXISTS tblProductAlt (
 CREATE TABLE IF NOT EXISTS tblProductMemo (
     ProductID integer,
     MemoDate timestamp(3),
-    Comment citext
+    Comment citext,
+    UserID citext
 );
 
 CREATE TABLE IF NOT EXISTS tblProductXUser (

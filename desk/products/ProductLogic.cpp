@@ -1,0 +1,932 @@
+#include "desk/products/ProductLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/ProductWeight.h"
+#include "desk/common/Reports.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace quiv::desk::products {
+
+namespace PQ = ProductQueries;
+
+const std::array<const char *, ProductLogic::kTabs> ProductLogic::kTabCaptions{
+    "General &1 ",  "General &2", "A&lternates ",  "&WHSE",
+    "Ser&vice Fee", "&Memo",      "Use&r Defined", "User Defined Groups"};
+
+namespace {
+
+const QString kAddNew = QStringLiteral("AddNew");
+const QString kUpdate = QStringLiteral("Update");
+const QString kTable = QStringLiteral("tblProduct");
+
+// A write refused after the transaction began; the message was shown, nothing stays.
+struct Declined
+{};
+
+// The user's number conventions; the C locale groups nothing, so it reads as US English.
+QLocale uiLocale()
+{
+    QLocale l;
+    if (l.language() == QLocale::C)
+        l = QLocale(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+
+// The number a text starts with (0 when it starts with none), as a numeric column takes it.
+double leadingNumber(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
+    const QRegularExpressionMatch m = re.match(QString(text).remove(QLatin1Char(',')));
+    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+}
+
+bool fitsInteger(double v)
+{
+    return std::isfinite(v) && v >= double(std::numeric_limits<qint32>::min())
+           && v <= double(std::numeric_limits<qint32>::max());
+}
+
+double roundTo(double value, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::nearbyint(value * f) / f; // halves to the even number
+}
+
+QString flagText(const Variant &v) { return v.isNull() || v.isEmpty() ? QString() : v.toString(); }
+
+bool truthy(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
+
+// The limit of a settings column as text; empty when there is none.
+QString limitText(const Recordset &settings, const char *column)
+{
+    if (settings.eof())
+        return {};
+    const Variant v = settings.Fields(QString::fromLatin1(column));
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+bool over(double value, const QString &limit)
+{
+    return !limit.isEmpty() && value > limit.toDouble();
+}
+
+} // namespace
+
+ProductLogic::ProductLogic(Services services)
+    : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>())
+{
+    txtEnabled.fill(true);
+    chkEnabled.fill(true);
+    cmbEnabled.fill(true);
+    for (Variant &v : cmbFields)
+        v = Variant::null();
+    grid::EditableTreeModel::Hooks hooks;
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                    const Variant &value) {
+        return beforeCellUpdate(row, key, value);
+    };
+    hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
+    hooks.beforeRowUpdate = [this](const QModelIndex &row) { beforeRowUpdate(row); };
+    hooks.afterRowUpdate = [this](const QModelIndex &row) { afterRowUpdate(row); };
+    m_grid->setHooks(std::move(hooks));
+}
+
+ProductLogic::~ProductLogic() = default;
+
+Dialogs &ProductLogic::dlg() const { return m_s.common.dlg(); }
+
+clsDataServer &ProductLogic::data() const { return m_s.common.dataServer(); }
+
+bool ProductLogic::openForm(const QString &name, const OpenRequest &request) const
+{
+    if (m_s.openForm)
+        return m_s.openForm(name, request);
+    return FormRegistry::instance().open(name, request) != nullptr;
+}
+
+bool ProductLogic::hasForm(const QString &name) const
+{
+    return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+}
+
+long ProductLogic::productID() const
+{
+    return m_product.isOpen() && !m_product.eof() ? long(m_product.Fields("ProductID").toLong())
+                                                  : 0;
+}
+
+QString ProductLogic::formatNumber(double value, int decimals)
+{
+    return uiLocale().toString(value, 'f', decimals);
+}
+
+bool ProductLogic::parseNumber(const QString &text, double &value)
+{
+    const QLocale l = uiLocale();
+    QString t = text.trimmed();
+    if (t.startsWith(l.currencySymbol()))
+        t.remove(0, l.currencySymbol().size());
+    t.remove(l.groupSeparator());
+    bool ok = false;
+    value = l.toDouble(t, &ok);
+    return ok && std::isfinite(value);
+}
+
+// ---------------------------------------------------------------------------------- set-up
+
+void ProductLogic::Form_Load()
+{
+    booChanged = false;
+    for (int i = 0; i < kCombos; ++i)
+        m_lists[i] = PQ::comboList(data(), i);
+    const Recordset settings = PQ::settings(data());
+    if (!settings.eof()) {
+        const long begin = long(settings.Fields("ProductRefBegin").toLong());
+        m_autoReferences = begin != -1;
+        m_referenceLocked = truthy(settings.Fields("LockReferences")) && m_autoReferences;
+        m_useProductPrefix = truthy(settings.Fields("UseProductPrefix"));
+        m_useBarcode = truthy(settings.Fields("UseBarcode"));
+        m_useMixedProduct = truthy(settings.Fields("UseMixedProduct"));
+    }
+}
+
+bool ProductLogic::skipReferenceBox() const
+{
+    return txtFields[0].isEmpty() && !m_useProductPrefix && m_autoReferences;
+}
+
+// ---------------------------------------------------------------------------------- opening
+
+void ProductLogic::releaseLock()
+{
+    if (!m_product.isOpen() || m_product.eof())
+        return;
+    try {
+        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(productID()));
+    } catch (const DataServerError &) {
+        // A lock that cannot be given back expires with the user's next sign-in.
+    }
+}
+
+void ProductLogic::receiptRedirect(bool &redirected)
+{
+    redirected = false;
+    if (PassSelected.toString() == QLatin1String("NewProduct") || PassInteropIndex != 2
+        || PassInteropBand != 0 || !PassInteropSearch || !hasForm(QStringLiteral("frmReceipt")))
+        return;
+    const Variant logID = PassInteropSearch(QStringLiteral("LogID"));
+    if (logID.isEmpty() || logID.isNull())
+        return;
+    OpenRequest request;
+    request.selected = logID;
+    openForm(QStringLiteral("frmReceipt"), request);
+    redirected = true;
+}
+
+bool ProductLogic::Pop_frmForm()
+{
+    // The interop context belongs to this opening only.
+    struct ClearInterop
+    {
+        ProductLogic *self;
+        ~ClearInterop()
+        {
+            self->PassInteropIndex = -1;
+            self->PassInteropBand = -1;
+            self->PassInteropSearch = nullptr;
+        }
+    } clearInterop{this};
+
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintProduct"), true))
+        return false;
+    bool redirected = false;
+    receiptRedirect(redirected);
+    if (redirected)
+        return false;
+
+    releaseLock();
+    const QString key = PassSelected.isNull() || PassSelected.isEmpty()
+                            ? QString()
+                            : PassSelected.toString().trimmed();
+    if (key == QLatin1String("NewProduct")) {
+        New_Product();
+        return true;
+    }
+    if (!key.isEmpty()) {
+        QString holder = m_s.common.userName;
+        if (!data().RecordLockAdd(kTable, holder, key).toBool()) {
+            m_s.common.setPointer(false);
+            dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
+                         Dialogs::Icon::None);
+            return false;
+        }
+        bool ok = false;
+        const long id = key.toLong(&ok);
+        m_product = PQ::product(data(), ok ? id : 0);
+        strEditMode = kUpdate;
+    }
+    Pop_Fields();
+    SSTab1_Click(0);
+    if (intLastTab != 0)
+        SSTab1_Click(intLastTab);
+    return true;
+}
+
+void ProductLogic::New_Product()
+{
+    m_s.common.setPointer(true);
+    SSTab1_Click(0);
+    strEditMode = kAddNew;
+    Pop_Fields();
+    m_s.common.setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- load
+
+void ProductLogic::clearControls()
+{
+    for (QString &t : txtFields)
+        t.clear();
+    chkFields.fill(false);
+    txtEnabled.fill(true);
+    chkEnabled.fill(true);
+    cmbEnabled.fill(true);
+    for (Variant &v : cmbFields)
+        v = Variant::null();
+    if (!m_useMixedProduct)
+        chkEnabled[10] = false;
+    cmbFields2.clear();
+    unitWeightTag.clear();
+}
+
+void ProductLogic::Pop_Fields()
+{
+    clearControls();
+    const Recordset settings = PQ::settings(data());
+    if (strEditMode != kAddNew) {
+        if (!m_product.isOpen() || m_product.eof()) {
+            strProductRef.clear();
+        } else {
+            const Recordset &r = m_product;
+            auto text = [&](int box, const char *column) {
+                txtFields[box] = flagText(r.Fields(QString::fromLatin1(column)));
+            };
+            auto number = [&](int box, const char *column, int decimals) {
+                const Variant v = r.Fields(QString::fromLatin1(column));
+                txtFields[box] = v.isNull() ? QString() : formatNumber(v.toDouble(), decimals);
+            };
+            auto check = [&](int box, const char *column) {
+                chkFields[box] = truthy(r.Fields(QString::fromLatin1(column)));
+            };
+            auto combo = [&](int box, const char *column) {
+                cmbFields[box] = r.Fields(QString::fromLatin1(column));
+            };
+            text(0, "ProductRef");
+            text(1, "ProductName");
+            const Variant shipped = r.Fields("LastShipped");
+            txtFields[2] = shipped.isNull()
+                               ? QString()
+                               : uiLocale().toString(shipped.toDate(), QLocale::ShortFormat);
+            text(3, "ReorderPoint");
+            text(4, "QtyPerPallet");
+            text(5, "MarkupPercent");
+            text(6, "Packing");
+            number(7, "UnitWeight", 3);
+            unitWeightTag = flagText(r.Fields("UnitWeight"));
+            number(8, "ReorderQuantity", 0);
+            text(9, "UPC");
+            number(10, "DefaultDonorValue", 4);
+            text(11, "DefaultCube");
+            text(12, "DefaultWHLoc");
+            number(13, "DefaultUnitCost", 2);
+            number(14, "OverrideUnitCost", 2);
+            text(15, "Comment");
+            check(0, "CoveredByGrant");
+            check(1, "Inactive");
+            check(2, "ShoppingList");
+            check(3, "UseDefaultRecpt");
+            check(4, "UseOverrideUnitCost");
+            combo(0, "UnitMeasureID");
+            combo(1, "SecHarvType");
+            combo(2, "ProductCatID");
+            combo(3, "StorageID");
+            combo(4, "ClassID");
+            combo(5, "CycleCountID");
+            combo(6, "DispositionID");
+            combo(7, "A2HProdCatID");
+            combo(8, "NutritionID");
+            check(5, "OnSite");
+            check(6, "OffSite");
+            check(7, "OFR");
+            check(15, "RP");
+            check(16, "RPAGENCY");
+            check(8, "isFoodDrive");
+            check(9, "RecurringOrders");
+            check(10, "MixedProduct");
+            check(12, "Kosher");
+            check(13, "CoveredByStateGrant");
+            check(14, "BOMInactive");
+            text(19, "DonorValueSource");
+            text(20, "HIValue");
+            strProductRef = txtFields[0];
+
+            const long id = productID();
+            if (!common::Check_ProductInUse(m_s.common, id))
+                txtEnabled[7] = false;
+            if (PQ::hasReceiptLine(data(), id)) {
+                cmbEnabled[2] = false;
+                chkEnabled[10] = false;
+                chkEnabled[17] = false;
+            }
+            if (PQ::isFoodBoxParent(data(), id))
+                cmbEnabled[2] = false;
+            check(11, "UseProductDV");
+            cmbFields2 = flagText(r.Fields("MeetsNutritionPolicy"));
+            check(17, "NonInventory");
+            text(16, "NIWeight");
+            if (chkFields[17])
+                nonInventoryRule(true);
+            if (PQ::hasOrderLine(data(), id)) {
+                cmbEnabled[2] = false;
+                chkEnabled[10] = false;
+                chkEnabled[17] = false;
+            }
+        }
+    } else {
+        strProductRef.clear();
+        txtFields[7] = QStringLiteral("1");
+        unitWeightTag = QStringLiteral("1");
+        txtFields[4] = QStringLiteral("0");
+        txtFields[20] = QStringLiteral("0");
+        txtFields[13] = QStringLiteral("0");
+        txtFields[14] = QStringLiteral("0");
+        txtFields[10] = QStringLiteral("0.0000");
+        chkFields[0] = !settings.eof() && truthy(settings.Fields("DefaultProductCoveredByGrant"));
+        for (int c : {0, 1, 2, 3, 7})
+            if (!m_lists[c].isEmpty())
+                cmbFields[c] = m_lists[c].first().key;
+        const QList<PQ::ListItem> &nutrition = m_lists[8];
+        for (const PQ::ListItem &item : nutrition)
+            if (item.text.compare(QStringLiteral("NQ"), Qt::CaseInsensitive) > 0) {
+                cmbFields[8] = item.key;
+                break;
+            }
+        if (cmbFields[8].isNull() && !nutrition.isEmpty())
+            cmbFields[8] = nutrition.first().key;
+        txtFields[16] = QStringLiteral("0");
+    }
+    booChanged = false;
+    booSFeeChanged = false;
+    m_s.common.setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- field events
+
+void ProductLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index < 0 || index >= kTexts)
+        return;
+    txtFields[index] = text;
+    booChanged = true;
+}
+
+void ProductLogic::chkFields_Click(int index, bool checked)
+{
+    if (index < 0 || index >= kChecks)
+        return;
+    chkFields[index] = checked;
+    if (index == 17) {
+        nonInventoryRule(checked);
+        if (m_refusingNonInventory) {
+            m_refusingNonInventory = false;
+            return;
+        }
+    }
+    booChanged = true;
+}
+
+void ProductLogic::nonInventoryRule(bool checked)
+{
+    if (checked) {
+        if (chkFields[10]) {
+            dlg().inform(QStringLiteral("A Non Inventory product cannot be a mixed product!"), {},
+                         Dialogs::Icon::None);
+            chkFields[17] = false;
+            nonInventoryRule(false);
+            m_refusingNonInventory = true;
+            return;
+        }
+        txtFields[7] = QStringLiteral("0");
+        txtEnabled[7] = false;
+        txtFields[4] = QStringLiteral("1");
+        if (m_useBarcode)
+            txtFields[20] = QStringLiteral("1");
+        chkEnabled[10] = false;
+    } else {
+        txtFields[7] = QStringLiteral("1");
+        txtEnabled[7] = true;
+        chkEnabled[10] = m_useMixedProduct;
+    }
+}
+
+void ProductLogic::cmbFields_Click(int index, const Variant &key)
+{
+    if (index < 0 || index >= kCombos)
+        return;
+    cmbFields[index] = key;
+    booChanged = true;
+}
+
+void ProductLogic::cmbFields2_Change(const QString &text)
+{
+    cmbFields2 = text;
+    booChanged = true;
+}
+
+bool ProductLogic::pickListAvailable() const
+{
+    return m_s.pickList || hasForm(QStringLiteral("frmInquiry2"));
+}
+
+void ProductLogic::cmbFields_PickList(int index)
+{
+    if (index < 0 || index >= kCombos || !m_s.pickList)
+        return;
+    const Variant chosen = m_s.pickList(PQ::pickListName(index), PQ::pickListSql(index));
+    if (chosen.isEmpty() || chosen.isNull())
+        return;
+    // The list holds keys of the column's type; the pick list hands back text.
+    Variant key = chosen;
+    for (const PQ::ListItem &item : m_lists[index])
+        if (item.key.toString() == chosen.toString())
+            key = item.key;
+    cmbFields_Click(index, key);
+}
+
+// ---------------------------------------------------------------------------------- save
+
+bool ProductLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon icon)
+{
+    m_s.common.setPointer(false);
+    dlg().inform(text, {}, icon);
+    focusRequest = focus;
+    return false;
+}
+
+bool ProductLogic::wholeNumber(int box, const QString &caption, Variant &value)
+{
+    const QString text = txtFields[box].trimmed();
+    double v = 0;
+    if (text.isEmpty()) {
+        value = Variant(0);
+        return true;
+    }
+    if (!parseNumber(text, v) || !fitsInteger(std::nearbyint(v)))
+        return refuse(caption
+                          + QStringLiteral(" must be a whole number from -2147483648 to "
+                                           "2147483647!"),
+                      QStringLiteral("txtFields(%1)").arg(box), Dialogs::Icon::Warning);
+    value = Variant(qint64(std::nearbyint(v)));
+    return true;
+}
+
+bool ProductLogic::checkFields(const Recordset &settings)
+{
+    using Icon = Dialogs::Icon;
+    const auto W = Icon::Warning;
+    if (cmbFields[0].isNull())
+        return refuse(QStringLiteral("Unit of Measure cannot be blank!"),
+                      QStringLiteral("cmbFields(0)"), W);
+    if (txtFields[7].trimmed().isEmpty())
+        return refuse(QStringLiteral("Unit Weight cannot be blank!"),
+                      QStringLiteral("txtFields(7)"), W);
+    double weight = 0;
+    if (!parseNumber(txtFields[7], weight))
+        return refuse(QStringLiteral("Unit Weight must be a number!"),
+                      QStringLiteral("txtFields(7)"), W);
+    const QString maxWeight = limitText(settings, "MaxUnitWeight");
+    if (over(weight, maxWeight))
+        return refuse(QStringLiteral("You cannot have a Unit Weight greater than ") + maxWeight,
+                      QStringLiteral("txtFields(7)"), Icon::None);
+    if (cmbFields[1].isNull())
+        return refuse(QStringLiteral("FA Type cannot be blank!"), QStringLiteral("cmbFields(1)"),
+                      W);
+    if (cmbFields[2].isNull())
+        return refuse(QStringLiteral("Category cannot be blank!"), QStringLiteral("cmbFields(2)"),
+                      W);
+    if (cmbFields[3].isNull())
+        return refuse(QStringLiteral("Storage cannot be blank!"), QStringLiteral("cmbFields(3)"),
+                      W);
+    if (cmbFields[7].isNull())
+        return refuse(QStringLiteral("FA Product Category cannot be blank!"), {}, W);
+    if (m_useBarcode && leadingNumber(txtFields[4]) * leadingNumber(txtFields[20]) <= 0)
+        return refuse(QStringLiteral("Check the TI-HI for this product!"), {}, Icon::Information);
+    double basePrice = 0;
+    if (!parseNumber(txtFields[13], basePrice)) {
+        txtFields[13] = QStringLiteral("0.00");
+        return refuse(QStringLiteral("Base Price must be a number!"),
+                      QStringLiteral("txtFields(13)"), W);
+    }
+    const QString maxPrice = limitText(settings, "MaxPrice");
+    if (over(basePrice, maxPrice))
+        return refuse(QStringLiteral("You cannot have a Base Price greater than $") + maxPrice,
+                      QStringLiteral("txtFields(13)"), Icon::None);
+    double donorValue = 0;
+    if (!parseNumber(txtFields[10], donorValue)) {
+        txtFields[10] = QStringLiteral("0.0000");
+        return refuse(QStringLiteral("Donor Value must be a number!"),
+                      QStringLiteral("txtFields(10)"), W);
+    }
+
+    const PQ::CategoryFlags cat = PQ::category(data(), long(cmbFields[2].toLong()));
+    if (cat.chargePurchaseCost && txtFields[13] == QLatin1String("0.00"))
+        dlg().inform(QStringLiteral("WARNING: Base Price is zero!"), {}, W);
+    if (cat.purchased && txtFields[10] == QLatin1String("0.0000"))
+        dlg().inform(QStringLiteral("WARNING: Food Bank Cost/Donor Value is zero!"), {}, W);
+    if (cat.purchased) {
+        const QString limit = limitText(settings, "MaxFoodbankCost");
+        if (over(donorValue, limit))
+            return refuse(QStringLiteral("You cannot have a Food Bank Cost greater than $") + limit,
+                          QStringLiteral("txtFields(10)"), Icon::None);
+    } else {
+        const QString limit = limitText(settings, "MaxDonorValue");
+        if (over(donorValue, limit))
+            return refuse(QStringLiteral("You cannot have a Donor Value greater than $") + limit,
+                          QStringLiteral("txtFields(10)"), Icon::None);
+    }
+    double overridePrice = 0;
+    if (!parseNumber(txtFields[14], overridePrice))
+        return refuse(QStringLiteral("Override Unit Price must be a number!"),
+                      txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), W);
+    if (over(overridePrice, maxPrice))
+        return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
+                      txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), Icon::None);
+    // Whole-number columns hold 32 bits; a value beyond them is refused, never cut to 0.
+    for (const auto &[box, caption] :
+         {std::pair{3, "ReOrder Point"}, std::pair{4, "TI"}, std::pair{8, "Reorder Qty"},
+          std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
+        Variant v;
+        const double lead = leadingNumber(txtFields[box]);
+        if (box == 3 || box == 4) {
+            if (!fitsInteger(lead))
+                return refuse(QString::fromLatin1(caption)
+                                  + QStringLiteral(" must be a whole number from -2147483648 to "
+                                                   "2147483647!"),
+                              QStringLiteral("txtFields(%1)").arg(box), W);
+        } else if (!wholeNumber(box, QString::fromLatin1(caption), v)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ProductLogic::Save_Product()
+{
+    focusRequest.clear();
+    commitGrid();
+    const Recordset settings = PQ::settings(data());
+    if (!settings.eof()) {
+        m_useProductPrefix = truthy(settings.Fields("UseProductPrefix"));
+        m_useBarcode = truthy(settings.Fields("UseBarcode"));
+    }
+    try {
+        // Product number
+        const QString typed = txtFields[0];
+        if (typed.isEmpty() || (m_useProductPrefix && typed.size() <= 4)) {
+            m_s.common.setPointer(true);
+            Variant next;
+            data().Get_NewRef(QStringLiteral("PRODUCT"), next);
+            m_s.common.setPointer(false);
+            if (next.toString() == QLatin1String("NoRef")) {
+                txtFields[0].clear();
+                return refuse(QStringLiteral("Product No cannot be blank!"),
+                              QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+            }
+            if (typed.isEmpty())
+                txtFields[0] = next.toString();
+            else if (typed.size() <= 3 || (typed.size() == 4 && typed.at(3) == QLatin1Char('-')))
+                txtFields[0] = typed + next.toString();
+            booChanged = true;
+        }
+        // Unique number
+        if (txtFields[0].toUpper() != strProductRef.toUpper()
+            && PQ::referenceInUse(data(), txtFields[0], strEditMode == kAddNew ? 0 : productID())) {
+            refuse(QStringLiteral("This Product No is already in use. Please select another!"),
+                   QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+            txtFields[0] = strProductRef;
+            return false;
+        }
+        if (!checkFields(settings))
+            return false;
+    } catch (const DataServerError &) {
+        // A failed look-up ends the save with nothing written.
+        if (gridVisible() && m_grid->activeRow().isValid())
+            m_grid->cancelRowUpdate(m_grid->activeRow());
+        m_s.common.setPointer(false);
+        return false;
+    }
+    if (!booChanged)
+        return true;
+    if (strEditMode == kAddNew
+        && !dlg().askYesNoDefaultNo(
+            QStringLiteral("Are the Unit Weight and Product Category correct?")))
+        return false;
+    return write(settings);
+}
+
+bool ProductLogic::write(const Recordset &settings)
+{
+    m_s.common.setPointer(true);
+    const QString reference = txtFields[0].toUpper();
+    if (txtFields[15].startsWith(QLatin1Char('\r')))
+        txtFields[15].remove(0, 1);
+
+    auto key = [&](int combo) {
+        return cmbFields[combo].isNull() ? Variant(QString())
+                                         : Variant(cmbFields[combo].toString());
+    };
+    auto flag = [&](int box) { return Variant(chkFields[box] ? 1 : 0); };
+    auto plain = [](const QString &t) { return Variant(QString(t).remove(QLatin1Char(','))); };
+    auto whole = [&](int box) {
+        double v = 0;
+        return txtFields[box].trimmed().isEmpty() || !parseNumber(txtFields[box], v)
+                   ? Variant(0)
+                   : Variant(qint64(std::nearbyint(v)));
+    };
+    double weight = 0;
+    parseNumber(txtFields[7], weight);
+    weight = roundTo(weight, 3);
+    double overridePrice = 0;
+    parseNumber(txtFields[14], overridePrice);
+
+    FieldList f;
+    f.add("ProductRef", reference);
+    f.add("ProductName", txtFields[1]);
+    f.add("LastShipped", strEditMode == kAddNew || m_product.eof()
+                             ? Variant::null()
+                             : m_product.Fields("LastShipped"));
+    f.add("ReOrderPoint", Variant(qint64(leadingNumber(txtFields[3]))));
+    f.add("QtyPerPallet", Variant(qint64(leadingNumber(txtFields[4]))));
+    f.add("MarkupPercent", Variant(leadingNumber(txtFields[5])));
+    f.add("Packing", txtFields[6]);
+    f.add("UnitWeight", Variant(weight));
+    f.add("ReorderQuantity", whole(8));
+    f.add("DispositionID", key(6));
+    f.add("DefaultDonorValue", plain(txtFields[10]));
+    f.add("DefaultCube", txtFields[11]);
+    f.add("DefaultWHLoc", txtFields[12]);
+    f.add("DefaultUnitCost", plain(txtFields[13]));
+    f.add("OverrideUnitCost", Variant(roundTo(overridePrice, 2)));
+    f.add("CoveredByGrant", flag(0));
+    f.add("Inactive", flag(1));
+    f.add("ShoppingList", flag(2));
+    f.add("UseDefaultRecpt", flag(3));
+    f.add("SecHarvType", key(1));
+    f.add("ProductCatID", key(2));
+    f.add("StorageID", key(3));
+    f.add("ClassID", key(4));
+    f.add("CycleCountID", key(5));
+    f.add("UnitMeasureID", key(0));
+    f.add("UseOverrideUnitCost", flag(4));
+    f.add("UPC", txtFields[9]);
+    f.add("A2HProdCatID", key(7));
+    f.add("OnSite", flag(5));
+    f.add("OffSite", flag(6));
+    f.add("OFR", flag(7));
+    f.add("isFoodDrive", flag(8));
+    f.add("RecurringOrders", flag(9));
+    f.add("DonorValueSource", txtFields[19]);
+    f.add("HIValue", whole(20));
+    f.add("Comment", txtFields[15]);
+    f.add("MixedProduct", flag(10));
+    f.add("UseProductDV", flag(11));
+    f.add("NutritionID", key(8));
+    f.add("Kosher", flag(12));
+    f.add("CoveredByStateGrant", flag(13));
+    f.add("BOMInactive", flag(14));
+    f.add("MeetsNutritionPolicy", cmbFields2);
+    f.add("RP", flag(15));
+    f.add("RPAGENCY", flag(16));
+    f.add("NonInventory", flag(17));
+    f.add("NIWeight", whole(16));
+
+    const bool adding = strEditMode == kAddNew;
+    const long id = productID();
+    double loadedWeight = 0;
+    parseNumber(unitWeightTag, loadedWeight);
+    const bool weightChanged = !adding && roundTo(loadedWeight, 3) != weight;
+    const bool useBarcode = !settings.eof() && truthy(settings.Fields("UseBarcode"));
+    const QString user = m_s.common.userName;
+    PgConnection &conn = data().connection();
+    long newID = 0;
+    QString holder;
+    try {
+        // The product, its side rows and its audit row are one unit: a failure leaves none of
+        // them, so the next save starts from the same state.
+        perform(conn, [&] {
+            if (adding) {
+                QList<Variant> keys;
+                data().PutRst(QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = 0"), f,
+                              f.count(), kAddNew, {QStringLiteral("ProductID")}, 1, &keys);
+                newID = long(keys.value(0).toLong());
+                QString lockUser = user;
+                data().RecordLockAdd(kTable, lockUser, QString::number(newID));
+                if (useBarcode)
+                    PQ::addWarehouseRows(conn, newID);
+                PQ::linkAutoGroups(conn, newID);
+            } else {
+                holder = PQ::lockHolder(conn, id);
+                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
+                    throw Declined{};
+                PQ::writeAudit(conn, id, user);
+                data().PutRst(
+                    QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = %1").arg(id), f,
+                    f.count(), kUpdate);
+                if (weightChanged && !common::Update_ProductWeight(m_s.common, id, weight))
+                    throw Declined{};
+            }
+        });
+    } catch (const Declined &) {
+        m_s.common.setPointer(false);
+        if (!holder.isEmpty())
+            dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
+                         Dialogs::Icon::None);
+        return false;
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        if (e.sqlState() == QLatin1String("23505")) {
+            // Another workstation took the number meanwhile.
+            refuse(QStringLiteral("This Product No is already in use. Please select another!"),
+                   QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+            txtFields[0] = strProductRef;
+            return false;
+        }
+        showError(e, QStringLiteral(" ' "));
+        return false;
+    }
+
+    strProductRef = reference;
+    txtFields[0] = reference;
+    if (adding) {
+        PassSelected = Variant(qint64(newID));
+        m_product = PQ::product(data(), newID);
+    } else {
+        m_product = PQ::product(data(), id);
+    }
+    if (weightChanged || adding)
+        unitWeightTag = sql::number(weight);
+    Update_ReceiptServiceFees();
+    booChanged = false;
+    strEditMode = kUpdate;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void ProductLogic::Update_ReceiptServiceFees()
+{
+    if (!booSFeeChanged || !m_s.updateReceiptServiceFees)
+        return;
+    m_s.updateReceiptServiceFees(productID());
+    booSFeeChanged = false;
+}
+
+void ProductLogic::showError(const DataServerError &e, const QString &separator)
+{
+    dlg().inform(QString::number(e.number()) + separator + e.description(), {},
+                 Dialogs::Icon::None);
+}
+
+// ---------------------------------------------------------------------------------- commands
+
+bool ProductLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (!Save_Product())
+            return false;
+        releaseLock();
+        return true;
+    case 1:
+        return deleteProduct();
+    case 2:
+        if (!Save_Product())
+            return false;
+        releaseLock();
+        New_Product();
+        return false;
+    case 3:
+        if (gridVisible() && m_grid->activeRow().isValid())
+            m_grid->cancelRowUpdate(m_grid->activeRow());
+        if (strEditMode != kAddNew)
+            Pop_Fields();
+        return false;
+    case 4:
+        openForm(QStringLiteral("frmProductList"), {});
+        return false;
+    case 5:
+        if (strEditMode == kAddNew || m_product.eof())
+            return false;
+        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
+                           QStringLiteral("rptItemHardCopy.rpt"),
+                           QStringLiteral("{tblProduct.ProductRef} = ")
+                               + sql::text(m_product.Fields("ProductRef").toString()));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool ProductLogic::deleteProduct()
+{
+    if (strEditMode == kAddNew || txtFields[0].isEmpty()) {
+        booChanged = false;
+        return Form_Unload();
+    }
+    const long id = productID();
+    try {
+        const struct
+        {
+            bool (*test)(clsDataServer &, long);
+            const char *message;
+        } refusals[] = {
+            {PQ::isFoodBoxParent, "Cannot be deleted because there are Food Box Orders on file!"},
+            {PQ::hasOrderLine, "Cannot be deleted because there are Orders on file!"},
+            {PQ::hasReceiptLine, "Cannot be deleted because there are Logs on file!"},
+        };
+        for (const auto &r : refusals)
+            if (r.test(data(), id)) {
+                dlg().inform(QString::fromLatin1(r.message), {}, Dialogs::Icon::Warning);
+                return false;
+            }
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(", "));
+        return false;
+    }
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Product?")))
+        return false;
+    try {
+        perform(data().connection(), [&] { PQ::deleteProduct(data().connection(), id); });
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(", "));
+        return false;
+    }
+    releaseLock();
+    booChanged = false;
+    return true;
+}
+
+bool ProductLogic::Form_Unload()
+{
+    m_s.common.setPointer(true);
+    Update_ReceiptServiceFees();
+    if (booChanged) {
+        m_s.common.setPointer(false);
+        switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+        case Dialogs::Answer::Yes:
+            if (!Save_Product())
+                return false;
+            break;
+        case Dialogs::Answer::No:
+            booChanged = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    releaseLock();
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void ProductLogic::Form_Deactivate()
+{
+    Update_ReceiptServiceFees();
+    if (!booChanged)
+        return;
+    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Product No= ") + txtFields[0]
+                       + QLatin1Char('?')))
+        Save_Product();
+    else
+        booChanged = false;
+}
+
+void ProductLogic::Form_RightClick()
+{
+    if (!Save_Product())
+        return;
+    if (m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("Product"), long(PassSelected.toLong()), 0);
+}
+
+} // namespace quiv::desk::products

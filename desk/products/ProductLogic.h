@@ -1,0 +1,195 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "desk/products/ProductQueries.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/EditableTreeModel.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quiv {
+class DataServerError;
+}
+
+namespace quiv::desk::products {
+
+// "Product Maintenance" without its widgets: one product at a time under its record lock, its
+// header fields as the controls hold them, the save with its checks, numbering and audit row, the
+// commands of the bar, and the detail tabs over one editable grid.
+class ProductLogic
+{
+public:
+    static constexpr int kTexts = 21;
+    static constexpr int kChecks = 18;
+    static constexpr int kCombos = ProductQueries::kCombos;
+    static constexpr int kTabs = 8;
+    static const std::array<const char *, kTabs> kTabCaptions;
+
+    struct Services
+    {
+        common::Services common;
+        // Opens another window by name (the receipt form, the product list); true when it
+        // opened. Empty: through the form registry.
+        std::function<bool(const QString &name, const OpenRequest &request)> openForm;
+        // Whether a window is registered under the name. Empty: the form registry says.
+        std::function<bool(const QString &name)> hasForm;
+        // Shows a pick list modally (PassName, PassSQL0) and gives the chosen ReturnID; Empty
+        // when nothing was chosen.
+        std::function<Variant(const QString &name, const QString &sql)> pickList;
+        // The main window's context menu of a context ("Product", "AProductXSFee") for the
+        // record's key (gPopUpID) and a detail row's key (gPopUpDetailID).
+        std::function<void(const QString &context, long key, long detailKey)> popUpMenu;
+        // Recomputes the service fees of the product's open placements (their own window's
+        // work); empty while that is not there.
+        std::function<void(long productID)> updateReceiptServiceFees;
+        // gClosing: the main window is closing, so closing the form unloads it.
+        std::function<bool()> closing;
+    };
+
+    explicit ProductLogic(Services services);
+    ~ProductLogic();
+
+    // ---- Entry-form protocol
+    Variant PassSelected;
+    int PassInteropIndex = -1;
+    int PassInteropBand = -1;
+    // The interop list's value of a named column in its active row; Empty when it has none.
+    std::function<Variant(const QString &column)> PassInteropSearch;
+
+    // Form set-up: the combo lists, the reference lock, the HI box.
+    void Form_Load();
+    // Opening: true when the form may be shown.
+    bool Pop_frmForm();
+    void New_Product();
+    void Pop_Fields();
+    bool Save_Product();
+    // Commands of the bar: 0 Save and Close, 1 Delete, 2 New Product, 3 UnDo, 4 Search Grid,
+    // 5 Hard Copy. True when the form is to be hidden.
+    bool cmdAction_Click(int index);
+    // Closing the form: true when it may close (it is then hidden, its lock given back).
+    bool Form_Unload();
+    // The form stops being the active window.
+    void Form_Deactivate();
+    // Right button on the form or the tab strip: saves, then the "Product" context menu.
+    void Form_RightClick();
+
+    // ---- Field events (the user's edits; a load sets the values without them)
+    void txtFields_Change(int index, const QString &text);
+    void chkFields_Click(int index, bool checked);
+    void cmbFields_Click(int index, const Variant &key);
+    void cmbFields2_Change(const QString &text);
+    // Shift+"?" in a combo: its pick list, whose choice becomes the combo's value.
+    void cmbFields_PickList(int index);
+    bool pickListAvailable() const;
+    // Whether focus entering the reference box passes on (the number is drawn by the save).
+    bool skipReferenceBox() const;
+
+    // ---- Tabs
+    void SSTab1_Click(int tab);
+    int currentTab() const { return m_tab; }
+    int intLastTab = 0;
+    bool gridVisible() const { return m_gridShown; }
+    // The tab whose rows the grid holds.
+    int gridTab() const { return m_boundTab; }
+    // Caption of the grid's add button on the tab shown; empty when rows are not added there.
+    QString addCaption() const;
+    // The view's open cell editor is written into the grid (before its row is written).
+    void setEditCommitter(std::function<void()> commit) { m_commitEdit = std::move(commit); }
+    grid::EditableTreeModel &grid() { return *m_grid; }
+    // The "ALL" command of the Warehouses tab.
+    void Add_AllWarehouses();
+    // The grid's pending row is written (before a save, a tab change).
+    void commitGrid();
+    // Delete key on the grid: the tab's own deletion rules. True when rows went.
+    bool gridDelete();
+    // A cell of the grid became active (the pick-location list of the Warehouses tab).
+    void gridCellActivated(const QModelIndex &row, const QString &key);
+    // Right button released over the grid.
+    void gridRightClick();
+    // The user's layout of the tab's grid (column widths and hidden columns), one file per tab.
+    QString layoutFile(int tab) const;
+    void saveLayout();
+    // The grid could not write a row: the row's changes are dropped and the reason shown.
+    void gridWriteFailed(const QString &message);
+    // Something outside the form (another window) must show new rows of the tab.
+    void refreshGrid();
+
+    // ---- Values of the controls
+    std::array<QString, kTexts> txtFields;
+    std::array<bool, kChecks> chkFields{};
+    std::array<Variant, kCombos> cmbFields; // the chosen entry's key; Null when none
+    QString cmbFields2;                     // "Meets Nutrition Policy:"
+    QString unitWeightTag;                  // the unit weight as loaded
+    std::array<bool, kTexts> txtEnabled;
+    std::array<bool, kChecks> chkEnabled;
+    std::array<bool, kCombos> cmbEnabled;
+    const QList<ProductQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
+    bool hiVisible() const { return m_useBarcode; }
+    bool referenceLocked() const { return m_referenceLocked; }
+    // The control that wants the focus after a refusal ("txtFields(0)"), empty when none.
+    QString focusRequest;
+
+    // ---- Form state
+    QString strEditMode;
+    QString strProductRef;
+    bool booChanged = false;
+    bool booSFeeChanged = false;
+    long productID() const;
+    const Recordset &rstProduct() const { return m_product; }
+
+    // Number formats of the form: grouped with the user's separators.
+    static QString formatNumber(double value, int decimals);
+    // A number as the user may type it (grouping allowed); false when the text is none.
+    static bool parseNumber(const QString &text, double &value);
+
+private:
+    Dialogs &dlg() const;
+    clsDataServer &data() const;
+    bool openForm(const QString &name, const OpenRequest &request) const;
+    bool hasForm(const QString &name) const;
+    void releaseLock();
+    void receiptRedirect(bool &redirected);
+    void clearControls();
+    void nonInventoryRule(bool checked);
+    bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
+    bool checkFields(const Recordset &settings);
+    bool wholeNumber(int box, const QString &caption, Variant &value);
+    bool write(const Recordset &settings);
+    bool deleteProduct();
+    void Update_ReceiptServiceFees();
+    void bindTab(int tab);
+    void setValueList(const QString &name, const QList<ProductQueries::ListItem> &items);
+    bool setDefaultPick(const QModelIndex &row, const Variant &value);
+    bool deleteUserDefined(const QModelIndex &active);
+    bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
+    void afterRowInsert(const QModelIndex &row);
+    void beforeRowUpdate(const QModelIndex &row);
+    void afterRowUpdate(const QModelIndex &row);
+    void showError(const DataServerError &e, const QString &separator);
+
+    Services m_s;
+    Recordset m_product;
+    std::array<QList<ProductQueries::ListItem>, kCombos> m_lists;
+    std::unique_ptr<grid::EditableTreeModel> m_grid;
+    int m_tab = 0;
+    int m_boundTab = 0;
+    bool m_gridShown = false;
+    std::function<void()> m_commitEdit;
+    bool m_useBarcode = false;
+    bool m_referenceLocked = false;
+    bool m_useProductPrefix = false;
+    bool m_autoReferences = true;
+    bool m_useMixedProduct = false;
+    bool m_refusingNonInventory = false;
+    // The before-image of a service-fee row, taken before the grid writes it.
+    QList<Variant> m_feeBefore;
+};
+
+} // namespace quiv::desk::products

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+
+namespace quiv {
+class clsDataServer;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::products {
+
+// The statements of "Product Maintenance": the lists of its combos, the look-ups of a load, the
+// checks of a save and the writes that go with a product.
+namespace ProductQueries {
+
+// One entry of a combo's list: the key it stores and the text it shows.
+struct ListItem
+{
+    Variant key;
+    QString text;
+};
+
+constexpr int kCombos = 9;
+
+// The list of combo n (0 "Unit of Meas" to 8 "Nutrition Value:"), in the list's order. The
+// category list leaves out the system's own categories ('**' names).
+QList<ListItem> comboList(clsDataServer &data, int combo);
+// The pick list of combo n: its caption (PassName) and statement (PassSQL0).
+QString pickListName(int combo);
+QString pickListSql(int combo);
+
+// The settings row (one row; empty when missing).
+Recordset settings(clsDataServer &data);
+Recordset product(clsDataServer &data, long productID);
+
+// Whether the product has a receipt line, an order line, or is the box of a food-box order.
+bool hasReceiptLine(clsDataServer &data, long productID);
+bool hasOrderLine(clsDataServer &data, long productID);
+bool isFoodBoxParent(clsDataServer &data, long productID);
+
+// Whether another product has this number (letter case ignored).
+bool referenceInUse(clsDataServer &data, const QString &reference, long exceptProductID);
+
+struct CategoryFlags
+{
+    bool found = false;
+    bool chargePurchaseCost = false;
+    bool purchased = false;
+};
+CategoryFlags category(clsDataServer &data, long productCatID);
+
+// The holder of the product's record lock; empty when nobody holds it.
+QString lockHolder(PgConnection &conn, long productID);
+
+// The before-image of the stored product as an audit row, written by the caller's transaction.
+void writeAudit(PgConnection &conn, long productID, const QString &userName);
+// A new product's inactive rows in every active warehouse not named "TRANSFER…".
+void addWarehouseRows(PgConnection &conn, long productID);
+// A new product's links to the automatic user-defined groups that have product fields.
+void linkAutoGroups(PgConnection &conn, long productID);
+// Every row that belongs to the product, and the product; its audit rows stay as its history.
+void deleteProduct(PgConnection &conn, long productID);
+
+// Warehouses that "ALL" links: every warehouse not named "TRANSFER…" whose default pick location
+// exists, not yet linked to the product; the rows are added, inactive. Returns how many.
+int addAllWarehouses(PgConnection &conn, long productID);
+
+// Default pick locations of a warehouse: its active PICK locations, else every active location,
+// by name.
+QList<ListItem> pickLocations(clsDataServer &data, long warehouseID);
+// The active location of the warehouse with that name (letter case ignored), with its name as
+// stored; a Null key when there is none.
+ListItem activeLocation(clsDataServer &data, long warehouseID, const QString &name);
+
+} // namespace ProductQueries
+
+} // namespace quiv::desk::products

@@ -1,0 +1,571 @@
+// The detail tabs of "Product Maintenance": one editable grid re-bound at every change of tab,
+// and what the form adds to the grid's own writing of rows.
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/SqlText.h"
+#include "desk/products/ProductLogic.h"
+
+#include "grid/GridLayout.h"
+
+#include <QDateTime>
+
+namespace quiv::desk::products {
+
+namespace PQ = ProductQueries;
+
+namespace {
+
+QString tabCommand(int tab, long k, const QString &entity)
+{
+    const QString key = QString::number(k);
+    switch (tab) {
+    case 2:
+        return QStringLiteral("SELECT * FROM tblProductAlt WHERE ProductID = ") + key;
+    case 3:
+        return QStringLiteral(
+                   "SELECT tblProductXWH.ProductID, tblProductXWH.WarehouseID, "
+                   "tblProductXWH.Inactive, tblProductXWH.ShoppingList, "
+                   "tblProductXWH.WHSEReplenQty AS \"WHSE Replenish\", "
+                   "tblProductXWH.LocReplenQty AS \"Loc Replenish Qty\", "
+                   "tblProductXWH.LocReplenPoint AS \"Loc Replenish Point\", "
+                   "tblProductXWH.OOLList AS \"OOL List\", tblProductXWH.DefaultPickLocID, "
+                   "tblLocation.LocationName AS PickLocID "
+                   "FROM tblProductXWH LEFT OUTER JOIN tblLocation "
+                   "ON tblProductXWH.DefaultPickLocID = tblLocation.LocationID "
+                   "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
+                   "tblProductXWH.WarehouseID WHERE tblProductXWH.ProductID = ")
+               + key + QStringLiteral(" AND tblWarehouse.Inactive = 0");
+    case 4:
+        return QStringLiteral("SELECT * FROM tblProductXServFee WHERE ProductID = ") + key;
+    case 5:
+        return QStringLiteral("SELECT * FROM tblProductMemo WHERE ProductID = ") + key
+               + QStringLiteral(" ORDER BY MemoDate DESC");
+    case 6:
+        return QStringLiteral("SELECT * FROM tblProductXUser WHERE ProductID = ") + key;
+    case 7: {
+        const QString value = common::Case_When(
+            QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
+                           "tblUserDefinedDet.DataValue = '0'"),
+            QStringLiteral("'False'"),
+            common::Case_When(QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
+                                             "tblUserDefinedDet.DataValue = '1'"),
+                              QStringLiteral("'True'"),
+                              QStringLiteral("tblUserDefinedDet.DataValue")));
+        return QStringLiteral(
+                   "SHAPE {SELECT tblUserDefinedGroup.GroupName, tblUserDefinedGroup.Priority AS "
+                   "GroupPriority, tblUserDefinedGroup.MoreThanOneEntry, "
+                   "tblUserDefinedGroup.AutoAdd, tblUserDefinedGroup.SubmitVIAOOL, "
+                   "tblEntityXUserDefinedGroup.EntityID, "
+                   "tblEntityXUserDefinedGroup.UserDefinedGroupID, "
+                   "tblEntityXUserDefinedGroup.Inactive "
+                   "FROM tblEntityXUserDefinedGroup INNER JOIN tblUserDefinedGroup ON "
+                   "tblEntityXUserDefinedGroup.UserDefinedGroupID = "
+                   "tblUserDefinedGroup.UserDefinedGroupID "
+                   "WHERE tblEntityXUserDefinedGroup.EntityID = ")
+               + entity
+               + QStringLiteral(
+                   " AND tblEntityXUserDefinedGroup.Inactive = 0 AND "
+                   "tblEntityXUserDefinedGroup.UserDefinedType = 'UserDefProduct'} AS GROUPS "
+                   "APPEND ({SELECT tblUserDefinedHdr.EntityID, tblUserDefinedHdr.HDRDate, "
+                   "tblUserDefinedHdr.UserDefinedHDRID, tblUserDefinedDet.UserDefinedDetID, "
+                   "tblUserDefined.CodeName, ")
+               + value
+               + QStringLiteral(
+                   " AS DataValue, tblUserDefinedDet.UserDefinedID, tblUserDefinedDet.Comment, "
+                   "tblUserDefined.UserDefinedGroupID "
+                   "FROM tblUserDefinedHdr INNER JOIN tblUserDefinedDet ON "
+                   "tblUserDefinedHdr.UserDefinedHDRID = tblUserDefinedDet.UserDefinedHDRID "
+                   "INNER JOIN tblUserDefined ON tblUserDefinedDet.UserDefinedID = "
+                   "tblUserDefined.UserDefinedID WHERE tblUserDefinedHdr.EntityID = ")
+               + entity
+               + QStringLiteral(" AND tblUserDefined.UserDefinedType = 'UserDefProduct'} AS "
+                                "Details RELATE 'UserDefinedGroupID' TO 'UserDefinedGroupID') "
+                                "AS Details");
+    }
+    default:
+        return {};
+    }
+}
+
+struct TabList
+{
+    int tab;
+    const char *name;
+    const char *sql;
+    const char *column;
+};
+
+const TabList kTabLists[] = {
+    {2, "lstPrAlt", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'PrAlt'",
+     "ProdAltTypeID"},
+    {3, "lstWarehouse",
+     "SELECT WarehouseID, WarehouseName FROM tblWarehouse WHERE Inactive = 0 "
+     "ORDER BY WarehouseName",
+     "WarehouseID"},
+    {4, "lstServiceFee", "SELECT ServiceFeeID, ServiceFeeName FROM tblServiceFee", "ServiceFeeID"},
+    {6, "lstUserDef", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'UserDefProduct'",
+     "CodeID"},
+};
+
+const char *const kAddCaptions[] = {"",
+                                    "",
+                                    "&Add Alternate",
+                                    "&Add Warehouse",
+                                    "&Add Service Fee",
+                                    "&Add Memo",
+                                    "&Add User Defined",
+                                    ""};
+
+} // namespace
+
+QString ProductLogic::addCaption() const
+{
+    return m_tab >= 0 && m_tab < kTabs ? QString::fromLatin1(kAddCaptions[m_tab]) : QString();
+}
+
+void ProductLogic::SSTab1_Click(int tab)
+{
+    if (tab < 0 || tab >= kTabs)
+        return;
+    m_tab = tab;
+    if (strEditMode == QLatin1String("AddNew") && !booChanged && tab != 0) {
+        SSTab1_Click(0);
+        return;
+    }
+    if (tab != 0)
+        intLastTab = tab;
+    if (booChanged && !Save_Product())
+        return;
+    commitGrid();
+    if (tab < 2) {
+        m_gridShown = false;
+        return;
+    }
+    bindTab(tab);
+}
+
+void ProductLogic::commitGrid()
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    if (m_commitEdit)
+        m_commitEdit();
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid() && m_grid->isPending(row))
+        m_grid->updateRow(row);
+}
+
+void ProductLogic::setValueList(const QString &name, const QList<PQ::ListItem> &items)
+{
+    grid::ValueList list;
+    for (const PQ::ListItem &item : items)
+        list.items.append({item.key, item.text});
+    m_grid->removeValueList(name);
+    m_grid->setValueList(name, list);
+}
+
+void ProductLogic::bindTab(int tab)
+{
+    m_s.common.setPointer(true);
+    m_gridShown = true;
+    m_boundTab = tab;
+    grid::EditableTreeModel &g = *m_grid;
+    g.setConnection(&data().connection());
+    try {
+        g.bind(tabCommand(tab, productID(), QString::number(PassSelected.toLong())));
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" - "));
+        m_s.common.setPointer(false);
+        return;
+    }
+    // The saved layout first: the tab's own settings below win for the columns they name.
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+        for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
+            if (g.columnIndex(band, c.key) < 0)
+                continue;
+            if (c.width > 0)
+                g.setColumnWidth(band, c.key, c.width);
+            g.setColumnHidden(band, c.key, c.hidden);
+        }
+    for (const TabList &l : kTabLists) {
+        if (l.tab != tab)
+            continue;
+        try {
+            QList<PQ::ListItem> items;
+            Recordset r = data().connection().query(QString::fromLatin1(l.sql));
+            for (; !r.eof(); r.MoveNext())
+                items.append({r.Fields(0), r.Fields(1).toString()});
+            setValueList(QString::fromLatin1(l.name), items);
+            g.setColumnValueList(0, QString::fromLatin1(l.column), QString::fromLatin1(l.name));
+            g.setColumnStyle(0, QString::fromLatin1(l.column),
+                             tab == 6 ? grid::ColumnStyle::DropDownList
+                                      : grid::ColumnStyle::DropDown);
+        } catch (const DataServerError &) {
+            // A list that cannot be read leaves the cells plain.
+        }
+    }
+    if (tab >= 2 && tab <= 6)
+        g.setColumnHidden(0, QStringLiteral("ProductID"), true);
+    switch (tab) {
+    case 2:
+        g.setColumnCaption(0, QStringLiteral("ProductAltID"), QStringLiteral("Alternate"));
+        g.setColumnWidth(0, QStringLiteral("ProductAltID"), 133);
+        g.setColumnWidth(0, QStringLiteral("Description"), 233);
+        g.setColumnCaption(0, QStringLiteral("ProdAltTypeID"), QStringLiteral("Type Name"));
+        break;
+    case 3: {
+        g.setColumnCaption(0, QStringLiteral("WarehouseID"), QStringLiteral("Warehouse"));
+        g.setColumnWidth(0, QStringLiteral("WarehouseID"), 167);
+        g.setColumnHidden(0, QStringLiteral("DefaultPickLocID"), true);
+        g.setColumnHidden(0, QStringLiteral("PickLocID"), true);
+        g.addUnboundColumn(0, QStringLiteral("DefaultPick"), QStringLiteral("Default Pick"));
+        g.setColumnWidth(0, QStringLiteral("DefaultPick"), 133);
+        for (int i = 0; i < g.topRowCount(); ++i) {
+            const QModelIndex row = g.topRow(i);
+            g.setStoredValue(row, QStringLiteral("DefaultPick"),
+                             g.value(row, QStringLiteral("PickLocID")));
+        }
+        break;
+    }
+    case 4:
+        g.setColumnCaption(0, QStringLiteral("ServiceFeeID"), QStringLiteral("Service Fee"));
+        break;
+    case 5:
+        g.setColumnWidth(0, QStringLiteral("Comment"), 320);
+        g.setColumnHidden(0, QStringLiteral("UserID"), false);
+        break;
+    case 6:
+        g.setColumnWidth(0, QStringLiteral("CodeID"), 213);
+        g.setColumnWidth(0, QStringLiteral("Comment"), 213);
+        break;
+    case 7:
+        for (int band = 0; band < g.bandCount(); ++band)
+            for (int c = 0; c < g.columnCount(band); ++c) {
+                const QString key = g.columnKey(band, c);
+                if (key.right(2).compare(QStringLiteral("ID"), Qt::CaseInsensitive) == 0)
+                    g.setColumnHidden(band, key, true);
+            }
+        break;
+    default:
+        break;
+    }
+    m_s.common.setPointer(false);
+}
+
+QString ProductLogic::layoutFile(int tab) const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmProductTab")
+           + QString::number(tab) + QStringLiteral(".ugd");
+}
+
+void ProductLogic::saveLayout()
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    grid::GridLayout layout;
+    for (int band = 0; band < m_grid->bandCount(); ++band) {
+        grid::GridLayout::Band b;
+        for (int c = 0; c < m_grid->columnCount(band); ++c) {
+            const grid::BandColumn *col = m_grid->columnAt(band, c);
+            b.columns.append({col->key, col->width, col->hidden, {}});
+        }
+        layout.bands.append(b);
+    }
+    layout.save(layoutFile(m_boundTab)); // a folder that cannot be written keeps no layout
+}
+
+void ProductLogic::gridWriteFailed(const QString &message)
+{
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid())
+        m_grid->cancelRowUpdate(row);
+    dlg().inform(message, {}, Dialogs::Icon::Warning);
+}
+
+void ProductLogic::refreshGrid()
+{
+    if (m_gridShown && m_grid->isBound())
+        bindTab(m_boundTab);
+}
+
+// ---------------------------------------------------------------------------------- rows
+
+bool ProductLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
+                                    const Variant &value)
+{
+    auto is = [&](const char *name) {
+        return key.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
+    };
+    if (m_boundTab == 4 && (is("DefaultAmount") || is("OverrideAmount"))) {
+        double amount = 0;
+        if (value.isNull() || value.isEmpty() || !parseNumber(value.toString(), amount)) {
+            dlg().inform(QStringLiteral("Invalid value"), {}, Dialogs::Icon::None);
+            return false;
+        }
+        const Recordset settings = PQ::settings(data());
+        const Variant max = settings.eof() ? Variant() : settings.Fields("MaxServiceFee");
+        if (!max.isNull() && !max.isEmpty() && amount > max.toDouble()) {
+            dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
+                             + max.toString(),
+                         {}, Dialogs::Icon::None);
+            return false;
+        }
+        return true;
+    }
+    if (m_boundTab == 3 && is("WarehouseID")) {
+        if (value.toString().trimmed().toUpper() == QLatin1String("ALL")) {
+            Add_AllWarehouses();
+            return false;
+        }
+        return true;
+    }
+    if (m_boundTab == 3 && is("DefaultPick"))
+        return setDefaultPick(row, value);
+    return true;
+}
+
+bool ProductLogic::setDefaultPick(const QModelIndex &row, const Variant &value)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const Variant warehouse = g.value(row, QStringLiteral("WarehouseID"));
+    // A chosen item carries its key; a typed name is looked up among the active locations.
+    QString name = value.isNull() || value.isEmpty() ? QString() : value.toString().trimmed();
+    if (const grid::ValueList *list = g.valueList(QStringLiteral("lstLoc")))
+        for (const grid::ValueListItem &item : list->items)
+            if (item.value.toString() == name)
+                name = item.text();
+    PQ::ListItem found{Variant::null(), {}};
+    if (!warehouse.isNull() && !warehouse.isEmpty() && !name.isEmpty())
+        found = PQ::activeLocation(data(), long(warehouse.toLong()), name);
+    const Variant location = found.key;
+    name = found.text;
+    if (location.isNull()) {
+        dlg().inform(QStringLiteral("Invalid Location!"), {}, Dialogs::Icon::None);
+        return false;
+    }
+    try {
+        if (g.isPending(row) && !g.updateRow(row))
+            return false;
+        data().connection().execute(QStringLiteral("UPDATE tblProductXWH SET DefaultPickLocID = "
+                                                   "$1 WHERE WarehouseID = $2 AND ProductID = $3"),
+                                    {location, warehouse, Variant(qint64(productID()))});
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                     QStringLiteral("Update tblProductXWH"), Dialogs::Icon::Information);
+        return false;
+    }
+    g.removeValueList(QStringLiteral("lstLoc"));
+    g.setColumnValueList(0, QStringLiteral("DefaultPick"), {});
+    g.setStoredValue(row, QStringLiteral("DefaultPickLocID"), location);
+    g.setStoredValue(row, QStringLiteral("PickLocID"), name);
+    g.setStoredValue(row, QStringLiteral("DefaultPick"), name);
+    return false; // the cell holds the name already
+}
+
+void ProductLogic::gridCellActivated(const QModelIndex &row, const QString &key)
+{
+    if (m_boundTab != 3 || key.compare(QStringLiteral("DefaultPick"), Qt::CaseInsensitive) != 0
+        || !row.isValid())
+        return;
+    grid::EditableTreeModel &g = *m_grid;
+    if (g.isPending(row))
+        g.updateRow(row);
+    const Variant warehouse = g.value(row, QStringLiteral("WarehouseID"));
+    if (warehouse.isNull() || warehouse.isEmpty())
+        return;
+    try {
+        setValueList(QStringLiteral("lstLoc"), PQ::pickLocations(data(), long(warehouse.toLong())));
+        g.setColumnValueList(0, QStringLiteral("DefaultPick"), QStringLiteral("lstLoc"));
+        g.setColumnStyle(0, QStringLiteral("DefaultPick"), grid::ColumnStyle::DropDown);
+    } catch (const DataServerError &) {
+        // Without a list the name is typed.
+    }
+}
+
+void ProductLogic::afterRowInsert(const QModelIndex &row)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    g.setValue(row, QStringLiteral("ProductID"), Variant(qint64(productID())));
+    switch (m_boundTab) {
+    case 3:
+        for (const char *c : {"Inactive", "ShoppingList", "OOL List"})
+            g.setValue(row, QString::fromLatin1(c), Variant(0));
+        break;
+    case 4:
+        g.setValue(row, QStringLiteral("UseDefault"), Variant(0));
+        g.setValue(row, QStringLiteral("UseOverride"), Variant(0));
+        booSFeeChanged = true;
+        break;
+    case 5:
+        g.setValue(row, QStringLiteral("MemoDate"),
+                   Variant(QDateTime::currentDateTime().toTimeSpec(Qt::UTC)));
+        g.setValue(row, QStringLiteral("UserID"), m_s.common.userName);
+        g.setActiveColumn(QStringLiteral("Comment"));
+        break;
+    default:
+        break;
+    }
+}
+
+void ProductLogic::beforeRowUpdate(const QModelIndex &row)
+{
+    m_feeBefore.clear();
+    if (m_boundTab != 4 || m_grid->isNewRow(row))
+        return;
+    for (const char *c : {"ProductID", "ServiceFeeID", "UseDefault", "DefaultAmount", "UseOverride",
+                          "OverrideAmount"})
+        m_feeBefore.append(m_grid->storedValue(row, QString::fromLatin1(c)));
+}
+
+void ProductLogic::afterRowUpdate(const QModelIndex &)
+{
+    if (m_boundTab != 4)
+        return;
+    booSFeeChanged = true;
+    if (m_feeBefore.isEmpty())
+        return;
+    QList<Variant> params{m_s.common.userName, strEditMode};
+    params.append(m_feeBefore);
+    m_feeBefore.clear();
+    try {
+        data().connection().execute(
+            QStringLiteral("INSERT INTO tblProductXServFeeAudit (UserName, AuditDate, EditMode, "
+                           "ProductID, ServiceFeeID, UseDefault, DefaultAmount, UseOverride, "
+                           "OverrideAmount) VALUES ($1, LOCALTIMESTAMP(0), $2, $3, $4, "
+                           "COALESCE($5::smallint, 0), $6, COALESCE($7::smallint, 0), $8)"),
+            params);
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" - "));
+    }
+}
+
+void ProductLogic::Add_AllWarehouses()
+{
+    if (!dlg().askYesNo(QStringLiteral("Do you want to ADD ALL Warehouses to this Product?")))
+        return;
+    m_s.common.setPointer(true);
+    if (m_grid->activeRow().isValid())
+        m_grid->cancelRowUpdate(m_grid->activeRow());
+    try {
+        perform(data().connection(),
+                [&] { PQ::addAllWarehouses(data().connection(), productID()); });
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" - "));
+    }
+    m_s.common.setPointer(false);
+    SSTab1_Click(0);
+}
+
+bool ProductLogic::gridDelete()
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const QModelIndex active = g.activeRow();
+    if (!m_gridShown || !active.isValid())
+        return false;
+    PgConnection &conn = data().connection();
+    try {
+        if (m_boundTab == 3) {
+            if (!dlg().askYesNo(
+                    QStringLiteral("Are you sure you want to delete this Warehouse from this "
+                                   "Product?")))
+                return false;
+            if (!g.isNewRow(active))
+                conn.execute(
+                    QStringLiteral("DELETE FROM tblProductXWH WHERE WarehouseID = $1 "
+                                   "AND ProductID = $2"),
+                    {g.value(active, QStringLiteral("WarehouseID")), Variant(qint64(productID()))});
+            g.requery();
+            return true;
+        }
+        if (m_boundTab == 7)
+            return deleteUserDefined(active);
+        QList<QModelIndex> rows = g.selectedRows();
+        if (rows.isEmpty())
+            rows = {active};
+        bool all = true;
+        for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+            all = g.deleteRow(*it) && all;
+        if (m_boundTab == 4) {
+            booSFeeChanged = true;
+            Update_ReceiptServiceFees();
+        }
+        return all;
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" - "));
+        return false;
+    }
+}
+
+bool ProductLogic::deleteUserDefined(const QModelIndex &active)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const bool detail = g.bandOf(active) == 1;
+    if (g.selectedRows().size() > 1) {
+        dlg().inform(QStringLiteral("Must delete only 1 ")
+                         + (detail ? QStringLiteral("Detail") : QStringLiteral("Group"))
+                         + QStringLiteral(" at a time!"),
+                     {}, Dialogs::Icon::None);
+        return false;
+    }
+    PgConnection &conn = data().connection();
+    if (detail) {
+        const Variant entry = g.value(active, QStringLiteral("UserDefinedHDRID"));
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete all User Defined data for "
+                                           "HDRDate ")
+                            + g.text(active, QStringLiteral("HDRDate"))
+                            + QStringLiteral(" under this group? ")))
+            return false;
+        perform(conn, [&] {
+            conn.execute(QStringLiteral("DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID "
+                                        "= $1"),
+                         {entry});
+            conn.execute(QStringLiteral("DELETE FROM tblUserDefinedHdr WHERE UserDefinedHDRID "
+                                        "= $1"),
+                         {entry});
+        });
+    } else {
+        const Variant group = g.value(active, QStringLiteral("UserDefinedGroupID"));
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Group? All related data "
+                                           "will be lost.")))
+            return false;
+        const Variant entity(qint64(PassSelected.toLong()));
+        // The group's values under the product, the entries that held them and the link, as one.
+        perform(conn, [&] {
+            conn.execute(
+                QStringLiteral(
+                    "WITH vals AS (SELECT d.UserDefinedDetID, h.UserDefinedHdrID "
+                    "FROM tblUserDefinedHdr h JOIN tblUserDefinedDet d ON d.UserDefinedHDRID = "
+                    "h.UserDefinedHdrID JOIN tblUserDefined f ON f.UserDefinedID = "
+                    "d.UserDefinedID WHERE f.UserDefinedGroupID = $1 AND f.UserDefinedType = "
+                    "'UserDefProduct' AND h.EntityID = $2), "
+                    "dets AS (DELETE FROM tblUserDefinedDet WHERE UserDefinedDetID IN "
+                    "(SELECT UserDefinedDetID FROM vals)) "
+                    "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
+                    "(SELECT UserDefinedHdrID FROM vals)"),
+                {group, entity});
+            conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE "
+                                        "UserDefinedGroupID = $1 AND EntityID = $2 AND "
+                                        "UserDefinedType = 'UserDefProduct'"),
+                         {group, entity});
+        });
+    }
+    g.requery();
+    return true;
+}
+
+void ProductLogic::gridRightClick()
+{
+    if (!Save_Product())
+        return;
+    const QModelIndex active = m_grid->activeRow();
+    if (m_boundTab == 4 && active.isValid() && m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("AProductXSFee"), long(PassSelected.toLong()),
+                      long(m_grid->value(active, QStringLiteral("ServiceFeeID")).toLong()));
+}
+
+} // namespace quiv::desk::products

@@ -1,0 +1,441 @@
+#include "tests/desk/products/ProductFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::test;
+using desk::products::ProductLogic;
+
+namespace {
+
+class Product : public ProductDb
+{
+protected:
+    QString lockHolder(long id)
+    {
+        return dataValue(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
+                                        "'tblProduct' AND KeyField1 = $1"),
+                         {QString::number(id)})
+            .toString();
+    }
+
+    // A new product with every required field chosen, named, ready to save.
+    std::unique_ptr<ProductLogic> newProduct(const QString &reference = {})
+    {
+        auto f = opened(QStringLiteral("NewProduct"));
+        f->txtFields_Change(1, QStringLiteral("Rice"));
+        f->txtFields[0] = reference;
+        return f;
+    }
+
+    void receiptLine(long logID, int quantity)
+    {
+        StockRows::Line l;
+        l.logID = logID;
+        l.productID = kProduct;
+        l.categoryID = category;
+        l.requested = l.received = quantity;
+        rows.line(l);
+    }
+
+    bool save(ProductLogic &f, bool confirmNew = true)
+    {
+        if (confirmNew && f.strEditMode == QLatin1String("AddNew"))
+            dialogs.queueYes();
+        return f.Save_Product();
+    }
+};
+
+TEST_F(Product, OpeningLocksTheProductAndRefusesAnotherUser)
+{
+    auto ann = opened(Variant(qint64(kProduct)));
+    EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
+    EXPECT_EQ(ann->txtFields[0], QStringLiteral("P1520"));
+    EXPECT_EQ(ann->txtFields[7], QStringLiteral("2.000"));
+    EXPECT_EQ(ann->strEditMode, QStringLiteral("Update"));
+    EXPECT_FALSE(ann->booChanged);
+
+    auto bob = form(QStringLiteral("bob"));
+    bob->PassSelected = Variant(qint64(kProduct));
+    EXPECT_FALSE(bob->Pop_frmForm());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
+
+    // Opening the same product again takes the lock again; a new product gives it back.
+    ann->PassSelected = Variant(qint64(kProduct));
+    EXPECT_TRUE(ann->Pop_frmForm());
+    EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
+    ann->PassSelected = QStringLiteral("NewProduct");
+    EXPECT_TRUE(ann->Pop_frmForm());
+    EXPECT_TRUE(lockHolder(kProduct).isEmpty());
+    EXPECT_EQ(ann->txtFields[7], QStringLiteral("1"));
+    EXPECT_EQ(ann->txtFields[10], QStringLiteral("0.0000"));
+}
+
+TEST_F(Product, AnInventoryRowOpensItsReceiptOnceAndTheContextIsCleared)
+{
+    auto f = form();
+    f->PassSelected = Variant(qint64(kProduct));
+    f->PassInteropIndex = 2;
+    f->PassInteropBand = 0;
+    f->PassInteropSearch = [](const QString &column) {
+        return column == QLatin1String("LogID") ? Variant(77) : Variant();
+    };
+    EXPECT_FALSE(f->Pop_frmForm());
+    EXPECT_EQ(opened_forms, QStringList{QStringLiteral("frmReceipt:77")});
+    EXPECT_TRUE(lockHolder(kProduct).isEmpty());
+    // The next opening, by another window, opens the product.
+    EXPECT_TRUE(f->Pop_frmForm());
+    EXPECT_EQ(opened_forms.size(), 1);
+    EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
+}
+
+TEST_F(Product, NewNumbersComeFromTheCounterAndDuplicatesAreRefusedInAnyCase)
+{
+    struct Case
+    {
+        bool prefix;
+        QString typed;
+        QString stored;
+    } cases[] = {
+        {false, QString(), QStringLiteral("101")},
+        {true, QStringLiteral("abc"), QStringLiteral("ABC102")},
+        {true, QStringLiteral("ab-"), QStringLiteral("AB-103")},
+        {true, QStringLiteral("abcd"), QStringLiteral("ABCD")}, // a number is drawn, not used
+        {false, QStringLiteral("xy"), QStringLiteral("XY")},
+    };
+    for (const Case &c : cases) {
+        settings(QStringLiteral("UseProductPrefix = ") + (c.prefix ? "1" : "0"));
+        auto f = newProduct(c.typed);
+        ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(f->txtFields[0], c.stored);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductRef = $1 "
+                                       "AND ProductID = $2"),
+                        {c.stored, f->PassSelected}),
+                  1);
+        EXPECT_EQ(lockHolder(long(f->PassSelected.toLong())), QStringLiteral("ann"));
+    }
+
+    auto f = opened(Variant(qint64(kProduct)));
+    for (const QString &taken : {QStringLiteral("abc102"), QStringLiteral("Xy")}) {
+        dialogs.clear();
+        f->txtFields_Change(0, taken);
+        EXPECT_FALSE(save(*f));
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{
+                      QStringLiteral("This Product No is already in use. Please select another!")});
+        EXPECT_EQ(f->txtFields[0], QStringLiteral("P1520"));
+    }
+    // The index refuses what the search would miss.
+    EXPECT_ANY_THROW(db.data_db().execute(
+        QStringLiteral("INSERT INTO tblProduct (ProductRef) VALUES ('p1520')")));
+}
+
+TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
+{
+    struct Case
+    {
+        QString settings;
+        int box;
+        QString value;
+        QString message; // empty: saved
+    } cases[] = {
+        {{},
+         7,
+         QStringLiteral("2001"),
+         QStringLiteral("You cannot have a Unit Weight greater than 2000")},
+        {{}, 7, QStringLiteral("2000"), {}},
+        {QStringLiteral("UseBarCode = 1"), 4, QStringLiteral("0"),
+         QStringLiteral("Check the TI-HI for this product!")},
+        {{}, 8, QStringLiteral("40000"), {}},
+        {{},
+         8,
+         QStringLiteral("3000000000"),
+         QStringLiteral("Reorder Qty must be a whole number from -2147483648 to 2147483647!")},
+        {{}, 13, QStringLiteral("abc"), QStringLiteral("Base Price must be a number!")},
+    };
+    for (const Case &c : cases) {
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        settings(QStringLiteral("UseBarCode = 0"));
+        if (!c.settings.isEmpty())
+            settings(c.settings);
+        dialogs.clear();
+        auto f = opened(Variant(qint64(kProduct)));
+        f->txtFields_Change(c.box, c.value);
+        const bool saved = save(*f);
+        EXPECT_EQ(saved, c.message.isEmpty()) << c.value.toStdString();
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+        }
+        f->cmdAction_Click(0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT ReorderQuantity FROM tblProduct WHERE ProductID = $1"),
+                    {Variant(qint64(kProduct))}),
+              40000);
+}
+
+TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransaction)
+{
+    settings(QStringLiteral("UseBarCode = 1"));
+    const long transfer = rows.warehouse(QStringLiteral("TRANSFER North"));
+    const long closed = rows.warehouse(QStringLiteral("Closed"));
+    db.data_db().execute(QStringLiteral("UPDATE tblWarehouse SET Inactive = 1 WHERE "
+                                        "WarehouseID = $1"),
+                         {Variant(qint64(closed))});
+    const long withFields = insert(QStringLiteral(
+        "INSERT INTO tblUserDefinedGroup (GroupName, AutoAdd) VALUES ('Nutrition', 1) "
+        "RETURNING UserDefinedGroupID"));
+    insert(QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName, AutoAdd) VALUES "
+                          "('Empty', 1) RETURNING UserDefinedGroupID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblUserDefined (UserDefinedType, "
+                                        "UserDefinedGroupID, CodeName) VALUES "
+                                        "('UserDefProduct', $1, 'Sodium')"),
+                         {Variant(qint64(withFields))});
+
+    // A failure after the insert leaves nothing, and the next save inserts once.
+    db.data_db().execute(
+        QStringLiteral("CREATE FUNCTION fail() RETURNS trigger LANGUAGE plpgsql AS "
+                       "$$BEGIN RAISE EXCEPTION 'no groups today'; END$$; "
+                       "CREATE TRIGGER refuse BEFORE INSERT ON tblEntityXUserDefinedGroup "
+                       "FOR EACH ROW EXECUTE FUNCTION fail()"));
+    auto f = newProduct();
+    f->txtFields_Change(4, QStringLiteral("5"));
+    f->txtFields_Change(20, QStringLiteral("4"));
+    EXPECT_FALSE(save(*f));
+    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 1);
+    db.data_db().execute(QStringLiteral("DROP TRIGGER refuse ON tblEntityXUserDefinedGroup"));
+    ASSERT_TRUE(save(*f));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 2);
+
+    const Variant id = f->PassSelected;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = $1 "
+                                   "AND WarehouseID = $2 AND Inactive = 1"),
+                    {id, Variant(qint64(warehouse))}),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = $1"), {id}), 1);
+    Q_UNUSED(transfer);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblEntityXUserDefinedGroup WHERE "
+                                   "EntityID = $1 AND UserDefinedType = 'UserDefProduct'"),
+                    {id}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductAudit")), 0);
+}
+
+TEST_F(Product, EachSaveWritesItsOwnBeforeImageAndAWeightChangeReachesTheStock)
+{
+    const long logID = rows.receipt(warehouse, QStringLiteral("R1"));
+    receiptLine(logID, 4);
+    rows.placement({.logID = logID,
+                    .productID = kProduct,
+                    .categoryID = category,
+                    .warehouseID = warehouse,
+                    .quantity = 4,
+                    .weight = 8.0});
+
+    auto f = opened(Variant(qint64(kProduct)));
+    f->txtFields_Change(1, QStringLiteral("Black beans"));
+    ASSERT_TRUE(save(*f));
+    f->txtFields_Change(1, QStringLiteral("Pinto beans"));
+    f->txtFields_Change(7, QStringLiteral("2.5"));
+    ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // Nothing changed: no write, no audit row.
+    ASSERT_TRUE(save(*f));
+
+    const Recordset audit = db.data_db().query(
+        QStringLiteral("SELECT ProductName, UnitWeight, UserName, EditMode FROM tblProductAudit "
+                       "ORDER BY ProductName"));
+    ASSERT_EQ(audit.RecordCount(), 2);
+    EXPECT_EQ(audit.value(0, 0).toString(), QStringLiteral("Beans"));
+    EXPECT_EQ(audit.value(1, 0).toString(), QStringLiteral("Black beans"));
+    EXPECT_EQ(audit.value(1, 1).toDouble(), 2.0);
+    EXPECT_EQ(audit.value(1, 2).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(audit.value(1, 3).toString(), QStringLiteral("Update"));
+
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Weight FROM tblLogDetDet WHERE ProductID = $1"),
+                        {Variant(qint64(kProduct))})
+                  .toDouble(),
+              2.5);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT UnitWeight FROM tblProduct WHERE ProductID = $1"),
+                        {Variant(qint64(kProduct))})
+                  .toDouble(),
+              2.5);
+}
+
+TEST_F(Product, DeleteIsRefusedInOrderAndYesRemovesEverySideRow)
+{
+    const Variant key{qint64(kProduct)};
+    const long logID = rows.receipt(warehouse, QStringLiteral("R1"));
+    receiptLine(logID, 1);
+    const long orderID = rows.order(rows.agency(), warehouse);
+    rows.orderLine(orderID, kProduct, category, 1);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblFBO (ParentProductID) VALUES ($1)"), {key});
+
+    auto f = opened(key);
+    const struct
+    {
+        const char *message;
+        const char *clear;
+    } refusals[] = {
+        {"Cannot be deleted because there are Food Box Orders on file!",
+         "DELETE FROM tblFBO WHERE ParentProductID = $1"},
+        {"Cannot be deleted because there are Orders on file!",
+         "DELETE FROM tblOrderDet WHERE ProductID = $1"},
+        {"Cannot be deleted because there are Logs on file!",
+         "DELETE FROM tblLogDet WHERE ProductID = $1"},
+    };
+    for (const auto &r : refusals) {
+        dialogs.clear();
+        EXPECT_FALSE(f->cmdAction_Click(1));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(r.message)});
+        db.data_db().execute(QString::fromLatin1(r.clear), {key});
+    }
+
+    db.data_db().execute(
+        QString::fromLatin1(
+            "INSERT INTO tblProductAlt (ProductID, ProductAltID) VALUES ($1, 'ALT');"
+            "INSERT INTO tblProductXWH (ProductID, WarehouseID) VALUES ($1, 1);"
+            "INSERT INTO tblProductXWH2 (ProductID, WarehouseID) VALUES ($1, 1);"
+            "INSERT INTO tblProductXServFee (ProductID, ServiceFeeID) VALUES ($1, 1);"
+            "INSERT INTO tblProductMemo (ProductID, Comment) VALUES ($1, 'm');"
+            "INSERT INTO tblProductXUser (ProductID, CodeID) VALUES ($1, 'C');"
+            "INSERT INTO tblEntityXUserDefinedGroup (EntityID, UserDefinedGroupID, "
+            "UserDefinedType) VALUES ($1, 1, 'UserDefProduct')")
+            .replace(QStringLiteral("$1"), QString::number(kProduct)));
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductAlt")), 1);
+    dialogs.queueYes();
+    EXPECT_TRUE(f->cmdAction_Click(1));
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Do you want to delete this Product?"),
+                           QStringLiteral("Do you want to delete this Product?")}));
+    for (const char *table : {"tblProduct", "tblProductAlt", "tblProductXWH", "tblProductXWH2",
+                              "tblProductXServFee", "tblProductMemo", "tblProductXUser"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE ProductID = $1")
+                            .arg(QString::fromLatin1(table)),
+                        {key}),
+                  0)
+            << table;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblEntityXUserDefinedGroup")), 0);
+    EXPECT_TRUE(lockHolder(kProduct).isEmpty());
+}
+
+TEST_F(Product, TheNonInventoryRuleAndTheLocksOfAProductInUse)
+{
+    settings(QStringLiteral("UseMixedProduct = 1, UseBarCode = 1"));
+    auto f = opened(Variant(qint64(kProduct)));
+    EXPECT_TRUE(f->cmbEnabled[2]);
+    EXPECT_TRUE(f->chkEnabled[10]);
+    f->chkFields_Click(17, true);
+    EXPECT_EQ(f->txtFields[7], QStringLiteral("0"));
+    EXPECT_FALSE(f->txtEnabled[7]);
+    EXPECT_EQ(f->txtFields[4], QStringLiteral("1"));
+    EXPECT_EQ(f->txtFields[20], QStringLiteral("1"));
+    EXPECT_FALSE(f->chkEnabled[10]);
+    f->chkFields_Click(17, false);
+    f->chkFields_Click(10, true);
+    f->chkFields_Click(17, true);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("A Non Inventory product cannot be a mixed product!")});
+    EXPECT_FALSE(f->chkFields[17]);
+    EXPECT_EQ(f->txtFields[7], QStringLiteral("1"));
+
+    // One receipt line locks the category, mixed product and non-inventory, not the weight.
+    const long logID = rows.receipt(warehouse, QStringLiteral("R1"));
+    receiptLine(logID, 1);
+    f->cmdAction_Click(3);
+    EXPECT_FALSE(f->cmbEnabled[2]);
+    EXPECT_FALSE(f->chkEnabled[10]);
+    EXPECT_FALSE(f->chkEnabled[17]);
+    EXPECT_TRUE(f->txtEnabled[7]);
+    EXPECT_FALSE(f->booChanged);
+}
+
+TEST_F(Product, TheWarehouseTabChecksTheDefaultPickLocation)
+{
+    const long pick = rows.location(warehouse, QStringLiteral("P-01"), QStringLiteral("PICK"));
+    const long old = rows.location(warehouse, QStringLiteral("P-OLD"), QStringLiteral("PICK"));
+    rows.location(warehouse, QStringLiteral("BULK-1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLocation SET Inactive = 1 WHERE LocationID "
+                                        "= $1"),
+                         {Variant(qint64(old))});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblProductXWH (ProductID, WarehouseID) "
+                                        "VALUES ($1, $2)"),
+                         {Variant(qint64(kProduct)), Variant(qint64(warehouse))});
+    auto f = opened(Variant(qint64(kProduct)));
+    f->SSTab1_Click(3);
+    ASSERT_TRUE(f->gridVisible());
+    grid::EditableTreeModel &g = f->grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    const QModelIndex row = g.topRow(0);
+    f->gridCellActivated(row, QStringLiteral("DefaultPick"));
+    ASSERT_NE(g.valueList(QStringLiteral("lstLoc")), nullptr);
+    EXPECT_EQ(g.valueList(QStringLiteral("lstLoc"))->items.size(), 1); // the active PICK one
+
+    const auto pickOf = [&] {
+        return dataValue(QStringLiteral("SELECT DefaultPickLocID FROM tblProductXWH"));
+    };
+    for (const QString &bad : {QStringLiteral("P-OLD"), QStringLiteral("NOWHERE")}) {
+        dialogs.clear();
+        EXPECT_FALSE(g.editValue(row, QStringLiteral("DefaultPick"), bad));
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid Location!")});
+        EXPECT_TRUE(pickOf().isNull());
+    }
+    g.editValue(row, QStringLiteral("DefaultPick"), QStringLiteral("p-01"));
+    EXPECT_EQ(pickOf().toLong(), pick);
+    EXPECT_EQ(g.text(row, QStringLiteral("DefaultPick")), QStringLiteral("P-01"));
+
+    // "all" in a warehouse cell asks, adds the rest and is refused either way.
+    const long second = rows.warehouse(QStringLiteral("South"));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblWarehouse SET DefaultPickLocID = $1 WHERE "
+                       "WarehouseID = $2"),
+        {Variant(qint64(rows.location(second, QStringLiteral("S-1")))), Variant(qint64(second))});
+    f->SSTab1_Click(3);
+    dialogs.clear();
+    dialogs.queueYes();
+    const QModelIndex added = f->grid().addRow(0);
+    EXPECT_FALSE(f->grid().editValue(added, QStringLiteral("WarehouseID"), QStringLiteral("all")));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want to ADD ALL Warehouses to this Product?")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE WarehouseID = $1 "
+                                   "AND Inactive = 1"),
+                    {Variant(qint64(second))}),
+              1);
+    EXPECT_EQ(f->currentTab(), 0);
+}
+
+TEST_F(Product, ServiceFeeAmountsAreCheckedAndAChangedRowLeavesItsBeforeImage)
+{
+    settings(QStringLiteral("MaxServiceFee = 10"));
+    const long fee = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName) VALUES "
+                                           "('Std') RETURNING ServiceFeeID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblProductXServFee (ProductID, "
+                                        "ServiceFeeID, DefaultAmount) VALUES ($1, $2, 3)"),
+                         {Variant(qint64(kProduct)), Variant(qint64(fee))});
+    auto f = opened(Variant(qint64(kProduct)));
+    f->SSTab1_Click(4);
+    grid::EditableTreeModel &g = f->grid();
+    const QModelIndex row = g.topRow(0);
+    g.setActiveRow(row);
+    for (const auto &[value, message] :
+         {std::pair{"abc", "Invalid value"},
+          std::pair{"10.01", "You cannot have a service fee greater than $10"}}) {
+        dialogs.clear();
+        EXPECT_FALSE(g.editValue(row, QStringLiteral("DefaultAmount"), QString::fromLatin1(value)));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(message)});
+    }
+    EXPECT_TRUE(g.editValue(row, QStringLiteral("DefaultAmount"), QStringLiteral("10")));
+    ASSERT_TRUE(g.updateRow(row));
+    EXPECT_TRUE(f->booSFeeChanged);
+    const Recordset audit = db.data_db().query(
+        QStringLiteral("SELECT DefaultAmount, UserName FROM tblProductXServFeeAudit"));
+    ASSERT_EQ(audit.RecordCount(), 1);
+    EXPECT_EQ(audit.Fields(0).toDouble(), 3.0);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT DefaultAmount FROM tblProductXServFee")).toDouble(),
+              10.0);
+}
+
+} // namespace
