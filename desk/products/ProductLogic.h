@@ -88,6 +88,7 @@ public:
     // Shift+"?" in a combo: its pick list, whose choice becomes the combo's value.
     void cmbFields_PickList(int index);
     bool pickListAvailable() const;
+    bool productListAvailable() const { return hasForm(QStringLiteral("frmProductList")); }
     // Whether focus entering the reference box passes on (the number is drawn by the save).
     bool skipReferenceBox() const;
 

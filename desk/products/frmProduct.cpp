@@ -429,6 +429,8 @@ void frmProduct::refresh()
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_hiLabel->setVisible(m_logic.hiVisible());
     m_txt[20]->setVisible(m_logic.hiVisible());
+    // The product list has its own window; without it the command is greyed.
+    m_cmd[4]->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(m_logic.hiVisible() ? QStringLiteral("TI")
                                            : QStringLiteral("Qty Per Pallet"));
     if (m_tabs->currentIndex() != m_logic.currentTab())
