@@ -1,0 +1,236 @@
+#include "desk/products/ProductLabelLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::products {
+namespace {
+
+const QString kTable = QStringLiteral("tblProduct");
+const QString kTagType = QStringLiteral("ProductInfoTag");
+
+// Each option's partner in the other detail: checking one clears the other.
+int partner(int index)
+{
+    switch (index) {
+    case ProductLabelLogic::LD1Transform:
+        return ProductLabelLogic::LD2Transform;
+    case ProductLabelLogic::LD2Transform:
+        return ProductLabelLogic::LD1Transform;
+    case ProductLabelLogic::LD1Receipt:
+        return ProductLabelLogic::LD2Receipt;
+    case ProductLabelLogic::LD2Receipt:
+        return ProductLabelLogic::LD1Receipt;
+    default:
+        return -1;
+    }
+}
+
+bool isSet(const Variant &v) { return !v.isNull() && v.toLong() != 0; }
+
+} // namespace
+
+ProductLabelLogic::ProductLabelLogic(common::Services services) : m_s(std::move(services)) {}
+
+ProductLabelLogic::~ProductLabelLogic() { releaseLock(); }
+
+bool ProductLabelLogic::Pop_frmForm(long productID)
+{
+    releaseLock();
+    if (!common::Check_Permission(m_s, QStringLiteral("mnuMaintProduct"), true))
+        return false;
+    m_product = productID;
+    try {
+        QString holder = m_s.userName;
+        if (m_s.dataServer().RecordLockAdd(kTable, holder, QString::number(productID)).toBool()) {
+            m_lockTaken = true;
+        } else if (holder.compare(m_s.userName, Qt::CaseInsensitive) != 0) {
+            m_s.setPointer(false);
+            m_s.dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
+                             Dialogs::Icon::None);
+            return false;
+        }
+    } catch (const DataServerError &e) {
+        failed(QStringLiteral(" ' "), int(e.number()), e.description());
+        return false;
+    }
+    Load_Label();
+    return true;
+}
+
+void ProductLabelLogic::Load_Label()
+{
+    header.clear();
+    detail1.clear();
+    detail2.clear();
+    checks.fill(false);
+    quantity = QStringLiteral("1");
+    printers.clear();
+    queue.clear();
+    PgConnection &db = m_s.dataServer().connection();
+    try {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT QueueName, QueueName || ' : ' || COALESCE(Description, '') "
+                           "FROM tblServerPrinter WHERE WarehouseID = $1 AND ProductInfoLabels "
+                           "<> 0 ORDER BY QueueName"),
+            {Variant(qint64(m_s.warehouseID))});
+        for (int r = 0; r < rs.RecordCount(); ++r)
+            printers.append({rs.value(r, 0).toString(), rs.value(r, 1).toString()});
+    } catch (const DataServerError &) {
+        // No printer list: the label job chooses the queue itself.
+    }
+    printerEnabled = !printers.isEmpty();
+    if (printerEnabled) {
+        try {
+            queue = m_s.dataServer().Get_BCPrinter(m_s.warehouseID, m_s.userName, kTagType);
+        } catch (const DataServerError &) {}
+    }
+    try {
+        const Recordset rs = db.query(
+            QStringLiteral("SELECT LabelHeader, LabelDetail1, PrintWHSEAddressOnLD1, "
+                           "LD1PrintOnTransform, LD1PrintOnReceipt, LabelDetail2, "
+                           "PrintWHSEAddressOnLD2, LD2PrintOnTransform, LD2PrintOnReceipt FROM "
+                           "tblProduct WHERE ProductID = $1"),
+            {Variant(qint64(m_product))});
+        if (!rs.eof()) {
+            header = rs.value(0, 0).toString();
+            detail1 = rs.value(0, 1).toString();
+            detail2 = rs.value(0, 5).toString();
+            // In the window's order, so that of two clashing options the second detail's stays.
+            setCheck(LD1Address, isSet(rs.value(0, 2)));
+            setCheck(LD1Transform, isSet(rs.value(0, 3)));
+            setCheck(LD1Receipt, isSet(rs.value(0, 4)));
+            setCheck(LD2Address, isSet(rs.value(0, 6)));
+            setCheck(LD2Transform, isSet(rs.value(0, 7)));
+            setCheck(LD2Receipt, isSet(rs.value(0, 8)));
+        }
+    } catch (const DataServerError &) {}
+    booChanged = false;
+    focus = Header;
+    m_s.setPointer(false);
+}
+
+void ProductLabelLogic::setCheck(int index, bool on)
+{
+    if (index < 0 || index > 5)
+        return;
+    checks[size_t(index)] = on;
+    booChanged = true;
+    const int other = partner(index);
+    if (on && other >= 0)
+        checks[size_t(other)] = false;
+}
+
+bool ProductLabelLogic::Save_Label()
+{
+    if (header.isEmpty()) {
+        m_s.setPointer(false);
+        m_s.dlg().inform(QStringLiteral("Label Header cannot be blank!"), {},
+                         Dialogs::Icon::Warning);
+        focus = Header;
+        return false;
+    }
+    if (detail1.isEmpty()) {
+        m_s.setPointer(false);
+        m_s.dlg().inform(QStringLiteral("Label Detail 1 cannot be blank!"), {},
+                         Dialogs::Icon::Warning);
+        focus = Detail1;
+        return false;
+    }
+    const auto b = [this](int i) { return Variant(qint64(checks[size_t(i)] ? 1 : 0)); };
+    try {
+        m_s.dataServer().connection().execute(
+            QStringLiteral(
+                "UPDATE tblProduct SET LabelHeader = $1, LabelDetail1 = $2, "
+                "PrintWHSEAddressOnLD1 = $3, LD1PrintOnTransform = $4, "
+                "LD1PrintOnReceipt = $5, LabelDetail2 = $6, PrintWHSEAddressOnLD2 = $7, "
+                "LD2PrintOnTransform = $8, LD2PrintOnReceipt = $9 WHERE ProductID = $10"),
+            {header, detail1, b(LD1Address), b(LD1Transform), b(LD1Receipt), detail2, b(LD2Address),
+             b(LD2Transform), b(LD2Receipt), Variant(qint64(m_product))});
+    } catch (const DataServerError &e) {
+        failed(QStringLiteral(" ' "), int(e.number()), e.description());
+        return false;
+    }
+    booChanged = false;
+    m_s.setPointer(false);
+    return true;
+}
+
+bool ProductLabelLogic::command(int index)
+{
+    try {
+        switch (index) {
+        case 0:
+            return Save_Label();
+        case 1:
+            m_s.dataServer().connection().execute(
+                QStringLiteral("UPDATE tblProduct SET LabelHeader = '', LabelDetail1 = '', "
+                               "PrintWHSEAddressOnLD1 = 0, LD1PrintOnTransform = 0, "
+                               "LD1PrintOnReceipt = 0, LabelDetail2 = '', PrintWHSEAddressOnLD2 = "
+                               "0, LD2PrintOnTransform = 0, LD2PrintOnReceipt = 0 WHERE "
+                               "ProductID = $1"),
+                {Variant(qint64(m_product))});
+            booChanged = false;
+            return true;
+        case 3:
+            Load_Label();
+            return false;
+        case 5:
+            print();
+            return false;
+        default:
+            return false;
+        }
+    } catch (const DataServerError &e) {
+        failed(QStringLiteral(", "), int(e.number()), e.description());
+        return false;
+    }
+}
+
+bool ProductLabelLogic::print()
+{
+    if (!Save_Label())
+        return false;
+    bool ok = false;
+    const long qty = quantity.trimmed().toLong(&ok);
+    if (!ok) {
+        m_s.dlg().inform(QStringLiteral("Quantity must be a number!"), {}, Dialogs::Icon::None);
+        focus = Quantity;
+        m_s.setPointer(false);
+        return false;
+    }
+    const QString select =
+        QStringLiteral("SELECT LabelHeader, LabelDetail1, LabelDetail2, LD1PrintOnReceipt, "
+                       "LD2PrintOnReceipt, LD1PrintOnTransform, LD2PrintOnTransform, "
+                       "PrintWHSEAddressOnLD1, PrintWHSEAddressOnLD2, ")
+        + sql::number(qint64(m_s.warehouseID))
+        + QStringLiteral(" AS WarehouseID FROM tblProduct WHERE ProductID = ")
+        + sql::number(qint64(m_product));
+    QString type = kTagType;
+    return m_s.dataServer().Print_Label(m_s.userName, type, select, m_s.warehouseID, qty,
+                                        printerEnabled ? queue : QString());
+}
+
+void ProductLabelLogic::releaseLock()
+{
+    if (!m_lockTaken)
+        return;
+    m_lockTaken = false;
+    try {
+        m_s.dataServer().RecordLockRemove(kTable, m_s.userName, QString::number(m_product));
+    } catch (const DataServerError &) {
+        // A lock that cannot be given back goes with the user's others at the next sign-in.
+    }
+}
+
+void ProductLabelLogic::failed(const QString &separator, int number, const QString &text)
+{
+    m_s.setPointer(false);
+    m_s.dlg().inform(QString::number(number) + separator + text, {}, Dialogs::Icon::None);
+}
+
+} // namespace quiv::desk::products

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "desk/common/Services.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::desk::products {
+
+// The product information label of one product: its header, two details and their six print
+// options in the product's row, and the printing of its tags. No widgets.
+class ProductLabelLogic
+{
+public:
+    // The option boxes, in the window's order.
+    enum Check {
+        LD1Transform = 0,
+        LD1Address = 1,
+        LD1Receipt = 2,
+        LD2Address = 3,
+        LD2Transform = 4,
+        LD2Receipt = 5
+    };
+    // Where the focus goes after a refusal.
+    enum Field { Header, Detail1, Detail2, Quantity, None };
+
+    struct Printer
+    {
+        QString queue;
+        QString name;
+    };
+
+    explicit ProductLabelLogic(common::Services services);
+    ~ProductLabelLogic();
+
+    // Permission and the product's record lock, then the label is loaded. A lock the signed-in
+    // user already holds (the product form open on it) is shared and left to its owner.
+    bool Pop_frmForm(long productID);
+    // Fills the fields, the printer list and its default queue from the database.
+    void Load_Label();
+    // Refuses an empty header or detail 1; writes the label columns.
+    bool Save_Label();
+    // The commands: 0 Save and Close, 1 Delete, 3 UnDo, 5 Print. True when the window is to
+    // hide.
+    bool command(int index);
+    // The check-box rule: one detail at most prints on transform, one at receipt.
+    void setCheck(int index, bool on);
+    // The window goes away: gives back a lock it took.
+    void releaseLock();
+
+    QString header, detail1, detail2;
+    std::array<bool, 6> checks{};
+    QString quantity = QStringLiteral("1");
+    QList<Printer> printers;
+    bool printerEnabled = false;
+    QString queue;
+    bool booChanged = false;
+    Field focus = None;
+    long productID() const { return m_product; }
+    bool holdsLock() const { return m_lockTaken; }
+    Dialogs &dialogs() const { return m_s.dlg(); }
+
+private:
+    bool print();
+    void failed(const QString &separator, int number, const QString &text);
+
+    common::Services m_s;
+    long m_product = 0;
+    bool m_lockTaken = false;
+};
+
+} // namespace quiv::desk::products

@@ -1,0 +1,173 @@
+// The product information label: its checks, what it stores, the tag job it sends and the
+// product lock it takes and gives back.
+#include "dataserver/labels/LabelJob.h"
+#include "desk/products/ProductLabelLogic.h"
+#include "desk/products/frmProductLabel.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::products;
+
+namespace {
+
+class ProductLabel : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        ASSERT_TRUE(spool.isValid());
+        settings::setConfigRoot(spool.path());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", spool.path().toUtf8());
+        // The print command keeps the spool file it is given and the queue, one job a line.
+        const QString script = spool.filePath(QStringLiteral("print.sh"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"job $2\" >> '%1'\ncat \"$1\" >> '%1'\n")
+                    .arg(printed())
+                    .toUtf8());
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+
+        addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
+        addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
+        db.sys_db().execute(QStringLiteral(
+            "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+            "SELECT 'CLERKS', MenuID, 1 FROM tblMenu WHERE MenuName = 'mnuMaintProduct'"));
+        wh = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES ('Main') "
+                                   "RETURNING WarehouseID"));
+        insert(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, Description, WarehouseID, "
+                              "PrinterLingo, ProductInfoLabels) VALUES ('info-zpl', 'Dock', $1, 2, "
+                              "1) RETURNING ServerPrinterID"),
+               {Variant(wh)});
+        product = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName) VALUES "
+                                        "('P1', 'Beans') RETURNING ProductID"));
+    }
+    void TearDown() override
+    {
+        qputenv("TMPDIR", m_oldTmp);
+        CommonDb::TearDown();
+    }
+
+    common::Services as(const QString &user)
+    {
+        common::Services s = services(user);
+        s.warehouseID = long(wh);
+        return s;
+    }
+    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
+    QString printout()
+    {
+        QFile f(printed());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+    qint64 locks()
+    {
+        return dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
+                                        "'tblProduct'"))
+            .toLong();
+    }
+
+    QTemporaryDir spool;
+    QByteArray m_oldTmp;
+    qint64 wh = 0, product = 0;
+};
+
+TEST_F(ProductLabel, EmptyHeaderOrDetailIsRefusedAndTextsAreStoredAsTyped)
+{
+    ProductLabelLogic l(as(QStringLiteral("ann")));
+    ASSERT_TRUE(l.Pop_frmForm(long(product)));
+    EXPECT_EQ(l.quantity, QStringLiteral("1"));
+    EXPECT_TRUE(l.printerEnabled);
+    EXPECT_EQ(l.queue, QStringLiteral("info-zpl"));
+
+    l.detail1 = QStringLiteral("Keep dry");
+    EXPECT_FALSE(l.Save_Label());
+    l.header = QStringLiteral("O'Brien's beans");
+    l.detail1.clear();
+    EXPECT_FALSE(l.Save_Label());
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Label Header cannot be blank!"),
+                                            QStringLiteral("Label Detail 1 cannot be blank!")}));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(), "");
+
+    l.detail1 = QStringLiteral("Keep 'dry'");
+    l.setCheck(ProductLabelLogic::LD2Receipt, true);
+    l.setCheck(ProductLabelLogic::LD1Receipt, true); // clears detail 2's
+    l.setCheck(ProductLabelLogic::LD1Address, true);
+    l.setCheck(ProductLabelLogic::LD2Address, true); // the addresses are free
+    ASSERT_TRUE(l.Save_Label());
+    EXPECT_FALSE(l.booChanged);
+    const QString row =
+        QStringLiteral("SELECT LabelHeader || '|' || LabelDetail1 || '|' || LD1PrintOnReceipt || "
+                       "LD2PrintOnReceipt || PrintWHSEAddressOnLD1 || PrintWHSEAddressOnLD2 "
+                       "FROM tblProduct");
+    EXPECT_EQ(dataValue(row).toString(), QStringLiteral("O'Brien's beans|Keep 'dry'|1011"));
+
+    // Delete clears every label column; the product stays.
+    EXPECT_TRUE(l.command(1));
+    EXPECT_EQ(dataValue(row).toString(), QStringLiteral("||0000"));
+}
+
+TEST_F(ProductLabel, TwoTagsGoAsOneJobToTheProductInfoQueue)
+{
+    ProductLabelLogic l(as(QStringLiteral("ann")));
+    ASSERT_TRUE(l.Pop_frmForm(long(product)));
+    l.header = QStringLiteral("BEANS");
+    l.detail1 = QStringLiteral("Keep dry");
+    l.quantity = QStringLiteral("abc");
+    EXPECT_FALSE(l.command(5));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Quantity must be a number!")});
+    EXPECT_TRUE(printout().isEmpty());
+    // The label was saved before the quantity was looked at.
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(),
+              QStringLiteral("BEANS"));
+
+    l.quantity = QStringLiteral("2");
+    l.command(5);
+    const QString out = printout();
+    EXPECT_EQ(out.count(QStringLiteral("job ")), 1);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("job info-zpl\n")));
+    EXPECT_EQ(out.count(QStringLiteral("BEANS")), 2);
+}
+
+TEST_F(ProductLabel, ALockTakenIsGivenBackAndAnotherUsersLockRefuses)
+{
+    {
+        frmProductLabel w(as(QStringLiteral("ann")));
+        ASSERT_TRUE(w.Pop_frmForm(long(product)));
+        EXPECT_EQ(locks(), 1);
+
+        ProductLabelLogic other(as(QStringLiteral("bob")));
+        EXPECT_FALSE(other.Pop_frmForm(long(product)));
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
+
+        w.txtHeader->setText(QStringLiteral("H"));
+        w.txtHeader->textEdited(QStringLiteral("H"));
+        dialogs.queueAnswer(Dialogs::Answer::No);
+        w.close();
+        EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Do you want to save changes?"));
+        EXPECT_EQ(locks(), 0);
+    }
+    // The product form's own lock of the same user is shared and left alone.
+    QString holder = QStringLiteral("ann");
+    data->RecordLockAdd(QStringLiteral("tblProduct"), holder, QString::number(product));
+    {
+        ProductLabelLogic l(as(QStringLiteral("ann")));
+        ASSERT_TRUE(l.Pop_frmForm(long(product)));
+        EXPECT_FALSE(l.holdsLock());
+    }
+    EXPECT_EQ(locks(), 1);
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The product list: its four lists over the product functions, the kept window, and opening a
+// product or a new one in the product form.
+#include "desk/products/ProductList.h"
+#include "database/routines/Creators.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::lists;
+
+namespace {
+
+class ProductList : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        settings::setConfigRoot(configDir.path());
+        routines::RoutineContext ctx;
+        routines::CreateInventoryViews(db.data_db(), ctx);
+        const routines::CreatorResult r = routines::CreateProductProcs(db.data_db(), ctx);
+        ASSERT_TRUE(r.ok()) << r.failures.join(QLatin1Char('\n')).toStdString();
+        active = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, Inactive) "
+                                       "VALUES ('O''B', 'Beans', 0) RETURNING ProductID"));
+        inactive =
+            insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, "
+                                  "Inactive) VALUES ('OLD', 'Peas', 1) RETURNING ProductID"));
+    }
+
+    void TearDown() override
+    {
+        // The kept window holds this test's services; the next test makes its own.
+        delete window;
+        CommonDb::TearDown();
+    }
+
+    frmSearch *show()
+    {
+        SearchServices s;
+        static_cast<desk::common::Services &>(s) = services();
+        s.connectData = db.dataConnect();
+        s.layoutFolder = layouts.path();
+        s.status = [this](const QString &text) { status.append(text); };
+        s.forms = &registry;
+        s.showForm = [](QWidget *form, bool) { delete form; };
+        window = products::Show_ProductList(s);
+        window->gridSearch->waitForLoad();
+        return window;
+    }
+
+    QStringList refs(frmSearch &w)
+    {
+        grid::GridView &g = *w.gridSearch;
+        g.waitForLoad();
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r)
+            out << g.cellText(r, g.columnIndex(QStringLiteral("ProductRef")));
+        return out;
+    }
+
+    QTemporaryDir configDir;
+    QTemporaryDir layouts;
+    QStringList status;
+    FormRegistry registry;
+    QPointer<frmSearch> window;
+    qint64 active = 0, inactive = 0;
+};
+
+TEST_F(ProductList, OpensAsProductsOnTheActiveProductsAndComesBackTheSame)
+{
+    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintProduct")));
+    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmProductList")));
+
+    frmSearch *w = show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
+    EXPECT_EQ(refs(*w), QStringList{QStringLiteral("O'B")});
+    const QStringList captions{
+        QStringLiteral("     &1 Products"), QStringLiteral("     &2 Inactive"),
+        QStringLiteral("    &3 Inventory"), QStringLiteral("    &4 Combine Inv"),
+        QStringLiteral("   &New Product")};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(w->cmdAction[size_t(i)]->text(), captions[i]);
+        EXPECT_TRUE(w->cmdAction[size_t(i)]->isVisibleTo(w));
+    }
+
+    w->cmdAction[1]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("InActive Products"));
+    EXPECT_EQ(refs(*w), QStringList{QStringLiteral("OLD")});
+    w->cmdAction[3]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products with Combined Inventory"));
+    EXPECT_EQ(refs(*w), QStringList{QStringLiteral("O'B")});
+    w->cmdAction[2]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Inventory"));
+    EXPECT_EQ(w->gridSearch->rowCount(), 0); // nothing in stock
+    EXPECT_GE(w->gridSearch->columnIndex(QStringLiteral("ProductID")), 0);
+
+    // The menu again: the same window, back on the active products under their caption.
+    EXPECT_EQ(show(), w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
+    EXPECT_EQ(refs(*w), QStringList{QStringLiteral("O'B")});
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(ProductList, ARowOpensItsProductAndNewProductANewOne)
+{
+    QList<OpenRequest> requests;
+    registry.add(QStringLiteral("frmProduct"), [&](const OpenRequest &r) -> QWidget * {
+        requests.append(r);
+        return new QWidget;
+    });
+    frmSearch *w = show();
+    grid::GridView &g = *w->gridSearch;
+    ASSERT_EQ(g.rowCount(), 1);
+    g.setActiveRow(0);
+    QTest::keyClick(&g, Qt::Key_Return);
+    ASSERT_EQ(requests.size(), 1);
+    EXPECT_EQ(requests[0].selected.toLong(), active);
+    EXPECT_EQ(requests[0].parent, w);
+
+    w->cmdAction[4]->click();
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests[1].selected.toString(), QStringLiteral("NewProduct"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+} // namespace
