@@ -1,6 +1,7 @@
 #include "desk/agencies/frmAgency.h"
 
 #include "dataserver/DataServerError.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
@@ -836,11 +837,8 @@ void frmAgency::contextMenuEvent(QContextMenuEvent *event)
 void frmAgency::showContextMenu()
 {
     g().gSelectedID = long(m_logic.agencyID());
-    // The main window owns the shared context menu; the agency context acts on gSelectedID.
-    QObject *main = g().mainWindow;
-    if (main && main->metaObject()->indexOfMethod("LetsPopUpMenu(QString,int,int)") >= 0)
-        QMetaObject::invokeMethod(main, "LetsPopUpMenu", Q_ARG(QString, QStringLiteral("Agency")),
-                                  Q_ARG(int, 0), Q_ARG(int, 0));
+    // The main window's shared context menu; the agency context acts on gSelectedID.
+    LetsPopUpMenu(QStringLiteral("Agency"));
 }
 
 bool frmAgency::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/AgencyLogic.h"
+#include "desk/lists/PickListLogic.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -112,6 +113,12 @@ private:
     int cmbIndex(QObject *o) const;
 
     AgencyLogic m_logic;
+    // Takes the shared pick list's choice while the form is open.
+    lists::PickTarget m_pick{QStringLiteral("frmAgency"), [this](const lists::PickWrite &w) {
+                                 return pickListWrite(w.control, w.index,
+                                                      w.property == lists::PickWrite::Property::Tag,
+                                                      w.value);
+                             }};
     bool m_showing = false;
     bool m_deactivating = false;
     int m_listsShown = -1;

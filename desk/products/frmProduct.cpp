@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "grid/EditableTreeView.h"
@@ -50,6 +51,7 @@ Variant runPickList(const QString &name, const QString &sql)
     OpenRequest request;
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
+    g().gSelectedID = 0;
     QWidget *list = FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request);
     if (!list)
         return {};
@@ -67,10 +69,10 @@ Variant runPickList(const QString &name, const QString &sql)
         if (!alive)
             return {};
     }
-    const QVariant chosen = list->property("ReturnID");
+    // The pick list hands its choice back in gSelectedID; closing without one leaves it 0.
+    const long chosen = g().gSelectedID;
     list->deleteLater();
-    return chosen.isValid() && !chosen.toString().isEmpty() ? Variant(chosen.toString())
-                                                            : Variant();
+    return chosen > 0 ? Variant(QString::number(chosen)) : Variant();
 }
 
 ProductLogic::Services programServices()
@@ -81,10 +83,11 @@ ProductLogic::Services programServices()
         return FormRegistry::instance().has(QStringLiteral("frmInquiry2")) ? runPickList(name, sql)
                                                                            : Variant();
     };
-    s.popUpMenu = [](const QString &, long key, long detailKey) {
+    s.popUpMenu = [](const QString &context, long key, long detailKey) {
         // The main window's context menus act on these keys.
         g().gSelectedID = key;
         g().gSelectedDetailID = detailKey;
+        LetsPopUpMenu(context);
     };
     s.closing = [] { return g().gClosing; };
     return s;
