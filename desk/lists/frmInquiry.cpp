@@ -1,5 +1,7 @@
 #include "desk/lists/frmInquiry.h"
 
+#include "desk/lists/GridSearchRows.h"
+
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
@@ -32,42 +34,6 @@ int px(int twips) { return twips / kTwipsPerPixel; }
 
 } // namespace
 
-// The grid's rows as the logic reads them.
-class frmInquiry::Rows : public SearchRows
-{
-public:
-    explicit Rows(grid::GridView &grid) : m_grid(grid) {}
-
-    int allRows() override
-    {
-        m_grid.waitForLoad();
-        m_grid.fetchAll();
-        return m_grid.rowCount();
-    }
-    int columnCount() const override { return m_grid.columnCount(); }
-    int columnOf(const QString &key, int band) const override
-    {
-        return band == 0 ? m_grid.columnIndex(key) : -1;
-    }
-    Variant value(int row, int column) const override { return m_grid.cellValue(row, column); }
-    QString text(int row, int column) const override { return m_grid.cellText(row, column); }
-    Recordset::FieldKind kind(int column) const override
-    {
-        return m_grid.recordsetModel()->columnKind(column);
-    }
-    int band(int) const override { return 0; }
-    int activeRow() const override { return m_grid.activeRow(); }
-    void activateAndMark(int row) override
-    {
-        m_grid.setActiveRow(row);
-        m_grid.markRow(row);
-    }
-    void focus() override { m_grid.setFocus(); }
-
-private:
-    grid::GridView &m_grid;
-};
-
 frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent) : QDialog(parent), m_logic(logic)
 {
     setObjectName(QStringLiteral("frmInquiry"));
@@ -79,7 +45,7 @@ frmInquiry::frmInquiry(PickListLogic &logic, QWidget *parent) : QDialog(parent),
     gridInquiry->setObjectName(QStringLiteral("gridInquiry"));
     gridInquiry->setSelectionMode(QAbstractItemView::SingleSelection);
     gridInquiry->installEventFilter(this);
-    m_rows = std::make_unique<Rows>(*gridInquiry);
+    m_rows = std::make_unique<GridSearchRows>(*gridInquiry);
     connect(gridInquiry, &grid::GridView::layoutInitialising, this,
             [this] { gridInquiry->spellCaptions(m_logic.PassSQL0); });
     connect(gridInquiry, &grid::GridView::rowOpened, this,

@@ -22,6 +22,8 @@ class clsExtendedMatching;
 
 namespace quiv::desk::lists {
 
+class GridSearchRows;
+
 // The client's shared pick list: the rows of a query whose first column is the key ReturnID, a
 // choice by double click or Enter (write-back into the calling form, or the selected-record
 // key). Under "GroupEmailAgency" and "GroupEmailDonor" it is the group e-mail chooser. The caller
@@ -65,7 +67,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    class Rows;
     void loadSize();
     void bind();
     void prepareColumns();
@@ -77,7 +78,7 @@ private:
     void failLoad(const QString &message);
 
     PickListLogic &m_logic;
-    std::unique_ptr<Rows> m_rows;
+    std::unique_ptr<GridSearchRows> m_rows;
     std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
     std::shared_ptr<PgConnection> m_conn;
     QSet<int> m_foreign; // source rows

@@ -1,5 +1,7 @@
 #include "desk/lists/frmSearch.h"
 
+#include "desk/lists/GridSearchRows.h"
+
 #include "dataserver/PgConnection.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/shell/FormRegistry.h"
@@ -42,42 +44,6 @@ struct UpdateLock : ui::UpdateLock
 };
 
 } // namespace
-
-// The grid's rows for the logic (one band: the list shows plain queries).
-class frmSearch::GridRows : public SearchRows
-{
-public:
-    explicit GridRows(grid::GridView &grid) : m_grid(grid) {}
-
-    int allRows() override
-    {
-        m_grid.waitForLoad();
-        m_grid.fetchAll();
-        return m_grid.rowCount();
-    }
-    int columnCount() const override { return m_grid.columnCount(); }
-    int columnOf(const QString &key, int band) const override
-    {
-        return band == 0 ? m_grid.columnIndex(key) : -1;
-    }
-    Variant value(int row, int column) const override { return m_grid.cellValue(row, column); }
-    QString text(int row, int column) const override { return m_grid.cellText(row, column); }
-    Recordset::FieldKind kind(int column) const override
-    {
-        return m_grid.recordsetModel()->columnKind(column);
-    }
-    int band(int) const override { return 0; }
-    int activeRow() const override { return m_grid.activeRow(); }
-    void activateAndMark(int row) override
-    {
-        m_grid.setActiveRow(row);
-        m_grid.markRow(row);
-    }
-    void focus() override { m_grid.setFocus(); }
-
-private:
-    grid::GridView &m_grid;
-};
 
 // The rows of a two-level list for the logic: every parent row followed by its child rows.
 class frmSearch::TreeRows : public SearchRows
@@ -220,7 +186,7 @@ void frmSearch::build()
     gridSearch->setFont(font);
     gridSearch->installEventFilter(this);
     gridSearch->viewport()->installEventFilter(this);
-    m_rows = std::make_unique<GridRows>(*gridSearch);
+    m_rows = std::make_unique<GridSearchRows>(*gridSearch);
     connect(gridSearch, &grid::GridView::layoutInitialising, this, &frmSearch::initialiseLayout);
     connect(gridSearch, &grid::GridView::activeRowChanged, this,
             [this](int row) { m_logic.rowActivated(*m_rows, row); });

@@ -22,6 +22,8 @@ class clsExtendedMatching;
 
 namespace quiv::desk::lists {
 
+class GridSearchRows;
+
 // The client's standard list window: one of up to four queries of a list in a grid, with a strip
 // of buttons above it. An opener sets the list protocol on logic() (PassName, PassSQL, PassCAP,
 // PassColID, PassConnect, PassForm) before it touches the window, then the buttons (setAction),
@@ -76,7 +78,6 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    class GridRows;
     class TreeRows;
     void build();
     void ensureLoaded();
@@ -91,7 +92,7 @@ private:
     void contextMenu();
 
     SearchLogic m_logic;
-    std::unique_ptr<GridRows> m_rows;
+    std::unique_ptr<GridSearchRows> m_rows;
     std::unique_ptr<grid::EditableTreeModel> m_tree;
     std::unique_ptr<TreeRows> m_treeRows;
     bool m_bands = false;
