@@ -1,0 +1,261 @@
+#include "dataserver/PostingLock.h"
+#include "dataserver/clsDataServer.h"
+#include "tests/desk/orders/workflow/WorkflowFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace quiv;
+using namespace quiv::desk::orders;
+using namespace quiv::test;
+
+namespace {
+
+class Confirm : public WorkflowDb
+{
+protected:
+    bool confirm(long orderID, const QDate &day = QDate::currentDate())
+    {
+        OrderWorkflow wf(wfServices());
+        return wf.ConfirmAnOrder(agency, orderID, day);
+    }
+};
+
+TEST_F(Confirm, RefusalsWriteNothing)
+{
+    const long p = product(QStringLiteral("P-1"));
+    struct Case
+    {
+        const char *name;
+        std::function<void(long order, long line)> arrange;
+        QString message; // the start of the refusal
+    };
+    const QList<Case> cases{
+        {"closed period",
+         [&](long, long) {
+             exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = CURRENT_DATE"));
+         },
+         QStringLiteral("The Period is closed. Transaction Close Date = ")
+             + QDate::currentDate().toString(QStringLiteral("M/d/yyyy")) + QStringLiteral("!")},
+        {"posting flag",
+         [&](long, long) { exec(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 1")); },
+         QStringLiteral("Someone is posting AR to GL or posting a deposit. Cannot confirm orders "
+                        "at this time!")},
+        {"committed differs",
+         [&](long, long l) {
+             exec(QStringLiteral("UPDATE tblLogDetDet SET Quantity = 4 WHERE "
+                                 "OrderDetID = $1"),
+                  {Variant(l)});
+         },
+         QStringLiteral("The Quantity ordered does not match the Quantity committed for Product "
+                        "P-1 - P-1 on Order C-3. Please DELETE the item from the order and readd "
+                        "it!")},
+        {"physical count",
+         [&](long, long) {
+             exec(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                 "WarehouseID, LocationID, PalletID, LogDetDetID) "
+                                 "VALUES (1, 1, 1, $1, 0, 0, 0)"),
+                  {Variant(warehouse)});
+         },
+         QStringLiteral("There is a physical inventory in process. Cannot confirm orders at this "
+                        "time!")},
+        {"not released",
+         [&](long o, long) {
+             exec(QStringLiteral("UPDATE tblOrder SET ReleasedDate = NULL WHERE OrderID = $1"),
+                  {Variant(o)});
+         },
+         QStringLiteral("Cannot confirm!\r\n\r\nOrder needs to be reviewed and/or released!")},
+        {"pickup in closed period",
+         [&](long o, long) {
+             exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = CURRENT_DATE - 1"));
+             exec(QStringLiteral("UPDATE tblOrder SET EntryOrigin = 'OWWAgencyPickup' WHERE "
+                                 "OrderID = $1"),
+                  {Variant(o)});
+         },
+         QStringLiteral("Cannot confirm!\r\n\r\nPickup Date is before transaction close date. "
+                        "Someone with override ability will have to confirm! ")},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL, ARToGLInProcess = 0"));
+        exec(QStringLiteral("DELETE FROM tblLogPhyInv"));
+        const long o = order(QStringLiteral("C-%1").arg(++n));
+        const long l = line(o, p, 5);
+        commit(l, p, 5);
+        c.arrange(o, l);
+        dialogs.clear();
+        const QDate day = QString(c.name) == QLatin1String("pickup in closed period")
+                              ? QDate::currentDate().addDays(-1)
+                              : QDate::currentDate();
+        EXPECT_FALSE(confirm(o, day));
+        ASSERT_EQ(dialogs.texts().size(), 1);
+        EXPECT_EQ(dialogs.texts().first(), c.message);
+        EXPECT_EQ(value(QStringLiteral("SELECT PickedUp::int + COALESCE(length(ConfirmedBy), 0) "
+                                       "FROM tblOrder WHERE OrderID = $1"),
+                        {Variant(o)})
+                      .toLong(),
+                  0);
+    }
+}
+
+TEST_F(Confirm, ConfirmsOnceAndStampsTheStock)
+{
+    const long p = product(QStringLiteral("P-1"));
+    const long o = order(QStringLiteral("O-1"));
+    exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = CURRENT_DATE - 2 WHERE OrderID = $1"),
+         {Variant(o)});
+    const long l = line(o, p, 5);
+    const long placed = commit(l, p, 5);
+    ASSERT_TRUE(confirm(o, QDate::currentDate().addDays(-2)))
+        << dialogs.texts().join('|').toStdString();
+    const Recordset r = db.data_db().query(
+        QStringLiteral("SELECT PickedUp, PostedARTrans, ConfirmedBy, PostToGLDate = PickUpDate "
+                       "AS GLIsPickup, PickedCompleteBy, DeliveredPUBy FROM tblOrder "
+                       "WHERE OrderID = $1"),
+        {Variant(o)});
+    EXPECT_EQ(r[QStringLiteral("PickedUp")].toLong(), 1);
+    EXPECT_EQ(r[QStringLiteral("PostedARTrans")].toLong(), 0);
+    EXPECT_EQ(r[QStringLiteral("ConfirmedBy")].toString(), QStringLiteral("ann"));
+    EXPECT_TRUE(r[QStringLiteral("GLIsPickup")].toBool());
+    EXPECT_EQ(r[QStringLiteral("PickedCompleteBy")].toString(), QStringLiteral("ann"));
+    EXPECT_EQ(r[QStringLiteral("DeliveredPUBy")].toString(), QStringLiteral("ann"));
+    EXPECT_EQ(value(QStringLiteral("SELECT PickedQty FROM tblLogDetDet WHERE LogDetDetID = $1 "
+                                   "AND PickedUp IS NOT NULL"),
+                    {Variant(placed)})
+                  .toLong(),
+              5);
+    EXPECT_FALSE(value(QStringLiteral("SELECT LastPickup FROM tblAgency WHERE AgencyID = $1"),
+                       {Variant(agency)})
+                     .isNull());
+
+    // A second confirmation changes nothing.
+    const Variant confirmedAt = value(
+        QStringLiteral("SELECT ConfirmedDate FROM tblOrder WHERE OrderID = $1"), {Variant(o)});
+    dialogs.clear();
+    EXPECT_FALSE(confirm(o));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This order is already confirmed!")});
+    EXPECT_EQ(value(QStringLiteral("SELECT ConfirmedDate FROM tblOrder WHERE OrderID = $1"),
+                    {Variant(o)}),
+              confirmedAt);
+}
+
+TEST_F(Confirm, PostingLockHeldElsewhereRefuses)
+{
+    const long o = order(QStringLiteral("O-1"));
+    PgConnection other;
+    other.open(db.dataConnect());
+    other.execute(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(postingLockKeySql()));
+    EXPECT_FALSE(confirm(o));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Someone is posting AR to GL or posting a deposit. "
+                                         "Cannot confirm orders at this time!")});
+    other.execute(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
+    dialogs.clear();
+    EXPECT_TRUE(confirm(o));
+}
+
+// The credited order shipped 6 x 2 lb (newest) and 4 x 3 lb of a mixed product; a credit memo
+// of -10 units / -25 lb returns them as two adjustments.
+class CreditMemo : public Confirm
+{
+protected:
+    void SetUp() override
+    {
+        Confirm::SetUp();
+        p = product(QStringLiteral("MIX"), QStringLiteral("DRY"), true);
+        const long shipped = order(QStringLiteral("O-9"));
+        const long l = line(shipped, p, 10, 24);
+        commit(l, p, 6, 2, QStringLiteral("2024-02-01"));
+        commit(l, p, 4, 3, QStringLiteral("2024-01-01"));
+        exec(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
+             {Variant(shipped)});
+        memo = order(QStringLiteral("CM-1"), true, true, QStringLiteral("CreditMemo"));
+        exec(QStringLiteral("UPDATE tblOrder SET InternalOrderRef = 'O-9' WHERE OrderID = $1"),
+             {Variant(memo)});
+        line(memo, p, -10, -25);
+    }
+    QStringList adjustments()
+    {
+        QStringList out;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT AdjQty || '/' || AdjWeight FROM tblLogAdjust "
+                                "WHERE AdjReasonID = '**CreditMemo**' ORDER BY LogAdjustID"));
+             !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    }
+    long p = 0, memo = 0;
+};
+
+TEST_F(CreditMemo, ReturnsThePiecesNewestFirst)
+{
+    ASSERT_TRUE(confirm(memo)) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(adjustments(), (QStringList{QStringLiteral("6/15"), QStringLiteral("4/10")}));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblLogAdjust WHERE AdjReasonID = "
+                                   "'**CreditMemo**' AND Comments = 'Credit Memo for Order CM-1'"))
+                  .toLong(),
+              2);
+    // A second confirmation returns nothing more.
+    EXPECT_FALSE(confirm(memo));
+    EXPECT_EQ(adjustments().size(), 2);
+}
+
+TEST_F(CreditMemo, FailedAdjustmentFailsTheConfirmation)
+{
+    // The second piece's adjustment fails in the database.
+    exec(QStringLiteral(
+        "CREATE FUNCTION refuse_second() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+        "IF NEW.AdjQty = 4 THEN RAISE EXCEPTION 'no room'; END IF; RETURN NEW; END $f$; "
+        "CREATE TRIGGER refuse_second BEFORE INSERT ON tblLogAdjust FOR EACH ROW "
+        "EXECUTE FUNCTION refuse_second()"));
+    EXPECT_FALSE(confirm(memo));
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("ConfirmAnOrder: ")))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(adjustments().isEmpty());
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {Variant(memo)})
+            .toLong(),
+        0);
+}
+
+// Two clerks confirm the same credit memo at the same moment, each on a connection of their own:
+// whatever the interleaving, one confirms and the stock comes back once.
+TEST_F(CreditMemo, TwoClerksAtOnceConfirmOnce)
+{
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<clsDataServer> data;
+        bool result = false;
+    };
+    Clerk clerks[2];
+    for (Clerk &c : clerks) {
+        c.data = std::make_unique<clsDataServer>();
+        c.data->setDialogs(&c.dialogs);
+        c.data->Set_SysID(1);
+        ASSERT_TRUE(c.data->OpenCon_Data());
+    }
+    std::atomic<int> ready{0};
+    auto run = [&](Clerk &c, const QString &user) {
+        OrderWorkflow::Services s = wfServices();
+        s.common.data = c.data.get();
+        s.common.dialogs = &c.dialogs;
+        s.common.userName = user;
+        s.common.pointer = nullptr;
+        OrderWorkflow wf(s);
+        ++ready;
+        while (ready.load() < 2) {}
+        c.result = wf.ConfirmAnOrder(agency, memo, QDate::currentDate());
+    };
+    std::thread a(run, std::ref(clerks[0]), QStringLiteral("ann"));
+    std::thread b(run, std::ref(clerks[1]), QStringLiteral("bob"));
+    a.join();
+    b.join();
+    EXPECT_EQ(int(clerks[0].result) + int(clerks[1].result), 1)
+        << clerks[0].dialogs.texts().join('|').toStdString() << " / "
+        << clerks[1].dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(adjustments().size(), 2);
+}
+
+} // namespace
