@@ -348,4 +348,82 @@ TEST_F(Steps, FrameGuardsAndInvoiceOfACreditMemo)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("5, Invalid procedure call")});
 }
 
+TEST_F(Steps, BulkGuardCountsOnlyPickLocations)
+{
+    const long pick = rows.location(warehouse, QStringLiteral("P-1"), QStringLiteral("PICK"));
+    const long p = product(QStringLiteral("P-1"));
+    const long o = order(QStringLiteral("O-1"));
+    line(o, p, 5);
+    StockRows::Placement free;
+    free.logID = receipt;
+    free.productID = p;
+    free.categoryID = category;
+    free.warehouseID = warehouse;
+    free.locationID = bulk;
+    free.quantity = 50;
+    rows.placement(free); // bulk stock does not count
+    OrderWorkflow wf(wfServices());
+    const QString refusal = QStringLiteral("Cannot Pick order! There is not enough of P-1 - P-1 in "
+                                           "the pick location for order O-1.");
+    struct Case
+    {
+        int inPick;
+        bool passes;
+    };
+    for (const Case &c : {Case{0, false}, Case{4, false}, Case{5, true}}) {
+        SCOPED_TRACE(c.inPick);
+        exec(QStringLiteral("DELETE FROM tblLogDetDet WHERE LocationID = $1"), {Variant(pick)});
+        if (c.inPick) {
+            free.locationID = pick;
+            free.quantity = c.inPick;
+            rows.placement(free);
+        }
+        dialogs.clear();
+        EXPECT_EQ(wf.Check_For_Bulk(o, QStringLiteral("Pick"), {}), c.passes);
+        EXPECT_EQ(dialogs.texts(), c.passes ? QStringList{} : QStringList{refusal});
+    }
+    // Another storage type's lines are not examined.
+    EXPECT_TRUE(wf.Check_For_Bulk(o, QStringLiteral("Pick"), QStringLiteral("Frozen")));
+}
+
+TEST_F(Steps, InvoicePickupDatePromptChecksThePeriodAndCancels)
+{
+    const long o = order(QStringLiteral("O-1"));
+    exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = CURRENT_DATE - 1 WHERE OrderID = $1"),
+         {Variant(o)});
+    exec(QStringLiteral("UPDATE tblFoodBank SET CheckConfirmedVSPickedUpDate = 1, "
+                        "TransCloseDate = CURRENT_DATE - 3"));
+    const auto pickup = [&] {
+        return value(QStringLiteral("SELECT (CURRENT_DATE - PickUpDate::date) || '/' || "
+                                    "COALESCE((CURRENT_DATE - PostToGLDate::date)::text, '-') "
+                                    "FROM tblOrder WHERE OrderID = $1"),
+                     {Variant(o)})
+            .toString();
+    };
+    // Cancel at the question, and cancel at the date box: nothing printed, nothing written.
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    dialogs.queueInput(QString());
+    OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(pickup(), QStringLiteral("1/-"));
+
+    // A date in the closed period is refused without the override right.
+    dialogs.clear();
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    dialogs.queueInput(QDate::currentDate().addDays(-5).toString(QStringLiteral("MM/dd/yyyy")));
+    OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
+    EXPECT_TRUE(reports.isEmpty());
+    EXPECT_EQ(pickup(), QStringLiteral("1/-"));
+
+    // Not a date: asked again; then today is written with the posting date, and it prints.
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    dialogs.queueInput(QStringLiteral("soon"));
+    dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
+    OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
+    EXPECT_EQ(pickup(), QStringLiteral("0/0"));
+    EXPECT_EQ(reports.size(), 1);
+}
+
 } // namespace

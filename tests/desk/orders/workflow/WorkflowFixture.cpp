@@ -80,6 +80,7 @@ long WorkflowDb::product(const QString &ref, const QString &storage, bool mixed,
     exec(QStringLiteral("UPDATE tblProduct SET StorageID = $2 WHERE ProductID = $1"),
          {Variant(p), storage});
     rows.line({receipt, p, category, 100, 100});
+    exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 100 WHERE ProductID = $1"), {Variant(p)});
     return p;
 }
 
