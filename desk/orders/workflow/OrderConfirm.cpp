@@ -17,7 +17,7 @@ const QString kPosting = QStringLiteral(
 
 } // namespace
 
-bool OrderWorkflow::confirmChecks(long orderID, QDateTime &confirmDate, QString &orderType)
+bool OrderWorkflow::confirmChecks(long orderID, QString &orderType)
 {
     const Recordset fb = settings();
     const QDate today = now().date();
@@ -108,7 +108,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
     try {
         QDateTime confirmDate = now();
         QString orderType;
-        if (!confirmChecks(orderID, confirmDate, orderType))
+        if (!confirmChecks(orderID, orderType))
             return false;
 
         // The confirmation date. An order made from an agency's pickup on the web window takes

@@ -126,6 +126,7 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
 {
     const Recordset fb = settings();
     QDate day;
+    bool overridden = false;
     for (;;) {
         const QString answer =
             dlg().input(QStringLiteral("Enter the new Pickup Date "),
@@ -142,6 +143,7 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
                          QStringLiteral("Change Pickup Date"), Icon::Critical);
             return {};
         }
+        overridden = close.isValid() && day <= close;
         break;
     }
     const bool glOnPickup =
@@ -154,6 +156,11 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
                     {Variant(orderID), Variant(when), Variant(postDateToo ? 1 : 0)});
         if (glOnPickup)
             grantDate(c(), orderID, when);
+        if (overridden)
+            orderAudit(c(), m_s.common.userName, now(), QStringLiteral("Pickup Date Override"),
+                       orderID,
+                       QStringLiteral("Pickup date ") + day.toString(kDateFormat)
+                           + QStringLiteral(" in a closed period"));
     });
     return day;
 }

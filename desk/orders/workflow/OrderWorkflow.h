@@ -101,7 +101,7 @@ public:
     bool runReport(const QString &reportFile, const QString &formula, int copies = 1) const;
 
 private:
-    bool confirmChecks(long orderID, QDateTime &confirmDate, QString &orderType);
+    bool confirmChecks(long orderID, QString &orderType);
     void returnCreditMemoStock(long orderID, bool useBarcode, QList<long> &pallets);
 
     Services m_s;

@@ -424,6 +424,20 @@ TEST_F(Steps, InvoicePickupDatePromptChecksThePeriodAndCancels)
     OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
     EXPECT_EQ(pickup(), QStringLiteral("0/0"));
     EXPECT_EQ(reports.size(), 1);
+
+    // With the override right the closed-period date is taken, and the override audited.
+    exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = CURRENT_DATE - 1 WHERE OrderID = $1"),
+         {Variant(o)});
+    OrderCommands::Services boss = cmdServices(o);
+    boss.workflow.transDatesOverride = true;
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    dialogs.queueInput(QDate::currentDate().addDays(-5).toString(QStringLiteral("MM/dd/yyyy")));
+    OrderCommands(boss).run(OrderCommands::Invoice);
+    EXPECT_EQ(pickup(), QStringLiteral("5/5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE OrderID = $1 AND "
+                                   "EditMode = 'Pickup Date Override'"),
+                    {Variant(o)}),
+              1);
 }
 
 } // namespace
