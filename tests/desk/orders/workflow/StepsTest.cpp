@@ -440,4 +440,64 @@ TEST_F(Steps, InvoicePickupDatePromptChecksThePeriodAndCancels)
               1);
 }
 
+TEST_F(Steps, ButtonsHandTheOrderToTheirRoutines)
+{
+    const long p = product(QStringLiteral("P-1"));
+    const long o = order(QStringLiteral("W-1"), false, false);
+    exec(QStringLiteral("UPDATE tblOrder SET EnteredBy = 'OOL ORDER' WHERE OrderID = $1"),
+         {Variant(o)});
+    const long l = line(o, p, 2);
+    QStringList calls;
+    OrderCommands::Services s = cmdServices(o);
+    s.workflow.reviewOrder = [&](long id, bool commit, bool skip, const QString &storage) {
+        calls << QStringLiteral("review %1 %2 %3 %4").arg(id).arg(commit).arg(skip).arg(storage);
+        exec(QStringLiteral("UPDATE tblOrder SET ReviewedDate = LOCALTIMESTAMP WHERE OrderID = $1"),
+             {Variant(id)});
+        return true;
+    };
+    s.sendOrderEmail = [&](long id) { calls << QStringLiteral("mail %1").arg(id); };
+    s.setClerk = [&](const QString &clerk) { calls << QStringLiteral("clerk ") + clerk; };
+    OrderCommands commands(s);
+    commands.run(OrderCommands::Review);
+    EXPECT_EQ(calls,
+              (QStringList{QStringLiteral("review %1 1 0 ").arg(o),
+                           QStringLiteral("mail %1").arg(o), QStringLiteral("clerk ann-OOLO")}));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Review Complete")});
+    dialogs.clear();
+    commands.run(OrderCommands::Review);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Order is already Reviewed")});
+
+    // Packing slip by the order's reference; ship labels declined at the reprint question.
+    commands.run(OrderCommands::PackingSlip);
+    EXPECT_EQ(reports.value(0), QStringLiteral("rptPackingSlip.rpt|{tblOrder.OrderRef} = 'W-1'|1"));
+    exec(QStringLiteral("INSERT INTO tblOrderDetShip (OrderDetID, OrderDetShipID, LogDetDetID, "
+                        "LocationID) VALUES ($1, 1, 0, 0)"),
+         {Variant(l)});
+    dialogs.clear();
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    commands.run(OrderCommands::ShipLabels);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Shipping Labels did not print!"));
+
+    // Confirm: refused while not released; after release it confirms and freezes the date.
+    bool dateEnabled = true;
+    QString caption;
+    s.setPickupDateEnabled = [&](bool on) { dateEnabled = on; };
+    s.setStatusCaption = [&](const QString &text) { caption = text; };
+    commit(l, p, 2);
+    dialogs.clear();
+    dialogs.queueYes();
+    OrderCommands(s).run(OrderCommands::Confirm);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Cannot confirm!\r\n\r\nOrder needs to be reviewed and/or released!"));
+    exec(QStringLiteral("UPDATE tblOrder SET ReleasedDate = LOCALTIMESTAMP WHERE OrderID = $1"),
+         {Variant(o)});
+    dialogs.queueYes();
+    OrderCommands(s).run(OrderCommands::Confirm);
+    EXPECT_FALSE(dateEnabled);
+    EXPECT_EQ(caption, QStringLiteral("Picked Up and Confirmed"));
+    dialogs.clear();
+    OrderCommands(s).run(OrderCommands::Confirm);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This order is already confirmed!")});
+}
+
 } // namespace
