@@ -56,6 +56,27 @@ QString text(const Recordset &r, const char *column)
 
 } // namespace
 
+mail::SmtpSettings smtpSettingsOf(const Recordset &bank)
+{
+    mail::SmtpSettings smtp;
+    const QString server = text(bank, "EmailServer").trimmed();
+    if (!server.isEmpty()) {
+        smtp.server = server;
+        bool ok = false;
+        const int port = text(bank, "SMTPPort").trimmed().toInt(&ok);
+        smtp.port = ok && port > 0 && port < 65536 ? port : 25;
+        smtp.tls =
+            mail::tlsFor(bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0, smtp.port);
+        const QString user = text(bank, "SMTPUserName").trimmed();
+        const QString password = storedSecret(text(bank, "SMTPPassword")).trimmed();
+        if (!user.isEmpty() && !password.isEmpty()) {
+            smtp.userName = user;
+            smtp.password = password;
+        }
+    }
+    return smtp;
+}
+
 bool Send_Email(const Services &s, const QString &textBody, const QString &fromAddress,
                 const QStringList &toAddresses, const QStringList &toNames, const QString &subject,
                 const QStringList &attachments, const QString &htmlBody)
@@ -75,22 +96,7 @@ bool Send_Email(const Services &s, const QString &textBody, const QString &fromA
         return false;
     }
 
-    mail::SmtpSettings smtp;
-    const QString server = text(bank, "EmailServer").trimmed();
-    if (!server.isEmpty()) {
-        smtp.server = server;
-        bool ok = false;
-        const int port = text(bank, "SMTPPort").trimmed().toInt(&ok);
-        smtp.port = ok && port > 0 && port < 65536 ? port : 25;
-        smtp.tls =
-            mail::tlsFor(bank.Fields(QStringLiteral("SMTPUseSSL")).toDouble() != 0, smtp.port);
-        const QString user = text(bank, "SMTPUserName").trimmed();
-        const QString password = storedSecret(text(bank, "SMTPPassword")).trimmed();
-        if (!user.isEmpty() && !password.isEmpty()) {
-            smtp.userName = user;
-            smtp.password = password;
-        }
-    }
+    const mail::SmtpSettings smtp = smtpSettingsOf(bank);
 
     mail::MailMessage m;
     m.from = {QString(), fromAddress};

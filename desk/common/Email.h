@@ -1,9 +1,14 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "platform/mail/SmtpClient.h"
 
 #include <QString>
 #include <QStringList>
+
+namespace quiv {
+class Recordset;
+}
 
 namespace quiv::desk::common {
 
@@ -22,6 +27,11 @@ bool Is_ValidEmail(const QString &address);
 bool Send_Email(const Services &s, const QString &textBody, const QString &fromAddress,
                 const QStringList &toAddresses, const QStringList &toNames, const QString &subject,
                 const QStringList &attachments, const QString &htmlBody = {});
+
+// The SMTP server of a settings row with EmailServer, SMTPPort, SMTPUseSSL, SMTPUserName and
+// SMTPPassword: signed in only when both the user name and the password are not blank. A blank
+// server gives the mail layer's default.
+mail::SmtpSettings smtpSettingsOf(const Recordset &bank);
 
 // The SMTP password as stored in the settings row (sealed by the Food Bank Setup window), ready
 // for use. Values written in the clear by earlier versions are read as they are; a sealed value

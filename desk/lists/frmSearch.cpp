@@ -286,6 +286,12 @@ void frmSearch::Setup_Grid()
     showQuery(m_logic.currentSQL());
 }
 
+void frmSearch::showStatement(const QString &sql)
+{
+    ensureLoaded();
+    showQuery(sql);
+}
+
 void frmSearch::showQuery(const QString &sql)
 {
     // The connection is the running load's until it has stopped.

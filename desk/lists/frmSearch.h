@@ -44,6 +44,9 @@ public:
     // Binds and shows the current query, reports the count, loads the saved layout and focuses
     // the grid. A wrong connection or query leaves the grid empty.
     void Setup_Grid();
+    // The interop grid's load operation: shows a statement that is none of the four queries
+    // (a keyed list); the buttons still show the four.
+    void showStatement(const QString &sql);
     // Caption and visibility of an action button (0 to 4).
     void setAction(int index, bool visible, const QString &caption = {});
 

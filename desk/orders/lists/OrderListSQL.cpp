@@ -1,0 +1,281 @@
+#include "desk/orders/lists/OrderListSQL.h"
+
+#include "dataserver/Recordset.h"
+#include "desk/common/SqlText.h"
+#include "desk/shell/Globals.h"
+
+namespace quiv::desk::orders {
+namespace {
+
+using common::Case_When;
+
+bool isOn(const Recordset &r, const char *column)
+{
+    const Variant v = r.Fields(QLatin1String(column));
+    if (v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty())
+        return false;
+    return v.toDouble() != 0;
+}
+
+QString key(long value) { return QString::number(value); }
+
+// A status flag as a one-letter column.
+QString flag(const QString &condition, bool trueMeansYes, const QString &caption)
+{
+    const QString y = QStringLiteral("'Y'");
+    const QString n = QStringLiteral("'N'");
+    return Case_When(condition, trueMeansYes ? y : n, trueMeansYes ? n : y)
+           + QStringLiteral(" AS \"") + caption + QStringLiteral("\", ");
+}
+
+QString reviewed()
+{
+    return flag(QStringLiteral("tblOrder.ReviewedDate IS NULL"), false, QStringLiteral("Reviewed"));
+}
+QString entryComplete()
+{
+    return flag(QStringLiteral("tblOrder.EntryComplete <> 0"), true,
+                QStringLiteral("Entry Complete"));
+}
+QString selected()
+{
+    return flag(QStringLiteral("tblOrder.SelectedDate IS NULL"), false, QStringLiteral("Selected"));
+}
+QString released()
+{
+    return flag(QStringLiteral("tblOrder.ReleasedDate IS NULL"), false, QStringLiteral("Released"));
+}
+QString picked()
+{
+    return flag(QStringLiteral("tblOrder.PickedCompleteDate IS NULL"), false,
+                QStringLiteral("Picked"));
+}
+QString delivered()
+{
+    return flag(QStringLiteral("tblOrder.DeliveredPUDate IS NULL"), false,
+                QStringLiteral("Delivered/Picked Up"));
+}
+QString confirmed()
+{
+    return flag(QStringLiteral("tblOrder.PickedUp * 1=0"), false, QStringLiteral("Confirmed"));
+}
+
+QString productType(const OrderListOptions &o)
+{
+    if (o.customerType == QLatin1String("KELM"))
+        return QStringLiteral("tblCode.CodeName AS \"Sub-Category\", ");
+    if (o.customerType == QLatin1String("WLB"))
+        return QStringLiteral("tblCode.CodeName AS \"Product Type\", ");
+    return QStringLiteral("tblCode.CodeName AS \"FA Type\", ");
+}
+
+// The agency groups are the "AgGrp" codes.
+const QString kAgGrp = QStringLiteral(
+    "(SELECT CodeID AS AgGrpID, CodeName AS AgGrpName FROM tblCode WHERE CodeTypeID = 'AgGrp') "
+    "AS qryAgGrp");
+
+QString orderHdrSum(long agencyID, long orderID, const OrderListOptions &o)
+{
+    QString s =
+        QStringLiteral("SELECT DISTINCT tblOrder.OrderID, tblOrder.OrderRef AS \"Order Ref\", "
+                       "tblOrder.AgencyID, tblOrder.WarehouseID, tblAgency.AgencyRef, "
+                       "tblAgency.AgencyName, tblOrder.EnteredDate, tblOrder.EnteredBy, "
+                       "tblOrder.ContactName, tblCode.CodeName AS \"Ship Via\", "
+                       "qryAgGrp.AgGrpName, tblOrder.EntryOrigin, "
+                       "qryOrderCaseCount.CaseCount, "
+                       "tblWarehouse.WarehouseName AS \"Order Warehouse\", ");
+    s += reviewed() + QStringLiteral("tblOrder.ReviewedDate AS \"Reviewed Date\", ");
+    s += entryComplete() + QStringLiteral("tblOrder.FAOrderImport AS \"FA MC\", ");
+    s += Case_When(QStringLiteral("tblSchedule.ScheduleID IS NOT NULL"),
+                   QStringLiteral("tblSchedLocat.SchedLocatName"),
+                   Case_When(QStringLiteral("tblSchedLocat_1.SchedLocatName IS NULL"),
+                             QStringLiteral("'No Del/PU Location'"),
+                             QStringLiteral("tblSchedLocat_1.SchedLocatName")))
+         + QStringLiteral(" AS \"Delivery/Pickup Location\", ");
+    if (o.usePickLocations)
+        s += selected() + QStringLiteral("tblOrder.SelectedDate AS \"Selected Date\", ");
+    if (o.useReleaseOrders)
+        s += released() + QStringLiteral("tblOrder.ReleasedDate AS \"Released Date\", ");
+    if (o.usePickingOrders)
+        s += picked() + QStringLiteral("tblOrder.PickedCompleteDate AS \"Picked Date\", ");
+    if (o.useDeliverOrders)
+        s += delivered();
+    s += Case_When(QStringLiteral("tblWarehouse_1.WarehouseName IS NULL"),
+                   QStringLiteral("tblWarehouse.WarehouseName"),
+                   QStringLiteral("tblWarehouse_1.WarehouseName"))
+         + QStringLiteral(" AS \"Pick Up Warehouse\", ");
+    s += confirmed() + QStringLiteral("tblOrder.ConfirmedDate AS \"Confirmed Date\", ");
+    s += QStringLiteral(
+        "tblOrder.PickUpDate AS \"Deliver/Pick Up Date\", tblOrder.SumWeight AS \"Total Pounds\", "
+        "tblOrder.SumPCost AS \"Price\", tblOrder.SumSFee AS \"Service Fee\", "
+        "tblOrder.SumMiscCost AS \"Misc Cost\", "
+        "tblOrder.SumPCost + tblOrder.SumSFee + SumMiscCost AS \"Total\", "
+        "tblOrder.SumPCostGrant + tblOrder.SumSFeeGrant + tblOrder.SumMiscCostGrant AS "
+        "\"Total Grants\", tblOrder.SumPayments AS Payments, tblOrder.Balance ");
+    // Every order is kept whether or not it has a ship-via code.
+    s += QStringLiteral("FROM tblCode RIGHT OUTER JOIN (tblOrder INNER JOIN tblAgency "
+                        "ON tblOrder.AgencyID = tblAgency.AgencyID INNER JOIN tblWarehouse "
+                        "ON tblOrder.WarehouseID = tblWarehouse.WarehouseID) ON tblCode.CodeID = "
+                        "tblOrder.ShipViaID "
+                        "LEFT OUTER JOIN (tblSchedLocat INNER JOIN tblSchedule "
+                        "ON tblSchedLocat.SchedLocatID = tblSchedule.SchedLocatID) "
+                        "ON tblSchedule.OrderID = tblOrder.OrderID "
+                        "LEFT OUTER JOIN tblSchedLocat AS tblSchedLocat_1 "
+                        "ON tblSchedLocat_1.SchedLocatID = tblAgency.SchedLocatID "
+                        "LEFT OUTER JOIN tblWarehouse AS tblWarehouse_1 "
+                        "ON tblWarehouse_1.WarehouseID = tblOrder.PUWarehouseID "
+                        "LEFT OUTER JOIN ")
+         + kAgGrp
+         + QStringLiteral(" ON qryAgGrp.AgGrpID = tblAgency.AgencyGroupID "
+                          "LEFT OUTER JOIN qryOrderCaseCount "
+                          "ON qryOrderCaseCount.OrderID = tblOrder.OrderID ");
+    if (orderID != 0)
+        s += QStringLiteral(" WHERE tblOrder.OrderID = ") + key(orderID) + QStringLiteral(" AND ")
+             + kShipViaCondition + QLatin1Char(' ');
+    else if (agencyID != 0)
+        s += QStringLiteral(" WHERE (tblOrder.AgencyID = ") + key(agencyID)
+             + QStringLiteral(" OR ParentAgencyID = ") + key(agencyID) + QStringLiteral(") AND ")
+             + kShipViaCondition + QLatin1Char(' ');
+    return s;
+}
+
+QString orderHdrAudit(long agencyID, long orderID)
+{
+    QString s = QStringLiteral(
+        "SELECT tblOrder.OrderID, tblOrder.OrderRef AS \"Invoice\", tblOrder.AgencyID, "
+        "tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.EnteredDate, "
+        "tblOrder.EnteredBy AS \"Entered By\", ");
+    s += confirmed();
+    s += QStringLiteral("tblOrder.PickUpDate, tblOrder.ReviewedDate, "
+                        "tblOrder.ReviewedBy AS \"Reviewed By\", tblOrder.PickedCompleteDate, "
+                        "tblOrder.PickedCompleteBy AS \"Picked By\", tblOrder.ConfirmedDate, "
+                        "tblOrder.ConfirmedBy AS \"Confirmed By\" "
+                        "FROM tblOrder, tblAgency WHERE tblOrder.AgencyID = tblAgency.AgencyID ");
+    if (orderID != 0)
+        s += QStringLiteral("AND tblOrder.OrderID = ") + key(orderID);
+    else if (agencyID != 0)
+        s += QStringLiteral("AND tblOrder.AgencyID = ") + key(agencyID);
+    return s;
+}
+
+QString orderDetSum(long agencyID, long orderID, const OrderListOptions &o)
+{
+    QString s =
+        QStringLiteral("SELECT tblOrder.OrderID, tblOrderDet.OrderDetID, tblOrder.WarehouseID, "
+                       "tblOrderDet.LineID AS Line, tblOrderDet.ProductID, tblProduct.ProductRef, "
+                       "tblProduct.ProductName, tblProduct.ProductCatID, tblCode.CodeTypeID, "
+                       "tblCode_1.CodeName AS Storage, ");
+    s += productType(o);
+    s += QStringLiteral(
+        "tblProductCat.ProductCatName \"Product Category\", tblOrderDet.Quantity, "
+        "tblOrderDet.SumWeight AS Weight, tblProduct.MixedProduct, "
+        "tblOrderDet.SumPCost AS \"Price\", tblOrderDet.SumSFee AS \"Service Fee\", "
+        "tblOrderDet.SumPCost + tblOrderDet.SumSFee as \"Total\", "
+        "tblOrderDet.PickedCompleteDate, tblOrderDet.PickedCompleteBy "
+        "FROM tblOrder, tblOrderDet, tblProduct, tblProductCat, tblCode, tblCode AS tblCode_1 "
+        "WHERE tblOrder.OrderID = tblOrderDet.OrderID "
+        "AND tblOrderDet.ProductID = tblProduct.ProductID "
+        "AND tblOrderDet.ProductCatID = tblProductCat.ProductCatID "
+        "AND tblCode.CodeID = tblProduct.SecHarvType "
+        "AND tblCode_1.CodeID = tblProduct.StorageID AND tblCode_1.CodeTypeID = 'PrStr' ");
+    if (orderID != 0)
+        s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar' AND tblOrderDet.OrderID = ")
+             + key(orderID);
+    if (agencyID != 0)
+        s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar' AND tblOrder.AgencyID = ")
+             + key(agencyID);
+    if (orderID == 0 && agencyID == 0)
+        s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar'");
+    return s;
+}
+
+QString orderDetLogs(long orderID)
+{
+    QString s = QStringLiteral(
+        "SELECT tblLogDetDet.OrderDetID, tblLog.LogRef, tblLog.DonorID, tblDonor.DonorName, "
+        "tblLogDetDet.Quantity, tblLogDetDet.LogDetDetID, tblLocation.LocationName, "
+        "tblLocation.LocationType, tblWarehouse.WarehouseName "
+        "FROM tblLogDetDet INNER JOIN tblLocation ON tblLogDetDet.LocationID = "
+        "tblLocation.LocationID "
+        "AND tblLogDetDet.WarehouseID = tblLocation.WarehouseID "
+        "INNER JOIN tblWarehouse ON tblLogDetDet.WarehouseID = tblWarehouse.WarehouseID "
+        "INNER JOIN tblOrderDet ON tblLogDetDet.OrderDetID = tblOrderDet.OrderDetID "
+        "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
+        "INNER JOIN tblDonor ON tblLog.DonorID = tblDonor.DonorID ");
+    if (orderID != 0)
+        s += QStringLiteral("WHERE tblOrderDet.OrderID = ") + key(orderID);
+    return s;
+}
+
+QString productOrders(long productID, const OrderListOptions &o)
+{
+    QString s = QStringLiteral(
+        "SELECT tblOrder.OrderID, tblOrderDet.OrderDetID, tblOrder.OrderRef, tblAgency.AgencyRef, "
+        "tblAgency.AgencyName, tblOrder.PickUpDate, tblOrderDet.LineID, tblProduct.ProductID, "
+        "tblProduct.ProductRef, tblProduct.ProductName, tblCode.CodeTypeID, "
+        "tblProductCat.ProductCatName, tblWarehouse.WarehouseName, tblOrderDet.Quantity, "
+        "tblOrderDet.SumPCost AS Cost, tblOrderDet.SumSFee AS SFee, "
+        "tblOrderDet.SumWeight AS Weight, ");
+    s += productType(o);
+    s += reviewed() + QStringLiteral("tblOrder.ReviewedDate AS \"Reviewed Date\", ");
+    if (o.useBarcode)
+        s += selected() + QStringLiteral("tblOrder.SelectedDate AS \"Selected Date\", ")
+             + entryComplete();
+    if (o.useReleaseOrders)
+        s += released() + QStringLiteral("tblOrder.ReleasedDate AS \"Released Date\", ");
+    if (o.usePickingOrders)
+        s += picked() + QStringLiteral("tblOrder.PickedCompleteDate AS \"Picked Date\", ");
+    if (o.useDeliverOrders)
+        s += delivered() + QStringLiteral("tblOrder.ConfirmedDate AS \"Confirmed Date\", ");
+    s += confirmed();
+    s += QStringLiteral(
+             "tblOrder.ConfirmedDate "
+             "FROM tblOrderDet INNER JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
+             "INNER JOIN tblWarehouse ON tblOrder.WarehouseID = tblWarehouse.WarehouseID "
+             "INNER JOIN tblAgency ON tblOrder.AgencyID = tblAgency.AgencyID "
+             "INNER JOIN tblProduct ON tblOrderDet.ProductID = tblProduct.ProductID "
+             "INNER JOIN tblCode ON tblCode.CodeID = tblProduct.SecHarvType "
+             "INNER JOIN tblProductCat ON tblOrderDet.ProductCatID = tblProductCat.ProductCatID "
+             "WHERE tblProduct.ProductID = ")
+         + key(productID) + QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar'");
+    return s;
+}
+
+} // namespace
+
+OrderListOptions OrderListOptions::fromSettings(const Recordset &foodBank)
+{
+    OrderListOptions o;
+    o.usePickLocations = isOn(foodBank, "UsePickLocations");
+    o.useBarcode = isOn(foodBank, "UseBarcode");
+    o.useReleaseOrders = isOn(foodBank, "UseReleaseOrders");
+    o.usePickingOrders = isOn(foodBank, "UsePickingOrders");
+    o.useDeliverOrders = isOn(foodBank, "UseDeliverOrders");
+    const Variant type = foodBank.Fields(QStringLiteral("CustomerType"));
+    o.customerType = type.isNull() ? QString() : type.toString();
+    return o;
+}
+
+QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long productID,
+                     const OrderListOptions &options)
+{
+    if (listKey == QLatin1String("OrderHdrSum"))
+        return orderHdrSum(agencyID, orderID, options);
+    if (listKey == QLatin1String("OrderHdrAudit"))
+        return orderHdrAudit(agencyID, orderID);
+    if (listKey == QLatin1String("OrderDetSum"))
+        return orderDetSum(agencyID, orderID, options);
+    if (listKey == QLatin1String("OrderDetLogs"))
+        return orderDetLogs(orderID);
+    if (listKey == QLatin1String("ProductOrders"))
+        return productOrders(productID, options);
+    return {};
+}
+
+QString OrderListSQL(const QString &listKey, long agencyID, long orderID, long productID)
+{
+    return OrderListSQL(listKey, agencyID, orderID, productID,
+                        OrderListOptions::fromSettings(g().rstFoodBank));
+}
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,289 @@
+#include "desk/orders/lists/OrderLists.h"
+
+#include "dataserver/Recordset.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/SqlText.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace quiv::desk::orders {
+namespace {
+
+QString text(const Recordset &r, const char *column)
+{
+    const Variant v = r.Fields(QLatin1String(column));
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+QString shape(const QString &parent, const QString &parentName, const QString &child,
+              const QString &childName, const QString &relation)
+{
+    return QStringLiteral("SHAPE {") + parent + QStringLiteral("} AS ") + parentName
+           + QStringLiteral(" APPEND ({") + child + QStringLiteral("} AS ") + childName
+           + QStringLiteral(" RELATE '") + relation + QStringLiteral("' TO '") + relation
+           + QStringLiteral("') AS ") + childName;
+}
+
+void bringToFront(QWidget *w)
+{
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    frame->raise();
+    frame->activateWindow();
+}
+
+void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
+{
+    l.PassName = QStringLiteral("Order");
+    l.PassColID = QStringLiteral("OrderID");
+    l.PassConnect = connectData;
+    l.PassForm = QStringLiteral("frmOrder");
+}
+
+QPointer<lists::frmSearch> g_orderLists;
+
+OrderListOptions globalOptions() { return OrderListOptions::fromSettings(g().rstFoodBank); }
+
+QWidget *openInquiry(const OpenRequest &request)
+{
+    OrderInquiry(lists::searchServicesFromGlobals(), globalOptions(), request.selected.toLong());
+    return nullptr; // already hosted
+}
+
+QWidget *openLists(const OpenRequest &request)
+{
+    const QString key = request.pass.value(QStringLiteral("Mode")).toString();
+    OrderLists(lists::searchServicesFromGlobals(), globalOptions(), key,
+               request.selected.isNull() || request.selected.isEmpty() ? 0
+                                                                       : request.selected.toLong());
+    return nullptr;
+}
+
+const FormRegistration kInquiry{QStringLiteral("OrderInquiry"), &openInquiry};
+const FormRegistration kLists{QStringLiteral("OrderLists"), &openLists};
+const MenuCommandRegistration kMenu{
+    QStringLiteral("mnuMaintOrders"),
+    [] { OrderLists(lists::searchServicesFromGlobals(), globalOptions()); }};
+
+} // namespace
+
+OrderListQueries orderListQueries(const OrderListOptions &options, const QDate &today)
+{
+    const QString base = OrderListSQL(QStringLiteral("OrderHdrSum"), 0, 0, 0, options);
+    auto d = [&](int days) { return common::SQLDate(today.addDays(-days)); };
+    const QString picked = QStringLiteral(" WHERE ConfirmedDate IS NOT NULL AND ")
+                           + kShipViaCondition + QLatin1Char(' ');
+    OrderListQueries q;
+    q.captions = {QStringLiteral("Orders - Open"), QStringLiteral("Orders Picked Up Last 90 Days"),
+                  QStringLiteral("Orders Picked Up 91 - 180 Days"),
+                  QStringLiteral("Orders Picked Up 181 - 365 Days")};
+    q.statements = {base + QStringLiteral(" WHERE ConfirmedDate IS NULL AND Void = 0 AND ")
+                        + kShipViaCondition + QLatin1Char(' '),
+                    base + picked + QStringLiteral("AND PickUpDate >= ") + d(90)
+                        + QStringLiteral(" ORDER BY tblOrder.EnteredDate DESC "),
+                    base + picked + QStringLiteral("AND PickUpDate >= ") + d(180)
+                        + QStringLiteral(" AND PickUpDate < ") + d(90)
+                        + QStringLiteral(" ORDER BY tblOrder.EnteredDate DESC"),
+                    base + picked + QStringLiteral("AND PickUpDate >= ") + d(365)
+                        + QStringLiteral(" AND PickUpDate < ") + d(180)
+                        + QStringLiteral(" ORDER BY tblOrder.EnteredDate DESC")};
+    return q;
+}
+
+OrderInquiryQueries orderInquiryQueries(const OrderListOptions &o, long orderID)
+{
+    const QString hdr = OrderListSQL(QStringLiteral("OrderHdrSum"), 0, orderID, 0, o);
+    const QString det = OrderListSQL(QStringLiteral("OrderDetSum"), 0, orderID, 0, o);
+    const QString logs = OrderListSQL(QStringLiteral("OrderDetLogs"), 0, orderID, 0, o);
+    const QString audit = OrderListSQL(QStringLiteral("OrderHdrAudit"), 0, orderID, 0, o);
+    OrderInquiryQueries q;
+    q.statements = {shape(hdr, QStringLiteral("Order"), det, QStringLiteral("OrderDet"),
+                          QStringLiteral("OrderID")),
+                    shape(det, QStringLiteral("OrderDet"), logs, QStringLiteral("OrderLogs"),
+                          QStringLiteral("OrderDetID")),
+                    shape(audit, QStringLiteral("Order"), det, QStringLiteral("OrderDet"),
+                          QStringLiteral("OrderID"))};
+    return q;
+}
+
+QString foodBoxLinesSQL(long productID)
+{
+    return QStringLiteral(
+               "SELECT tblAgency.AgencyID, tblAgency.AgencyRef, tblWarehouse.WarehouseID, "
+               "tblWarehouse.WarehouseName, tblProduct.ProductID, tblProduct.ProductRef, "
+               "tblProduct.ProductName, tblOrderDet.Quantity, tblOrder.OrderID, tblOrder.OrderRef "
+               "FROM tblAgency INNER JOIN ((tblProduct INNER JOIN (tblOrder INNER JOIN tblOrderDet "
+               "ON tblOrder.OrderID = tblOrderDet.OrderID) ON tblProduct.ProductID = "
+               "tblOrderDet.ProductID) INNER JOIN tblWarehouse ON tblOrder.WarehouseID = "
+               "tblWarehouse.WarehouseID) ON tblAgency.AgencyID = tblOrder.AgencyID "
+               "WHERE tblOrderDet.ProductID = ")
+           + QString::number(productID);
+}
+
+QString grantUsageSQL(long grantID)
+{
+    return QStringLiteral(
+               "SELECT tblOrderDet.OrderID, tblOrderDetGrant.GrantID, tblOrder.OrderRef, "
+               "tblOrder.PickUpDate AS \"Date\", tblProductCat.ProductCatName, "
+               "Sum(tblOrderDetGrant.Applied) AS Used "
+               "FROM tblProductCat INNER JOIN (tblOrder INNER JOIN (tblOrderDet INNER JOIN "
+               "tblOrderDetGrant ON tblOrderDet.OrderDetID = tblOrderDetGrant.OrderDetID) ON "
+               "tblOrder.OrderID = tblOrderDet.OrderID) ON tblProductCat.ProductCatID = "
+               "tblOrderDet.ProductCatID "
+               "GROUP BY tblOrderDet.OrderID, tblOrderDetGrant.GrantID, tblOrder.OrderRef, "
+               "tblOrder.PickUpDate, tblProductCat.ProductCatName "
+               "HAVING tblOrderDetGrant.GrantID = ")
+           + QString::number(grantID);
+}
+
+KeyedOrderList keyedOrderList(clsDataServer &data, const OrderListOptions &options,
+                              const QString &key, long recordID, const QDate &today)
+{
+    KeyedOrderList out;
+    const QString k = QString::number(recordID);
+    Recordset head;
+    if (key.isEmpty()) {
+        const OrderListQueries q = orderListQueries(options, today);
+        out = {true, q.captions[0], q.statements[0]};
+    } else if (key == QLatin1String("AgencyOrders")) {
+        data.GetRst_Static(
+            QStringLiteral("SELECT AgencyName, AgencyRef FROM tblAgency WHERE AgencyID = ") + k,
+            head);
+        if (!head.eof())
+            out = {true,
+                   QStringLiteral("Orders for Agency : ") + text(head, "AgencyRef")
+                       + QStringLiteral(" - ") + text(head, "AgencyName"),
+                   OrderListSQL(QStringLiteral("OrderHdrSum"), recordID, 0, 0, options)};
+    } else if (key == QLatin1String("ProductOrders")) {
+        data.GetRst_Static(QStringLiteral("SELECT ProductName, ProductRef, ProductCatName "
+                                          "FROM tblProduct, tblProductCat "
+                                          "WHERE tblProduct.ProductCatID = "
+                                          "tblProductCat.ProductCatID AND ProductID = ")
+                               + k,
+                           head);
+        if (!head.eof())
+            out = {true,
+                   QStringLiteral("Orders for Product : ") + text(head, "ProductRef")
+                       + QStringLiteral(" - ") + text(head, "ProductName"),
+                   text(head, "ProductCatName") == QLatin1String("Food Box")
+                       ? foodBoxLinesSQL(recordID)
+                       : OrderListSQL(QStringLiteral("ProductOrders"), 0, 0, recordID, options)};
+    } else if (key == QLatin1String("GrantOrders")) {
+        data.GetRst_Static(
+            QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant WHERE GrantID = ") + k, head);
+        if (!head.eof())
+            out = {true,
+                   QStringLiteral("Orders and Usage for Grant : ") + text(head, "GrantRef")
+                       + QStringLiteral(" - ") + text(head, "GrantName"),
+                   grantUsageSQL(recordID)};
+    } else if (key == QLatin1String("FBOnOrders")) {
+        data.GetRst_Static(QStringLiteral("SELECT tblProduct.ProductID, ProductName, ProductRef "
+                                          "FROM tblFBO, tblProduct WHERE tblProduct.ProductID = "
+                                          "tblFBO.ParentProductID AND tblFBO.FBOID = ")
+                               + k,
+                           head);
+        if (!head.eof())
+            out = {true,
+                   QStringLiteral("Orders for Food Box Product : ") + text(head, "ProductRef")
+                       + QStringLiteral(" - ") + text(head, "ProductName"),
+                   foodBoxLinesSQL(head.Fields(QStringLiteral("ProductID")).toLong())};
+    }
+    return out;
+}
+
+lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
+                               const OrderListOptions &options, long orderID)
+{
+    services.setPointer(true);
+    Recordset head;
+    services.dataServer().GetRst_Static(
+        QStringLiteral("SELECT tblOrder.OrderRef, tblAgency.AgencyID, tblAgency.AgencyName "
+                       "FROM tblOrder, tblAgency WHERE tblOrder.AgencyID = tblAgency.AgencyID "
+                       "AND tblOrder.OrderID = ")
+            + QString::number(orderID),
+        head);
+    if (head.eof()) {
+        services.setPointer(false);
+        services.dlg().inform(QStringLiteral("Order not on file!"));
+        return nullptr;
+    }
+    const QString of = QStringLiteral(" : ") + text(head, "OrderRef") + QStringLiteral(" - ")
+                       + text(head, "AgencyName");
+    auto *w = new lists::frmSearch(services);
+    lists::SearchLogic &l = w->logic();
+    setOrderProtocol(l, services.connectData);
+    const OrderInquiryQueries q = orderInquiryQueries(options, orderID);
+    l.PassCAP = {QStringLiteral("Orders Inquiry for Order") + of,
+                 QStringLiteral("Orders With Logs for Order") + of,
+                 QStringLiteral("Orders Changes for Order") + of, QString()};
+    l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], QString()};
+    w->setAction(0, true, QStringLiteral("   &1 Order Inquiry"));
+    w->setAction(1, true, QStringLiteral("   &2   With Logs"));
+    w->setAction(2, true, QStringLiteral("   &3 Audit Inquiry"));
+    w->setAction(3, false);
+    w->setAction(4, true, QStringLiteral("   &New Order"));
+    services.registry().host(w);
+    w->Setup_Grid();
+    bringToFront(w);
+    services.setPointer(false);
+    return w;
+}
+
+lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderListOptions &options,
+                             const QString &key, long recordID)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const QDate today = QDate::currentDate();
+    KeyedOrderList list;
+    try {
+        list = keyedOrderList(services.dataServer(), options, key, recordID, today);
+    } catch (...) {
+        services.setPointer(false);
+        throw;
+    }
+    if (!list.found) {
+        services.setPointer(false);
+        // A food-box order without its box product ends quietly, as the users know it.
+        if (key != QLatin1String("FBOnOrders"))
+            services.dlg().inform(QStringLiteral("The record for these orders is not on file."));
+        return nullptr;
+    }
+    const bool created = !g_orderLists;
+    if (created) {
+        g_orderLists = new lists::frmSearch(services);
+        setOrderProtocol(g_orderLists->logic(), services.connectData);
+    }
+    lists::frmSearch *w = g_orderLists;
+    lists::SearchLogic &l = w->logic();
+    // The date windows count back from the day the lists are shown, not from the day the window
+    // was first made.
+    const OrderListQueries q = orderListQueries(options, today);
+    l.PassCAP = {q.captions[0], q.captions[1], q.captions[2], q.captions[3]};
+    l.PassSQL = {q.statements[0], q.statements[1], q.statements[2], q.statements[3]};
+    l.setQueryIndex(0);
+    w->setAction(0, true, QStringLiteral("     &1 Open Orders"));
+    w->setAction(1, true, QStringLiteral("   &2   90 Days"));
+    w->setAction(2, true, QStringLiteral("   &3   91-180"));
+    w->setAction(3, true, QStringLiteral("   &4   181-365"));
+    w->setAction(4, true, QStringLiteral("   &New Order"));
+    if (created)
+        services.registry().host(w);
+    bringToFront(w);
+    w->setWindowTitle(list.caption);
+    w->showStatement(list.statement);
+    services.setPointer(false);
+    return w;
+}
+
+} // namespace quiv::desk::orders
