@@ -1,0 +1,296 @@
+#include "desk/orders/credits/CreditLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/shell/ContextCommands.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cmath>
+
+namespace quiv::desk::orders {
+namespace {
+
+QString text(const Recordset &r, const char *column)
+{
+    const Variant v = r.Fields(QLatin1String(column));
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+double amount(const Recordset &r, const char *column)
+{
+    const Variant v = r.Fields(QLatin1String(column));
+    return v.isNull() || v.isEmpty() ? 0.0 : v.toDouble();
+}
+
+double cents(double value)
+{
+    return std::nearbyint(value * 100.0) / 100.0; // ties to even in the default rounding mode
+}
+
+QString currency(double value)
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale.toCurrencyString(value, QStringLiteral("$"), 2);
+}
+
+QString dateText(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return {};
+    return v.toDate().date().toString(QStringLiteral("M/d/yyyy"));
+}
+
+// Whole-number value of an answer, rounded as the input's number conversion does; false when
+// the answer is not a number.
+bool numberOf(const QString &answer, double &value)
+{
+    bool ok = false;
+    value = answer.trimmed().toDouble(&ok);
+    return ok;
+}
+
+struct TypeMismatch
+{};
+
+const ContextServicesRegistration kHook{[](ContextServices &s) {
+    s.applyCredits = [](long orderID) { CreditLogic(common::fromGlobals()).ApplyCredits(orderID); };
+}};
+
+} // namespace
+
+CreditLogic::CreditLogic(common::Services services) : m_s(std::move(services)) {}
+
+QString CreditLogic::creditsSQL(long agencyID)
+{
+    return QStringLiteral("SELECT OrderID, OrderRef, EnteredDate, Balance FROM tblOrder "
+                          "WHERE tblOrder.Balance < 0 AND tblOrder.AgencyID = ")
+           + QString::number(agencyID)
+           + QStringLiteral(" AND Void = 0 AND (OrderType IS DISTINCT FROM 'CreditMemo' OR "
+                            "PickedUp <> 0) ORDER BY OrderID");
+}
+
+bool CreditLogic::ApplyCredits(long orderID)
+{
+    clsDataServer &data = m_s.dataServer();
+    try {
+        Recordset bank;
+        data.GetRst_Static(QStringLiteral("SELECT CreditApplyPrompt FROM tblFoodBank LIMIT 1"),
+                           bank);
+        const QString mode = bank.eof() ? QString() : text(bank, "CreditApplyPrompt");
+        if (mode == QLatin1String("0"))
+            return false;
+        if (mode != QLatin1String("Auto"))
+            return applyPrompt(orderID);
+        Recordset order;
+        data.GetRst_Static(QStringLiteral("SELECT OrderID, OrderRef, AgencyID, Balance AS "
+                                          "BalanceDue FROM tblOrder WHERE OrderID = ")
+                               + QString::number(orderID),
+                           order);
+        if (order.eof())
+            throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+                                  QStringLiteral("Either BOF or EOF is True, or the current "
+                                                 "record has been deleted."));
+        return applyAuto(orderID, amount(order, "BalanceDue"),
+                         order.Fields(QStringLiteral("AgencyID")).toLong(),
+                         text(order, "OrderRef"));
+    } catch (const DataServerError &e) {
+        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                         Dialogs::Icon::None);
+    } catch (const TypeMismatch &) {
+        m_s.dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Dialogs::Icon::None);
+    }
+    return false;
+}
+
+bool CreditLogic::applyAuto(long orderID, double balanceDue, long agencyID, const QString &orderRef)
+{
+    if (balanceDue <= 0)
+        return true;
+    double due = balanceDue;
+    Recordset credits;
+    m_s.dataServer().GetRst_Static(creditsSQL(agencyID), credits);
+    for (; !credits.eof(); credits.MoveNext()) {
+        if (due <= 0)
+            return true;
+        const double available = -amount(credits, "Balance");
+        const double take = available >= due ? due : available;
+        due -= AddCreditPayment(credits.Fields(QStringLiteral("OrderID")).toLong(),
+                                text(credits, "OrderRef"), orderID, orderRef, take);
+        due = cents(due);
+    }
+    return true;
+}
+
+bool CreditLogic::applyPrompt(long orderID)
+{
+    clsDataServer &data = m_s.dataServer();
+    const QString orderSQL = QStringLiteral("SELECT OrderID, OrderRef, AgencyID, Balance AS "
+                                            "BalanceDue FROM tblOrder WHERE OrderID = ")
+                             + QString::number(orderID);
+    Recordset order;
+    data.GetRst_Static(orderSQL, order);
+    if (order.eof())
+        throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+                              QStringLiteral("Either BOF or EOF is True, or the current record "
+                                             "has been deleted."));
+    const QString orderRef = text(order, "OrderRef");
+    const long agencyID = order.Fields(QStringLiteral("AgencyID")).toLong();
+    double due = amount(order, "BalanceDue");
+    for (;;) {
+        if (due <= 0) {
+            m_s.dlg().inform(QStringLiteral("There is no Balance Due. You cannot apply Credits!"),
+                             {}, Dialogs::Icon::Information);
+            return true;
+        }
+        Recordset credits;
+        data.GetRst_Static(creditsSQL(agencyID), credits);
+        if (credits.eof())
+            return false;
+        QString prompt = QStringLiteral("The following credits are available: \nSel\tOrder\tDate"
+                                        "\t\tAmount Avail\n");
+        int n = 0;
+        for (; !credits.eof(); credits.MoveNext())
+            prompt += QString::number(++n) + QStringLiteral(")\t") + text(credits, "OrderRef")
+                      + QLatin1Char('\t') + dateText(credits.Fields(QStringLiteral("EnteredDate")))
+                      + QLatin1Char('\t') + currency(-amount(credits, "Balance"))
+                      + QLatin1Char('\n');
+        prompt += QStringLiteral("\nSelect the Credit or N for None: ");
+        const QString title = QStringLiteral("Apply Credits to ") + orderRef
+                              + QStringLiteral(" Balance = ") + currency(due);
+        const QString answer = m_s.dlg().input(prompt, title, QStringLiteral("N"));
+        if (answer.trimmed().isEmpty()
+            || answer.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
+            return false;
+        double chosen = 0;
+        if (!numberOf(answer, chosen))
+            throw TypeMismatch{};
+        const long index = long(std::nearbyint(chosen));
+        if (index < 1 || index > n) {
+            m_s.dlg().inform(QStringLiteral("Not a valid Entry!"), {}, Dialogs::Icon::Information);
+            continue;
+        }
+        credits.setAbsolutePosition(int(index));
+        const double available = -amount(credits, "Balance");
+        const QString creditRef = text(credits, "OrderRef");
+        const double proposed = due < available ? due : available;
+        const QString typed = m_s.dlg().input(QStringLiteral("Apply ") + creditRef
+                                                  + QStringLiteral(" to ") + orderRef,
+                                              QStringLiteral("Apply Credits to ") + orderRef,
+                                              QLocale::c().toString(proposed, 'f', 2));
+        if (typed.trimmed().isEmpty())
+            continue;
+        double value = 0;
+        if (!numberOf(typed, value))
+            throw TypeMismatch{};
+        if (value <= 0)
+            continue;
+        if (value > due) {
+            m_s.dlg().inform(QStringLiteral("You cannot over apply a credit!"), {},
+                             Dialogs::Icon::Information);
+            continue;
+        }
+        if (value > available) {
+            m_s.dlg().inform(QStringLiteral("You cannot apply more than is available!"), {},
+                             Dialogs::Icon::Information);
+            continue;
+        }
+        AddCreditPayment(credits.Fields(QStringLiteral("OrderID")).toLong(), creditRef, orderID,
+                         orderRef, value);
+        Recordset again;
+        data.GetRst_Static(orderSQL, again);
+        due = again.eof() ? 0 : amount(again, "BalanceDue");
+        if (due <= 0)
+            return true;
+    }
+}
+
+double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOrderRef,
+                                     long orderID, const QString &orderRef, double value)
+{
+    clsDataServer &data = m_s.dataServer();
+    PgConnection &c = data.connection();
+    return perform(c, [&]() -> double {
+        // Both orders are held until the application is in, in key order, and their balances
+        // read under the lock: a credit another user has just used shows as used.
+        const Recordset held = c.query(
+            QStringLiteral("SELECT OrderID, Balance FROM tblOrder WHERE OrderID IN ($1, $2) "
+                           "ORDER BY OrderID FOR UPDATE"),
+            {qint64(creditOrderID), qint64(orderID)});
+        double available = 0, due = 0;
+        for (int r = 0; r < held.RecordCount(); ++r) {
+            const long id = held.value(r, 0).toLong();
+            const double balance = held.value(r, 1).isNull() ? 0 : held.value(r, 1).toDouble();
+            if (id == creditOrderID)
+                available = -balance;
+            if (id == orderID)
+                due = balance;
+        }
+        double applied = cents(value);
+        applied = applied < available ? applied : cents(available);
+        applied = applied < due ? applied : cents(due);
+        if (applied <= 0 || creditOrderID == orderID)
+            return 0.0;
+
+        const Recordset flags = c.query(QStringLiteral("SELECT ZARNGLInuse FROM tblFoodBank "
+                                                       "LIMIT 1"));
+        const bool posted =
+            flags.eof() || flags.Fields(0).isNull() || flags.Fields(0).toDouble() == 0;
+        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime today = QDateTime(now.date(), QTime(0, 0));
+        const QString insert = QStringLiteral(
+            "INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, Amount, DepositRef, "
+            "GLAcctID, UserName, sysDate, PostedAmount) SELECT $1, $2, $3, $4::numeric, $5, "
+            "tblWarehouse.GLCashAcct, $5, $6, CASE WHEN $7 = 1 THEN $4::numeric ELSE 0 END "
+            "FROM tblOrder LEFT JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
+            "tblOrder.WarehouseID WHERE tblOrder.OrderID = $1");
+        c.execute(insert, {qint64(creditOrderID), today, QStringLiteral("CR to ") + orderRef,
+                           -applied, m_s.userName, now, posted ? 1 : 0});
+        c.execute(insert, {qint64(orderID), today, QStringLiteral("CR From ") + creditOrderRef,
+                           applied, m_s.userName, now, posted ? 1 : 0});
+        if (!data.Update_Sum_Payment(creditOrderID) || !data.Update_Sum_Payment(orderID))
+            throw DataServerError(err::StatementFailed, clsDataServer::kSource,
+                                  QStringLiteral("The payment sums could not be recomputed."));
+        return applied;
+    });
+}
+
+double CreditLogic::CalcDiscount(long orderID)
+{
+    clsDataServer &data = m_s.dataServer();
+    const QString key = QString::number(orderID);
+    Recordset pay;
+    data.GetRst_Static(QStringLiteral("SELECT Discount FROM tblOrderPayments WHERE OrderID = ")
+                           + key + QStringLiteral(" ORDER BY PaymentID"),
+                       pay);
+    if (!pay.eof()) {
+        const Variant d = pay.Fields(QStringLiteral("Discount"));
+        if (!d.isNull() && !d.isEmpty() && d.toDouble() > 0)
+            return d.toDouble();
+    }
+    Recordset bank, order;
+    data.GetRst_Static(QStringLiteral("SELECT DiscountPercent, ServiceFees, PurchasedProduct, "
+                                      "MiscCharges FROM tblFoodBank LIMIT 1"),
+                       bank);
+    data.GetRst_Static(QStringLiteral("SELECT SumPCost, SumSFee, SumMiscCost FROM tblOrder "
+                                      "WHERE OrderID = ")
+                           + key,
+                       order);
+    if (bank.eof() || order.eof())
+        return 0;
+    const double percent = amount(bank, "DiscountPercent") / 100.0;
+    double discount = 0;
+    if (amount(bank, "ServiceFees") != 0)
+        discount += percent * amount(order, "SumSFee");
+    if (amount(bank, "PurchasedProduct") != 0)
+        discount += percent * amount(order, "SumPCost");
+    if (amount(bank, "MiscCharges") != 0)
+        discount += percent * amount(order, "SumMiscCost");
+    return cents(discount);
+}
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,225 @@
+// Credits of an agency applied to an order's balance due, automatically and as the user
+// chooses, under a lock that two users cannot pass with one credit; and the payment discount.
+#include "dataserver/PgConnection.h"
+#include "desk/orders/credits/CreditLogic.h"
+#include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/StockRows.h"
+
+#include <QElapsedTimer>
+
+#include <thread>
+
+using namespace quiv;
+using namespace quiv::desk::orders;
+
+namespace {
+
+class CreditTest : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        test::StockRows rows(db);
+        wh = rows.warehouse();
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblWarehouse SET GLCashAcct = '1000' WHERE WarehouseID = $1"),
+            {qint64(wh)});
+        agency = rows.agency();
+        mode(QStringLiteral("Auto"));
+    }
+
+    void mode(const QString &m)
+    {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CreditApplyPrompt = $1"), {m});
+    }
+
+    // An order of the agency with this balance; a negative one is a confirmed credit memo.
+    long order(const QString &ref, double balance, const QString &type = {}, int pickedUp = -1,
+               int voided = 0)
+    {
+        const QString t =
+            type.isEmpty() ? (balance < 0 ? QStringLiteral("CreditMemo") : QStringLiteral("Order"))
+                           : type;
+        return long(insert(QStringLiteral("INSERT INTO tblOrder (AgencyID, WarehouseID, OrderRef, "
+                                          "OrderType, SumPCost, Balance, PickedUp, Void, "
+                                          "EnteredDate) VALUES ($1, $2, $3, $4, $5, $5, $6, $7, "
+                                          "'2026-01-02') RETURNING OrderID"),
+                           {qint64(agency), qint64(wh), ref, t, balance,
+                            pickedUp < 0 ? (balance < 0 ? 1 : 0) : pickedUp, voided}));
+    }
+
+    // The payments of an order as "CheckNo Amount Posted".
+    QStringList payments(long orderID)
+    {
+        Recordset r = db.data_db().query(
+            QStringLiteral("SELECT CheckNo, Amount, PostedAmount, GLAcctID, UserName FROM "
+                           "tblOrderPayments WHERE OrderID = $1 ORDER BY PaymentID"),
+            {qint64(orderID)});
+        QStringList out;
+        for (; !r.eof(); r.MoveNext())
+            out << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(r.Fields(0).toString())
+                       .arg(r.Fields(1).toDouble())
+                       .arg(r.Fields(2).toDouble())
+                       .arg(r.Fields(3).toString(), r.Fields(4).toString());
+        return out;
+    }
+
+    double balance(long orderID)
+    {
+        return dataValue(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = $1"),
+                         {qint64(orderID)})
+            .toDouble();
+    }
+
+    long wh = 0, agency = 0;
+};
+
+TEST_F(CreditTest, AutomaticallyCreditsAreUsedInTurnUntilNothingIsDue)
+{
+    const long due = order(QStringLiteral("INV-1"), 100);
+    const long c30 = order(QStringLiteral("CM-30"), -30);
+    const long c100 = order(QStringLiteral("CM-100"), -100);
+    order(QStringLiteral("CM-OPEN"), -50, {}, 0);    // not confirmed yet
+    order(QStringLiteral("CM-VOID"), -50, {}, 1, 1); // void
+    CreditLogic logic(services());
+    EXPECT_TRUE(logic.ApplyCredits(due)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(payments(c30), QStringList{"CR to INV-1 -30 -30 1000 ann"});
+    EXPECT_EQ(payments(c100), QStringList{"CR to INV-1 -70 -70 1000 ann"});
+    EXPECT_EQ(payments(due),
+              (QStringList{"CR From CM-30 30 30 1000 ann", "CR From CM-100 70 70 1000 ann"}));
+    EXPECT_EQ(balance(due), 0);
+    EXPECT_EQ(balance(c30), 0);
+    EXPECT_EQ(balance(c100), -30);
+    // Nothing due any more: nothing written, no message.
+    EXPECT_TRUE(logic.ApplyCredits(due));
+    EXPECT_EQ(payments(due).size(), 2);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    // With the ledger interface in use the rows are not posted.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = 1"));
+    const long next = order(QStringLiteral("INV-2"), 10);
+    EXPECT_TRUE(logic.ApplyCredits(next));
+    EXPECT_EQ(payments(next), QStringList{"CR From CM-100 10 0 1000 ann"});
+}
+
+TEST_F(CreditTest, TheUserChoosesCreditAndAmountAndIsRefusedMoreThanIsDueOrAvailable)
+{
+    mode(QStringLiteral("Prompt"));
+    const long due = order(QStringLiteral("INV-1"), 100);
+    const long credit = order(QStringLiteral("CM-50"), -50);
+    for (const char *answer : {"0", "1", "120", "1", "80", "1", "40", "n"})
+        dialogs.queueInput(QLatin1String(answer));
+    CreditLogic logic(services());
+    EXPECT_FALSE(logic.ApplyCredits(due));
+    EXPECT_EQ(dialogs.texts().filter(QStringLiteral("!")),
+              (QStringList{"Not a valid Entry!", "You cannot over apply a credit!",
+                           "You cannot apply more than is available!"}));
+    EXPECT_EQ(payments(credit), QStringList{"CR to INV-1 -40 -40 1000 ann"});
+    // The list again, with the new balance due in its title and the credit's new amount.
+    const ScriptedDialogs::Shown &last = dialogs.shown().last();
+    EXPECT_EQ(last.title, QStringLiteral("Apply Credits to INV-1 Balance = $60.00"));
+    EXPECT_TRUE(last.text.contains(QStringLiteral("1)\tCM-50\t1/2/2026\t$10.00\n")));
+
+    // No balance due: the notice and true; no credit: false quietly; not a number: the error.
+    dialogs.clear();
+    const long paid = order(QStringLiteral("INV-0"), 0);
+    EXPECT_TRUE(logic.ApplyCredits(paid));
+    EXPECT_EQ(dialogs.texts(), QStringList{"There is no Balance Due. You cannot apply Credits!"});
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("x"));
+    EXPECT_FALSE(logic.ApplyCredits(due));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("13 ' Type mismatch"));
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET Void = 1 WHERE OrderID = $1"),
+                         {qint64(credit)});
+    dialogs.clear();
+    EXPECT_FALSE(logic.ApplyCredits(due));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(CreditTest, TwoUsersApplyingOneCreditAtOnceApplyItOnce)
+{
+    const long first = order(QStringLiteral("INV-A"), 30);
+    const long second = order(QStringLiteral("INV-B"), 30);
+    const long credit = order(QStringLiteral("CM-30"), -30);
+
+    // Each user has a client of their own.
+    ScriptedDialogs d1, d2;
+    auto client = [&](ScriptedDialogs &d) {
+        auto server = std::make_unique<clsDataServer>();
+        server->setDialogs(&d);
+        server->Set_SysID(1);
+        server->OpenCon_Data();
+        return server;
+    };
+    auto s1 = client(d1), s2 = client(d2);
+    auto servicesOf = [&](clsDataServer *s, ScriptedDialogs &d, const QString &user) {
+        desk::common::Services out = services(user);
+        out.data = s;
+        out.dialogs = &d;
+        out.pointer = nullptr;
+        return out;
+    };
+
+    // The credit is held while both users start, so both find it available; whichever gets it
+    // first uses it, and the other then finds it used.
+    PgConnection &held = db.data_db();
+    {
+        Transaction tx(held);
+        held.query(QStringLiteral("SELECT OrderID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                   {qint64(credit)});
+        bool r1 = false, r2 = false;
+        std::thread u1(
+            [&] { r1 = CreditLogic(servicesOf(s1.get(), d1, "ann")).ApplyCredits(first); });
+        std::thread u2(
+            [&] { r2 = CreditLogic(servicesOf(s2.get(), d2, "bob")).ApplyCredits(second); });
+        QElapsedTimer waited;
+        waited.start();
+        while (held.query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                         "wait_event_type = 'Lock' AND datname = "
+                                         "current_database()"))
+                       .Fields(0)
+                       .toLong()
+                   < 2
+               && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.commit();
+        u1.join();
+        u2.join();
+        EXPECT_TRUE(r1);
+        EXPECT_TRUE(r2);
+    }
+    EXPECT_EQ(payments(credit).size(), 1);
+    EXPECT_EQ(balance(credit), 0);
+    EXPECT_EQ(payments(first).size() + payments(second).size(), 1);
+    EXPECT_EQ(balance(first) + balance(second), 30);
+    EXPECT_TRUE(d1.texts().isEmpty() && d2.texts().isEmpty());
+}
+
+TEST_F(CreditTest, DiscountIsTheSettingsPercentageUnlessAPaymentCarriesOne)
+{
+    const long o = order(QStringLiteral("INV-1"), 0);
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumSFee = 123.45, SumPCost = 1000, "
+                                        "SumMiscCost = 50 WHERE OrderID = $1"),
+                         {qint64(o)});
+    struct Case
+    {
+        int fees, product, misc;
+        double expected;
+    };
+    for (const Case &c :
+         {Case{1, 0, 0, 2.47}, Case{0, 1, 0, 20}, Case{1, 1, 1, 23.47}, Case{0, 0, 0, 0}}) {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET DiscountPercent = 2, "
+                                            "ServiceFees = $1, PurchasedProduct = $2, "
+                                            "MiscCharges = $3"),
+                             {c.fees, c.product, c.misc});
+        EXPECT_DOUBLE_EQ(CreditLogic(services()).CalcDiscount(o), c.expected);
+    }
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, Amount, Discount) "
+                                        "VALUES ($1, 10, 5)"),
+                         {qint64(o)});
+    EXPECT_DOUBLE_EQ(CreditLogic(services()).CalcDiscount(o), 5);
+}
+
+} // namespace
