@@ -7,7 +7,7 @@
 namespace quiv::mail {
 
 QStringList composeMailArguments(const QStringList &to, const QString &subject, const QString &body,
-                                 const QStringList &attachments)
+                                 const QStringList &attachments, const QStringList &cc)
 {
     QStringList args{QStringLiteral("--utf8")};
     if (!subject.isEmpty())
@@ -20,14 +20,17 @@ QStringList composeMailArguments(const QStringList &to, const QString &subject, 
     for (const QString &address : to)
         if (!address.trimmed().isEmpty())
             args << QStringLiteral("--to") << headerSafe(address).trimmed();
+    for (const QString &address : cc)
+        if (!address.trimmed().isEmpty())
+            args << QStringLiteral("--cc") << headerSafe(address).trimmed();
     return args;
 }
 
 bool composeMail(const QStringList &to, const QString &subject, const QString &body,
-                 const QStringList &attachments)
+                 const QStringList &attachments, const QStringList &cc)
 {
     return QProcess::startDetached(QStringLiteral("xdg-email"),
-                                   composeMailArguments(to, subject, body, attachments));
+                                   composeMailArguments(to, subject, body, attachments, cc));
 }
 
 bool composeMailTo(const QString &mailtoUrl)

@@ -9,13 +9,13 @@ namespace quiv::mail {
 // xdg-email. Every value goes to it as an argument of its own, never through a shell. False when
 // the program could not be started.
 bool composeMail(const QStringList &to, const QString &subject, const QString &body = {},
-                 const QStringList &attachments = {});
+                 const QStringList &attachments = {}, const QStringList &cc = {});
 
 // The same for a ready mailto: address.
 bool composeMailTo(const QString &mailtoUrl);
 
 // The command lines composeMail uses, for tests and for a journal line.
 QStringList composeMailArguments(const QStringList &to, const QString &subject, const QString &body,
-                                 const QStringList &attachments);
+                                 const QStringList &attachments, const QStringList &cc = {});
 
 } // namespace quiv::mail
