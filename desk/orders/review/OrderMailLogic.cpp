@@ -155,4 +155,11 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
     }
 }
 
+bool SendOOLEmail(long orderID)
+{
+    OrderMailServices s;
+    static_cast<common::Services &>(s) = common::fromGlobals();
+    return OrderMailLogic(std::move(s)).SendOOLEmail(orderID);
+}
+
 } // namespace quiv::desk::orders

@@ -44,4 +44,8 @@ private:
     OrderMailServices m_s;
 };
 
+// The order e-mail with the running client's services and the signed-in user's folder: the call
+// for the order form's E-Mail Order and Review buttons and the batch review.
+bool SendOOLEmail(long orderID);
+
 } // namespace quiv::desk::orders
