@@ -50,6 +50,10 @@ TEST(DefaultMailClient, EveryValueIsAnArgumentOfItsOwn)
                                    {QStringLiteral("/tmp/a b.pdf")}),
               (QStringList{"--utf8", "--subject", "Hi there", "--attach", "/tmp/a b.pdf", "--to",
                            "a@b.org", "--to", "--help"}));
+    // Copies follow the main recipients, each behind its own --cc.
+    EXPECT_EQ(composeMailArguments({QStringLiteral("a@b.org")}, {}, {}, {},
+                                   {QStringLiteral("c@d.org"), QStringLiteral(" ")}),
+              (QStringList{"--utf8", "--to", "a@b.org", "--cc", "c@d.org"}));
 }
 
 TEST(Smtp, SignsInWhenAskedAndReportsRefusals)
