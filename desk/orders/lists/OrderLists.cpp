@@ -13,6 +13,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <optional>
+
 namespace quiv::desk::orders {
 namespace {
 
@@ -51,6 +53,14 @@ void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
 }
 
 QPointer<lists::frmSearch> g_orderLists;
+
+// The hourglass while a command runs, the default pointer on every way out.
+struct Hourglass
+{
+    explicit Hourglass(const common::Services &s) : services(s) { services.setPointer(true); }
+    ~Hourglass() { services.setPointer(false); }
+    const common::Services &services;
+};
 
 OrderListOptions globalOptions() { return OrderListOptions::fromSettings(g().rstFoodBank); }
 
@@ -204,7 +214,7 @@ KeyedOrderList keyedOrderList(clsDataServer &data, const OrderListOptions &optio
 lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
                                const OrderListOptions &options, long orderID)
 {
-    services.setPointer(true);
+    std::optional<Hourglass> busy(std::in_place, services);
     Recordset head;
     services.dataServer().GetRst_Static(
         QStringLiteral("SELECT tblOrder.OrderRef, tblAgency.AgencyID, tblAgency.AgencyName "
@@ -213,7 +223,7 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
             + QString::number(orderID),
         head);
     if (head.eof()) {
-        services.setPointer(false);
+        busy.reset();
         services.dlg().inform(QStringLiteral("Order not on file!"));
         return nullptr;
     }
@@ -235,25 +245,19 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
     services.registry().host(w);
     w->Setup_Grid();
     bringToFront(w);
-    services.setPointer(false);
     return w;
 }
 
 lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderListOptions &options,
                              const QString &key, long recordID)
 {
-    services.setPointer(true);
+    std::optional<Hourglass> busy(std::in_place, services);
     QCoreApplication::processEvents();
     const QDate today = QDate::currentDate();
-    KeyedOrderList list;
-    try {
-        list = keyedOrderList(services.dataServer(), options, key, recordID, today);
-    } catch (...) {
-        services.setPointer(false);
-        throw;
-    }
+    const KeyedOrderList list =
+        keyedOrderList(services.dataServer(), options, key, recordID, today);
     if (!list.found) {
-        services.setPointer(false);
+        busy.reset();
         // A food-box order without its box product ends quietly, as the users know it.
         if (key != QLatin1String("FBOnOrders"))
             services.dlg().inform(QStringLiteral("The record for these orders is not on file."));
@@ -282,7 +286,6 @@ lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderL
     bringToFront(w);
     w->setWindowTitle(list.caption);
     w->showStatement(list.statement);
-    services.setPointer(false);
     return w;
 }
 
