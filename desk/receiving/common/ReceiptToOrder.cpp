@@ -1,0 +1,423 @@
+#include "desk/receiving/common/ReceiptToOrder.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/receiving/common/DateText.h"
+#include "desk/receiving/common/Receipts.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QList>
+
+namespace quiv::desk::receiving {
+namespace {
+
+const QString kTitle = QStringLiteral("Receipt To Order");
+const QString kSource = QStringLiteral("Create_OrderFromReceipt");
+
+QString n(qint64 v) { return sql::number(v); }
+
+// The agency with its ship-via code: a code of the type 'OrdShipVia' only, so that a code of
+// another type with the same key neither hides the agency nor passes for a ship-via.
+QString agencySelect()
+{
+    return QStringLiteral(
+        "SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblAgency.AgencyID, tblAgency.Addr1, "
+        "tblAgency.City, tblAgency.State, tblAgency.Zip, "
+        "CASE WHEN tblCode.CodeName IS NOT NULL THEN CAST(tblCode.CodeID AS text) ELSE '1' END "
+        "AS OrderShipVia, COALESCE(tblAgency.ServiceFeeID, 0) AS ServiceFeeID, "
+        "COALESCE(tblAgency.MarkupID, 0) AS MarkupID "
+        "FROM tblAgency LEFT JOIN tblCode ON tblAgency.DefShipViaID = tblCode.CodeID "
+        "AND tblCode.CodeTypeID = 'OrdShipVia' WHERE ");
+}
+
+struct FreeRow
+{
+    qint64 id = 0;
+    qint64 quantity = 0;
+    double weight = 0;
+};
+struct ProductGroup
+{
+    qint64 productID = 0;
+    qint64 quantity = 0;
+    double weight = 0;
+    QList<FreeRow> rows;
+};
+
+bool outsidePeriod(const QDateTime &date, const Recordset &bank)
+{
+    if (bank.eof())
+        return false;
+    const Variant close = bank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = bank.Fields(QStringLiteral("TransEndDate"));
+    return (!close.isNull() && date.date() <= close.toDate().date())
+           || (!end.isNull() && date.date() >= end.toDate().date());
+}
+
+} // namespace
+
+bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, long logID,
+                             const QDateTime &dateRecordIn, long agencyID, bool confirm,
+                             QString &notes, long *orderIDOut)
+{
+    const common::Services &s = rs.common;
+    clsDataServer &ds = s.dataServer();
+    Dialogs &dlg = s.dlg();
+    const bool oww = mode == kOWWAgencyPickup;
+    const bool faom = mode == kFAOMAgencyPickup;
+    const bool manual = !oww && !faom;
+
+    try {
+        Recordset hdr;
+        ds.GetRst_Static(
+            QStringLiteral(
+                "SELECT tblLog.WarehouseID, tblLog.LogRef, tblLog.LogType, tblLog.LogDate, "
+                "tblLog.EnteredBy, tblDonor.DonorName, tblDonor.DonorRef, tblDonor.Addr1, "
+                "tblDonor.City, tblDonor.State, tblDonor.Zip FROM tblLog LEFT JOIN tblDonor ON "
+                "tblLog.DonorID = tblDonor.DonorID WHERE tblLog.LogID = %1")
+                .arg(n(logID)),
+            hdr);
+        if (hdr.eof())
+            throw DataServerError(err::NoCurrentRecord, kSource,
+                                  QStringLiteral("Receipt %1 is not on file.").arg(logID));
+        const auto h = [&hdr](const char *c) { return hdr.Fields(QString::fromLatin1(c)); };
+        const QString logRef = h("LogRef").toString();
+        const QString enteredBy = h("EnteredBy").toString();
+        const long warehouseID = long(h("WarehouseID").toLong());
+        const Recordset bank = foodBankRow(s);
+
+        QDateTime dateRecord = dateRecordIn;
+        Recordset agency;
+        if (manual) {
+            QString offered = dateText(h("LogDate").toDate());
+            QString typed;
+            for (;;) {
+                typed = dlg.input(
+                    QStringLiteral("Enter the date of record for this receipt to order. \n\n"
+                                   "This date will be used as the receipt date, if this is a "
+                                   "pre-receipt. It will be used as the pickup date of the order "
+                                   "and confirmed date if the order is confirmed at the end of "
+                                   "this process."),
+                    kTitle, offered);
+                if (typed.trimmed().isEmpty())
+                    return false;
+                dateRecord = parseDateText(typed);
+                if (dateRecord.isValid())
+                    break;
+                dlg.inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
+                offered = typed;
+            }
+            if (outsidePeriod(dateRecord, bank)) {
+                if (!rs.transDatesOverride) {
+                    dlg.inform(QStringLiteral("The date you entered is outside the Transaction "
+                                              "Close/End dates!"),
+                               {}, Dialogs::Icon::Warning);
+                    return false;
+                }
+                if (dlg.askYesNoCancel(QStringLiteral("The date you entered is outside the "
+                                                      "Close and End dates! Are you sure ")
+                                           + typed + QStringLiteral(" is correct?"),
+                                       {})
+                    != Dialogs::Answer::Yes)
+                    return false;
+            }
+
+            QString prefill =
+                enteredBy.startsWith(QLatin1String("Agency:")) ? enteredBy.mid(8) : QString();
+            for (;;) {
+                QString answer = dlg.input(QStringLiteral("Enter the Agency Ref ( or ? to lookup)"),
+                                           kTitle, prefill);
+                if (answer.isEmpty())
+                    return false;
+                if (answer == QLatin1String("?")) {
+                    const long picked =
+                        rs.pickList ? rs.pickList(
+                            QStringLiteral("Receipt-to-Order Agency Lookup"),
+                            QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName, "
+                                           "Contact, Addr1, Phone, InActive, Suspended FROM "
+                                           "tblAgency WHERE InActive = 0 AND IsWarehouse = 0 "
+                                           "ORDER BY AgencyRef"))
+                                    : 0;
+                    Recordset chosen;
+                    ds.GetRst_Static(
+                        QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = %1")
+                            .arg(n(picked)),
+                        chosen);
+                    if (chosen.eof())
+                        dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
+                    else
+                        answer = chosen.Fields(0).toString();
+                }
+                ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyRef = ")
+                                     + sql::text(answer),
+                                 agency);
+                if (!agency.eof())
+                    break;
+                dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
+                prefill.clear();
+            }
+            const auto a = [&agency](const char *c) {
+                return agency.Fields(QString::fromLatin1(c)).toString();
+            };
+            if (a("OrderShipVia") == QLatin1String("1")) {
+                dlg.inform(QStringLiteral("Please go to agency maintenance and enter a valid "
+                                          "Default Ship Via for this agency!"),
+                           {}, Dialogs::Icon::Critical);
+                return false;
+            }
+            const QString question =
+                QStringLiteral("This process cannot be 'reversed' so please read this prompt "
+                               "carefully!\n\nDo you want to make an order for agency: \n\nRef: ")
+                + a("AgencyRef") + QLatin1Char('\n') + a("AgencyName") + QLatin1Char('\n')
+                + a("Addr1") + QLatin1Char('\n') + a("City") + QStringLiteral(", ") + a("State")
+                + QLatin1Char(' ') + a("Zip") + QStringLiteral("\n\n from receipt ") + logRef
+                + QStringLiteral(" from donor: \n\nRef: ") + h("DonorRef").toString()
+                + QLatin1Char('\n') + h("DonorName").toString() + QLatin1Char('\n')
+                + h("Addr1").toString() + QLatin1Char('\n') + h("City").toString()
+                + QStringLiteral(", ") + h("State").toString() + QLatin1Char(' ')
+                + h("Zip").toString() + QStringLiteral(" ?");
+            if (dlg.askYesNoCancel(question, kTitle) != Dialogs::Answer::Yes)
+                return false;
+            s.setPointer(true);
+        } else if (oww) {
+            ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyRef = ")
+                                 + sql::text(enteredBy.mid(8)),
+                             agency);
+        } else {
+            ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyID = ") + n(agencyID),
+                             agency);
+        }
+
+        const bool useBarcode =
+            !bank.eof() && bank.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+        const QDateTime now = rs.currentTime();
+        bool noStock = false;
+        QString orderRef;
+        QString orderNotes;
+        long orderID = 0;
+        long orderAgency = 0;
+
+        perform(ds.connection(), [&] {
+            noStock = false;
+            Recordset lock;
+            ds.GetRst_Static(
+                QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = %1 FOR UPDATE")
+                    .arg(n(logID)),
+                lock);
+            if (lock.eof())
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Receipt %1 is not on file.").arg(logID));
+            const bool preReceipt =
+                lock.Fields(0).toString().compare(QLatin1String("PreReceipt"), Qt::CaseInsensitive)
+                == 0;
+            // The free rows stay locked to the end: a second run waits here and then finds them
+            // committed.
+            Recordset free;
+            ds.GetRst_Static(
+                QStringLiteral(
+                    "SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, dd.PalletID, "
+                    "COALESCE(dd.Quantity, 0) AS Quantity, COALESCE(dd.Weight, 0) AS Weight "
+                    "FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = dd.LogID "
+                    "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
+                    "WHERE dd.LogID = %1 AND dd.OrderDetID = 0 AND dd.FBODetID = 0 "
+                    "ORDER BY dd.ProductID, dd.LogDetDetID FOR UPDATE OF dd")
+                    .arg(n(logID)),
+                free);
+            if (free.eof()) {
+                noStock = true;
+                return;
+            }
+            if (agency.eof())
+                throw DataServerError(
+                    err::NoCurrentRecord, kSource,
+                    QStringLiteral("The agency of receipt %1 is not on file.").arg(logRef));
+
+            if (preReceipt && useBarcode) {
+                for (free.MoveFirst(); !free.eof(); free.MoveNext()) {
+                    if (free.Fields(QStringLiteral("PalletID")).toLong() != 0)
+                        continue;
+                    Variant pallet;
+                    ds.Get_NewRef(QStringLiteral("PALLETID"), pallet);
+                    ds.connection().execute(
+                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
+                                       "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID, "
+                                       "Printed) VALUES ($1, $2, $3, $4, $5, $6, '', $7, 1)"),
+                        {s.userName, Variant(pallet.toLong()), Variant(now), Variant(logID),
+                         free.Fields(QStringLiteral("ProductID")),
+                         free.Fields(QStringLiteral("ProductCatID")), Variant(warehouseID)});
+                    ds.Execute_SQL(
+                        QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
+                                       "WHERE LogDetDetID = %2")
+                            .arg(n(pallet.toLong()),
+                                 n(free.Fields(QStringLiteral("LogDetDetID")).toLong())));
+                }
+                ds.Execute_SQL(
+                    QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = %1")
+                        .arg(n(logID)));
+            }
+            if (preReceipt) {
+                ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' "
+                                              "WHERE LogID = %1")
+                                   .arg(n(logID)));
+                ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(n(logID)));
+                ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = %1, "
+                                              "SysReceivedDate = %2 WHERE LogID = %3")
+                                   .arg(sql::dateTime(dateRecord), sql::dateTime(now), n(logID)));
+            }
+
+            Variant ref;
+            ds.Get_NewRef(QStringLiteral("ORDER"), ref);
+            orderRef = ref.toString();
+            if (orderRef.isEmpty() || orderRef == QLatin1String("NoRef"))
+                throw DataServerError(err::InvalidProcedureCall, kSource,
+                                      QStringLiteral("Orders are numbered by hand: enter this "
+                                                     "order on the order form."));
+
+            QString comment = QStringLiteral("Receipt To Order: Order Ref: ") + orderRef;
+            if (!notes.isEmpty())
+                comment += QLatin1Char('\n') + notes;
+            ds.connection().execute(QStringLiteral("UPDATE tblLog SET Comment = $1 "
+                                                   "WHERE LogID = $2"),
+                                    {comment, Variant(logID)});
+            orderNotes = (notes.isEmpty() ? QString() : notes + QLatin1Char('\n'))
+                         + QStringLiteral("Receipt To Order: Receipt: ") + logRef;
+
+            const QDateTime today(now.date(), QTime(0, 0));
+            orderAgency = long(agency.Fields(QStringLiteral("AgencyID")).toLong());
+            const Recordset order = ds.connection().query(
+                QStringLiteral(
+                    "INSERT INTO tblOrder (OrderRef, EnteredBy, EnteredDate, WarehouseID, "
+                    "AgencyID, PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, "
+                    "ReviewedBy, ReviewedDate, ReleasedBy, ReleasedDate, PickedCompleteBy, "
+                    "PickedCompleteDate, ShipViaID, OrderType, RetailPUD, PostToGLDate, "
+                    "PickedUpBy, Notes, EntryOrigin, ReceiptToOrderLogID) VALUES ($1, $2, $3, "
+                    "$4, $5, 0, $6, 1, 'RTO', $7, 'RTO', $7, 'RTO', $7, 'RTO', $7, $8, 'Order', "
+                    "1, $6, '', $9, $10, $11) RETURNING OrderID"),
+                {orderRef, s.userName, Variant(now), Variant(warehouseID), Variant(orderAgency),
+                 Variant(dateRecord), Variant(today), agency.Fields(QStringLiteral("OrderShipVia")),
+                 orderNotes, mode, Variant(logID)});
+            orderID = long(order.Fields(0).toLong());
+
+            QList<ProductGroup> groups;
+            for (free.MoveFirst(); !free.eof(); free.MoveNext()) {
+                const qint64 product = free.Fields(QStringLiteral("ProductID")).toLong();
+                if (groups.isEmpty() || groups.last().productID != product)
+                    groups.append({product, 0, 0, {}});
+                const FreeRow row{free.Fields(QStringLiteral("LogDetDetID")).toLong(),
+                                  free.Fields(QStringLiteral("Quantity")).toLong(),
+                                  free.Fields(QStringLiteral("Weight")).toDouble()};
+                groups.last().quantity += row.quantity;
+                groups.last().weight += double(row.quantity) * row.weight;
+                groups.last().rows.append(row);
+            }
+            const QString fee = n(agency.Fields(QStringLiteral("ServiceFeeID")).toLong());
+            const QString markup = n(agency.Fields(QStringLiteral("MarkupID")).toLong());
+            int lineID = 0;
+            for (const ProductGroup &g : groups) {
+                const QString args = QStringLiteral("%1, tblProduct.ProductID, "
+                                                    "tblProduct.ProductCatID, %2)")
+                                         .arg(n(logID), n(warehouseID));
+                const Recordset line = ds.connection().query(
+                    QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+                                   "ProductCatID, Quantity, SumWeight, PrintPickList, "
+                                   "PickedCompleteDate, PickedCompleteBy, PickedQty, ServiceFee, "
+                                   "ChangedSFee, SellPrice, ChangedSellPrice) "
+                                   "SELECT $1, $2, tblProduct.ProductID, tblProduct.ProductCatID, "
+                                   "$3, $4, 0, $5, $6, $3, Get_OrderServiceFee(")
+                        + fee + QStringLiteral(", ") + args
+                        + QStringLiteral(", 0, Get_OrderPurchCost(") + markup + QStringLiteral(", ")
+                        + args
+                        + QStringLiteral(", 0 FROM tblProduct WHERE tblProduct.ProductID = $7 "
+                                         "RETURNING OrderDetID"),
+                    {Variant(orderID), Variant(++lineID), Variant(g.quantity), Variant(g.weight),
+                     Variant(QDateTime(now.date(), QTime(0, 0))), s.userName,
+                     Variant(g.productID)});
+                if (line.eof())
+                    throw DataServerError(
+                        err::NoCurrentRecord, kSource,
+                        QStringLiteral("Product %1 is not on file.").arg(g.productID));
+                const long orderDetID = long(line.Fields(0).toLong());
+                qint64 claimed = 0;
+                for (const FreeRow &r : g.rows) {
+                    // A row of nothing has nothing to commit (and 0 would ask for the whole
+                    // line from it).
+                    if (r.quantity <= 0)
+                        continue;
+                    ds.Allocate(orderDetID, 0, 0, false, false, long(r.id), long(r.quantity),
+                                double(r.quantity) * r.weight);
+                    claimed += r.quantity;
+                }
+                const Recordset held = ds.connection().query(
+                    QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet "
+                                   "WHERE OrderDetID = $1"),
+                    {Variant(orderDetID)});
+                if (held.Fields(0).toLong() != claimed)
+                    throw DataServerError(err::InvalidProcedureCall, kSource,
+                                          QStringLiteral("The stock of receipt %1 changed while "
+                                                         "the order was made. Nothing was "
+                                                         "written; please try again.")
+                                              .arg(logRef),
+                                          QStringLiteral("40001"));
+                ds.Update_Sum_OrderDet(orderID, orderDetID);
+            }
+            if (faom)
+                ds.Execute_SQL(QStringLiteral("UPDATE tblOrder SET FAOrderImport = 1 "
+                                              "WHERE OrderID = %1")
+                                   .arg(n(orderID)));
+        });
+
+        if (noStock) {
+            dlg.inform(QStringLiteral("There is no available inventory on this receipt!"), kTitle,
+                       Dialogs::Icon::Warning);
+            if (oww)
+                Confirm_Receipt(rs, logID, dateRecord);
+            s.setPointer(false);
+            return false;
+        }
+        notes = orderNotes;
+        if (orderIDOut)
+            *orderIDOut = orderID;
+
+        if (!manual) {
+            if (confirm) {
+                if (rs.confirmOrder)
+                    rs.confirmOrder(orderAgency, orderID, dateRecord);
+                Confirm_Receipt(rs, logID, dateRecord);
+            }
+            return true;
+        }
+        // Without the order workflow there is nothing to confirm the order with: the order and
+        // the receipt stay unconfirmed and the question is not asked.
+        if (rs.confirmOrder
+            && dlg.askYesNoCancel(QStringLiteral("Do you want to confirm the order and the "
+                                                 "receipt?"),
+                                  kTitle)
+                   == Dialogs::Answer::Yes) {
+            if (!rs.confirmOrder(orderAgency, orderID, dateRecord)) {
+                s.setPointer(false);
+                return false;
+            }
+            ds.connection().execute(QStringLiteral("UPDATE tblOrder SET ConfirmedDate = $1 "
+                                                   "WHERE OrderID = $2"),
+                                    {Variant(dateRecord), Variant(orderID)});
+            Confirm_Receipt(rs, logID, dateRecord);
+        }
+        s.setPointer(false);
+        dlg.inform(QStringLiteral("Order ") + orderRef
+                       + QStringLiteral(" has been created from receipt ") + logRef,
+                   kTitle, Dialogs::Icon::None);
+        if (rs.openOrder)
+            rs.openOrder(orderID);
+        return true;
+    } catch (const DataServerError &e) {
+        s.setPointer(false);
+        dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
+                   QStringLiteral("Receipt to Order"), Dialogs::Icon::Critical);
+        return false;
+    }
+}
+
+} // namespace quiv::desk::receiving
