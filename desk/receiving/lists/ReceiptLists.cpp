@@ -1,0 +1,382 @@
+#include "desk/receiving/lists/ReceiptLists.h"
+
+#include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/InventoryQueries.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quiv::desk::receiving {
+namespace {
+
+QString n(qint64 v) { return sql::number(v); }
+
+const QString kTypes =
+    QStringLiteral("AND (tblLog.LogType = 'Receipt' OR tblLog.LogType = 'DebitMemo')");
+// A voided header's comment begins "DELETED"; a header without a comment is not voided.
+const QString kNotVoided = QStringLiteral("COALESCE(LEFT(CAST(tblLog.Comment AS text), 7), '') "
+                                          "<> 'DELETED'");
+
+QString shape(const QString &parent, const QString &parentName, const QString &child,
+              const QString &childName, const QString &relation)
+{
+    return QStringLiteral("SHAPE {") + parent + QStringLiteral("} AS ") + parentName
+           + QStringLiteral(" APPEND ({") + child + QStringLiteral("} AS ") + childName
+           + QStringLiteral(" RELATE ") + relation + QStringLiteral(") AS ") + childName;
+}
+
+QPointer<lists::frmSearch> g_receipts;
+QPointer<lists::frmSearch> g_preReceipts;
+QPointer<lists::frmSearch> g_pos;
+QPointer<lists::frmSearch> g_approval;
+
+// Makes the window of a kind on first use; true when it is new.
+bool ensure(QPointer<lists::frmSearch> &slot, const lists::SearchServices &s, QWidget *parent)
+{
+    if (slot)
+        return false;
+    slot = new lists::frmSearch(s, parent);
+    if (!parent)
+        s.registry().host(slot);
+    return true;
+}
+
+void common(lists::SearchLogic &l, const QString &name, const lists::SearchServices &s)
+{
+    l.PassName = name;
+    l.PassColID = QStringLiteral("LogID");
+    l.PassConnect = s.connectData;
+    l.PassForm = kReceiptForm;
+}
+
+void present(lists::frmSearch *w, const lists::SearchServices &s)
+{
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->Setup_Grid();
+    frame->raise();
+    frame->activateWindow();
+    s.setPointer(false);
+}
+
+void hideTabs(lists::frmSearch *w, int from)
+{
+    for (int i = from; i < 4; ++i) {
+        w->setAction(i, false);
+        if (w->cmdSeparator[size_t(i)])
+            w->cmdSeparator[size_t(i)]->setVisible(false);
+    }
+}
+
+} // namespace
+
+void setReceiptTabs(lists::SearchLogic &l, clsDataServer &data, const QDate &today)
+{
+    const QString base = Get_ReceiptSQL(data, QStringLiteral("LogHdrSum"));
+    const auto since = [&](int days) { return sql::date(today.addDays(-days)); };
+    l.PassCAP = {QStringLiteral("Open Receipts"), QStringLiteral("Receipts Last 90 Days"),
+                 QStringLiteral("Receipts 91 - 180 Days"),
+                 QStringLiteral("Receipts 181 - 365 Days")};
+    l.PassSQL = {base + QStringLiteral(" AND tblLog.LogConfirmed = 0 ") + kTypes,
+                 base + QStringLiteral(" AND tblLog.LogConfirmed = 1 ")
+                     + QStringLiteral(" AND LogDate >= ") + since(90) + QLatin1Char(' ') + kTypes,
+                 base + QStringLiteral(" AND tblLog.LogConfirmed = 1 ")
+                     + QStringLiteral(" AND LogDate >= ") + since(180)
+                     + QStringLiteral(" AND LogDate < ") + since(90) + QLatin1Char(' ') + kTypes,
+                 base + QStringLiteral(" AND tblLog.LogConfirmed = 1 ")
+                     + QStringLiteral(" AND LogDate >= ") + since(365)
+                     + QStringLiteral(" AND LogDate < ") + since(180) + QLatin1Char(' ') + kTypes};
+}
+
+bool receiptModeOf(clsDataServer &data, Dialogs &dlg, const QString &mode, long key,
+                   ReceiptMode &out)
+{
+    out = {};
+    if (mode.isEmpty())
+        return true;
+    QString lookup;
+    QString kind;
+    if (mode == QLatin1String("DonorReceipts")) {
+        lookup = QStringLiteral("SELECT DonorName AS Name, DonorRef AS Ref FROM tblDonor "
+                                "WHERE DonorID = ");
+        kind = QStringLiteral("Receipts for Donor : ");
+        out.listName = mode;
+        out.query = Get_ReceiptSQL(data, QStringLiteral("LogHdrSum"), key);
+    } else if (mode == QLatin1String("ViewAgencyPickup")) {
+        lookup = QStringLiteral("SELECT AgencyName AS Name, AgencyRef AS Ref FROM tblAgency "
+                                "WHERE AgencyID = ");
+        kind = QStringLiteral("Receipts for Agency : ");
+        out.listName = mode;
+        out.query = Get_ReceiptSQL(data, QStringLiteral("AgencyPickupLogHdrSum"), 0, 0, 0, key);
+    } else if (mode == QLatin1String("ProductReceipts") || mode == QLatin1String("ProductInventory")
+               || mode == QLatin1String("ProductAdjustments")) {
+        lookup = QStringLiteral("SELECT ProductName AS Name, ProductRef AS Ref FROM tblProduct "
+                                "WHERE ProductID = ");
+        if (mode == QLatin1String("ProductReceipts")) {
+            kind = QStringLiteral("Receipts for Product : ");
+            out.query = Get_ReceiptSQL(data, mode, 0, 0, key);
+        } else if (mode == QLatin1String("ProductInventory")) {
+            kind = QStringLiteral("Receipts - Inventory for Product : ");
+            out.listName = mode;
+            out.query =
+                shape(common::InventorySummarySQL(QStringLiteral("InvWarehouseSum"), key),
+                      QStringLiteral("InvWarehouseSum"),
+                      Get_ReceiptSQL(data, QStringLiteral("LogLocations"), 0, 0, key),
+                      QStringLiteral("LogLocationsIDID"),
+                      QStringLiteral("'WarehouseID' TO 'WarehouseID', 'ProductID' TO 'ProductID'"));
+        } else {
+            kind = QStringLiteral("Receipts - Adjustments for Product : ");
+            out.listName = mode;
+            out.query = common::InventoryAdjustmentSQL(key, 0, 0);
+        }
+    } else {
+        dlg.inform(QStringLiteral("The receipt list has no mode \"%1\".").arg(mode), {},
+                   Dialogs::Icon::Warning);
+        return false;
+    }
+    Recordset r;
+    data.GetRst_Static(lookup + n(key), r);
+    if (r.eof()) {
+        dlg.inform(QStringLiteral("Record not on file!"), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    out.caption = kind + r.Fields(QStringLiteral("Ref")).toString() + QStringLiteral(" - ")
+                  + r.Fields(QStringLiteral("Name")).toString();
+    return true;
+}
+
+bool setInquiryTabs(lists::SearchLogic &l, clsDataServer &data, Dialogs &dlg, long logID)
+{
+    Recordset r;
+    data.GetRst_Static(QStringLiteral("SELECT tblLog.LogRef, tblLog.DonorID, tblDonor.DonorName "
+                                      "FROM tblLog LEFT OUTER JOIN tblDonor ON tblLog.DonorID = "
+                                      "tblDonor.DonorID WHERE tblLog.LogID = ")
+                           + n(logID),
+                       r);
+    if (r.eof()) {
+        dlg.inform(QStringLiteral("Log not on file!"), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    const QString ref = r.Fields(QStringLiteral("LogRef")).toString();
+    const QString name = r.Fields(QStringLiteral("DonorName")).toString();
+    const QString byRef = QStringLiteral(" AND tblLog.LogRef = ") + sql::text(ref);
+    const QString headers = Get_ReceiptSQL(data, QStringLiteral("LogHdrSum")) + byRef;
+    const QString lines = Get_ReceiptSQL(data, QStringLiteral("LogDetSum")) + byRef;
+    const QString committed =
+        QStringLiteral(
+            "SELECT tblLogDetDet.LogID, tblLogDetDet.ProductID, tblLogDetDet.ProductCatID, "
+            "tblOrder.OrderRef, tblOrder.EnteredDate, tblOrder.PickUpDate, tblOrder.PickedUp AS "
+            "\"Confirmed\", tblAgency.AgencyName, tblOrderDet.OrderDetID, tblOrderDet.OrderID, "
+            "tblLogDetDet.Quantity, tblLocation.LocationName, tblWarehouse.WarehouseName "
+            "FROM tblLogDetDet INNER JOIN tblLocation ON tblLogDetDet.WarehouseID = "
+            "tblLocation.WarehouseID AND tblLogDetDet.LocationID = tblLocation.LocationID "
+            "INNER JOIN tblWarehouse ON tblLogDetDet.WarehouseID = tblWarehouse.WarehouseID "
+            "INNER JOIN tblOrderDet ON tblLogDetDet.OrderDetID = tblOrderDet.OrderDetID "
+            "INNER JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
+            "INNER JOIN tblAgency ON tblOrder.AgencyID = tblAgency.AgencyID "
+            "WHERE tblLogDetDet.LogID = ")
+        + n(logID);
+    l.PassName = QStringLiteral("Receipt");
+    l.PassColID = QStringLiteral("LogID");
+    l.PassForm = kReceiptForm;
+    l.PassCAP = {QStringLiteral("Receipts Inquiry for Log : ") + ref + QStringLiteral(" - ") + name,
+                 QStringLiteral("Receipts With Orders for Log : ") + ref + QStringLiteral(" - ")
+                     + name,
+                 {},
+                 {}};
+    l.PassSQL = {shape(headers, QStringLiteral("LogHdr"), lines, QStringLiteral("LogDetIDID"),
+                       QStringLiteral("'LogID' TO 'LogID'")),
+                 shape(lines, QStringLiteral("LogDet"), committed, QStringLiteral("LogDetDetIDID"),
+                       QStringLiteral("'LogID' TO 'LogID', 'ProductID' TO 'ProductID', "
+                                      "'ProductCatID' TO 'ProductCatID'")),
+                 {},
+                 {}};
+    return true;
+}
+
+lists::frmSearch *Show_ReceiptSearch(const lists::SearchServices &s, const QString &mode,
+                                     long selectedID, const QDate &today, QWidget *parent)
+{
+    ReceiptMode m;
+    if (!receiptModeOf(s.dataServer(), s.dlg(), mode, selectedID, m))
+        return nullptr;
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = ensure(g_receipts, s, parent);
+    lists::frmSearch *w = g_receipts;
+    lists::SearchLogic &l = w->logic();
+    if (created) {
+        common(l, QStringLiteral("Receipt"), s);
+        setReceiptTabs(l, s.dataServer(), today);
+        w->setWindowTitle(l.PassCAP[0]);
+    }
+    w->setAction(0, true, QStringLiteral("   &1   Open"));
+    w->setAction(1, true, QStringLiteral("   &2   90 Days"));
+    w->setAction(2, true, QStringLiteral("   &3   91-180"));
+    w->setAction(3, true, QStringLiteral("   &4   181-365"));
+    w->setAction(4, true, QStringLiteral("   &New Receipt"));
+    if (!mode.isEmpty()) {
+        w->setWindowTitle(m.caption);
+        if (!m.listName.isEmpty())
+            l.PassName = m.listName;
+        // The mode's rows show in place of the current tab; the tab buttons lead back to the
+        // four receipt tabs.
+        const int tab = l.queryIndex();
+        const QString kept = l.PassSQL[size_t(tab)];
+        const QString keptCaption = l.PassCAP[size_t(tab)];
+        l.PassSQL[size_t(tab)] = m.query;
+        l.PassCAP[size_t(tab)] = m.caption;
+        present(w, s);
+        l.PassSQL[size_t(tab)] = kept;
+        l.PassCAP[size_t(tab)] = keptCaption;
+        return w;
+    }
+    l.setQueryIndex(0);
+    present(w, s);
+    return w;
+}
+
+lists::frmSearch *Show_ReceiptInquiry(const lists::SearchServices &s, long logID, QWidget *parent)
+{
+    s.setPointer(true);
+    auto *w = new lists::frmSearch(s, parent);
+    if (!setInquiryTabs(w->logic(), s.dataServer(), s.dlg(), logID)) {
+        delete w;
+        s.setPointer(false);
+        return nullptr;
+    }
+    w->logic().PassConnect = s.connectData;
+    if (!parent)
+        s.registry().host(w);
+    w->setWindowTitle(w->logic().PassCAP[0]);
+    w->setAction(0, true, QStringLiteral("   &1 Inquiry"));
+    w->setAction(1, true, QStringLiteral("   &2 With Orders"));
+    hideTabs(w, 2);
+    w->setAction(4, true, QStringLiteral("   &New Receipt"));
+    present(w, s);
+    return w;
+}
+
+lists::frmSearch *Show_PreReceipts(const lists::SearchServices &s, QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    lists::frmSearch *w = nullptr;
+    if (ensure(g_preReceipts, s, parent)) {
+        lists::SearchLogic &l = g_preReceipts->logic();
+        common(l, QStringLiteral("PreReceipt"), s);
+        l.PassCAP = {QStringLiteral("Pre-Receipts"), {}, {}, {}};
+        l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
+                         + QStringLiteral("AND tblLog.LogType = 'PreReceipt' AND ") + kNotVoided,
+                     {},
+                     {},
+                     {}};
+        g_preReceipts->setWindowTitle(l.PassCAP[0]);
+    }
+    w = g_preReceipts;
+    w->logic().setQueryIndex(0);
+    w->setAction(0, true, QStringLiteral("    &1 Pre-Receipts"));
+    hideTabs(w, 1);
+    w->setAction(4, true, QStringLiteral("     &New PreReceipt"));
+    present(w, s);
+    return w;
+}
+
+lists::frmSearch *Show_POs(const lists::SearchServices &s, QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    if (ensure(g_pos, s, parent)) {
+        lists::SearchLogic &l = g_pos->logic();
+        common(l, QStringLiteral("PO"), s);
+        const QString base = Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
+                             + QStringLiteral("AND tblLog.LogType = 'PO' AND ");
+        // The closed tab gets a caption of its own, so that choosing it names what it shows.
+        l.PassCAP = {QStringLiteral("PO"), QStringLiteral("PO Closed"), {}, {}};
+        l.PassSQL = {base + kNotVoided + QStringLiteral(" AND tblLog.Closed = 0"),
+                     base + QStringLiteral("(NOT (") + kNotVoided
+                         + QStringLiteral(") OR tblLog.Closed <> 0)"),
+                     {},
+                     {}};
+        g_pos->setWindowTitle(l.PassCAP[0]);
+    }
+    lists::frmSearch *w = g_pos;
+    w->logic().setQueryIndex(0);
+    w->setAction(0, true, QStringLiteral("    &1 PO"));
+    w->setAction(1, true, QStringLiteral(" &2 Closed"));
+    hideTabs(w, 2);
+    w->setAction(4, true, QStringLiteral("     &New PO"));
+    present(w, s);
+    return w;
+}
+
+lists::frmSearch *Show_POApproval(const lists::SearchServices &s, QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    if (ensure(g_approval, s, parent)) {
+        lists::SearchLogic &l = g_approval->logic();
+        common(l, QStringLiteral("POApproval"), s);
+        l.PassCAP = {QStringLiteral("PO Approval Needed"), {}, {}, {}};
+        l.PassSQL = {Get_ReceiptSQL(s.dataServer(), QStringLiteral("LogHdrSum"))
+                         + QStringLiteral("AND tblLog.LogType = 'PO' AND tblLog.Approved <> 1 "
+                                          "AND ")
+                         + kNotVoided + QStringLiteral(" AND tblLog.Closed <> 1"),
+                     {},
+                     {},
+                     {}};
+        g_approval->setWindowTitle(l.PassCAP[0]);
+    }
+    lists::frmSearch *w = g_approval;
+    w->logic().setQueryIndex(0);
+    w->setAction(0, true, QStringLiteral("    &1 PO Approval"));
+    hideTabs(w, 1);
+    w->setAction(4, true, QStringLiteral("     &New PO"));
+    present(w, s);
+    return w;
+}
+
+namespace {
+
+QWidget *openSearch(const OpenRequest &r)
+{
+    Show_ReceiptSearch(lists::searchServicesFromGlobals(),
+                       r.pass.value(QStringLiteral("Mode")).toString(), long(r.selected.toLong()));
+    return nullptr; // the kept window is shown already
+}
+
+QWidget *openInquiry(const OpenRequest &r)
+{
+    Show_ReceiptInquiry(lists::searchServicesFromGlobals(), long(r.selected.toLong()));
+    return nullptr;
+}
+
+const FormRegistration kSearch{QStringLiteral("Show_ReceiptSearch"), &openSearch};
+const FormRegistration kInquiry{QStringLiteral("Show_ReceiptInquiry"), &openInquiry};
+const MenuCommandRegistration kMenuReceipts{
+    QStringLiteral("mnuMaintReceiptRec"),
+    [] { Show_ReceiptSearch(lists::searchServicesFromGlobals()); }};
+const MenuCommandRegistration kMenuPre{QStringLiteral("mnuMaintReceiptPre"), [] {
+                                           Show_PreReceipts(lists::searchServicesFromGlobals());
+                                       }};
+const MenuCommandRegistration kMenuPO{QStringLiteral("mnuMaintReceiptPO"),
+                                      [] { Show_POs(lists::searchServicesFromGlobals()); }};
+const MenuCommandRegistration kMenuApproval{QStringLiteral("mnuMaintPOApproval"), [] {
+                                                Show_POApproval(lists::searchServicesFromGlobals());
+                                            }};
+
+} // namespace
+
+} // namespace quiv::desk::receiving
