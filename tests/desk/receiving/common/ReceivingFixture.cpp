@@ -25,9 +25,11 @@ desk::receiving::ReceiptServices ReceivingDb::receiptServices(const QString &use
         confirmedOrders.append(orderID);
         if (refuseConfirm)
             return false;
-        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1, ConfirmedDate = "
-                                            "$1 WHERE OrderID = $2"),
-                             {Variant(date), Variant(orderID)});
+        // On the routine's own connection: it runs inside the routine's transaction.
+        data->connection().execute(
+            QStringLiteral("UPDATE tblOrder SET PickedUp = 1, ConfirmedDate = "
+                           "$1 WHERE OrderID = $2"),
+            {Variant(date), Variant(orderID)});
         return true;
     };
     s.openOrder = [this](long orderID) { openedOrders.append(orderID); };

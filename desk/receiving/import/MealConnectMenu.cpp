@@ -1,0 +1,22 @@
+// The "FA MealConnect" menu entry: the import with the open-file dialog.
+#include "desk/receiving/import/MealConnect.h"
+#include "desk/shell/MenuCommands.h"
+
+#include <QFileDialog>
+
+namespace quiv::desk::receiving {
+namespace {
+
+const MenuCommandRegistration kMenu{QStringLiteral("mnuFAOM"), [] {
+                                        MealConnectServices s;
+                                        s.receipt = receiptServicesFromGlobals();
+                                        s.chooseFile = [](const QString &start) {
+                                            return QFileDialog::getOpenFileName(
+                                                nullptr, QString(), start,
+                                                QStringLiteral("XML (*.xml)"));
+                                        };
+                                        ImportMealConnect(s);
+                                    }};
+
+} // namespace
+} // namespace quiv::desk::receiving

@@ -1,0 +1,198 @@
+// The MealConnect import: the file parser, refused files and a good file's receipts and orders.
+#include "desk/receiving/import/MealConnect.h"
+#include "tests/desk/common/RecordingDesktop.h"
+#include "tests/desk/receiving/common/ReceivingFixture.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace quiv;
+using namespace quiv::desk::receiving;
+using namespace quiv::test;
+
+namespace {
+
+QByteArray order(const QByteArray &agency, const QByteArray &donor, const QByteArray &date,
+                 const QList<QPair<QByteArray, QByteArray>> &items, bool dateFirst = true)
+{
+    QByteArray o = "  <Order>\r\n    <AgencyNo>" + agency + "</AgencyNo>\r\n    <DonorNo>" + donor
+                   + "</DonorNo>\r\n";
+    const QByteArray d =
+        date.isEmpty() ? QByteArray() : "    <PostingDate>" + date + "</PostingDate>\r\n";
+    if (dateFirst)
+        o += d;
+    for (const auto &i : items)
+        o += "    <Item><ItemNo>" + i.first + "</ItemNo>\r\n    <Quantity>" + i.second
+             + "</Quantity></Item>\r\n";
+    if (!dateFirst)
+        o += d;
+    return o + "  </Order>\r\n";
+}
+
+QByteArray file(const QByteArray &orders)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<Orders>\r\n" + orders + "</Orders>\r\n";
+}
+
+TEST(MealConnectParser, ReadsElementsAndRefusesBrokenFiles)
+{
+    QList<MealConnectEvent> events;
+    QString error;
+    ASSERT_TRUE(parseMealConnect(file(order(" A1 ", "D&amp;1", "2024-06-01", {{"P-1", "3"}})),
+                                 events, error))
+        << error.toStdString();
+    ASSERT_EQ(events.size(), 6);
+    EXPECT_EQ(events[0].kind, MealConnectEvent::AgencyNo);
+    EXPECT_EQ(events[0].value, QStringLiteral(" A1 "));
+    EXPECT_EQ(events[1].value, QStringLiteral("D&1"));
+    EXPECT_EQ(events[2].kind, MealConnectEvent::PostingDate);
+    EXPECT_EQ(events[4].kind, MealConnectEvent::Quantity);
+    EXPECT_EQ(events[4].line, 8);
+    EXPECT_EQ(events[5].kind, MealConnectEvent::OrderEnd);
+
+    const QByteArray whole = file(order("A1", "D1", "2024-06-01", {{"P-1", "3"}}));
+    const QByteArray broken[] = {
+        whole.left(whole.size() - 20),                                // cut short
+        "<Orders><Order><ItemNo>P<b>1</b></ItemNo></Order></Orders>", // markup in a value
+        "<Orders><Order><Quantity>3</Quantity></Ordr></Orders>",      // mismatched tags
+        QByteArray(),                                                 // empty
+    };
+    for (const QByteArray &b : broken) {
+        EXPECT_FALSE(parseMealConnect(b, events, error)) << b.toStdString();
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_TRUE(events.isEmpty());
+    }
+}
+
+class MealConnect : public ReceivingDb
+{
+protected:
+    void SetUp() override
+    {
+        ReceivingDb::SetUp();
+        agency = shipViaAgency(QStringLiteral("A1"));
+        rows.product(QStringLiteral("P-1"), cat, 2.0);
+        rows.product(QStringLiteral("P-2"), cat, 1.0);
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = "
+                                            "'2024-05-31'"));
+        QDir().mkpath(inbox());
+    }
+    QString inbox() const { return home.path() + QStringLiteral("/inbox"); }
+    QString processed() const { return home.path() + QStringLiteral("/done"); }
+    QString errors() const { return home.path() + QStringLiteral("/FAOMErrors.txt"); }
+
+    QString write(const QByteArray &content)
+    {
+        const QString path = inbox() + QStringLiteral("/orders.xml");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return path;
+    }
+    bool import(const QString &path)
+    {
+        MealConnectServices s;
+        s.receipt = receiptServices();
+        s.receipt.common.desktop = &desktop;
+        s.chooseFile = [path](const QString &) { return path; };
+        s.processedFolder = processed();
+        s.errorFile = errors();
+        return ImportMealConnect(s);
+    }
+    QString errorText()
+    {
+        QFile f(errors());
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    RecordingDesktop desktop;
+    long agency = 0;
+};
+
+TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
+{
+    const QString path = write(
+        file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}})
+             + order("A1", "000012", "2024-06-10", {{"P-2", "abc"}, {"X", "2"}, {"P-1", "1"}})));
+    EXPECT_FALSE(import(path));
+    EXPECT_EQ(errorText(), QStringLiteral("Quantity is not a number <Quantity>abc</Quantity>"
+                                          "</Item>\nProduct X does not exist.\n"));
+    EXPECT_EQ(desktop.opened, QStringList{errors()});
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing")), 0);
+    EXPECT_TRUE(QDir(processed()).isEmpty());
+}
+
+TEST_F(MealConnect, GoodFileBecomesConfirmedOrdersAndMoves)
+{
+    // Two orders of one agency, donor and day; the second dated after its items and before the
+    // close date, with one item named twice.
+    const QString path =
+        write(file(order("A1", "000012", "2024-06-10", {{"P-1", "12.5"}, {"P-2", "4"}})
+                   + order("A1", "000012", "2024-05-20", {{"P-1", "13.5"}, {"P-1", "1"}}, false)));
+    ASSERT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("The current close date is 2024-05-31. Pickups dated on or before "
+                             "it are received on the day after it."));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Import of FA MealConnect complete!"));
+    EXPECT_EQ(dialogs.texts().size(), 2);
+    EXPECT_FALSE(QFile::exists(path));
+    const QStringList moved = QDir(processed()).entryList(QDir::Files);
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0], QStringLiteral("processed20240630100000.xml"));
+
+    const Recordset receipts = db.data_db().query(QStringLiteral(
+        "SELECT l.LogID, l.LogType, l.EntryOrigin, l.FAReceiptImport, l.RetailPUD, "
+        "to_char(l.LogDate, 'YYYY-MM-DD') AS Day, l.LogConfirmed, l.Comment, "
+        "(SELECT string_agg(p.ProductRef || '=' || d.QuantityReceived || '/' || d.BlueToA2H, ',' "
+        "ORDER BY p.ProductRef) FROM tblLogDet d JOIN tblProduct p ON p.ProductID = d.ProductID "
+        "WHERE d.LogID = l.LogID) AS Lines FROM tblLog l ORDER BY l.LogID"));
+    ASSERT_EQ(receipts.RecordCount(), 2);
+    const auto cell = [&](int row, const char *c) {
+        return receipts.value(row, receipts.fieldIndex(QString::fromLatin1(c))).toString();
+    };
+    EXPECT_EQ(cell(0, "Lines"), QStringLiteral("P-1=12/1,P-2=4/1"));
+    EXPECT_EQ(cell(1, "Lines"), QStringLiteral("P-1=15/1"));
+    EXPECT_EQ(cell(0, "Day"), QStringLiteral("2024-06-10"));
+    EXPECT_EQ(cell(1, "Day"), QStringLiteral("2024-06-01"));
+    for (int r = 0; r < 2; ++r) {
+        EXPECT_EQ(cell(r, "LogType"), QStringLiteral("Receipt"));
+        EXPECT_EQ(cell(r, "EntryOrigin"), QStringLiteral("FAOMAgencyPickup"));
+        EXPECT_EQ(cell(r, "FAReceiptImport") + cell(r, "RetailPUD") + cell(r, "LogConfirmed"),
+                  QStringLiteral("111"));
+    }
+    EXPECT_TRUE(
+        cell(1, "Comment")
+            .endsWith(QStringLiteral("\nAgency Pickup Original Date of Record: 2024-05-20")));
+    EXPECT_EQ(confirmedOrders.size(), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder WHERE FAOrderImport = 1 AND "
+                                    "PickedUp = 1 AND EntryOrigin = 'FAOMAgencyPickup' AND "
+                                    "AgencyID = $1"),
+                     {Variant(agency)}),
+              2);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing WHERE ProcessFlag "
+                                    "<> 2")),
+              0);
+}
+
+TEST_F(MealConnect, TruncatedOrCancelledChangesNothing)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblImportProcessing (UserName, ProcessFlag) "
+                                        "VALUES ('ann', 2)"));
+    const QByteArray whole = file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}}));
+    const QString path = write(whole.left(whole.size() - 30));
+    EXPECT_FALSE(import(path));
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith(
+        QStringLiteral("The file orders.xml is not a complete MealConnect file (line ")))
+        << dialogs.shown()[1].text.toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing")), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+
+    EXPECT_FALSE(import(QString()));
+    EXPECT_TRUE(QFile::exists(path));
+}
+
+} // namespace
