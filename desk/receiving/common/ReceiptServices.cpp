@@ -3,6 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/lists/PickList.h"
+#include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 
@@ -16,26 +17,15 @@ Recordset foodBankRow(const common::Services &s)
     return r;
 }
 
-namespace {
-// The order workflow's confirmation, set by the folder that builds it.
-std::function<bool(long, long, const QDateTime &)> &confirmHook()
-{
-    static std::function<bool(long, long, const QDateTime &)> hook;
-    return hook;
-}
-} // namespace
-
-void setConfirmAnOrder(std::function<bool(long, long, const QDateTime &)> confirm)
-{
-    confirmHook() = std::move(confirm);
-}
-
 ReceiptServices receiptServicesFromGlobals()
 {
     ReceiptServices s;
     s.common = common::fromGlobals();
     s.transDatesOverride = g().gTransDatesOverride;
-    s.confirmOrder = confirmHook();
+    s.confirmOrder = [](long agencyID, long orderID, const QDateTime &date) {
+        orders::OrderWorkflow workflow(orders::OrderWorkflow::fromGlobals());
+        return workflow.ConfirmAnOrder(agencyID, orderID, date.date());
+    };
     s.openOrder = [](long orderID) {
         OpenRequest r;
         r.selected = Variant(qint64(orderID));

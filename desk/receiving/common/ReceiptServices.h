@@ -25,8 +25,8 @@ struct ReceiptServices
     // gTransDatesOverride: the user may confirm a date outside the transaction period.
     bool transDatesOverride = false;
 
-    // modOrder.ConfirmAnOrder: confirms one order; false after its own message. Empty while
-    // the order workflow is not there.
+    // modOrder.ConfirmAnOrder: confirms one order; false after its own message. Empty: the
+    // order is not confirmed.
     std::function<bool(long agencyID, long orderID, const QDateTime &confirmDate)> confirmOrder;
     // Opens the order form on an order. Empty: through the form registry ("frmOrder").
     std::function<void(long orderID)> openOrder;
@@ -46,9 +46,4 @@ inline const QString kProgramTitle = QStringLiteral("Orvindale");
 // The settings row (tblFoodBank), read afresh.
 Recordset foodBankRow(const common::Services &s);
 
-} // namespace quiv::desk::receiving
-
-namespace quiv::desk::receiving {
-// Lets the order workflow hand in its ConfirmAnOrder for receiptServicesFromGlobals().
-void setConfirmAnOrder(std::function<bool(long agencyID, long orderID, const QDateTime &date)>);
 } // namespace quiv::desk::receiving

@@ -1,6 +1,7 @@
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
 #include "dataserver/SqlLiteral.h"
+#include "desk/orders/workflow/OrderWorkflow.h"
 
 namespace quiv::test {
 
@@ -21,16 +22,15 @@ desk::receiving::ReceiptServices ReceivingDb::receiptServices(const QString &use
     s.common = services(user);
     s.common.warehouseID = wh;
     s.now = [] { return QDateTime(QDate(2024, 6, 30), QTime(10, 0)); };
-    s.confirmOrder = [this](long, long orderID, const QDateTime &date) {
+    // The order workflow's own confirmation, on the routine's data server.
+    s.confirmOrder = [this, user](long agencyID, long orderID, const QDateTime &date) {
         confirmedOrders.append(orderID);
         if (refuseConfirm)
             return false;
-        // On the routine's own connection: it runs inside the routine's transaction.
-        data->connection().execute(
-            QStringLiteral("UPDATE tblOrder SET PickedUp = 1, ConfirmedDate = "
-                           "$1 WHERE OrderID = $2"),
-            {Variant(date), Variant(orderID)});
-        return true;
+        desk::orders::OrderWorkflow::Services w;
+        w.common = services(user);
+        w.now = [] { return QDateTime(QDate(2024, 6, 30), QTime(10, 0)); };
+        return desk::orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
     };
     s.openOrder = [this](long orderID) { openedOrders.append(orderID); };
     s.pickList = [](const QString &, const QString &) { return 0L; };
