@@ -114,6 +114,15 @@ bool ImportMealConnect(const MealConnectServices &ms)
                                   : ms.errorFile;
     QDir().mkpath(processed);
     QFile::remove(errorFile);
+    // The file is moved after the import has committed: a folder it cannot go to is found now,
+    // before anything is written.
+    const QFileInfo folder(processed);
+    if (!folder.isDir() || !folder.isWritable()) {
+        dlg.inform(QStringLiteral("The folder for imported files ") + processed
+                       + QStringLiteral(" cannot be written to. Nothing was imported."),
+                   kErrorTitle, Dialogs::Icon::Critical);
+        return false;
+    }
 
     Recordset bank = foodBankRow(s);
     const Variant closeValue =

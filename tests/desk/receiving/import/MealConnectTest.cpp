@@ -193,6 +193,16 @@ TEST_F(MealConnect, TruncatedOrCancelledChangesNothing)
 
     EXPECT_FALSE(import(QString()));
     EXPECT_TRUE(QFile::exists(path));
+
+    // A processed folder that cannot be made refuses before the file is read.
+    QDir(processed()).removeRecursively();
+    QFile blocker(processed());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    dialogs.clear();
+    EXPECT_FALSE(import(write(whole)));
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("The folder for imported files")));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
 }
 
 } // namespace
