@@ -215,8 +215,9 @@ TEST_F(ReceiptToOrder, TwoRunsAtOnceCommitTheStockOnce)
         });
         // The second run waits on the receipt until this one commits.
         for (int i = 0; i < 200
-                        && number(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity "
-                                                 "WHERE wait_event_type = 'Lock'"))
+                        && number(QStringLiteral(
+                               "SELECT COUNT(*) FROM pg_stat_activity "
+                               "WHERE wait_event_type = 'Lock' AND datname = current_database()"))
                                == 0;
              ++i)
             QThread::msleep(25);

@@ -1,10 +1,15 @@
 #include "desk/receiving/common/Receipts.h"
+#include "dataserver/PgConnection.h"
 #include "platform/reports/ReportComponent.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 #include "tests/fixtures/SmtpSink.h"
 
 #include <QFile>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::desk::receiving;
@@ -101,6 +106,42 @@ TEST_F(Receipts, PreReceiptTakesTheFreeReferenceCountsPalletsAndClosesTheOrder)
     EXPECT_FALSE(Create_PreReceipt(s, po));
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("There are no quantities to receive!")});
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog WHERE LogRef LIKE '4711-%'")), 4);
+}
+
+TEST_F(Receipts, TwoClerksNeverReceiveOneOrderTwice)
+{
+    const long po = rows.receipt(wh, QStringLiteral("5100"), QStringLiteral("PO"), donor);
+    poLine(po, palletProduct(QStringLiteral("P-1"), 10, 0), 50, 50);
+    ScriptedDialogs secondDialogs;
+    std::unique_ptr<clsDataServer> second = data->openWorker(secondDialogs);
+    ReceiptServices secondServices = receiptServices(QStringLiteral("bob"));
+    secondServices.common.data = second.get();
+    secondServices.common.dialogs = &secondDialogs;
+
+    std::atomic<int> secondResult{-1};
+    std::thread clerk;
+    {
+        Transaction tx(data->connection());
+        ASSERT_TRUE(Create_PreReceipt(receiptServices(), po));
+        clerk = std::thread([&] { secondResult = Create_PreReceipt(secondServices, po) ? 1 : 0; });
+        for (int i = 0; i < 200
+                        && number(QStringLiteral(
+                               "SELECT COUNT(*) FROM pg_stat_activity "
+                               "WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+                               == 0;
+             ++i)
+            QThread::msleep(25);
+        EXPECT_EQ(secondResult.load(), -1);
+        tx.commit();
+    }
+    clerk.join();
+    EXPECT_EQ(secondResult.load(), 0);
+    EXPECT_EQ(secondDialogs.texts(),
+              QStringList{QStringLiteral("There are no quantities to receive!")});
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog WHERE LogRef LIKE '5100-%'")), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1"),
+                     {Variant(po)}),
+              50);
 }
 
 TEST_F(Receipts, ConfirmationMarksOnlyTheReceiptOfItsKey)
