@@ -1,0 +1,976 @@
+#include "desk/receiving/placement/PlacementLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace quiv::desk::receiving::placement {
+namespace {
+
+using Icon = Dialogs::Icon;
+
+const QString kNew = QStringLiteral("NewLogDetDet");
+const QString kAddNew = QStringLiteral("AddNew");
+const QString kUpdate = QStringLiteral("Update");
+const QString kPreReceipt = QStringLiteral("PreReceipt");
+const QString kMove = QStringLiteral("**MOVE**");
+
+QString n(qint64 v) { return QString::number(v); }
+
+// A whole text that reads as a number (C locale, as typed in the boxes).
+bool strictNumber(const QString &text, double &value)
+{
+    bool ok = false;
+    value = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok;
+}
+
+bool wholeNumber(const QString &text, long &value)
+{
+    double d = 0;
+    if (!strictNumber(text, d) || d != std::floor(d) || std::fabs(d) > 2147483647.0)
+        return false;
+    value = long(d);
+    return true;
+}
+
+// The leading number of a text; 0 when it does not begin with one.
+double leading(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? QLocale::c().toDouble(m.captured(0).trimmed()) : 0.0;
+}
+
+QString plain(double v) { return QString::number(v, 'g', 15); }
+
+long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
+
+void updateSums(clsDataServer &data, long logID, long productID)
+{
+    data.Execute_SQL(
+        QStringLiteral("CALL procUpdateSumLogDet(%1, %2)").arg(n(logID), n(productID)));
+}
+
+} // namespace
+
+PlacementLogic::PlacementLogic(Services services) : m_s(std::move(services))
+{
+    txtEnabled.fill(true);
+    txtEnabled[2] = txtEnabled[4] = txtEnabled[14] = false;
+}
+
+clsDataServer &PlacementLogic::data() const { return m_s.common.dataServer(); }
+
+bool PlacementLogic::permitted(const QString &key) const
+{
+    if (m_s.permitted)
+        return m_s.permitted(key);
+    return common::Check_Permission(m_s.common, key, true);
+}
+
+QString PlacementLogic::locationName(const Variant &key) const
+{
+    for (const ListItem &i : m_locations)
+        if (!key.isNull() && !key.isEmpty() && asLong(i.key) == asLong(key))
+            return i.name;
+    return {};
+}
+
+long PlacementLogic::placementLong(const char *column) const
+{
+    if (m_placement.eof())
+        return 0;
+    return asLong(m_placement.Fields(QLatin1String(column)));
+}
+
+double PlacementLogic::placementDouble(const char *column) const
+{
+    if (m_placement.eof())
+        return 0;
+    const Variant v = m_placement.Fields(QLatin1String(column));
+    return v.isNull() ? 0.0 : v.toDouble();
+}
+
+long PlacementLogic::lineLong(const char *column) const
+{
+    if (m_line.eof())
+        return 0;
+    return asLong(m_line.Fields(QLatin1String(column)));
+}
+
+bool PlacementLogic::committed() const
+{
+    return placementLong("OrderDetID") != 0 || placementLong("FBODetID") != 0;
+}
+
+QString PlacementLogic::lockKey() const
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(asLong(PassSelectedLog))
+        .arg(asLong(PassSelectedProductID))
+        .arg(asLong(PassSelectedProductCatID));
+}
+
+void PlacementLogic::releaseLock()
+{
+    if (!m_locked)
+        return;
+    data().RecordLockRemove(QStringLiteral("tblLogDetDet"), m_s.common.userName, lockKey());
+    m_locked = false;
+}
+
+void PlacementLogic::readSettings()
+{
+    Recordset r;
+    data().GetRst_Static(QStringLiteral("SELECT UseBarCode, ChangeAllLocationsPrompt, DebugMode "
+                                        "FROM tblFoodBank LIMIT 1"),
+                         r);
+    m_useBarcode = !r.eof() && asLong(r.Fields(QStringLiteral("UseBarCode"))) != 0;
+    m_changeAllPrompt =
+        !r.eof() && asLong(r.Fields(QStringLiteral("ChangeAllLocationsPrompt"))) != 0;
+    m_debugMode = !r.eof() && asLong(r.Fields(QStringLiteral("DebugMode"))) != 0;
+}
+
+bool PlacementLogic::readPlacement(long logDetDetID)
+{
+    data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogDetDet WHERE LogDetDetID = ")
+                             + n(logDetDetID),
+                         m_placement);
+    return !m_placement.eof();
+}
+
+bool PlacementLogic::readLine()
+{
+    data().GetRst_Static(
+        QStringLiteral(
+            "SELECT tblLog.LogRef, tblLog.LogType, tblLog.WarehouseID, tblLogDet.QuantityReceived, "
+            "tblLogDet.Weight, tblWarehouse.DefaultLocationID, "
+            "CASE WHEN COALESCE(tblProduct.HIValue, 0) = 0 THEN tblProduct.QtyPerPallet "
+            "ELSE tblProduct.QtyPerPallet * tblProduct.HIValue END AS QtyPerPallet, "
+            "tblProduct.UnitWeight, tblProduct.MixedProduct, tblProduct.ProductRef, "
+            "tblProduct.ProductName, tblProduct.UseDefaultRecpt, tblProduct.DefaultWHLoc, "
+            "COALESCE(NULLIF(tblLogDet.DonorValue, 0), tblProduct.DefaultDonorValue) AS DonorValue "
+            "FROM tblLogDet INNER JOIN tblLog ON tblLogDet.LogID = tblLog.LogID "
+            "INNER JOIN tblWarehouse ON tblLog.WarehouseID = tblWarehouse.WarehouseID "
+            "INNER JOIN tblProduct ON tblLogDet.ProductID = tblProduct.ProductID "
+            "WHERE tblLogDet.LogID = %1 AND tblLogDet.ProductID = %2 "
+            "AND tblLogDet.ProductCatID = %3")
+            .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
+                 n(asLong(PassSelectedProductCatID))),
+        m_line);
+    return !m_line.eof();
+}
+
+void PlacementLogic::loadLists()
+{
+    m_locations.clear();
+    m_reasons.clear();
+    Recordset r;
+    data().GetRst_Static(QStringLiteral("SELECT LocationName, LocationID FROM tblLocation "
+                                        "WHERE WarehouseID = %1 AND Inactive = 0 "
+                                        "ORDER BY LocationName")
+                             .arg(n(lineLong("WarehouseID"))),
+                         r);
+    for (; !r.eof(); r.MoveNext())
+        m_locations.append({r.Fields(QStringLiteral("LocationID")),
+                            r.Fields(QStringLiteral("LocationName")).toString()});
+    // The reserved codes of the system and the transfer codes are not the user's to choose.
+    data().GetRst_Static(QStringLiteral("SELECT CodeID, CodeName FROM tblCode "
+                                        "WHERE CodeTypeID = 'AdjReason' "
+                                        "AND CodeID NOT IN ('99', '07', '00') "
+                                        "AND CodeID NOT LIKE '**%' "
+                                        "AND COALESCE(LEFT(CodeName, 8), '') <> 'Transfer' "
+                                        "ORDER BY CodeName"),
+                         r);
+    for (; !r.eof(); r.MoveNext())
+        m_reasons.append(
+            {r.Fields(QStringLiteral("CodeID")), r.Fields(QStringLiteral("CodeName")).toString()});
+}
+
+bool PlacementLogic::Pop_frmForm()
+{
+    if (!permitted(QStringLiteral("mnuMaintReceiptDet"))
+        || !permitted(QStringLiteral("tabReceiptDetLocations")))
+        return false;
+    const bool isNew = PassSelected.toString() == kNew;
+    try {
+        releaseLock();
+        readSettings();
+        if (!isNew) {
+            if (!readPlacement(asLong(PassSelected)))
+                return false;
+            PassSelectedLog = m_placement.Fields(QStringLiteral("LogID"));
+            PassSelectedProductID = m_placement.Fields(QStringLiteral("ProductID"));
+            PassSelectedProductCatID = m_placement.Fields(QStringLiteral("ProductCatID"));
+            QString holder = m_s.common.userName;
+            if (!data().RecordLockAdd(QStringLiteral("tblLogDetDet"), holder, lockKey()).toBool()) {
+                m_s.common.setPointer(false);
+                dialogs().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
+                                 {}, Icon::None);
+                return false;
+            }
+            m_locked = true;
+        }
+        if (!readLine()) {
+            releaseLock();
+            return false;
+        }
+        productRef = m_line.Fields(QStringLiteral("ProductRef")).toString();
+        productName = m_line.Fields(QStringLiteral("ProductName")).toString();
+        logRef = m_line.Fields(QStringLiteral("LogRef")).toString();
+        loadLists();
+        // Only a receipt's own type decides; a value left from an earlier opening does not.
+        PassSelectedAuditYN =
+            m_line.Fields(QStringLiteral("LogType")).toString() == QLatin1String("Receipt")
+            || (PassSelectedAuditYN
+                && m_line.Fields(QStringLiteral("LogType")).toString() != kPreReceipt);
+        if (isNew) {
+            m_placement = Recordset();
+            New_frmLogDetDet();
+            return true;
+        }
+        Recordset count;
+        data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 "
+                                            "AND WarehouseID = %2 LIMIT 1")
+                                 .arg(n(asLong(PassSelectedProductID)), n(lineLong("WarehouseID"))),
+                             count);
+        if (!count.eof()) {
+            dialogs().inform(QStringLiteral("This product is being inventoried! You cannot make "
+                                            "changes at this time!"),
+                             {}, Icon::None);
+            m_s.common.setPointer(false);
+            releaseLock();
+            return false;
+        }
+        strEditMode = kUpdate;
+        Load_frmLogDetDet();
+        return true;
+    } catch (const DataServerError &) {
+        releaseLock();
+        m_s.common.setPointer(false);
+        return false;
+    }
+}
+
+void PlacementLogic::New_frmLogDetDet()
+{
+    strEditMode = kAddNew;
+    Load_frmLogDetDet();
+    focusRequest = QStringLiteral("cmbFields(0)");
+}
+
+void PlacementLogic::Load_frmLogDetDet()
+{
+    m_s.common.setPointer(true);
+    for (int i = 0; i < kTexts; ++i)
+        if (i != 14)
+            txtFields[size_t(i)].clear();
+    location = Variant::null();
+    reason = Variant::null();
+    onHold = false;
+    expireDate = QDate();
+    m_newPalletDue = false;
+    txtEnabled[0] = txtEnabled[3] = true;
+    const bool mixed = lineLong("MixedProduct") != 0;
+    const double unitWeight =
+        m_line.eof() ? 0.0 : m_line.Fields(QStringLiteral("UnitWeight")).toDouble();
+    txtEnabled[5] = txtEnabled[7] = mixed;
+    if (!mixed)
+        txtFields[4] = plain(unitWeight);
+    txtFields[2] = n(lineLong("QtyPerPallet"));
+    barcodeFieldsVisible = m_useBarcode;
+    caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
+                           : QStringLiteral("Location Maintenance");
+    qtyCaption = m_useBarcode ? QStringLiteral("Quantity") : QStringLiteral("Qty Per Pallet");
+    weightCaption =
+        m_useBarcode ? QStringLiteral("Total Pallet Weight") : QStringLiteral("Box Weight");
+    txtFields[14] = m_s.common.userName;
+    const QString logType =
+        m_line.eof() ? QString() : m_line.Fields(QStringLiteral("LogType")).toString();
+
+    if (strEditMode == kAddNew) {
+        orderRef = QStringLiteral("0");
+        location = m_line.Fields(QStringLiteral("DefaultLocationID"));
+        if (lineLong("UseDefaultRecpt") != 0) {
+            Recordset r;
+            data().GetRst_Static(
+                QStringLiteral(
+                    "SELECT LocationID FROM tblLocation WHERE WarehouseID = %1 AND "
+                    "(LocationRef = %2 OR LocationName = %2) ORDER BY LocationID LIMIT 1")
+                    .arg(n(lineLong("WarehouseID")),
+                         sql::text(m_line.Fields(QStringLiteral("DefaultWHLoc")).toString())),
+                r);
+            if (!r.eof())
+                location = r.Fields(0);
+        }
+        m_startLocation = location;
+        m_startQuantity = QStringLiteral("0");
+        Recordset placed;
+        data().GetRst_Static(
+            QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = %1 "
+                           "AND ProductID = %2 AND ProductCatID = %3")
+                .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
+                     n(asLong(PassSelectedProductCatID))),
+            placed);
+        const long received = lineLong("QuantityReceived");
+        txtFields[0] = n(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
+        txtFields[3] = QStringLiteral("0");
+        if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
+            if (mixed) {
+                Recordset top;
+                data().GetRst_Static(
+                    QStringLiteral("SELECT MAX(PalletID) FROM tblPallet WHERE "
+                                   "ProductID = %1 AND LogID = %2 AND PalletID <> 0")
+                        .arg(n(asLong(PassSelectedProductID)), n(asLong(PassSelectedLog))),
+                    top);
+                if (!top.eof() && !top.Fields(0).isNull())
+                    txtFields[3] = n(asLong(top.Fields(0)));
+            }
+            // The number is drawn when the placement is saved, so an abandoned one uses none.
+            if (txtFields[3] == QLatin1String("0")) {
+                txtFields[3].clear();
+                m_newPalletDue = true;
+            }
+        }
+        if (mixed)
+            txtFields[0] = QStringLiteral("1");
+        else if (unitWeight != 0)
+            txtFields[7] = plain(leading(txtFields[0]) * unitWeight);
+        m_startPallet = txtFields[3];
+    } else {
+        location = m_placement.Fields(QStringLiteral("LocationID"));
+        m_startLocation = location;
+        m_startQuantity = n(placementLong("Quantity"));
+        if (m_useBarcode || mixed) {
+            txtFields[4] =
+                n(qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
+            txtFields[2] = n(placementLong("Quantity"));
+        }
+        txtFields[3] = n(placementLong("PalletID"));
+        m_startPallet = txtFields[3];
+        const Variant expires = m_placement.Fields(QStringLiteral("ExpireDate"));
+        expireDate = expires.isNull() ? QDate() : expires.toDate().date();
+        orderRef = QStringLiteral("0");
+        if (committed()) {
+            txtEnabled[0] = txtEnabled[5] = txtEnabled[7] = txtEnabled[3] = false;
+            Recordset o;
+            data().GetRst_Static(QStringLiteral("SELECT tblOrder.OrderRef FROM tblOrderDet "
+                                                "INNER JOIN tblOrder ON tblOrderDet.OrderID = "
+                                                "tblOrder.OrderID WHERE tblOrderDet.OrderDetID = ")
+                                     + n(placementLong("OrderDetID")),
+                                 o);
+            if (!o.eof())
+                orderRef = o.Fields(0).toString();
+        }
+        onHold = placementLong("OnHold") != 0;
+    }
+    reasonVisible = PassSelectedAuditYN;
+    booChanged = false;
+    m_s.common.setPointer(false);
+}
+
+void PlacementLogic::txtFields_LostFocus(int index)
+{
+    const bool mixed = lineLong("MixedProduct") != 0;
+    if (index == 0 || index == 5) {
+        double q = 0, w = 0;
+        if (!txtFields[0].isEmpty() && !txtFields[5].isEmpty()) {
+            if (!strictNumber(txtFields[0], q) || !strictNumber(txtFields[5], w)) {
+                dialogs().inform(QStringLiteral("13, Type mismatch"), {}, Icon::None);
+                return;
+            }
+            txtFields[7] = plain(q * w);
+        }
+        if (!mixed) {
+            if (strictNumber(txtFields[0], q))
+                txtFields[7] = plain(q * m_line.Fields(QStringLiteral("UnitWeight")).toDouble());
+            else if (txtFields[0].isEmpty())
+                txtFields[7].clear();
+        }
+    } else if (index == 7) {
+        const double q = leading(txtFields[0]);
+        if (q != 0)
+            txtFields[5] = plain(leading(txtFields[7]) / q);
+    }
+}
+
+bool PlacementLogic::refuse(const QString &text, const QString &focus, int icon)
+{
+    m_s.common.setPointer(false);
+    dialogs().inform(text, {},
+                     icon == 1   ? Icon::Warning
+                     : icon == 2 ? Icon::Information
+                                 : Icon::None);
+    focusRequest = focus;
+    return false;
+}
+
+bool PlacementLogic::Save_frmLogDetDet()
+{
+    // A second click while a save runs must not apply the change twice.
+    if (m_saving)
+        return false;
+    struct Guard
+    {
+        bool &flag;
+        explicit Guard(bool &f) : flag(f) { flag = true; }
+        ~Guard() { flag = false; }
+    } guard(m_saving);
+
+    const bool addNew = strEditMode == kAddNew;
+    if (!addNew && !booChanged)
+        return true;
+    const std::array<int, 3> numbers{0, 5, 7};
+    for (int i : numbers) {
+        double v = 0;
+        if (!txtFields[size_t(i)].trimmed().isEmpty() && !strictNumber(txtFields[size_t(i)], v))
+            return refuse(QStringLiteral("Please enter a number!"),
+                          QStringLiteral("txtFields(%1)").arg(i));
+    }
+    long pallet = 0;
+    if (!txtFields[3].trimmed().isEmpty() && !wholeNumber(txtFields[3], pallet))
+        return refuse(QStringLiteral("Please enter a number!"), QStringLiteral("txtFields(3)"));
+
+    const bool mixed = lineLong("MixedProduct") != 0;
+    const QString logType = m_line.Fields(QStringLiteral("LogType")).toString();
+    const double qtyLenient = leading(txtFields[0]);
+    const double totalLenient = leading(txtFields[7]);
+    if (addNew) {
+        if (qtyLenient == 0) {
+            txtFields[0].clear();
+            return refuse(QStringLiteral("Cannot add with a quantity of 0!"),
+                          QStringLiteral("txtFields(0)"), 1);
+        }
+        if (mixed && totalLenient == 0) {
+            txtFields[5].clear();
+            return refuse(QStringLiteral("Cannot add with a weight of 0!"),
+                          QStringLiteral("txtFields(5)"), 1);
+        }
+        if (totalLenient < 0 || qtyLenient < 0) {
+            txtFields[0].clear();
+            return refuse(QStringLiteral("Cannot add with a quantity or weight less than 0!"),
+                          QStringLiteral("txtFields(0)"), 1);
+        }
+    }
+    const double caseLenient = leading(txtFields[5]);
+    const double boxLenient = leading(txtFields[4]);
+    if (caseLenient <= 0 && boxLenient > 0 && boxLenient < std::fabs(caseLenient))
+        return refuse(QStringLiteral("You cannot reduce the weight by more than what is available"),
+                      QStringLiteral("txtFields(5)"), 1);
+    const bool reasonEmpty = reason.isNull() || reason.isEmpty() || reason.toString().isEmpty();
+    if (booChanged && logType != kPreReceipt
+        && ((!txtFields[0].isEmpty() && qtyLenient != 0)
+            || (!txtFields[7].isEmpty() && totalLenient != 0))
+        && reasonEmpty)
+        return refuse(QStringLiteral("Please select a reason code!"),
+                      QStringLiteral("cmbFields(1)"));
+    // Comments keep what the user typed; they reach SQL only as literals.
+    if (txtFields[0].isEmpty())
+        txtFields[0] = QStringLiteral("0");
+    if (txtFields[7].isEmpty())
+        txtFields[7] = QStringLiteral("0");
+    if (addNew && m_useBarcode && txtFields[3].trimmed().isEmpty() && !m_newPalletDue)
+        return refuse(QStringLiteral("Pallet ID cannot be blank!"), QStringLiteral("txtFields(3)"));
+
+    double qty = 0, weight = 0;
+    strictNumber(txtFields[0], qty);
+    strictNumber(txtFields[7], weight);
+    if (!addNew && m_useBarcode && txtFields[3].trimmed() != m_startPallet)
+        return changePallet(pallet, qty, weight);
+
+    const bool adjust = txtFields[0] != QLatin1String("0") || txtFields[7] != QLatin1String("0");
+    // The refusals of the adjustment come before anything is written.
+    if (adjust && !addNew && ((qty < 0 && weight > 0) || (qty > 0 && weight < 0)))
+        return refuse(QStringLiteral("Both weight and quantity must be negative or positive!"),
+                      QStringLiteral("txtFields(5)"), 1);
+    if (adjust && addNew && !mixed && m_line.Fields(QStringLiteral("UnitWeight")).toDouble() != 0
+        && weight == 0)
+        return refuse(QStringLiteral("Weight cannot be zero!"), QStringLiteral("txtFields(0)"), 1);
+    const long newLocation = asLong(location);
+    const bool moved = !addNew && newLocation != asLong(m_startLocation);
+    enum class MoveKind { Pallet, Line, Row } moveKind = MoveKind::Row;
+    if (moved) {
+        if (m_useBarcode && placementLong("PalletID") != 0) {
+            moveKind = MoveKind::Pallet;
+        } else if (m_changeAllPrompt) {
+            switch (dialogs().askYesNoCancel(
+                QStringLiteral("Do you want ALL of the records with this location changed?\r\n\r\n"
+                               "(No = Just this record)"))) {
+            case Dialogs::Answer::Cancel:
+                m_s.common.setPointer(false);
+                return false;
+            case Dialogs::Answer::Yes:
+                moveKind = MoveKind::Line;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+
+    m_s.common.setPointer(true);
+    QCoreApplication::processEvents();
+    if (txtFields[5].isEmpty())
+        txtFields[5] = QStringLiteral("0");
+    const long warehouse = lineLong("WarehouseID");
+    const long logID = asLong(PassSelectedLog);
+    const long productID = asLong(PassSelectedProductID);
+    const long catID = asLong(PassSelectedProductCatID);
+    const QString comment = txtFields[1];
+    const QString reasonCode = reasonEmpty ? QString() : reason.toString();
+    QString failure;
+    bool adjustRefused = false;
+    long savedPallet = pallet;
+    try {
+        perform(data().connection(), [&] {
+            failure.clear();
+            adjustRefused = false;
+            if (!addNew && m_useBarcode && pallet != 0) {
+                data().Execute_SQL(
+                    QStringLiteral("UPDATE tblLogDetDet SET OnHold = %1, ExpireDate = %2 "
+                                   "WHERE PalletID = %3 AND PalletID <> 0")
+                        .arg(onHold ? QStringLiteral("1") : QStringLiteral("0"),
+                             expireDate.isValid() ? sql::date(expireDate) : QStringLiteral("NULL"),
+                             n(pallet)));
+                Recordset pairs;
+                data().GetRst_Static(
+                    QStringLiteral("SELECT DISTINCT tblLogDetDet.LogID, tblLogDetDet.ProductID "
+                                   "FROM tblLogDetDet LEFT JOIN tblOrderDet ON "
+                                   "tblLogDetDet.OrderDetID = tblOrderDet.OrderDetID "
+                                   "LEFT JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
+                                   "WHERE (tblLogDetDet.OrderDetID = 0 OR tblOrder.PickedUp = 0) "
+                                   "AND tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 "
+                                   "ORDER BY 1, 2")
+                        .arg(n(pallet)),
+                    pairs);
+                for (; !pairs.eof(); pairs.MoveNext())
+                    updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
+            }
+            if (moved) {
+                QString where;
+                if (moveKind == MoveKind::Pallet)
+                    where = QStringLiteral("PalletID = %1 AND PalletID <> 0 AND LogID = %2")
+                                .arg(n(placementLong("PalletID")), n(placementLong("LogID")));
+                else if (moveKind == MoveKind::Line)
+                    where =
+                        QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
+                                       "AND LocationID = %4")
+                            .arg(n(productID), n(catID), n(logID), n(placementLong("LocationID")));
+                else
+                    where = QStringLiteral("LogDetDetID = ") + n(placementLong("LogDetDetID"));
+                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET LocationID = %1 WHERE ")
+                                       .arg(n(newLocation))
+                                   + where);
+                writeJournal(kMove);
+            }
+            if (!adjust)
+                return;
+            long qtyAdjust = long(std::llround(qty));
+            double weightAdjust = weight;
+            if (!addNew) {
+                Recordset row;
+                data().GetRst_Static(
+                    QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1 "
+                                   "AND ProductCatID = %2 AND LogID = %3 AND WarehouseID = %4 "
+                                   "AND OrderDetID = 0 AND FBODetID = 0 AND LocationID = %5")
+                            .arg(n(productID), n(catID), n(logID), n(warehouse), n(newLocation))
+                        + (pallet != 0 ? QStringLiteral(" AND PalletID = ") + n(pallet) : QString())
+                        + QStringLiteral(" ORDER BY PalletID"),
+                    row);
+                if (row.eof())
+                    throw DataServerError(0, QStringLiteral("PlacementLogic"),
+                                          QStringLiteral("No available records to adjust!"));
+                long rowLog = asLong(row.Fields(QStringLiteral("LogID")));
+                long rowLocation = asLong(row.Fields(QStringLiteral("LocationID")));
+                if (!data().Master_Inv_Adj(asLong(row.Fields(QStringLiteral("WarehouseID"))),
+                                           asLong(row.Fields(QStringLiteral("ProductID"))),
+                                           asLong(row.Fields(QStringLiteral("ProductCatID"))),
+                                           rowLog, rowLocation,
+                                           asLong(row.Fields(QStringLiteral("PalletID"))),
+                                           m_s.common.userName, reasonCode, comment, qtyAdjust,
+                                           weightAdjust, failure, QDateTime::currentDateTime())) {
+                    adjustRefused = true;
+                    return;
+                }
+                if (logType == kPreReceipt) {
+                    data().Execute_SQL(
+                        QStringLiteral(
+                            "UPDATE tblLogDet SET ReceivedWeight = COALESCE((SELECT "
+                            "SUM(Quantity * Weight) FROM tblLogDetDet WHERE LogID = %1 "
+                            "AND ProductID = %2), 0) WHERE LogID = %1 AND ProductID = %2")
+                            .arg(n(logID), n(productID)));
+                    updateSums(data(), logID, productID);
+                }
+            } else {
+                if (m_newPalletDue && txtFields[3].trimmed().isEmpty()) {
+                    Variant number;
+                    data().Get_NewRef(QStringLiteral("PALLETID"), number);
+                    savedPallet = asLong(number);
+                    data().Execute_SQL(
+                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
+                                       "LogID, ProductID, ProductCatID, OriginalQty, WarehouseID) "
+                                       "VALUES (%1, %2, %3, %4, %5, %6, 0, %7)")
+                            .arg(sql::text(m_s.common.userName), n(savedPallet),
+                                 sql::dateTime(QDateTime::currentDateTime()), n(logID),
+                                 n(productID), n(catID), n(warehouse)));
+                }
+                long addLog = logID;
+                long addLocation = newLocation;
+                if (!data().Master_Inv_Adj(warehouse, productID, catID, addLog, addLocation,
+                                           savedPallet, m_s.common.userName, reasonCode, comment,
+                                           qtyAdjust, weightAdjust, failure,
+                                           QDateTime::currentDateTime()))
+                    throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
+            }
+        });
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        if (e.source() == QLatin1String("Master_Inv_Adj")) {
+            dialogs().inform(e.description(), {}, Icon::Warning);
+            return false;
+        }
+        if (e.source() == QLatin1String("PlacementLogic"))
+            return refuse(e.description(), {}, 1);
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                         Icon::None);
+        return false;
+    }
+    if (adjustRefused)
+        dialogs().inform(failure, {}, Icon::Warning);
+    if (m_debugMode && adjust)
+        data().Find_Unbalanced_Records(
+            addNew ? QStringLiteral("frmReceiptDetDet_1") : QStringLiteral("frmReceiptDetDet_2"),
+            QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                           "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+                .arg(n(logID), n(productID), n(catID)));
+    if (adjust && !addNew) {
+        Recordset avail;
+        data().GetRst_Static(QStringLiteral("SELECT Get_AvailableQty(%1, %2) AS GetAvailableQty")
+                                 .arg(n(productID), n(warehouse)),
+                             avail);
+        if (!avail.eof() && avail.Fields(0).toDouble() < 0)
+            dialogs().inform(QStringLiteral("There are orders for this product and one or more of "
+                                            "them will need to be adjusted!"),
+                             {}, Icon::Information);
+    }
+    if (mixed && leading(txtFields[0]) > 0 && leading(txtFields[7]) > 0) {
+        if (dialogs().askYesNoDefaultNo(QStringLiteral("Do you want to print Mixed Product tags?"),
+                                        QStringLiteral("Receipt Detail Locations"))) {
+            long l = logID, p = productID, c = catID, w = warehouse, pl = savedPallet;
+            double caseWeight = leading(txtFields[5]);
+            long q = long(std::llround(qty));
+            data().Setup_MPTagPrint(m_s.common.userName, l, p, c, w, pl, caseWeight, q,
+                                    QStringLiteral("RECEIPT"));
+            txtFields[5] = plain(caseWeight * qty);
+        }
+    }
+    // The form now shows the placement as saved: its key and row are read back.
+    readBack(newLocation, addNew ? savedPallet : placementLong("PalletID"));
+    strEditMode = kUpdate;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void PlacementLogic::readBack(long locationID, long palletID)
+{
+    long key = asLong(PassSelected);
+    if (strEditMode == kAddNew || key == 0) {
+        Recordset r;
+        data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE LogID = %1 "
+                                            "AND ProductID = %2 AND ProductCatID = %3 "
+                                            "AND LocationID = %4 AND PalletID = %5 "
+                                            "AND OrderDetID = 0 AND FBODetID = 0 "
+                                            "ORDER BY LogDetDetID DESC LIMIT 1")
+                                 .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
+                                      n(asLong(PassSelectedProductCatID)), n(locationID),
+                                      n(palletID)),
+                             r);
+        key = r.eof() ? 0 : asLong(r.Fields(0));
+    }
+    if (key != 0 && readPlacement(key)) {
+        PassSelected = Variant(qint64(key));
+        m_startLocation = m_placement.Fields(QStringLiteral("LocationID"));
+        m_startPallet = n(placementLong("PalletID"));
+        m_startQuantity = n(placementLong("Quantity"));
+        if (!m_locked) {
+            QString holder = m_s.common.userName;
+            m_locked =
+                data().RecordLockAdd(QStringLiteral("tblLogDetDet"), holder, lockKey()).toBool();
+        }
+    }
+}
+
+bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
+{
+    if (newPallet == 0)
+        return refuse(QStringLiteral("Pallet ID cannot be 0!"), QStringLiteral("txtFields(3)"), 1);
+    Recordset other;
+    data().GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE PalletID = %1 "
+                                        "AND PalletID <> 0 AND ProductID <> %2 LIMIT 1")
+                             .arg(n(newPallet), n(placementLong("ProductID"))),
+                         other);
+    if (!other.eof())
+        return refuse(QStringLiteral("This Pallet ID is already in use!"),
+                      QStringLiteral("txtFields(3)"), 1);
+    Recordset same;
+    data().GetRst_Static(
+        QStringLiteral("SELECT LocationID, PalletID FROM tblLogDetDet WHERE "
+                       "PalletID = %1 AND PalletID <> 0 AND LogID = %2 "
+                       "AND ProductID = %3 ORDER BY LogDetDetID")
+            .arg(n(newPallet), n(asLong(PassSelectedLog)), n(placementLong("ProductID"))),
+        same);
+    m_s.common.setPointer(true);
+    const long warehouse = lineLong("WarehouseID");
+    const long quantity = placementLong("Quantity");
+    const double total = quantity * placementDouble("Weight");
+    QString failure;
+    try {
+        if (same.eof()) {
+            if (long(std::llround(qty)) != 0 || weight != 0) {
+                dialogs().inform(QStringLiteral("You cannot make an adjustment and change the "
+                                                "PalletID in the same transaction!"),
+                                 {}, Icon::None);
+                txtFields[0] = txtFields[7] = QStringLiteral("0");
+            }
+            perform(data().connection(), [&] {
+                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
+                                                  "WHERE LogDetDetID = %2")
+                                       .arg(n(newPallet), n(placementLong("LogDetDetID"))));
+                writeJournal(QString());
+            });
+            readBack(placementLong("LocationID"), newPallet);
+            strEditMode = kUpdate;
+            booChanged = false;
+            m_s.common.setPointer(false);
+            return true;
+        }
+        // A combination is one step: out of this pallet and into the other, or nothing.
+        perform(data().connection(), [&] {
+            long log = placementLong("LogID");
+            long loc = placementLong("LocationID");
+            long outQty = -quantity;
+            double outWeight = -total;
+            const QString comment = QStringLiteral("Combine Pallets in Orvindale");
+            const QString cp = QStringLiteral("**CP**");
+            if (!data().Master_Inv_Adj(warehouse, placementLong("ProductID"),
+                                       placementLong("ProductCatID"), log, loc,
+                                       placementLong("PalletID"), m_s.common.userName, cp, comment,
+                                       outQty, outWeight, failure, QDateTime::currentDateTime()))
+                throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
+            long inLog = placementLong("LogID");
+            long inLoc = asLong(same.Fields(QStringLiteral("LocationID")));
+            long inQty = quantity;
+            double inWeight = total;
+            if (!data().Master_Inv_Adj(warehouse, placementLong("ProductID"),
+                                       placementLong("ProductCatID"), inLog, inLoc, newPallet,
+                                       m_s.common.userName, cp, comment, inQty, inWeight, failure,
+                                       QDateTime::currentDateTime()))
+                throw DataServerError(0, QStringLiteral("Master_Inv_Adj"), failure);
+        });
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        if (e.source() == QLatin1String("Master_Inv_Adj"))
+            dialogs().inform(e.description(), {}, Icon::Warning);
+        else
+            dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
+                             {}, Icon::None);
+        return false;
+    }
+    dialogs().inform(QStringLiteral("Pallets Combined!"), {}, Icon::None);
+    booChanged = false;
+    m_s.common.setPointer(false);
+    m_closeAfterSave = true;
+    return true;
+}
+
+void PlacementLogic::writeJournal(const QString &reasonCode)
+{
+    if (m_line.Fields(QStringLiteral("LogType")).toString() == kPreReceipt)
+        return;
+    const bool move = reasonCode == kMove;
+    const QString startName = locationName(m_startLocation);
+    const QString nowName = locationName(location);
+    const bool moved = asLong(location) != asLong(m_startLocation);
+    const QString comment = move                     ? QStringLiteral("Warehouse Move")
+                            : txtFields[1].isEmpty() ? QStringLiteral("Adjust before printed")
+                                                     : txtFields[1];
+    QString code = reasonCode;
+    if (!move) {
+        code = reason.isNull() || reason.isEmpty() ? QString() : reason.toString();
+        if (code.isEmpty() && txtFields[1].isEmpty())
+            code = QStringLiteral("**ABP**");
+    }
+    data().Execute_SQL(
+        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
+                       "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
+                       "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
+                       "SumPurchaseCost, DonorValue, Weight, PalletID, AdjWeight) VALUES "
+                       "(%1, %2, %3, %4, %5, 0, %6, %7, %8, %9, %10, 0, 0, %11, 0, 0, %12, %13, "
+                       "%14, 0)")
+            .arg(n(placementLong("LogDetDetID")), n(asLong(PassSelectedProductID)),
+                 n(asLong(PassSelectedProductCatID)), n(lineLong("WarehouseID")),
+                 n(asLong(PassSelectedLog)), sql::dateTime(QDateTime::currentDateTime()),
+                 sql::text(m_s.common.userName), sql::text(comment),
+                 sql::text(moved ? startName : QString()))
+            .arg(sql::text(moved ? nowName : QString()), sql::text(code),
+                 sql::number(placementDouble("DonorValue")), sql::number(placementDouble("Weight")),
+                 n(placementLong("PalletID"))));
+    if (move && asLong(PassSelectedLog) != 0)
+        updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+}
+
+bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
+{
+    try {
+        perform(data().connection(), [&] { writeJournal(reasonCode); });
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                         Icon::None);
+        return false;
+    }
+}
+
+bool PlacementLogic::deletePlacement()
+{
+    if (strEditMode == kAddNew) {
+        booChanged = false;
+        return true;
+    }
+    if (m_line.Fields(QStringLiteral("LogType")).toString() == kPreReceipt) {
+        refuse(
+            QStringLiteral("This is a pre-receipt! Please enter a quantity to adjust this record!"),
+            QStringLiteral("txtFields(0)"));
+        return false;
+    }
+    if (asLong(location) != asLong(m_startLocation)) {
+        refuse(QStringLiteral("You cannot delete and change locations at the same time!"), {});
+        return false;
+    }
+    if (committed()) {
+        refuse(QStringLiteral("Product is on an order and cannot be deleted!"), {});
+        return false;
+    }
+    if (!dialogs().askYesNo(QStringLiteral("Do you want to delete this Log Location?")))
+        return false;
+    try {
+        if (PassSelectedAuditYN) {
+            if (reason.isNull() || reason.isEmpty() || reason.toString().isEmpty()) {
+                refuse(QStringLiteral("Please select a reason code!"),
+                       QStringLiteral("cmbFields(1)"));
+                return false;
+            }
+            long log = placementLong("LogID");
+            long loc = placementLong("LocationID");
+            long qty = -placementLong("Quantity");
+            double weight = -(placementDouble("Quantity") * placementDouble("Weight"));
+            QString failure;
+            if (!data().Master_Inv_Adj(placementLong("WarehouseID"), placementLong("ProductID"),
+                                       placementLong("ProductCatID"), log, loc,
+                                       placementLong("PalletID"), m_s.common.userName,
+                                       reason.toString(), txtFields[1] + QStringLiteral("DELETE"),
+                                       qty, weight, failure, QDateTime::currentDateTime()))
+                dialogs().inform(failure, {}, Icon::Warning);
+        } else {
+            perform(data().connection(), [&] {
+                data().Execute_SQL(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = ")
+                                   + n(placementLong("LogDetDetID")));
+                updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+            });
+        }
+    } catch (const DataServerError &e) {
+        dialogs().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                         Icon::None);
+        return false;
+    }
+    booChanged = false;
+    return true;
+}
+
+bool PlacementLogic::printTag()
+{
+    if (!Save_frmLogDetDet())
+        return false;
+    if (m_closeAfterSave || !m_useBarcode || placementLong("LogDetDetID") == 0)
+        return m_closeAfterSave;
+    QString type = QStringLiteral("PalletTag");
+    const QString query =
+        QStringLiteral(
+            "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
+            "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
+            "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
+            "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
+            "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
+            "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
+            "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
+            "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
+            "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
+            "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLogDetDet.WarehouseID "
+            "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+            "WHERE LogDetDetID = ")
+        + n(placementLong("LogDetDetID"));
+    if (!data().Print_Label(m_s.common.userName, type, query))
+        dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
+    focusRequest = QStringLiteral("cmbFields(0)");
+    return false;
+}
+
+bool PlacementLogic::cmdAction_Click(int index)
+{
+    m_closeAfterSave = false;
+    switch (index) {
+    case 0:
+        return Save_frmLogDetDet();
+    case 1:
+        return deletePlacement();
+    case 2:
+        if (Save_frmLogDetDet()) {
+            if (m_closeAfterSave)
+                return true;
+            New_frmLogDetDet();
+        }
+        return false;
+    case 3:
+        if (strEditMode == kUpdate)
+            Load_frmLogDetDet();
+        return false;
+    case 5:
+        return printTag();
+    default:
+        return false;
+    }
+}
+
+bool PlacementLogic::Form_Unload()
+{
+    if (booChanged) {
+        m_s.common.setPointer(false);
+        switch (dialogs().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+        case Dialogs::Answer::Cancel:
+            return false;
+        case Dialogs::Answer::Yes:
+            if (!Save_frmLogDetDet())
+                return false;
+            break;
+        default:
+            booChanged = false;
+        }
+    }
+    releaseLock();
+    m_s.common.setPointer(false);
+    return true;
+}
+
+} // namespace quiv::desk::receiving::placement

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv::desk::receiving::placement {
+
+// "Location Maintenance" without its widgets: one placement row of a receipt line on a location
+// and pallet, opened under the lock of its receipt line, with its save rules, its commands and the
+// journal rows of a move or a relabel.
+class PlacementLogic
+{
+public:
+    static constexpr int kTexts = 15;
+
+    struct Services
+    {
+        common::Services common;
+        // Whether the user may use a function; empty: the permission check of the client.
+        std::function<bool(const QString &key)> permitted;
+    };
+
+    struct ListItem
+    {
+        Variant key;
+        QString name;
+    };
+
+    explicit PlacementLogic(Services services);
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // LogDetDetID, or "NewLogDetDet"
+    Variant PassSelectedLog;
+    Variant PassSelectedProductID;
+    Variant PassSelectedProductCatID;
+    bool PassSelectedAuditYN = false;
+
+    // Opening: true when the form may be shown.
+    bool Pop_frmForm();
+    void New_frmLogDetDet();
+    void Load_frmLogDetDet();
+    bool Save_frmLogDetDet();
+    // The journal row of a change that moves no quantity (a move, a relabel).
+    bool Write_LogAdjust(double quantityBefore, double quantityAdjusted, const QString &reason);
+    // Commands of the bar: 0 Save and Close, 1 Delete, 2 New Detail, 3 UnDo, 4 Search Grid,
+    // 5 Print Tag. True when the form is to close.
+    bool cmdAction_Click(int index);
+    // Closing: true when the form may close (its lock is then given back).
+    bool Form_Unload();
+    // A text box lost the focus: the weight arithmetic.
+    void txtFields_LostFocus(int index);
+    // Any edit of a field.
+    void edited() { booChanged = true; }
+
+    // ---- Values of the controls
+    std::array<QString, kTexts> txtFields;
+    std::array<bool, kTexts> txtEnabled{};
+    Variant location; // cmbFields(0): LocationID, Null when none
+    Variant reason;   // cmbFields(1): CodeID, Null when none
+    bool onHold = false;
+    QDate expireDate; // null: no date
+    QString productRef, productName, logRef, orderRef = QStringLiteral("0");
+    QString donorValue = QStringLiteral("0");
+    QString caption = QStringLiteral("Location Maintenance");
+    QString qtyCaption = QStringLiteral("Qty Per Pallet");
+    QString weightCaption = QStringLiteral("Box Weight");
+    bool barcodeFieldsVisible = false; // expiry date and hold box
+    bool reasonVisible = false;        // reason and comment
+    const QList<ListItem> &locations() const { return m_locations; }
+    const QList<ListItem> &reasons() const { return m_reasons; }
+    QString locationName(const Variant &key) const;
+    // The control that wants the focus ("txtFields(0)", "cmbFields(1)"); empty when none.
+    QString focusRequest;
+
+    // ---- Form state
+    QString strEditMode;
+    bool booChanged = false;
+    bool lockTaken() const { return m_locked; }
+    // A save that closes the form itself (a pallet combination).
+    bool closeAfterSave() const { return m_closeAfterSave; }
+    const Recordset &placement() const { return m_placement; }
+    Dialogs &dialogs() const { return m_s.common.dlg(); }
+
+private:
+    clsDataServer &data() const;
+    bool permitted(const QString &key) const;
+    QString lockKey() const;
+    void releaseLock();
+    bool readPlacement(long logDetDetID);
+    bool readLine();
+    void loadLists();
+    void readSettings();
+    bool refuse(const QString &text, const QString &focus, int icon = 0);
+    bool changePallet(long newPallet, double qty, double weight);
+    void readBack(long locationID, long palletID);
+    bool deletePlacement();
+    bool printTag();
+    bool committed() const;
+    long placementLong(const char *column) const;
+    double placementDouble(const char *column) const;
+    long lineLong(const char *column) const;
+    void writeJournal(const QString &reason);
+
+    Services m_s;
+    Recordset m_placement;
+    Recordset m_line;
+    QList<ListItem> m_locations;
+    QList<ListItem> m_reasons;
+    bool m_useBarcode = false;
+    bool m_changeAllPrompt = false;
+    bool m_debugMode = false;
+    bool m_locked = false;
+    bool m_saving = false;
+    bool m_closeAfterSave = false; // a pallet combination closes the form
+    bool m_newPalletDue = false;   // a new pallet number is drawn when the placement is saved
+    Variant m_startLocation;       // the location shown when the placement was loaded
+    QString m_startQuantity;
+    QString m_startPallet;
+};
+
+} // namespace quiv::desk::receiving::placement

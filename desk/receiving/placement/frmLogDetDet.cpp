@@ -1,0 +1,321 @@
+#include "desk/receiving/placement/frmLogDetDet.h"
+
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::receiving::placement {
+namespace {
+
+QWidget *openPlacement(const OpenRequest &request)
+{
+    PlacementLogic::Services s;
+    s.common = common::fromGlobals();
+    auto *form = new frmLogDetDet(s);
+    form->setAttribute(Qt::WA_DeleteOnClose);
+    if (!form->Pop_frmForm(request)) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
+
+// The receipt line form opens it by its own name, the find commands by the other.
+const FormRegistration kForm{QStringLiteral("frmLogDetDet"), &openPlacement};
+const FormRegistration kFormAlias{QStringLiteral("frmReceiptDetDet"), &openPlacement};
+
+Variant fromPass(const QVariantMap &pass, const char *name)
+{
+    const QVariant v = pass.value(QLatin1String(name));
+    if (!v.isValid())
+        return Variant();
+    if (v.typeId() == QMetaType::QString)
+        return Variant(v.toString());
+    return Variant(qint64(v.toLongLong()));
+}
+
+} // namespace
+
+frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
+    : QWidget(parent, Qt::Dialog), m_logic(std::move(services))
+{
+    setWindowTitle(m_logic.caption);
+    setWindowModality(Qt::ApplicationModal);
+    resize(600, 380);
+
+    auto *bar = new QHBoxLayout;
+    const std::array<QString, 6> captions{
+        QStringLiteral("     &Save and Close"), QStringLiteral("     &Delete"),
+        QStringLiteral("     &New Detail"),     QStringLiteral("     &UnDo"),
+        QStringLiteral("     Search &Grid"),    QStringLiteral("    &Print Tag")};
+    for (int i : {2, 0, 1, 3, 5, 4}) {
+        auto *b = new QPushButton(captions[size_t(i)], this);
+        cmdAction[size_t(i)] = b;
+        if (i == 4) {
+            b->setVisible(false);
+            continue;
+        }
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] {
+            ui::runCommand(
+                QStringLiteral("frmLogDetDet.cmdAction"), [this, i] { cmdAction_Click(i); },
+                m_logic.dialogs());
+        });
+    }
+    bar->addStretch();
+
+    for (int i = 0; i < PlacementLogic::kTexts; ++i) {
+        auto *t = new QLineEdit(this);
+        t->setMaxLength(50);
+        t->setVisible(false);
+        t->installEventFilter(this);
+        txtFields[size_t(i)] = t;
+        if (i == 0 || i == 2 || i == 3 || i == 4 || i == 5 || i == 7)
+            t->setAlignment(Qt::AlignRight);
+        connect(t, &QLineEdit::textEdited, this, [this] {
+            if (!m_filling)
+                m_logic.edited();
+        });
+        connect(t, &QLineEdit::editingFinished, this, [this, i] {
+            if (m_filling || m_closing)
+                return;
+            fromWidgets();
+            m_logic.txtFields_LostFocus(i);
+            toWidgets();
+        });
+    }
+    for (int i = 0; i < 2; ++i) {
+        auto *c = new QComboBox(this);
+        c->installEventFilter(this);
+        cmbFields[size_t(i)] = c;
+        connect(c, &QComboBox::activated, this, [this] {
+            if (!m_filling)
+                m_logic.edited();
+        });
+    }
+    chkOnHold = new QCheckBox(QStringLiteral("On Hold"), this);
+    connect(chkOnHold, &QCheckBox::clicked, this, [this] { m_logic.edited(); });
+    chkExpire = new QCheckBox(this);
+    dtpExpire = new QDateEdit(this);
+    dtpExpire->setCalendarPopup(true);
+    dtpExpire->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    connect(chkExpire, &QCheckBox::clicked, this, [this](bool on) {
+        dtpExpire->setEnabled(on);
+        m_logic.edited();
+    });
+    connect(dtpExpire, &QDateEdit::dateChanged, this, [this] {
+        if (!m_filling)
+            m_logic.edited();
+    });
+    for (size_t i = 0; i < Label1.size(); ++i)
+        Label1[i] = new QLabel(this);
+    Label1[3]->setText(QStringLiteral("Location"));
+    Label1[0]->setText(QStringLiteral("Adjust Quantity"));
+    Label1[12]->setText(QStringLiteral("Qty Per Pallet"));
+    Label1[13]->setText(QStringLiteral("Pallet ID"));
+    Label1[14]->setText(QStringLiteral("Box Weight"));
+    Label1[15]->setText(QStringLiteral("Case Weight"));
+    Label1[17]->setText(QStringLiteral("Adjust Total Weight"));
+    Label1[22]->setText(QStringLiteral("Expire Date"));
+    Label1[1]->setText(QStringLiteral("Reason"));
+    Label1[2]->setText(QStringLiteral("Comments"));
+    Label1[27]->setText(QStringLiteral("Entered By"));
+    Label1[5]->setText(QStringLiteral("Product Ref:"));
+    Label1[4]->setText(QStringLiteral("Product Name:"));
+    Label1[10]->setText(QStringLiteral("Receipt:"));
+    Label1[28]->setText(QStringLiteral("Order:"));
+    Label1[6]->setText(QStringLiteral("Donor Value:"));
+
+    auto *head = new QGridLayout;
+    head->addWidget(Label1[5], 0, 0);
+    head->addWidget(Label1[7], 0, 1);
+    head->addWidget(Label1[10], 0, 2);
+    head->addWidget(Label1[26], 0, 3);
+    head->addWidget(Label1[4], 1, 0);
+    head->addWidget(Label1[8], 1, 1, 1, 3);
+    head->addWidget(Label1[28], 2, 0);
+    head->addWidget(Label1[29], 2, 1);
+    head->addWidget(Label1[6], 2, 2);
+    head->addWidget(Label1[9], 2, 3);
+    head->setColumnStretch(1, 1);
+    head->setColumnStretch(3, 1);
+
+    auto *g = new QGridLayout;
+    const auto field = [&](int label, QWidget *w, int row, int col) {
+        g->addWidget(Label1[size_t(label)], row, col * 2);
+        g->addWidget(w, row, col * 2 + 1);
+        w->setVisible(true);
+    };
+    field(3, cmbFields[0], 0, 0);
+    field(13, txtFields[3], 0, 1);
+    field(0, txtFields[0], 1, 0);
+    field(12, txtFields[2], 1, 1);
+    field(15, txtFields[5], 2, 0);
+    field(14, txtFields[4], 2, 1);
+    field(17, txtFields[7], 3, 0);
+    auto *expire = new QHBoxLayout;
+    expire->addWidget(chkExpire);
+    expire->addWidget(dtpExpire, 1);
+    g->addWidget(Label1[22], 3, 2);
+    g->addLayout(expire, 3, 3);
+    field(1, cmbFields[1], 4, 0);
+    g->addWidget(chkOnHold, 4, 3);
+    g->addWidget(Label1[2], 5, 0);
+    g->addWidget(txtFields[1], 5, 1, 1, 3);
+    txtFields[1]->setVisible(true);
+    field(27, txtFields[14], 6, 0);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+
+    auto *top = new QVBoxLayout(this);
+    top->addLayout(bar);
+    top->addLayout(head);
+    top->addLayout(g);
+    top->addStretch();
+}
+
+bool frmLogDetDet::Pop_frmForm(const OpenRequest &request)
+{
+    PlacementLogic &l = m_logic;
+    l.PassSelected = request.selected;
+    if (request.pass.contains(QStringLiteral("PassSelectedLog")))
+        l.PassSelectedLog = fromPass(request.pass, "PassSelectedLog");
+    if (request.pass.contains(QStringLiteral("PassSelectedProductID")))
+        l.PassSelectedProductID = fromPass(request.pass, "PassSelectedProductID");
+    if (request.pass.contains(QStringLiteral("PassSelectedProductCatID")))
+        l.PassSelectedProductCatID = fromPass(request.pass, "PassSelectedProductCatID");
+    l.PassSelectedAuditYN = request.pass.value(QStringLiteral("PassSelectedAuditYN")).toBool();
+    if (!l.Pop_frmForm())
+        return false;
+    toWidgets();
+    return true;
+}
+
+void frmLogDetDet::cmdAction_Click(int index)
+{
+    fromWidgets();
+    const bool close = m_logic.cmdAction_Click(index);
+    toWidgets();
+    if (close) {
+        m_closing = true;
+        this->close();
+    }
+}
+
+void frmLogDetDet::closeEvent(QCloseEvent *event)
+{
+    fromWidgets();
+    if (!m_logic.Form_Unload()) {
+        m_closing = false;
+        toWidgets();
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    QWidget::closeEvent(event);
+}
+
+bool frmLogDetDet::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter moves on as Tab does.
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn)
+        if (auto *t = qobject_cast<QLineEdit *>(watched))
+            QMetaObject::invokeMethod(t, &QLineEdit::selectAll, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLogDetDet::toWidgets()
+{
+    m_filling = true;
+    const PlacementLogic &l = m_logic;
+    setWindowTitle(l.caption);
+    for (int i = 0; i < PlacementLogic::kTexts; ++i) {
+        if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
+            txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
+        txtFields[size_t(i)]->setEnabled(l.txtEnabled[size_t(i)]);
+    }
+    if (cmbFields[0]->count() != l.locations().size()) {
+        cmbFields[0]->clear();
+        for (const auto &i : l.locations())
+            cmbFields[0]->addItem(i.name, QVariant::fromValue(qlonglong(i.key.toLong())));
+    }
+    if (cmbFields[1]->count() != l.reasons().size()) {
+        cmbFields[1]->clear();
+        for (const auto &i : l.reasons())
+            cmbFields[1]->addItem(i.name, i.key.toString());
+    }
+    cmbFields[0]->setCurrentIndex(
+        l.location.isNull() || l.location.isEmpty()
+            ? -1
+            : cmbFields[0]->findData(QVariant::fromValue(qlonglong(l.location.toLong()))));
+    cmbFields[1]->setCurrentIndex(
+        l.reason.isNull() || l.reason.isEmpty() ? -1 : cmbFields[1]->findData(l.reason.toString()));
+    chkOnHold->setChecked(l.onHold);
+    chkExpire->setChecked(l.expireDate.isValid());
+    dtpExpire->setEnabled(l.expireDate.isValid());
+    dtpExpire->setDate(l.expireDate.isValid() ? l.expireDate : QDate::currentDate());
+    for (QWidget *w : {static_cast<QWidget *>(chkOnHold), static_cast<QWidget *>(chkExpire),
+                       static_cast<QWidget *>(dtpExpire), static_cast<QWidget *>(Label1[22])})
+        w->setVisible(l.barcodeFieldsVisible);
+    for (QWidget *w : {static_cast<QWidget *>(cmbFields[1]), static_cast<QWidget *>(txtFields[1]),
+                       static_cast<QWidget *>(Label1[1]), static_cast<QWidget *>(Label1[2])})
+        w->setVisible(l.reasonVisible);
+    Label1[12]->setText(l.qtyCaption);
+    Label1[14]->setText(l.weightCaption);
+    Label1[7]->setText(l.productRef);
+    Label1[8]->setText(l.productName);
+    Label1[26]->setText(l.logRef);
+    Label1[29]->setText(l.orderRef);
+    Label1[9]->setText(l.donorValue);
+    m_filling = false;
+    applyFocus();
+}
+
+void frmLogDetDet::fromWidgets()
+{
+    PlacementLogic &l = m_logic;
+    for (int i = 0; i < PlacementLogic::kTexts; ++i)
+        l.txtFields[size_t(i)] = txtFields[size_t(i)]->text();
+    l.location = cmbFields[0]->currentIndex() < 0
+                     ? Variant::null()
+                     : Variant(qint64(cmbFields[0]->currentData().toLongLong()));
+    l.reason = cmbFields[1]->currentIndex() < 0 ? Variant::null()
+                                                : Variant(cmbFields[1]->currentData().toString());
+    l.onHold = chkOnHold->isChecked();
+    l.expireDate = chkExpire->isChecked() ? dtpExpire->date() : QDate();
+}
+
+void frmLogDetDet::applyFocus()
+{
+    const QString f = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    if (f.startsWith(QLatin1String("txtFields("))) {
+        const int i = f.mid(10, f.size() - 11).toInt();
+        if (i >= 0 && i < PlacementLogic::kTexts)
+            txtFields[size_t(i)]->setFocus();
+    } else if (f == QLatin1String("cmbFields(0)")) {
+        cmbFields[0]->setFocus();
+    } else if (f == QLatin1String("cmbFields(1)")) {
+        cmbFields[1]->setFocus();
+    }
+}
+
+} // namespace quiv::desk::receiving::placement

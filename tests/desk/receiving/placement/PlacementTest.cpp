@@ -1,0 +1,327 @@
+#include "desk/receiving/placement/PlacementLogic.h"
+#include "desk/receiving/placement/frmLogDetDet.h"
+#include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/StockRows.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+namespace quiv::test {
+namespace {
+
+using desk::receiving::placement::PlacementLogic;
+
+// Warehouse "Main" with locations B1 (its default) and B2, product P1 (unit weight 2, 10 to a
+// pallet) received 100 on receipt R1, 60 of them placed on B1; the reason "DMG".
+class PlacementDb : public CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        wh = rows.warehouse();
+        b1 = rows.location(wh, QStringLiteral("B1"));
+        b2 = rows.location(wh, QStringLiteral("B2"));
+        rows.defaultLocation(wh, b1);
+        cat = rows.category();
+        product = rows.product(QStringLiteral("P1"), cat, 2);
+        exec(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 10"));
+        log = rows.receipt(wh, QStringLiteral("R1"), QStringLiteral("Receipt"), rows.donor());
+        StockRows::Line l;
+        l.logID = log;
+        l.productID = product;
+        l.categoryID = cat;
+        l.requested = 100;
+        l.received = 100;
+        rows.line(l);
+        first = place(60, b1, 0);
+        exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                            "('AdjReason', 'DMG', 'Damaged'), ('AdjReason', '**MOVE**', 'Move'), "
+                            "('AdjReason', '99', 'Received')"));
+    }
+
+    void exec(const QString &sql) { db.data_db().execute(sql); }
+    long number(const QString &sql) { return long(dataValue(sql).toLong()); }
+
+    long place(int qty, long location, long pallet, long productID = 0)
+    {
+        StockRows::Placement p;
+        p.logID = log;
+        p.productID = productID ? productID : product;
+        p.categoryID = cat;
+        p.warehouseID = wh;
+        p.locationID = location;
+        p.palletID = pallet;
+        p.quantity = qty;
+        p.weight = 2;
+        return rows.placement(p);
+    }
+
+    std::unique_ptr<PlacementLogic> form(const QString &user = QStringLiteral("ann"))
+    {
+        PlacementLogic::Services s;
+        s.common = services(user);
+        s.permitted = [](const QString &) { return true; };
+        return std::make_unique<PlacementLogic>(s);
+    }
+    std::unique_ptr<PlacementLogic> opened(const Variant &selected,
+                                           const QString &user = QStringLiteral("ann"))
+    {
+        auto f = form(user);
+        f->PassSelected = selected;
+        f->PassSelectedLog = Variant(qint64(log));
+        f->PassSelectedProductID = Variant(qint64(product));
+        f->PassSelectedProductCatID = Variant(qint64(cat));
+        EXPECT_TRUE(f->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        return f;
+    }
+    long locks() { return number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")); }
+    long journal(const QString &reason)
+    {
+        return number(QStringLiteral("SELECT count(*) FROM tblLogAdjust WHERE AdjReasonID = '%1'")
+                          .arg(reason));
+    }
+    long placed() { return number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet")); }
+
+    StockRows rows{db};
+    long wh = 0, b1 = 0, b2 = 0, cat = 0, product = 0, log = 0, first = 0;
+};
+
+TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
+{
+    auto f = opened(Variant(qint64(first)));
+    EXPECT_EQ(locks(), 1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT KeyField1 FROM tblRecordLocks")).toString(),
+              QStringLiteral("%1:%2:%3").arg(log).arg(product).arg(cat));
+    EXPECT_EQ(f->txtFields[3], QStringLiteral("0"));
+    EXPECT_TRUE(f->reasonVisible) << "a receipt's changes are journalled";
+
+    // Another clerk is refused with the holder's name; the holder keeps the lock.
+    auto other = form(QStringLiteral("bob"));
+    other->PassSelected = Variant(qint64(first));
+    EXPECT_FALSE(other->Pop_frmForm());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
+    EXPECT_EQ(locks(), 1);
+    EXPECT_TRUE(f->Form_Unload());
+    EXPECT_EQ(locks(), 0);
+
+    exec(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, WarehouseID, "
+                        "LocationID, PalletID) VALUES (%1, %2, %3, %4, %5, 0)")
+             .arg(log)
+             .arg(product)
+             .arg(cat)
+             .arg(wh)
+             .arg(b1));
+    auto counted = form();
+    counted->PassSelected = Variant(qint64(first));
+    EXPECT_FALSE(counted->Pop_frmForm());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral(
+        "This product is being inventoried! You cannot make changes at this time!")));
+    EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
+{
+    auto f = opened(Variant(QStringLiteral("NewLogDetDet")));
+    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->txtFields[0], QStringLiteral("40"));
+    EXPECT_EQ(f->location.toLong(), b1);
+    EXPECT_EQ(locks(), 0) << "a new placement takes no lock";
+    // Saved untouched: the quantity was the form's own, so no reason is asked.
+    f->location = Variant(qint64(b2));
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(placed(), 100);
+    const long added = number(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE "
+                                             "LocationID = %1")
+                                  .arg(b2));
+    EXPECT_EQ(f->PassSelected.toLong(), added);
+    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->placement().Fields(QStringLiteral("Quantity")).toLong(), 40);
+    EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
+}
+
+TEST_F(PlacementDb, ALocationChangeMovesThatRowOnlyWithOneMoveRow)
+{
+    const long second = place(10, b1, 0);
+    auto f = opened(Variant(qint64(first)));
+    f->location = Variant(qint64(b2));
+    f->txtFields[1] = QStringLiteral("Bob's move");
+    f->edited();
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(first)),
+              b2);
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(second)),
+              b1);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 1);
+    const Recordset row = db.data_db().query(
+        QStringLiteral("SELECT AdjReasonID, Comments, OrigLocation, NewLocation, AdjQty FROM "
+                       "tblLogAdjust"));
+    EXPECT_EQ(row.Fields(QStringLiteral("AdjReasonID")).toString(), QStringLiteral("**MOVE**"));
+    EXPECT_EQ(row.Fields(QStringLiteral("Comments")).toString(), QStringLiteral("Warehouse Move"));
+    EXPECT_EQ(row.Fields(QStringLiteral("OrigLocation")).toString(), QStringLiteral("B1"));
+    EXPECT_EQ(row.Fields(QStringLiteral("NewLocation")).toString(), QStringLiteral("B2"));
+    EXPECT_EQ(row.Fields(QStringLiteral("AdjQty")).toLong(), 0);
+}
+
+TEST_F(PlacementDb, RefusalsWriteNothing)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    const long otherProduct = rows.product(QStringLiteral("P2"), cat, 1);
+    StockRows::Line l;
+    l.logID = log;
+    l.productID = otherProduct;
+    l.categoryID = cat;
+    l.received = 5;
+    rows.line(l);
+    place(5, b2, 100002, otherProduct);
+    struct Case
+    {
+        const char *quantity;
+        const char *weight;
+        const char *pallet;
+        bool reason;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"5", "", "100001", false, "Please select a reason code!"},
+        {"5", "-10", "100001", true, "Both weight and quantity must be negative or positive!"},
+        {"", "", "100002", false, "This Pallet ID is already in use!"},
+        {"", "", "0", false, "Pallet ID cannot be 0!"},
+        {"x", "", "100001", true, "Please enter a number!"},
+    };
+    for (const Case &c : cases) {
+        auto f = opened(Variant(qint64(first)));
+        f->txtFields[0] = QLatin1String(c.quantity);
+        f->txtFields[7] = QLatin1String(c.weight);
+        f->txtFields[3] = QLatin1String(c.pallet);
+        f->reason = c.reason ? Variant(QStringLiteral("DMG")) : Variant::null();
+        f->edited();
+        dialogs.clear();
+        EXPECT_FALSE(f->Save_frmLogDetDet()) << c.message;
+        EXPECT_TRUE(dialogs.wasShown(QLatin1String(c.message)))
+            << c.message << " / " << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(placed(), 65);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE PalletID = "
+                                        "100001")),
+                  1);
+        f->booChanged = false;
+        f->Form_Unload();
+    }
+}
+
+TEST_F(PlacementDb, APalletOfTheSameLineCombinesAsOneStep)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    const long target = place(10, b2, 100002);
+
+    // A failure in the second half leaves both pallets as they were.
+    exec(QStringLiteral(
+        "CREATE FUNCTION refuse_in() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.AdjReasonID = '**CP**' AND NEW.AdjQty > 0 THEN RAISE EXCEPTION 'disk full'; "
+        "END IF; RETURN NEW; END $$; CREATE TRIGGER refuse_in BEFORE INSERT ON tblLogAdjust "
+        "FOR EACH ROW EXECUTE FUNCTION refuse_in()"));
+    auto f = opened(Variant(qint64(first)));
+    f->txtFields[3] = QStringLiteral("100002");
+    f->edited();
+    EXPECT_FALSE(f->Save_frmLogDetDet());
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT Quantity FROM tblLogDetDet WHERE LogDetDetID = %1").arg(first)),
+        60);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT Quantity FROM tblLogDetDet WHERE LogDetDetID = %1").arg(target)),
+        10);
+    EXPECT_EQ(journal(QStringLiteral("**CP**")), 0);
+
+    exec(QStringLiteral("DROP TRIGGER refuse_in ON tblLogAdjust"));
+    dialogs.clear();
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(f->closeAfterSave());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Pallets Combined!")));
+    EXPECT_EQ(journal(QStringLiteral("**CP**")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE PalletID = "
+                                    "100002 AND LocationID = %1")
+                         .arg(b2)),
+              70);
+    EXPECT_EQ(placed(), 70);
+}
+
+TEST_F(PlacementDb, ARelabelKeepsTheOldNumberInItsJournalRow)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    auto f = opened(Variant(qint64(first)));
+    f->txtFields[3] = QStringLiteral("100005");
+    f->edited();
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const Recordset row = db.data_db().query(
+        QStringLiteral("SELECT AdjReasonID, Comments, PalletID FROM tblLogAdjust"));
+    EXPECT_EQ(row.Fields(0).toString(), QStringLiteral("**ABP**"));
+    EXPECT_EQ(row.Fields(1).toString(), QStringLiteral("Adjust before printed"));
+    EXPECT_EQ(row.Fields(2).toLong(), 100001);
+    EXPECT_EQ(f->placement().Fields(QStringLiteral("PalletID")).toLong(), 100005);
+}
+
+TEST_F(PlacementDb, DeletePostsTheCommentWithDeleteAndANewPalletNumberWaitsForTheSave)
+{
+    auto f = opened(Variant(qint64(first)));
+    f->reason = Variant(QStringLiteral("DMG"));
+    f->txtFields[1] = QStringLiteral("Ann's count");
+    dialogs.queueYes();
+    EXPECT_TRUE(f->cmdAction_Click(1));
+    const Recordset row =
+        db.data_db().query(QStringLiteral("SELECT Comments, AdjQty, AdjWeight FROM tblLogAdjust"));
+    EXPECT_EQ(row.Fields(0).toString(), QStringLiteral("Ann's countDELETE"));
+    EXPECT_EQ(row.Fields(1).toLong(), -60);
+    EXPECT_DOUBLE_EQ(row.Fields(2).toDouble(), -120);
+    EXPECT_EQ(placed(), 0);
+    f->Form_Unload();
+
+    rows.settings(false, true);
+    const long pallets = number(QStringLiteral("SELECT count(*) FROM tblPallet"));
+    auto n = opened(Variant(QStringLiteral("NewLogDetDet")));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet")), pallets)
+        << "no number is drawn until the placement is saved";
+    n->txtFields[0] = QStringLiteral("10");
+    n->txtFields[7] = QStringLiteral("20");
+    ASSERT_TRUE(n->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const long pallet = n->placement().Fields(QStringLiteral("PalletID")).toLong();
+    EXPECT_NE(pallet, 0);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE PalletID = %1").arg(pallet)),
+        1);
+}
+
+TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
+{
+    desk::receiving::placement::PlacementLogic::Services s;
+    s.common = services();
+    s.permitted = [](const QString &) { return true; };
+    auto *w = new desk::receiving::placement::frmLogDetDet(s);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    desk::OpenRequest r;
+    r.selected = Variant(qint64(first));
+    ASSERT_TRUE(w->Pop_frmForm(r));
+    w->show();
+    EXPECT_EQ(w->cmbFields[0]->currentText(), QStringLiteral("B1"));
+    w->txtFields[1]->setText(QStringLiteral("x"));
+    w->logic().edited();
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(locks(), 1);
+    dialogs.queueNo();
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(locks(), 0);
+}
+
+} // namespace
+} // namespace quiv::test
