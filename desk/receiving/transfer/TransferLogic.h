@@ -1,0 +1,115 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv::desk::receiving::transfer {
+
+// "Warehouse Transfer" without its widgets: one transfer header under its lock, the stock of the
+// from-warehouse that can go and the lines already on the transfer, the adding and taking back of
+// lines and the commands of the bar.
+class TransferLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Brings the transfer list forward ("Search Grid"); empty while there is none.
+        std::function<void()> showTransferList;
+        // Prints the transfer report with its selection formula and copies; empty while the
+        // report is not there.
+        std::function<void(const QString &formula, int copies)> printList;
+        // Shows a pick list modally (PassName, PassSQL0) for viewing; empty while there is none.
+        std::function<void(const QString &name, const QString &sql)> viewList;
+    };
+
+    struct ListItem
+    {
+        long key = 0;
+        QString name;
+    };
+
+    static inline const QString kNewVerb = QStringLiteral("NewWarehouse Transfers");
+
+    explicit TransferLogic(Services services);
+
+    // ---- Entry-form protocol
+    Variant PassSelected;
+
+    void Form_Load();
+    bool Pop_frmForm();
+    void New_frmLogTransfer();
+    void Load_frmLogTransfer();
+    bool Save_frmLogTransfer();
+    void Load_TransferGrids();
+
+    // ---- Field events: the form set a combo's key (also by the user's choice).
+    void setFromWarehouse(long key);
+    void setToWarehouse(long key);
+    void setToLocation(long key) { toLocation = key; }
+    void edited() { booChanged = true; }
+
+    // ---- Row commands: the row of the grid's recordset (0-based).
+    void addStock(int row);
+    void removeLine(int row);
+    // Commands of the bar; true when the window is to be hidden.
+    bool cmdAction_Click(int index);
+    bool Form_Unload();
+
+    // ---- Values of the controls
+    std::array<QString, 4> txtFields; // Transfer Ref, Date, Entered By, OB Pallets
+    std::array<bool, 2> chkFields{};  // Closed, Picked Complete
+    long fromWarehouse = 0;
+    long toWarehouse = 0;
+    long toLocation = 0;
+    bool warehousesEnabled = true;
+    bool outboundVisible = true;
+    QString transferCaption = QStringLiteral("Transfer ALL");
+    const QList<ListItem> &warehouses() const { return m_warehouses; }
+    const QList<ListItem> &toLocations() const { return m_toLocations; }
+    QString warehouseName(long key) const;
+    const Recordset &gridFrom() const { return m_gridFrom; }
+    const Recordset &gridList() const { return m_gridList; }
+    // Bumped whenever the grids were bound again.
+    int gridGeneration() const { return m_generation; }
+    QString focusRequest;
+
+    // ---- Form state
+    QString strEditMode;
+    bool booChanged = false;
+    bool useBarcode() const { return m_useBarcode; }
+    long transferID() const;
+    Dialogs &dialogs() const { return m_s.common.dlg(); }
+    bool canPrintList() const { return bool(m_s.printList); }
+    bool canViewTags() const { return bool(m_s.viewList); }
+    bool canSearch() const { return bool(m_s.showTransferList); }
+
+private:
+    clsDataServer &data() const;
+    void releaseLock();
+    void readRecord(long transferID);
+    QString cell(const Recordset &rs, int row, const QString &column) const;
+    void transferAll();
+    void receive();
+    void printTags();
+    void viewTags();
+
+    Services m_s;
+    Recordset m_record;
+    Recordset m_gridFrom;
+    Recordset m_gridList;
+    QList<ListItem> m_warehouses;
+    QList<ListItem> m_toLocations;
+    bool m_useBarcode = false;
+    bool m_partialPallets = false;
+    int m_generation = 0;
+};
+
+} // namespace quiv::desk::receiving::transfer

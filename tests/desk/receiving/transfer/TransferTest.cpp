@@ -1,0 +1,258 @@
+#include "desk/receiving/transfer/TransferLogic.h"
+#include "desk/receiving/transfer/frmLogTransfer.h"
+#include "grid/GridView.h"
+#include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/StockRows.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <functional>
+#include <memory>
+
+namespace quiv::test {
+namespace {
+
+using desk::receiving::transfer::TransferLogic;
+
+// Answers like ScriptedDialogs, but lets something happen while the input box is open.
+class InterruptedDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void()> meanwhile;
+    QString input(const QString &prompt, const QString &title, const QString &defaultValue) override
+    {
+        if (meanwhile) {
+            auto run = std::move(meanwhile);
+            meanwhile = nullptr;
+            run();
+        }
+        return ScriptedDialogs::input(prompt, title, defaultValue);
+    }
+};
+
+// Warehouses "Main" (default location A1) and "North" (default location N1); product P1 of unit
+// weight 2, 10 received on receipt R1 in Main and placed on A1.
+class TransferDb : public CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        main = rows.warehouse(QStringLiteral("Main"));
+        a1 = rows.location(main, QStringLiteral("A1"));
+        rows.defaultLocation(main, a1);
+        north = rows.warehouse(QStringLiteral("North"));
+        n1 = rows.location(north, QStringLiteral("N1"));
+        rows.defaultLocation(north, n1);
+        cat = rows.category();
+        product = rows.product(QStringLiteral("P1"), cat, 2);
+        log = rows.receipt(main, QStringLiteral("R1"), QStringLiteral("Receipt"), rows.donor());
+        StockRows::Line l;
+        l.logID = log;
+        l.productID = product;
+        l.categoryID = cat;
+        l.requested = 10;
+        l.received = 10;
+        rows.line(l);
+    }
+
+    long place(int qty, long pallet = 0)
+    {
+        StockRows::Placement p;
+        p.logID = log;
+        p.productID = product;
+        p.categoryID = cat;
+        p.warehouseID = main;
+        p.locationID = a1;
+        p.palletID = pallet;
+        p.quantity = qty;
+        p.weight = 2;
+        return rows.placement(p);
+    }
+
+    std::unique_ptr<TransferLogic> form(Dialogs *answers = nullptr, clsDataServer *server = nullptr)
+    {
+        TransferLogic::Services s;
+        s.common = services();
+        s.common.warehouseID = main;
+        if (answers)
+            s.common.dialogs = answers;
+        if (server)
+            s.common.data = server;
+        auto f = std::make_unique<TransferLogic>(s);
+        f->Form_Load();
+        return f;
+    }
+    // A new transfer from Main to `to`.
+    std::unique_ptr<TransferLogic> started(long to, Dialogs *answers = nullptr,
+                                           clsDataServer *server = nullptr)
+    {
+        auto f = form(answers, server);
+        f->PassSelected = Variant(TransferLogic::kNewVerb);
+        EXPECT_TRUE(f->Pop_frmForm());
+        f->setToWarehouse(to);
+        return f;
+    }
+    long number(const QString &sql) { return long(dataValue(sql).toLong()); }
+    long stockIn(long warehouse)
+    {
+        return number(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet "
+                                     "WHERE WarehouseID = %1")
+                          .arg(warehouse));
+    }
+
+    StockRows rows{db};
+    long main = 0, a1 = 0, north = 0, n1 = 0, cat = 0, product = 0, log = 0;
+};
+
+TEST_F(TransferDb, RefusalsPostNothing)
+{
+    place(10);
+    struct Case
+    {
+        bool sameWarehouse;
+        const char *quantity;
+        const char *message;
+    };
+    const Case cases[] = {
+        {true, "5", "You cannot transfer within the same Warehouse!"},
+        {false, "0", "You cannot transfer using a negative number!"},
+        {false, "11", "You cannot transfer more than is available!"},
+    };
+    for (const Case &c : cases) {
+        auto f = started(c.sameWarehouse ? main : north);
+        ASSERT_EQ(f->gridFrom().RecordCount(), 1);
+        dialogs.clear();
+        if (!c.sameWarehouse)
+            dialogs.queueInput(QLatin1String(c.quantity));
+        f->addStock(0);
+        EXPECT_TRUE(dialogs.wasShown(QLatin1String(c.message)))
+            << c.message << " / " << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(stockIn(main), 10);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogTransferDet")), 0);
+        f->booChanged = false;
+        f->Form_Unload();
+    }
+}
+
+TEST_F(TransferDb, AnAddMovesStockOutThenInUnderATwinReceipt)
+{
+    place(10);
+    auto f = started(north);
+    dialogs.queueInput(QStringLiteral("4"));
+    f->addStock(0);
+    EXPECT_EQ(stockIn(main), 6);
+    EXPECT_EQ(stockIn(north), 4);
+    EXPECT_EQ(number(QStringLiteral("SELECT Quantity FROM tblLogTransferDet WHERE TransferID = %1")
+                         .arg(f->transferID())),
+              4);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLog WHERE LogRef = 'R1' AND "
+                                    "WarehouseID = %1")
+                         .arg(north)),
+              1);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE AdjReasonID = "
+                                    "'**Out**'")),
+              -4);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE AdjReasonID = "
+                                    "'**In**'")),
+              4);
+    EXPECT_EQ(f->gridList().RecordCount(), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
+                                    "'tblLogTransfer'")),
+              1);
+
+    // Taking the line back returns the stock and removes the line.
+    dialogs.queueYes();
+    f->removeLine(0);
+    EXPECT_EQ(stockIn(main), 10);
+    EXPECT_EQ(stockIn(north), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogTransferDet")), 0);
+    EXPECT_TRUE(f->Form_Unload());
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+TEST_F(TransferDb, ReceivingReleasesTheHoldAndClosesTheTransfer)
+{
+    rows.settings(false, true);
+    place(10, 100001);
+    auto f = started(north);
+    dialogs.queueYes(); // the whole pallet
+    f->addStock(0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE WarehouseID = %1 AND "
+                                    "PalletID = 100001 AND OnHold = 1")
+                         .arg(north)),
+              1);
+    dialogs.queueYes();
+    dialogs.queueYes();
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Transfer Complete!")));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(OnHold) FROM tblLogDetDet")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT Closed FROM tblLogTransfer")), 1);
+    const long id = f->transferID();
+    dialogs.queueNo();
+    EXPECT_TRUE(f->Form_Unload());
+
+    // Opened again, the closed transfer takes no more stock.
+    place(3, 100002);
+    auto again = form();
+    again->PassSelected = Variant(qint64(id));
+    ASSERT_TRUE(again->Pop_frmForm());
+    dialogs.clear();
+    again->addStock(0);
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("This transefer is closed! You will have to start a new one.")));
+    EXPECT_EQ(stockIn(main), 3);
+}
+
+TEST_F(TransferDb, TwoClerksTakingTheLastTenGetOneTransfer)
+{
+    place(10);
+    clsDataServer second;
+    InterruptedDialogs bobAnswers;
+    second.setDialogs(&bobAnswers);
+    second.Set_SysID(1);
+    ASSERT_TRUE(second.OpenCon_Data());
+    auto ann = started(north);
+    auto bob = started(north, &bobAnswers, &second);
+    ASSERT_EQ(bob->gridFrom().RecordCount(), 1);
+    // Ann posts the last 10 while Bob's quantity box is open on the same stock.
+    bobAnswers.meanwhile = [&] {
+        dialogs.queueInput(QStringLiteral("10"));
+        ann->addStock(0);
+    };
+    bobAnswers.queueInput(QStringLiteral("10"));
+    bob->addStock(0);
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("You cannot transfer more than is available!")));
+    EXPECT_TRUE(bobAnswers.wasShown(QStringLiteral("You cannot transfer more than is available!")))
+        << bobAnswers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stockIn(main), 0);
+    EXPECT_EQ(stockIn(north), 10);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE Quantity < 0")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogTransferDet")), 10);
+}
+
+TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
+{
+    place(10);
+    desk::receiving::transfer::frmLogTransfer w(TransferLogic::Services{services(), {}, {}, {}});
+    desk::OpenRequest r;
+    r.selected = Variant(TransferLogic::kNewVerb);
+    ASSERT_TRUE(w.Pop_frmForm(r));
+    w.show();
+    EXPECT_EQ(w.gridFrom->rowCount(), 0) << "the user's warehouse is 0 in the test's services";
+    w.cmbFields[0]->setCurrentIndex(w.cmbFields[0]->findText(QStringLiteral("Main")));
+    emit w.cmbFields[0]->activated(w.cmbFields[0]->currentIndex());
+    EXPECT_EQ(w.gridFrom->rowCount(), 1);
+    EXPECT_EQ(w.txtFields[2]->text(), QStringLiteral("ann"));
+    EXPECT_FALSE(w.cmdAction[5]->isEnabled()) << "no report hook in the test";
+    dialogs.clear();
+    w.gridFrom->setActiveRow(0);
+    w.gridFrom_Open();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Please select a warehouse!")));
+    w.logic().booChanged = false;
+}
+
+} // namespace
+} // namespace quiv::test
