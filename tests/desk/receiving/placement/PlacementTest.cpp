@@ -1,3 +1,4 @@
+#include "desk/receiving/placement/MoveProductLogic.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -321,6 +322,125 @@ TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
     dialogs.queueNo();
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks(), 0);
+}
+
+using desk::receiving::placement::MoveProductLogic;
+
+class MoveDb : public PlacementDb
+{
+protected:
+    std::unique_ptr<MoveProductLogic> mover()
+    {
+        MoveProductLogic::Services s;
+        s.common = services();
+        s.common.warehouseID = wh;
+        s.permitted = [](const QString &) { return true; };
+        auto m = std::make_unique<MoveProductLogic>(s);
+        m->Form_Load();
+        return m;
+    }
+    long at(long location)
+    {
+        return number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LocationID = %1")
+                          .arg(location));
+    }
+};
+
+TEST_F(MoveDb, ALocationMovesItsFreeRowsWithAMoveRowEach)
+{
+    place(5, b1, 0);
+    const long committed = place(3, b1, 0);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 77 WHERE LogDetDetID = %1")
+             .arg(committed));
+    auto m = mover();
+    EXPECT_EQ(m->fromLocation, b1);
+    m->toLocation = b2;
+    dialogs.queueYes();
+    ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral(
+        " Do you want to move all of the product in warehouse Location B1 to warehouse "
+        "Location B2?")));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Product Moved!")));
+    EXPECT_EQ(at(b2), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(committed)),
+              b1)
+        << "stock on an order stays";
+    EXPECT_EQ(journal(QStringLiteral("**MOVE**")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust WHERE Comments = 'Move "
+                                    "location B1 to Location B2' AND OrigLocation = 'B1' AND "
+                                    "NewLocation = 'B2' AND AdjQty = 0")),
+              2);
+}
+
+TEST_F(MoveDb, RefusalsMoveNothing)
+{
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    place(4, b1, 0); // no pallet: pallet 0 is never a pallet
+    struct Case
+    {
+        bool fromPallet;
+        const char *from;
+        bool toPallet;
+        const char *to;
+        bool counting;
+        const char *message;
+    };
+    const Case cases[] = {
+        {false, "", true, "99998", false, "Invalid Pallet ID!"},
+        {false, "", true, "abc", false, "Pallet ID must be a number!"},
+        {true, "0", false, "", false, "Invalid Pallet ID!"},
+        {true, "100009", false, "", false,
+         "There is no product on this pallet or pallet is in a different warehouse."},
+        {true, "100001", false, "", true,
+         "This product is being inventoried! You cannot make changes at this time!"},
+    };
+    for (const Case &c : cases) {
+        if (c.counting)
+            exec(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                "WarehouseID, LocationID, PalletID) VALUES (%1, %2, %3, %4, %5, "
+                                "0)")
+                     .arg(log)
+                     .arg(product)
+                     .arg(cat)
+                     .arg(wh)
+                     .arg(b1));
+        auto m = mover();
+        m->setFromPallet(c.fromPallet);
+        m->setToPallet(c.toPallet);
+        m->fromPalletText = QLatin1String(c.from);
+        m->toPalletText = QLatin1String(c.to);
+        m->toLocation = b2;
+        dialogs.clear();
+        dialogs.queueYes();
+        dialogs.queueYes();
+        EXPECT_FALSE(m->Move()) << c.message;
+        EXPECT_TRUE(dialogs.wasShown(QLatin1String(c.message)))
+            << c.message << " / " << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(at(b2), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+        while (dialogs.pendingAnswers() > 0)
+            dialogs.askYesNo(QStringLiteral("drain"));
+    }
+}
+
+TEST_F(MoveDb, APalletMovesAloneAndTheRowsWithoutPalletStay)
+{
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    const long loose = place(4, b1, 0);
+    auto m = mover();
+    m->setFromPallet(true);
+    m->fromPalletText = QStringLiteral("100001");
+    m->toLocation = b2;
+    dialogs.queueYes();
+    ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(first)),
+              b2);
+    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                         .arg(loose)),
+              b1);
+    EXPECT_EQ(journal(QStringLiteral("**MOVE**")), 1);
 }
 
 } // namespace
