@@ -1,4 +1,6 @@
+#include "desk/lists/frmSearch.h"
 #include "desk/receiving/placement/MoveProductLogic.h"
+#include "desk/receiving/placement/PalletInquiry.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -7,6 +9,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include "grid/GridView.h"
 
 #include <memory>
 
@@ -322,6 +327,53 @@ TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
     dialogs.queueNo();
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks(), 0);
+}
+
+using desk::receiving::placement::InquiryQueries;
+
+TEST_F(PlacementDb, InquiriesListWhatLiesOnAPalletOrAtALocation)
+{
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    const long picked = place(5, b1, 100001);
+    const long agency = rows.agency();
+    const long order = rows.order(agency, wh, true);
+    const long line = rows.orderLine(order, product, cat, 5);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = %1 WHERE LogDetDetID = %2")
+             .arg(line)
+             .arg(picked));
+    place(0, b1, 100001); // emptied
+    place(7, b1, 0);      // no pallet
+    const long empty = rows.location(wh, QStringLiteral("B9"));
+    const auto count = [this](const QString &sql) {
+        return long(db.data_db().query(sql).RecordCount());
+    };
+    EXPECT_EQ(count(InquiryQueries::palletStock(100001)), 1);
+    EXPECT_EQ(count(InquiryQueries::palletHistory(100001)), 3);
+    EXPECT_EQ(count(InquiryQueries::palletHistory(0)), 0) << "pallet 0 is no pallet";
+    EXPECT_EQ(count(InquiryQueries::locationStock(b1)), 2);
+    const Recordset none = db.data_db().query(InquiryQueries::locationStock(empty));
+    ASSERT_EQ(none.RecordCount(), 1);
+    EXPECT_EQ(none.Fields(QStringLiteral("LocationName")).toString(), QStringLiteral("B9"));
+    EXPECT_TRUE(none.Fields(QStringLiteral("LogDetDetID")).isNull());
+    EXPECT_EQ(count(InquiryQueries::palletAdjustments(100001)), 0);
+
+    QTemporaryDir layouts;
+    desk::lists::SearchServices s;
+    static_cast<desk::common::Services &>(s) = services();
+    s.connectData = db.dataConnect();
+    s.layoutFolder = layouts.path();
+    desk::FormRegistry registry;
+    s.forms = &registry;
+    desk::lists::frmSearch *w =
+        desk::receiving::placement::Show_PalletInquiry(s, QStringLiteral("PalletInquiry"), 100001);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Pallet Inquiry : 100001"));
+    EXPECT_EQ(w->gridSearch->totalRowCount(), 1);
+    EXPECT_EQ(
+        desk::receiving::placement::Show_PalletInquiry(s, QStringLiteral("LocationInquiry"), b1), w)
+        << "one window serves every inquiry";
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Location Inquiry : B1"));
+    EXPECT_EQ(w->gridSearch->totalRowCount(), 2);
+    delete w;
 }
 
 using desk::receiving::placement::MoveProductLogic;
