@@ -519,6 +519,24 @@ bool PlacementLogic::Save_frmLogDetDet()
         }
     }
 
+    // The pallet's hold and expiry (and a pallet's move) reach rows of other receipt lines: those
+    // change only under their own locks, held for this save.
+    struct OtherLocks
+    {
+        PlacementLogic &form;
+        QStringList keys;
+        ~OtherLocks()
+        {
+            for (const QString &k : keys)
+                form.data().RecordLockRemove(QStringLiteral("tblLogDetDet"),
+                                             form.m_s.common.userName, k);
+        }
+    } others{*this, {}};
+    if (!addNew && m_useBarcode && pallet != 0
+        && !lockOtherLines(QStringLiteral("PalletID = %1 AND PalletID <> 0").arg(n(pallet)),
+                           others.keys))
+        return false;
+
     m_s.common.setPointer(true);
     QCoreApplication::processEvents();
     if (txtFields[5].isEmpty())
@@ -680,6 +698,32 @@ bool PlacementLogic::Save_frmLogDetDet()
     strEditMode = kUpdate;
     booChanged = false;
     m_s.common.setPointer(false);
+    return true;
+}
+
+bool PlacementLogic::lockOtherLines(const QString &where, QStringList &taken)
+{
+    Recordset r;
+    data().GetRst_Static(QStringLiteral("SELECT DISTINCT LogID, ProductID, ProductCatID FROM "
+                                        "tblLogDetDet WHERE ")
+                             + where + QStringLiteral(" ORDER BY 1, 2, 3"),
+                         r);
+    for (; !r.eof(); r.MoveNext()) {
+        const QString key = QStringLiteral("%1:%2:%3")
+                                .arg(asLong(r.Fields(0)))
+                                .arg(asLong(r.Fields(1)))
+                                .arg(asLong(r.Fields(2)));
+        if (key == lockKey())
+            continue;
+        QString holder = m_s.common.userName;
+        if (!data().RecordLockAdd(QStringLiteral("tblLogDetDet"), holder, key).toBool()) {
+            m_s.common.setPointer(false);
+            dialogs().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},
+                             Icon::None);
+            return false;
+        }
+        taken << key;
+    }
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -101,6 +102,9 @@ private:
     bool refuse(const QString &text, const QString &focus, int icon = 0);
     bool changePallet(long newPallet, double qty, double weight);
     void readBack(long locationID, long palletID);
+    // Takes the locks of the other receipt lines of the rows `where` selects; false with the
+    // holder shown when another user has one (the locks taken so far stay in `taken`).
+    bool lockOtherLines(const QString &where, QStringList &taken);
     bool deletePlacement();
     bool printTag();
     bool committed() const;

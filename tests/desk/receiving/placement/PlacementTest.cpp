@@ -13,6 +13,7 @@
 
 #include "grid/GridView.h"
 
+#include <functional>
 #include <memory>
 
 namespace quiv::test {
@@ -327,6 +328,77 @@ TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
     dialogs.queueNo();
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks(), 0);
+}
+
+TEST_F(PlacementDb, RowsOfOtherLinesChangeOnlyUnderTheirLocks)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+    const long otherProduct = rows.product(QStringLiteral("P2"), cat, 1);
+    StockRows::Line l;
+    l.logID = log;
+    l.productID = otherProduct;
+    l.categoryID = cat;
+    l.received = 5;
+    rows.line(l);
+    place(5, b1, 100001, otherProduct); // a mixed pallet
+    QString holder = QStringLiteral("bob");
+    data->RecordLockAdd(QStringLiteral("tblLogDetDet"), holder,
+                        QStringLiteral("%1:%2:%3").arg(log).arg(otherProduct).arg(cat));
+    auto f = opened(Variant(qint64(first)));
+    f->onHold = true;
+    f->edited();
+    EXPECT_FALSE(f->Save_frmLogDetDet());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by bob.")));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(OnHold) FROM tblLogDetDet")), 0);
+
+    data->RecordLockRemove(QStringLiteral("tblLogDetDet"), QStringLiteral("bob"),
+                           QStringLiteral("%1:%2:%3").arg(log).arg(otherProduct).arg(cat));
+    ASSERT_TRUE(f->Save_frmLogDetDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(OnHold) FROM tblLogDetDet")), 2);
+    EXPECT_EQ(locks(), 1) << "the other line's lock is given back after the save";
+}
+
+// Answers Yes/No/Cancel questions, clicking Save once more while the first one asks.
+class ImpatientDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void()> meanwhile;
+    Answer askYesNoCancel(const QString &text, const QString &title) override
+    {
+        if (meanwhile) {
+            auto run = std::move(meanwhile);
+            meanwhile = nullptr;
+            run();
+        }
+        return ScriptedDialogs::askYesNoCancel(text, title);
+    }
+};
+
+TEST_F(PlacementDb, ASecondClickWhileASaveRunsAppliesNothing)
+{
+    exec(QStringLiteral("UPDATE tblFoodBank SET ChangeAllLocationsPrompt = 1"));
+    ImpatientDialogs answers;
+    PlacementLogic::Services s;
+    s.common = services();
+    s.common.dialogs = &answers;
+    s.permitted = [](const QString &) { return true; };
+    PlacementLogic f(s);
+    f.PassSelected = Variant(qint64(first));
+    ASSERT_TRUE(f.Pop_frmForm());
+    f.location = Variant(qint64(b2));
+    f.txtFields[0] = QStringLiteral("-5");
+    f.reason = Variant(QStringLiteral("DMG"));
+    f.edited();
+    bool second = true;
+    answers.meanwhile = [&] { second = f.Save_frmLogDetDet(); };
+    answers.queueNo();
+    ASSERT_TRUE(f.Save_frmLogDetDet()) << answers.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(second);
+    EXPECT_EQ(placed(), 55);
+    EXPECT_EQ(journal(QStringLiteral("DMG")), 1);
+    EXPECT_EQ(journal(QStringLiteral("**MOVE**")), 1);
+    f.Form_Unload();
 }
 
 using desk::receiving::placement::InquiryQueries;
