@@ -87,6 +87,7 @@ public:
     bool useBarcode() const { return m_useBarcode; }
     long transferID() const;
     Dialogs &dialogs() const { return m_s.common.dlg(); }
+    QString programTitle() const { return m_s.common.programTitle; }
     bool canPrintList() const { return bool(m_s.printList); }
     bool canViewTags() const { return bool(m_s.viewList); }
     bool canSearch() const { return bool(m_s.showTransferList); }

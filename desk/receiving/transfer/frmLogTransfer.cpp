@@ -5,6 +5,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -154,6 +155,7 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     for (QCheckBox *c : chkFields)
         connect(c, &QCheckBox::clicked, this, [this] { m_logic.edited(); });
 
+    m_typeAhead = new grid::clsExtendedMatching(m_logic.programTitle(), this);
     m_logic.Form_Load();
 }
 
@@ -217,6 +219,18 @@ bool frmLogTransfer::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             gridFrom_Open();
+            return true;
+        }
+        // Typing moves to the first row whose text in the search column begins with it.
+        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+        const QString text = key->text();
+        const char32_t ch = text.isEmpty() ? 0 : text.toUcs4().value(0);
+        if (ch == 8 || ch == 27) {
+            m_typeAhead->ProcessKeypress(*gridFrom, int(ch));
+            return false;
+        }
+        if (ch >= 32 && ch != 127) {
+            m_typeAhead->ProcessKeypress(*gridFrom, int(ch));
             return true;
         }
     }

@@ -15,7 +15,8 @@ class QPushButton;
 
 namespace quiv::grid {
 class GridView;
-}
+class clsExtendedMatching;
+} // namespace quiv::grid
 
 namespace quiv::desk::receiving::transfer {
 
@@ -56,6 +57,7 @@ private:
     TransferLogic m_logic;
     bool m_filling = false;
     int m_boundGeneration = -1;
+    grid::clsExtendedMatching *m_typeAhead = nullptr;
 };
 
 } // namespace quiv::desk::receiving::transfer

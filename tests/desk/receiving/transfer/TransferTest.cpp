@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -248,8 +249,10 @@ TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
     EXPECT_EQ(w.txtFields[2]->text(), QStringLiteral("ann"));
     EXPECT_FALSE(w.cmdAction[5]->isEnabled()) << "no report hook in the test";
     dialogs.clear();
-    w.gridFrom->setActiveRow(0);
-    w.gridFrom_Open();
+    w.gridFrom->setActiveRow(-1);
+    QTest::keyClicks(w.gridFrom, QStringLiteral("R"));
+    EXPECT_EQ(w.gridFrom->activeRow(), 0) << "typing finds the row";
+    QTest::keyClick(w.gridFrom, Qt::Key_Return);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Please select a warehouse!")));
     w.logic().booChanged = false;
 }
