@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -116,6 +117,32 @@ QString linesQuery(bool barcode, long transferID)
                "INNER JOIN tblProductCat ON d.ProductCatID = tblProductCat.ProductCatID "
                "WHERE d.TransferID = ")
            + n(transferID) + QStringLiteral(" ORDER BY tblLog.LogRef, tblProduct.ProductRef");
+}
+
+// Posts through `post` with the product's rows on hold in the warehouse set aside: the posting
+// takes free rows only, and a hold marks a row as not free to go. They are marked inside the
+// running transaction alone (no one else ever sees the mark), given back after the posting, and
+// their receipt lines' sums are recomputed.
+template<typename Post>
+void withHeldRowsAside(clsDataServer &data, long warehouse, long product, Post &&post)
+{
+    const QString held = QStringLiteral("WarehouseID = %1 AND ProductID = %2 AND ")
+                             .arg(QString::number(warehouse), QString::number(product));
+    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = -1 WHERE ") + held
+                     + QStringLiteral("OnHold <> 0 AND OrderDetID = 0 AND FBODetID = 0"));
+    post();
+    Recordset pairs;
+    data.GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE ") + held
+                           + QStringLiteral("FBODetID = -1 RETURNING LogID, ProductID"),
+                       pairs);
+    QSet<QPair<long, long>> lines;
+    for (; !pairs.eof(); pairs.MoveNext())
+        lines.insert({asLong(pairs.Fields(0)), asLong(pairs.Fields(1))});
+    QList<QPair<long, long>> ordered(lines.begin(), lines.end());
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto &l : ordered)
+        data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
+                             .arg(QString::number(l.first), QString::number(l.second)));
 }
 
 bool isNumber(const QString &text, double &value)
@@ -552,10 +579,12 @@ void TransferLogic::addStock(int row)
                 data().Get_NewRef(QStringLiteral("PALLETID"), number);
                 toPallet = asLong(number);
             }
-            data().Post_Transfer(rowWarehouse, warehouseName(fromWarehouse), QString(), rowLog,
-                                 toWarehouse, warehouseName(toWarehouse), productID, catID, qty,
-                                 transfer, fromLocation, toLocation, rowPallet, m_s.common.userName,
-                                 QStringLiteral("Add"), toPallet, wt);
+            withHeldRowsAside(data(), rowWarehouse, productID, [&] {
+                data().Post_Transfer(rowWarehouse, warehouseName(fromWarehouse), QString(), rowLog,
+                                     toWarehouse, warehouseName(toWarehouse), productID, catID, qty,
+                                     transfer, fromLocation, toLocation, rowPallet,
+                                     m_s.common.userName, QStringLiteral("Add"), toPallet, wt);
+            });
         });
     } catch (const Refusal &refusal) {
         m_s.common.setPointer(false);
@@ -664,11 +693,13 @@ void TransferLogic::transferAll()
                                      "HAVING SUM(tblLogDetDet.Quantity) > 0 ORDER BY 1, 2, 3, 4"),
                 rows);
             for (; !rows.eof(); rows.MoveNext())
-                data().Post_Transfer(fromWarehouse, from, QString(), asLong(rows.Fields(0)),
-                                     toWarehouse, to, asLong(rows.Fields(1)),
-                                     asLong(rows.Fields(2)), asLong(rows.Fields(4)), transferID(),
-                                     asLong(rows.Fields(3)), toLocation, 0, m_s.common.userName,
-                                     QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
+                withHeldRowsAside(data(), fromWarehouse, asLong(rows.Fields(1)), [&] {
+                    data().Post_Transfer(
+                        fromWarehouse, from, QString(), asLong(rows.Fields(0)), toWarehouse, to,
+                        asLong(rows.Fields(1)), asLong(rows.Fields(2)), asLong(rows.Fields(4)),
+                        transferID(), asLong(rows.Fields(3)), toLocation, 0, m_s.common.userName,
+                        QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
+                });
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);

@@ -207,6 +207,66 @@ TEST_F(TransferDb, ReceivingReleasesTheHoldAndClosesTheTransfer)
     EXPECT_EQ(stockIn(main), 3);
 }
 
+TEST_F(TransferDb, TransferAllPostsWhatIsThereLeavingHeldStock)
+{
+    const long truck = rows.warehouse(QStringLiteral("Transfer Truck 2"));
+    const long t1 = rows.location(truck, QStringLiteral("T1"));
+    const long truckLog =
+        rows.receipt(truck, QStringLiteral("R7"), QStringLiteral("Receipt"), rows.donor());
+    StockRows::Line l;
+    l.logID = truckLog;
+    l.productID = product;
+    l.categoryID = cat;
+    l.received = 15;
+    rows.line(l);
+    const auto onTruck = [&](int qty, bool held) {
+        StockRows::Placement p;
+        p.logID = truckLog;
+        p.productID = product;
+        p.categoryID = cat;
+        p.warehouseID = truck;
+        p.locationID = t1;
+        p.quantity = qty;
+        p.weight = 2;
+        p.onHold = held;
+        rows.placement(p);
+    };
+    onTruck(10, false);
+    onTruck(3, true);
+    place(10); // Main's stock: no Transfer ALL from there
+
+    auto fromMain = started(north);
+    dialogs.clear();
+    EXPECT_FALSE(fromMain->cmdAction_Click(1));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You cannot Transfer ALL from this warehouse!,")));
+    fromMain->booChanged = false;
+    fromMain->Form_Unload();
+
+    TransferLogic::Services s;
+    s.common = services();
+    s.common.warehouseID = truck;
+    TransferLogic f(s);
+    f.Form_Load();
+    f.PassSelected = Variant(TransferLogic::kNewVerb);
+    ASSERT_TRUE(f.Pop_frmForm());
+    f.setToWarehouse(north);
+    onTruck(2, false); // arrives after the grid was read
+    dialogs.queueYes();
+    dialogs.queueYes();
+    f.cmdAction_Click(1);
+    EXPECT_EQ(stockIn(truck), 3) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE OnHold = 1 AND "
+                                    "WarehouseID = %1")
+                         .arg(truck)),
+              3)
+        << "the held row itself stays";
+    EXPECT_EQ(stockIn(north), 12);
+    EXPECT_EQ(stockIn(main), 10);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogTransferDet")), 12);
+    f.booChanged = false;
+    f.Form_Unload();
+}
+
 TEST_F(TransferDb, TwoClerksTakingTheLastTenGetOneTransfer)
 {
     place(10);
