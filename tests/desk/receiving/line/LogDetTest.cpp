@@ -1,0 +1,295 @@
+#include "tests/desk/receiving/line/LogDetFixture.h"
+
+namespace quiv::test {
+namespace {
+
+using desk::receiving::LogDetLogic;
+
+// A new line of a product with the received quantity typed as the user does it.
+std::unique_ptr<LogDetLogic> typed(std::unique_ptr<LogDetLogic> f, const QString &product,
+                                   const QString &quantity)
+{
+    f->cmbFields0_LostFocus(product);
+    f->txtFields_Change(12, quantity);
+    f->txtFields_LostFocus(12);
+    return f;
+}
+
+TEST_F(LogDetDb, OpeningTakesTheLineLockAndRefusesOthersAndInactiveWarehouses)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    auto ann = opened(log, p1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE TableName = 'tblLogDet' AND "
+                    "KeyField1 = $1 AND UserName = 'ann'",
+                    {QStringLiteral("%1:%2:%3").arg(log).arg(p1).arg(category)}),
+              1);
+    EXPECT_EQ(ann->txtFields[12], QStringLiteral("10"));
+    EXPECT_EQ(ann->Label1[18], QStringLiteral("Qty Received"));
+
+    auto bob = form(QStringLiteral("bob"));
+    bob->PassSelected = Variant(qint64(log));
+    bob->PassSelectedProductID = Variant(qint64(p1));
+    bob->PassSelectedProductCatID = Variant(qint64(category));
+    EXPECT_FALSE(bob->Pop_frmForm());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by ann.")));
+
+    // Closing gives the lock back.
+    EXPECT_TRUE(ann->Form_Unload());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+
+    db.data_db().execute(QStringLiteral("UPDATE tblWarehouse SET Inactive = 1"));
+    dialogs.clear();
+    for (const Variant &product : {Variant(qint64(p1)), Variant(QStringLiteral("NewLogDet"))}) {
+        auto f = form();
+        f->PassSelected = Variant(qint64(log));
+        f->PassSelectedProductID = product;
+        f->PassSelectedProductCatID = Variant(qint64(category));
+        EXPECT_FALSE(f->Pop_frmForm());
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("This warehouse is inactive!")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+}
+
+TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    auto f = typed(opened(log), QStringLiteral("P1"), QStringLiteral("12"));
+    EXPECT_EQ(f->txtFields[3], QStringLiteral("P1"));
+    EXPECT_EQ(f->txtFields[21], QStringLiteral("1.500"));
+    EXPECT_EQ(f->txtFields[18], QStringLiteral("18"));
+
+    const long p2 = product(QStringLiteral("P2"), 2.5);
+    auto g =
+        typed(opened(receipt(QStringLiteral("R2"))), QStringLiteral("P2"), QStringLiteral("4"));
+    ASSERT_EQ(g->cmbFields[0].toLong(), p2);
+    g->txtFields_Change(5, QStringLiteral("10"));
+    g->txtFields_LostFocus(5);
+    EXPECT_EQ(g->txtFields[19], QStringLiteral("4.00"));
+    EXPECT_EQ(g->txtFields[5], QStringLiteral("10.0000"));
+}
+
+TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    auto f = typed(opened(log), QStringLiteral("P1"), QStringLiteral("40"));
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE LogID = $1 AND Quantity = 40 AND "
+                    "LocationID = $2",
+                    {qint64(log), qint64(location)}),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE LogID = $1", {qint64(log)}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust"), 0);
+    EXPECT_EQ(count("SELECT QuantityRequested FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 40);
+    // The new line's lock is taken by its first save.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE KeyField1 = $1",
+                    {QStringLiteral("%1:%2:%3").arg(log).arg(p1).arg(category)}),
+              1);
+
+    // 100 received, 70 of them on an order: 30 may go.
+    const long log2 = receipt(QStringLiteral("R2"));
+    receivedLine(log2, p1, 100, 70);
+    auto g = opened(log2, p1);
+    g->txtFields_Change(12, QStringLiteral("65"));
+    g->txtFields_LostFocus(12);
+    EXPECT_FALSE(g->Save_frmLogDet());
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("There is not enough available inventory to make this change!")));
+    EXPECT_EQ(g->txtFields[12], QStringLiteral("100"));
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log2)}),
+              100);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetAudit"), 0);
+
+    g->txtFields_Change(12, QStringLiteral("70"));
+    g->txtFields_LostFocus(12);
+    ASSERT_TRUE(g->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const Recordset adj = db.data_db().query(
+        QStringLiteral(
+            "SELECT SUM(AdjQty), MIN(AdjReasonID), MIN(Comments), COUNT(*) FROM tblLogAdjust "
+            "WHERE LogID = $1"),
+        {qint64(log2)});
+    EXPECT_EQ(adj.Fields(0).toLong(), -30);
+    EXPECT_EQ(adj.Fields(1).toString(), QStringLiteral("99"));
+    EXPECT_EQ(adj.Fields(2).toString(), QStringLiteral("Changed Qty Recvd"));
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log2)}), 70);
+    EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log2)), 70);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetAudit WHERE LogID = $1 AND "
+                    "QuantityReceived = 100",
+                    {qint64(log2)}),
+              1);
+}
+
+TEST_F(LogDetDb, ChecksRefuseWithTheirMessages)
+{
+    struct Case
+    {
+        const char *type;
+        const char *quantity;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"Receipt", "500001", "You cannot have a Quantity greater than 500000"},
+        {"Receipt", "500000", nullptr},
+        {"DebitMemo", "0.6", "Quantity must be a negative number!"},
+        {"Receipt", "-0.6", "Quantity must be a positive number!"},
+    };
+    settings(QStringLiteral("MaxReceivedWeight = 1000000"));
+    int n = 0;
+    for (const Case &c : cases) {
+        const long log = receipt(QStringLiteral("C%1").arg(++n), QString::fromLatin1(c.type));
+        auto f = typed(opened(log), QStringLiteral("P1"), QString::fromLatin1(c.quantity));
+        dialogs.clear();
+        const bool saved = f->Save_frmLogDet();
+        if (c.message) {
+            EXPECT_FALSE(saved) << c.quantity;
+            EXPECT_EQ(dialogs.texts().value(0), QString::fromLatin1(c.message));
+            EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 0);
+        } else {
+            EXPECT_TRUE(saved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        }
+    }
+    auto empty = opened(receipt(QStringLiteral("E1")));
+    empty->txtFields_Change(12, QStringLiteral("5"));
+    dialogs.clear();
+    EXPECT_FALSE(empty->Save_frmLogDet());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Item No cannot be blank!")});
+}
+
+TEST_F(LogDetDb, DebitMemoTakesOnlyTheDifferenceAndOwnsItsJournalRows)
+{
+    const long source = receipt(QStringLiteral("R100"));
+    receivedLine(source, p1, 20);
+    const long memo = receipt(QStringLiteral("DM1"), QStringLiteral("DebitMemo"));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLog SET InternalLogRef = 'R100' WHERE LogID = $1"),
+        {qint64(memo)});
+    auto f = opened(memo);
+    f->PassSelectedProductID = Variant(QStringLiteral("NewDebitMemo"));
+    f = typed(std::move(f), QStringLiteral("P1"), QStringLiteral("-5"));
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    auto debited = [&] { return rows.units(QStringLiteral("LogID = %1").arg(source)); };
+    auto owned = [&] {
+        return count("SELECT COALESCE(SUM(AdjQty), 0) FROM tblLogAdjust WHERE LogID = $1 AND "
+                     "AdjReasonID = '**DebitMemo**' AND DebitLogRef = $2",
+                     {qint64(source), QString::number(memo)});
+    };
+    EXPECT_EQ(debited(), 15);
+    EXPECT_EQ(owned(), -5);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust WHERE DebitLogRef = ''"), 0);
+
+    struct Step
+    {
+        const char *quantity;
+        long stock;
+    };
+    for (const Step &s : {Step{"-8", 12}, Step{"-6", 14}}) {
+        f->txtFields_Change(12, QString::fromLatin1(s.quantity));
+        f->txtFields_LostFocus(12);
+        ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(debited(), s.stock) << s.quantity;
+        EXPECT_EQ(owned(), QString::fromLatin1(s.quantity).toLong());
+    }
+    const long journal = count("SELECT COUNT(*) FROM tblLogAdjust");
+
+    // 14 are left on the receipt, 10 of them promised elsewhere: 4 free.
+    const long order = rows.order(rows.agency(), warehouse);
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = $1 WHERE "
+                                        "LogDetDetID = (SELECT MIN(LogDetDetID) FROM tblLogDetDet "
+                                        "WHERE LogID = $2)"),
+                         {qint64(rows.orderLine(order, p1, category, 10)), qint64(source)});
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET Quantity = CASE WHEN OrderDetID "
+                                        "<> 0 THEN 10 ELSE 4 END WHERE LogID = $1"),
+                         {qint64(source)});
+    sums(source);
+    f->txtFields_Change(12, QStringLiteral("-16"));
+    f->txtFields_LostFocus(12);
+    dialogs.clear();
+    EXPECT_FALSE(f->Save_frmLogDet());
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("There is not enough product available to complete this transaction!")));
+    EXPECT_EQ(f->txtFields[12], QStringLiteral("-6"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust"), journal);
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(memo)}), -6);
+}
+
+TEST_F(LogDetDb, DeleteRefusesCommittedStockAndOtherwiseRemovesEverything)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10, 4);
+    auto f = opened(log, p1);
+    dialogs.queueYes();
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("There are Orders against this Log Detail. You cannot delete!")));
+
+    // A food-box commitment holds the line as well.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 0, FBODetID = 9"));
+    dialogs.clear();
+    dialogs.queueYes();
+    EXPECT_FALSE(f->cmdAction_Click(1));
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("There are Orders against this Log Detail. You cannot delete!")));
+
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, "
+                                        "ServiceFeeID, Amount) VALUES ($1, $2, $3, 1, 2)"),
+                         {qint64(log), qint64(warehouse), qint64(p1)});
+    dialogs.queueYes();
+    EXPECT_TRUE(f->cmdAction_Click(1)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (const char *table : {"tblLogDet", "tblLogDetDet", "tblLogSFee", "tblRecordLocks"})
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))), 0)
+            << table;
+}
+
+TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    settings(QStringLiteral("MaxServiceFee = 25"));
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 1"));
+    const long level = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName, "
+                                             "DefaultAmount) VALUES ('Std', 1) "
+                                             "RETURNING ServiceFeeID"));
+    auto f = opened(log, p1);
+    EXPECT_FALSE(
+        f->Save_ServiceFeeRow(QStringLiteral("tblLogSFee"), -1, level, QStringLiteral("25.01")));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You cannot have a service fee greater than $25")));
+    ASSERT_TRUE(
+        f->Save_ServiceFeeRow(QStringLiteral("tblLogSFee"), -1, level, QStringLiteral("$25")));
+    EXPECT_EQ(f->serviceFees().RecordCount(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE ServiceFee = 25"), 1);
+
+    // A fee change on a confirmed receipt is journalled with it.
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET PrintFlag = 1, LogConfirmed = 1"));
+    EXPECT_TRUE(f->Form_Unload());
+    auto g = opened(log, p1);
+    ASSERT_TRUE(g->Save_ServiceFeeRow(QStringLiteral("tblLogSFee"), 0, level, QStringLiteral("3")));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust WHERE OrigSFAmount = 25 AND "
+                    "NewSFAmount = 3"),
+              1);
+    EXPECT_EQ(g->currentTab(), 4);
+    EXPECT_EQ(g->txtFields[14], QStringLiteral("25"));
+
+    const long boxes = rows.category(QStringLiteral("Food Box"));
+    const long box = product(QStringLiteral("BOX1"), 10, boxes);
+    auto n = opened(receipt(QStringLiteral("R2")));
+    dialogs.clear();
+    n->Check_ProductSelection(box);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You cannot receive this product. It is a Food Box!")});
+    EXPECT_EQ(n->focusRequest, QStringLiteral("cmbFields(0)"));
+
+    const long disp = insert(QStringLiteral("INSERT INTO tblDisposition (DispositionName, "
+                                            "QtyPastExpireDate, QtyMeasure) VALUES ('30 days', "
+                                            "30, 'D') RETURNING DispositionID"));
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET DispositionID = $1"),
+                         {qint64(disp)});
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET ExpireDate = '2024-03-01'"));
+    g->Form_Unload();
+    auto d = opened(log, p1);
+    EXPECT_EQ(d->dtpFields[3], QDate(2024, 3, 31));
+}
+
+} // namespace
+} // namespace quiv::test
