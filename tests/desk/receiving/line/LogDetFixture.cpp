@@ -47,11 +47,28 @@ long LogDetDb::receipt(const QString &ref, const QString &type)
 
 void LogDetDb::receivedLine(long logID, long productID, int quantity, int committed)
 {
-    rows.line({logID, productID, category, quantity, quantity});
+    StockRows::Line line;
+    line.logID = logID;
+    line.productID = productID;
+    line.categoryID = category;
+    line.requested = line.received = quantity;
+    rows.line(line);
     db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET A2HProdCatID = $1, Weight = 1.5, "
                                         "ReceivedWeight = $2 WHERE LogID = $3"),
                          {qint64(faCategory), quantity * 1.5, qint64(logID)});
     long orderLine = 0;
+    auto place = [&](int qty, long orderDetID) {
+        StockRows::Placement p;
+        p.logID = logID;
+        p.productID = productID;
+        p.categoryID = category;
+        p.warehouseID = warehouse;
+        p.locationID = location;
+        p.quantity = qty;
+        p.weight = 1.5;
+        p.orderDetID = orderDetID;
+        rows.placement(p);
+    };
     if (committed > 0) {
         const long order = rows.order(rows.agency(), warehouse);
         orderLine = rows.orderLine(order, productID, category, committed);
@@ -59,8 +76,7 @@ void LogDetDb::receivedLine(long logID, long productID, int quantity, int commit
             {logID, productID, category, warehouse, location, 0, committed, 1.5, orderLine});
     }
     if (quantity > committed)
-        rows.placement(
-            {logID, productID, category, warehouse, location, 0, quantity - committed, 1.5});
+        place(quantity - committed, 0);
     sums(logID);
 }
 

@@ -1,0 +1,629 @@
+#include "desk/receiving/line/frmLogDet.h"
+
+#include "desk/receiving/line/LogDetQueries.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quiv::desk::receiving {
+
+namespace {
+
+const char *const kCommands[] = {"&Save and Close", "&Delete",      "&New Detail",
+                                 "&UnDo",           "Search &Grid", "&Print Pallet T"};
+const QStyle::StandardPixmap kPictures[] = {QStyle::SP_DialogSaveButton,
+                                            QStyle::SP_TrashIcon,
+                                            QStyle::SP_FileIcon,
+                                            QStyle::SP_ArrowBack,
+                                            QStyle::SP_FileDialogContentsView,
+                                            QStyle::SP_DialogYesButton};
+const QDate kNoDate(1900, 1, 1);
+
+// Shows a window modally and waits until it has closed.
+bool showModal(QWidget *w)
+{
+    if (!w)
+        return false;
+    if (auto *dialog = qobject_cast<QDialog *>(w)) {
+        dialog->exec();
+        return true;
+    }
+    QEventLoop loop;
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    w->setWindowModality(Qt::ApplicationModal);
+    QPointer<QWidget> alive(w);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    w->show();
+    while (alive && alive->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (alive)
+        alive->deleteLater();
+    return true;
+}
+
+long runPickList(const QString &name, const QString &sql)
+{
+    if (!FormRegistry::instance().has(QStringLiteral("frmInquiry2")))
+        return 0;
+    OpenRequest request;
+    request.pass.insert(QStringLiteral("PassName"), name);
+    request.pass.insert(QStringLiteral("PassSQL0"), sql);
+    g().gSelectedID = 0;
+    showModal(FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request));
+    return g().gSelectedID;
+}
+
+LogDetLogic::Services programServices()
+{
+    LogDetLogic::Services s;
+    s.common = common::fromGlobals();
+    s.openModal = [](const QString &name, const OpenRequest &request) {
+        return showModal(FormRegistry::instance().create(name, request));
+    };
+    s.pickList = runPickList;
+    s.popUpMenu = [](const QString &context, long key, long detailKey) {
+        g().gSelectedID = key;
+        g().gSelectedDetailID = detailKey;
+        LetsPopUpMenu(context);
+    };
+    const QString program = s.common.programTitle;
+    s.saveSize = [program](int width, int height) {
+        // The registry keeps twips, as the original's did.
+        settings::saveSetting(program, QStringLiteral("Settings"),
+                              QStringLiteral("ReceiptDetWidth"), QString::number(width * 15));
+        settings::saveSetting(program, QStringLiteral("Settings"),
+                              QStringLiteral("ReceiptDetHeight"), QString::number(height * 15));
+    };
+    return s;
+}
+
+QWidget *openForm(const OpenRequest &request)
+{
+    auto *form = new frmLogDet(programServices());
+    if (form->open(request))
+        return form;
+    delete form;
+    return nullptr;
+}
+
+// The header form and the lists name the window by either name.
+const FormRegistration registration{QStringLiteral("frmLogDet"), openForm};
+const FormRegistration alias{QStringLiteral("frmReceiptDet"), openForm};
+
+} // namespace
+
+frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmReceiptDet"));
+    setWindowTitle(QStringLiteral("Receipt Detail Maintenance"));
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    build();
+    const QString program = common::fromGlobals().programTitle;
+    const int w =
+        settings::getSetting(program, QStringLiteral("Settings"), QStringLiteral("ReceiptDetWidth"))
+            .toInt()
+        / 15;
+    const int h = settings::getSetting(program, QStringLiteral("Settings"),
+                                       QStringLiteral("ReceiptDetHeight"))
+                      .toInt()
+                  / 15;
+    resize(std::max(w, 674), std::max(h, 381));
+}
+
+frmLogDet::~frmLogDet() = default;
+
+bool frmLogDet::open(const OpenRequest &request)
+{
+    bool shown = false;
+    ui::runCommand(QStringLiteral("frmReceiptDet.Pop_frmForm"), [&] {
+        auto pass = [&request](const char *name) -> Variant {
+            const QVariant v = request.pass.value(QString::fromLatin1(name));
+            if (!v.isValid())
+                return Variant();
+            if (v.typeId() == QMetaType::QString)
+                return Variant(v.toString());
+            return Variant(qint64(v.toLongLong()));
+        };
+        m_logic.PassSelected = request.selected;
+        m_logic.PassSelectedProductID = pass("PassSelectedProductID");
+        m_logic.PassSelectedProductCatID = pass("PassSelectedProductCatID");
+        m_logic.PassSelectedLog = pass("PassSelectedLog");
+        shown = m_logic.Pop_frmForm();
+    });
+    if (shown)
+        refresh();
+    return shown;
+}
+
+// ---------------------------------------------------------------------------------- layout
+
+QLineEdit *frmLogDet::line(int index)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+    m_txt[index] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this, [this, index](const QString &text) {
+        if (!m_filling)
+            m_logic.txtFields_Change(index, text);
+    });
+    return edit;
+}
+
+QComboBox *frmLogDet::combo(int index)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("cmbFields_%1").arg(index));
+    m_cmb[index] = box;
+    box->installEventFilter(this);
+    connect(box, &QComboBox::activated, this, [this, index, box](int row) {
+        if (m_filling || index == 0)
+            return;
+        const QVariant key = box->itemData(row);
+        m_logic.cmbFields_Click(index, key.isValid() ? Variant(qint64(key.toLongLong()))
+                                                     : Variant::null());
+    });
+    return box;
+}
+
+QDateEdit *frmLogDet::date(int index)
+{
+    auto *edit = new QDateEdit(this);
+    edit->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
+    edit->setCalendarPopup(true);
+    edit->setMinimumDate(kNoDate);
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    m_dtp[index] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QDateEdit::dateChanged, this, [this, index](const QDate &d) {
+        if (!m_filling)
+            m_logic.dtpFields_Change(index, d == kNoDate ? QDate() : d);
+    });
+    return edit;
+}
+
+QWidget *frmLogDet::field(int label, QWidget *control)
+{
+    auto *box = new QWidget(this);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(1);
+    m_label[label] = new QLabel(m_logic.Label1[label], box);
+    m_label[label]->setBuddy(control);
+    l->addWidget(m_label[label]);
+    l->addWidget(control);
+    return box;
+}
+
+void frmLogDet::build()
+{
+    auto *root = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    for (int i = 0; i < 6; ++i) {
+        auto *b = new QPushButton(style()->standardIcon(kPictures[i]),
+                                  QStringLiteral("  ") + QString::fromLatin1(kCommands[i]), this);
+        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        m_cmd[i] = b;
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, i] { command(i); });
+    }
+    m_cmd[4]->hide();
+    bar->addStretch();
+    root->addLayout(bar);
+
+    auto *head = new QGridLayout;
+    head->addWidget(field(0, line(0)), 0, 0);
+    head->addWidget(field(1, line(1)), 0, 1);
+    head->addWidget(field(2, line(2)), 0, 2, 1, 2);
+    QComboBox *product = combo(0);
+    product->setEditable(true);
+    product->setInsertPolicy(QComboBox::NoInsert);
+    head->addWidget(field(3, product), 1, 0);
+    auto *nameBox = new QWidget(this);
+    auto *nameLayout = new QVBoxLayout(nameBox);
+    nameLayout->setContentsMargins(0, 0, 0, 0);
+    nameLayout->addStretch();
+    nameLayout->addWidget(line(3));
+    head->addWidget(nameBox, 1, 1);
+    head->addWidget(field(9, combo(2)), 1, 2);
+    head->addWidget(field(17, line(13)), 1, 3);
+    head->addWidget(field(4, line(4)), 2, 0);
+    head->addWidget(field(18, line(12)), 2, 1);
+    head->addWidget(field(7, line(5)), 2, 2);
+    head->addWidget(field(10, line(9)), 2, 3);
+    head->addWidget(field(5, combo(1)), 3, 0, 1, 2);
+    root->addLayout(head);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->tabBar()->installEventFilter(this);
+
+    auto *general = new QWidget(this);
+    auto *grid = new QGridLayout(general);
+    grid->addWidget(field(30, line(21)), 0, 0);
+    grid->addWidget(field(26, line(18)), 0, 1);
+    grid->addWidget(field(27, line(19)), 0, 2);
+    grid->addWidget(field(28, line(20)), 0, 3);
+    grid->addWidget(field(11, line(10)), 1, 0);
+    grid->addWidget(field(6, line(6)), 1, 1);
+    grid->addWidget(field(16, line(11)), 1, 2);
+    grid->addWidget(field(25, line(17)), 1, 3);
+    grid->addWidget(field(8, line(7)), 2, 0);
+    grid->addWidget(field(12, line(8)), 2, 1);
+    grid->addWidget(field(29, combo(4)), 2, 2);
+    m_cmb2 = new QComboBox(this);
+    m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
+    m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
+    connect(m_cmb2, &QComboBox::activated, this, [this](int) {
+        if (!m_filling)
+            m_logic.cmbFields2_Change(m_cmb2->currentText());
+    });
+    grid->addWidget(field(31, m_cmb2), 2, 3);
+    grid->addWidget(field(15, date(2)), 3, 0);
+    grid->addWidget(field(13, date(0)), 3, 1);
+    grid->addWidget(field(14, date(1)), 3, 2);
+    grid->addWidget(field(24, date(3)), 3, 3);
+    const char *checks[] = {"On Hold", "chk(1) available", "Pallet Tags Printed",
+                            "Use Override Sell Price"};
+    auto *checkRow = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        auto *c = new QCheckBox(QString::fromLatin1(checks[i]), this);
+        c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
+        m_chk[i] = c;
+        c->installEventFilter(this);
+        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+            if (!m_filling)
+                m_logic.chkFields_Click(i, on);
+        });
+        checkRow->addWidget(c);
+    }
+    m_chk[1]->hide();
+    grid->addLayout(checkRow, 4, 0, 1, 4);
+    grid->setRowStretch(5, 1);
+    m_tabs->addTab(general, QString::fromLatin1(LogDetLogic::kTabCaptions[0]));
+
+    auto *locations = new QWidget(this);
+    auto *locLayout = new QVBoxLayout(locations);
+    m_gridPlacements = new grid::GridView(locations);
+    m_gridPlacements->setObjectName(QStringLiteral("gridLogDetDet"));
+    locLayout->addWidget(m_gridPlacements);
+    m_addLocation = new QPushButton(QStringLiteral("&Add Location"), locations);
+    locLayout->addWidget(m_addLocation, 0, Qt::AlignLeft);
+    connect(m_addLocation, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmReceiptDet.AddLocation"),
+                       [this] { m_logic.openPlacement(0); });
+        refresh();
+    });
+    connect(m_gridPlacements, &QAbstractItemView::doubleClicked, this, [this] {
+        const int row = m_gridPlacements->activeRow();
+        if (row < 0)
+            return;
+        const Variant id = m_gridPlacements->cellValue(
+            row, m_gridPlacements->columnIndex(QStringLiteral("LogDetDetID")));
+        ui::runCommand(QStringLiteral("frmReceiptDet.OpenLocation"),
+                       [this, id] { m_logic.openPlacement(long(id.toLong())); });
+        refresh();
+    });
+    m_tabs->addTab(locations, QString::fromLatin1(LogDetLogic::kTabCaptions[1]));
+
+    // Fee and markup tabs: the reference lists, the rows and an entry for one row.
+    for (int k = 0; k < 2; ++k) {
+        const bool markup = k == 1;
+        auto *page = new QWidget(this);
+        auto *l = new QVBoxLayout(page);
+        if (!markup) {
+            auto *lists = new QHBoxLayout;
+            m_list0 = new QListWidget(page);
+            m_list1 = new QListWidget(page);
+            const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+            m_list0->setFont(fixed);
+            m_list1->setFont(fixed);
+            lists->addWidget(m_list0);
+            lists->addWidget(m_list1);
+            l->addLayout(lists);
+        }
+        auto *view = new grid::GridView(page);
+        view->setObjectName(markup ? QStringLiteral("gridMarkup") : QStringLiteral("gridSFees"));
+        (markup ? m_gridMarkups : m_gridFees) = view;
+        l->addWidget(new QLabel(
+            markup ? QStringLiteral("Log Markups") : QStringLiteral("Log Service Fees"), page));
+        l->addWidget(view);
+        auto *entry = new QHBoxLayout;
+        entry->addWidget(new QLabel(QStringLiteral("Level"), page));
+        m_level[k] = new QComboBox(page);
+        entry->addWidget(m_level[k]);
+        entry->addWidget(
+            new QLabel(markup ? QStringLiteral("Percent") : QStringLiteral("Amount"), page));
+        m_amount[k] = new QLineEdit(page);
+        entry->addWidget(m_amount[k]);
+        const char *captions[] = {markup ? "&Add Markup" : "&Add Service Fee", "Sa&ve Row",
+                                  "De&lete Row"};
+        for (int w = 0; w < 3; ++w) {
+            auto *b = new QPushButton(QString::fromLatin1(captions[w]), page);
+            entry->addWidget(b);
+            connect(b, &QPushButton::clicked, this, [this, markup, w] { feeCommand(markup, w); });
+        }
+        entry->addStretch();
+        l->addLayout(entry);
+        connect(view, &QAbstractItemView::clicked, this, [this, k, view] {
+            const int row = view->activeRow();
+            if (row < 0)
+                return;
+            const int levelCol = 3;
+            const QVariant level = view->cellValue(row, levelCol).isNull()
+                                       ? QVariant()
+                                       : QVariant(view->cellValue(row, levelCol).toLong());
+            m_level[k]->setCurrentIndex(m_level[k]->findData(level));
+            m_amount[k]->setText(view->cellText(row, 4));
+        });
+        m_tabs->addTab(page, QString::fromLatin1(LogDetLogic::kTabCaptions[2 + k]));
+    }
+
+    auto *adjust = new QWidget(this);
+    auto *adjLayout = new QVBoxLayout(adjust);
+    m_gridAdjust = new grid::GridView(adjust);
+    m_gridAdjust->setObjectName(QStringLiteral("gridAdjust"));
+    adjLayout->addWidget(m_gridAdjust);
+    auto *change = new QHBoxLayout;
+    m_label[23] = new QLabel(QStringLiteral("Change Quantity"), adjust);
+    change->addWidget(m_label[23]);
+    change->addWidget(new QLabel(QStringLiteral("From:"), adjust));
+    change->addWidget(line(14));
+    change->addWidget(new QLabel(QStringLiteral("To:"), adjust));
+    change->addWidget(line(15));
+    change->addWidget(new QLabel(QStringLiteral("Reason"), adjust));
+    change->addWidget(combo(3));
+    change->addWidget(new QLabel(QStringLiteral("Comments"), adjust));
+    change->addWidget(line(16));
+    adjLayout->addLayout(change);
+    m_tabs->addTab(adjust, QString::fromLatin1(LogDetLogic::kTabCaptions[4]));
+    root->addWidget(m_tabs, 1);
+
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!m_filling)
+            tabChanged(tab);
+    });
+}
+
+void frmLogDet::fillCombo(int index)
+{
+    QComboBox *box = m_cmb[index];
+    box->clear();
+    if (index != 0)
+        box->addItem(QString(), QVariant());
+    for (const auto &item : m_logic.comboList(index))
+        box->addItem(item.text, item.key.isNull() ? QVariant() : QVariant(item.key.toLong()));
+}
+
+// ---------------------------------------------------------------------------------- refresh
+
+void frmLogDet::refresh()
+{
+    m_filling = true;
+    if (!m_loadedLists) {
+        for (int i = 0; i < LogDetLogic::kCombos; ++i)
+            fillCombo(i);
+        for (int k = 0; k < 2; ++k) {
+            m_level[k]->clear();
+            for (const auto &item : k == 0 ? m_logic.feeLevels() : m_logic.markupLevels())
+                m_level[k]->addItem(item.text, QVariant(item.key.toLong()));
+        }
+        m_loadedLists = true;
+    } else {
+        fillCombo(1); // the FA categories follow the receipt's type
+    }
+    for (int i = 0; i < LogDetLogic::kTexts; ++i) {
+        if (!m_txt[i])
+            continue;
+        if (m_txt[i]->text() != m_logic.txtFields[i])
+            m_txt[i]->setText(m_logic.txtFields[i]);
+        m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
+        m_txt[i]->setReadOnly(i <= 3 || i == 13 || i == 19);
+    }
+    m_txt[4]->setVisible(m_logic.txtVisible[4]);
+    m_txt[20]->setVisible(m_logic.txtVisible[20]);
+    for (int i = 0; i < LogDetLogic::kLabels; ++i)
+        if (m_label[i]) {
+            m_label[i]->setText(m_logic.Label1[i]);
+            if (i != 23)
+                m_label[i]->setVisible(m_logic.labelVisible[i]);
+        }
+    for (int i = 0; i < LogDetLogic::kCombos; ++i) {
+        QComboBox *box = m_cmb[i];
+        const Variant key = m_logic.cmbFields[i];
+        const int row = key.isNull() || key.isEmpty() ? -1 : box->findData(QVariant(key.toLong()));
+        if (i == 0) {
+            box->setCurrentIndex(row);
+            box->setEditText(row >= 0 ? box->itemText(row) : QString());
+        } else {
+            box->setCurrentIndex(row < 0 ? 0 : row);
+        }
+        box->setEnabled(m_logic.cmbEnabled[i]);
+    }
+    m_cmb[4]->setVisible(m_logic.cmbVisible[4]);
+    m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
+    m_cmb2->setVisible(m_logic.cmbFields2Visible);
+    for (int i = 0; i < LogDetLogic::kChecks; ++i)
+        m_chk[i]->setChecked(m_logic.chkFields[i]);
+    m_chk[2]->setText(m_logic.chkCaption2);
+    for (int i = 0; i < LogDetLogic::kDates; ++i) {
+        m_dtp[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i] : kNoDate);
+        m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
+    }
+    m_cmd[1]->setVisible(m_logic.deleteVisible);
+    m_cmd[5]->setVisible(m_logic.printVisible);
+    m_cmd[5]->setEnabled(m_logic.printTagsAvailable());
+    m_addLocation->setEnabled(m_logic.placementAvailable());
+    m_list0->clear();
+    m_list0->addItems(m_logic.List1_0);
+    m_list1->clear();
+    m_list1->addItems(m_logic.List1_1);
+    m_gridPlacements->setRecordset(m_logic.placements());
+    m_gridPlacements->hideIdColumns();
+    m_gridFees->setRecordset(m_logic.serviceFees());
+    m_gridFees->hideIdColumns();
+    m_gridMarkups->setRecordset(m_logic.markups());
+    m_gridMarkups->hideIdColumns();
+    m_gridAdjust->setRecordset(m_logic.adjustments());
+    m_gridAdjust->hideIdColumns();
+    // A debit-memo line shows only the General tab.
+    const bool memo = m_logic.logType() == QLatin1String("DebitMemo");
+    for (int t = 1; t < LogDetLogic::kTabs; ++t)
+        m_tabs->setTabEnabled(t, !memo && m_logic.strEditMode == QLatin1String("Update"));
+    m_tabs->setCurrentIndex(m_logic.currentTab());
+    m_filling = false;
+    applyFocus();
+}
+
+void frmLogDet::applyFocus()
+{
+    const QString f = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    static const QRegularExpression re(QStringLiteral("^(txtFields|cmbFields)\\((\\d+)\\)$"));
+    const auto m = re.match(f);
+    if (!m.hasMatch())
+        return;
+    const int i = m.captured(2).toInt();
+    QWidget *w = m.captured(1) == QLatin1String("txtFields")
+                     ? static_cast<QWidget *>(i < LogDetLogic::kTexts ? m_txt[i] : nullptr)
+                     : static_cast<QWidget *>(i < LogDetLogic::kCombos ? m_cmb[i] : nullptr);
+    if (w && w->isEnabled()) {
+        m_tabs->setCurrentIndex(0);
+        w->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------------------------- events
+
+void frmLogDet::command(int index)
+{
+    bool close = false;
+    ui::runCommand(QStringLiteral("frmReceiptDet.cmdAction(%1)").arg(index),
+                   [&] { close = m_logic.cmdAction_Click(index); });
+    refresh();
+    if (close) {
+        m_logic.booChanged = false;
+        QWidget *window =
+            parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
+        window->close();
+    }
+}
+
+void frmLogDet::tabChanged(int tab)
+{
+    ui::runCommand(QStringLiteral("frmReceiptDet.SSTab1_Click"),
+                   [&] { m_logic.SSTab1_Click(tab); });
+    refresh();
+}
+
+void frmLogDet::feeCommand(bool markup, int what)
+{
+    const QString table = markup ? QStringLiteral("tblLogMarkup") : QStringLiteral("tblLogSFee");
+    grid::GridView *view = markup ? m_gridMarkups : m_gridFees;
+    const int k = markup ? 1 : 0;
+    const int row = view->activeRow() < 0 ? -1 : view->sourceRow(view->activeRow());
+    ui::runCommand(QStringLiteral("frmReceiptDet.Fees"), [&] {
+        if (!m_logic.Save_frmLogDet())
+            return;
+        const long level = m_level[k]->currentData().toLongLong();
+        if (what == 0)
+            m_logic.Save_ServiceFeeRow(table, -1, level, m_amount[k]->text());
+        else if (what == 1 && row >= 0)
+            m_logic.Save_ServiceFeeRow(table, row, level, m_amount[k]->text());
+        else if (what == 2 && row >= 0)
+            m_logic.Delete_ServiceFeeRow(table, row);
+    });
+    refresh();
+}
+
+bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            focusNextChild(); // Enter moves on, as Tab does
+            return true;
+        }
+        if (watched == m_chk[2]) {
+            m_tabs->setCurrentIndex(1);
+        }
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto *edit = qobject_cast<QLineEdit *>(watched))
+            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::FocusOut && !m_filling) {
+        for (int i = 0; i < LogDetLogic::kTexts; ++i)
+            if (watched == m_txt[i]) {
+                ui::runCommand(QStringLiteral("frmReceiptDet.txtFields_LostFocus"),
+                               [&] { m_logic.txtFields_LostFocus(i); });
+                refresh();
+                break;
+            }
+        if (watched == m_cmb[0] && m_cmb[0]->isEnabled()) {
+            const QString text = m_cmb[0]->currentText().trimmed();
+            ui::runCommand(QStringLiteral("frmReceiptDet.cmbFields_LostFocus"),
+                           [&] { m_logic.cmbFields0_LostFocus(text); });
+            refresh();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_tabs->tabBar()) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            ui::runCommand(QStringLiteral("frmReceiptDet.RightClick"),
+                           [&] { m_logic.Form_RightClick(m_tabs->currentIndex()); });
+            refresh();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmLogDet::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        ui::runCommand(QStringLiteral("frmReceiptDet.RightClick"),
+                       [&] { m_logic.Form_RightClick(-1); });
+        refresh();
+        return;
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void frmLogDet::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = false;
+    ui::runCommand(QStringLiteral("frmReceiptDet.Form_Unload"),
+                   [&] { mayClose = m_logic.Form_Unload(width(), height(), isMinimized()); });
+    if (!mayClose) {
+        refresh();
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+} // namespace quiv::desk::receiving

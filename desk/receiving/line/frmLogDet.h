@@ -1,0 +1,85 @@
+#pragma once
+
+#include "desk/receiving/line/LogDetLogic.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTabWidget;
+
+namespace quiv::grid {
+class GridView;
+}
+
+namespace quiv::desk::receiving {
+
+// "Receipt Detail Maintenance": one receipt line above its tabs (general fields, placements,
+// service fees, markups, adjustments) and the bar of commands.
+class frmLogDet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmLogDet(LogDetLogic::Services services, QWidget *parent = nullptr);
+    ~frmLogDet() override;
+
+    // Takes the opener's Pass properties and runs the opening; true when the form is to be shown.
+    bool open(const OpenRequest &request);
+
+    LogDetLogic &logic() { return m_logic; }
+    QLineEdit *txtFields(int index) const { return m_txt[index]; }
+    QComboBox *cmbFields(int index) const { return m_cmb[index]; }
+    QPushButton *cmdAction(int index) const { return m_cmd[index]; }
+    QTabWidget *SSTab1() const { return m_tabs; }
+
+    // Shows the logic's values in the controls.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void build();
+    QWidget *field(int label, QWidget *control);
+    QLineEdit *line(int index);
+    QComboBox *combo(int index);
+    QDateEdit *date(int index);
+    void command(int index);
+    void tabChanged(int tab);
+    void feeCommand(bool markup, int what);
+    void applyFocus();
+    void fillCombo(int index);
+
+    LogDetLogic m_logic;
+    std::array<QLineEdit *, LogDetLogic::kTexts> m_txt{};
+    std::array<QComboBox *, LogDetLogic::kCombos> m_cmb{};
+    std::array<QCheckBox *, LogDetLogic::kChecks> m_chk{};
+    std::array<QDateEdit *, LogDetLogic::kDates> m_dtp{};
+    std::array<QLabel *, LogDetLogic::kLabels> m_label{};
+    std::array<QPushButton *, 6> m_cmd{};
+    QComboBox *m_cmb2 = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    grid::GridView *m_gridPlacements = nullptr;
+    grid::GridView *m_gridFees = nullptr;
+    grid::GridView *m_gridMarkups = nullptr;
+    grid::GridView *m_gridAdjust = nullptr;
+    QListWidget *m_list0 = nullptr;
+    QListWidget *m_list1 = nullptr;
+    std::array<QComboBox *, 2> m_level{};
+    std::array<QLineEdit *, 2> m_amount{};
+    QPushButton *m_addLocation = nullptr;
+    bool m_filling = false;
+    bool m_loadedLists = false;
+};
+
+} // namespace quiv::desk::receiving

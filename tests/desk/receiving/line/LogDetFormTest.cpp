@@ -1,0 +1,56 @@
+#include "desk/receiving/line/frmLogDet.h"
+#include "tests/desk/receiving/line/LogDetFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace quiv::test {
+namespace {
+
+using desk::receiving::frmLogDet;
+using desk::receiving::LogDetLogic;
+
+TEST_F(LogDetDb, FormShowsTheLineAndSaveAndCloseGivesTheLockBack)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    LogDetLogic::Services s;
+    s.common = services();
+    s.hasForm = [](const QString &) { return false; };
+    auto *form = new frmLogDet(s);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(log));
+    request.pass.insert(QStringLiteral("PassSelectedProductID"), qint64(p1));
+    request.pass.insert(QStringLiteral("PassSelectedProductCatID"), qint64(category));
+    ASSERT_TRUE(form->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    form->show();
+    EXPECT_EQ(form->txtFields(0)->text(), QStringLiteral("R1"));
+    EXPECT_EQ(form->txtFields(12)->text(), QStringLiteral("10"));
+    EXPECT_EQ(form->cmbFields(0)->currentText(), QStringLiteral("P1"));
+    EXPECT_FALSE(form->cmbFields(0)->isEnabled());
+    EXPECT_FALSE(form->cmdAction(1)->isVisible()); // no right to delete receipt lines
+    EXPECT_FALSE(form->cmdAction(5)->isEnabled()); // pallet tags: not there yet
+    EXPECT_EQ(form->SSTab1()->tabText(1), QStringLiteral("&2 Locations   "));
+
+    // The user raises the quantity in the box; the save posts it.
+    form->txtFields(12)->setFocus();
+    form->txtFields(12)->selectAll();
+    QTest::keyClicks(form->txtFields(12), QStringLiteral("15"));
+    form->logic().txtFields_LostFocus(12);
+    form->refresh();
+    EXPECT_EQ(form->txtFields(18)->text(), QStringLiteral("22.5"));
+    QPointer<frmLogDet> alive(form);
+    QTest::mouseClick(form->cmdAction(0), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 15);
+    EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log)), 15);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks"), 0);
+    delete alive.data();
+}
+
+} // namespace
+} // namespace quiv::test
