@@ -979,7 +979,8 @@ bool LogDetLogic::writeLine(Plan &plan)
         booChanged = changedBefore;
         if (r.box >= 0)
             txtFields[r.box] = r.loaded;
-        dlg().inform(r.text, r.title, Icon::Warning);
+        if (!r.text.isEmpty()) // empty: the refusal was shown where it was met
+            dlg().inform(r.text, r.title, Icon::Warning);
         focusRequest = r.focus;
         return false;
     } catch (const DebitShort &d) {
@@ -1250,9 +1251,7 @@ void LogDetLogic::debitMemo(Plan &plan)
     Q_UNUSED(plan);
     PgConnection &c = data().connection();
     if (!Find_DebitSource() || m_debit.eof())
-        throw Refused{QStringLiteral("The debited receipt line was not found!"),
-                      {},
-                      QStringLiteral("cmbFields(0)")};
+        throw Refused{QString(), {}, QStringLiteral("cmbFields(0)")};
     const long debitLog = longOf(m_debit.Fields("LogID"));
     const long debitProduct = longOf(m_debit.Fields("ProductID"));
     const QString memoKey = QString::number(logID());

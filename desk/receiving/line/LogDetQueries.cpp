@@ -213,17 +213,21 @@ Recordset placements(PgConnection &c, long logID, long productID, long productCa
 
 Recordset serviceFees(PgConnection &c, long logID, long productID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT LogID, WarehouseID, ProductID, ServiceFeeID, Amount "
-                                  "FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2 AND "
-                                  "WarehouseID = $3 ORDER BY ctid"),
+    return c.query(QStringLiteral("SELECT f.LogID, f.WarehouseID, f.ProductID, f.ServiceFeeID, "
+                                  "f.Amount, s.ServiceFeeName AS \"Level\" FROM tblLogSFee f "
+                                  "LEFT JOIN tblServiceFee s ON s.ServiceFeeID = f.ServiceFeeID "
+                                  "WHERE f.LogID = $1 AND f.ProductID = $2 AND f.WarehouseID = $3 "
+                                  "ORDER BY f.ctid"),
                    {qint64(logID), qint64(productID), qint64(warehouseID)});
 }
 
 Recordset markups(PgConnection &c, long logID, long productID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT LogID, WarehouseID, ProductID, MarkupID, "
-                                  "OverridePercent FROM tblLogMarkup WHERE LogID = $1 AND "
-                                  "ProductID = $2 AND WarehouseID = $3 ORDER BY ctid"),
+    return c.query(QStringLiteral("SELECT m.LogID, m.WarehouseID, m.ProductID, m.MarkupID, "
+                                  "m.OverridePercent, k.MarkupName AS \"Level\" FROM tblLogMarkup "
+                                  "m LEFT JOIN tblMarkup k ON k.MarkupID = m.MarkupID WHERE "
+                                  "m.LogID = $1 AND m.ProductID = $2 AND m.WarehouseID = $3 "
+                                  "ORDER BY m.ctid"),
                    {qint64(logID), qint64(productID), qint64(warehouseID)});
 }
 

@@ -72,6 +72,7 @@ TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
 TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
 {
     const long log = receipt(QStringLiteral("R1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 10"));
     auto f = typed(opened(log), QStringLiteral("P1"), QStringLiteral("40"));
     ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
@@ -82,6 +83,8 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE LogID = $1", {qint64(log)}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogAdjust"), 0);
     EXPECT_EQ(count("SELECT QuantityRequested FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 40);
+    EXPECT_EQ(count("SELECT Pallets FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 4);
+    EXPECT_EQ(f->txtFields[10], QStringLiteral("4"));
     // The new line's lock is taken by its first save.
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE KeyField1 = $1",
                     {QStringLiteral("%1:%2:%3").arg(log).arg(p1).arg(category)}),
@@ -154,6 +157,32 @@ TEST_F(LogDetDb, ChecksRefuseWithTheirMessages)
     dialogs.clear();
     EXPECT_FALSE(empty->Save_frmLogDet());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Item No cannot be blank!")});
+}
+
+TEST_F(LogDetDb, ApprovedOrderLosesItsApprovalOnlyWhenTheLineIsSaved)
+{
+    const QString question = QStringLiteral(
+        "You have changed the Food Bank Cost, Quantity, Price or you are adding to this PO. This "
+        "PO will require re-approval! Do you want to continue?");
+    const long po = receipt(QStringLiteral("PO1"), QStringLiteral("PO"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET Approved = 1, ApprovedBy = 'sue'"));
+    auto f = opened(po);
+    EXPECT_EQ(f->Label1[4], QStringLiteral("Order Qty"));
+    EXPECT_FALSE(f->txtEnabled[12]);
+    f->cmbFields0_LostFocus(QStringLiteral("P1"));
+    f->txtFields_Change(4, QStringLiteral("30"));
+    dialogs.queueNo();
+    EXPECT_FALSE(f->Save_frmLogDet());
+    EXPECT_TRUE(dialogs.wasShown(question));
+    EXPECT_EQ(count("SELECT Approved FROM tblLog WHERE LogID = $1", {qint64(po)}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDet"), 0);
+
+    dialogs.queueYes();
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count("SELECT Approved FROM tblLog WHERE LogID = $1", {qint64(po)}), 0);
+    EXPECT_EQ(headerCleared, QStringList{QString::number(po)});
+    EXPECT_EQ(count("SELECT QuantityRequested FROM tblLogDet WHERE LogID = $1", {qint64(po)}), 30);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet"), 0); // an order places nothing
 }
 
 TEST_F(LogDetDb, DebitMemoTakesOnlyTheDifferenceAndOwnsItsJournalRows)
