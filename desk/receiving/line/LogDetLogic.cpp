@@ -128,6 +128,7 @@ LogDetLogic::LogDetLogic(Services services) : m_s(std::move(services))
     txtVisible.fill(true);
     cmbEnabled.fill(true);
     cmbVisible.fill(true);
+    chkVisible.fill(true);
     dtpEnabled.fill(true);
     labelVisible.fill(true);
     for (Variant &v : cmbFields)
@@ -287,10 +288,53 @@ void LogDetLogic::loadLists()
     List1_1 = {QStringLiteral("  ** Product Service Fees **")};
 }
 
+// The site's own captions, and the controls it does not use.
+void LogDetLogic::applyFieldRows()
+{
+    const Recordset rows = data().connection().query(
+        QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmReceiptDet' AND "
+                       "(LabelChange = 1 OR DataVisible = 0)"));
+    for (int r = 0; r < rows.RecordCount(); ++r) {
+        auto col = [&](const char *name) {
+            return rows.value(r, rows.fieldIndex(QString::fromLatin1(name)));
+        };
+        const int label = int(longOf(col("LabelNumber")));
+        const bool named =
+            plain(col("LabelName")).compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
+        const bool hidden = !truthy(col("DataVisible"));
+        if (named && label >= 0 && label < kLabels) {
+            if (hidden)
+                labelVisible[label] = false;
+            if (truthy(col("LabelChange")))
+                Label1[label] = plain(col("LabelDescription"));
+        }
+        if (!hidden)
+            continue;
+        const QString data = plain(col("DataName"));
+        const int i = int(longOf(col("DataNumber")));
+        if (data.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0 && i >= 0
+            && i < kTexts)
+            txtVisible[i] = false;
+        else if (data.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0 && i >= 0
+                 && i < kCombos)
+            cmbVisible[i] = false;
+        else if (data.compare(QLatin1String("chkFields"), Qt::CaseInsensitive) == 0 && i >= 0
+                 && i < kChecks)
+            chkVisible[i] = false;
+    }
+}
+
+QString LogDetLogic::layoutFile(int tab) const
+{
+    return common::Get_UserFolder(user()) + QStringLiteral("/frmReceiptDetTab")
+           + QString::number(tab) + QStringLiteral(".ugd");
+}
+
 void LogDetLogic::Form_Load()
 {
     readSettings();
     loadLists();
+    applyFieldRows();
     m_loaded = true;
     booChanged = false;
 }

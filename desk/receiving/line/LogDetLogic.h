@@ -120,6 +120,8 @@ public:
     bool Save_ServiceFeeRow(const QString &table, int oldRow, long levelID, const QString &amount);
     bool Delete_ServiceFeeRow(const QString &table, int row);
     void Update_LocationServiceFees();
+    // The user's layout file of a tab's grid (the placements and adjustments tabs).
+    QString layoutFile(int tab) const;
     // Levels of the fee and markup grids: key and name.
     struct ListItem
     {
@@ -137,6 +139,7 @@ public:
     std::array<bool, kTexts> txtEnabled;
     std::array<bool, kTexts> txtVisible;
     std::array<bool, kChecks> chkFields{};
+    std::array<bool, kChecks> chkVisible;
     std::array<Variant, kCombos> cmbFields; // the chosen entry's key; Null when none
     std::array<bool, kCombos> cmbEnabled;
     std::array<bool, kCombos> cmbVisible;
@@ -183,6 +186,7 @@ private:
     Variant productField(const char *column) const;
     void loadLists();
     void readSettings();
+    void applyFieldRows();
     struct Plan;
     bool checks(Plan &plan);
     bool writeLine(Plan &plan);

@@ -332,6 +332,8 @@ void frmLogDet::build()
         refresh();
     });
     m_tabs->addTab(locations, QString::fromLatin1(LogDetLogic::kTabCaptions[1]));
+    connect(m_gridPlacements, &grid::GridView::userLayoutChanged, this,
+            [this] { m_gridPlacements->saveLayout(m_logic.layoutFile(1)); });
 
     // Fee and markup tabs: the reference lists, the rows and an entry for one row.
     for (int k = 0; k < 2; ++k) {
@@ -404,6 +406,8 @@ void frmLogDet::build()
     change->addWidget(line(16));
     adjLayout->addLayout(change);
     m_tabs->addTab(adjust, QString::fromLatin1(LogDetLogic::kTabCaptions[4]));
+    connect(m_gridAdjust, &grid::GridView::userLayoutChanged, this,
+            [this] { m_gridAdjust->saveLayout(m_logic.layoutFile(4)); });
     root->addWidget(m_tabs, 1);
 
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int tab) {
@@ -447,8 +451,11 @@ void frmLogDet::refresh()
         m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
         m_txt[i]->setReadOnly(i <= 3 || i == 13 || i == 19);
     }
-    m_txt[4]->setVisible(m_logic.txtVisible[4]);
-    m_txt[20]->setVisible(m_logic.txtVisible[20]);
+    for (int i = 3; i < LogDetLogic::kTexts; ++i)
+        if (m_txt[i] && i != 14 && i != 15 && i != 16)
+            m_txt[i]->setVisible(m_logic.txtVisible[i]);
+    for (int i = 0; i < LogDetLogic::kChecks; ++i)
+        m_chk[i]->setVisible(i != 1 && m_logic.chkVisible[i]);
     for (int i = 0; i < LogDetLogic::kLabels; ++i)
         if (m_label[i]) {
             m_label[i]->setText(m_logic.Label1[i]);
@@ -467,7 +474,9 @@ void frmLogDet::refresh()
         }
         box->setEnabled(m_logic.cmbEnabled[i]);
     }
-    m_cmb[4]->setVisible(m_logic.cmbVisible[4]);
+    for (int i = 0; i < LogDetLogic::kCombos; ++i)
+        if (i != 3)
+            m_cmb[i]->setVisible(m_logic.cmbVisible[i]);
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_cmb2->setVisible(m_logic.cmbFields2Visible);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
@@ -487,11 +496,13 @@ void frmLogDet::refresh()
     m_list1->addItems(m_logic.List1_1);
     m_gridPlacements->setRecordset(m_logic.placements());
     m_gridPlacements->hideIdColumns();
+    m_gridPlacements->loadLayout(m_logic.layoutFile(1));
     m_gridFees->setRecordset(m_logic.serviceFees());
     m_gridFees->hideIdColumns();
     m_gridMarkups->setRecordset(m_logic.markups());
     m_gridMarkups->hideIdColumns();
     m_gridAdjust->setRecordset(m_logic.adjustments());
+    m_gridAdjust->loadLayout(m_logic.layoutFile(4));
     m_gridAdjust->hideIdColumns();
     // A debit-memo line shows only the General tab.
     const bool memo = m_logic.logType() == QLatin1String("DebitMemo");

@@ -185,6 +185,48 @@ TEST_F(LogDetDb, ApprovedOrderLosesItsApprovalOnlyWhenTheLineIsSaved)
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet"), 0); // an order places nothing
 }
 
+TEST_F(LogDetDb, PreReceiptLinePlacesItsStockAndOpensThePlacementWindow)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblField (FormName, LabelName, DataName, DataNumber, DataVisible) VALUES "
+        "('frmReceiptDet', 'NONE', 'txtFields', 9, 0)"));
+    const long pre = receipt(QStringLiteral("PR1"), QStringLiteral("PreReceipt"));
+    auto f = typed(opened(pre), QStringLiteral("P1"), QStringLiteral("12"));
+    EXPECT_FALSE(f->txtVisible[9]);
+    EXPECT_EQ(f->Label1[10], QStringLiteral("Base Price"));
+    EXPECT_TRUE(f->deleteVisible); // pre-receipt lines may always be deleted
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(pre)), 12);
+    const Recordset line = db.data_db().query(
+        QStringLiteral("SELECT QuantityReceived, ReceivedWeight FROM tblLogDet WHERE LogID = $1"),
+        {qint64(pre)});
+    EXPECT_EQ(line.Fields(0).toLong(), 12);
+    EXPECT_DOUBLE_EQ(line.Fields(1).toDouble(), 18.0);
+
+    // The placement window is another's: it is asked for by name with the line's keys.
+    LogDetLogic::Services s;
+    s.common = services();
+    QList<desk::OpenRequest> asked;
+    s.hasForm = [](const QString &name) { return name == QLatin1String("frmLogDetDet"); };
+    s.openModal = [&asked](const QString &name, const desk::OpenRequest &r) {
+        EXPECT_EQ(name, QStringLiteral("frmLogDetDet"));
+        asked.append(r);
+        return true;
+    };
+    EXPECT_TRUE(f->Form_Unload());
+    LogDetLogic g(s);
+    g.PassSelected = Variant(qint64(pre));
+    g.PassSelectedProductID = Variant(qint64(p1));
+    g.PassSelectedProductCatID = Variant(qint64(category));
+    ASSERT_TRUE(g.Pop_frmForm());
+    g.openPlacement(0);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].selected.toString(), QStringLiteral("NewLogDetDet"));
+    EXPECT_EQ(asked[0].pass.value(QStringLiteral("PassSelectedProductID")).toLongLong(), p1);
+    EXPECT_FALSE(asked[0].pass.value(QStringLiteral("PassSelectedAuditYN")).toBool());
+    EXPECT_TRUE(g.Form_Unload());
+}
+
 TEST_F(LogDetDb, DebitMemoTakesOnlyTheDifferenceAndOwnsItsJournalRows)
 {
     const long source = receipt(QStringLiteral("R100"));
