@@ -214,7 +214,7 @@ Recordset placements(PgConnection &c, long logID, long productID, long productCa
 Recordset serviceFees(PgConnection &c, long logID, long productID, long warehouseID)
 {
     return c.query(QStringLiteral("SELECT f.LogID, f.WarehouseID, f.ProductID, f.ServiceFeeID, "
-                                  "f.Amount, s.ServiceFeeName AS \"Level\" FROM tblLogSFee f "
+                                  "s.ServiceFeeName AS \"Level\", f.Amount FROM tblLogSFee f "
                                   "LEFT JOIN tblServiceFee s ON s.ServiceFeeID = f.ServiceFeeID "
                                   "WHERE f.LogID = $1 AND f.ProductID = $2 AND f.WarehouseID = $3 "
                                   "ORDER BY f.ctid"),
@@ -224,7 +224,7 @@ Recordset serviceFees(PgConnection &c, long logID, long productID, long warehous
 Recordset markups(PgConnection &c, long logID, long productID, long warehouseID)
 {
     return c.query(QStringLiteral("SELECT m.LogID, m.WarehouseID, m.ProductID, m.MarkupID, "
-                                  "m.OverridePercent, k.MarkupName AS \"Level\" FROM tblLogMarkup "
+                                  "k.MarkupName AS \"Level\", m.OverridePercent FROM tblLogMarkup "
                                   "m LEFT JOIN tblMarkup k ON k.MarkupID = m.MarkupID WHERE "
                                   "m.LogID = $1 AND m.ProductID = $2 AND m.WarehouseID = $3 "
                                   "ORDER BY m.ctid"),

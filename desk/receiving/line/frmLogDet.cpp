@@ -78,6 +78,22 @@ long runPickList(const QString &name, const QString &sql)
     return g().gSelectedID;
 }
 
+// The cells of the tab grids: dates as month/day/year, currency on the service-fee tab.
+void formatCells(grid::GridView *view, bool currency)
+{
+    grid::RecordsetModel *m = view->recordsetModel();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const Recordset::FieldKind kind = m->columnKind(c);
+        if (kind == Recordset::FieldKind::Boolean)
+            continue;
+        if (kind == Recordset::FieldKind::Date
+            || m->columnKey(c).contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+            m->setDisplayFormat(c, grid::DisplayFormat::Date);
+        else if (currency && kind == Recordset::FieldKind::Currency)
+            m->setDisplayFormat(c, grid::DisplayFormat::Currency);
+    }
+}
+
 LogDetLogic::Services programServices()
 {
     LogDetLogic::Services s;
@@ -378,12 +394,15 @@ void frmLogDet::build()
             const int row = view->activeRow();
             if (row < 0)
                 return;
-            const int levelCol = 3;
+            const int levelCol = k == 0 ? view->columnIndex(QStringLiteral("ServiceFeeID"))
+                                        : view->columnIndex(QStringLiteral("MarkupID"));
+            const int valueCol = k == 0 ? view->columnIndex(QStringLiteral("Amount"))
+                                        : view->columnIndex(QStringLiteral("OverridePercent"));
             const QVariant level = view->cellValue(row, levelCol).isNull()
                                        ? QVariant()
                                        : QVariant(view->cellValue(row, levelCol).toLong());
             m_level[k]->setCurrentIndex(m_level[k]->findData(level));
-            m_amount[k]->setText(view->cellText(row, 4));
+            m_amount[k]->setText(view->cellText(row, valueCol));
         });
         m_tabs->addTab(page, QString::fromLatin1(LogDetLogic::kTabCaptions[2 + k]));
     }
@@ -496,14 +515,18 @@ void frmLogDet::refresh()
     m_list1->addItems(m_logic.List1_1);
     m_gridPlacements->setRecordset(m_logic.placements());
     m_gridPlacements->hideIdColumns();
+    formatCells(m_gridPlacements, false);
     m_gridPlacements->loadLayout(m_logic.layoutFile(1));
     m_gridFees->setRecordset(m_logic.serviceFees());
     m_gridFees->hideIdColumns();
+    formatCells(m_gridFees, true);
     m_gridMarkups->setRecordset(m_logic.markups());
     m_gridMarkups->hideIdColumns();
+    formatCells(m_gridMarkups, false);
     m_gridAdjust->setRecordset(m_logic.adjustments());
     m_gridAdjust->loadLayout(m_logic.layoutFile(4));
     m_gridAdjust->hideIdColumns();
+    formatCells(m_gridAdjust, false);
     // A debit-memo line shows only the General tab.
     const bool memo = m_logic.logType() == QLatin1String("DebitMemo");
     for (int t = 1; t < LogDetLogic::kTabs; ++t)
