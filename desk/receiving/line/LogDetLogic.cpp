@@ -1933,6 +1933,13 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
                  before});
             if (n != 1)
                 return false;
+            // The before-image of the changed row, with the change.
+            c.execute(QStringLiteral("INSERT INTO %1Audit (UserName, AuditDate, EditMode, LogID, "
+                                     "WarehouseID, ProductID, %2, %3) VALUES ($1, "
+                                     "LOCALTIMESTAMP(0), $2, $3, $4, $5, $6, $7)")
+                          .arg(table, levelCol, valueCol),
+                      {user(), strEditMode, qint64(logID()), qint64(warehouseID()), product,
+                       oldLevel, before});
             recordFeeChange(table, QStringLiteral("Update"), before, value, levelID);
         }
         if (fees)
@@ -1988,6 +1995,18 @@ bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
         m_tab = 4;
     Load_TabGrids();
     return true;
+}
+
+void LogDetLogic::gridRightClick(bool markup, int row)
+{
+    if (!Save_frmLogDet())
+        return;
+    const Recordset &rows = markup ? m_markups : m_fees;
+    if (row < 0 || row >= rows.RecordCount() || m_tab != (markup ? 3 : 2) || !m_s.popUpMenu)
+        return;
+    const QString key = markup ? QStringLiteral("MarkupID") : QStringLiteral("ProductID");
+    m_s.popUpMenu(markup ? QStringLiteral("AReceiptMarkup") : QStringLiteral("AReceiptXSFee"),
+                  longOf(PassSelected), longOf(rows.value(row, rows.fieldIndex(key))));
 }
 
 void LogDetLogic::Update_LocationServiceFees()

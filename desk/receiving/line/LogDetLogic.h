@@ -120,6 +120,8 @@ public:
     bool Save_ServiceFeeRow(const QString &table, int oldRow, long levelID, const QString &amount);
     bool Delete_ServiceFeeRow(const QString &table, int row);
     void Update_LocationServiceFees();
+    // Right button over the fee (or markup) grid on a row: saves, then that grid's menu.
+    void gridRightClick(bool markup, int row);
     // The user's layout file of a tab's grid (the placements and adjustments tabs).
     QString layoutFile(int tab) const;
     // Levels of the fee and markup grids: key and name.

@@ -390,6 +390,13 @@ void frmLogDet::build()
         }
         entry->addStretch();
         l->addLayout(entry);
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(view, &QWidget::customContextMenuRequested, this, [this, markup, view] {
+            const int row = view->activeRow() < 0 ? -1 : view->sourceRow(view->activeRow());
+            ui::runCommand(QStringLiteral("frmReceiptDet.GridRightClick"),
+                           [&] { m_logic.gridRightClick(markup, row); });
+            refresh();
+        });
         connect(view, &QAbstractItemView::clicked, this, [this, k, view] {
             const int row = view->activeRow();
             if (row < 0)

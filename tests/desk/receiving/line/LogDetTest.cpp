@@ -341,6 +341,9 @@ TEST_F(LogDetDb, FeeLimitFoodBoxesAndDisposition)
               1);
     EXPECT_EQ(g->currentTab(), 4);
     EXPECT_EQ(g->txtFields[14], QStringLiteral("25"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogSFeeAudit WHERE Amount = 25 AND UserName = 'ann' "
+                    "AND EditMode = 'Update'"),
+              1);
 
     const long boxes = rows.category(QStringLiteral("Food Box"));
     const long box = product(QStringLiteral("BOX1"), 10, boxes);
