@@ -261,6 +261,7 @@ void frmLogDet::build()
     QComboBox *product = combo(0);
     product->setEditable(true);
     product->setInsertPolicy(QComboBox::NoInsert);
+    product->lineEdit()->installEventFilter(this); // Enter in the typed reference moves on
     head->addWidget(field(3, product), 1, 0);
     auto *nameBox = new QWidget(this);
     auto *nameLayout = new QVBoxLayout(nameBox);
@@ -641,6 +642,16 @@ bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmLogDet::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // A new line starts on the first tab, in the product box.
+    if (m_logic.strEditMode != QLatin1String("Update")) {
+        m_tabs->setCurrentIndex(0);
+        m_cmb[0]->setFocus();
+    }
 }
 
 void frmLogDet::mouseReleaseEvent(QMouseEvent *event)

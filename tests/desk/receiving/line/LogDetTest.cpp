@@ -159,6 +159,39 @@ TEST_F(LogDetDb, ChecksRefuseWithTheirMessages)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Item No cannot be blank!")});
 }
 
+TEST_F(LogDetDb, DonorValueQuestionAndClosedPeriod)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 10);
+    auto f = opened(log, p1);
+    f->txtFields_Change(5, QStringLiteral("5"));
+    f->txtFields_LostFocus(5);
+    const QString question = QStringLiteral("The Donor Value/Food Bank Cost has been changed from "
+                                            "0.0000 to 5.0000\r\n\r\nDo you want to keep this "
+                                            "change?");
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(f->Save_frmLogDet());
+    EXPECT_EQ(dialogs.texts(), QStringList{question});
+    dialogs.queueNo();
+    ASSERT_TRUE(f->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->txtFields[5], QStringLiteral("0.0000"));
+    EXPECT_EQ(count("SELECT DonorValue FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 0);
+    EXPECT_TRUE(f->Form_Unload());
+
+    // A closed period locks the old line and refuses a new one dated in it.
+    settings(QStringLiteral("TransCloseDate = '2024-06-01'"));
+    auto old = opened(log, p1);
+    EXPECT_FALSE(old->txtEnabled[12]);
+    EXPECT_FALSE(old->dtpEnabled[2]);
+    auto n =
+        typed(opened(receipt(QStringLiteral("R2"))), QStringLiteral("P1"), QStringLiteral("3"));
+    dialogs.clear();
+    EXPECT_FALSE(n->Save_frmLogDet());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.texts()[0].startsWith(QStringLiteral("The Received Date is outside the period ")));
+}
+
 TEST_F(LogDetDb, ApprovedOrderLosesItsApprovalOnlyWhenTheLineIsSaved)
 {
     const QString question = QStringLiteral(
