@@ -67,6 +67,25 @@ TEST_F(LogDetDb, FieldEventsWorkOutWeightAndValuePerPound)
     g->txtFields_LostFocus(5);
     EXPECT_EQ(g->txtFields[19], QStringLiteral("4.00"));
     EXPECT_EQ(g->txtFields[5], QStringLiteral("10.0000"));
+
+    // A unit weight changed on the line goes into the product with the save.
+    const long log3 = receipt(QStringLiteral("R3"));
+    receivedLine(log3, p1, 10);
+    auto h = opened(log3, p1);
+    ASSERT_TRUE(h->txtEnabled[21]);
+    auto weight = [&] {
+        return dataValue("SELECT UnitWeight FROM tblProduct WHERE ProductID = $1", {qint64(p1)})
+            .toDouble();
+    };
+    h->txtFields_Change(21, QStringLiteral("1.3"));
+    ASSERT_TRUE(h->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(weight(), 1.3);
+    EXPECT_EQ(h->txtTag[21], QStringLiteral("1.3"));
+    // 1.3004 shows as the weight already carried: nothing more is changed.
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET UnitWeight = 1.7"));
+    h->txtFields_Change(21, QStringLiteral("1.3004"));
+    ASSERT_TRUE(h->Save_frmLogDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_DOUBLE_EQ(weight(), 1.7);
 }
 
 TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
