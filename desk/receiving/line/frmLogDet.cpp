@@ -338,6 +338,7 @@ void frmLogDet::build()
                        [this] { m_logic.openPlacement(0); });
         refresh();
     });
+    m_gridPlacements->installEventFilter(this); // Enter opens the active placement
     connect(m_gridPlacements, &QAbstractItemView::doubleClicked, this, [this] {
         const int row = m_gridPlacements->activeRow();
         if (row < 0)
@@ -609,7 +610,15 @@ bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (watched == m_gridPlacements) {
+            if (enter && m_gridPlacements->activeRow() >= 0) {
+                emit m_gridPlacements->doubleClicked(m_gridPlacements->currentIndex());
+                return true;
+            }
+            return QWidget::eventFilter(watched, event);
+        }
+        if (enter) {
             focusNextChild(); // Enter moves on, as Tab does
             return true;
         }
