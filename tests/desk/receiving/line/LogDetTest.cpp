@@ -131,6 +131,7 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
             "SELECT SUM(AdjQty), MIN(AdjReasonID), MIN(Comments), COUNT(*) FROM tblLogAdjust "
             "WHERE LogID = $1"),
         {qint64(log2)});
+    EXPECT_EQ(adj.Fields(3).toLong(), 1);
     EXPECT_EQ(adj.Fields(0).toLong(), -30);
     EXPECT_EQ(adj.Fields(1).toString(), QStringLiteral("99"));
     EXPECT_EQ(adj.Fields(2).toString(), QStringLiteral("Changed Qty Recvd"));
