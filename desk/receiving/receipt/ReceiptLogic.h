@@ -1,0 +1,261 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "desk/receiving/receipt/ReceiptQueries.h"
+#include "desk/shell/FormRegistry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::receiving {
+
+// The receipt routines of the receiving lists that this form calls; whoever builds them sets
+// them here once at start-up. Empty ones grey the commands that need them.
+struct ReceiptHooks
+{
+    std::function<void(qint64 logID, const QDateTime &when)> confirmReceipt;
+    std::function<bool(const Recordset &purchaseOrder)> createPreReceipt;
+    std::function<void(qint64 logID)> sendReceiptEMail;
+    std::function<bool(const QString &mode, qint64 logID, const QDateTime &when, qint64 agencyID,
+                       int flag, const QString &text)>
+        createOrderFromReceipt;
+    static ReceiptHooks &instance();
+};
+
+// "Receipt Maintenance" without its widgets: one receipt header (a receipt, pre-receipt,
+// purchase order or debit memo) in the form's controls, its opening under the record lock, the
+// donor look-up and defaults, the checks and save with its audit row, the display by kind and
+// state, the command bar, the lines and totals, the pallet tags and the field events. The window
+// shows the values held here and hands every edit, key and command to it.
+class ReceiptLogic
+{
+public:
+    static constexpr int kTxt = 23;
+    static constexpr int kChk = 9;
+    static constexpr int kCmb = 5;
+    static constexpr int kCmb1 = 3;
+    static constexpr int kDtp = 4;
+    static constexpr int kCmd = 13;
+    static constexpr int kTabs = 4;
+
+    struct Services
+    {
+        common::Services common;
+        bool transDatesOverride = false; // the user may date outside the period
+        bool allowDeleteLogDet = false;  // the user may void a receipt with lines
+
+        // Opens a window by name (the receipt list "Show_ReceiptSearch"); false when it is not
+        // there. Default: the form registry.
+        std::function<bool(const QString &name, const OpenRequest &request)> openForm;
+        std::function<bool(const QString &name)> hasForm;
+        // Runs the receipt line form modally for the request (selected: the LogID; pass:
+        // PassSelectedProductID, PassSelectedProductCatID, PassSelectedLog); false when the form
+        // refused to open or is not there. Default: "frmReceiptDet" of the form registry.
+        std::function<bool(const OpenRequest &request)> openLine;
+        std::function<bool()> hasLineForm;
+        // The shared pick list: the chosen ReturnID, 0 for none.
+        std::function<long(const QString &name, const QString &statement)> pickList;
+
+        // Receipt routines of the receiving lists; empty while they are not there, and the
+        // commands that need them are greyed.
+        std::function<void(qint64 logID, const QDateTime &when)> confirmReceipt;
+        std::function<bool(const Recordset &purchaseOrder)> createPreReceipt;
+        std::function<void(qint64 logID)> sendReceiptEMail;
+        std::function<bool(const QString &mode, qint64 logID, const QDateTime &when,
+                           qint64 agencyID, int flag, const QString &text)>
+            createOrderFromReceipt;
+    };
+    static Services fromGlobals();
+
+    explicit ReceiptLogic(Services services);
+
+    // ---- Controls, by the indexes of the form's control arrays.
+    struct Combo
+    {
+        QString bound; // key of the chosen row; empty: none
+        QString text;  // what the combo shows
+        QString tag;
+        bool enabled = true;
+    };
+    std::array<QString, kTxt> txtFields;
+    std::array<int, kChk> chkFields{}; // 0 clear, 1 ticked, 2 grey
+    std::array<QString, kChk> chkTags;
+    std::array<Combo, kCmb> cmbFields;
+    std::array<QString, kCmb1> cmbFields1; // Type, Receipt PU/D, food drive
+    QString typeTag;                       // the debited reference of a debit memo
+    std::array<QDateTime, kDtp> dtpFields; // invalid: no date
+    int currentTab = 0;
+
+    // What the window shows and hides; the load and display set it.
+    struct Look
+    {
+        std::array<bool, kCmd> cmdVisible{};
+        std::array<bool, kCmd> cmdEnabled{};
+        std::array<QString, kCmd> cmdCaption;
+        std::array<bool, kChk> chkVisible{};
+        std::array<bool, kChk> chkEnabled{};
+        std::array<bool, kTxt> txtVisible{};
+        std::array<bool, kTxt> txtEnabled{};
+        std::array<bool, kDtp> dtpVisible{};
+        bool deleteVisible = true;
+        QString totalsHeading;
+        QString status; // Label1(14), red; empty: hidden
+        QString order;  // Label1(34), red; empty: hidden
+        bool approvedByLabelEnabled = true;
+        bool approvedByLabelVisible = true;
+        bool referenceEnabled = true;
+    };
+    Look look;
+    static const QStringList &types();
+    static const QStringList &deliveryStatuses();
+    const QList<queries::ListRow> &list(int combo) const { return m_lists[combo]; }
+    const QList<queries::ListRow> &foodDrives() const { return m_foodDrives; }
+    int listsVersion() const { return m_listsVersion; }
+    // Whether a command's routine is there at all.
+    bool commandAvailable(int index) const;
+    bool lineFormAvailable() const { return m_s.hasLineForm && m_s.hasLineForm(); }
+
+    // ---- Entry-form protocol
+    Variant PassSelected;
+    QWidget *PassParent = nullptr;
+    long PassInteropIndex = 0;
+    long PassInteropBand = 0;
+    long PassInteropID = 0;
+
+    // ---- Form state
+    Recordset rstLog;   // the header row
+    Recordset rstDonor; // the donor shown
+    QString strLogSQL;
+    QString strEditMode;
+    QString strLockUser;
+    QString strNewRef;
+    QString strLogRef;
+    bool booChanged = false;
+    int busy = 0;
+    bool loadingGrid = false;
+    qint64 lngPrevDonor = 0;
+
+    Dialogs &dialogs() const { return dlg(); }
+    // The key of the header row; 0 when none is held.
+    qint64 logID() const;
+    QString logType() const { return cmbFields1[0]; }
+
+    // The control that wants the focus after a step ("txtFields", 0); empty array: none.
+    struct Focus
+    {
+        QString array;
+        int index = 0;
+    };
+    Focus takeFocusRequest();
+
+    // ---- Opening, loading, closing
+    void Form_Load();
+    // False when the window must not be shown.
+    bool Pop_frmForm(const OpenRequest &request);
+    void New_frmLog();
+    void Load_frmLog();
+    void Load_DonorDefaults(qint64 &donorID);
+    // True when the window may close (the lock is then released).
+    bool Form_Unload();
+    void Form_Activate();
+    void Form_Deactivate();
+
+    // ---- Save
+    bool Save_frmLog();
+
+    // ---- Commands: 0 Save and Close, 1 Delete, 2 New Receipt, 3 UnDo, 4 Search Grid, 5 Print,
+    // 6 Receive / Create PreReceipt, 7 E-mail, 8 Print Pallet Tags, 9 View Pallet IDs,
+    // 10 Notice, 11 Create an Order, 12 Confirm.
+    enum class After { Stay, Unload };
+    After cmdAction_Click(int index);
+
+    // ---- Lines and totals
+    void Calc_LogTotals();
+    // Reads the lines of the header (the grid's rows).
+    void Load_LogDetsGrid();
+    const Recordset &lines() const { return m_lines; }
+    QString linesLayoutName() const;
+    // Double click or Enter on a line of the grid.
+    void openLine(int row);
+    // The add button of the grid, or the start of an empty receipt's lines.
+    void addLine();
+    // A quantity to receive typed into a purchase-order line; false after its message.
+    bool editQtyToReceive(int row, const QString &text);
+
+    // ---- Field events
+    void txtFields_Change(int index, const QString &value);
+    void chkFields_Click(int index, int state);
+    void cmbFields_Click(int index, const QString &key);
+    void cmbFields_Change(int index, const QString &text);
+    void cmbFields1_Change(int index, const QString &text);
+    void dtpFields_Change(int index, const QDateTime &value);
+    void txtFields_LostFocus(int index);
+    // Leaving the donor box. After returns Unload when the debit memo prompt was left empty.
+    After cmbFields_LostFocus(int index);
+    // Enter in a text box: handled here (a tab shown, a focus request), to be sent on as the
+    // Tab key, or left to the box as a new line (Ctrl+Enter in the comments).
+    enum class Enter { Handled, Tab, NewLine };
+    Enter txtFields_Enter(int index, bool controlOnly);
+    void SSTab1_Click(int tab);
+    // A right click: true when the context menu may open.
+    bool contextMenu();
+
+    // The view of pallets (View Pallet IDs) as its query, for tests.
+    static QString palletListQuery(qint64 logID);
+    // The menu's new-receipt command: refused (with its message) while bar coding is on.
+    static bool newReceiptAllowed(const common::Services &s);
+
+private:
+    Dialogs &dlg() const;
+    PgConnection &conn() const;
+    void setPointer(bool busyPointer) const { m_s.common.setPointer(busyPointer); }
+    void requestFocus(const QString &array, int index) { m_focus = {array, index}; }
+    QString setting(const char *column) const;
+    bool settingOn(const char *column) const;
+
+    void resetControls();
+    void showExisting();
+    void newDefaults();
+    void layoutByType();
+    void setComboKey(int index, const QString &key);
+    void setComboText(int index, const QString &text);
+    bool checkHeader();
+    bool periodAllows(const QDate &date, const QString &message);
+    void writeHeader(qint64 &newKey);
+    void releaseLock();
+    bool takeOverRefused(qint64 key);
+
+    void voidReceipt(After &after);
+    void printReport(bool notice);
+    void receive(After &after);
+    void eMail();
+    void createOrder();
+    void confirm(After &after);
+    void printPalletTags();
+    void viewPalletIDs();
+    bool debitMemoPrompt();
+    bool runReport(const QString &file);
+
+    Services m_s;
+    std::array<QList<queries::ListRow>, kCmb> m_lists;
+    QList<queries::ListRow> m_foodDrives;
+    Recordset m_settings;
+    Recordset m_lines;
+    QString m_auditMode; // the edit mode of the before-image the next update writes
+    int m_listsVersion = 0;
+    bool m_deactivating = false;
+    Focus m_focus;
+};
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,284 @@
+#include "desk/receiving/receipt/ReceiptQueries.h"
+
+#include "dataserver/PgConnection.h"
+
+namespace quiv::desk::receiving::queries {
+namespace {
+
+QList<ListRow> rows(PgConnection &c, const QString &sql, const QList<Variant> &params = {})
+{
+    Recordset r = c.query(sql, params);
+    QList<ListRow> out;
+    for (; !r.eof(); r.MoveNext())
+        out.append({r.Fields(0).toString(), r.Fields(1).toString()});
+    return out;
+}
+
+qint64 keyOf(const QString &text, bool *ok) { return text.trimmed().toLongLong(ok); }
+
+} // namespace
+
+QList<ListRow> warehouses(PgConnection &c)
+{
+    return rows(c, QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse "
+                                  "ORDER BY WarehouseName"));
+}
+
+QList<ListRow> codes(PgConnection &c, const QString &codeType)
+{
+    return rows(c,
+                QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = $1 "
+                               "ORDER BY CodeName"),
+                {codeType});
+}
+
+QList<ListRow> receiptTypes(PgConnection &c)
+{
+    // Names beginning with '*' are the system's own types, not offered; an explicit test, since
+    // the database's collation does not sort '*' before the letters.
+    return rows(c, QStringLiteral("SELECT ReceiptTypeID, ReceiptTypeName FROM tblReceiptType "
+                                  "WHERE ReceiptTypeName NOT LIKE '*%' ORDER BY ReceiptTypeName"));
+}
+
+QList<ListRow> foodDrives(PgConnection &c)
+{
+    return rows(c, QStringLiteral("SELECT foodDriveID, name FROM tblFoodDrive WHERE Inactive = 0 "
+                                  "ORDER BY name"));
+}
+
+Recordset settings(PgConnection &c)
+{
+    return c.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+}
+
+Recordset header(PgConnection &c, qint64 logID)
+{
+    return c.query(QStringLiteral("SELECT * FROM tblLog WHERE LogID = $1"), {logID});
+}
+
+namespace {
+const QString kDonorColumns = QStringLiteral(
+    "SELECT DonorID, DonorRef, DonorName, Addr1, City, Suspended, Comments, ReceiptTypeID, "
+    "DefaultRetailPUD, DefaultFoodDrive, Inactive, DefRecDonationType, DefDeliveryMethodID "
+    "FROM tblDonor ");
+}
+
+Recordset donorByID(PgConnection &c, qint64 donorID)
+{
+    return c.query(kDonorColumns + QStringLiteral("WHERE DonorID = $1"), {donorID});
+}
+
+Recordset donorByRef(PgConnection &c, const QString &ref)
+{
+    return c.query(kDonorColumns + QStringLiteral("WHERE DonorRef = $1 ORDER BY DonorID LIMIT 1"),
+                   {ref});
+}
+
+qint64 lastDonorWarehouse(PgConnection &c, qint64 donorID)
+{
+    const Recordset r = c.query(QStringLiteral("SELECT WarehouseID FROM tblLog WHERE DonorID = $1 "
+                                               "AND TotalPounds > 0 ORDER BY LogDate DESC "
+                                               "NULLS LAST LIMIT 1"),
+                                {donorID});
+    return r.eof() || r.Fields(0).isNull() ? 0 : r.Fields(0).toLong();
+}
+
+bool warehouseInactive(PgConnection &c, qint64 warehouseID)
+{
+    const Recordset r = c.query(
+        QStringLiteral("SELECT Inactive FROM tblWarehouse WHERE WarehouseID = $1"), {warehouseID});
+    return !r.eof() && r.Fields(0).toLong() != 0;
+}
+
+bool lacksBlueReceiptDonorID(PgConnection &c, const QString &receiptTypeKey,
+                             const QString &donorKey)
+{
+    bool numeric = false;
+    const qint64 type = keyOf(receiptTypeKey, &numeric);
+    if (numeric) {
+        const Recordset r = c.query(QStringLiteral("SELECT GetsBlueReceipt FROM tblReceiptType "
+                                                   "WHERE ReceiptTypeID = $1"),
+                                    {type});
+        if (r.eof() || r.Fields(0).toLong() == 0)
+            return false;
+    }
+    const qint64 donor = keyOf(donorKey, &numeric);
+    if (numeric) {
+        const Recordset r =
+            c.query(QStringLiteral("SELECT ASHDonorID FROM tblDonor WHERE DonorID = $1"), {donor});
+        if (r.eof() || !r.Fields(0).toString().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+QString otherLockHolder(PgConnection &c, qint64 logID, const QString &userName)
+{
+    const Recordset r =
+        c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblLog' "
+                               "AND KeyField1 = $1 AND UserName <> $2 ORDER BY DateLocked LIMIT 1"),
+                {QString::number(logID), userName});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QString &userName)
+{
+    return c.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = $3, "
+                                    "DateLocked = LOCALTIMESTAMP(3) WHERE TableName = 'tblLog' "
+                                    "AND KeyField1 = $1 AND KeyField2 = '' AND KeyField3 = '' "
+                                    "AND UserName = $2"),
+                     {QString::number(logID), holder, userName})
+           > 0;
+}
+
+bool lockHeader(PgConnection &c, qint64 logID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLog WHERE LogID = $1 FOR UPDATE"), {logID})
+                .eof();
+}
+
+void writeAudit(PgConnection &c, qint64 logID, const QString &userName, const QString &editMode)
+{
+    // The audit keeps the codes' keys where the header keeps their names.
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblLogAudit (UserName, AuditDate, EditMode, LogID, WarehouseID, "
+                  "LogRef, DonorID, LogType, DeliveryStatusID, DeliveryMethodID, DeliveredBy, "
+                  "ReceiptTypeID, FromOffSite, OriginCity, DonationType, TotalPounds, Approved, "
+                  "ApprovedBy, TotalFreight, SecHarvNo, PrintedReceipt, PrintedNotice, "
+                  "PrintedSHBlue, EnteredBy, Comment, LogDate, ExpectedDate) "
+                  "SELECT $2, LOCALTIMESTAMP(3), $3, l.LogID, l.WarehouseID, l.LogRef, l.DonorID, "
+                  "l.LogType, l.DeliveryStatusID, COALESCE((SELECT k.CodeID FROM tblCode k "
+                  "WHERE k.CodeTypeID = 'RecDel' AND k.CodeName = l.DeliveryMethodID ORDER BY "
+                  "k.CodeID LIMIT 1), l.DeliveryMethodID), l.DeliveredBy, l.ReceiptTypeID, "
+                  "l.FromOffSite, l.OriginCity, COALESCE((SELECT k.CodeID FROM tblCode k WHERE "
+                  "k.CodeTypeID = 'RecDonationType' AND k.CodeName = l.DonationType ORDER BY "
+                  "k.CodeID LIMIT 1), l.DonationType), l.TotalPounds, l.Approved, l.ApprovedBy, "
+                  "l.TotalFreight, l.SecHarvNo, l.PrintedReceipt, l.PrintedNotice, "
+                  "l.PrintedSHBlue, l.EnteredBy, l.Comment, l.LogDate, l.ExpectedDate "
+                  "FROM tblLog l WHERE l.LogID = $1"),
+              {logID, userName, editMode});
+}
+
+void lockReferences(PgConnection &c)
+{
+    c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblLog.LogRef'))"));
+}
+
+bool referenceTaken(PgConnection &c, const QString &ref, qint64 exceptLogID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLog WHERE lower(LogRef::text) = "
+                                   "lower($1::text) AND LogID <> $2 LIMIT 1"),
+                    {ref, exceptLogID})
+                .eof();
+}
+
+QString foodDriveName(PgConnection &c, qint64 foodDriveID)
+{
+    const Recordset r = c.query(
+        QStringLiteral("SELECT name FROM tblFoodDrive WHERE foodDriveID = $1"), {foodDriveID});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+bool blueToA2H(PgConnection &c, qint64 logID)
+{
+    // Only the first line counts.
+    const Recordset r = c.query(QStringLiteral("SELECT BlueToA2H FROM tblLogDet WHERE LogID = $1 "
+                                               "ORDER BY ProductID, ProductCatID LIMIT 1"),
+                                {logID});
+    return !r.eof() && r.Fields(0).toLong() != 0;
+}
+
+QString orderFromReceipt(PgConnection &c, qint64 logID)
+{
+    const Recordset r = c.query(QStringLiteral("SELECT OrderRef FROM tblOrder WHERE "
+                                               "ReceiptToOrderLogID = $1 ORDER BY OrderID LIMIT 1"),
+                                {logID});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+QString linesQuery(const QString &logType, const QString &typeCaption, bool showVAP)
+{
+    const QString type = QStringLiteral("c.CodeName AS \"") + typeCaption + QStringLiteral("\", ");
+    const QString from = QStringLiteral(
+        "FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID "
+        "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID "
+        "LEFT JOIN tblProductCat pc ON pc.ProductCatID = d.ProductCatID "
+        "LEFT JOIN tblCode c ON c.CodeID = p.SecHarvType AND c.CodeTypeID = 'PrSecHar' "
+        "WHERE d.LogID = $1 ORDER BY p.ProductRef, d.ProductID, d.ProductCatID");
+    if (logType == QLatin1String("PO"))
+        return QStringLiteral(
+                   "SELECT l.DonorID, d.LogID, d.ProductID, p.ProductRef, p.ProductName, "
+                   "p.Packing, d.ProductCatID, pc.ProductCatName AS \"Product Category\", ")
+               + type
+               + QStringLiteral(
+                   "p.UnitWeight AS \"Unit Weight\", d.QuantityRequested AS \"Order Quantity\", "
+                   "d.QuantityReceived AS \"Qty Received\", d.QtyToReceive, "
+                   "CASE WHEN COALESCE(pc.Purchased, 0) <> 0 THEN d.DonorValue ELSE 0 END "
+                   "AS \"Food Bank Cost\", CASE WHEN COALESCE(pc.ChargePurchaseCost, 0) <> 0 "
+                   "THEN CAST(d.UnitCost AS numeric(19,4)) ELSE 0 END AS \"Base Price\" ")
+               + from;
+    const QString pre = QStringLiteral("l.LogType = 'PreReceipt'");
+    return QStringLiteral("SELECT l.DonorID, d.LogID, d.ProductID, p.ProductRef, p.ProductName, "
+                          "p.Packing, d.ProductCatID, pc.ProductCatName AS \"Product Category\", ")
+           + type + (showVAP ? QStringLiteral("d.VAP AS \"VAP Value\", ") : QString())
+           + QStringLiteral("CASE WHEN %1 THEN d.QuantityReceived ELSE 0 END AS \"On PreReceipt\", "
+                            "CASE WHEN %1 THEN 0 ELSE d.QuantityReceived END AS \"Received Qty\", "
+                            "CASE WHEN %1 THEN 0 ELSE d.SumOnHand END AS \"On Hand\", "
+                            "CASE WHEN %1 THEN 0 ELSE d.SumCommitted END AS \"Committed\", "
+                            "CASE WHEN %1 THEN 0 ELSE d.SumOnHold END AS \"On Hold\", "
+                            "CASE WHEN %1 THEN 0 ELSE d.SumAvailable END AS \"Available\", "
+                            "d.ReceivedWeight, CASE WHEN COALESCE(pc.Purchased, 0) <> 0 THEN "
+                            "d.QuantityReceived * d.DonorValue ELSE 0 END AS \"Food Bank Cost\", "
+                            "CASE WHEN COALESCE(pc.ChargePurchaseCost, 0) <> 0 THEN "
+                            "CAST(d.QuantityReceived * d.UnitCost AS numeric(19,4)) ELSE 0 END "
+                            "AS \"Base Price\" ")
+                 .arg(pre)
+           + from;
+}
+
+Recordset totals(PgConnection &c, qint64 logID, bool purchaseOrder)
+{
+    const QString q = purchaseOrder ? QStringLiteral("d.QuantityRequested")
+                                    : QStringLiteral("d.QuantityReceived");
+    const QString weight = purchaseOrder ? QStringLiteral("SUM(d.QuantityRequested * d.Weight)")
+                                         : QStringLiteral("SUM(d.ReceivedWeight)");
+    return c.query(
+        QStringLiteral(
+            "SELECT CAST(SUM(%1 * (CASE WHEN COALESCE(pc.Purchased, 0) <> 0 THEN d.DonorValue "
+            "ELSE 0 END)) AS numeric(19,4)) AS FBCost, CAST(SUM(%1 * (CASE WHEN "
+            "COALESCE(pc.ChargePurchaseCost, 0) <> 0 THEN d.UnitCost ELSE 0 END)) AS "
+            "numeric(19,4)) AS BasePrice, SUM(%1) AS Quantity, SUM(CASE WHEN "
+            "p.UnitWeight IS DISTINCT FROM 1 THEN %1 ELSE 0 END) AS Cases, %2 AS TotalWeight "
+            "FROM tblLogDet d LEFT JOIN tblProductCat pc ON pc.ProductCatID = d.ProductCatID "
+            "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE d.LogID = $1")
+            .arg(q, weight),
+        {logID});
+}
+
+Recordset palletCounts(PgConnection &c, qint64 logID)
+{
+    // As the totals have always shown it: the unassigned rows' 0 counts among the distinct
+    // values, and the " **" behind it says that some stock is on no pallet.
+    return c.query(QStringLiteral("SELECT COUNT(DISTINCT PalletID) AS Pallets, "
+                                  "SUM(CASE WHEN PalletID = 0 THEN 1 ELSE 0 END) AS UNAssigned "
+                                  "FROM tblLogDetDet WHERE LogID = $1"),
+                   {logID});
+}
+
+qint64 linePallets(PgConnection &c, qint64 logID)
+{
+    const Recordset r =
+        c.query(QStringLiteral("SELECT COALESCE(SUM(Pallets), 0) FROM tblLogDet WHERE LogID = $1"),
+                {logID});
+    return r.Fields(0).toLong();
+}
+
+void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 categoryID,
+                     qint64 quantity)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET QtyToReceive = $4 WHERE LogID = $1 AND "
+                             "ProductID = $2 AND ProductCatID = $3"),
+              {logID, productID, categoryID, quantity});
+}
+
+} // namespace quiv::desk::receiving::queries

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QList>
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+// The SQL of "Receipt Maintenance": values always as parameters or literals of the helpers.
+namespace quiv::desk::receiving::queries {
+
+inline const QString kLockTable = QStringLiteral("tblLog");
+
+struct ListRow
+{
+    QString key;
+    QString name;
+};
+
+// The lists of the form's combos.
+QList<ListRow> warehouses(PgConnection &c);
+QList<ListRow> codes(PgConnection &c, const QString &codeType);
+QList<ListRow> receiptTypes(PgConnection &c);
+QList<ListRow> foodDrives(PgConnection &c);
+
+// The settings row (the first of tblFoodBank).
+Recordset settings(PgConnection &c);
+
+Recordset header(PgConnection &c, qint64 logID);
+Recordset donorByID(PgConnection &c, qint64 donorID);
+Recordset donorByRef(PgConnection &c, const QString &ref);
+
+// The warehouse of the donor's last header with pounds; 0 for none.
+qint64 lastDonorWarehouse(PgConnection &c, qint64 donorID);
+bool warehouseInactive(PgConnection &c, qint64 warehouseID);
+// Whether the receipt type asks for a national-network donor ID and the donor lacks one.
+bool lacksBlueReceiptDonorID(PgConnection &c, const QString &receiptTypeKey,
+                             const QString &donorKey);
+
+// Another user's lock on the header; empty when there is none.
+QString otherLockHolder(PgConnection &c, qint64 logID, const QString &userName);
+// Hands the holder's lock row to `userName` in one statement; false when the holder no longer
+// has it.
+bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QString &userName);
+
+// Locks the header row for the save; false when it is gone.
+bool lockHeader(PgConnection &c, qint64 logID);
+// The before-image of the stored header as one audit row.
+void writeAudit(PgConnection &c, qint64 logID, const QString &userName, const QString &editMode);
+// Whether another header has the reference (letter case ignored). Callers hold the reference
+// lock (lockReferences) so that two saves cannot both pass.
+bool referenceTaken(PgConnection &c, const QString &ref, qint64 exceptLogID);
+void lockReferences(PgConnection &c);
+
+// Display look-ups.
+QString foodDriveName(PgConnection &c, qint64 foodDriveID);
+bool blueToA2H(PgConnection &c, qint64 logID);
+QString orderFromReceipt(PgConnection &c, qint64 logID);
+
+// The lines grid: every line of the header, also one whose product, category or code is
+// missing. `typeCaption` names the network type column; `showVAP` adds "VAP Value".
+QString linesQuery(const QString &logType, const QString &typeCaption, bool showVAP);
+// Totals of the lines (FBCost, BasePrice, Quantity, Cases, TotalWeight).
+Recordset totals(PgConnection &c, qint64 logID, bool purchaseOrder);
+// Pallets and unassigned placement rows (Pallets, UNAssigned).
+Recordset palletCounts(PgConnection &c, qint64 logID);
+qint64 linePallets(PgConnection &c, qint64 logID);
+
+// Sets the quantity to receive of a purchase-order line.
+void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 categoryID,
+                     qint64 quantity);
+
+} // namespace quiv::desk::receiving::queries

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "desk/receiving/receipt/ReceiptLogic.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quiv::grid {
+class GridView;
+}
+
+namespace quiv::desk::receiving {
+
+// A date picker that may hold no date: the box beside it says whether there is one.
+class ReceiptDatePicker : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ReceiptDatePicker(const QString &format, bool optional, QWidget *parent = nullptr);
+    void setValue(const QDateTime &value);
+    QDateTime value() const;
+
+signals:
+    void edited(const QDateTime &value);
+
+private:
+    QCheckBox *m_box = nullptr;
+    QDateTimeEdit *m_edit = nullptr;
+    bool m_setting = false;
+};
+
+// "Receipt Maintenance": the widgets of one receipt header and its lines. ReceiptLogic does the
+// work; the window shows its values and hands every edit, key and command to it. One window
+// serves every opening (FormRegistry names "frmReceipt" and "frmLog").
+class frmReceipt : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmReceipt(QWidget *parent = nullptr);
+    explicit frmReceipt(ReceiptLogic::Services services, QWidget *parent = nullptr);
+
+    ReceiptLogic &logic() { return m_logic; }
+    void Form_Load();
+    bool Pop_frmForm(const OpenRequest &request);
+    void cmdAction_Click(int index);
+    // Shows the logic's values.
+    void display();
+
+    std::array<QLineEdit *, ReceiptLogic::kTxt> txtFields{};
+    QPlainTextEdit *comments = nullptr; // txtFields(6)
+    std::array<QCheckBox *, ReceiptLogic::kChk> chkFields{};
+    std::array<QComboBox *, ReceiptLogic::kCmb> cmbFields{};
+    std::array<QComboBox *, ReceiptLogic::kCmb1> cmbFields1{};
+    std::array<ReceiptDatePicker *, ReceiptLogic::kDtp> dtpFields{};
+    std::array<QPushButton *, ReceiptLogic::kCmd> cmdAction{};
+    QTabWidget *SSTab1 = nullptr;
+    grid::GridView *gridLogDets = nullptr;
+    QPushButton *addLine = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void build();
+    void fillLists();
+    void showLines();
+    QString layoutPath() const;
+    void applyFocus();
+    void after(ReceiptLogic::After a);
+    template<typename F>
+    void step(F &&work);
+    int txtIndex(QObject *o) const;
+
+    ReceiptLogic m_logic;
+    QLabel *m_status = nullptr;
+    QLabel *m_order = nullptr;
+    QLabel *m_totalsHeading = nullptr;
+    QLabel *m_approvedBy = nullptr;
+    bool m_showing = false;
+    bool m_built = false;
+    int m_listsVersion = -1;
+    int m_shownTab = 0;
+};
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,519 @@
+// "Receipt Maintenance" driven through its logic (and once through its window) on a real schema.
+#include "dataserver/PgConnection.h"
+#include "dataserver/labels/LabelJob.h"
+#include "desk/receiving/receipt/ReceiptLogic.h"
+#include "desk/receiving/receipt/frmReceipt.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::receiving;
+
+namespace {
+
+class ReceiptForm : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        for (const char *u : {"ann", "bob", "cy"})
+            addUser(QLatin1String(u), QStringLiteral("CLERKS"));
+        db.sys_db().execute(QStringLiteral(
+            "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 "
+            "FROM tblMenu WHERE MenuName IN ('mnuMaintReceipt', 'mnuMaintReceiptRec')"));
+        auto &d = db.data_db();
+        d.execute(QStringLiteral(
+            "INSERT INTO tblFoodBank (FoodBankRef) SELECT 'FB' WHERE NOT EXISTS "
+            "(SELECT 1 FROM tblFoodBank); "
+            "UPDATE tblFoodBank SET ReceiptRef = 500, ReceiptRefBegin = 1, LockReferences = 0, "
+            "CRDMAsSuffix = 0, UseBarCode = 0, PalletID = 9000, CustomerType = 'STD', "
+            "TransCloseDate = '2020-01-31', TransEndDate = '2039-01-01'; "
+            "DELETE FROM tblReceiptType; DELETE FROM tblCode WHERE CodeTypeID IN "
+            "('RecDonationType', 'RecDel', 'PrSecHar'); "
+            "INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, 'Donation'); "
+            "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+            "('RecDonationType', 'DT1', 'Food'), ('RecDel', 'RD1', 'Truck')"));
+        warehouse = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName, WarehouseRef) "
+                                          "VALUES ('Main', 'MN') RETURNING WarehouseID"));
+        donor = insert(QStringLiteral("INSERT INTO tblDonor (DonorRef, DonorName, City, "
+                                      "ReceiptTypeID, DefRecDonationType, DefDeliveryMethodID) "
+                                      "VALUES ('000123', 'Green Grocer', 'Kent', 1, 'DT1', 'RD1') "
+                                      "RETURNING DonorID"));
+        category = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
+                                         "('Dry') RETURNING ProductCatID"));
+        product = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, "
+                                        "UnitWeight) VALUES ('BEANS', 'Beans', 2) "
+                                        "RETURNING ProductID"));
+    }
+
+    ReceiptLogic::Services receiptServices(const QString &user = QStringLiteral("ann"))
+    {
+        ReceiptLogic::Services s;
+        s.common = services(user);
+        s.common.warehouseID = warehouse;
+        s.hasForm = [](const QString &) { return false; };
+        s.pickList = [this](const QString &, const QString &) { return picked; };
+        return s;
+    }
+
+    std::unique_ptr<ReceiptLogic> form(const QString &user = QStringLiteral("ann"))
+    {
+        auto f = std::make_unique<ReceiptLogic>(receiptServices(user));
+        f->Form_Load();
+        return f;
+    }
+
+    static OpenRequest request(const Variant &selected)
+    {
+        OpenRequest r;
+        r.selected = selected;
+        return r;
+    }
+
+    qint64 receipt(const QString &ref, const QString &type = QStringLiteral("Receipt"),
+                   const QString &date = QStringLiteral("2024-05-01"))
+    {
+        return insert(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, WarehouseID, DonorID, "
+                                     "LogDate, ReceiptTypeID, Comment, DonationType, "
+                                     "DeliveryMethodID) VALUES ($1, $2, $3, $4, $5::timestamp, 1, "
+                                     "'first', 'Food', 'Truck') RETURNING LogID"),
+                      {ref, type, warehouse, donor, date});
+    }
+
+    void line(qint64 log, int received, int pallets = 0)
+    {
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
+                           "QuantityRequested, QuantityReceived, Pallets, Weight, "
+                           "ReceivedWeight) VALUES ($1, $2, $3, $4, $4, $5, 2, $4 * 2)"),
+            {log, product, category, received, pallets});
+    }
+
+    qint64 placement(qint64 log, int qty, qint64 pallet = 0, qint64 orderDet = 0, qint64 fboDet = 0)
+    {
+        return insert(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, "
+                                     "WarehouseID, Quantity, Weight, PalletID, OrderDetID, "
+                                     "FBODetID) VALUES ($1, $2, $3, $4, $5, 2, $6, $7, $8) "
+                                     "RETURNING LogDetDetID"),
+                      {log, product, category, warehouse, qty, pallet, orderDet, fboDet});
+    }
+
+    qint64 count(const QString &sql, const QList<Variant> &params = {})
+    {
+        return dataValue(sql, params).toLong();
+    }
+
+    QStringList lockHolders(qint64 log)
+    {
+        Recordset r = db.data_db().query(
+            QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblLog' "
+                           "AND KeyField1 = $1 ORDER BY UserName"),
+            {QString::number(log)});
+        QStringList out;
+        for (; !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    }
+
+    // A new header with a donor typed in, ready to save.
+    std::unique_ptr<ReceiptLogic> newHeader(const QString &verb, const QString &donorText)
+    {
+        auto f = form();
+        EXPECT_TRUE(f->Pop_frmForm(request(Variant(verb))));
+        f->cmbFields_Change(1, donorText);
+        f->cmbFields_LostFocus(1);
+        return f;
+    }
+
+    std::string shown() const { return dialogs.texts().join(QLatin1Char('|')).toStdString(); }
+
+    qint64 warehouse = 0, donor = 0, category = 0, product = 0;
+    long picked = 0;
+};
+
+TEST_F(ReceiptForm, ALockedReceiptIsTakenOverOnlyOnYesAndNeverHeldTwice)
+{
+    const qint64 log = receipt(QStringLiteral("R1"));
+    auto annForm = form(QStringLiteral("ann"));
+    ASSERT_TRUE(annForm->Pop_frmForm(request(Variant(log))));
+    EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("ann")});
+
+    // No: the holder keeps the lock and the form is not shown.
+    auto bobForm = form(QStringLiteral("bob"));
+    dialogs.queueNo();
+    EXPECT_FALSE(bobForm->Pop_frmForm(request(Variant(log))));
+    const QString prompt = QStringLiteral(
+        "This receipt is locked by ann. If ann is no longer in the receipt you can unlock it. "
+        "\r\n\r\nDo You want to unlock it?");
+    EXPECT_EQ(dialogs.shown().last().text, prompt);
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Unlock Receipt"));
+    EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("ann")});
+
+    // Two users answer Yes to the same prompt: the first replaces ann's row, the second is
+    // refused and told who holds it now.
+    auto cyForm = form(QStringLiteral("cy"));
+    dialogs.queueYes();
+    EXPECT_TRUE(bobForm->Pop_frmForm(request(Variant(log))));
+    EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("bob")});
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queueYes();
+    EXPECT_TRUE(cyForm->Pop_frmForm(request(Variant(log))));
+    EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("cy")});
+
+    // The form that lost its lock cannot save over the taker.
+    bobForm->txtFields_Change(2, QStringLiteral("Dover"));
+    dialogs.clear();
+    EXPECT_FALSE(bobForm->Save_frmLog());
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("This receipt is locked by cy. Your changes were not saved.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE OriginCity = 'Dover'")), 0);
+
+    // Closing releases only the closer's own lock.
+    EXPECT_TRUE(cyForm->Form_Unload());
+    EXPECT_TRUE(lockHolders(log).isEmpty());
+}
+
+TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
+{
+    receipt(QStringLiteral("R0"));
+    struct Case
+    {
+        bool suffix;
+        QString expected; // %1: the counter's next number
+    };
+    for (const Case &c :
+         {Case{false, QStringLiteral("DB%1")}, Case{true, QStringLiteral("%1DB")}}) {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CRDMAsSuffix = $1"),
+                             {c.suffix ? 1 : 0});
+        // Typed "123" finds the donor "000123"; the debited receipt is asked for at once.
+        dialogs.queueInput(QStringLiteral("NOPE"));
+        dialogs.queueInput(QStringLiteral("R0"));
+        auto f = newHeader(QStringLiteral("NewDebitMemo"), QStringLiteral("123"));
+        EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This receipt is not for this donor!")));
+        EXPECT_EQ(f->look.status, QStringLiteral("Debit Memo for R0"));
+        EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("000123"));
+        EXPECT_EQ(f->txtFields[1], QStringLiteral("Green Grocer"));
+        EXPECT_EQ(f->logType(), QStringLiteral("DebitMemo"));
+        const qint64 next =
+            dataValue(QStringLiteral("SELECT ReceiptRef + 1 FROM tblFoodBank")).toLong();
+        ASSERT_TRUE(f->Save_frmLog()) << shown();
+        const QString ref = c.expected.arg(next);
+        EXPECT_EQ(f->txtFields[0], ref);
+        EXPECT_EQ(
+            dataValue(QStringLiteral("SELECT InternalLogRef FROM tblLog WHERE LogRef = $1"), {ref})
+                .toString(),
+            QStringLiteral("R0"));
+    }
+
+    // A date equal to the close date is outside the period.
+    dialogs.clear();
+    auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
+    f->dtpFields_Change(0, QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
+    EXPECT_FALSE(f->Save_frmLog());
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("The Log Date is outside the period 1/31/2020 to 1/1/2039.")))
+        << shown();
+
+    // A typed reference is unique whatever its letter case.
+    receipt(QStringLiteral("ABC-1"));
+    f->dtpFields_Change(0, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
+    f->txtFields_Change(0, QStringLiteral("abc-1"));
+    EXPECT_FALSE(f->Save_frmLog());
+    EXPECT_TRUE(dialogs.wasShown(
+        QStringLiteral("This Receipt Ref is already in use. Please select another!")));
+
+    // A suspended donor chosen from the pick list is refused on a new header.
+    db.data_db().execute(QStringLiteral("UPDATE tblDonor SET Suspended = 1"));
+    picked = donor;
+    dialogs.clear();
+    auto g = newHeader(QStringLiteral("NewLog"), QStringLiteral("?"));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Donor is suspended or inactive!"))) << shown();
+    EXPECT_TRUE(g->cmbFields[1].text.isEmpty());
+}
+
+TEST_F(ReceiptForm, EachSaveAuditsItsOwnBeforeImageButTheFirstStoreNone)
+{
+    auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
+    f->txtFields_Change(6, QStringLiteral("one"));
+    ASSERT_TRUE(f->Save_frmLog()) << shown();
+    const qint64 log = f->logID();
+    EXPECT_EQ(f->PassSelected.toLong(), log);
+    EXPECT_FALSE(f->cmbFields[0].enabled);
+    EXPECT_EQ(lockHolders(log), QStringList{QStringLiteral("ann")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAudit")), 0);
+
+    for (const char *comment : {"two", "three"}) {
+        f->txtFields_Change(6, QLatin1String(comment));
+        ASSERT_TRUE(f->Save_frmLog()) << shown();
+    }
+    Recordset audit = db.data_db().query(QStringLiteral(
+        "SELECT EditMode, Comment, DonationType, UserName FROM tblLogAudit ORDER BY Comment"));
+    ASSERT_EQ(audit.RecordCount(), 2);
+    EXPECT_EQ(audit.Fields(0).toString(), QStringLiteral("AddNew"));
+    EXPECT_EQ(audit.Fields(1).toString(), QStringLiteral("one"));
+    EXPECT_EQ(audit.Fields(2).toString(), QStringLiteral("DT1")); // the code's key
+    audit.MoveNext();
+    EXPECT_EQ(audit.Fields(0).toString(), QStringLiteral("Update"));
+    EXPECT_EQ(audit.Fields(1).toString(), QStringLiteral("two"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
+}
+
+TEST_F(ReceiptForm, AFailedFirstStoreLeavesTheFormReadyToInsertOnce)
+{
+    db.data_db().execute(
+        QStringLiteral("CREATE FUNCTION refuse_log() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                       "RAISE EXCEPTION 'disk full'; END $$"));
+    db.data_db().execute(QStringLiteral("CREATE TRIGGER t_refuse AFTER INSERT ON tblRecordLocks "
+                                        "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
+    auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
+    EXPECT_FALSE(f->Save_frmLog());
+    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_TRUE(f->booChanged);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 0);
+    db.data_db().execute(QStringLiteral("DROP TRIGGER t_refuse ON tblRecordLocks"));
+    ASSERT_TRUE(f->Save_frmLog()) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
+}
+
+TEST_F(ReceiptForm, VoidEmptiesTheReceiptInOneUnitOrNotAtAll)
+{
+    const qint64 log = receipt(QStringLiteral("R7"));
+    line(log, 10);
+    const qint64 free = placement(log, 6);
+    placement(log, 4, 77);
+    for (const char *t : {"tblLogSFee", "tblLogMarkUp"})
+        db.data_db().execute(QStringLiteral("INSERT INTO %1 (LogID, ProductID) VALUES ($1, $2)")
+                                 .arg(QLatin1String(t)),
+                             {log, product});
+    auto rows = [&](qint64 id) {
+        qint64 n = 0;
+        for (const char *t : {"tblLogDetDet", "tblLogDet", "tblLogSFee", "tblLogMarkUp"})
+            n += count(
+                QStringLiteral("SELECT count(*) FROM %1 WHERE LogID = $1").arg(QLatin1String(t)),
+                {id});
+        return n;
+    };
+
+    // Committed to a food-box line: refused, nothing changes.
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 5 WHERE LogDetDetID = $1"), {free});
+    auto f = form();
+    f->look.cmdVisible.fill(true);
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Stay);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Your system configuration does not allow you to "
+                                                "delete receipts! You must go to each line and "
+                                                "set the quantity to zero.")));
+    ASSERT_TRUE(f->Form_Unload());
+    auto s = receiptServices();
+    s.allowDeleteLogDet = true;
+    f = std::make_unique<ReceiptLogic>(s);
+    f->Form_Load();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    dialogs.clear();
+    EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Stay);
+    EXPECT_EQ(shown(), "Product is committed to Orders. Cannot Delete!");
+    EXPECT_EQ(rows(log), 5);
+
+    // A failure part-way leaves everything as it was.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0"));
+    db.data_db().execute(QStringLiteral(
+        "CREATE FUNCTION refuse_markup() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "RAISE EXCEPTION 'no'; END $$"));
+    db.data_db().execute(QStringLiteral("CREATE TRIGGER t_refuse BEFORE DELETE ON tblLogMarkUp "
+                                        "FOR EACH ROW EXECUTE FUNCTION refuse_markup()"));
+    dialogs.queueYes();
+    EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Stay);
+    EXPECT_EQ(rows(log), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAudit")), 0);
+    db.data_db().execute(QStringLiteral("DROP TRIGGER t_refuse ON tblLogMarkUp"));
+
+    dialogs.clear();
+    dialogs.queueYes();
+    EXPECT_EQ(f->cmdAction_Click(1), ReceiptLogic::After::Unload);
+    EXPECT_EQ(rows(log), 0);
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT Comment || PrintedReceipt FROM tblLog WHERE LogID = $1"),
+                  {log})
+            .toString(),
+        QStringLiteral("DELETED1"));
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT EditMode || ':' || Comment FROM tblLogAudit")).toString(),
+        QStringLiteral("DELETED:first"));
+    EXPECT_EQ(count(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE LogID = $1 AND "
+                                   "AdjReasonID = '99'"),
+                    {log}),
+              -10);
+    EXPECT_TRUE(lockHolders(log).isEmpty());
+}
+
+TEST_F(ReceiptForm, ReceiveTurnsAPreReceiptIntoAReceiptWithItsDates)
+{
+    const qint64 log = receipt(QStringLiteral("P1"), QStringLiteral("PreReceipt"));
+    line(log, 5);
+    placement(log, 5);
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    f->cmdAction_Click(6);
+    EXPECT_EQ(shown(), "Product Ref BEANS has quantities that are NOT assigned to a pallet.");
+    ASSERT_TRUE(f->Form_Unload());
+
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 0"));
+    f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    dialogs.clear();
+    dialogs.queueYes();                             // receive
+    dialogs.queueInput(QStringLiteral("6/3/2024")); // the date
+    dialogs.queueNo();                              // print
+    f->cmdAction_Click(6);
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = $1"), {log}).toString(),
+        QStringLiteral("Receipt"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDet WHERE LogID = $1 AND "
+                                   "ReceivedDate = '2024-06-03' AND SysReceivedDate IS NOT NULL"),
+                    {log}),
+              1);
+    EXPECT_EQ(f->logType(), QStringLiteral("Receipt"));
+    EXPECT_FALSE(f->look.cmdVisible[6]);
+}
+
+TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
+{
+    const qint64 log = receipt(QStringLiteral("R2"));
+    line(log, 7);
+    placement(log, 3, 41);
+    placement(log, 2, 42);
+    placement(log, 2);
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    EXPECT_EQ(f->txtFields[11], QStringLiteral("3 **"));
+    EXPECT_EQ(f->txtFields[12], QStringLiteral("7"));
+
+    f->txtFields_Change(4, QString());
+    f->txtFields_LostFocus(4);
+    EXPECT_EQ(shown(), "Must be a number");
+    EXPECT_EQ(f->takeFocusRequest().index, 4);
+    f->txtFields_Change(4, QStringLiteral("1,250"));
+    f->txtFields_LostFocus(4);
+    EXPECT_EQ(f->txtFields[4], QStringLiteral("1250.00"));
+    ASSERT_TRUE(f->Save_frmLog()) << shown();
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT TotalFreight::text FROM tblLog WHERE LogID = $1"), {log})
+            .toString(),
+        QStringLiteral("1250.0000"));
+
+    // A line whose product lost its network code is still listed.
+    f->SSTab1_Click(2);
+    EXPECT_EQ(f->lines().RecordCount(), 1);
+}
+
+class PalletTags : public ReceiptForm
+{
+protected:
+    void SetUp() override
+    {
+        ReceiptForm::SetUp();
+        ASSERT_TRUE(spool.isValid());
+        m_oldTmp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", spool.path().toUtf8());
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, WarehouseID, "
+                                            "PrinterLingo, PalletLabels, PalletLabel2D) VALUES "
+                                            "('dock', $1, 2, 1, 0)"),
+                             {warehouse});
+    }
+    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+
+    void printCommand(bool works)
+    {
+        const QString script = spool.filePath(QStringLiteral("print.sh"));
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(works ? QStringLiteral("#!/bin/sh\necho job >> '%1'\ncat \"$1\" >> '%1'\n")
+                            .arg(printed())
+                            .toUtf8()
+                      : QByteArray("#!/bin/sh\nexit 3\n"));
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+    }
+    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
+    QString printout()
+    {
+        QFile f(printed());
+        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
+    }
+
+    QTemporaryDir spool;
+    QByteArray m_oldTmp;
+};
+
+TEST_F(PalletTags, MissingPalletsAreMadeAndMarkedPrintedOnlyWhenTheJobPrinted)
+{
+    const qint64 log = receipt(QStringLiteral("R3"));
+    line(log, 30, 3);
+    placement(log, 30, 8001);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblPallet (PalletID, LogID, ProductID, "
+                                        "ProductCatID, WarehouseID, Printed) VALUES "
+                                        "(8001, $1, $2, $3, $4, 1)"),
+                         {log, product, category, warehouse});
+
+    // The printer fails: the pallets are made but stay unprinted, and the clerk is told.
+    printCommand(false);
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    f->cmdAction_Click(8);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Labels failed to print!"))) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1"), {log}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE Printed = 0")), 2);
+
+    // The next run makes nothing new and prints both in one job.
+    printCommand(true);
+    dialogs.clear();
+    f->cmdAction_Click(8);
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Labels failed to print!"))) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1"), {log}), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE Printed = 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT PalletID) FROM tblPallet")), 3);
+    const QString out = printout();
+    EXPECT_EQ(out.count(QStringLiteral("job")), 1);
+    EXPECT_EQ(out.count(QStringLiteral("^XA")), 2) << out.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT PrintPalletTag FROM tblLogDet WHERE LogID = $1"), {log}),
+              1);
+}
+
+TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
+{
+    const qint64 log = receipt(QStringLiteral("R9"));
+    line(log, 12);
+    frmReceipt w(receiptServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(log))));
+    w.show();
+    EXPECT_EQ(w.txtFields[0]->text(), QStringLiteral("R9"));
+    EXPECT_EQ(w.cmbFields[1]->currentText(), QStringLiteral("000123"));
+    EXPECT_EQ(w.cmbFields[0]->currentText(), QStringLiteral("Main"));
+    w.SSTab1->setCurrentIndex(2);
+    EXPECT_EQ(w.gridLogDets->rowCount(), 1);
+    EXPECT_FALSE(w.logic().booChanged);
+    w.logic().booChanged = false;
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(lockHolders(log).isEmpty());
+}
+
+} // namespace
