@@ -534,7 +534,9 @@ void ReceiptLogic::showExisting()
         qint64 id = donor.toLong();
         Load_DonorDefaults(id);
     }
-    txtFields[2] = textOf(r, "OriginCity");
+    // An empty column leaves the box as the donor look-up filled it.
+    if (!fieldOf(r, "OriginCity").isNull())
+        txtFields[2] = textOf(r, "OriginCity");
     txtFields[3] = textOf(r, "DeliveredBy");
     if (!fieldOf(r, "TotalFreight").isNull())
         txtFields[4] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());

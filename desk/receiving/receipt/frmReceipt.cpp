@@ -478,7 +478,7 @@ void frmReceipt::display()
         c->setEnabled(l.cmbFields[i].enabled);
     }
     for (int i = 0; i < ReceiptLogic::kCmb1; ++i)
-        cmbFields1[i]->setCurrentIndex(std::max(0, cmbFields1[i]->findText(l.cmbFields1[i])));
+        cmbFields1[i]->setCurrentIndex(cmbFields1[i]->findText(l.cmbFields1[i]));
     for (int i = 0; i < ReceiptLogic::kDtp; ++i) {
         dtpFields[i]->setValue(l.dtpFields[i]);
         dtpFields[i]->setVisible(look.dtpVisible[i]);

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -510,6 +511,16 @@ TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
     EXPECT_EQ(w.cmbFields[0]->currentText(), QStringLiteral("Main"));
     w.SSTab1->setCurrentIndex(2);
     EXPECT_EQ(w.gridLogDets->rowCount(), 1);
+    // QUIV_RECEIPT_SHOT=<file.png>: a picture of the window as the clerk sees it (docs/).
+    if (const QString shot = qEnvironmentVariable("QUIV_RECEIPT_SHOT"); !shot.isEmpty()) {
+        w.resize(1000, 640);
+        QTest::qWait(800);
+        w.grab().save(shot);
+        w.SSTab1->setCurrentIndex(0);
+        QTest::qWait(300);
+        w.grab().save(
+            QString(shot).replace(QStringLiteral(".png"), QStringLiteral("-general.png")));
+    }
     EXPECT_FALSE(w.logic().booChanged);
     w.logic().booChanged = false;
     EXPECT_TRUE(w.close());
