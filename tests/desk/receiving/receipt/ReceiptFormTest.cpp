@@ -31,7 +31,8 @@ protected:
             addUser(QLatin1String(u), QStringLiteral("CLERKS"));
         db.sys_db().execute(QStringLiteral(
             "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 "
-            "FROM tblMenu WHERE MenuName IN ('mnuMaintReceipt', 'mnuMaintReceiptRec')"));
+            "FROM tblMenu WHERE MenuName IN ('mnuMaintReceipt', 'mnuMaintReceiptRec', "
+            "'mnuActionsConfirmReceipts')"));
         auto &d = db.data_db();
         d.execute(QStringLiteral(
             "INSERT INTO tblFoodBank (FoodBankRef) SELECT 'FB' WHERE NOT EXISTS "
@@ -525,6 +526,119 @@ TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
     w.logic().booChanged = false;
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(lockHolders(log).isEmpty());
+}
+
+TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
+{
+    struct Row
+    {
+        const char *verb;
+        const char *type;
+        const char *leftInPass;
+        bool receive;
+        const char *receiveCaption;
+        const char *mailCaption;
+        bool confirm;
+        bool closed;
+    };
+    const Row rows[] = {
+        {"NewReceipt", "Receipt", "NewLog", false, "Receive", "EMail Receipt", true, false},
+        {"NewDonorReceipts", "Receipt", "NewLog", false, "Receive", "EMail Receipt", true, false},
+        {"NewPreReceipt", "PreReceipt", "NewPreLog", true, "Receive", "EMail Receipt", false,
+         false},
+        {"NewPO", "PO", "NewPO", true, "Create PreReceipt", "EMail PO", false, true},
+        {"NewDebitMemo", "DebitMemo", "NewDebitMemo", false, "Receive", "EMail Receipt", true,
+         false},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.verb);
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(QLatin1String(r.verb)))));
+        EXPECT_EQ(f->logType(), QLatin1String(r.type));
+        EXPECT_EQ(f->PassSelected.toString(), QLatin1String(r.leftInPass));
+        EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+        EXPECT_TRUE(f->booChanged);
+        EXPECT_EQ(f->look.cmdVisible[6], r.receive);
+        if (r.receive)
+            EXPECT_EQ(f->look.cmdCaption[6], QLatin1String(r.receiveCaption));
+        EXPECT_EQ(f->look.cmdCaption[7], QLatin1String(r.mailCaption));
+        EXPECT_EQ(f->look.cmdVisible[12], r.confirm);
+        EXPECT_EQ(f->look.chkVisible[4], r.closed);
+        EXPECT_EQ(f->cmbFields[0].bound, QString::number(warehouse));
+        EXPECT_EQ(f->cmbFields[4].bound, QStringLiteral("1"));
+        EXPECT_EQ(f->cmbFields1[1], QStringLiteral("Delivery"));
+        EXPECT_EQ(f->takeFocusRequest().array, QStringLiteral("cmbFields"));
+    }
+    // A verb in other letters is taken for a key, which cannot load.
+    auto f = form();
+    EXPECT_FALSE(f->Pop_frmForm(request(Variant(QStringLiteral("newlog")))));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Cannot load Receipt or add a new one!")));
+}
+
+TEST_F(ReceiptForm, WorkflowRoutinesRunOnTheStoredHeader)
+{
+    QList<qint64> mailed, confirmed;
+    auto s = receiptServices();
+    s.sendReceiptEMail = [&](qint64 id) { mailed << id; };
+    s.confirmReceipt = [&](qint64 id, const QDateTime &) {
+        confirmed << id;
+        db.data_db().execute(QStringLiteral("UPDATE tblLog SET PrintedReceipt = 1, "
+                                            "LogConfirmed = 1 WHERE LogID = $1"),
+                             {id});
+    };
+    s.createOrderFromReceipt = [&](const QString &mode, qint64 id, const QDateTime &, qint64, int,
+                                   const QString &) {
+        EXPECT_EQ(mode, QStringLiteral("RTOManual"));
+        s.confirmReceipt(id, {});
+        return true;
+    };
+    ReceiptLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewLog")))));
+    f.cmbFields_Change(1, QStringLiteral("000123"));
+    f.cmbFields_LostFocus(1);
+
+    // E-mail on a header never stored stores it first and sends that one.
+    f.cmdAction_Click(7);
+    ASSERT_EQ(mailed.size(), 1) << shown();
+    EXPECT_NE(mailed.first(), 0);
+    EXPECT_EQ(mailed.first(), f.logID());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
+
+    // The order confirms the receipt; the save after it keeps the printed flag.
+    dialogs.queueYes();
+    f.cmdAction_Click(11);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT PrintedReceipt FROM tblLog WHERE LogID = $1"), {f.logID()}),
+        1);
+
+    dialogs.queueYes();
+    EXPECT_EQ(f.cmdAction_Click(12), ReceiptLogic::After::Unload);
+    EXPECT_EQ(confirmed.size(), 2);
+
+    // Without the routines their buttons are greyed and do nothing.
+    auto g = form();
+    for (int i : {7, 11, 12})
+        EXPECT_FALSE(g->commandAvailable(i)) << i;
+}
+
+TEST_F(ReceiptForm, APurchaseOrderTakesOnlyAWholeQuantityToReceive)
+{
+    const qint64 log = receipt(QStringLiteral("PO1"), QStringLiteral("PO"));
+    line(log, 0);
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET QuantityRequested = 8"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    f->SSTab1_Click(2);
+    ASSERT_EQ(f->lines().RecordCount(), 1);
+    for (const char *bad : {"x", "-1", "9", "2.5"}) {
+        dialogs.clear();
+        EXPECT_FALSE(f->editQtyToReceive(0, QLatin1String(bad))) << bad;
+        EXPECT_EQ(shown(), "The quantity to receive must be a whole number from 0 to 8!");
+    }
+    EXPECT_TRUE(f->editQtyToReceive(0, QStringLiteral("8")));
+    EXPECT_EQ(count(QStringLiteral("SELECT QtyToReceive FROM tblLogDet WHERE LogID = $1"), {log}),
+              8);
 }
 
 } // namespace
