@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -564,10 +565,27 @@ void frmReceipt::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
+void frmReceipt::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        // Inside the main window: leaving it for another child window is the deactivation.
+        connect(
+            sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates before, Qt::WindowStates now) {
+                if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible())
+                    step([&] { m_logic.Form_Deactivate(); });
+                else if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                    step([&] { m_logic.Form_Activate(); });
+            },
+            Qt::UniqueConnection);
+    }
+}
+
 void frmReceipt::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange)
+    if (event->type() != QEvent::ActivationChange || parentWidget())
         return;
     if (isActiveWindow()) {
         step([&] { m_logic.Form_Activate(); });
@@ -583,9 +601,16 @@ void frmReceipt::contextMenuEvent(QContextMenuEvent *event)
     step([&] { show = m_logic.contextMenu(); });
     if (!show)
         return;
-    g().gSelectedID = long(m_logic.PassSelected.toLong());
-    LetsPopUpMenu(SSTab1->currentIndex() == 2 ? QStringLiteral("AReceiptDet")
-                                              : QStringLiteral("Receipt"));
+    // The lines' commands act on the receipt shown and the line under the pointer.
+    g().gSelectedID = long(m_logic.logID());
+    const bool lines = SSTab1->currentIndex() == 2;
+    if (lines && gridLogDets->activeRow() >= 0) {
+        const int column = gridLogDets->columnIndex(QStringLiteral("ProductID"));
+        if (column >= 0)
+            g().gSelectedDetailID =
+                long(gridLogDets->cellValue(gridLogDets->activeRow(), column).toLong());
+    }
+    LetsPopUpMenu(lines ? QStringLiteral("AReceiptDet") : QStringLiteral("Receipt"));
 }
 
 int frmReceipt::txtIndex(QObject *o) const
