@@ -978,9 +978,11 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
             const QString holder = queries::otherLockHolder(conn(), shown, user);
             if (!holder.isEmpty())
                 throw Refusal{QStringLiteral("This receipt is locked by ") + holder
-                              + QStringLiteral(". Your changes were not saved.")};
+                                  + QStringLiteral(". Your changes were not saved."),
+                              {},
+                              -1};
             if (!queries::lockHeader(conn(), shown))
-                throw Refusal{QStringLiteral("Cannot load Receipt or add a new one!")};
+                throw Refusal{QStringLiteral("Cannot load Receipt or add a new one!"), {}, -1};
             QString me = user;
             data.RecordLockAdd(queries::kLockTable, me, QString::number(shown)); // when lost
             // The before-image: the header as stored at this save.
