@@ -194,6 +194,7 @@ void frmReceipt::build()
     txtFields[6]->hide();
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i] = new QCheckBox(this);
+        chkFields[i]->installEventFilter(this);
         connect(chkFields[i], &QCheckBox::clicked, this, [this, i](bool on) {
             if (m_showing)
                 return;
@@ -507,6 +508,17 @@ void frmReceipt::showLines()
     gridLogDets->setRecordset(lines.isOpen() ? lines : Recordset());
     gridLogDets->hideIdColumns();
     gridLogDets->spellCaptions(queries::linesQuery(m_logic.logType(), QString(), true));
+    // Money as money, dates without their time of day.
+    grid::RecordsetModel *model = gridLogDets->recordsetModel();
+    for (int c = 0; c < model->columnCount(); ++c) {
+        const QString key = model->columnKey(c);
+        if (key.contains(QLatin1String("date"), Qt::CaseInsensitive))
+            model->setDisplayFormat(c, grid::DisplayFormat::Date);
+        else if (key.compare(QLatin1String("Base Price"), Qt::CaseInsensitive) == 0
+                 || key.compare(QLatin1String("Food Bank Cost"), Qt::CaseInsensitive) == 0
+                 || key.compare(QLatin1String("VAP Value"), Qt::CaseInsensitive) == 0)
+            model->setDisplayFormat(c, grid::DisplayFormat::Currency);
+    }
     gridLogDets->loadLayout(layoutPath());
 }
 
