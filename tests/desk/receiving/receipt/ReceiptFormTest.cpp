@@ -559,8 +559,9 @@ TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
         EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
         EXPECT_TRUE(f->booChanged);
         EXPECT_EQ(f->look.cmdVisible[6], r.receive);
-        if (r.receive)
+        if (r.receive) {
             EXPECT_EQ(f->look.cmdCaption[6], QLatin1String(r.receiveCaption));
+        }
         EXPECT_EQ(f->look.cmdCaption[7], QLatin1String(r.mailCaption));
         EXPECT_EQ(f->look.cmdVisible[12], r.confirm);
         EXPECT_EQ(f->look.chkVisible[4], r.closed);
@@ -639,6 +640,53 @@ TEST_F(ReceiptForm, APurchaseOrderTakesOnlyAWholeQuantityToReceive)
     EXPECT_TRUE(f->editQtyToReceive(0, QStringLiteral("8")));
     EXPECT_EQ(count(QStringLiteral("SELECT QtyToReceive FROM tblLogDet WHERE LogID = $1"), {log}),
               8);
+}
+
+TEST_F(ReceiptForm, TheDonorBoxResolvesRefusesAndGivesItsDefaults)
+{
+    const qint64 north = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES "
+                                               "('North') RETURNING WarehouseID"));
+    const qint64 last = receipt(QStringLiteral("OLD"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET WarehouseID = $1, TotalPounds = 5 "
+                                        "WHERE LogID = $2"),
+                         {north, last});
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET receiptWarehouseWarn = 1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblDonor SET Comments = 'Dock 4', "
+                                        "DefaultRetailPUD = 1"));
+    insert(QStringLiteral("INSERT INTO tblDonor (DonorRef, Inactive) VALUES ('GONE', 1) "
+                          "RETURNING DonorID"));
+
+    struct Row
+    {
+        const char *typed;
+        long picked;
+        const char *message; // empty: found
+    };
+    const Row rows[] = {
+        {"NOBODY", 0, "Donor Not On File!"},
+        {"GONE", 0, "Donor is suspended or inactive!"},
+        {"?", 0, "Not on File! - ERROR"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.typed);
+        dialogs.clear();
+        picked = r.picked;
+        auto f = newHeader(QStringLiteral("NewLog"), QLatin1String(r.typed));
+        EXPECT_EQ(shown(), r.message);
+        EXPECT_EQ(f->takeFocusRequest().index, 1);
+    }
+
+    // Found: the defaults of a new header, and the last receipt's warehouse offered.
+    dialogs.clear();
+    dialogs.queueYes();
+    auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
+    EXPECT_TRUE(dialogs.shown().first().text.startsWith(
+        QStringLiteral("The warehouse selected for this receipt is different")));
+    EXPECT_EQ(f->cmbFields[0].bound, QString::number(north));
+    EXPECT_EQ(f->txtFields[6], QStringLiteral("Dock 4"));
+    EXPECT_EQ(f->chkFields[7], 1);
+    EXPECT_EQ(f->cmbFields[2].text, QStringLiteral("Food"));
+    EXPECT_EQ(f->cmbFields[3].text, QStringLiteral("Truck"));
 }
 
 } // namespace
