@@ -8,6 +8,7 @@
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QApplication>
@@ -668,9 +669,10 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (watched == gridLogDets)
+        return gridKey(key);
+    if (!enter)
         return false;
     if (txt >= 0) {
         ReceiptLogic::Enter e = ReceiptLogic::Enter::Tab;
@@ -688,6 +690,33 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
     if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view()->isVisible())
         return false;
     focusNextChild();
+    return true;
+}
+
+// Keys in the lines: Enter opens the line (a purchase order's lines are edited in place);
+// typing finds the first row whose active column starts with the letters typed.
+bool frmReceipt::gridKey(QKeyEvent *key)
+{
+    const bool po = m_logic.logType() == QLatin1String("PO");
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (po || gridLogDets->activeRow() < 0)
+            return false;
+        emit gridLogDets->rowOpened(gridLogDets->activeRow());
+        return true;
+    }
+    if (key->key() == Qt::Key_Escape)
+        return true; // the grid stays where it is
+    if (po)
+        return false;
+    m_typeAhead.ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    const QString text = key->text();
+    if (text.isEmpty() || key->modifiers() == Qt::ControlModifier
+        || m_logic.lines().RecordCount() == 0)
+        return false;
+    const char32_t ch = text.toUcs4().value(0);
+    if (ch < 32 || ch == 127)
+        return false;
+    m_typeAhead.ProcessKeypress(*gridLogDets, int(ch));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/receiving/receipt/ReceiptLogic.h"
+#include "grid/clsExtendedMatching.h"
 
 #include <QDateTime>
 #include <QWidget>
@@ -14,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QKeyEvent;
 class QTabWidget;
 
 namespace quiv::grid {
@@ -87,8 +89,10 @@ private:
     template<typename F>
     void step(F &&work);
     int txtIndex(QObject *o) const;
+    bool gridKey(QKeyEvent *key);
 
     ReceiptLogic m_logic;
+    grid::clsExtendedMatching m_typeAhead;
     QLabel *m_status = nullptr;
     QLabel *m_order = nullptr;
     QLabel *m_totalsHeading = nullptr;
