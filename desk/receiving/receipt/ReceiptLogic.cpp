@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace quiv::desk::receiving {
 
@@ -34,6 +35,8 @@ const QString kPreReceipt = QStringLiteral("PreReceipt");
 const QString kPO = QStringLiteral("PO");
 const QString kDebitMemo = QStringLiteral("DebitMemo");
 const QString kDeleted = QStringLiteral("DELETED");
+// The edit mode of the audit row an override of the closed period leaves.
+const QString kPeriodOverride = QStringLiteral("PeriodOverride");
 const QString kCommitted = QStringLiteral("Product is committed to Orders. Cannot Delete!");
 
 // A check refused inside the save's transaction: the message, and the box that takes the focus.
@@ -817,8 +820,8 @@ bool ReceiptLogic::periodAllows(const QDate &date, const QString &message)
         return false;
     if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
         return false;
-    ui::journal(QStringLiteral("%1 dated %2 outside the period, override by %3.")
-                    .arg(txtFields[0], date.toString(Qt::ISODate), m_s.common.userName));
+    // The override leaves its own audit row with the write it allows.
+    m_overridden = true;
     return true;
 }
 
@@ -998,6 +1001,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         QList<Variant> keys;
         data.PutRst(strLogSQL, f, f.count(), strEditMode, {QStringLiteral("LogID")}, 1, &keys);
         newKey = addNew ? keys.value(0).toLong() : shown;
+        if (m_overridden)
+            queries::writeAudit(conn(), newKey, user, kPeriodOverride);
         written = queries::header(conn(), newKey);
         if (addNew) {
             QString me = user;
@@ -1011,6 +1016,7 @@ bool ReceiptLogic::Save_frmLog()
 {
     if (!booChanged)
         return true;
+    m_overridden = false;
     try {
         if (!checkHeader())
             return false;
@@ -1157,6 +1163,7 @@ void ReceiptLogic::voidReceipt(After &after)
         dlg().inform(kCommitted, {}, Dialogs::Icon::Warning);
         return;
     }
+    m_overridden = false;
     const QDateTime date = fieldOf(rstLog, "LogDate").toDate();
     if (date.isValid()
         && !periodAllows(
@@ -1167,6 +1174,7 @@ void ReceiptLogic::voidReceipt(After &after)
         return;
     if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Receipt?")))
         return;
+    const bool overridden = std::exchange(m_overridden, false);
 
     const QString user = m_s.common.userName;
     bool refused = false;
@@ -1192,6 +1200,8 @@ void ReceiptLogic::voidReceipt(After &after)
                                                         QStringLiteral("0"),
                                                         adjreason::kReceivedQty, user}));
         // The audit keeps the header as it was, its old comment included.
+        if (overridden)
+            queries::writeAudit(c, key, user, kPeriodOverride);
         queries::writeAudit(c, key, user, kDeleted);
         for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogSFee", "tblLogMarkUp"})
             c.execute(QStringLiteral("DELETE FROM %1 WHERE LogID = $1").arg(QLatin1String(table)),
@@ -1291,6 +1301,7 @@ void ReceiptLogic::receive(After &after)
                      Dialogs::Icon::Warning);
         return;
     }
+    m_overridden = false;
     const QDateTime received = typedDate(dlg().input(
         QStringLiteral("Enter the Receipt Date."), QStringLiteral("Receive a Pre-Receipt"),
         QDate::currentDate().toString(QStringLiteral("M/d/yyyy"))));
@@ -1308,13 +1319,14 @@ void ReceiptLogic::receive(After &after)
             || !dlg().askYesNoDefaultNo(
                 QStringLiteral("Do you want to override the close/end date?")))
             return;
-        ui::journal(
-            QStringLiteral("%1 received on %2 outside the period, override by %3.")
-                .arg(txtFields[0], received.date().toString(Qt::ISODate), m_s.common.userName));
+        m_overridden = true;
     }
     // The type, the lines' sums and their dates change together or not at all.
     const qint64 donor = fieldOf(rstLog, "DonorID").toLong();
+    const bool overridden = std::exchange(m_overridden, false);
     perform(c, [&] {
+        if (overridden)
+            queries::writeAudit(c, key, m_s.common.userName, kPeriodOverride);
         c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"), {key});
         c.execute(QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT ProductID FROM "
                                  "tblLogDet WHERE LogID = %1 ORDER BY ProductID LOOP CALL "

@@ -255,6 +255,7 @@ private:
     QString m_auditMode; // the edit mode of the before-image the next update writes
     int m_listsVersion = 0;
     bool m_deactivating = false;
+    bool m_overridden = false; // the user overrode the closed period for the write at hand
     Focus m_focus;
 };
 

@@ -227,6 +227,25 @@ TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
         QStringLiteral("The Log Date is outside the period 1/31/2020 to 1/1/2039.")))
         << shown();
 
+    // With the right and Yes it is stored, and the override leaves its own audit row.
+    {
+        auto so = receiptServices();
+        so.transDatesOverride = true;
+        ReceiptLogic o(so);
+        o.Form_Load();
+        ASSERT_TRUE(o.Pop_frmForm(request(Variant(QStringLiteral("NewLog")))));
+        o.cmbFields_Change(1, QStringLiteral("000123"));
+        o.cmbFields_LostFocus(1);
+        o.dtpFields_Change(0, QDateTime(QDate(2020, 1, 31), QTime(0, 0)));
+        dialogs.queueYes();
+        ASSERT_TRUE(o.Save_frmLog()) << shown();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAudit WHERE EditMode = "
+                                       "'PeriodOverride' AND LogID = $1 AND UserName = 'ann'"),
+                        {o.logID()}),
+                  1);
+        EXPECT_TRUE(o.Form_Unload());
+    }
+
     // A typed reference is unique whatever its letter case.
     receipt(QStringLiteral("ABC-1"));
     f->dtpFields_Change(0, QDateTime(QDate(2024, 6, 1), QTime(0, 0)));
