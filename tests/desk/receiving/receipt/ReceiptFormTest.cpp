@@ -518,6 +518,29 @@ TEST_F(PalletTags, MissingPalletsAreMadeAndMarkedPrintedOnlyWhenTheJobPrinted)
               1);
 }
 
+TEST_F(PalletTags, AWarehouseThatAssignsPalletsGivesEachLineOneAndPutsItsStockOnIt)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblWarehouse SET AutoAssignPalletIDs = 1"));
+    const qint64 log = receipt(QStringLiteral("R4"));
+    line(log, 9, 3);
+    placement(log, 4);
+    placement(log, 5);
+    printCommand(true);
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    f->cmdAction_Click(8);
+    EXPECT_EQ(shown(), "PalletIDs Assigned!");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1 AND "
+                                   "Printed = 1"),
+                    {log}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT d.PalletID) FROM tblLogDetDet d JOIN "
+                                   "tblPallet p ON p.PalletID = d.PalletID WHERE d.LogID = $1"),
+                    {log}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE PalletID = 0")), 0);
+}
+
 TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
 {
     const qint64 log = receipt(QStringLiteral("R9"));
