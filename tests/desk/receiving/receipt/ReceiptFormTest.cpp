@@ -731,4 +731,44 @@ TEST_F(ReceiptForm, TheDonorBoxResolvesRefusesAndGivesItsDefaults)
     EXPECT_EQ(f->cmbFields[3].text, QStringLiteral("Truck"));
 }
 
+TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
+{
+    const qint64 log = receipt(QStringLiteral("R5"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+
+    // UnDo shows the stored header again; out-of-range and busy clicks do nothing.
+    f->txtFields_Change(6, QStringLiteral("typed"));
+    EXPECT_EQ(f->cmdAction_Click(13), ReceiptLogic::After::Stay);
+    f->busy = 1;
+    f->cmdAction_Click(3);
+    EXPECT_EQ(f->txtFields[6], QStringLiteral("typed"));
+    EXPECT_FALSE(f->Form_Unload()); // not while busy
+    f->busy = 0;
+    f->cmdAction_Click(3);
+    EXPECT_EQ(f->txtFields[6], QStringLiteral("first"));
+    EXPECT_FALSE(f->booChanged);
+
+    // New Receipt under bar coding is refused on a receipt.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    f->Form_Load();
+    dialogs.clear();
+    f->cmdAction_Click(2);
+    EXPECT_EQ(shown(), "You are using the Bar Code Option. Please enter a Pre-Receipt!");
+    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+
+    // Save and Close releases the lock.
+    EXPECT_EQ(f->cmdAction_Click(0), ReceiptLogic::After::Unload);
+    EXPECT_TRUE(lockHolders(log).isEmpty());
+
+    // A new header never stored asks on closing; No stores nothing.
+    auto g = form();
+    ASSERT_TRUE(g->Pop_frmForm(request(Variant(QStringLiteral("NewPreLog")))));
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_TRUE(g->Form_Unload());
+    EXPECT_EQ(shown(), "Do you want to save changes?");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
+}
+
 } // namespace
