@@ -276,10 +276,25 @@ void ReceiptLogic::Form_Load()
     look.referenceEnabled =
         !((begin.isNull() || begin.toLong() != -1) && settingOn("LockReferences"));
 
-    // The site's hidden fields.
-    Recordset f = c.query(QStringLiteral("SELECT DataName, DataNumber FROM tblField WHERE "
-                                         "FormName = 'frmReceipt' AND DataVisible = 0"));
+    // The site's relabelling: captions of labels, hidden labels and fields.
+    Recordset f = c.query(QStringLiteral(
+        "SELECT DataName, DataNumber, DataVisible, LabelName, LabelNumber, LabelChange, "
+        "LabelDescription FROM tblField WHERE FormName = 'frmReceipt' AND (LabelChange = 1 OR "
+        "DataVisible = 0)"));
     for (; !f.eof(); f.MoveNext()) {
+        const bool visible = f.Fields(2).toLong() != 0;
+        const bool named =
+            f.Fields(3).toString().compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0;
+        const int label = int(f.Fields(4).toLong());
+        if (!visible && named)
+            look.labelHidden.insert(label);
+        if (f.Fields(5).toLong() != 0 && named) {
+            look.labelCaption.insert(label, f.Fields(6).toString());
+            if (label == 12)
+                look.totalsHeading = f.Fields(6).toString();
+        }
+        if (visible)
+            continue;
         const QString name = f.Fields(0).toString();
         const int i = int(f.Fields(1).toLong());
         if (name == QLatin1String("txtFields") && i >= 0 && i < kTxt)

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -115,6 +117,9 @@ public:
         bool approvedByLabelEnabled = true;
         bool approvedByLabelVisible = true;
         bool referenceEnabled = true;
+        // The site's relabelling of the labels Label1(i): new captions and hidden labels.
+        QMap<int, QString> labelCaption;
+        QSet<int> labelHidden;
     };
     Look look;
     static const QStringList &types();

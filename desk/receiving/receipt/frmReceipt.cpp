@@ -296,6 +296,7 @@ void frmReceipt::build()
         boxes->addWidget(chkFields[i]);
     }
     m_approvedBy = caption(QStringLiteral("Approved by"), general);
+    m_labels.insert(18, m_approvedBy);
     boxes->addWidget(m_approvedBy);
     boxes->addWidget(txtFields[14]);
     boxes->addStretch();
@@ -369,7 +370,8 @@ void frmReceipt::build()
     chkFields[8]->setText(QStringLiteral("Food Drive"));
     ol->addWidget(chkFields[7], 0, 0);
     ol->addWidget(cmdAction[11], 0, 1);
-    ol->addWidget(caption(QStringLiteral("Entered By"), ops), 0, 2);
+    m_labels.insert(33, caption(QStringLiteral("Entered By"), ops));
+    ol->addWidget(m_labels.value(33), 0, 2);
     ol->addWidget(txtFields[22], 0, 3);
     m_order = new QLabel(ops);
     m_order->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
@@ -467,7 +469,13 @@ void frmReceipt::display()
         chkFields[i]->setVisible(look.chkVisible[i]);
         chkFields[i]->setEnabled(look.chkEnabled[i]);
     }
-    m_approvedBy->setVisible(look.approvedByLabelVisible);
+    for (auto it = m_labels.cbegin(); it != m_labels.cend(); ++it) {
+        if (look.labelCaption.contains(it.key()))
+            it.value()->setText(look.labelCaption.value(it.key()));
+        if (look.labelHidden.contains(it.key()))
+            it.value()->hide();
+    }
+    m_approvedBy->setVisible(look.approvedByLabelVisible && !look.labelHidden.contains(18));
     m_approvedBy->setEnabled(look.approvedByLabelEnabled);
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];

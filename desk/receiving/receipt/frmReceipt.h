@@ -4,6 +4,7 @@
 #include "grid/clsExtendedMatching.h"
 
 #include <QDateTime>
+#include <QMap>
 #include <QWidget>
 
 #include <array>
@@ -97,6 +98,7 @@ private:
     QLabel *m_order = nullptr;
     QLabel *m_totalsHeading = nullptr;
     QLabel *m_approvedBy = nullptr;
+    QMap<int, QLabel *> m_labels; // Label1(i) that the site may relabel
     bool m_showing = false;
     bool m_built = false;
     int m_listsVersion = -1;

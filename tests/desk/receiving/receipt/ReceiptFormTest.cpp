@@ -771,4 +771,19 @@ TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
 }
 
+TEST_F(ReceiptForm, TheSiteRelabelsAndHidesFieldsForGood)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblField (FormName, LabelName, LabelNumber, LabelChange, LabelDescription, "
+        "DataName, DataNumber, DataVisible) VALUES "
+        "('frmReceipt', 'NONE', 33, 1, 'Never', 'chkFields', 6, 0), "
+        "('frmReceipt', 'Label1', 18, 1, 'Signed off by', 'NONE', 0, 1)"));
+    const qint64 log = receipt(QStringLiteral("R6"));
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    EXPECT_FALSE(f->look.chkVisible[6]); // a receipt would show it
+    EXPECT_FALSE(f->look.labelCaption.contains(33));
+    EXPECT_EQ(f->look.labelCaption.value(18), QStringLiteral("Signed off by"));
+}
+
 } // namespace
