@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTextCursor>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -546,8 +547,11 @@ void frmReceipt::applyFocus()
         w = cmbFields[f.index];
     else if (f.array == QLatin1String("gridLogDets"))
         w = gridLogDets;
-    if (w)
-        w->setFocus();
+    if (!w)
+        return;
+    w->setFocus();
+    if (w == comments)
+        comments->moveCursor(QTextCursor::End); // typing goes on after the comments
 }
 
 bool frmReceipt::Pop_frmForm(const OpenRequest &request)
