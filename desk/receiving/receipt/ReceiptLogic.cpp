@@ -1620,6 +1620,7 @@ void ReceiptLogic::openLine(int row)
             return;
         }
         conn().execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID()});
+        refreshApproval();
         Calc_LogTotals();
         Load_LogDetsGrid();
     } catch (const DataServerError &e) {
@@ -1628,6 +1629,17 @@ void ReceiptLogic::openLine(int row)
     }
     busy = 0;
     setPointer(false);
+}
+
+// A line change can withdraw a purchase order's approval: the boxes follow the stored row, so
+// a later header save never approves the order again.
+void ReceiptLogic::refreshApproval()
+{
+    const Recordset r = queries::header(conn(), logID());
+    if (r.eof())
+        return;
+    chkFields[5] = flagOf(r, "Approved");
+    txtFields[14] = textOf(r, "ApprovedBy");
 }
 
 void ReceiptLogic::addLine()
@@ -1665,6 +1677,7 @@ void ReceiptLogic::addLine()
     r.pass.insert(QStringLiteral("PassSelectedLog"), textOf(rstLog, "LogRef"));
     if (m_s.openLine(r)) {
         conn().execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID()});
+        refreshApproval();
         Calc_LogTotals();
     }
     Load_LogDetsGrid();

@@ -195,6 +195,7 @@ public:
     void openLine(int row);
     // The add button of the grid, or the start of an empty receipt's lines.
     void addLine();
+    void refreshApproval();
     // A quantity to receive typed into a purchase-order line; false after its message.
     bool editQtyToReceive(int row, const QString &text);
 

@@ -684,6 +684,35 @@ TEST_F(ReceiptForm, APurchaseOrderTakesOnlyAWholeQuantityToReceive)
               8);
 }
 
+TEST_F(ReceiptForm, ALineThatWithdrawsApprovalLeavesThePurchaseOrderUnapproved)
+{
+    const qint64 log = receipt(QStringLiteral("PO2"), QStringLiteral("PO"));
+    line(log, 0);
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET Approved = 1, ApprovedBy = 'cy' "
+                                        "WHERE LogID = $1"),
+                         {log});
+    auto s = receiptServices();
+    // The line form changes the line and clears the header's approval, as a PO line edit does.
+    s.openLine = [this, log](const OpenRequest &) {
+        db.data_db().execute(QStringLiteral("UPDATE tblLog SET Approved = 0, ApprovedBy = '' "
+                                            "WHERE LogID = $1"),
+                             {log});
+        return true;
+    };
+    ReceiptLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(log))));
+    ASSERT_EQ(f.chkFields[5], 1);
+    f.SSTab1_Click(2);
+    f.openLine(0);
+    EXPECT_EQ(f.chkFields[5], 0);
+    EXPECT_EQ(f.txtFields[14], QString());
+    // A later save keeps the order unapproved.
+    f.txtFields_Change(2, QStringLiteral("Dover"));
+    ASSERT_TRUE(f.Save_frmLog()) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT Approved FROM tblLog WHERE LogID = $1"), {log}), 0);
+}
+
 TEST_F(ReceiptForm, TheDonorBoxResolvesRefusesAndGivesItsDefaults)
 {
     const qint64 north = insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES "
