@@ -1,0 +1,213 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "desk/orders/limits/LimitRules.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace quiv {
+class clsDataServer;
+}
+
+namespace quiv::desk::orders::line {
+
+// "Maintain Order Detail" without its widgets: one line of an agency order or credit memo, its
+// product facts and availability, the checks, and the save that writes the line, commits its
+// stock, keeps allocation limits, misc charges, grants and the audit in step and tests the
+// agency's limits — all of the writing as one transaction.
+class OrderDetLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // The signed-in user's row (UserHideSetToZero, UserAllowChangeSFee,
+        // UserAllowChangePrice). Empty: every right, nothing hidden.
+        Recordset user;
+        // Applies the grants open to the agency to one line (modGrant.AllocateOrderGrants); a
+        // step of the save's transaction. Empty while grant application is not there: the save
+        // then only takes back what was applied before.
+        std::function<void(long orderID, long agencyID, long orderDetID)> allocateOrderGrants;
+        // Whether the user may override an agency or distribution limit. Empty: the right to
+        // maintain agency limits.
+        std::function<bool()> mayOverrideLimits;
+        // Today, for the month totals. Empty: the workstation's date.
+        std::function<QDate()> today;
+        // The pick list "Available Products" (agency key, statement); the chosen ReturnID or 0.
+        std::function<long(long agencyID, const QString &sql)> pickList;
+        // The main window's context menu "OrderDet" for gSelectedID.
+        std::function<void(long selectedID)> popUpMenu;
+    };
+
+    // What the line's boxes hold; the window shows it and writes typed text back.
+    struct Boxes
+    {
+        QString agencyRef, agencyName, orderRef; // header
+        QString product;                         // cmbFields(0) text
+        long productBound = 0;                   // its bound ProductID, 0 none
+        bool productEnabled = true;
+        QString description, category;
+        long categoryTag = 0;
+        QString quantity;
+        bool quantityEnabled = true;
+        QString weightPerUnit, weight; // txtFields(7), txtFields(6)
+        bool weightVisible = false;
+        QString serviceFee, unitPrice; // txtFields(3), txtFields(4)
+        bool feeEnabled = true, priceEnabled = true;
+        QString feeTag, priceTag; // Label3(0).Tag, Label3(1).Tag
+        QString notes;
+        bool priceZero = false, feeZero = false; // "Price = $0", "Service = $0"
+        bool zeroBoxesVisible = true;
+        bool deleteEnabled = true;
+        bool printLabelVisible = false;
+        // Details tab: Label3(0..7) and the Item/Order totals txtFields1(0..9)
+        QString facts[8];
+        QString totals[10];
+    };
+
+    explicit OrderDetLogic(Services services);
+
+    // ---- Entry-form protocol
+    Variant PassSelected;
+    Variant PassSelectedOrder;
+    Variant PassSelectedWarehouse;
+
+    bool Pop_frmForm();
+    void AddNewOrderDet();
+    void ShowOrderDet();
+    void LoadOrderHeader();
+    // The lines of the order, as the List tab shows them.
+    QString orderLinesSql() const;
+    QString codeCaption() const;
+
+    // ---- Product
+    bool LoadProductInfo(long lngProductCatID);
+    void EstimateItemTotals(long &lngQuantity);
+    QString AvailableProductsSQL() const;
+    // The product box is left with typed or scanned text: item tags, then a reference, UPC or
+    // alternate id. True when a product was loaded.
+    bool enterProduct(const QString &text);
+
+    // ---- Save, delete, audit
+    bool SaveOrderDet();
+    bool DeleteOrderDet();
+    bool WriteOrderDetAudit(const QString &text);
+    // Price = $0 / Service = $0 ticked or cleared: the boxes follow, the line is saved later.
+    void setPriceZero(bool on);
+    void setServiceZero(bool on);
+
+    // Line buttons: 0 Save and Close, 1 Delete, 2 New Detail, 3 UnDo, 4 Search Grid,
+    // 5 Print Box Lbl. True when the form is to close.
+    bool cmdAction_Click(int index);
+    // Closing: true when the window may close.
+    bool Form_Unload();
+    // An edit of any box.
+    void changed() { booChanged = true; }
+    // The List tab's rows.
+    Recordset linesRecordset();
+    // The quick-entry grid's rows: products with stock the agency may order, per category.
+    Recordset quickEntryRecordset();
+    // A quantity typed in the quick-entry grid: that product in that category on a new line,
+    // saved by the ordinary save; true when it was saved (the form is then on a new line).
+    bool quickEntryLine(long productID, long productCatID, const QString &quantity);
+    // The right button on the form: the "OrderDet" context menu for a record key (0 none).
+    void popUpMenu(long selectedID)
+    {
+        if (s.popUpMenu)
+            s.popUpMenu(selectedID);
+    }
+    QString programTitle() const { return s.common.programTitle; }
+
+    Boxes box;
+
+    // ---- Form-level state of the line
+    Recordset rstOrderDet;
+    Recordset rstOrderAgency;
+    Recordset rstProduct;
+    QString strEditMode = QStringLiteral("AddNew");
+    bool booBusy = false;
+    bool booChanged = false;
+    long lngProductID = 0;
+    long lngAvailableQty = 0;
+    double dblAvailableWeight = 0;
+    long lngOldQuantity = 0;
+    double dblLoadedWeight = 0;
+    double dblOldWeight = 0, dblOldPCost = 0, dblOldSFee = 0;
+    double dblSFeePerLb = 0;
+    double dblUnitPrice = 0;
+    double dblDonorValue = 0;
+    bool booAllocLimit = false;
+    long lngAllocLimitQty = -1;
+    long lngLimitQty = 0;
+    // Whether distribution limit rows were read (no allocation limit applies).
+    bool limitsLoaded = false;
+    bool booCreditLimitOK = false, booMonthlyCreditOK = false, booMonthlyWeightOK = false;
+    QString strScannedTag;
+    double dblScannedWeight = 0;
+    long lngScannedLogID = 0;
+    // The form closed itself (a refused limit).
+    bool closeRequested = false;
+
+    long orderID() const { return long(PassSelectedOrder.toLong()); }
+    long warehouseID() const { return long(PassSelectedWarehouse.toLong()); }
+    long lineKey() const;
+    bool isCreditMemo() const;
+    bool pickedUp() const;
+
+    // The quantity box read leniently and taken to the nearest whole number (halves to even).
+    static long leadingWhole(const QString &text);
+    static double leadingNumber(const QString &text);
+
+private:
+    enum class Check { Refused, Done, Go };
+    Check checks();
+    Check creditMemoChecks(long quantity, double weight);
+    Check ordinaryChecks(long &quantity, double &weight);
+    bool limitsPass(long quantity);
+    void turnOntoLine(long orderDetID);
+
+    struct Settings
+    {
+        bool usePickLocations = false, useBarCode = false, usePickingOrders = false;
+        bool neverFromBulk = false, autoApplyGrants = false;
+        Variant maxServiceFee, maxPrice;
+        QString customerType, grantPostDate;
+    };
+    Settings readSettings();
+    bool userFlag(const char *name, bool otherwise) const;
+
+    // One run of the write: everything between the checks and the questions about limits.
+    enum class Over { None, MonthlyCredit, MonthlyWeight, Credit };
+    struct Written
+    {
+        long key = 0;
+        long committed = -1; // units committed when fewer than asked, else -1
+        Over over = Over::None;
+    };
+    Written writeLine(const QString &reason, const QString &overrideNote);
+    void writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
+                    bool deletion = false);
+    void finishEditing();
+
+    Services s;
+    Settings m_settings;
+    long m_agencyID = 0;
+    QStringList m_limitOverrides; // distribution limits overridden during this save
+};
+
+// The order's weight-based misc charges with a rate: each gets the order's weight (whole pounds,
+// halves to even) as its quantity and that weight times its rate, to the cent, as its cost; then
+// the order's misc sum. A step of the caller's transaction.
+void UpdateWeightMiscCharges(clsDataServer &ds, long orderID);
+
+// The cost of one misc charge by its method ("Fixed", "Weight", "Percent", any case), to the cent.
+double miscCost(const QString &calcMethod, double quantity, double rate);
+
+} // namespace quiv::desk::orders::line

@@ -1,0 +1,444 @@
+#include "desk/orders/line/frmOrderDet.h"
+
+#include "dataserver/clsDataServer.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "grid/RecordsetModel.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace quiv::desk::orders::line {
+
+namespace {
+
+OrderDetLogic::Services programServices()
+{
+    OrderDetLogic::Services s;
+    s.common = common::fromGlobals();
+    s.user = g().rstUser;
+    s.popUpMenu = [](long selectedID) {
+        g().gSelectedID = selectedID;
+        LetsPopUpMenu(QStringLiteral("OrderDet"));
+    };
+    return s;
+}
+
+const FormRegistration registration{
+    QStringLiteral("frmOrderDet"), [](const OpenRequest &request) -> QWidget * {
+        auto *form = new frmOrderDet(programServices(), request.parent);
+        if (!form->open(
+                request.selected,
+                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()))) {
+            delete form;
+            return nullptr;
+        }
+        return form;
+    }};
+
+const char *kCaptions[6] = {"     &Save and Close", "     &Delete",      "     &New Detail",
+                            "     &UnDo",           "     Search &Grid", "     &Print Box Lbl"};
+
+} // namespace
+
+frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmOrderDet"));
+    setWindowTitle(QStringLiteral("Maintain Order Detail"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *top = new QVBoxLayout(this);
+
+    auto *bar = new QHBoxLayout;
+    for (int i = 0; i < 6; ++i) {
+        m_cmd[size_t(i)] = new QPushButton(QString::fromLatin1(kCaptions[i]).trimmed(), this);
+        bar->addWidget(m_cmd[size_t(i)]);
+        connect(m_cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { runButton(i); });
+    }
+    m_cmd[3]->hide();
+    m_cmd[4]->hide();
+    // The box label needs the report of a committed piece, which this window does not list.
+    m_cmd[5]->hide();
+    bar->addStretch();
+    top->addLayout(bar);
+
+    auto *form = new QGridLayout;
+    const auto field = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
+        if (!caption.isEmpty())
+            form->addWidget(new QLabel(caption, this), row, col);
+        form->addWidget(w, row, col + 1, 1, span);
+    };
+    for (auto &h : m_header) {
+        h = new QLineEdit(this);
+        h->setReadOnly(true);
+    }
+    field(0, 0, QStringLiteral("Agency Ref"), m_header[0]);
+    field(0, 2, {}, m_header[1], 3);
+    field(0, 6, QStringLiteral("Invoice"), m_header[2]);
+    m_product = new QLineEdit(this);
+    m_pick = new QPushButton(QStringLiteral("?"), this);
+    m_pick->setMaximumWidth(30);
+    auto *productRow = new QHBoxLayout;
+    productRow->addWidget(m_product);
+    productRow->addWidget(m_pick);
+    form->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
+    form->addLayout(productRow, 1, 1);
+    for (auto &t : m_txt)
+        t = new QLineEdit(this);
+    m_txt[0]->setReadOnly(true);
+    m_txt[1]->setReadOnly(true);
+    field(1, 2, {}, m_txt[0], 3);
+    field(1, 6, QStringLiteral("Category"), m_txt[1]);
+    field(2, 0, QStringLiteral("Quantity"), m_txt[2]);
+    m_weightLabel = new QLabel(QStringLiteral("Wt/Unit"), this);
+    m_eqLabel = new QLabel(QStringLiteral("= Wt"), this);
+    form->addWidget(m_weightLabel, 2, 2);
+    form->addWidget(m_txt[7], 2, 3);
+    form->addWidget(m_eqLabel, 2, 4);
+    form->addWidget(m_txt[6], 2, 5);
+    field(3, 0, QStringLiteral("Unit Price"), m_txt[4]);
+    field(3, 2, QStringLiteral("Service Fee/LB"), m_txt[3]);
+    m_zero[0] = new QCheckBox(QStringLiteral("Price = $0"), this);
+    m_zero[1] = new QCheckBox(QStringLiteral("Service = $0"), this);
+    form->addWidget(m_zero[0], 3, 4);
+    form->addWidget(m_zero[1], 3, 5);
+    top->addLayout(form);
+
+    m_tabs = new QTabWidget(this);
+    m_lines = new QTableView(this);
+    m_lines->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_linesModel = new grid::RecordsetModel(this);
+    m_lines->setModel(m_linesModel);
+    m_lines->installEventFilter(this);
+    m_tabs->addTab(m_lines, QStringLiteral("&List "));
+    auto *details = new QWidget(this);
+    auto *dl = new QGridLayout(details);
+    const char *facts[8] = {"Shared Maint. :", "Unit Price :", "Total per UM", "Weight (lbs):",
+                            "Limit:",          "Available:",   "Packing:",     "Unit of Measure:"};
+    for (int i = 0; i < 8; ++i) {
+        dl->addWidget(new QLabel(QString::fromLatin1(facts[i]), details), i, 0);
+        m_facts[size_t(i)] = new QLabel(details);
+        dl->addWidget(m_facts[size_t(i)], i, 1);
+    }
+    const char *totals[5] = {
+        "MISC:", "Service Fee:", "Price:", "Total ESTM Price+SF:", "Total ESTM Weight:"};
+    dl->addWidget(new QLabel(QStringLiteral("Item"), details), 0, 3);
+    dl->addWidget(new QLabel(QStringLiteral("Order"), details), 0, 4);
+    for (int i = 0; i < 5; ++i) {
+        dl->addWidget(new QLabel(QString::fromLatin1(totals[i]), details), i + 1, 2);
+        for (int col = 0; col < 2; ++col) {
+            auto *&box = m_totals[size_t(i + 5 * col)];
+            box = new QLineEdit(details);
+            box->setReadOnly(true);
+            box->setAlignment(Qt::AlignRight);
+            dl->addWidget(box, i + 1, 3 + col);
+        }
+    }
+    m_tabs->addTab(details, QStringLiteral("De&tails "));
+    m_notes = new QPlainTextEdit(this);
+    m_tabs->addTab(m_notes, QStringLiteral("Not&es"));
+    top->addWidget(m_tabs, 1);
+
+    m_quick = new QTableWidget(this);
+    m_quick->hide();
+    // Ctrl+S saves the quantity of the current row (an open editor commits first) and closes.
+    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_quick);
+    save->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(save, &QShortcut::activated, this, [this] {
+        const int row = m_quick->currentRow();
+        m_quick->setCurrentCell(row, 0);
+        if (row >= 0)
+            quickSave(row);
+        showQuickEntry(false);
+    });
+    top->addWidget(m_quick, 1);
+
+    // Every edit marks the line changed; the product box loads its product when it is left.
+    for (QLineEdit *t : {m_txt[2], m_txt[3], m_txt[4], m_txt[6], m_txt[7]})
+        connect(t, &QLineEdit::textEdited, this, [this] {
+            if (!m_filling)
+                m_logic.changed();
+        });
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            m_logic.changed();
+    });
+    connect(m_product, &QLineEdit::editingFinished, this, [this] {
+        if (m_filling || !m_product->isModified())
+            return;
+        m_product->setModified(false);
+        const QString text = m_product->text().trimmed();
+        ui::runCommand(QStringLiteral("frmOrderDet.cmbFields_LostFocus"), [&] {
+            if (text.startsWith(QLatin1Char('Q'), Qt::CaseInsensitive) && text.size() == 1) {
+                showQuickEntry(true);
+                return;
+            }
+            pull();
+            if (m_logic.enterProduct(text))
+                m_txt[2]->setFocus();
+            refresh();
+        });
+    });
+    connect(m_pick, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmOrderDet.PickProduct"), [&] {
+            long chosen = 0;
+            if (m_logic.box.productEnabled && m_logic.rstOrderAgency.isOpen())
+                chosen = m_logic.box.productBound;
+            Q_UNUSED(chosen);
+        });
+    });
+    m_pick->setEnabled(false); // the pick list window is opened by the lists (hook pickList)
+    for (int i = 0; i < 2; ++i)
+        connect(m_zero[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
+            ui::runCommand(QStringLiteral("frmOrderDet.chkFields_Click"), [&] {
+                pull();
+                i == 0 ? m_logic.setPriceZero(on) : m_logic.setServiceZero(on);
+                refresh();
+            });
+        });
+    connect(m_lines, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        const int col = m_linesModel->columnOf(QStringLiteral("OrderDetID"));
+        if (col >= 0)
+            openLine(m_linesModel->value(index.row(), col).toLong());
+    });
+
+    // The window's size as the user left it (twips, 15 to the pixel); the design size otherwise.
+    const QString app = m_logic.programTitle();
+    const int w =
+        settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetWidth"))
+            .toInt();
+    const int h =
+        settings::getSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"))
+            .toInt();
+    resize(w > 0 && h > 0 ? QSize(w / 15, h / 15) : QSize(960, 640));
+}
+
+frmOrderDet::~frmOrderDet() = default;
+
+bool frmOrderDet::open(const Variant &selected, const Variant &order, const Variant &warehouse)
+{
+    m_logic.PassSelected = selected;
+    m_logic.PassSelectedOrder = order;
+    m_logic.PassSelectedWarehouse = warehouse;
+    if (!m_logic.Pop_frmForm())
+        return false;
+    refresh();
+    loadLines();
+    return true;
+}
+
+void frmOrderDet::refresh()
+{
+    m_filling = true;
+    const auto &b = m_logic.box;
+    m_header[0]->setText(b.agencyRef);
+    m_header[1]->setText(b.agencyName);
+    m_header[2]->setText(b.orderRef);
+    m_product->setText(b.product);
+    m_product->setEnabled(b.productEnabled);
+    m_txt[0]->setText(b.description);
+    m_txt[1]->setText(b.category);
+    m_txt[2]->setText(b.quantity);
+    m_txt[2]->setEnabled(b.quantityEnabled);
+    m_txt[3]->setText(b.serviceFee);
+    m_txt[3]->setEnabled(b.feeEnabled);
+    m_txt[4]->setText(b.unitPrice);
+    m_txt[4]->setEnabled(b.priceEnabled);
+    m_txt[6]->setText(b.weight);
+    m_txt[7]->setText(b.weightPerUnit);
+    for (QWidget *w : {static_cast<QWidget *>(m_txt[6]), static_cast<QWidget *>(m_txt[7]),
+                       static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})
+        w->setVisible(b.weightVisible);
+    if (m_notes->toPlainText() != b.notes)
+        m_notes->setPlainText(b.notes);
+    m_zero[0]->setChecked(b.priceZero);
+    m_zero[1]->setChecked(b.feeZero);
+    m_zero[0]->setVisible(b.zeroBoxesVisible);
+    m_zero[1]->setVisible(b.zeroBoxesVisible);
+    m_cmd[1]->setEnabled(b.deleteEnabled);
+    for (int i = 0; i < 8; ++i)
+        m_facts[size_t(i)]->setText(b.facts[i]);
+    for (int i = 0; i < 5; ++i) {
+        m_totals[size_t(i)]->setText(b.totals[i]);
+        m_totals[size_t(i + 5)]->setText(b.totals[i + 5]);
+    }
+    m_filling = false;
+}
+
+void frmOrderDet::pull()
+{
+    auto &b = m_logic.box;
+    b.quantity = m_txt[2]->text();
+    b.serviceFee = m_txt[3]->text();
+    b.unitPrice = m_txt[4]->text();
+    b.weight = m_txt[6]->text();
+    b.weightPerUnit = m_txt[7]->text();
+    b.notes = m_notes->toPlainText().left(254);
+}
+
+void frmOrderDet::loadLines()
+{
+    try {
+        m_linesModel->setRecordset(m_logic.linesRecordset());
+        for (int c = 0; c < m_linesModel->columnCount(); ++c) {
+            const QString name = m_linesModel->headerData(c, Qt::Horizontal).toString();
+            m_lines->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
+                                            && name != QStringLiteral("Pallet ID"));
+        }
+        m_lines->resizeColumnsToContents();
+    } catch (const std::exception &) {}
+}
+
+void frmOrderDet::openLine(long orderDetID)
+{
+    ui::runCommand(QStringLiteral("frmOrderDet.gridProducts_DblClick"), [&] {
+        m_logic.PassSelected = Variant(qint64(orderDetID));
+        m_logic.Pop_frmForm();
+        refresh();
+    });
+}
+
+void frmOrderDet::runButton(int index)
+{
+    bool close = false;
+    ui::runCommand(QStringLiteral("frmOrderDet.cmdAction_Click"), [&] {
+        pull();
+        close = m_logic.cmdAction_Click(index);
+    });
+    refresh();
+    loadLines();
+    if (index == 2 && !close) {
+        m_tabs->setCurrentIndex(0);
+        m_product->setFocus();
+    }
+    if (close || m_logic.closeRequested)
+        QWidget::close();
+}
+
+void frmOrderDet::showQuickEntry(bool on)
+{
+    if (!on) {
+        m_quick->hide();
+        m_tabs->show();
+        m_product->setFocus();
+        return;
+    }
+    const Recordset r = m_logic.quickEntryRecordset();
+    m_quick->clear();
+    m_quick->setColumnCount(6);
+    m_quick->setHorizontalHeaderLabels({QStringLiteral("Product Name"),
+                                        QStringLiteral("Product Ref"), QStringLiteral("Packing"),
+                                        QStringLiteral("Category"), QStringLiteral("Available"),
+                                        QStringLiteral("Order Quantity")});
+    m_quick->setRowCount(r.RecordCount());
+    for (int row = 0; row < r.RecordCount(); ++row) {
+        const char *cols[5] = {"ProductName", "ProductRef", "Packing", "ProductCatName",
+                               "Available"};
+        for (int c = 0; c < 5; ++c) {
+            auto *item = new QTableWidgetItem(
+                r.value(row, r.fieldIndex(QString::fromLatin1(cols[c]))).toString());
+            item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            if (c == 0) {
+                item->setData(
+                    Qt::UserRole,
+                    qlonglong(r.value(row, r.fieldIndex(QStringLiteral("ReturnID"))).toLong()));
+                item->setData(
+                    Qt::UserRole + 1,
+                    qlonglong(r.value(row, r.fieldIndex(QStringLiteral("ProductCatID"))).toLong()));
+            }
+            m_quick->setItem(row, c, item);
+        }
+        m_quick->setItem(row, 5, new QTableWidgetItem);
+    }
+    m_quick->resizeColumnsToContents();
+    m_tabs->hide();
+    m_quick->show();
+    if (r.RecordCount() > 0)
+        m_quick->setCurrentCell(0, 5);
+    m_quick->setFocus();
+}
+
+void frmOrderDet::quickSave(int row)
+{
+    QTableWidgetItem *cell = m_quick->item(row, 5);
+    bool ok = false;
+    const double value = cell ? cell->text().trimmed().toDouble(&ok) : 0;
+    if (!ok)
+        return;
+    ui::runCommand(QStringLiteral("frmOrderDet.gridQE_Save"), [&] {
+        const auto *first = m_quick->item(row, 0);
+        if (m_logic.quickEntryLine(first->data(Qt::UserRole).toLongLong(),
+                                   first->data(Qt::UserRole + 1).toLongLong(),
+                                   QString::number(value)))
+            cell->setText({});
+    });
+    refresh();
+    loadLines();
+}
+
+bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == m_lines && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            const QModelIndex index = m_lines->currentIndex();
+            const int col = m_linesModel->columnOf(QStringLiteral("OrderDetID"));
+            if (index.isValid() && col >= 0)
+                openLine(m_linesModel->value(index.row(), col).toLong());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    m_logic.popUpMenu(0);
+}
+
+void frmOrderDet::closeEvent(QCloseEvent *event)
+{
+    if (m_logic.closeRequested) {
+        event->accept();
+        return;
+    }
+    bool mayClose = false;
+    pull();
+    ui::runCommand(QStringLiteral("frmOrderDet.Form_Unload"),
+                   [&] { mayClose = m_logic.Form_Unload(); });
+    refresh();
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    if (!isMinimized()) {
+        const QString app = m_logic.programTitle();
+        settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetWidth"),
+                              QString::number(width() * 15));
+        settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"),
+                              QString::number(height() * 15));
+    }
+    event->accept();
+}
+
+} // namespace quiv::desk::orders::line

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "desk/orders/line/OrderDetLogic.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTableView;
+class QTableWidget;
+
+namespace quiv::grid {
+class RecordsetModel;
+}
+
+namespace quiv::desk::orders::line {
+
+// "Maintain Order Detail": the widgets of one order line over OrderDetLogic. The order form
+// opens it by name ("frmOrderDet") with PassSelected ("NewOrderDet" or the line's key) and the
+// Pass values "PassSelectedOrder" and "PassSelectedWarehouse", and shows it modally.
+class frmOrderDet : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmOrderDet(OrderDetLogic::Services services, QWidget *parent = nullptr);
+    ~frmOrderDet() override;
+
+    OrderDetLogic &logic() { return m_logic; }
+    // Pop_frmForm with the Pass values of the request; false when it must not be shown.
+    bool open(const Variant &selected, const Variant &order, const Variant &warehouse);
+
+    // Controls, by their roles, for the window's own wiring and for tests.
+    QLineEdit *productBox() const { return m_product; }
+    QLineEdit *quantityBox() const { return m_txt[2]; }
+    QTableWidget *quickEntry() const { return m_quick; }
+    QPushButton *button(int index) const { return m_cmd[size_t(index)]; }
+    // Pushes the logic's boxes into the widgets.
+    void refresh();
+    // The quick-entry grid: one row per product available to the order.
+    void showQuickEntry(bool on);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void pull();
+    void runButton(int index);
+    void loadLines();
+    void openLine(long orderDetID);
+    void quickSave(int row);
+
+    OrderDetLogic m_logic;
+    bool m_filling = false;
+    std::array<QLineEdit *, 3> m_header{};
+    QLineEdit *m_product = nullptr;
+    QPushButton *m_pick = nullptr;
+    std::array<QLineEdit *, 8> m_txt{};
+    QPlainTextEdit *m_notes = nullptr;
+    std::array<QCheckBox *, 2> m_zero{};
+    QLabel *m_weightLabel = nullptr, *m_eqLabel = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QTableView *m_lines = nullptr;
+    grid::RecordsetModel *m_linesModel = nullptr;
+    std::array<QLabel *, 8> m_facts{};
+    std::array<QLineEdit *, 10> m_totals{};
+    QTableWidget *m_quick = nullptr;
+    std::array<QPushButton *, 6> m_cmd{};
+};
+
+} // namespace quiv::desk::orders::line

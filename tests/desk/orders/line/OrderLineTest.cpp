@@ -1,0 +1,389 @@
+#include "tests/desk/orders/line/OrderLineFixture.h"
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using namespace quiv;
+using quiv::desk::orders::line::OrderDetLogic;
+
+namespace {
+
+class OrderLine : public quiv::test::OrderLineDb
+{};
+
+TEST_F(OrderLine, OpeningNeedsTheRight)
+{
+    auto form = std::make_unique<OrderDetLogic>(lineServices(QStringLiteral("cal")));
+    form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
+    form->PassSelectedOrder = Variant(qint64(order));
+    EXPECT_FALSE(form->Pop_frmForm());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You do not have permission to access this function!")});
+    EXPECT_TRUE(form->box.agencyRef.isEmpty());
+}
+
+// The allocation limit caps what is available; a limit of 0 and a category the agency may not
+// order refuse the product.
+TEST_F(OrderLine, AllocationLimitAndCategoryRights)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {12});
+    const auto batch = [&](int limit) {
+        db.data_db().execute(
+            QStringLiteral("DELETE FROM tblAllocBatchDet; DELETE FROM tblAllocBatch"));
+        const qint64 b = insert(
+            QStringLiteral("INSERT INTO tblAllocBatch (WarehouseID, LimitMethod, EffDate, ExpDate) "
+                           "VALUES ($1, "
+                           "'QtyLimit', $2, $3) RETURNING BatchID"),
+            {qint64(warehouse), QDateTime(today, QTime()), QDateTime(today.addDays(30), QTime())});
+        db.data_db().execute(
+            QStringLiteral(
+                "INSERT INTO tblAllocBatchDet (BatchID, AgencyID, ProductID, EffDate, ExpDate, "
+                "GroupLimit) VALUES ($1, $2, $3, $4, $5, $6)"),
+            {b, qint64(agency), qint64(p), QDateTime(today, QTime()),
+             QDateTime(today.addDays(30), QTime()), qint64(limit)});
+    };
+    batch(5);
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+    EXPECT_EQ(form->box.facts[4], QStringLiteral("5"));
+    EXPECT_EQ(form->box.facts[5], QStringLiteral("12"));
+    EXPECT_EQ(form->lngAvailableQty, 5);
+    form->box.quantity = QStringLiteral("6");
+    EXPECT_FALSE(form->SaveOrderDet());
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You cannot order more than is available!"));
+    form->box.quantity = QStringLiteral("5");
+    EXPECT_TRUE(form->SaveOrderDet());
+    EXPECT_EQ(committed(form->lineKey()), 5);
+
+    batch(0);
+    dialogs.clear();
+    form->AddNewOrderDet();
+    EXPECT_FALSE(form->enterProduct(QStringLiteral("BEANS")));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Quantity Limit is 0, you may not order this Product!")});
+
+    const long other = rows.category(QStringLiteral("Frozen"));
+    rows.product(QStringLiteral("PEAS"), other, 1);
+    dialogs.clear();
+    EXPECT_FALSE(form->enterProduct(QStringLiteral("PEAS")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                   "You cannot order this Product Category for this Agency!")});
+}
+
+TEST_F(OrderLine, ScannedMixedProductTag)
+{
+    const long p = product(QStringLiteral("CHEESE"), 10, true);
+    stock(p, {5}, {}, 10);
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("MPR1+CHEESE+12.5")));
+    EXPECT_EQ(form->box.productBound, p);
+    EXPECT_EQ(form->box.weightPerUnit, QStringLiteral("12.5"));
+    EXPECT_EQ(form->box.weight, QStringLiteral("12.5"));
+    EXPECT_EQ(form->box.quantity, QStringLiteral("1"));
+    EXPECT_EQ(form->lngScannedLogID, receipt);
+}
+
+// Line numbers are shared with the misc lines; the fee maximum refuses before anything is
+// written.
+TEST_F(OrderLine, LineNumbersAndFeeMaximum)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {100});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("1")));
+    EXPECT_EQ(count(QStringLiteral("SELECT LineID FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(form->lineKey())}),
+              1);
+
+    const long second = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+    for (int i = 0; i < 3; ++i)
+        rows.orderLine(second, p, category, 0);
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID) VALUES ($1, 4)"),
+        {qint64(second)});
+    auto other = opened(QStringLiteral("NewOrderDet"), second);
+    dialogs.queueNo(); // not onto the line already there, but as a separate line
+    dialogs.queueYes();
+    ASSERT_TRUE(addLine(*other, QStringLiteral("BEANS"), QStringLiteral("2")));
+    EXPECT_EQ(count(QStringLiteral("SELECT LineID FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(other->lineKey())}),
+              5);
+
+    dialogs.clear();
+    other->AddNewOrderDet();
+    ASSERT_TRUE(other->enterProduct(QStringLiteral("BEANS")));
+    other->box.serviceFee = QStringLiteral("10.01");
+    other->box.quantity = QStringLiteral("1");
+    const qint64 lines = count(QStringLiteral("SELECT count(*) FROM tblOrderDet"));
+    EXPECT_FALSE(other->SaveOrderDet());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You cannot have a service fee greater than $10")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), lines);
+}
+
+// A "Period" category limit counts the agency's other lines; the line's new quantity comes on
+// top of them, its old one does not count twice.
+TEST_F(OrderLine, PeriodCategoryLimit)
+{
+    const long p = product(QStringLiteral("BEANS"), 2);
+    stock(p, {100});
+    const qint64 limit = insert(
+        QStringLiteral(
+            "INSERT INTO tblLimit (LimitType, ProductID, ProductCatID) VALUES ('Period', 0, $1) "
+            "RETURNING LimitID"),
+        {qint64(category)});
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblLimitDet (LimitID, CodeTypeID, CodeID, "
+                       "Amount) VALUES ($1, 'AgPsz', 'L', 6), ($1, 'AgSsz', 'S', 4)"),
+        {limit});
+    const long earlier = rows.order(agency, warehouse, true, QStringLiteral("2026-11-02"));
+    rows.orderLine(earlier, p, category, 8);
+
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+    form->box.quantity = QStringLiteral("3");
+    EXPECT_FALSE(form->SaveOrderDet());
+    const QString text = dialogs.texts().last();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("For Category: \r\nPantry Size: L =  6\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Total = 10\r\nUsed = 8\r\nAvailable = 2\r\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Over Limit Not Allowed!")));
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Limit Type = Period"));
+    EXPECT_EQ(form->box.quantity, QStringLiteral("10"));
+    form->box.quantity = QStringLiteral("2");
+    EXPECT_TRUE(form->SaveOrderDet());
+
+    // Saving the same line again with 2 still passes.
+    form->box.notes = QStringLiteral("again");
+    form->changed();
+    EXPECT_TRUE(form->SaveOrderDet());
+    EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(form->lineKey())}),
+              2);
+}
+
+// Stock goes to the line earliest expiry first, undated last; a picked-up order's line that is
+// lowered gives back exactly the difference.
+TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {4}, {}); // undated
+    stock(p, {5}, QStringLiteral("2027-03-01"));
+    stock(p, {3}, QStringLiteral("2027-01-15"));
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10")));
+    const long line = form->lineKey();
+    EXPECT_EQ(committed(line), 10);
+    const auto held = [&](const QString &expires) {
+        return count(QStringLiteral("SELECT COALESCE(SUM(dd.Quantity), 0) FROM tblLogDetDet dd "
+                                    "JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = "
+                                    "dd.ProductID AND ld.ProductCatID = dd.ProductCatID WHERE "
+                                    "dd.OrderDetID = $1 AND ld.ExpireDate IS NOT DISTINCT FROM $2"),
+                     {qint64(line), expires.isEmpty()
+                                        ? Variant::null()
+                                        : Variant(QDateTime::fromString(expires, Qt::ISODate))});
+    };
+    EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00")), 3);
+    EXPECT_EQ(held(QStringLiteral("2027-03-01T00:00:00")), 5);
+    EXPECT_EQ(held({}), 2);
+
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto again = opened(Variant(qint64(line)));
+    again->box.quantity = QStringLiteral("7");
+    again->changed();
+    ASSERT_TRUE(again->SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(committed(line), 7);
+    EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00"))
+                  + held(QStringLiteral("2027-03-01T00:00:00")) + held({}),
+              7);
+    EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 12);
+}
+
+// Eight clerks order the last 100 units at once: every unit is committed once, and each line
+// holds exactly what was committed to it.
+TEST_F(OrderLine, ClerksOrderingTheLastUnits)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {7, 13, 9, 21, 5, 11, 17, 3, 14});
+    constexpr int kClerks = 8;
+    struct Clerk
+    {
+        std::unique_ptr<clsDataServer> ds;
+        std::unique_ptr<ScriptedDialogs> shown;
+        std::unique_ptr<OrderDetLogic> form;
+        long order = 0;
+        bool saved = false;
+        std::string failure;
+    };
+    std::vector<Clerk> clerks(kClerks);
+    for (auto &c : clerks) {
+        c.ds = std::make_unique<clsDataServer>();
+        c.shown = std::make_unique<ScriptedDialogs>();
+        c.ds->setDialogs(c.shown.get());
+        c.ds->Set_SysID(1);
+        ASSERT_TRUE(c.ds->OpenCon_Data());
+        c.order = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+        auto s = lineServices();
+        s.common.data = c.ds.get();
+        s.common.dialogs = c.shown.get();
+        c.form = std::make_unique<OrderDetLogic>(s);
+        c.form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
+        c.form->PassSelectedOrder = Variant(qint64(c.order));
+        c.form->PassSelectedWarehouse = Variant(QString::number(warehouse));
+        ASSERT_TRUE(c.form->Pop_frmForm());
+        ASSERT_TRUE(c.form->enterProduct(QStringLiteral("BEANS")));
+        c.form->box.quantity = QStringLiteral("20");
+        c.form->changed();
+    }
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (auto &c : clerks)
+        threads.emplace_back([&, cl = &c] {
+            ++ready;
+            while (ready < kClerks)
+                std::this_thread::yield();
+            try {
+                cl->saved = cl->form->SaveOrderDet();
+            } catch (const std::exception &e) {
+                cl->failure = e.what();
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    long ordered = 0;
+    for (auto &c : clerks) {
+        EXPECT_EQ(c.failure, std::string());
+        EXPECT_TRUE(c.saved);
+        const long line = c.form->lineKey();
+        const long onLine = long(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE "
+                                                      "OrderDetID = $1"),
+                                       {qint64(line)}));
+        EXPECT_EQ(committed(line), onLine);
+        ordered += onLine;
+    }
+    EXPECT_EQ(ordered, 100);
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0")), 100);
+    EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 100);
+}
+
+// A month total that reaches the monthly credit limit asks; No leaves an existing line, its
+// stock and its grants as they were, and closes the form.
+TEST_F(OrderLine, MonthlyCreditLimitRefusedRestoresTheLine)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {50});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET UnitCost = 2.5"));
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10")));
+    const long line = form->lineKey();
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT SumPCost FROM tblOrder WHERE OrderID = $1"), {qint64(order)}),
+        25);
+    const qint64 grant = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, InitialGrant) "
+                                               "VALUES ('G1', 100) RETURNING GrantID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, "
+                                        "CostType, Applied, OrderID) VALUES ($1, $2, "
+                                        "'Purchase Cost', 4, $3)"),
+                         {qint64(line), grant, qint64(order)});
+    data->Update_Sum_OrderGrant(order);
+    // This month's orders now cost 21 net; 12 units would make it 26.
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET MonthlyCreditLimit = 25 WHERE "
+                                        "AgencyID = $1"),
+                         {qint64(agency)});
+
+    auto again = opened(Variant(qint64(line)));
+    again->box.quantity = QStringLiteral("12");
+    again->changed();
+    dialogs.clear();
+    dialogs.queueNo();
+    EXPECT_FALSE(again->SaveOrderDet());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Over Monthly Credit Limit! Do you want to Override?")});
+    EXPECT_TRUE(again->closeRequested);
+    EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(line)}),
+              10);
+    EXPECT_EQ(committed(line), 10);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant WHERE OrderDetID = $1"),
+                    {qint64(line)}),
+              1);
+
+    // Yes overrides (the user may maintain limits) and leaves an audit row.
+    auto third = opened(Variant(qint64(line)));
+    third->box.quantity = QStringLiteral("12");
+    third->changed();
+    dialogs.queueYes();
+    EXPECT_TRUE(third->SaveOrderDet());
+    EXPECT_EQ(committed(line), 12);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetAudit WHERE OrderDetID = $1 "
+                                   "AND ReasonComment = 'Override: Over Monthly Credit Limit'"),
+                    {qint64(line)}),
+              1);
+}
+
+// A child agency's orders count toward the parent's monthly limits.
+TEST_F(OrderLine, ChildAgencyOrdersCountForTheParent)
+{
+    const long parent = rows.agency(QStringLiteral("P1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID "
+                                        "= $2"),
+                         {qint64(parent), qint64(agency)});
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET MonthlyWeightLimit = 100 WHERE "
+                                        "AgencyID = $1"),
+                         {qint64(parent)});
+    const long own = rows.order(parent, warehouse, false, today.toString(Qt::ISODate));
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 60 WHERE OrderID = $1"),
+                         {qint64(own)});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 40, PickUpDate = $1 "
+                                        "WHERE OrderID = $2"),
+                         {QDateTime(today, QTime()), qint64(order)});
+    const auto st = desk::orders::limits::agencyLimits(db.data_db(), order, today);
+    EXPECT_EQ(st.governing.agencyID, parent);
+    EXPECT_EQ(st.month.weight.toDouble(), 100.0);
+    EXPECT_TRUE(st.overMonthlyWeight);
+}
+
+// Delete writes its audit row and leaves nothing that names the line; the last line gone, the
+// order's sums are 0.
+TEST_F(OrderLine, DeleteTheLastLine)
+{
+    const long p = product(QStringLiteral("BEANS"), 2);
+    stock(p, {30});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10")));
+    const long line = form->lineKey();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDetShip (OrderDetID) VALUES ($1)"),
+                         {qint64(line)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMPCase (OrderDetID) VALUES ($1)"),
+                         {qint64(line)});
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT SumWeight FROM tblOrder WHERE OrderID = $1"), {qint64(order)}),
+        20);
+    dialogs.queueYes();
+    EXPECT_TRUE(form->cmdAction_Click(1));
+    EXPECT_EQ(dialogs.shown().last().text,
+              QStringLiteral("Do you want to delete this Order Detail?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetAudit WHERE OrderDetID = $1 "
+                                   "AND ReasonComment = '**DELETION**' AND QuantityBefore = 10 "
+                                   "AND QuantityAfter = 0"),
+                    {qint64(line)}),
+              1);
+    for (const char *table : {"tblLogDetDet", "tblOrderDetShip", "tblMPCase", "tblOrderDet"})
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE OrderDetID = $1")
+                            .arg(QString::fromLatin1(table)),
+                        {qint64(line)}),
+                  0)
+            << table;
+    EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 30);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderID = $1 AND "
+                                   "SumWeight = 0 AND SumPCost = 0 AND SumSFee = 0"),
+                    {qint64(order)}),
+              1);
+}
+
+} // namespace
