@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -160,16 +159,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
 
     m_quick = new QTableWidget(this);
     m_quick->hide();
-    // Ctrl+S saves the quantity of the current row (an open editor commits first) and closes.
-    auto *save = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), m_quick);
-    save->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(save, &QShortcut::activated, this, [this] {
-        const int row = m_quick->currentRow();
-        m_quick->setCurrentCell(row, 0);
-        if (row >= 0)
-            quickSave(row);
-        showQuickEntry(false);
-    });
+    m_quick->installEventFilter(this);
     top->addWidget(m_quick, 1);
 
     // Every edit marks the line changed; the product box loads its product when it is left.
@@ -188,7 +178,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         m_product->setModified(false);
         const QString text = m_product->text().trimmed();
         ui::runCommand(QStringLiteral("frmOrderDet.cmbFields_LostFocus"), [&] {
-            if (text.startsWith(QLatin1Char('Q'), Qt::CaseInsensitive) && text.size() == 1) {
+            if (text.startsWith(QLatin1Char('Q'))) {
                 showQuickEntry(true);
                 return;
             }
@@ -399,6 +389,18 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl+S in the quick-entry grid (also from its cell editor, whose unused keys come
+        // up to the grid): the current row's quantity is saved (an open editor commits first)
+        // and the grid closes.
+        if (watched == m_quick && key->key() == Qt::Key_S
+            && key->modifiers() == Qt::ControlModifier) {
+            const int row = m_quick->currentRow();
+            m_quick->setCurrentCell(row, 0);
+            if (row >= 0)
+                quickSave(row);
+            showQuickEntry(false);
+            return true;
+        }
         if (watched == m_lines && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             const QModelIndex index = m_lines->currentIndex();
             const int col = m_linesModel->columnOf(QStringLiteral("OrderDetID"));

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+
+#include <QString>
+
+namespace quiv::desk::orders::line {
+
+// "Maintain Order Misc Charges" without its widgets: one misc charge line of the order the order
+// form has open — Fixed (quantity x rate), Weight (the order's weight x rate) or Percent (rate
+// percent of the quantity) — saved and deleted each as one transaction under the order's row.
+class OrderMiscLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+    };
+
+    struct Boxes
+    {
+        QString agencyRef, agencyName, orderRef; // from the order form
+        long chargeID = 0;                       // the charge box's bound MiscChargeID
+        QString rate, method, quantity, total;
+        QString rateCaption = QStringLiteral("Rate");
+        bool deleteEnabled = true;
+    };
+
+    explicit OrderMiscLogic(Services services);
+
+    Variant PassSelected;
+    Variant PassSelectedOrder;
+    // The order form's status caption: "Credit Memo for " + the credited order's reference on a
+    // credit memo.
+    QString orderStatus;
+
+    // The charge box's list: MiscChargeID, MiscChargeRef + " - " + MiscChargeName.
+    Recordset charges();
+    bool Pop_frmForm();
+    void AddNewOrderMisc();
+    void ShowOrderMisc();
+    void SelectMiscCharge();
+    void CalcMiscCost();
+    bool SaveOrderMisc();
+    // True when the form is to close.
+    bool DeleteOrderMisc();
+    // 0 Save and Close, 1 Delete, 2 New Misc, 3 UnDo. True when the form is to close.
+    bool cmdAction_Click(int index);
+    bool Form_Unload();
+    void changed() { booChanged = true; }
+
+    Boxes box;
+    QString strEditMode = QStringLiteral("AddNew");
+    bool booChanged = false;
+    Recordset rstOrderMisc;
+
+private:
+    long orderID() const { return long(PassSelectedOrder.toLong()); }
+    long key() const;
+
+    Services s;
+    // The line as shown, for the before-image of its next save.
+    Recordset m_shown;
+    QDateTime m_shownAt;
+};
+
+} // namespace quiv::desk::orders::line

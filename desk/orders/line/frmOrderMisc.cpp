@@ -1,0 +1,177 @@
+#include "desk/orders/line/frmOrderMisc.h"
+
+#include "desk/shell/FormRegistry.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::orders::line {
+
+namespace {
+
+const FormRegistration registration{
+    QStringLiteral("frmOrderMisc"), [](const OpenRequest &request) -> QWidget * {
+        OrderMiscLogic::Services s;
+        s.common = common::fromGlobals();
+        auto *form = new frmOrderMisc(s, request.parent);
+        auto &logic = form->logic();
+        logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
+        logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
+        logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
+        logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
+        if (!form->open(
+                request.selected,
+                Variant(qint64(
+                    request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())))) {
+            delete form;
+            return nullptr;
+        }
+        return form;
+    }};
+
+} // namespace
+
+frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmOrderMisc"));
+    setWindowTitle(QStringLiteral("Maintain Order Misc Charges"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *top = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    const char *captions[4] = {"&Save and Close", "&Delete", "&New Misc", "&UnDo"};
+    for (int i = 0; i < 4; ++i) {
+        m_cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
+        bar->addWidget(m_cmd[size_t(i)]);
+        connect(m_cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { runButton(i); });
+    }
+    bar->addStretch();
+    top->addLayout(bar);
+    auto *form = new QFormLayout;
+    for (auto &h : m_header) {
+        h = new QLineEdit(this);
+        h->setReadOnly(true);
+    }
+    form->addRow(QStringLiteral("Agency Ref"), m_header[0]);
+    form->addRow(QString(), m_header[1]);
+    form->addRow(QStringLiteral("Invoice"), m_header[2]);
+    m_charge = new QComboBox(this);
+    form->addRow(QStringLiteral("Charge Ref"), m_charge);
+    m_rate = new QLineEdit(this);
+    m_rateLabel = new QLabel(QStringLiteral("Rate"), this);
+    form->addRow(m_rateLabel, m_rate);
+    m_method = new QLineEdit(this);
+    m_method->setReadOnly(true);
+    form->addRow(QStringLiteral("Method"), m_method);
+    m_quantity = new QLineEdit(this);
+    form->addRow(QStringLiteral("Quantity"), m_quantity);
+    m_total = new QLineEdit(this);
+    m_total->setReadOnly(true);
+    form->addRow(QStringLiteral("Total"), m_total);
+    for (QLineEdit *t : {m_rate, m_quantity, m_total}) {
+        t->setAlignment(Qt::AlignRight);
+        t->setMaxLength(50);
+    }
+    top->addLayout(form);
+    top->addStretch();
+
+    for (QLineEdit *t : {m_rate, m_quantity}) {
+        connect(t, &QLineEdit::textEdited, this, [this] { m_logic.changed(); });
+        connect(t, &QLineEdit::editingFinished, this, [this] {
+            if (m_filling)
+                return;
+            pull();
+            m_logic.CalcMiscCost();
+            refresh();
+        });
+    }
+    connect(m_charge, &QComboBox::activated, this, [this] {
+        ui::runCommand(QStringLiteral("frmOrderMisc.SelectMiscCharge"), [&] {
+            pull();
+            m_logic.SelectMiscCharge();
+            m_logic.changed();
+            refresh();
+        });
+    });
+}
+
+bool frmOrderMisc::open(const Variant &selected, const Variant &order)
+{
+    m_logic.PassSelected = selected;
+    m_logic.PassSelectedOrder = order;
+    m_filling = true;
+    m_charge->clear();
+    m_charge->addItem(QString(), 0);
+    for (Recordset r = m_logic.charges(); !r.eof(); r.MoveNext())
+        m_charge->addItem(r.Fields(1).toString(), qlonglong(r.Fields(0).toLong()));
+    m_filling = false;
+    if (!m_logic.Pop_frmForm())
+        return false;
+    refresh();
+    return true;
+}
+
+void frmOrderMisc::refresh()
+{
+    m_filling = true;
+    const auto &b = m_logic.box;
+    m_header[0]->setText(b.agencyRef);
+    m_header[1]->setText(b.agencyName);
+    m_header[2]->setText(b.orderRef);
+    m_charge->setCurrentIndex(std::max(0, m_charge->findData(qlonglong(b.chargeID))));
+    m_rate->setText(b.rate);
+    m_rateLabel->setText(b.rateCaption);
+    m_method->setText(b.method);
+    m_quantity->setText(b.quantity);
+    m_total->setText(b.total);
+    m_cmd[1]->setEnabled(b.deleteEnabled);
+    m_filling = false;
+}
+
+void frmOrderMisc::pull()
+{
+    auto &b = m_logic.box;
+    b.chargeID = long(m_charge->currentData().toLongLong());
+    b.rate = m_rate->text();
+    b.quantity = m_quantity->text();
+}
+
+void frmOrderMisc::runButton(int index)
+{
+    bool close = false;
+    ui::runCommand(QStringLiteral("frmOrderMisc.cmdAction_Click"), [&] {
+        pull();
+        close = m_logic.cmdAction_Click(index);
+    });
+    refresh();
+    if (close) {
+        m_closing = index != 3;
+        QWidget::close();
+    }
+}
+
+void frmOrderMisc::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    bool mayClose = false;
+    pull();
+    ui::runCommand(QStringLiteral("frmOrderMisc.Form_Unload"),
+                   [&] { mayClose = m_logic.Form_Unload(); });
+    refresh();
+    if (mayClose)
+        event->accept();
+    else
+        event->ignore();
+}
+
+} // namespace quiv::desk::orders::line

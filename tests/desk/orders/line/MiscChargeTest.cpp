@@ -1,0 +1,155 @@
+#include "desk/orders/line/OrderMiscLogic.h"
+#include "desk/orders/line/frmOrderDet.h"
+#include "tests/desk/orders/line/OrderLineFixture.h"
+
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTest>
+
+using namespace quiv;
+using quiv::desk::orders::line::OrderMiscLogic;
+
+namespace {
+
+class MiscCharges : public quiv::test::OrderLineDb
+{
+protected:
+    long charge(const QString &ref, const QString &method, double rate)
+    {
+        return long(insert(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef, "
+                                          "MiscChargeName, CalcMethod, Rate) VALUES ($1, $1, $2, "
+                                          "$3) RETURNING MiscChargeID"),
+                           {ref, method, rate}));
+    }
+    std::unique_ptr<OrderMiscLogic> misc(const Variant &selected)
+    {
+        OrderMiscLogic::Services s;
+        s.common = services();
+        auto form = std::make_unique<OrderMiscLogic>(s);
+        form->PassSelected = selected;
+        form->PassSelectedOrder = Variant(qint64(order));
+        EXPECT_TRUE(form->Pop_frmForm());
+        return form;
+    }
+    QString cost(long miscID)
+    {
+        return dataValue(QStringLiteral("SELECT Quantity || ' ' || MiscCost::numeric(19,2) FROM "
+                                        "tblOrderMisc WHERE OrderMiscID = $1"),
+                         {qint64(miscID)})
+            .toString();
+    }
+};
+
+// Each method's total, to the cent, as shown and as stored; a line without a charge is refused.
+TEST_F(MiscCharges, TotalsByMethod)
+{
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblOrder SET SumWeight = 1234.5 WHERE OrderID = $1"),
+        {qint64(order)});
+    struct Case
+    {
+        const char *method;
+        double rate;
+        const char *quantity;
+        const char *stored;
+    } cases[] = {{"Percent", 7.5, "250", "250 18.75"},
+                 {"Weight", 0.05, "", "1234 61.70"},
+                 {"Fixed", 1.0, "2.5", "2 2.00"}};
+    for (const Case &c : cases) {
+        auto form = misc(QStringLiteral("NewOrderMisc"));
+        form->box.chargeID =
+            charge(QString::fromLatin1(c.method), QString::fromLatin1(c.method), c.rate);
+        form->SelectMiscCharge();
+        if (*c.quantity)
+            form->box.quantity = QString::fromLatin1(c.quantity);
+        form->changed();
+        ASSERT_TRUE(form->SaveOrderMisc()) << c.method;
+        EXPECT_EQ(cost(long(form->PassSelected.toLong())), QString::fromLatin1(c.stored))
+            << c.method;
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT SumMiscCost * 100 FROM tblOrder WHERE OrderID = $1"),
+                    {qint64(order)}),
+              1875 + 6170 + 200);
+
+    // The order's weight changes: the weight line follows, to the cent.
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblOrder SET SumWeight = 1235.5 WHERE OrderID = $1"),
+        {qint64(order)});
+    perform(db.data_db(), [&] { desk::orders::line::UpdateWeightMiscCharges(*data, order); });
+    EXPECT_EQ(
+        dataValue(
+            QStringLiteral("SELECT string_agg(m.Quantity || ' ' || m.MiscCost::numeric(19,2), ',') "
+                           "FROM tblOrderMisc m JOIN tblMiscCharge c ON c.MiscChargeID = "
+                           "m.MiscChargeID WHERE c.CalcMethod = 'Weight'"))
+            .toString(),
+        QStringLiteral("1236 61.80"));
+
+    auto none = misc(QStringLiteral("NewOrderMisc"));
+    none->box.quantity = QStringLiteral("1");
+    none->box.rate = QStringLiteral("1");
+    dialogs.clear();
+    EXPECT_FALSE(none->SaveOrderMisc());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Select a Misc Charge first!")});
+}
+
+// Deleting a misc line takes back each grant's applications with one negated row.
+TEST_F(MiscCharges, DeleteReversesItsGrants)
+{
+    auto form = misc(QStringLiteral("NewOrderMisc"));
+    form->box.chargeID = charge(QStringLiteral("DEL"), QStringLiteral("Fixed"), 50);
+    form->SelectMiscCharge();
+    form->box.quantity = QStringLiteral("1");
+    ASSERT_TRUE(form->SaveOrderMisc());
+    const qint64 miscID = form->PassSelected.toLong();
+    const qint64 g1 = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, InitialGrant) VALUES "
+                                            "('G1', 100) RETURNING GrantID"));
+    const qint64 g2 = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, InitialGrant) VALUES "
+                                            "('G2', 100) RETURNING GrantID"));
+    for (auto [grant, applied] : {std::pair{g1, 40.0}, std::pair{g2, 10.0}})
+        db.data_db().execute(QStringLiteral("INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, "
+                                            "Applied, OrderID) VALUES ($1, $2, $3, $4)"),
+                             {miscID, grant, applied, qint64(order)});
+
+    auto stored = misc(Variant(miscID));
+    dialogs.queueYes();
+    EXPECT_TRUE(stored->cmdAction_Click(1));
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT string_agg(Applied::numeric(19,2)::text, ',' ORDER BY "
+                                 "GrantID) FROM tblOrderMiscGrant WHERE Applied < 0"))
+            .toString(),
+        QStringLiteral("-40.00,-10.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMiscGrant")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT Balance FROM tblGrant WHERE GrantID = $1"), {g1}), 100);
+}
+
+// Ctrl+S in the quick-entry grid on a quantity of 5 saves one line of 5 and closes the grid.
+TEST_F(MiscCharges, QuickEntryCtrlS)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {30});
+    desk::orders::line::frmOrderDet form(lineServices());
+    ASSERT_TRUE(form.open(QStringLiteral("NewOrderDet"), Variant(qint64(order)),
+                          Variant(QString::number(warehouse))));
+    form.show();
+    QTest::keyClicks(form.productBox(), QStringLiteral("Q"));
+    QTest::keyClick(form.productBox(), Qt::Key_Return);
+    QTableWidget *grid = form.quickEntry();
+    ASSERT_TRUE(grid->isVisible());
+    ASSERT_EQ(grid->rowCount(), 1);
+    grid->setCurrentCell(0, 5);
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_5);
+    QTest::keyClick(grid, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(grid->isVisible());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(Quantity::text, ',') FROM tblOrderDet "
+                                       "WHERE OrderID = $1"),
+                        {qint64(order)})
+                  .toString(),
+              QStringLiteral("5"));
+    EXPECT_EQ(
+        committed(long(dataValue(QStringLiteral("SELECT OrderDetID FROM tblOrderDet")).toLong())),
+        5);
+}
+
+} // namespace
