@@ -100,8 +100,10 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     productRow->addWidget(m_pick);
     form->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
     form->addLayout(productRow, 1, 1);
-    for (auto &t : m_txt)
-        t = new QLineEdit(this);
+    // txtFields(5) is the notes box, a QPlainTextEdit of its own.
+    for (int i = 0; i < 8; ++i)
+        if (i != 5)
+            m_txt[size_t(i)] = new QLineEdit(this);
     m_txt[0]->setReadOnly(true);
     m_txt[1]->setReadOnly(true);
     field(1, 2, {}, m_txt[0], 3);
@@ -152,6 +154,8 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             dl->addWidget(box, i + 1, 3 + col);
         }
     }
+    dl->setRowStretch(8, 1);
+    dl->setColumnStretch(5, 1);
     m_tabs->addTab(details, QStringLiteral("De&tails "));
     m_notes = new QPlainTextEdit(this);
     m_tabs->addTab(m_notes, QStringLiteral("Not&es"));
