@@ -293,6 +293,24 @@ QString OrderDetLogic::orderLinesSql() const
         .arg(orderID());
 }
 
+bool OrderDetLogic::openOrderLine(long orderDetID)
+{
+    if (booBusy)
+        return false;
+    if (booChanged) {
+        const auto a =
+            s.common.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
+        if (a == Dialogs::Answer::Cancel)
+            return false;
+        if (a == Dialogs::Answer::Yes && !SaveOrderDet())
+            return false;
+        if (closeRequested)
+            return false;
+    }
+    PassSelected = Variant(qint64(orderDetID));
+    return Pop_frmForm();
+}
+
 Recordset OrderDetLogic::linesRecordset()
 {
     return s.common.dataServer().connection().query(orderLinesSql());

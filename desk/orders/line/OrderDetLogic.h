@@ -110,6 +110,9 @@ public:
     bool Form_Unload();
     // An edit of any box.
     void changed() { booChanged = true; }
+    // Another line of the order chosen in the List tab: unsaved changes of the line on the form
+    // are saved or dropped as the user answers first. False when the form stays on its line.
+    bool openOrderLine(long orderDetID);
     // The List tab's rows.
     Recordset linesRecordset();
     // The quick-entry grid's rows: products with stock the agency may order, per category.

@@ -305,8 +305,8 @@ void frmOrderDet::loadLines()
 void frmOrderDet::openLine(long orderDetID)
 {
     ui::runCommand(QStringLiteral("frmOrderDet.gridProducts_DblClick"), [&] {
-        m_logic.PassSelected = Variant(qint64(orderDetID));
-        m_logic.Pop_frmForm();
+        pull();
+        m_logic.openOrderLine(orderDetID);
         refresh();
     });
 }

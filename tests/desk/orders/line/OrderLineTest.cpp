@@ -154,10 +154,14 @@ TEST_F(OrderLine, PeriodCategoryLimit)
     form->box.quantity = QStringLiteral("2");
     EXPECT_TRUE(form->SaveOrderDet());
 
-    // Saving the same line again with 2 still passes.
+    // Saving the same line again with 2 still passes; choosing another line in the list asks
+    // about the unsaved change first.
     form->box.notes = QStringLiteral("again");
     form->changed();
-    EXPECT_TRUE(form->SaveOrderDet());
+    dialogs.queueAnswer(Dialogs::Answer::Yes);
+    EXPECT_TRUE(form->openOrderLine(form->lineKey()));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Do you want to save changes?"));
+    EXPECT_EQ(form->box.notes, QStringLiteral("again"));
     EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
                     {qint64(form->lineKey())}),
               2);
