@@ -752,6 +752,247 @@ void OrderDetLogic::setServiceZero(bool on)
     box.facts[2] = fixed(box.facts[0].toDouble() + box.facts[1].toDouble(), 2);
 }
 
+// ---------------------------------------------------------------- receipt pieces
+
+Recordset OrderDetLogic::piecesRecordset(int page)
+{
+    PgConnection &c = s.common.dataServer().connection();
+    if (page == 2)
+        return c.query(
+            QStringLiteral(
+                "SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, dd.OrderDetID, "
+                "l.LogRef, l.LogDate, dd.Quantity, dd.Weight * dd.Quantity AS \"Weight\", "
+                "dd.PalletID AS \"PALLET\", d.DonorName, w.WarehouseName, loc.LocationName "
+                "FROM tblLogDetDet dd JOIN tblLog l ON l.LogID = dd.LogID JOIN tblDonor d ON "
+                "d.DonorID = l.DonorID JOIN tblWarehouse w ON w.WarehouseID = dd.WarehouseID "
+                "JOIN tblLocation loc ON loc.LocationID = dd.LocationID AND loc.WarehouseID = "
+                "w.WarehouseID WHERE dd.ProductID = $1 AND dd.ProductCatID = $2 AND "
+                "dd.OrderDetID = $3 ORDER BY dd.LogDetDetID"),
+            {qint64(rstOrderDet["ProductID"].toLong()),
+             qint64(rstOrderDet["ProductCatID"].toLong()), qint64(lineKey())});
+    if (page == 3)
+        return c.query(
+            QStringLiteral(
+                "SELECT dd.LogDetDetID, ld.ProductID, ld.ProductCatID, l.LogRef, l.LogDate, "
+                "d.DonorName, w.WarehouseName, dd.Quantity AS \"Available\", "
+                "round((dd.Weight * dd.Quantity)::numeric, 0) AS \"Weight\", dd.PalletID AS "
+                "\"PALLET\", loc.LocationName, loc.LocationType, dd.LogID FROM tblDonor d JOIN "
+                "tblLog l ON l.DonorID = d.DonorID JOIN tblLogDet ld ON ld.LogID = l.LogID JOIN "
+                "tblWarehouse w ON w.WarehouseID = l.WarehouseID JOIN tblLogDetDet dd ON dd.LogID "
+                "= ld.LogID AND dd.ProductID = ld.ProductID AND dd.ProductCatID = ld.ProductCatID "
+                "JOIN tblLocation loc ON loc.LocationID = dd.LocationID WHERE ld.ProductID = $1 "
+                "AND ld.ProductCatID = $2 AND ld.SumAvailable > 0 AND l.WarehouseID = $3 AND "
+                "dd.OrderDetID = 0 AND dd.FBODetID = 0 AND l.LogType <> 'PreReceipt' "
+                "ORDER BY dd.LogDetDetID"),
+            {qint64(rstOrderDet["ProductID"].toLong()),
+             qint64(rstOrderDet["ProductCatID"].toLong()), qint64(warehouseID())});
+    return c.query(QStringLiteral("SELECT l.LogRef, m.Quantity, m.CaseWeight, m.DateRecordAdded, "
+                                  "m.ScanFrom FROM tblMPCase m LEFT JOIN tblLog l ON l.LogID = "
+                                  "m.LogID WHERE m.OrderDetID = $1 AND m.ScanFrom = 'OrderEntry' "
+                                  "ORDER BY m.DateRecordAdded"),
+                   {qint64(lineKey())});
+}
+
+bool OrderDetLogic::pageChosen(int page)
+{
+    if (page == 2 || page == 3) {
+        if (booBusy || !SaveOrderDet())
+            return false;
+    }
+    if (page != 2 && page != 3 && page != 5)
+        return false;
+    return strEditMode != QStringLiteral("AddNew") && lineKey() != 0;
+}
+
+bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
+{
+    Dialogs &dlg = s.common.dlg();
+    if (isCreditMemo() || lineKey() == 0)
+        return false;
+    clsDataServer &ds = s.common.dataServer();
+    PgConnection &c = ds.connection();
+    Recordset piece = c.query(
+        QStringLiteral("SELECT dd.Quantity, round((dd.Weight * dd.Quantity)::numeric, 0) AS "
+                       "Weight, dd.LogID, dd.ProductID, dd.ProductCatID, dd.PalletID, "
+                       "loc.LocationType FROM tblLogDetDet dd JOIN tblLocation loc ON "
+                       "loc.LocationID = dd.LocationID WHERE dd.LogDetDetID = $1"),
+        {qint64(logDetDetID)});
+    if (piece.eof())
+        return false;
+    const long available = long(piece["Quantity"].toLong());
+    const QString locationType = piece["LocationType"].toString();
+    if (m_settings.usePickLocations && m_settings.neverFromBulk
+        && rstOrderAgency["HandBill"].toLong() == 0 && locationType == QStringLiteral("BULK")) {
+        dlg.inform(QStringLiteral("You cannot apply from BULK"));
+        return false;
+    }
+    if (rstOrderAgency["PickedCompleteDate"].isNull()) {
+        dlg.inform(QStringLiteral("You cannot use this feature until the order is set to Picked!"));
+        return false;
+    }
+    const auto number = [](const QString &t) { return strictNumber(t); };
+    const auto q =
+        number(dlg.input(QStringLiteral("Apply this Quantity to this Order"),
+                         QStringLiteral("Apply Log to Order"), QString::number(available)));
+    if (!q) {
+        dlg.inform(QStringLiteral("Please enter a number!"));
+        return false;
+    }
+    const long quantity = whole(*q);
+    if (quantity < 1)
+        return false;
+    if (quantity > available) {
+        dlg.inform(QStringLiteral("You cannot apply more than is on the Log"));
+        return false;
+    }
+    double weight = 0;
+    if (rstProduct["MixedProduct"].toLong() != 0) {
+        const auto w = number(dlg.input(QStringLiteral("What is TOTAL weight fot this quantity?"),
+                                        QStringLiteral("Apply Log to Order")));
+        if (!w) {
+            dlg.inform(QStringLiteral("Please enter a number!"));
+            return false;
+        }
+        if (*w < 1)
+            return false;
+        if (*w > piece["Weight"].toDouble()) {
+            dlg.inform(QStringLiteral("You cannot apply more than is on the Log"));
+            return false;
+        }
+        weight = *w;
+    }
+    QString reason;
+    if (pickedUp() && rstOrderAgency["EntryComplete"].toLong() != 0)
+        do {
+            reason = dlg.input(QStringLiteral("Enter a reason for your change"),
+                               QStringLiteral("Order Detail Change"));
+        } while (reason.isEmpty() || reason == QStringLiteral("."));
+    const long key = lineKey();
+    const Recordset before = rstOrderDet;
+    const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
+    const bool useSFee = fee != leadingNumber(box.feeTag) || fee != dblSFeePerLb;
+    const bool usePCost = price != leadingNumber(box.priceTag);
+    s.common.setPointer(true);
+    bool refused = false;
+    perform(c, [&] {
+        rstOrderDet = before;
+        refused = false;
+        c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                {qint64(orderID())});
+        // The piece as it is now: still free, not on hold, holding the units asked for.
+        if (c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
+                                   "dd.LogID AND ld.ProductID = dd.ProductID AND ld.ProductCatID "
+                                   "= dd.ProductCatID JOIN tblLocation loc ON loc.LocationID = "
+                                   "dd.LocationID WHERE dd.LogDetDetID = $1 AND dd.OrderDetID = 0 "
+                                   "AND dd.FBODetID = 0 AND dd.Quantity >= $2 AND dd.OnHold = 0 "
+                                   "AND ld.OnHold = 0 AND loc.OnHold = 0 FOR UPDATE OF dd"),
+                    {qint64(logDetDetID), qint64(quantity)})
+                .eof()) {
+            refused = true;
+            return;
+        }
+        const long held =
+            long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                        "OrderDetID = $1"),
+                         {qint64(key)})
+                     .Fields(0)
+                     .toLong());
+        ds.Allocate(key, price, fee, useSFee, usePCost, logDetDetID, quantity, weight);
+        const long now =
+            long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                        "OrderDetID = $1"),
+                         {qint64(key)})
+                     .Fields(0)
+                     .toLong());
+        if (now - held != quantity)
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The piece could not be committed whole."));
+        c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity + $2, SumWeight = "
+                                 "SumWeight + $3 WHERE OrderDetID = $1"),
+                  {qint64(key), qint64(quantity), weight});
+        c.execute(QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
+                                 "PickedCompleteBy = $2 FROM tblOrder o WHERE o.OrderID = "
+                                 "d.OrderID AND o.PickedCompleteDate IS NOT NULL AND "
+                                 "d.OrderDetID = $1"),
+                  {qint64(key), s.common.userName});
+        ds.Update_Sum_OrderDet(orderID(), key);
+        rstOrderDet = c.query(QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+                              {qint64(key)});
+        if (rstOrderAgency["EntryComplete"].toLong() != 0)
+            writeAudit(key, reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                       !reason.isEmpty());
+        if (m_settings.usePickLocations && locationType == QStringLiteral("BULK"))
+            c.execute(QStringLiteral(
+                          "INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
+                          "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
+                          "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
+                          "SumPurchaseCost, DonorValue, Weight, PalletID, OrderDetID, AdjWeight) "
+                          "VALUES ($1, $2, $3, $4, $5, 0, LOCALTIMESTAMP, $6, $7, '0', '0', 0, 0, "
+                          "'**Move**', 0, 0, 0, 0, $8, 0, 0)"),
+                      {qint64(logDetDetID), piece["ProductID"], piece["ProductCatID"],
+                       qint64(warehouseID()), piece["LogID"], s.common.userName,
+                       QStringLiteral("Commit from BULK using Available on Order ")
+                           + rstOrderAgency["OrderRef"].toString(),
+                       piece["PalletID"]});
+    });
+    s.common.setPointer(false);
+    if (refused) {
+        rstOrderDet = before;
+        dlg.inform(QStringLiteral("You cannot apply more than is on the Log"));
+        return false;
+    }
+    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
+    dblOldWeight = rstOrderDet["SumWeight"].toDouble();
+    dblOldPCost = rstOrderDet["SumPCost"].toDouble();
+    dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    ShowOrderDet();
+    return true;
+}
+
+bool OrderDetLogic::RemoveReceiptPiece(long logDetDetID)
+{
+    Dialogs &dlg = s.common.dlg();
+    const long key = lineKey();
+    if (key == 0)
+        return false;
+    if (!dlg.askYesNo(QStringLiteral("Do you want to DELETE this Log from this Order?")))
+        return false;
+    clsDataServer &ds = s.common.dataServer();
+    PgConnection &c = ds.connection();
+    long applied = 0;
+    perform(c, [&] {
+        // Only a piece that is still this line's is freed; the journal row names the release.
+        Recordset r = c.query(QStringLiteral("UPDATE tblLogDetDet SET TransDate = LOCALTIMESTAMP, "
+                                             "OrderDetID = 0, PickedUp = NULL, PickedDate = NULL, "
+                                             "PickedBy = '', PickedQty = 0 WHERE LogDetDetID = $1 "
+                                             "AND OrderDetID = $2 RETURNING LogID, ProductID, "
+                                             "ProductCatID, Quantity, PalletID"),
+                              {qint64(logDetDetID), qint64(key)});
+        if (r.eof())
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The piece is no longer committed to this line."));
+        ds.Save_tblLogAdjust(logDetDetID, 0,
+                             QStringLiteral("Released from Order ")
+                                 + rstOrderAgency["OrderRef"].toString(),
+                             {}, {}, long(r["Quantity"].toLong()), 0, QStringLiteral("**Move**"),
+                             s.common.userName, long(r["PalletID"].toLong()));
+        ds.Update_Sum_LogDet(long(r["LogID"].toLong()), long(r["ProductID"].toLong()),
+                             long(r["ProductCatID"].toLong()));
+        ds.Update_Sum_OrderDet(orderID(), 0);
+        applied = long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                              "tblLogDetDet WHERE OrderDetID = $1"),
+                               {qint64(key)})
+                           .Fields(0)
+                           .toLong());
+    });
+    box.quantity = QString::number(applied);
+    lngOldQuantity = applied;
+    booChanged = true;
+    if (!SaveOrderDet())
+        booChanged = true;
+    return true;
+}
+
 // ---------------------------------------------------------------- checks
 
 void OrderDetLogic::turnOntoLine(long orderDetID)

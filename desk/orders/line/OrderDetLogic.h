@@ -95,6 +95,20 @@ public:
     // alternate id. True when a product was loaded.
     bool enterProduct(const QString &text);
 
+    // ---- Receipt pieces: 2 Committed, 3 Available, 5 Scanned Cases (SSTab1 pages)
+    Recordset piecesRecordset(int page);
+    // A page chosen: the Committed and Available pages save the line first. True when the
+    // page's list is to be shown.
+    bool pageChosen(int page);
+    // Commits part of an available piece to the line by hand (double-click or Enter on the
+    // Available list): the quantity and, for a mixed product, the weight are asked; the piece is
+    // tested again as it is committed. True when something was committed.
+    bool ApplyReceiptPiece(long logDetDetID);
+    // Takes a committed piece off the line (Delete on the Committed list); then saves the line
+    // with what it still holds. True when the piece was freed.
+    bool RemoveReceiptPiece(long logDetDetID);
+    long lngSelLogDetDetID = 0;
+
     // ---- Save, delete, audit
     bool SaveOrderDet();
     bool DeleteOrderDet();

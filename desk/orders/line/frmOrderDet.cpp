@@ -157,8 +157,38 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     dl->setRowStretch(8, 1);
     dl->setColumnStretch(5, 1);
     m_tabs->addTab(details, QStringLiteral("De&tails "));
+    // The receipt pieces list is one grid shown on the Committed, Available and Scanned Cases
+    // pages.
+    m_pieces = new QTableView(this);
+    m_pieces->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pieces->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pieces->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_piecesModel = new grid::RecordsetModel(this);
+    m_pieces->setModel(m_piecesModel);
+    m_pieces->installEventFilter(this);
+    m_pieces->hide();
+    for (int page : {2, 3}) {
+        m_pages[size_t(page)] = new QWidget(this);
+        new QVBoxLayout(m_pages[size_t(page)]);
+        m_tabs->addTab(m_pages[size_t(page)],
+                       page == 2 ? QStringLiteral("&Committed") : QStringLiteral(" &Available"));
+    }
     m_notes = new QPlainTextEdit(this);
     m_tabs->addTab(m_notes, QStringLiteral("Not&es"));
+    m_pages[5] = new QWidget(this);
+    new QVBoxLayout(m_pages[5]);
+    m_tabs->addTab(m_pages[5], QStringLiteral("Scanned Cases"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrderDet::pageChanged);
+    connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_tabs->currentIndex() != 3 || !index.isValid())
+            return;
+        ui::runCommand(QStringLiteral("frmOrderDet.ApplyReceiptPiece"), [&] {
+            pull();
+            if (m_logic.ApplyReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong())))
+                loadPieces(3);
+        });
+        refresh();
+    });
     top->addWidget(m_tabs, 1);
 
     m_quick = new QTableWidget(this);
@@ -302,6 +332,52 @@ void frmOrderDet::loadLines()
     } catch (const std::exception &) {}
 }
 
+void frmOrderDet::pageChanged(int page)
+{
+    if (m_pageGuard)
+        return;
+    m_pieces->hide();
+    if (page == 0) {
+        m_lines->setFocus();
+        return;
+    }
+    if (page == 4) {
+        m_notes->setFocus();
+        return;
+    }
+    if (page != 2 && page != 3 && page != 5)
+        return;
+    bool show = false;
+    ui::runCommand(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] {
+        pull();
+        show = m_logic.pageChosen(page);
+    });
+    refresh();
+    loadLines();
+    if (m_logic.closeRequested) {
+        QWidget::close();
+        return;
+    }
+    if (show)
+        loadPieces(page);
+}
+
+void frmOrderDet::loadPieces(int page)
+{
+    ui::runCommand(QStringLiteral("frmOrderDet_sstab1_click"), [&] {
+        m_piecesModel->setRecordset(m_logic.piecesRecordset(page));
+        auto *layout = m_pages[size_t(page)]->layout();
+        layout->addWidget(m_pieces);
+        for (int c = 0; c < m_piecesModel->columnCount(); ++c) {
+            const QString name = m_piecesModel->headerData(c, Qt::Horizontal).toString();
+            m_pieces->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
+                                             && name != QStringLiteral("Pallet ID"));
+        }
+        m_pieces->resizeColumnsToContents();
+        m_pieces->show();
+    });
+}
+
 void frmOrderDet::openLine(long orderDetID)
 {
     ui::runCommand(QStringLiteral("frmOrderDet.gridProducts_DblClick"), [&] {
@@ -403,6 +479,23 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
             if (row >= 0)
                 quickSave(row);
             showQuickEntry(false);
+            return true;
+        }
+        if (watched == m_pieces && key->key() == Qt::Key_Delete) {
+            const QModelIndex index = m_pieces->currentIndex();
+            if (m_tabs->currentIndex() == 2 && index.isValid()) {
+                ui::runCommand(QStringLiteral("frmOrderDet.RemoveReceiptPiece"), [&] {
+                    pull();
+                    m_logic.RemoveReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong()));
+                });
+                refresh();
+                loadLines();
+                loadPieces(2);
+            }
+            return true;
+        }
+        if (watched == m_pieces && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            emit m_pieces->doubleClicked(m_pieces->currentIndex());
             return true;
         }
         if (watched == m_lines && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {

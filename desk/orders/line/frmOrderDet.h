@@ -40,6 +40,8 @@ public:
     QLineEdit *productBox() const { return m_product; }
     QLineEdit *quantityBox() const { return m_txt[2]; }
     QTableWidget *quickEntry() const { return m_quick; }
+    QTabWidget *tabs() const { return m_tabs; }
+    QTableView *pieces() const { return m_pieces; }
     QPushButton *button(int index) const { return m_cmd[size_t(index)]; }
     // Pushes the logic's boxes into the widgets.
     void refresh();
@@ -57,6 +59,8 @@ private:
     void loadLines();
     void openLine(long orderDetID);
     void quickSave(int row);
+    void pageChanged(int page);
+    void loadPieces(int page);
 
     OrderDetLogic m_logic;
     bool m_filling = false;
@@ -71,6 +75,10 @@ private:
     QTableView *m_lines = nullptr;
     grid::RecordsetModel *m_linesModel = nullptr;
     std::array<QLabel *, 8> m_facts{};
+    std::array<QWidget *, 6> m_pages{};
+    QTableView *m_pieces = nullptr;
+    grid::RecordsetModel *m_piecesModel = nullptr;
+    bool m_pageGuard = false;
     std::array<QLineEdit *, 10> m_totals{};
     QTableWidget *m_quick = nullptr;
     std::array<QPushButton *, 6> m_cmd{};

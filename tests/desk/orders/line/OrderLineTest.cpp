@@ -391,3 +391,59 @@ TEST_F(OrderLine, DeleteTheLastLine)
 }
 
 } // namespace
+
+namespace {
+
+// A piece committed by hand is tested again as it is taken; freeing a committed piece writes its
+// journal row and the line keeps what it still holds.
+TEST_F(OrderLine, ReceiptPiecesByHand)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {5, 6});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedCompleteDate = LOCALTIMESTAMP, "
+                                        "EntryComplete = 1 WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("2")));
+    const long line = form->lineKey();
+    ASSERT_TRUE(form->pageChosen(3));
+    Recordset available = form->piecesRecordset(3);
+    ASSERT_EQ(available.RecordCount(), 2);
+    const long piece = long(available["LogDetDetID"].toLong());
+    EXPECT_EQ(available["Available"].toLong()
+                  + available.value(1, available.fieldIndex(QStringLiteral("Available"))).toLong(),
+              9);
+
+    dialogs.queueInput(QStringLiteral("3"));
+    ASSERT_TRUE(form->ApplyReceiptPiece(piece));
+    EXPECT_EQ(committed(line), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(line)}),
+              5);
+
+    // Taken by someone else between the list and the apply: refused, nothing written.
+    const long other = rows.orderLine(order, p, category, 1);
+    const long second = long(form->piecesRecordset(3)["LogDetDetID"].toLong());
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = $1 WHERE "
+                                        "LogDetDetID = $2"),
+                         {qint64(other), qint64(second)});
+    dialogs.queueInput(QStringLiteral("2"));
+    EXPECT_FALSE(form->ApplyReceiptPiece(second));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You cannot apply more than is on the Log"));
+    EXPECT_EQ(committed(line), 5);
+
+    const long held = long(form->piecesRecordset(2)["LogDetDetID"].toLong());
+    const long heldQty = long(form->piecesRecordset(2)["Quantity"].toLong());
+    dialogs.queueYes();
+    ASSERT_TRUE(form->RemoveReceiptPiece(held));
+    EXPECT_EQ(committed(line), 5 - heldQty);
+    EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(line)}),
+              5 - heldQty);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogAdjust WHERE LogDetDetID = $1 AND "
+                                   "AdjReasonID = '**Move**'"),
+                    {qint64(held)}),
+              1);
+}
+
+} // namespace
