@@ -119,7 +119,7 @@ void BM_SaveOrderOf50Lines(benchmark::State &state)
         benchmark::Counter(double(kLines), benchmark::Counter::kIsIterationInvariantRate
                                                | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 } // namespace
 
