@@ -672,28 +672,67 @@ QString OrderDetLogic::AvailableProductsSQL() const
 bool OrderDetLogic::enterProduct(const QString &text)
 {
     clsDataServer &ds = s.common.dataServer();
+    Dialogs &dlg = s.common.dlg();
     QString tag = text.trimmed();
+    strScanMode.clear();
     strScannedTag.clear();
     dblScannedWeight = 0;
     lngScannedLogID = 0;
-    if (tag.isEmpty() || tag == QStringLiteral("?"))
+    if (tag.isEmpty())
         return false;
+    const auto pick = [&](const QString &lookup) -> long {
+        return s.pickList ? s.pickList(m_agencyID, AvailableProductsSQL(), lookup) : 0;
+    };
+    long key = 0;
+    bool chosen = false;
+    if (tag.startsWith(QLatin1Char('?'))) {
+        key = pick({});
+        if (key == 0)
+            return false;
+        tag = ds.connection()
+                  .query(QStringLiteral("SELECT ProductRef FROM tblProduct WHERE ProductID = $1"),
+                         {qint64(key)})
+                  .Fields(0)
+                  .toString();
+    }
     long wh = warehouseID();
     double weight = 0;
     long logID = 0;
     QString ref = tag;
     if (ds.Process_ITag(wh, ref, weight, logID)) {
-        strScannedTag = tag;
+        strScannedTag = ref;
         dblScannedWeight = weight;
         lngScannedLogID = logID;
     }
-    long key = 0;
-    QString mode;
-    if (!common::Find_Product(s.common, ref, key, mode))
-        return false;
+    QString mode = QStringLiteral("NoMsgs");
+    if (!common::Find_Product(s.common, ref, key, mode)) {
+        if (mode != QStringLiteral("NOF"))
+            return false;
+        const QString prefix = ref.left(3).toUpper();
+        if (ref.size() > 3 && (prefix == QStringLiteral("LOC") || prefix == QStringLiteral("PAL")))
+            return scanRun(ref);
+        key = pick(ref);
+        if (key == 0)
+            return false;
+        chosen = true;
+        ref = ds.connection()
+                  .query(QStringLiteral("SELECT ProductRef FROM tblProduct WHERE ProductID = $1"),
+                         {qint64(key)})
+                  .Fields(0)
+                  .toString();
+    }
     box.productBound = key;
+    lngProductID = key;
     box.product = ref;
     booChanged = true;
+    if (isCreditMemo() && !chosen) {
+        if (!CheckCreditMemoProduct())
+            return false;
+        if (box.category.toUpper() == QStringLiteral("FOOD BOX")) {
+            dlg.inform(QStringLiteral("You cannot return Food Boxes on a Credit Memo!"));
+            return false;
+        }
+    }
     if (!LoadProductInfo(0))
         return false;
     if (!strScannedTag.isEmpty()) {
@@ -701,6 +740,131 @@ bool OrderDetLogic::enterProduct(const QString &text)
         box.weight = QString::number(dblScannedWeight);
         box.quantity = QStringLiteral("1");
     }
+    return true;
+}
+
+bool OrderDetLogic::CheckCreditMemoProduct()
+{
+    Dialogs &dlg = s.common.dlg();
+    PgConnection &c = s.common.dataServer().connection();
+    const QString credited = rstOrderAgency["InternalOrderRef"].toString();
+    rstCreditedLine = c.query(
+        QStringLiteral(
+            "SELECT a.AgencyID, o.OrderRef, p.ProductName, pc.ProductCatName, p.ProductID, "
+            "pc.ProductCatID, p.MixedProduct, SUM(d.Quantity) AS Quantity, CASE WHEN "
+            "SUM(d.SumWeight) = 0 THEN 0 ELSE SUM(d.SumSFee) / SUM(d.SumWeight) END AS SFee, "
+            "CASE WHEN SUM(d.Quantity) = 0 THEN 0 ELSE SUM(d.SumPCost) / SUM(d.Quantity) END AS "
+            "PCost, SUM(d.SumWeight) AS Weight FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = "
+            "d.OrderID JOIN tblAgency a ON a.AgencyID = o.AgencyID JOIN tblProduct p ON "
+            "p.ProductID = d.ProductID JOIN tblProductCat pc ON pc.ProductCatID = d.ProductCatID "
+            "WHERE o.OrderRef = $1 AND d.ProductID = $2 GROUP BY a.AgencyID, o.OrderRef, "
+            "p.ProductName, pc.ProductCatName, p.ProductID, pc.ProductCatID, p.MixedProduct "
+            "ORDER BY pc.ProductCatID"),
+        {credited, qint64(lngProductID)});
+    const Recordset &r = rstCreditedLine;
+    if (r.eof()) {
+        dlg.inform(QStringLiteral("This Product is not on this order!"));
+        return false;
+    }
+    if (long(r["AgencyID"].toLong()) != m_agencyID) {
+        dlg.inform(QStringLiteral(
+            "This product in on this order, but the order you entered is not for this agency!"));
+        return false;
+    }
+    if (r["Quantity"].toLong() == 0) {
+        dlg.inform(QStringLiteral("This product has a quantity of zero on the original order!"));
+        return false;
+    }
+    if (strEditMode != QStringLiteral("AddNew"))
+        return true;
+    const bool mixed = r["MixedProduct"].toLong() != 0;
+    box.description = r["ProductName"].toString();
+    box.category = r["ProductCatName"].toString();
+    box.categoryTag = long(r["ProductCatID"].toLong());
+    box.quantity = QString::number(-r["Quantity"].toLong());
+    box.serviceFee = fixed(r["SFee"].toDouble(), 3);
+    box.unitPrice = fixed(r["PCost"].toDouble(), 2);
+    if (mixed)
+        box.weight = QString::number(-r["Weight"].toDouble());
+    Recordset back = c.query(
+        QStringLiteral("SELECT SUM(d.Quantity), SUM(d.SumWeight) FROM tblOrderDet d JOIN tblOrder "
+                       "o ON o.OrderID = d.OrderID WHERE o.InternalOrderRef = $1 AND d.ProductID "
+                       "= $2"),
+        {credited, qint64(lngProductID)});
+    if (!back.eof() && !back.Fields(0).isNull()) {
+        box.quantity = QString::number(-(r["Quantity"].toLong() + back.Fields(0).toLong()));
+        if (mixed)
+            box.weight = QString::number(-(r["Weight"].toDouble() + back.Fields(1).toDouble()));
+    }
+    return true;
+}
+
+bool OrderDetLogic::scanRun(const QString &text)
+{
+    Dialogs &dlg = s.common.dlg();
+    PgConnection &c = s.common.dataServer().connection();
+    if (rstOrderAgency["PickedCompleteDate"].isNull()) {
+        dlg.inform(QStringLiteral("Order must be Picked before this function can be used!"));
+        return false;
+    }
+    const QString mode = text.left(3).toUpper();
+    const QString rest = text.mid(3);
+    Recordset pieces;
+    if (mode == QStringLiteral("LOC")) {
+        pieces = c.query(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, "
+                                        "dd.Quantity FROM tblLogDetDet dd JOIN tblLocation l ON "
+                                        "l.LocationID = dd.LocationID WHERE dd.OrderDetID = 0 AND "
+                                        "dd.FBODetID = 0 AND dd.WarehouseID = $1 AND "
+                                        "l.LocationName = $2 ORDER BY dd.LogDetDetID"),
+                         {qint64(warehouseID()), rest});
+    } else {
+        bool ok = false;
+        const long pallet = rest.trimmed().toLong(&ok);
+        if (ok && pallet != 0)
+            pieces = c.query(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, "
+                                            "dd.ProductCatID, dd.Quantity FROM tblLogDetDet dd "
+                                            "WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0 AND "
+                                            "dd.WarehouseID = $1 AND dd.PalletID = $2 ORDER BY "
+                                            "dd.LogDetDetID"),
+                             {qint64(warehouseID()), qint64(pallet)});
+    }
+    if (!pieces.isOpen() || pieces.eof()) {
+        dlg.inform(QStringLiteral("The product you are looking for is unavailable or not on file!"),
+                   {}, Dialogs::Icon::Information);
+        return false;
+    }
+    for (; !pieces.eof(); pieces.MoveNext()) {
+        const long product = long(pieces["ProductID"].toLong());
+        const long cat = long(pieces["ProductCatID"].toLong());
+        Recordset line =
+            c.query(QStringLiteral("SELECT OrderDetID FROM tblOrderDet WHERE "
+                                   "ProductID = $1 AND ProductCatID = $2 AND OrderID = "
+                                   "$3 ORDER BY LineID"),
+                    {qint64(product), qint64(cat), qint64(orderID())});
+        if (line.eof()) {
+            PassSelected = Variant(QStringLiteral("NewOrderDet"));
+            AddNewOrderDet();
+            box.productBound = product;
+            lngProductID = product;
+            if (!LoadProductInfo(cat))
+                return false;
+            box.product = rstProduct["ProductRef"].toString();
+        } else {
+            PassSelected = line.Fields(0);
+            Pop_frmForm();
+        }
+        const long quantity = leadingWhole(box.quantity) + long(pieces["Quantity"].toLong());
+        box.quantity = QString::number(quantity);
+        lngOldQuantity = quantity;
+        m_scanPiece = long(pieces["LogDetDetID"].toLong());
+        m_scanQty = long(pieces["Quantity"].toLong());
+        strScanMode = mode;
+        booChanged = true;
+        if (!SaveOrderDet())
+            return false;
+    }
+    strScanMode.clear();
+    closeRequested = true;
     return true;
 }
 
@@ -1064,8 +1228,30 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
             "This is a credit memo. The weight should be entered as a negative number!"));
         return Check::Refused;
     }
+    const long credited = rstCreditedLine.isOpen() && !rstCreditedLine.eof()
+                              ? long(rstCreditedLine["Quantity"].toLong())
+                              : 0;
+    if (-quantity > credited) {
+        dlg.inform(QStringLiteral("You cannot return more than was originally ordered!"));
+        box.quantity = QString::number(-credited);
+        return Check::Refused;
+    }
     if (rstProduct["MixedProduct"].toLong() != 0 && quantity < 0 && weight == 0) {
         dlg.inform(QStringLiteral("You cannot enter a quantity without entering a weight!"));
+        return Check::Refused;
+    }
+    const Variant returned =
+        s.common.dataServer()
+            .connection()
+            .query(QStringLiteral("SELECT SUM(d.Quantity) FROM tblOrderDet d JOIN tblOrder o ON "
+                                  "o.OrderID = d.OrderID WHERE d.ProductID = $1 AND "
+                                  "o.InternalOrderRef = $2 AND d.OrderDetID <> $3"),
+                   {qint64(lngProductID), rstOrderAgency["InternalOrderRef"].toString(),
+                    qint64(strEditMode == QStringLiteral("AddNew") ? 0 : lineKey())})
+            .Fields(0);
+    if (!returned.isNull() && -returned.toLong() - quantity > credited) {
+        dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
+        box.quantity = QString::number(-(credited + returned.toLong()));
         return Check::Refused;
     }
     return Check::Go;
@@ -1148,7 +1334,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                    {}, Dialogs::Icon::None);
         return refused();
     }
-    if (strEditMode == QStringLiteral("AddNew")) {
+    if (strEditMode == QStringLiteral("AddNew") && strScanMode.isEmpty()) {
         Recordset r = c.query(
             QStringLiteral("SELECT OrderDetID, Quantity, SumWeight FROM tblOrderDet WHERE "
                            "OrderID = $1 AND ProductID = $2 AND ProductCatID = $3 ORDER BY LineID"),
@@ -1183,7 +1369,8 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         dlg.inform(QStringLiteral("You cannot order this Product Category for this Agency!"));
         return refused();
     }
-    if (p["NonInventory"].toLong() == 0 && quantity > 0 && lngAvailableQty < quantity) {
+    if (p["NonInventory"].toLong() == 0 && strScanMode.isEmpty() && quantity > 0
+        && lngAvailableQty < quantity) {
         dlg.inform(QStringLiteral("You cannot order more than is available!"));
         box.quantity = QString::number(lngAvailableQty);
         return refused();
@@ -1422,7 +1609,36 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
         reload();
         return w;
     }
-    if (pickPath) {
+    if (!strScanMode.isEmpty() && !pickPath) {
+        // The scanned piece itself, still free as it is taken, or the run stops.
+        const long held = long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                                      "tblLogDetDet WHERE OrderDetID = $1"),
+                                       {qint64(key)})
+                                   .Fields(0)
+                                   .toLong());
+        if (c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
+                                   "OrderDetID = 0 AND FBODetID = 0 AND Quantity >= $2 FOR UPDATE"),
+                    {qint64(m_scanPiece), qint64(m_scanQty)})
+                .eof())
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The scanned piece is no longer free."));
+        ds.Allocate(key, 0, 0, false, false, m_scanPiece, m_scanQty);
+        const long now = long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                                     "tblLogDetDet WHERE OrderDetID = $1"),
+                                      {qint64(key)})
+                                  .Fields(0)
+                                  .toLong());
+        if (now - held != m_scanQty)
+            throw DataServerError(
+                0, QStringLiteral("frmOrderDet"),
+                QStringLiteral("The scanned piece could not be committed whole."));
+        c.execute(QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
+                                 "PickedCompleteBy = $2 FROM tblOrder o WHERE o.OrderID = "
+                                 "d.OrderID AND o.PickedCompleteDate IS NOT NULL AND "
+                                 "d.OrderDetID = $1"),
+                  {qint64(key), s.common.userName});
+        audit();
+    } else if (pickPath) {
         if (!c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE OrderDetID = $1 LIMIT 1"),
                      {qint64(key)})
                  .eof())

@@ -40,8 +40,9 @@ public:
         std::function<bool()> mayOverrideLimits;
         // Today, for the month totals. Empty: the workstation's date.
         std::function<QDate()> today;
-        // The pick list "Available Products" (agency key, statement); the chosen ReturnID or 0.
-        std::function<long(long agencyID, const QString &sql)> pickList;
+        // The pick list "Available Products" (agency key, statement, start text); the chosen
+        // ReturnID, or 0 when nothing was chosen.
+        std::function<long(long agencyID, const QString &sql, const QString &lookup)> pickList;
         // The main window's context menu "OrderDet" for gSelectedID.
         std::function<void(long selectedID)> popUpMenu;
     };
@@ -94,6 +95,12 @@ public:
     // The product box is left with typed or scanned text: item tags, then a reference, UPC or
     // alternate id. True when a product was loaded.
     bool enterProduct(const QString &text);
+    // A credit memo's product must be on the credited order, for this agency, with a quantity;
+    // a new line is filled with what may still be returned.
+    bool CheckCreditMemoProduct();
+    Recordset rstCreditedLine;
+    // "LOC" or "PAL" while a scanned location or pallet adds its free pieces line by line.
+    QString strScanMode;
 
     // ---- Receipt pieces: 2 Committed, 3 Available, 5 Scanned Cases (SSTab1 pages)
     Recordset piecesRecordset(int page);
@@ -141,6 +148,7 @@ public:
             s.popUpMenu(selectedID);
     }
     QString programTitle() const { return s.common.programTitle; }
+    bool hasPickList() const { return bool(s.pickList); }
 
     Boxes box;
 
@@ -188,6 +196,8 @@ private:
     Check creditMemoChecks(long quantity, double weight);
     Check ordinaryChecks(long &quantity, double &weight);
     bool limitsPass(long quantity);
+    bool scanRun(const QString &text);
+    long m_scanPiece = 0, m_scanQty = 0; // the piece a scan run is saving
     void turnOntoLine(long orderDetID);
 
     struct Settings

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -33,6 +34,23 @@ OrderDetLogic::Services programServices()
     OrderDetLogic::Services s;
     s.common = common::fromGlobals();
     s.user = g().rstUser;
+    s.pickList = [](long agencyID, const QString &sql, const QString &lookup) -> long {
+        if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+            return 0;
+        // The list reads the agency from gSelectedID and leaves its choice there.
+        g().gSelectedID = agencyID;
+        OpenRequest request;
+        request.pass.insert(QStringLiteral("PassName"), QStringLiteral("Available Products"));
+        request.pass.insert(QStringLiteral("PassLookup"), lookup);
+        request.pass.insert(QStringLiteral("PassSQL0"), sql);
+        std::unique_ptr<QWidget> list(
+            FormRegistry::instance().create(QStringLiteral("frmInquiry"), request));
+        if (auto *dialog = qobject_cast<QDialog *>(list.get()))
+            dialog->exec();
+        else
+            return 0;
+        return long(g().gSelectedID);
+    };
     s.popUpMenu = [](long selectedID) {
         g().gSelectedID = selectedID;
         LetsPopUpMenu(QStringLiteral("OrderDet"));
@@ -220,17 +238,21 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             if (m_logic.enterProduct(text))
                 m_txt[2]->setFocus();
             refresh();
+            loadLines();
         });
+        if (m_logic.closeRequested)
+            QWidget::close();
     });
+    // "?" opens the pick list "Available Products" (greyed while no pick list is wired).
     connect(m_pick, &QPushButton::clicked, this, [this] {
         ui::runCommand(QStringLiteral("frmOrderDet.PickProduct"), [&] {
-            long chosen = 0;
-            if (m_logic.box.productEnabled && m_logic.rstOrderAgency.isOpen())
-                chosen = m_logic.box.productBound;
-            Q_UNUSED(chosen);
+            pull();
+            if (m_logic.enterProduct(QStringLiteral("?")))
+                m_txt[2]->setFocus();
         });
+        refresh();
     });
-    m_pick->setEnabled(false); // the pick list window is opened by the lists (hook pickList)
+    m_pick->setEnabled(m_logic.hasPickList());
     for (int i = 0; i < 2; ++i)
         connect(m_zero[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
             ui::runCommand(QStringLiteral("frmOrderDet.chkFields_Click"), [&] {

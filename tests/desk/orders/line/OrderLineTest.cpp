@@ -447,3 +447,73 @@ TEST_F(OrderLine, ReceiptPiecesByHand)
 }
 
 } // namespace
+
+namespace {
+
+// A credit memo returns what the credited order shipped, less what earlier credit memos took.
+TEST_F(OrderLine, CreditMemoReturnsNoMoreThanShipped)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderRef = 'INV1' WHERE OrderID = $1"),
+                         {qint64(order)});
+    rows.orderLine(order, p, category, 10, 10);
+    const long earlier = rows.order(agency, warehouse, true, today.toString(Qt::ISODate));
+    const long memo = rows.order(agency, warehouse, false, today.toString(Qt::ISODate));
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET OrderType = 'CreditMemo', "
+                                        "InternalOrderRef = 'INV1' WHERE OrderID IN ($1, $2)"),
+                         {qint64(earlier), qint64(memo)});
+    rows.orderLine(earlier, p, category, -4, -4);
+
+    auto form = opened(QStringLiteral("NewOrderDet"), memo);
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+    EXPECT_EQ(form->box.quantity, QStringLiteral("-6")); // what may still be returned
+    form->box.quantity = QStringLiteral("-7");
+    EXPECT_FALSE(form->SaveOrderDet());
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("You cannot credit more than what was shipped!"));
+    EXPECT_EQ(form->box.quantity, QStringLiteral("-6"));
+    EXPECT_TRUE(form->SaveOrderDet());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Quantity || ' ' || OrderDetRef FROM tblOrderDet "
+                                       "WHERE OrderDetID = $1"),
+                        {qint64(form->lineKey())})
+                  .toString(),
+              QStringLiteral("-6 INV1"));
+}
+
+// A scanned location adds each free piece there to the order, the piece itself committed; "?"
+// opens the pick list of available products.
+TEST_F(OrderLine, LocationScanAndPickList)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {4, 6});
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedCompleteDate = LOCALTIMESTAMP "
+                                        "WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    EXPECT_TRUE(form->enterProduct(QStringLiteral("LOCB1")));
+    EXPECT_TRUE(form->closeRequested);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(Quantity::text, ',') FROM tblOrderDet "
+                                       "WHERE OrderID = $1"),
+                        {qint64(order)})
+                  .toString(),
+              QStringLiteral("10"));
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0")), 10);
+
+    auto s = lineServices();
+    QString asked;
+    s.pickList = [&](long agencyID, const QString &sql, const QString &lookup) -> long {
+        asked = QString::number(agencyID) + QLatin1Char('|') + lookup;
+        EXPECT_TRUE(sql.contains(QStringLiteral("ReturnID")));
+        return p;
+    };
+    desk::orders::line::OrderDetLogic picked(s);
+    picked.PassSelected = Variant(QStringLiteral("NewOrderDet"));
+    picked.PassSelectedOrder = Variant(qint64(order));
+    picked.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    ASSERT_TRUE(picked.Pop_frmForm());
+    EXPECT_TRUE(picked.enterProduct(QStringLiteral("BEA")));
+    EXPECT_EQ(asked, QString::number(agency) + QStringLiteral("|BEA"));
+    EXPECT_EQ(picked.box.product, QStringLiteral("BEANS"));
+}
+
+} // namespace
