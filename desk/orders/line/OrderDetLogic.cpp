@@ -6,6 +6,7 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QRegularExpression>
@@ -183,6 +184,7 @@ void OrderDetLogic::ShowOrderDet()
         box.totals[i] = header.totals[i];
     box.zeroBoxesVisible = m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
     box.deleteEnabled = !isCreditMemo() && !pickedUp();
+    lngSelLogDetDetID = 0;
     if (strEditMode != QStringLiteral("AddNew") && rstOrderDet.isOpen() && !rstOrderDet.eof()) {
         const Recordset &d = rstOrderDet;
         lngProductID = long(d["ProductID"].toLong());
@@ -1994,6 +1996,14 @@ bool OrderDetLogic::cmdAction_Click(int index)
     case 2:
         if (SaveOrderDet())
             AddNewOrderDet();
+        return closeRequested;
+    case 5:
+        // The shipping box label of the committed piece chosen on the Committed page.
+        if (SaveOrderDet() && currentPage == 2 && lngSelLogDetDetID != 0)
+            common::Run_Report(s.common, QStringLiteral("Print with Dialog"),
+                               QStringLiteral("rptShippingBoxLabel1.rpt"),
+                               QStringLiteral("{tblLogDetDet.LogDetDetID} = ")
+                                   + QString::number(lngSelLogDetDetID));
         return closeRequested;
     default:
         return false;

@@ -115,6 +115,8 @@ public:
     // with what it still holds. True when the piece was freed.
     bool RemoveReceiptPiece(long logDetDetID);
     long lngSelLogDetDetID = 0;
+    // The page of SSTab1 the window shows (0 List ... 5 Scanned Cases).
+    int currentPage = 0;
 
     // ---- Save, delete, audit
     bool SaveOrderDet();

@@ -92,8 +92,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     }
     m_cmd[3]->hide();
     m_cmd[4]->hide();
-    // The box label needs the report of a committed piece, which this window does not list.
-    m_cmd[5]->hide();
+    m_cmd[5]->hide(); // shown while the line's product uses box inventory
     bar->addStretch();
     top->addLayout(bar);
 
@@ -197,6 +196,23 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     new QVBoxLayout(m_pages[5]);
     m_tabs->addTab(m_pages[5], QStringLiteral("Scanned Cases"));
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrderDet::pageChanged);
+    connect(m_pieces->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &index) {
+                m_logic.lngSelLogDetDetID =
+                    index.isValid() && m_tabs->currentIndex() != 5
+                        ? long(m_piecesModel->value(index.row(), 0).toLong())
+                        : 0;
+            });
+    // Enter in the quantity box estimates the line's totals from the free stock.
+    connect(m_txt[2], &QLineEdit::returnPressed, this, [this] {
+        ui::runCommand(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
+            pull();
+            long quantity = OrderDetLogic::leadingWhole(m_logic.box.quantity);
+            if (m_logic.lngProductID != 0)
+                m_logic.EstimateItemTotals(quantity);
+        });
+        refresh();
+    });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_tabs->currentIndex() != 3 || !index.isValid())
             return;
@@ -321,6 +337,7 @@ void frmOrderDet::refresh()
     m_zero[0]->setVisible(b.zeroBoxesVisible);
     m_zero[1]->setVisible(b.zeroBoxesVisible);
     m_cmd[1]->setEnabled(b.deleteEnabled);
+    m_cmd[5]->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
         m_facts[size_t(i)]->setText(b.facts[i]);
     for (int i = 0; i < 5; ++i) {
@@ -356,6 +373,7 @@ void frmOrderDet::loadLines()
 
 void frmOrderDet::pageChanged(int page)
 {
+    m_logic.currentPage = page;
     if (m_pageGuard)
         return;
     m_pieces->hide();
