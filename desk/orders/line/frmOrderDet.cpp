@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -552,7 +553,16 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
 void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)
 {
     event->accept();
-    m_logic.popUpMenu(0);
+    // Over a receipt piece the menu acts on its receipt; elsewhere on none.
+    long logID = 0;
+    if (m_pieces->isVisible()) {
+        const QPoint at = m_pieces->viewport()->mapFromGlobal(event->globalPos());
+        const QModelIndex index = m_pieces->indexAt(at);
+        const int col = m_piecesModel->columnOf(QStringLiteral("LogID"));
+        if (index.isValid() && col >= 0)
+            logID = long(m_piecesModel->value(index.row(), col).toLong());
+    }
+    m_logic.popUpMenu(logID);
 }
 
 void frmOrderDet::closeEvent(QCloseEvent *event)

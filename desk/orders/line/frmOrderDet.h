@@ -27,6 +27,12 @@ namespace quiv::desk::orders::line {
 class frmOrderDet : public QWidget
 {
     Q_OBJECT
+    // What the main window's context commands read of the open line (PassSelected: the line's
+    // key; ProductID, ProductCatID: 0 while none is chosen; WarehouseID: the order's).
+    Q_PROPERTY(qlonglong PassSelected READ passSelected)
+    Q_PROPERTY(qlonglong ProductID READ productID)
+    Q_PROPERTY(qlonglong ProductCatID READ productCatID)
+    Q_PROPERTY(qlonglong WarehouseID READ warehouseID)
 
 public:
     explicit frmOrderDet(OrderDetLogic::Services services, QWidget *parent = nullptr);
@@ -43,6 +49,18 @@ public:
     QTabWidget *tabs() const { return m_tabs; }
     QTableView *pieces() const { return m_pieces; }
     QPushButton *button(int index) const { return m_cmd[size_t(index)]; }
+    qlonglong passSelected() const { return m_logic.lineKey(); }
+    qlonglong productID() const { return m_logic.box.productBound; }
+    qlonglong productCatID() const { return m_logic.box.categoryTag; }
+    qlonglong warehouseID() const { return m_logic.warehouseID(); }
+    // A line button run by the main window's context commands ("PrintShipLabel" runs 5).
+    Q_INVOKABLE void cmdAction_Click(int index) { runButton(index); }
+    // The receipt pieces list shown again (after the context command "AdjustLog").
+    Q_INVOKABLE void refreshLogs()
+    {
+        if (m_logic.currentPage == 2 || m_logic.currentPage == 3 || m_logic.currentPage == 5)
+            loadPieces(m_logic.currentPage);
+    }
     // Pushes the logic's boxes into the widgets.
     void refresh();
     // The quick-entry grid: one row per product available to the order.
