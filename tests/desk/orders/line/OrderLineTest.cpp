@@ -517,3 +517,49 @@ TEST_F(OrderLine, LocationScanAndPickList)
 }
 
 } // namespace
+
+namespace {
+
+// "Price = $0" changes the price box only; the save stores it with the line and its pieces, and
+// a user who may not change prices is refused at the click.
+TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {20});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET UnitCost = 2.5"));
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
+    const long line = form->lineKey();
+    form->setPriceZero(true);
+    EXPECT_EQ(form->box.unitPrice, QStringLiteral("0.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT SumPCost FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(line)}),
+              10);
+    ASSERT_TRUE(form->SaveOrderDet());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT ChangedSellPrice || ' ' || SellPrice::numeric(9,2) "
+                                       "|| ' ' || SumPCost::numeric(9,2) FROM tblOrderDet WHERE "
+                                       "OrderDetID = $1"),
+                        {qint64(line)})
+                  .toString(),
+              QStringLiteral("1 0.00 0.00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE OrderDetID = $1 AND "
+                                   "PurchCost <> 0"),
+                    {qint64(line)}),
+              0);
+
+    auto s = lineServices();
+    s.user = Recordset::fromRows({QStringLiteral("UserAllowChangePrice")}, {{Variant(qint64(0))}});
+    desk::orders::line::OrderDetLogic limited(s);
+    limited.PassSelected = Variant(qint64(line));
+    limited.PassSelectedOrder = Variant(qint64(order));
+    limited.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    ASSERT_TRUE(limited.Pop_frmForm());
+    dialogs.clear();
+    limited.setPriceZero(false);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You do not have permission to access this function!")});
+    EXPECT_TRUE(limited.box.priceZero);
+}
+
+} // namespace
