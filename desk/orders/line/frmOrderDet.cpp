@@ -72,6 +72,32 @@ const FormRegistration registration{
         return form;
     }};
 
+// The open order line window, for the main window's Find commands.
+QWidget *openOrderLine()
+{
+    for (QWidget *w : QApplication::allWidgets()) {
+        if (w->objectName() == QLatin1String("frmOrderDet") && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+const ContextServicesRegistration contextHooks{[](ContextServices &s) {
+    s.orderLineProduct = [](long &productID, long &productCatID, long &warehouseID) {
+        const QWidget *w = openOrderLine();
+        if (!w)
+            return false;
+        productID = long(w->property("ProductID").toLongLong());
+        productCatID = long(w->property("ProductCatID").toLongLong());
+        warehouseID = long(w->property("WarehouseID").toLongLong());
+        return productID != 0 && productCatID != 0;
+    };
+    s.refreshOrderLineLogs = [] {
+        if (QWidget *w = openOrderLine())
+            QMetaObject::invokeMethod(w, "refreshLogs");
+    };
+}};
+
 const char *kCaptions[6] = {"     &Save and Close", "     &Delete",      "     &New Detail",
                             "     &UnDo",           "     Search &Grid", "     &Print Box Lbl"};
 
