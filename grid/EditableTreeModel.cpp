@@ -94,6 +94,9 @@ struct EditableTreeModel::Band
     QHash<int, QString> attributes; // attribute number -> column name in the table
     QList<int> keyAttributes;       // the primary key, when the select holds all of it
     QList<int> relation;            // columns that relate the bands (in this band)
+    QStringList order;              // display order chosen by the user (keys); empty: the select's
+    QString sortKey;                // rows sorted by this column; empty: as read
+    bool sortDescending = false;
 };
 
 struct EditableTreeModel::Row
@@ -330,10 +333,100 @@ void EditableTreeModel::rebuildVisible()
 {
     for (auto &band : m_bands) {
         band->visible.clear();
+        QList<int> ordered;
+        for (const QString &key : band->order)
+            for (int c = 0; c < band->columns.size(); ++c)
+                if (band->columns[c].key.compare(key, Qt::CaseInsensitive) == 0
+                    && !ordered.contains(c))
+                    ordered.append(c);
         for (int c = 0; c < band->columns.size(); ++c)
+            if (!ordered.contains(c))
+                ordered.append(c);
+        for (int c : ordered)
             if (!band->columns[c].hidden)
                 band->visible.append(c);
     }
+}
+
+void EditableTreeModel::setColumnOrder(int band, const QStringList &keys)
+{
+    if (band < 0 || band >= bandCount())
+        return;
+    m_bands[band]->order = keys;
+    columnsReset();
+}
+
+QStringList EditableTreeModel::columnOrder(int band) const
+{
+    QStringList out;
+    if (band < 0 || band >= bandCount())
+        return out;
+    const Band &b = *m_bands[band];
+    for (const QString &key : b.order)
+        if (columnIndex(band, key) >= 0 && !out.contains(key, Qt::CaseInsensitive))
+            out.append(b.columns[columnIndex(band, key)].key);
+    for (const BandColumn &c : b.columns)
+        if (!out.contains(c.key, Qt::CaseInsensitive))
+            out.append(c.key);
+    return out;
+}
+
+namespace {
+
+// Nulls first, numbers as numbers, dates as dates, anything else as text without letter case.
+bool lessThan(const Variant &a, const Variant &b)
+{
+    const bool aNone = a.isNull() || a.isEmpty();
+    const bool bNone = b.isNull() || b.isEmpty();
+    if (aNone || bNone)
+        return aNone && !bNone;
+    using T = Variant::Type;
+    const auto numeric = [](T t) {
+        return t == T::Boolean || t == T::Long || t == T::Double || t == T::Currency;
+    };
+    if (numeric(a.type()) && numeric(b.type()))
+        return a.toDouble() < b.toDouble();
+    if (a.type() == T::Date && b.type() == T::Date)
+        return a.toDate() < b.toDate();
+    return a.toString().compare(b.toString(), Qt::CaseInsensitive) < 0;
+}
+
+} // namespace
+
+void EditableTreeModel::sortRows(int band, const QString &key, bool descending)
+{
+    if (band < 0 || band >= bandCount())
+        return;
+    Band &b = *m_bands[band];
+    const int c = columnIndex(band, key);
+    b.sortKey = c < 0 ? QString() : b.columns[c].key;
+    b.sortDescending = descending;
+    if (c < 0)
+        return;
+    const auto sorted = [&](std::vector<std::unique_ptr<Row>> &rows) {
+        std::stable_sort(rows.begin(), rows.end(), [&](const auto &x, const auto &y) {
+            return descending ? lessThan(y->values.value(c), x->values.value(c))
+                              : lessThan(x->values.value(c), y->values.value(c));
+        });
+    };
+    beginResetModel();
+    if (band == 0)
+        sorted(m_rows);
+    else
+        for (auto &top : m_rows)
+            sorted(top->children);
+    endResetModel();
+    emit activeRowChanged(indexOf(m_active));
+}
+
+QString EditableTreeModel::sortColumn(int band) const
+{
+    return band >= 0 && band < bandCount() ? m_bands[band]->sortKey : QString();
+}
+
+bool EditableTreeModel::sortDescending(int band) const
+{
+    return band >= 0 && band < bandCount() && m_bands[band]->sortDescending;
 }
 
 void EditableTreeModel::columnsReset()

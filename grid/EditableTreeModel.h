@@ -137,6 +137,16 @@ public:
     int addUnboundColumn(int band, const QString &key, const QString &caption);
     // Columns of a band that a view shows, in order.
     const QList<int> &visibleColumns(int band) const;
+    // The display order of a band's columns: the named ones first, in this order, then the rest
+    // in their own order. A new binding starts from the select's order again.
+    void setColumnOrder(int band, const QStringList &keys);
+    // Keys of a band's columns in display order (hidden ones included).
+    QStringList columnOrder(int band) const;
+    // Sorts the rows of a band (under each parent for band 1) by a column's values, Nulls first;
+    // an empty key leaves the order as it is. Kept until the next binding or reading.
+    void sortRows(int band, const QString &key, bool descending);
+    QString sortColumn(int band) const;
+    bool sortDescending(int band) const;
 
     // ---- value lists
     void setValueList(const QString &name, const ValueList &list);
