@@ -6,6 +6,7 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Settings.h"
 
 namespace quiv::desk::products {
 namespace {
@@ -213,6 +214,47 @@ bool ProductLabelLogic::print()
     QString type = kTagType;
     return m_s.dataServer().Print_Label(m_s.userName, type, select, m_s.warehouseID, qty,
                                         printerEnabled ? queue : QString());
+}
+
+void ProductLabelLogic::Form_Deactivate()
+{
+    if (!booChanged)
+        return;
+    if (m_s.dlg().askYesNo(QStringLiteral("Do you want to save changes to Product Info?")))
+        Save_Label();
+    else
+        booChanged = false;
+}
+
+namespace {
+
+// Sizes are kept in twips, as the other windows keep theirs.
+constexpr int kTwipsPerPixel = 15;
+const QString kSection = QStringLiteral("Settings");
+
+} // namespace
+
+QSize ProductLabelLogic::savedSize() const
+{
+    bool okW = false;
+    bool okH = false;
+    const int w =
+        settings::getSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoWidth"))
+            .toInt(&okW);
+    const int h =
+        settings::getSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoHeight"))
+            .toInt(&okH);
+    if (!okW || !okH || w <= 0 || h <= 0)
+        return {};
+    return {w / kTwipsPerPixel, h / kTwipsPerPixel};
+}
+
+void ProductLabelLogic::saveSize(const QSize &size) const
+{
+    settings::saveSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoWidth"),
+                          QString::number(size.width() * kTwipsPerPixel));
+    settings::saveSetting(m_s.programTitle, kSection, QStringLiteral("ProductInfoHeight"),
+                          QString::number(size.height() * kTwipsPerPixel));
 }
 
 void ProductLabelLogic::releaseLock()

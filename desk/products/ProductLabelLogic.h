@@ -2,6 +2,7 @@
 
 #include "desk/common/Services.h"
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,11 @@ public:
     void setCheck(int index, bool on);
     // The window goes away: gives back a lock it took.
     void releaseLock();
+    // The window loses the focus: unsaved edits are saved or dropped on the user's word.
+    void Form_Deactivate();
+    // The window's size as the user left it last (pixels); an invalid size when none is kept.
+    QSize savedSize() const;
+    void saveSize(const QSize &size) const;
 
     QString header, detail1, detail2;
     std::array<bool, 6> checks{};

@@ -1,8 +1,13 @@
 #include "desk/products/ProductList.h"
 
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QMdiSubWindow>
@@ -12,6 +17,15 @@ namespace quiv::desk::products {
 namespace {
 
 QPointer<lists::frmSearch> g_products;
+ReceiptSQL g_receiptSQL;
+
+QWidget *openInquiry(const OpenRequest &request)
+{
+    const QString mode = request.pass.value(QStringLiteral("Mode")).toString();
+    Show_ProductList(lists::searchServicesFromGlobals(), nullptr, mode,
+                     long(request.selected.toLong()));
+    return nullptr;
+}
 
 QWidget *openFromRegistry(const OpenRequest &)
 {
@@ -24,6 +38,54 @@ const MenuCommandRegistration kMenu{QStringLiteral("mnuMaintProduct"),
                                     [] { Show_ProductList(lists::searchServicesFromGlobals()); }};
 
 } // namespace
+
+void setReceiptSQL(ReceiptSQL receiptSQL)
+{
+    const bool first = !g_receiptSQL;
+    g_receiptSQL = std::move(receiptSQL);
+    if (first && g_receiptSQL)
+        FormRegistry::instance().add(QStringLiteral("Show_ProductList"), &openInquiry);
+}
+
+bool productInquiryAvailable() { return bool(g_receiptSQL); }
+
+QString productInquirySQL(long productID, const QString &customerType, const ReceiptSQL &receiptSQL)
+{
+    const QString k = sql::number(qint64(productID));
+    if (customerType == QLatin1String("KELM"))
+        return QStringLiteral("SELECT * FROM procProductProductKELM(") + k + QLatin1Char(')');
+    const QString type = customerType == QLatin1String("WLB") ? QStringLiteral("\"Product Type\"")
+                                                              : QStringLiteral("\"FA Type\"");
+    const QString product =
+        QStringLiteral(
+            "SELECT tblProduct.ProductID, tblProduct.ProductRef, tblProduct.ProductName, "
+            "tblProduct.ProductCatID, tblProductCat.ProductCatName, tblCode.CodeName AS ")
+        + type
+        + QStringLiteral(
+            ", tblProduct.StorageID, tblProduct.ClassID, tblProduct.ReorderPoint, "
+            "(CASE WHEN tblProduct.HIValue <> 0 THEN tblProduct.QtyPerPallet * "
+            "tblProduct.HIValue ELSE tblProduct.QtyPerPallet END) AS \"Qty Per Pallet\", "
+            "tblUnitMeasure.UnitMeasureName, tblProduct.LastShipped, tblProduct.Packing, "
+            "tblProduct.UnitWeight, tblCode_1.CodeName AS Storage, tblProduct.MixedProduct, "
+            "t.\"On Hand\", t.\"On Hold\", t.Committed AS \"Committed\", t.\"On Alloc\", "
+            "t.\"On Order NC\", t.\"On Hand\" - (t.\"On Hold\" + t.Committed + "
+            "t.\"On Alloc\" + t.\"On Order NC\") AS Available "
+            "FROM tblProduct INNER JOIN qryProductTotals t ON t.ProductID = tblProduct.ProductID "
+            "LEFT JOIN tblUnitMeasure ON tblUnitMeasure.UnitMeasureID = tblProduct.UnitMeasureID "
+            "LEFT JOIN tblProductCat ON tblProductCat.ProductCatID = tblProduct.ProductCatID "
+            "LEFT JOIN tblCode ON tblProduct.SecHarvType = tblCode.CodeID "
+            "AND tblCode.CodeTypeID = 'PrSecHar' "
+            "LEFT JOIN tblCode tblCode_1 ON tblProduct.StorageID = tblCode_1.CodeID "
+            "AND tblCode_1.CodeTypeID = 'PrStr' "
+            "WHERE tblProduct.ProductID = ")
+        + k;
+    // The list shows two levels: the product, and under it where its stock lies.
+    const QString placements = receiptSQL(QStringLiteral("LogLocations"), 0, 0, productID);
+    return QStringLiteral("SHAPE {") + product + QStringLiteral("} AS Product APPEND ({")
+           + placements
+           + QStringLiteral("} AS Locations RELATE 'ProductID' TO 'ProductID') AS "
+                            "Locations");
+}
 
 void setProductListProperties(lists::SearchLogic &l, const QString &connectData)
 {
@@ -39,7 +101,8 @@ void setProductListProperties(lists::SearchLogic &l, const QString &connectData)
     l.PassForm = QStringLiteral("frmProduct");
 }
 
-lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidget *parent)
+lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidget *parent,
+                                   const QString &mode, long productID)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
@@ -50,9 +113,37 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     }
     lists::frmSearch *w = g_products;
     lists::SearchLogic &l = w->logic();
-    // The active products again, under their own caption, whichever tab was shown before.
-    l.setQueryIndex(0);
-    w->setWindowTitle(l.currentCaption());
+    QString statement;
+    QString caption;
+    const bool inquiry = mode == QLatin1String("ProductInquiry");
+    if (inquiry) {
+        try {
+            clsDataServer &data = services.dataServer();
+            const Recordset p = data.connection().query(
+                QStringLiteral(
+                    "SELECT ProductName, ProductRef FROM tblProduct WHERE ProductID = $1"),
+                {Variant(productID)});
+            const Recordset site = data.connection().query(
+                QStringLiteral("SELECT CustomerType FROM tblFoodBank LIMIT 1"));
+            if (!p.eof()) {
+                caption = QStringLiteral("Products - ") + p.Fields("ProductRef").toString()
+                          + QStringLiteral(" - ") + p.Fields("ProductName").toString();
+                const QString type = site.eof() ? QString() : site.Fields(0).toString();
+                if (g_receiptSQL || type == QLatin1String("KELM"))
+                    statement = productInquirySQL(productID, type, g_receiptSQL);
+            }
+        } catch (const DataServerError &e) {
+            services.setPointer(false);
+            services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ")
+                                  + e.description());
+        }
+    } else if (mode.isEmpty()) {
+        // The active products again, under their own caption, whichever tab was shown before.
+        l.setQueryIndex(0);
+        caption = l.currentCaption();
+    }
+    if (!caption.isEmpty())
+        w->setWindowTitle(caption);
     w->setAction(0, true, QStringLiteral("     &1 Products"));
     w->setAction(1, true, QStringLiteral("     &2 Inactive"));
     w->setAction(2, true, QStringLiteral("    &3 Inventory"));
@@ -66,7 +157,10 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
         frame = sub;
     frame->show();
     w->show();
-    w->Setup_Grid();
+    if (mode.isEmpty())
+        w->Setup_Grid();
+    else if (!statement.isEmpty())
+        w->showStatement(statement);
     frame->raise();
     frame->activateWindow();
     services.setPointer(false);

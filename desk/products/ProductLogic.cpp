@@ -100,6 +100,10 @@ ProductLogic::ProductLogic(Services services)
     hooks.beforeRowUpdate = [this](const QModelIndex &row) { beforeRowUpdate(row); };
     hooks.afterRowUpdate = [this](const QModelIndex &row) { afterRowUpdate(row); };
     m_grid->setHooks(std::move(hooks));
+    if (!m_s.updateReceiptServiceFees)
+        m_s.updateReceiptServiceFees = [this](long product) {
+            ProductQueries::updateReceiptServiceFees(data(), product);
+        };
 }
 
 ProductLogic::~ProductLogic() = default;
@@ -158,6 +162,30 @@ void ProductLogic::Form_Load()
         m_useProductPrefix = truthy(settings.Fields("UseProductPrefix"));
         m_useBarcode = truthy(settings.Fields("UseBarcode"));
         m_useMixedProduct = truthy(settings.Fields("UseMixedProduct"));
+    }
+    m_fieldChanges.clear();
+    try {
+        for (Recordset r = PQ::relabelRows(data()); !r.eof(); r.MoveNext()) {
+            auto at = [&](const char *column) {
+                return r.fieldIndex(QLatin1String(column)) < 0 ? Variant::null() : r.Fields(column);
+            };
+            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
+            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+            FieldChange c;
+            c.dataName = at("DataName").toString();
+            c.dataNumber = at("DataNumber").isNull() ? -1 : int(at("DataNumber").toLong());
+            c.labelNumber = at("LabelNumber").isNull() ? -1 : int(at("LabelNumber").toLong());
+            c.hideLabel = !visible && hasLabel;
+            if (truthy(at("LabelChange")) && hasLabel)
+                c.caption = at("LabelDescription").toString();
+            if (c.dataName == QLatin1String("cmbFields") && !visible)
+                c.controlVisible = 0;
+            else if (c.dataName == QLatin1String("chkFields"))
+                c.controlVisible = visible ? 1 : 0;
+            m_fieldChanges.append(c);
+        }
+    } catch (const DataServerError &) {
+        // Without the site's relabelling the form keeps its own captions.
     }
 }
 
@@ -797,7 +825,13 @@ void ProductLogic::Update_ReceiptServiceFees()
 {
     if (!booSFeeChanged || !m_s.updateReceiptServiceFees)
         return;
-    m_s.updateReceiptServiceFees(productID());
+    try {
+        m_s.updateReceiptServiceFees(productID());
+    } catch (const DataServerError &e) {
+        // The flag stays set: the next save, deactivation or closing tries again.
+        showError(e, QStringLiteral(" - "));
+        return;
+    }
     booSFeeChanged = false;
 }
 

@@ -46,9 +46,12 @@ public:
         // The main window's context menu of a context ("Product", "AProductXSFee") for the
         // record's key (gPopUpID) and a detail row's key (gPopUpDetailID).
         std::function<void(const QString &context, long key, long detailKey)> popUpMenu;
-        // Recomputes the service fees of the product's open placements (their own window's
-        // work); empty while that is not there.
+        // Restates the service fees of the product's open placements. Empty: the product's own
+        // routine (ProductQueries::updateReceiptServiceFees).
         std::function<void(long productID)> updateReceiptServiceFees;
+        // Shows a window modally (the user-defined editor "frmUserDefined"); false when it could
+        // not be opened. Empty: tab 7 adds and opens nothing.
+        std::function<bool(const QString &name, const OpenRequest &request)> showModal;
         // gClosing: the main window is closing, so closing the form unloads it.
         std::function<bool()> closing;
     };
@@ -114,9 +117,20 @@ public:
     void gridCellActivated(const QModelIndex &row, const QString &key);
     // Right button released over the grid.
     void gridRightClick();
+    // Tab 7: whether groups and entries can be added and opened (the editor is there).
+    bool userDefinedAvailable() const;
+    // Tab 7's add: band 0 links a group to the product, band 1 adds a dated entry under the
+    // active row's group; both through the user-defined editor, then the rows are read again.
+    void userDefinedAdd(int band);
+    // Double click on a row of tab 7: the row opens in the user-defined editor.
+    void gridDoubleClick(const QModelIndex &row);
     // The user's layout of the tab's grid (column widths and hidden columns), one file per tab.
     QString layoutFile(int tab) const;
     void saveLayout();
+    // The user moved columns of a band (keys in their new display order) or sorted its rows by a
+    // column; the tab's layout keeps it.
+    void moveColumn(int band, const QStringList &order);
+    void sortColumn(int band, const QString &key, bool descending);
     // The grid could not write a row: the row's changes are dropped and the reason shown.
     void gridWriteFailed(const QString &message);
     // Something outside the form (another window) must show new rows of the tab.
@@ -133,6 +147,17 @@ public:
     std::array<bool, kCombos> cmbEnabled;
     const QList<ProductQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
     bool hiVisible() const { return m_useBarcode; }
+    // The site's relabelling and hiding of the form's fields, in the order read.
+    struct FieldChange
+    {
+        QString dataName;     // the control array: "txtFields", "cmbFields", "chkFields", ...
+        int dataNumber = -1;  // the control's index in it
+        int labelNumber = -1; // the label's number on the form
+        bool hideLabel = false;
+        QString caption;         // the label's new caption; empty keeps it
+        int controlVisible = -1; // 0 hides the control, 1 shows it, -1 leaves it
+    };
+    const QList<FieldChange> &fieldChanges() const { return m_fieldChanges; }
     bool referenceLocked() const { return m_referenceLocked; }
     // The control that wants the focus after a refusal ("txtFields(0)"), empty when none.
     QString focusRequest;
@@ -183,6 +208,7 @@ private:
     int m_boundTab = 0;
     bool m_gridShown = false;
     std::function<void()> m_commitEdit;
+    QList<FieldChange> m_fieldChanges;
     bool m_useBarcode = false;
     bool m_referenceLocked = false;
     bool m_useProductPrefix = false;

@@ -198,6 +198,39 @@ void deleteProduct(PgConnection &conn, long productID)
     conn.execute(QStringLiteral("DELETE FROM tblProduct WHERE ProductID = $1"), key);
 }
 
+Recordset relabelRows(clsDataServer &data)
+{
+    return data.connection().query(
+        QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmProduct' "
+                       "AND (LabelChange = 1 OR DataVisible = 0)"));
+}
+
+int updateReceiptServiceFees(clsDataServer &data, long productID)
+{
+    PgConnection &conn = data.connection();
+    Transaction work(conn);
+    // One fee per receipt line and warehouse; rows of quantity 0 of such a line take it too.
+    const QString open = QStringLiteral(" AND OrderDetID = 0 AND FBODetID = 0");
+    Recordset lines =
+        conn.query(QStringLiteral("SELECT DISTINCT LogID, WarehouseID FROM tblLogDetDet "
+                                  "WHERE ProductID = $1 AND Quantity > 0")
+                       + open + QStringLiteral(" ORDER BY LogID, WarehouseID"),
+                   {Variant(productID)});
+    int count = 0;
+    for (; !lines.eof(); lines.MoveNext()) {
+        const long logID = long(lines.Fields(0).toLong());
+        const long warehouseID = long(lines.Fields(1).toLong());
+        const double fee = data.Get_LogServiceFee(logID, productID, warehouseID);
+        conn.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $1 WHERE LogID = $2 "
+                                    "AND ProductID = $3 AND WarehouseID = $4")
+                         + open,
+                     {Variant(fee), Variant(logID), Variant(productID), Variant(warehouseID)});
+        ++count;
+    }
+    work.commit();
+    return count;
+}
+
 int addAllWarehouses(PgConnection &conn, long productID)
 {
     return int(conn.execute(

@@ -37,6 +37,8 @@ QString pickListSql(int combo);
 
 // The settings row (one row; empty when missing).
 Recordset settings(clsDataServer &data);
+// The site's relabelling and hiding of the product form's fields.
+Recordset relabelRows(clsDataServer &data);
 Recordset product(clsDataServer &data, long productID);
 
 // Whether the product has a receipt line, an order line, or is the box of a food-box order.
@@ -77,6 +79,11 @@ QList<ListItem> pickLocations(clsDataServer &data, long warehouseID);
 // The active location of the warehouse with that name (letter case ignored), with its name as
 // stored; a Null key when there is none.
 ListItem activeLocation(clsDataServer &data, long warehouseID, const QString &name);
+
+// The service fee of every open placement of the product (a row no order line and no food-box
+// line holds) restated by the data server's fee rule, in one transaction; the number of receipt
+// lines restated.
+int updateReceiptServiceFees(clsDataServer &data, long productID);
 
 } // namespace ProductQueries
 

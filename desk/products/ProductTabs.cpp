@@ -184,14 +184,18 @@ void ProductLogic::bindTab(int tab)
     }
     // The saved layout first: the tab's own settings below win for the columns they name.
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
-    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band) {
+        QStringList order;
         for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
+            order.append(c.key);
             if (g.columnIndex(band, c.key) < 0)
                 continue;
             if (c.width > 0)
                 g.setColumnWidth(band, c.key, c.width);
             g.setColumnHidden(band, c.key, c.hidden);
         }
+        g.setColumnOrder(band, order);
+    }
     for (const TabList &l : kTabLists) {
         if (l.tab != tab)
             continue;
@@ -254,6 +258,9 @@ void ProductLogic::bindTab(int tab)
     default:
         break;
     }
+    // The saved sort order last, over the rows as the tab shows them.
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+        g.sortRows(band, layout.bands[band].sortColumn, layout.bands[band].sortDescending);
     m_s.common.setPointer(false);
 }
 
@@ -270,13 +277,32 @@ void ProductLogic::saveLayout()
     grid::GridLayout layout;
     for (int band = 0; band < m_grid->bandCount(); ++band) {
         grid::GridLayout::Band b;
-        for (int c = 0; c < m_grid->columnCount(band); ++c) {
-            const grid::BandColumn *col = m_grid->columnAt(band, c);
+        for (const QString &key : m_grid->columnOrder(band)) {
+            const grid::BandColumn *col = m_grid->column(band, key);
             b.columns.append({col->key, col->width, col->hidden, {}});
         }
+        b.sortColumn = m_grid->sortColumn(band);
+        b.sortDescending = m_grid->sortDescending(band);
         layout.bands.append(b);
     }
     layout.save(layoutFile(m_boundTab)); // a folder that cannot be written keeps no layout
+}
+
+void ProductLogic::moveColumn(int band, const QStringList &order)
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    m_grid->setColumnOrder(band, order);
+    saveLayout();
+}
+
+void ProductLogic::sortColumn(int band, const QString &key, bool descending)
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    commitGrid(); // a pending row is written before the rows move
+    m_grid->sortRows(band, key, descending);
+    saveLayout();
 }
 
 void ProductLogic::gridWriteFailed(const QString &message)
@@ -556,6 +582,82 @@ bool ProductLogic::deleteUserDefined(const QModelIndex &active)
     }
     g.requery();
     return true;
+}
+
+bool ProductLogic::userDefinedAvailable() const
+{
+    return bool(m_s.showModal) && hasForm(QStringLiteral("frmUserDefined"));
+}
+
+namespace {
+
+OpenRequest userDefinedRequest(long productID, const QString &hdrOrDet, const QString &editMode)
+{
+    OpenRequest r;
+    r.selected = Variant(QStringLiteral("UserDefProduct"));
+    r.pass.insert(QStringLiteral("PassSelected"), QStringLiteral("UserDefProduct"));
+    r.pass.insert(QStringLiteral("PassSelectedID"), qint64(productID));
+    r.pass.insert(QStringLiteral("PassHdrOrDet"), hdrOrDet);
+    r.pass.insert(QStringLiteral("PassEditMode"), editMode);
+    return r;
+}
+
+// A group row's cells that the editor reads.
+void passGroup(OpenRequest &r, const grid::EditableTreeModel &g, const QModelIndex &group)
+{
+    r.pass.insert(QStringLiteral("GroupName"),
+                  g.value(group, QStringLiteral("GroupName")).toString());
+    r.pass.insert(QStringLiteral("UserDefinedGroupID"),
+                  qint64(g.value(group, QStringLiteral("UserDefinedGroupID")).toLong()));
+}
+
+} // namespace
+
+void ProductLogic::userDefinedAdd(int band)
+{
+    if (m_boundTab != 7 || !m_gridShown || !userDefinedAvailable())
+        return;
+    grid::EditableTreeModel &g = *m_grid;
+    OpenRequest request;
+    if (band == 0) {
+        request =
+            userDefinedRequest(productID(), QStringLiteral("Header"), QStringLiteral("AddNew"));
+    } else {
+        const QModelIndex active = g.activeRow();
+        if (!active.isValid())
+            return;
+        const bool onEntry = g.bandOf(active) == 1;
+        const QModelIndex group = onEntry ? g.parentRow(active) : active;
+        const Variant more = g.value(group, QStringLiteral("MoreThanOneEntry"));
+        const bool single = !more.isNull() && !more.isEmpty() && more.toLong() == 0;
+        if (single && (onEntry || g.childRowCount(group) > 0)) {
+            dlg().inform(QStringLiteral("You can only have one entry for this group!"), {},
+                         Dialogs::Icon::Warning);
+            return;
+        }
+        request =
+            userDefinedRequest(productID(), QStringLiteral("Detail"), QStringLiteral("AddNew"));
+        passGroup(request, g, group);
+    }
+    m_s.showModal(QStringLiteral("frmUserDefined"), request);
+    refreshGrid();
+}
+
+void ProductLogic::gridDoubleClick(const QModelIndex &row)
+{
+    if (m_boundTab != 7 || !m_gridShown || !row.isValid() || !userDefinedAvailable())
+        return;
+    grid::EditableTreeModel &g = *m_grid;
+    const bool entry = g.bandOf(row) == 1;
+    OpenRequest request =
+        userDefinedRequest(productID(), entry ? QStringLiteral("Detail") : QStringLiteral("Header"),
+                           QStringLiteral("Update"));
+    passGroup(request, g, entry ? g.parentRow(row) : row);
+    if (entry)
+        request.pass.insert(QStringLiteral("UserDefinedHDRID"),
+                            qint64(g.value(row, QStringLiteral("UserDefinedHDRID")).toLong()));
+    m_s.showModal(QStringLiteral("frmUserDefined"), request);
+    refreshGrid();
 }
 
 void ProductLogic::gridRightClick()

@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -89,6 +90,25 @@ ProductLogic::Services programServices()
         g().gSelectedDetailID = detailKey;
         LetsPopUpMenu(context);
     };
+    s.showModal = [](const QString &name, const OpenRequest &request) {
+        QWidget *w = FormRegistry::instance().create(name, request);
+        if (!w)
+            return false;
+        if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            dialog->exec();
+            delete dialog;
+            return true;
+        }
+        // A plain window runs modally until it is closed.
+        QPointer<QWidget> guard(w);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->setWindowModality(Qt::ApplicationModal);
+        QEventLoop loop;
+        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+        w->show();
+        loop.exec();
+        return true;
+    };
     s.closing = [] { return g().gClosing; };
     return s;
 }
@@ -129,6 +149,7 @@ bool frmProduct::open(const OpenRequest &request)
     ui::runCommand(QStringLiteral("frmProduct.Pop_frmForm"), [&] {
         if (!m_loaded) {
             m_logic.Form_Load();
+            applyFieldChanges();
             m_loaded = true;
         }
         m_logic.PassSelected = request.selected;
@@ -205,8 +226,10 @@ QWidget *frmProduct::buildGeneral1()
     static_cast<QLineEdit *>(m_txt[2])->setReadOnly(true);
     m_tiLabel = new QLabel(QStringLiteral("TI"), this);
     left->addRow(m_tiLabel, line(4));
+    m_tiLabel->setBuddy(m_txt[4]);
     m_hiLabel = new QLabel(QStringLiteral("HI"), this);
     left->addRow(m_hiLabel, line(20));
+    m_hiLabel->setBuddy(m_txt[20]);
     left->addRow(QStringLiteral("UPC Code"), line(9));
     left->addRow(QStringLiteral("Override Unit Price"), line(14));
     left->addRow(QString(), check(4, QStringLiteral("Use Override Price")));
@@ -320,6 +343,15 @@ void frmProduct::build()
     });
     header->addWidget(description, 3, 1, 1, 5);
     outer->addLayout(header);
+    // Each caption of the header names the control to its right (the site may relabel it).
+    for (int i = 0; i < header->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        header->getItemPosition(i, &row, &column, &rows, &columns);
+        auto *caption = qobject_cast<QLabel *>(header->itemAt(i)->widget());
+        QLayoutItem *next = header->itemAtPosition(row, column + 1);
+        if (caption && next && next->widget())
+            caption->setBuddy(next->widget());
+    }
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
@@ -346,14 +378,35 @@ void frmProduct::build()
     gridLayout->setContentsMargins(0, 0, 0, 0);
     m_add = new QPushButton(m_gridBox);
     m_add->setObjectName(QStringLiteral("cmdAddRow"));
-    gridLayout->addWidget(m_add, 0, Qt::AlignLeft);
+    m_addEntry = new QPushButton(m_gridBox);
+    m_addEntry->setObjectName(QStringLiteral("cmdAddEntry"));
+    auto *adds = new QHBoxLayout;
+    adds->addWidget(m_add);
+    adds->addWidget(m_addEntry);
+    adds->addStretch();
+    gridLayout->addLayout(adds);
     m_grid = new grid::EditableTreeView(m_gridBox);
     m_grid->setObjectName(QStringLiteral("gridOpen"));
     m_grid->setGridModel(&m_logic.grid());
     m_grid->viewport()->installEventFilter(this);
     gridLayout->addWidget(m_grid, 1);
     m_gridBox->hide();
+    connect(m_addEntry, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
+        refresh();
+    });
+    connect(m_grid, &grid::EditableTreeView::rowDoubleClicked, this, [this](const QModelIndex &at) {
+        ui::runCommand(QStringLiteral("frmProduct.gridDoubleClick"),
+                       [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
+        refresh();
+    });
     connect(m_add, &QPushButton::clicked, this, [this] {
+        if (m_logic.gridTab() == 7) {
+            ui::runCommand(QStringLiteral("frmProduct.AddGroup"),
+                           [&] { m_logic.userDefinedAdd(0); });
+            refresh();
+            return;
+        }
         ui::runCommand(QStringLiteral("frmProduct.AddRow"), [&] {
             const QModelIndex row = m_logic.grid().addRow(0);
             if (row.isValid())
@@ -380,6 +433,44 @@ void frmProduct::build()
                     m_logic.saveLayout();
                 }
             });
+    // The user may move columns and sort by a header click; the tab's layout keeps both.
+    QHeaderView *head = m_grid->header();
+    head->setSectionsMovable(true);
+    head->setSectionsClickable(true);
+    head->setSortIndicatorShown(true);
+    head->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
+        if (m_filling || !m_logic.gridVisible())
+            return;
+        grid::EditableTreeModel &model = m_logic.grid();
+        const QList<int> &shown = model.visibleColumns(0);
+        QStringList order;
+        for (int v = 0; v < head->count(); ++v) {
+            const int logical = head->logicalIndex(v);
+            if (logical >= 0 && logical < shown.size())
+                order.append(model.columnKey(0, shown[logical]));
+        }
+        for (const QString &key : model.columnOrder(0))
+            if (!order.contains(key, Qt::CaseInsensitive))
+                order.append(key);
+        // The model shows the new order itself; the header goes back to its own.
+        {
+            const QSignalBlocker quiet(head);
+            head->moveSection(to, from);
+        }
+        m_logic.moveColumn(0, order);
+        placeGrid();
+    });
+    connect(
+        head, &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+            if (m_filling || !m_logic.gridVisible())
+                return;
+            grid::EditableTreeModel &model = m_logic.grid();
+            const QList<int> &shown = model.visibleColumns(0);
+            if (section < 0 || section >= shown.size())
+                return;
+            m_logic.sortColumn(0, model.columnKey(0, shown[section]), order == Qt::DescendingOrder);
+        });
     connect(m_grid, &grid::EditableTreeView::listPicked, this,
             [this](const QModelIndex &) { m_grid->moveToNextCell(); });
     connect(m_grid, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
@@ -430,17 +521,56 @@ void frmProduct::refresh()
         box->setEnabled(m_logic.cmbEnabled[i]);
     }
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
-    m_hiLabel->setVisible(m_logic.hiVisible());
+    m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
     m_txt[20]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
     m_cmd[4]->setEnabled(m_logic.productListAvailable());
-    m_tiLabel->setText(m_logic.hiVisible() ? QStringLiteral("TI")
-                                           : QStringLiteral("Qty Per Pallet"));
+    m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
+                                            : m_captions.value(m_tiLabel, QStringLiteral("TI")));
     if (m_tabs->currentIndex() != m_logic.currentTab())
         m_tabs->setCurrentIndex(m_logic.currentTab());
     placeGrid();
     m_filling = false;
     applyFocus();
+}
+
+void frmProduct::applyFieldChanges()
+{
+    const auto controlOf = [this](const QString &name, int n) -> QWidget * {
+        if (name.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0)
+            return n >= 0 && n < ProductLogic::kTexts ? m_txt[n] : nullptr;
+        if (name.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0)
+            return n >= 0 && n < ProductLogic::kCombos ? m_cmb[n] : nullptr;
+        if (name.compare(QLatin1String("chkFields"), Qt::CaseInsensitive) == 0)
+            return n >= 0 && n < ProductLogic::kChecks ? m_chk[n] : nullptr;
+        return nullptr;
+    };
+    const QList<QLabel *> labels = findChildren<QLabel *>();
+    for (const ProductLogic::FieldChange &c : m_logic.fieldChanges()) {
+        QWidget *control = controlOf(c.dataName, c.dataNumber);
+        // The TI and HI captions go by their numbers; any other by the control it names.
+        QLabel *label = c.labelNumber == 9 ? m_tiLabel : c.labelNumber == 29 ? m_hiLabel : nullptr;
+        for (int i = 0; !label && control && i < labels.size(); ++i)
+            if (labels[i]->buddy() == control)
+                label = labels[i];
+        auto *box = qobject_cast<QCheckBox *>(control);
+        if (c.hideLabel && label) {
+            label->hide();
+            m_hiddenLabels.insert(label);
+        }
+        if (!c.caption.isEmpty()) {
+            if (label)
+                m_captions.insert(label, c.caption);
+            else if (box) // a check box carries its own caption
+                box->setText(c.caption);
+        }
+        if (control && c.controlVisible == 0)
+            control->hide();
+        else if (control && c.controlVisible == 1)
+            control->show();
+    }
+    for (auto it = m_captions.cbegin(); it != m_captions.cend(); ++it)
+        it.key()->setText(it.value());
 }
 
 void frmProduct::placeGrid()
@@ -452,9 +582,22 @@ void frmProduct::placeGrid()
             m_gridBox->setParent(page);
             page->layout()->addWidget(m_gridBox);
         }
-        m_add->setText(m_logic.addCaption());
-        m_add->setVisible(!m_logic.addCaption().isEmpty());
+        // Tab 7 adds a group or a dated entry through the user-defined editor.
+        const bool groups = m_logic.gridTab() == 7;
+        m_add->setText(groups ? QStringLiteral("Add &Group") : m_logic.addCaption());
+        m_add->setVisible(groups || !m_logic.addCaption().isEmpty());
+        m_add->setEnabled(!groups || m_logic.userDefinedAvailable());
+        m_addEntry->setText(QStringLiteral("Add &Entry"));
+        m_addEntry->setVisible(groups);
+        m_addEntry->setEnabled(groups && m_logic.userDefinedAvailable());
         m_grid->fitColumns(true);
+        // The header shows the sort the tab's rows came in.
+        grid::EditableTreeModel &model = m_logic.grid();
+        const int sorted =
+            model.visibleColumns(0).indexOf(model.columnIndex(0, model.sortColumn(0)));
+        const QSignalBlocker quiet(m_grid->header());
+        m_grid->header()->setSortIndicator(sorted, model.sortDescending(0) ? Qt::DescendingOrder
+                                                                           : Qt::AscendingOrder);
     }
     m_gridBox->setVisible(shown || (m_logic.gridVisible() && m_gridBox->isVisible()));
 }

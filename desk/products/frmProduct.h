@@ -2,6 +2,8 @@
 
 #include "desk/products/ProductLogic.h"
 
+#include <QHash>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -45,6 +47,7 @@ public:
     QTabWidget *SSTab1() const { return m_tabs; }
     grid::EditableTreeView *gridOpen() const { return m_grid; }
     QPushButton *addButton() const { return m_add; }
+    QPushButton *addEntryButton() const { return m_addEntry; }
 
     // Shows the logic's values in the controls.
     void refresh();
@@ -65,6 +68,8 @@ private:
     void command(int index);
     void tabChanged(int tab);
     void placeGrid();
+    // The site's captions and hidden fields (read by the logic's set-up).
+    void applyFieldChanges();
     void hideForm();
     void applyFocus();
     int txtIndex(QObject *o) const;
@@ -80,7 +85,10 @@ private:
     QTabWidget *m_tabs = nullptr;
     grid::EditableTreeView *m_grid = nullptr;
     QPushButton *m_add = nullptr;
+    QPushButton *m_addEntry = nullptr; // tab 7: a dated entry of the active row's group
     QWidget *m_gridBox = nullptr;
+    QHash<QLabel *, QString> m_captions; // relabelled by the site
+    QSet<QLabel *> m_hiddenLabels;
     bool m_filling = false;
     bool m_loaded = false;
     bool m_hooked = false;

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace quiv::desk::products {
@@ -55,6 +56,9 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
     setWindowTitle(QStringLiteral("Product Information Label"));
     setWindowModality(Qt::ApplicationModal);
     resize(540, 380);
+    // The size the user left it at, unless none is kept.
+    if (const QSize kept = m_logic.savedSize(); kept.isValid())
+        resize(kept.expandedTo(minimumSizeHint()));
 
     auto *bar = new QHBoxLayout;
     const std::array<QString, 6> captions{
@@ -141,6 +145,7 @@ bool frmProductLabel::Pop_frmForm(long productID)
 
 void frmProductLabel::cmdAction_Click(int index)
 {
+    const QScopedValueRollback busy(m_busy, m_busy + 1);
     fromWidgets();
     const bool hide = m_logic.command(index);
     toWidgets();
@@ -148,8 +153,22 @@ void frmProductLabel::cmdAction_Click(int index)
         close();
 }
 
+void frmProductLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Losing the focus to another window asks about unsaved edits; the window's own messages
+    // (a refused save, this question) do not count.
+    if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible() || m_busy > 0)
+        return;
+    const QScopedValueRollback busy(m_busy, m_busy + 1);
+    fromWidgets();
+    m_logic.Form_Deactivate();
+    toWidgets();
+}
+
 void frmProductLabel::closeEvent(QCloseEvent *event)
 {
+    const QScopedValueRollback busy(m_busy, m_busy + 1);
     fromWidgets();
     if (m_logic.booChanged) {
         switch (m_logic.dialogs().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
@@ -167,6 +186,8 @@ void frmProductLabel::closeEvent(QCloseEvent *event)
             m_logic.booChanged = false;
         }
     }
+    if (!isMinimized())
+        m_logic.saveSize(size());
     m_logic.releaseLock();
     QWidget::closeEvent(event);
 }

@@ -37,6 +37,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void toWidgets();
@@ -45,6 +46,7 @@ private:
 
     ProductLabelLogic m_logic;
     bool m_filling = false;
+    int m_busy = 0; // a command or a question of the window's own runs
 };
 
 } // namespace quiv::desk::products

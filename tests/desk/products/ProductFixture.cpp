@@ -41,6 +41,13 @@ std::unique_ptr<ProductLogic> ProductDb::form(const QString &user)
         return true;
     };
     s.hasForm = [](const QString &) { return true; };
+    s.showModal = [this](const QString &name, const desk::OpenRequest &request) {
+        opened_forms.append(name);
+        modal.append(request);
+        if (modalAction)
+            modalAction();
+        return true;
+    };
     auto logic = std::make_unique<ProductLogic>(s);
     logic->Form_Load();
     return logic;

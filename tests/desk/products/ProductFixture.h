@@ -4,6 +4,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <functional>
 #include <memory>
 
 namespace quiv::test {
@@ -28,7 +29,9 @@ protected:
     long faCategory = 0;
     long warehouse = 0;
     static constexpr long kProduct = 1520;
-    QStringList opened_forms; // names the form asked to open
+    QStringList opened_forms;          // names the form asked to open
+    QList<desk::OpenRequest> modal;    // requests of the windows shown modally
+    std::function<void()> modalAction; // what the modal window does before it closes
 };
 
 } // namespace quiv::test

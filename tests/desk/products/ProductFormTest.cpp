@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -67,6 +68,43 @@ TEST_F(ProductForm, OpensShowsTheProductAndItsMemosAndHidesOnClose)
     f->close();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+TEST_F(ProductForm, TheSiteRelabelsAndHidesFields)
+{
+    settings(QStringLiteral("UseBarCode = 1"));
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblField (FormName, LabelName, LabelNumber, LabelChange, LabelDescription, "
+        "DataName, DataNumber, DataVisible) VALUES "
+        "('frmProduct', 'Label1', 9, 1, 'Cases per Layer', 'txtFields', 4, 1), "
+        "('frmProduct', 'Label1', 30, 1, 'Gross Weight', 'txtFields', 7, 1), "
+        "('frmProduct', 'Label1', 31, 0, '', 'txtFields', 6, 0), "
+        "('frmProduct', 'NONE', 0, 0, '', 'cmbFields', 3, 0), "
+        "('frmProduct', 'NONE', 0, 0, '', 'chkFields', 12, 0), "
+        "('frmOther', 'Label1', 1, 1, 'Not ours', 'txtFields', 1, 1)"));
+    auto f = window();
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(kProduct));
+    ASSERT_TRUE(f->open(request));
+    f->show();
+    const auto labelOf = [&](QWidget *control) -> QLabel * {
+        for (QLabel *l : f->findChildren<QLabel *>())
+            if (l->buddy() == control)
+                return l;
+        return nullptr;
+    };
+    f->SSTab1()->setCurrentIndex(0);
+    ASSERT_NE(labelOf(f->txtFields(4)), nullptr);
+    EXPECT_EQ(labelOf(f->txtFields(4))->text(), QStringLiteral("Cases per Layer"));
+    EXPECT_EQ(labelOf(f->txtFields(7))->text(), QStringLiteral("Gross Weight"));
+    // A hidden text box keeps its box; only its caption goes.
+    EXPECT_FALSE(labelOf(f->txtFields(6))->isVisible());
+    EXPECT_TRUE(f->txtFields(6)->isVisible());
+    EXPECT_FALSE(f->cmbFields(3)->isVisible());
+    f->SSTab1()->setCurrentIndex(1);
+    EXPECT_FALSE(f->chkFields(12)->isVisible());
+    EXPECT_TRUE(f->chkFields(13)->isVisible());
+    EXPECT_EQ(labelOf(f->txtFields(1))->text(), QStringLiteral("Name"));
 }
 
 } // namespace

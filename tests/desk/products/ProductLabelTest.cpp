@@ -170,4 +170,36 @@ TEST_F(ProductLabel, ALockTakenIsGivenBackAndAnotherUsersLockRefuses)
     EXPECT_EQ(locks(), 1);
 }
 
+TEST_F(ProductLabel, LosingTheFocusAsksAboutEditsAndTheSizeIsKept)
+{
+    {
+        frmProductLabel w(as(QStringLiteral("ann")));
+        ASSERT_TRUE(w.Pop_frmForm(long(product)));
+        ProductLabelLogic &l = w.logic();
+        l.Form_Deactivate(); // nothing edited: no question
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        l.header = QStringLiteral("BEANS");
+        l.detail1 = QStringLiteral("Keep dry");
+        l.booChanged = true;
+        dialogs.queueNo();
+        l.Form_Deactivate();
+        EXPECT_FALSE(l.booChanged);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(), "");
+        l.booChanged = true;
+        dialogs.queueYes();
+        l.Form_Deactivate();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList(2, QStringLiteral("Do you want to save changes to Product Info?")));
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT LabelHeader FROM tblProduct")).toString(),
+                  QStringLiteral("BEANS"));
+        w.resize(700, 500);
+        w.close();
+    }
+    EXPECT_EQ(settings::getSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                                   QStringLiteral("ProductInfoWidth")),
+              QStringLiteral("10500"));
+    frmProductLabel again(as(QStringLiteral("ann")));
+    EXPECT_EQ(again.size(), QSize(700, 500));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/EditableTreeModel.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -44,7 +45,7 @@ protected:
         CommonDb::TearDown();
     }
 
-    frmSearch *show()
+    frmSearch *show(const QString &mode = {}, long productID = 0)
     {
         SearchServices s;
         static_cast<desk::common::Services &>(s) = services();
@@ -53,7 +54,7 @@ protected:
         s.status = [this](const QString &text) { status.append(text); };
         s.forms = &registry;
         s.showForm = [](QWidget *form, bool) { delete form; };
-        window = products::Show_ProductList(s);
+        window = products::Show_ProductList(s, nullptr, mode, productID);
         window->gridSearch->waitForLoad();
         return window;
     }
@@ -131,6 +132,49 @@ TEST_F(ProductList, ARowOpensItsProductAndNewProductANewOne)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[1].selected.toString(), QStringLiteral("NewProduct"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+}
+
+TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
+{
+    // Without the receipt statements the inquiry is not offered.
+    EXPECT_FALSE(products::productInquiryAvailable());
+    EXPECT_FALSE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
+    const QString kelm = products::productInquirySQL(long(active), QStringLiteral("KELM"), {});
+    EXPECT_EQ(kelm, QStringLiteral("SELECT * FROM procProductProductKELM(%1)").arg(active));
+
+    QStringList asked;
+    products::setReceiptSQL([&](const QString &key, long donor, long log, long product) {
+        asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(log).arg(product);
+        return QStringLiteral("SELECT ProductID, 'B-01' AS LocationName, 4 AS Quantity "
+                              "FROM tblProduct WHERE ProductID = %1")
+            .arg(product);
+    });
+    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
+    for (const auto &[type, column] : {std::pair{"WLB", "Product Type"}, std::pair{"", "FA Type"}})
+        EXPECT_TRUE(products::productInquirySQL(long(active), QString::fromLatin1(type),
+                                                [](const QString &, long, long, long) {
+                                                    return QStringLiteral("SELECT 1");
+                                                })
+                        .contains(QStringLiteral("\"%1\"").arg(QString::fromLatin1(column))))
+            << type;
+
+    frmSearch *w = show();
+    show(QStringLiteral("ProductInquiry"), long(active));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products - O'B - Beans"));
+    EXPECT_EQ(asked, QStringList{QStringLiteral("LogLocations 0 0 %1").arg(active)});
+    ASSERT_TRUE(w->showsBands());
+    grid::EditableTreeModel &t = *w->treeModel();
+    ASSERT_EQ(t.topRowCount(), 1);
+    EXPECT_EQ(t.value(t.topRow(0), QStringLiteral("ProductRef")).toString(), QStringLiteral("O'B"));
+    ASSERT_EQ(t.childRowCount(t.topRow(0)), 1);
+    EXPECT_EQ(t.value(t.childRow(t.topRow(0), 0), QStringLiteral("LocationName")).toString(),
+              QStringLiteral("B-01"));
+    // The four lists are still the window's own.
+    w->cmdAction[0]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Products"));
+    EXPECT_EQ(refs(*w), QStringList{QStringLiteral("O'B")});
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    products::setReceiptSQL({});
 }
 
 } // namespace

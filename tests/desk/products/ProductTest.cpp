@@ -1,5 +1,8 @@
 #include "tests/desk/products/ProductFixture.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace quiv;
@@ -436,6 +439,197 @@ TEST_F(Product, ServiceFeeAmountsAreCheckedAndAChangedRowLeavesItsBeforeImage)
     EXPECT_EQ(audit.Fields(0).toDouble(), 3.0);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT DefaultAmount FROM tblProductXServFee")).toDouble(),
               10.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Product, TheFeesOfOpenPlacementsAreRestatedAndCommittedRowsKeepTheirs)
+{
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 1 WHERE ProductCatID = %1")
+            .arg(category));
+    const long fee = insert(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeName, "
+                                           "DefaultAmount) VALUES ('Std', 2) RETURNING "
+                                           "ServiceFeeID"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblProductXServFee (ProductID, ServiceFeeID, UseOverride, "
+                       "OverrideAmount) VALUES (%1, %2, 1, 3)")
+            .arg(kProduct)
+            .arg(fee));
+    const long loc = rows.location(warehouse, QStringLiteral("B1"));
+    const long own = rows.receipt(warehouse, QStringLiteral("R1"));
+    const long plain = rows.receipt(warehouse, QStringLiteral("R2"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, Amount) "
+                       "VALUES (%1, %2, %3, 5)")
+            .arg(own)
+            .arg(warehouse)
+            .arg(kProduct));
+    auto placed = [&](long log, int quantity, long orderDet, long fboDet) {
+        const long id = rows.placement({.logID = log,
+                                        .productID = kProduct,
+                                        .categoryID = category,
+                                        .warehouseID = warehouse,
+                                        .locationID = loc,
+                                        .quantity = quantity,
+                                        .orderDetID = orderDet,
+                                        .fboDetID = fboDet});
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = 9 WHERE LogDetDetID = %1")
+                .arg(id));
+        return id;
+    };
+    // Placement, expected fee: the receipt's own fee, its empty pallet too, the override, and
+    // rows held by an order line or a food-box line keep theirs.
+    const std::vector<std::pair<long, double>> cases{
+        {placed(own, 10, 0, 0), 5.0},  {placed(own, 0, 0, 0), 5.0},   {placed(plain, 4, 0, 0), 3.0},
+        {placed(plain, 4, 7, 0), 9.0}, {placed(plain, 4, 0, 8), 9.0},
+    };
+    auto f = opened(Variant(qint64(kProduct)));
+    auto check = [&](bool charged) {
+        for (const auto &[id, expected] : cases)
+            EXPECT_EQ(dataValue(QStringLiteral("SELECT ServiceFee FROM tblLogDetDet WHERE "
+                                               "LogDetDetID = %1")
+                                    .arg(id))
+                          .toDouble(),
+                      charged || expected == 9.0 ? expected : 0.0)
+                << id;
+    };
+    f->booSFeeChanged = true;
+    f->Form_Deactivate();
+    EXPECT_FALSE(f->booSFeeChanged);
+    check(true);
+    // A category that is not charged service fees: every open row gets 0.
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblProductCat SET ChargeServiceFee = 0 WHERE ProductCatID = %1")
+            .arg(category));
+    f->booSFeeChanged = true;
+    f->Form_Deactivate();
+    check(false);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+}
+
+TEST_F(Product, UserDefinedGroupsAreAddedAndOpenedThroughTheirEditor)
+{
+    const auto group = [&](const char *name, int more) {
+        const long id = long(insert(QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName, "
+                                                   "MoreThanOneEntry) VALUES ('%1', %2) "
+                                                   "RETURNING UserDefinedGroupID")
+                                        .arg(QString::fromLatin1(name))
+                                        .arg(more)));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, "
+                                            "UserDefinedGroupID, UserDefinedType, Inactive) "
+                                            "VALUES ($1, $2, 'UserDefProduct', 0)"),
+                             {Variant(qint64(kProduct)), Variant(qint64(id))});
+        return id;
+    };
+    const long once = group("Allergens", 0);
+    const long many = group("Checks", 1);
+    const long field = long(insert(QStringLiteral("INSERT INTO tblUserDefined (UserDefinedType, "
+                                                  "UserDefinedGroupID, CodeName) VALUES "
+                                                  "('UserDefProduct', $1, 'Nuts') RETURNING "
+                                                  "UserDefinedID"),
+                                   {Variant(qint64(once))}));
+    const long entry = long(insert(QStringLiteral("INSERT INTO tblUserDefinedHdr (EntityID, "
+                                                  "HDRDate) VALUES ($1, '2024-03-01') RETURNING "
+                                                  "UserDefinedHdrID"),
+                                   {Variant(qint64(kProduct))}));
+    insert(QStringLiteral("INSERT INTO tblUserDefinedDet (UserDefinedHDRID, UserDefinedID, "
+                          "DataValue) VALUES ($1, $2, 'Yes') RETURNING UserDefinedDetID"),
+           {Variant(qint64(entry)), Variant(qint64(field))});
+
+    auto f = opened(Variant(qint64(kProduct)));
+    f->SSTab1_Click(7);
+    grid::EditableTreeModel &g = f->grid();
+    ASSERT_EQ(g.topRowCount(), 2);
+    auto groupRow = [&](long id) {
+        for (int i = 0; i < g.topRowCount(); ++i)
+            if (g.value(g.topRow(i), QStringLiteral("UserDefinedGroupID")).toLong() == id)
+                return g.topRow(i);
+        return QModelIndex();
+    };
+    // A second entry of a one-entry group is refused, from the group and from its entry.
+    for (const QModelIndex &active : {groupRow(once), g.childRow(groupRow(once), 0)}) {
+        dialogs.clear();
+        g.setActiveRow(active);
+        f->userDefinedAdd(1);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("You can only have one entry for this group!")});
+    }
+    EXPECT_TRUE(modal.isEmpty());
+
+    g.setActiveRow(groupRow(many));
+    f->userDefinedAdd(1);
+    ASSERT_EQ(modal.size(), 1);
+    const QVariantMap &detail = modal[0].pass;
+    EXPECT_EQ(detail.value("PassSelected").toString(), QStringLiteral("UserDefProduct"));
+    EXPECT_EQ(detail.value("PassSelectedID").toLongLong(), kProduct);
+    EXPECT_EQ(detail.value("PassHdrOrDet").toString(), QStringLiteral("Detail"));
+    EXPECT_EQ(detail.value("PassEditMode").toString(), QStringLiteral("AddNew"));
+    EXPECT_EQ(detail.value("UserDefinedGroupID").toLongLong(), many);
+    EXPECT_EQ(detail.value("GroupName").toString(), QStringLiteral("Checks"));
+
+    // A group linked by the editor shows once it has closed.
+    modalAction = [&] { group("Storage", 1); };
+    f->userDefinedAdd(0);
+    ASSERT_EQ(modal.size(), 2);
+    EXPECT_EQ(modal[1].pass.value("PassHdrOrDet").toString(), QStringLiteral("Header"));
+    EXPECT_EQ(g.topRowCount(), 3);
+    modalAction = nullptr;
+
+    // A double click opens the entry of a value row under its group.
+    f->gridDoubleClick(g.childRow(groupRow(once), 0));
+    ASSERT_EQ(modal.size(), 3);
+    EXPECT_EQ(modal[2].pass.value("PassHdrOrDet").toString(), QStringLiteral("Detail"));
+    EXPECT_EQ(modal[2].pass.value("PassEditMode").toString(), QStringLiteral("Update"));
+    EXPECT_EQ(modal[2].pass.value("UserDefinedHDRID").toLongLong(), entry);
+    EXPECT_EQ(modal[2].pass.value("UserDefinedGroupID").toLongLong(), once);
+}
+
+TEST_F(Product, ATabKeepsTheUsersColumnOrderAndSort)
+{
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    for (const char *alt : {"B-2", "C-3", "A-1"})
+        db.data_db().execute(QStringLiteral("INSERT INTO tblProductAlt (ProductID, ProductAltID, "
+                                            "Description) VALUES ($1, $2, 'x')"),
+                             {Variant(qint64(kProduct)), Variant(alt)});
+    const auto shown = [](grid::EditableTreeModel &g) {
+        QStringList keys;
+        for (int c : g.visibleColumns(0))
+            keys << g.columnKey(0, c).toLower();
+        return keys;
+    };
+    const auto alts = [](grid::EditableTreeModel &g) {
+        QStringList out;
+        for (int i = 0; i < g.topRowCount(); ++i)
+            out << g.value(g.topRow(i), QStringLiteral("ProductAltID")).toString();
+        return out;
+    };
+    {
+        auto f = opened(Variant(qint64(kProduct)));
+        f->SSTab1_Click(2);
+        grid::EditableTreeModel &g = f->grid();
+        EXPECT_EQ(shown(g).indexOf("productaltid"), 0);
+        f->moveColumn(0, {QStringLiteral("Description"), QStringLiteral("ProductAltID")});
+        f->sortColumn(0, QStringLiteral("ProductAltID"), true);
+        EXPECT_EQ(shown(g).mid(0, 2), (QStringList{"description", "productaltid"}));
+        EXPECT_EQ(alts(g), (QStringList{"C-3", "B-2", "A-1"}));
+        EXPECT_TRUE(QFile::exists(f->layoutFile(2)));
+        f->cmdAction_Click(0);
+    }
+    // The next visit, in another opening of the form: the same order and sort.
+    auto f = opened(Variant(qint64(kProduct)));
+    f->SSTab1_Click(2);
+    EXPECT_EQ(shown(f->grid()).mid(0, 2), (QStringList{"description", "productaltid"}));
+    EXPECT_EQ(alts(f->grid()), (QStringList{"C-3", "B-2", "A-1"}));
+    // Another tab keeps its own layout.
+    f->SSTab1_Click(5);
+    EXPECT_TRUE(f->grid().sortColumn(0).isEmpty());
+    qputenv("XDG_DATA_HOME", before);
 }
 
 } // namespace
