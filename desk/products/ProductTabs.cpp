@@ -12,6 +12,7 @@
 #include "grid/GridLayout.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace quiv::desk::products {
 
@@ -175,6 +176,13 @@ void ProductLogic::bindTab(int tab)
     m_boundTab = tab;
     grid::EditableTreeModel &g = *m_grid;
     g.setConnection(&data().connection());
+    // The tabs read whole rows ("SELECT *"): the captions take the columns' own spelling.
+    QHash<QString, QString> spelling;
+    for (const char *name : {"ProductAltID", "ProductID", "Description", "ProdAltTypeID",
+                             "ServiceFeeID", "UseDefault", "DefaultAmount", "UseOverride",
+                             "OverrideAmount", "MemoDate", "Comment", "UserID", "CodeID"})
+        spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+    g.setSpelling(spelling);
     try {
         g.bind(tabCommand(tab, productID(), QString::number(PassSelected.toLong())));
     } catch (const DataServerError &e) {
