@@ -1,0 +1,571 @@
+// The tabs of the order form and its two grids: the order's lists (lines, misc charges, grant
+// applications) and its payments and credits.
+#include "desk/orders/order/OrderLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/ProductWeight.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/GridLayout.h"
+
+#include <QMetaObject>
+
+#include <cmath>
+
+namespace quiv::desk::orders {
+
+namespace Q = OrderQueries;
+
+namespace {
+
+const char *const kTabRights[OrderLogic::kTabs] = {"",
+                                                   "",
+                                                   "tabOrderProduct",
+                                                   "tabOrderMiscCharge",
+                                                   "tabOrderGrantsProduct",
+                                                   "tabOrderGrantsMisc",
+                                                   "tabOrderPayment",
+                                                   "tabOrderCredit"};
+
+bool isDateColumn(const QString &key)
+{
+    return key == QLatin1String("PayDate") || key == QLatin1String("Credit Date");
+}
+
+} // namespace
+
+QString OrderLogic::layoutFile(int tab) const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmOrderTab")
+           + QString::number(tab) + QStringLiteral(".ugd");
+}
+
+QString OrderLogic::addCaption() const
+{
+    switch (m_tab) {
+    case 2:
+        return QStringLiteral("&Add Product");
+    case 3:
+        return QStringLiteral("&Add Misc Charge");
+    case 4:
+    case 5:
+        return QStringLiteral("&Add Grant");
+    case 6:
+        return QStringLiteral("&Add Payment");
+    case 7:
+        return QStringLiteral("&Add Credit");
+    default:
+        return {};
+    }
+}
+
+bool OrderLogic::addAvailable() const
+{
+    switch (m_tab) {
+    case 2:
+        return hasForm(QStringLiteral("frmOrderDet"));
+    case 3:
+        return hasForm(QStringLiteral("frmOrderMisc"));
+    case 4:
+    case 5:
+        return hasForm(QStringLiteral("frmOrderGrant"));
+    case 6:
+    case 7:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void OrderLogic::commitGrid()
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    if (m_commitEdit)
+        m_commitEdit();
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid() && m_grid->isPending(row))
+        m_grid->updateRow(row);
+}
+
+void OrderLogic::SSTab1_Click(int previous, int tab)
+{
+    if (tab < 0 || tab >= kTabs)
+        return;
+    if (previous == 6 || previous == 7)
+        commitGrid();
+    m_gridShown = false;
+    m_tab = tab;
+    if (strEditMode.isEmpty())
+        return;
+    if (strEditMode == QLatin1String("AddNew") || booChanged) {
+        if (!SaveOrder())
+            return;
+    }
+    try {
+        if ((previous == 6 || previous == 7) && orderID() != 0) {
+            perform(conn(), [&] { data().Update_Sum_Payment(orderID()); });
+            ShowOrderTotals();
+        }
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    if (tab == 0) {
+        if (rstOrder.isOpen() && !rstOrder.eof())
+            ShowAgencyInfo(long(rstOrder.Fields(QStringLiteral("AgencyID")).toLong()));
+        return;
+    }
+    if (tab == 1)
+        return;
+    if (!permission(QString::fromLatin1(kTabRights[tab]), true)) {
+        tabRequest = previous;
+        m_tab = previous;
+        if (previous >= 2)
+            bindTab(previous);
+        return;
+    }
+    bindTab(tab);
+    // An order without lines starts its first line at once.
+    if (tab == 2 && m_grid->topRowCount() == 0 && rstAgency.isOpen() && !rstAgency.eof()
+        && !rstAgency.Fields(QStringLiteral("Suspended")).toBool()
+        && !rstOrder.Fields(QStringLiteral("PickedUp")).toBool() && addAvailable())
+        gridAdd();
+}
+
+void OrderLogic::bindTab(int tab)
+{
+    setPointer(true);
+    grid::EditableTreeModel &g = *m_grid;
+    g.setConnection(&conn());
+    const QString customerType =
+        rstFoodBank.eof() ? QString()
+                          : rstFoodBank.Fields(QStringLiteral("CustomerType")).toString();
+    try {
+        g.bind(Q::tabSource(tab, orderID(), customerType));
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return;
+    }
+    grid::EditableTreeModel::Hooks hooks;
+    if (tab == 2)
+        hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                        const Variant &value) {
+            return weightEdit(row, key, value);
+        };
+    if (tab == 6 || tab == 7) {
+        hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                        const Variant &value) {
+            return paymentCellCheck(row, key, value);
+        };
+        hooks.beforeRowUpdate = [this](const QModelIndex &row) { paymentRowWrite(row); };
+        hooks.afterRowUpdate = [this](const QModelIndex &) { paymentSums(); };
+    }
+    g.setHooks(hooks);
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+        for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
+            if (g.columnIndex(band, c.key) < 0)
+                continue;
+            if (c.width > 0)
+                g.setColumnWidth(band, c.key, c.width);
+            g.setColumnHidden(band, c.key, c.hidden);
+        }
+    // Key columns stay hidden whatever a layout says.
+    for (int c = 0; c < g.columnCount(0); ++c) {
+        const QString key = g.columnKey(0, c);
+        if (key.right(2).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0)
+            g.setColumnHidden(0, key, true);
+    }
+    if (tab >= 2 && tab <= 5) {
+        for (int c = 0; c < g.columnCount(0); ++c) {
+            const QString key = g.columnKey(0, c);
+            g.setColumnLocked(0, key, tab != 2 || key != QLatin1String("Weight"));
+        }
+        if (tab == 2)
+            g.setColumnHidden(0, QStringLiteral("MixedProduct"), true);
+    } else {
+        for (const char *hidden : {"GLARAcct", "CreditRecord", "PostedAmount", "DepositRef"})
+            g.setColumnHidden(0, QString::fromLatin1(hidden), true);
+        g.setColumnHidden(0, QStringLiteral("GL Account"), tab == 6);
+        g.setColumnLocked(0, QStringLiteral("PostedAmount"), true);
+    }
+    m_gridShown = true;
+    setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- lines grid
+
+bool OrderLogic::signedOrder()
+{
+    if (!rstOrder.isOpen() || rstOrder.eof()
+        || rstOrder.Fields(QStringLiteral("SignedForDate")).isNull())
+        return true;
+    if (dlg().askYesNo(
+            QStringLiteral("This order has been Signed by the Agency. Do you want to continue?")))
+        return true;
+    closeForm();
+    return false;
+}
+
+bool OrderLogic::changeGuard(bool adding)
+{
+    if (m_tab != 2 && m_tab != 3)
+        return true;
+    const bool pickedUp = rstOrder.Fields(QStringLiteral("PickedUp")).toBool();
+    if (!on(QStringLiteral("AllowPostConfirmOrderChange")) && pickedUp)
+        return refuse(QStringLiteral("You cannot make changes to a confirmed order!"), {},
+                      Dialogs::Icon::Warning);
+    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant pickup = rstOrder.Fields(QStringLiteral("PickUpDate"));
+    if (!m_s.transDatesOverride && !close.isNull() && !pickup.isNull()
+        && pickup.toDate() <= close.toDate())
+        return refuse(adding ? QStringLiteral("Pickup date is less than Close date. You cannot "
+                                              "make changes!")
+                             : QStringLiteral("Pickup date is less than Transaction Close Date. "
+                                              "You cannot make changes!"),
+                      {}, Dialogs::Icon::Warning);
+    if (rstOrder.Fields(QStringLiteral("OrderType")).toString() == QLatin1String("CreditMemo")
+        && pickedUp)
+        return refuse(QStringLiteral("You cannot make changes to a confirmed Credit Memo!"), {},
+                      Dialogs::Icon::Warning);
+    return true;
+}
+
+void OrderLogic::afterLinesChanged()
+{
+    try {
+        m_grid->requery();
+        const long id = orderID();
+        const bool lines = Q::lineCount(conn(), id) > 0;
+        const bool misc = Q::miscCount(conn(), id) > 0;
+        if ((m_tab == 2 && lines) || (m_tab == 3 && misc)) {
+            cmbFields[0].enabled = false;
+            cmbFields[1].enabled = false;
+        }
+        rstOrder = Q::order(conn(), id);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    ShowOrderTotals();
+    setPointer(false);
+}
+
+void OrderLogic::gridAdd()
+{
+    if (!m_gridShown || !addAvailable())
+        return;
+    if (m_tab == 6 || m_tab == 7) {
+        addPayment();
+        return;
+    }
+    if (rstOrder.Fields(QStringLiteral("Void")).toBool()) {
+        refuse(QStringLiteral("Order is VOID!"), {}, Dialogs::Icon::Warning);
+        return;
+    }
+    if (rstAgency.isOpen() && !rstAgency.eof()
+        && rstAgency.Fields(QStringLiteral("Suspended")).toBool())
+        dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
+                     Dialogs::Icon::Information);
+    if (!SaveOrder() || !signedOrder() || !changeGuard(true))
+        return;
+    setPointer(true);
+    OpenRequest request;
+    request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
+    if (m_tab == 2) {
+        request.selected = Variant(QStringLiteral("NewOrderDet"));
+        request.pass.insert(QStringLiteral("PassSelectedWarehouse"), cmbFields[0].bound.toString());
+        const bool shown = openModal(QStringLiteral("frmOrderDet"), request);
+        if (shown && Q::lineCount(conn(), orderID()) > 0)
+            chkEnabled[0] = false;
+    } else if (m_tab == 3) {
+        request.selected = Variant(QStringLiteral("NewOrderMisc"));
+        openModal(QStringLiteral("frmOrderMisc"), request);
+    } else {
+        request.pass.insert(QStringLiteral("PassType"),
+                            m_tab == 4 ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
+        openModal(QStringLiteral("frmOrderGrant"), request);
+    }
+    afterLinesChanged();
+}
+
+void OrderLogic::gridOpenRow(const QModelIndex &row)
+{
+    if (!row.isValid() || m_tab < 2 || m_tab > 5)
+        return;
+    if (!signedOrder() || !changeGuard(false))
+        return;
+    setPointer(true);
+    OpenRequest request;
+    request.pass.insert(QStringLiteral("PassSelectedOrder"), qlonglong(orderID()));
+    if (m_tab == 2) {
+        request.selected = m_grid->value(row, QStringLiteral("OrderDetID"));
+        request.pass.insert(QStringLiteral("PassSelectedWarehouse"), cmbFields[0].bound.toString());
+        openModal(QStringLiteral("frmOrderDet"), request);
+    } else if (m_tab == 3) {
+        request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
+        openModal(QStringLiteral("frmOrderMisc"), request);
+    } else {
+        request.pass.insert(QStringLiteral("PassType"),
+                            m_tab == 4 ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
+        openModal(QStringLiteral("frmOrderGrant"), request);
+    }
+    afterLinesChanged();
+}
+
+bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Variant &value)
+{
+    if (key != QLatin1String("Weight"))
+        return false;
+    const grid::EditableTreeModel &g = *m_grid;
+    if (!g.value(row, QStringLiteral("MixedProduct")).toBool())
+        return false;
+    if (!varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
+        return false;
+    booWeightChanged = false;
+    bool ok = false;
+    const double weight = value.toString().trimmed().remove(QLatin1Char(',')).toDouble(&ok);
+    if (!ok || !std::isfinite(weight) || weight < 1)
+        return false;
+    const long id = orderID();
+    const long lineID = long(g.value(row, QStringLiteral("OrderDetID")).toLong());
+    const long productID = long(g.value(row, QStringLiteral("ProductID")).toLong());
+    const long categoryID = long(g.value(row, QStringLiteral("ProductCatID")).toLong());
+    const long warehouseID = long(g.value(row, QStringLiteral("WarehouseID")).toLong());
+    const long quantity = long(g.value(row, QStringLiteral("Quantity")).toLong());
+    const double before = g.storedValue(row, QStringLiteral("Weight")).toDouble();
+    try {
+        const double available = common::Get_AvailableWeight(
+            m_s.common, warehouseID, productID, categoryID, id, QStringLiteral("Update"));
+        if (weight > available + 0.000001) {
+            dlg().inform(QStringLiteral("You cannot order more than is available!"), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        if (std::abs(weight - before) > 0.000001) {
+            const bool pickedComplete =
+                !rstOrder.Fields(QStringLiteral("PickedCompleteDate")).isNull();
+            const bool commitNow = !on(QStringLiteral("UsePickLocations")) || pickedComplete;
+            const QString user = m_s.common.userName;
+            // The audit row, the stock and the line's weight go together or not at all.
+            const bool done = perform(conn(), [&] {
+                conn().execute(
+                    QStringLiteral("INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
+                                   "ProductCatID, OrderDetID, UserName, ChangeDate, "
+                                   "QuantityBefore, QuantityAfter, SumWeightBefore, "
+                                   "SumWeightAfter, ReasonComment) VALUES ($1, $2, $3, $4, $5, "
+                                   "$6, $7, $7, $8, $9, 'Weight changed from order screen')"),
+                    {id, productID, categoryID, lineID, user, now(), quantity, before, weight});
+                conn().execute(QStringLiteral("UPDATE tblOrderDet SET SumWeight = $2 "
+                                              "WHERE OrderDetID = $1"),
+                               {lineID, weight});
+                if (!commitNow) {
+                    // Stock follows at picking; the line's sums follow the new weight now.
+                    data().Update_Sum_OrderDet(id, lineID);
+                } else {
+                    long qty = quantity;
+                    double w = weight;
+                    if (!data().MixedProductCommit(lineID, QStringLiteral("**AOC**"),
+                                                   QStringLiteral("Change order weight only"), user,
+                                                   qty, w))
+                        return false;
+                    data().Update_Sum_OrderDet(id, lineID);
+                }
+                return true;
+            });
+            if (!done)
+                return false;
+            QMetaObject::invokeMethod(
+                m_grid.get(), [this] { afterLinesChanged(); }, Qt::QueuedConnection);
+        }
+        ShowOrderTotals();
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    // The line was written here; the grid reads it again.
+    return false;
+}
+
+void OrderLogic::gridRightClick()
+{
+    if (!SaveOrder())
+        return;
+    const QModelIndex row = m_grid->activeRow();
+    if (m_tab == 3 && row.isValid() && m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("AOrderMisc"), orderID(),
+                      long(m_grid->value(row, QStringLiteral("OrderMiscID")).toLong()));
+    if ((m_tab == 6 || m_tab == 7) && row.isValid() && m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("CashReceiptPrint"),
+                      long(m_grid->value(row, QStringLiteral("PaymentID")).toLong()), 0);
+}
+
+// ---------------------------------------------------------------------------------- payments
+
+void OrderLogic::addPayment()
+{
+    const long id = orderID();
+    if (id == 0)
+        return;
+    try {
+        double due = Q::balanceDue(conn(), id, true);
+        if (due <= 0.004) {
+            // Nothing to pay: no row of nothing.
+            refuse(QStringLiteral("WARNING: There is no balance due!"), {},
+                   Dialogs::Icon::Information);
+            return;
+        }
+        const QString prompt = rstFoodBank.Fields(QStringLiteral("CreditApplyPrompt")).toString();
+        if (prompt != QLatin1String("0") && m_s.applyCredits) {
+            if (m_s.applyCredits(id)) {
+                afterLinesChanged();
+                return;
+            }
+            due = Q::balanceDue(conn(), id, true);
+            if (due <= 0.004) {
+                afterLinesChanged();
+                return;
+            }
+        }
+        const bool credit = m_tab == 7;
+        const QDateTime t = now();
+        const QString deposit = credit
+                                    ? QStringLiteral("CREDIT")
+                                    : QStringLiteral("*") + t.toString(QStringLiteral("MMddyyyy"))
+                                          + QLatin1Char('-') + Q::warehouseRef(conn(), id);
+        const QString user = m_s.common.userName;
+        perform(conn(), [&] {
+            conn().execute(
+                QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, GLAcctID, "
+                               "Discount, Amount, DepositRef, GLARAcct, CreditRecord, Comment, "
+                               "UserName, SysDate) VALUES ($1, $2, $3, $4, 0, ROUND($5::numeric, "
+                               "2), $6, $7, $8, '', $9, $10)"),
+                {id, naiveDateTime(t.date()),
+                 credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
+                 credit ? QString() : cmbFields[0].tag, due, deposit, strGLARAcct, credit ? 1 : 0,
+                 user, t});
+            data().Update_Sum_Payment(id);
+        });
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    afterLinesChanged();
+}
+
+bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value)
+{
+    const bool override = m_s.transDatesOverride;
+    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = rstFoodBank.Fields(QStringLiteral("TransEndDate"));
+    if (isDateColumn(key)) {
+        const Variant old = m_grid->storedValue(row, key);
+        if (!override && !old.isNull() && !old.isEmpty() && !close.isNull()
+            && old.toDate() <= close.toDate()) {
+            dlg().inform(QStringLiteral("Date connot be changed on an older record."), {},
+                         Dialogs::Icon::None);
+            return false;
+        }
+        const QDateTime d = value.toDate();
+        if (!d.isValid())
+            return false;
+        if (!override && !close.isNull() && d <= close.toDate()) {
+            dlg().inform(QStringLiteral("Date is less than Close date. Date can not be changed!"),
+                         {}, Dialogs::Icon::Warning);
+            return false;
+        }
+        if (!override && !end.isNull() && d >= end.toDate()) {
+            dlg().inform(QStringLiteral("Date is greater than Period End date. Date can not be "
+                                        "changed!"),
+                         {}, Dialogs::Icon::Warning);
+            return false;
+        }
+        return true;
+    }
+    if (key == QLatin1String("Amount") || key == QLatin1String("Discount")) {
+        bool ok = false;
+        const double v = value.toString()
+                             .trimmed()
+                             .remove(QLatin1Char(','))
+                             .remove(QLatin1Char('$'))
+                             .toDouble(&ok);
+        if (!ok || !std::isfinite(v) || v < 0)
+            return false;
+        const double rounded = std::round(v * 100.0) / 100.0;
+        const double other =
+            m_grid
+                ->value(row, key == QLatin1String("Amount") ? QStringLiteral("Discount")
+                                                            : QStringLiteral("Amount"))
+                .toDouble();
+        if (rounded + other <= 0) {
+            dlg().inform(QStringLiteral("The payment must be greater than 0!"), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        // Rounded to cents: the grid stores the rounded value in place of the typed one.
+        if (std::abs(rounded - v) > 0.0000001) {
+            QMetaObject::invokeMethod(
+                m_grid.get(),
+                [this, key, rounded, r = QPersistentModelIndex(row)] {
+                    if (r.isValid())
+                        m_grid->setValue(r, key, Variant::currency(rounded));
+                },
+                Qt::QueuedConnection);
+        }
+        return true;
+    }
+    return true;
+}
+
+void OrderLogic::paymentRowWrite(const QModelIndex &row)
+{
+    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const QString dateKey = m_tab == 7 ? QStringLiteral("Credit Date") : QStringLiteral("PayDate");
+    const Variant date = m_grid->storedValue(row, dateKey);
+    if (!m_s.transDatesOverride && !close.isNull() && !date.isNull() && !date.isEmpty()
+        && date.toDate() <= close.toDate()) {
+        dlg().inform(QStringLiteral("You can not change an item prior to closing date!"),
+                     QStringLiteral("Item Closed"), Dialogs::Icon::Warning);
+        m_grid->cancelRowUpdate(row);
+        return;
+    }
+    if (m_grid->value(row, QStringLiteral("UserID")).toString().isEmpty()) {
+        m_grid->setValue(row, QStringLiteral("UserID"), Variant(m_s.common.userName));
+        m_grid->setValue(row, QStringLiteral("SysDateID"), Variant(now()));
+    }
+}
+
+void OrderLogic::paymentSums()
+{
+    try {
+        perform(conn(), [&] { data().Update_Sum_Payment(orderID()); });
+        rstOrder = Q::order(conn(), orderID());
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    ShowOrderTotals();
+}
+
+void OrderLogic::paymentDiscountKey()
+{
+    if (m_tab != 6 || !m_gridShown)
+        return;
+    const QModelIndex row = m_grid->activeRow();
+    if (!row.isValid() || m_grid->activeColumn() != QLatin1String("Discount"))
+        return;
+    if (!dlg().askYesNo(QStringLiteral("Do you want to Apply a Discount?")))
+        return;
+    try {
+        const long id = orderID();
+        const double due = Q::balanceDue(conn(), id, false);
+        // A discount never pays more than is due.
+        const double discount = std::min(Q::calcDiscount(conn(), id), std::max(0.0, due));
+        m_grid->setValue(row, QStringLiteral("Discount"), Variant::currency(discount));
+        m_grid->setValue(row, QStringLiteral("Amount"),
+                         Variant::currency(std::round((due - discount) * 100.0) / 100.0));
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+}
+
+} // namespace quiv::desk::orders

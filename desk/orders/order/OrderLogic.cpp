@@ -1,0 +1,1463 @@
+#include "desk/orders/order/OrderLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Lookups.h"
+#include "grid/EditableTreeModel.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace quiv::desk::orders {
+
+namespace Q = OrderQueries;
+
+namespace {
+
+const QString kAddNew = QStringLiteral("AddNew");
+const QString kUpdate = QStringLiteral("Update");
+const QString kNewOrder = QStringLiteral("NewOrder");
+const QString kNewCreditMemo = QStringLiteral("NewCreditMemo");
+const QString kTable = QStringLiteral("tblOrder");
+const QString kCreditMemoFor = QStringLiteral("Credit Memo for ");
+
+// A refusal inside the save's transaction: its message, and the control to focus.
+struct Refusal
+{
+    QString message;
+    QString focus;
+};
+
+const QLocale &amountLocale()
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+
+long keyOf(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return 0;
+    bool ok = false;
+    const long n = v.toString().trimmed().toLong(&ok);
+    return ok ? n : 0;
+}
+
+QString dateText(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return {};
+    return v.toDate().toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+} // namespace
+
+const std::array<const char *, OrderLogic::kCommands> OrderLogic::kCommandCaptions = {
+    "&Save and Close", "&Delete",      "&New Order",
+    "&UnDo",           "Search &Grid", "Pick &List",
+    "In&voice",        "Con&firm",     "      S&chedule",
+    "Apply &Grants",   "View Grants",  "Review",
+    "E-Mail Order",    "Release",      "Ship Labels",
+    "Packing Slip",    "Pick",         "Combine to an Order",
+    "Print Tags",      "View Pallets", "Staging Tags"};
+
+const std::array<const char *, OrderLogic::kTabs> OrderLogic::kTabCaptions = {
+    "General &1",      "Not&es",       "Pr&oduct", "&Misc Charge",
+    "Gran&ts Product", "G&rants Misc", "Pa&yment", "Credit"};
+
+OrderLogic::OrderLogic(Services services) : m_s(std::move(services))
+{
+    txtEnabled.fill(true);
+    txtVisible.fill(true);
+    chkEnabled.fill(true);
+    chkVisible.fill(true);
+    chkVisible[0] = false; // Hand Bill shows only with pick locations
+    dtpEnabled.fill(true);
+    cmdEnabled.fill(true);
+    for (int i = 0; i < kCommands; ++i)
+        cmdCaption[i] = QString::fromUtf8(kCommandCaptions[i]);
+    m_grid = std::make_unique<grid::EditableTreeModel>();
+}
+
+OrderLogic::~OrderLogic() = default;
+
+Dialogs &OrderLogic::dlg() const { return m_s.common.dlg(); }
+clsDataServer &OrderLogic::data() const { return m_s.common.dataServer(); }
+PgConnection &OrderLogic::conn() const { return data().connection(); }
+
+QDateTime OrderLogic::now() const { return m_s.now ? m_s.now() : nowLocal(); }
+
+bool OrderLogic::permission(const QString &key, bool message) const
+{
+    try {
+        return common::Check_Permission(m_s.common, key, message);
+    } catch (const DataServerError &) {
+        return false;
+    }
+}
+
+bool OrderLogic::hasForm(const QString &name) const
+{
+    return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+}
+
+bool OrderLogic::openModal(const QString &name, const OpenRequest &request) const
+{
+    return m_s.openModal ? m_s.openModal(name, request) : false;
+}
+
+long OrderLogic::orderID() const
+{
+    if (!rstOrder.isOpen() || rstOrder.eof())
+        return 0;
+    return long(rstOrder.Fields(QStringLiteral("OrderID")).toLong());
+}
+
+QString OrderLogic::currency(double value) { return amountLocale().toCurrencyString(value, {}, 2); }
+QString OrderLogic::twoDecimals(double value) { return amountLocale().toString(value, 'f', 2); }
+QString OrderLogic::wholeNumber(double value)
+{
+    return amountLocale().toString(std::round(value), 'f', 0);
+}
+
+QDateTime OrderLogic::nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time)
+{
+    // Today never counts; a day outside 1 to 7 gives nothing.
+    if (pickupDay < 1 || pickupDay > 7)
+        return {};
+    QDate d = today.date().addDays(1);
+    while (d.dayOfWeek() % 7 + 1 != pickupDay)
+        d = d.addDays(1);
+    return naiveDateTime(d, time.isValid() ? QTime(time.hour(), time.minute()) : QTime(0, 0));
+}
+
+// ---------------------------------------------------------------------------------- load
+
+void OrderLogic::Form_Load()
+{
+    booChanged = false;
+    rstFoodBank = Q::settings(conn());
+    m_lists[0] = Q::warehouses(conn(), false);
+    m_lists[1] = Q::agencies(conn());
+    m_lists[2] = Q::shipVias(conn());
+    m_lists[4] = Q::warehouses(conn(), true);
+    if (on(QStringLiteral("ZARNGLInuse")))
+        m_lists[5] = m_lists[4];
+    else
+        cmbFields[5].enabled = false;
+    m_referenceLocked = on(QStringLiteral("LockReferences"))
+                        && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() != -1;
+    txtEnabled[0] = !m_referenceLocked;
+    // Relabelling of the site.
+    const Recordset fields =
+        conn().query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmOrder' "
+                                    "AND (LabelChange = 1 OR DataVisible = 0)"));
+    for (Recordset r = fields; !r.eof(); r.MoveNext()) {
+        const QString labelName = r.Fields(QStringLiteral("LabelName")).toString();
+        const int label = int(r.Fields(QStringLiteral("LabelNumber")).toLong());
+        const bool visible = r.Fields(QStringLiteral("DataVisible")).toBool();
+        const QString dataName = r.Fields(QStringLiteral("DataName")).toString();
+        const int dataNumber = int(r.Fields(QStringLiteral("DataNumber")).toLong());
+        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0 && label >= 0
+            && label < int(labelCaptions.size())) {
+            if (!visible)
+                labelHidden[label] = true;
+            if (r.Fields(QStringLiteral("LabelChange")).toBool())
+                labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
+        }
+        if (!visible && dataName.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0
+            && dataNumber >= 0 && dataNumber < kCombos)
+            cmbFields[dataNumber].visible = false;
+        if (!visible && dataName.compare(QLatin1String("txtFields"), Qt::CaseInsensitive) == 0
+            && dataNumber >= 0 && dataNumber < kTexts)
+            txtVisible[dataNumber] = false;
+    }
+    m_loaded = true;
+}
+
+// ---------------------------------------------------------------------------------- opening
+
+bool OrderLogic::Pop_frmForm()
+{
+    if (!m_loaded)
+        Form_Load();
+    if (!permission(QStringLiteral("mnuMaintOrders"), true))
+        return false;
+    rstFoodBank = Q::settings(conn());
+    const QString selected = PassSelected.isNull() || PassSelected.isEmpty()
+                                 ? QString()
+                                 : PassSelected.toString().trimmed();
+    const long previous = m_lockedOrder;
+    auto releasePrevious = [&](long keep) {
+        if (previous != 0 && previous != keep) {
+            try {
+                data().RecordLockRemove(kTable, m_s.common.userName, QString::number(previous));
+            } catch (const DataServerError &) {}
+            if (m_lockedOrder == previous)
+                m_lockedOrder = 0;
+        }
+    };
+    if (selected == kNewOrder || selected == kNewCreditMemo) {
+        releasePrevious(0);
+        AddNewOrder();
+        return true;
+    }
+    if (!selected.isEmpty()) {
+        bool ok = false;
+        const long key = selected.toLong(&ok);
+        // The order on screen keeps its lock; another order's lock is taken before the old one
+        // is given back, so a refusal leaves the user holding what they held.
+        if (!ok || key != previous) {
+            QString holder = m_s.common.userName;
+            if (!data().RecordLockAdd(kTable, holder, selected).toBool()) {
+                const long agency = ok ? Q::lockingAgency(conn(), key, holder) : 0;
+                if (agency == 0) {
+                    setPointer(false);
+                    dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
+                                 {}, Dialogs::Icon::None);
+                    return false;
+                }
+                if (!dlg().askYesNoDefaultNo(
+                        QStringLiteral("The Agency for this Order is possibly entering products "
+                                       "at this time. Do you want to remove the record lock they "
+                                       "have on this order?"))) {
+                    setPointer(false);
+                    dlg().inform(QStringLiteral("Record locked by AgencyRef ") + holder
+                                     + QLatin1Char('.'),
+                                 {}, Dialogs::Icon::None);
+                    return false;
+                }
+                const bool taken = perform(conn(), [&] {
+                    if (!Q::takeOverLock(conn(), key, holder, m_s.common.userName, now()))
+                        return false;
+                    Q::attachBookings(conn(), key, agency, now());
+                    conn().execute(
+                        QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"),
+                        {key});
+                    return true;
+                });
+                if (!taken) {
+                    // The lock moved on meanwhile: whoever holds it now is named.
+                    setPointer(false);
+                    dlg().inform(QStringLiteral("Record locked by ") + Q::lockHolder(conn(), key)
+                                     + QLatin1Char('.'),
+                                 {}, Dialogs::Icon::None);
+                    return false;
+                }
+            }
+        }
+        releasePrevious(key);
+        m_lockedOrder = key;
+        rstOrder = Q::order(conn(), key);
+        strEditMode = kUpdate;
+    }
+    ShowOrder();
+    tabRequest = 0;
+    m_tab = 0;
+    m_gridShown = false;
+    return true;
+}
+
+void OrderLogic::AddNewOrder()
+{
+    setPointer(true);
+    if (m_tab != 0) {
+        m_tab = 0;
+        tabRequest = 0;
+        m_gridShown = false;
+    }
+    strEditMode = kAddNew;
+    rstOrder = Recordset();
+    rstAgency = Recordset();
+    rstAgencyStats = Recordset();
+    lngAgencyID = 0;
+    ShowOrder();
+    focusRequest = QStringLiteral("cmbFields(1)");
+}
+
+void OrderLogic::reload()
+{
+    const long id = orderID();
+    if (id == 0)
+        return;
+    rstOrder = Q::order(conn(), id);
+    ShowOrder();
+}
+
+// ---------------------------------------------------------------------------------- display
+
+void OrderLogic::clearFields()
+{
+    for (QString &t : txtFields)
+        t.clear();
+    for (Combo &c : cmbFields) {
+        c.bound = Variant();
+        c.text.clear();
+    }
+    chkFields.fill(false);
+}
+
+void OrderLogic::setCombo(int index, const Variant &key)
+{
+    Combo &c = cmbFields[index];
+    c.bound = key;
+    c.text.clear();
+    if (key.isNull() || key.isEmpty())
+        return;
+    for (const auto &item : m_lists[index])
+        if (item.key.toString().compare(key.toString(), Qt::CaseInsensitive) == 0) {
+            c.text = item.text;
+            c.bound = item.key;
+            return;
+        }
+    // Not in the list (an agency added since the list was read): the box shows no choice.
+    c.bound = Variant();
+}
+
+void OrderLogic::defaultShipVia()
+{
+    if (!cmbFields[2].text.isEmpty() || m_lists[2].isEmpty())
+        return;
+    setCombo(2, m_lists[2].first().key);
+    for (const auto &item : m_lists[2])
+        if (item.key.toString().compare(QLatin1String("Agency's Vehicle"), Qt::CaseInsensitive)
+            == 0) {
+            setCombo(2, item.key);
+            break;
+        }
+}
+
+void OrderLogic::ShowOrder()
+{
+    if (!m_loaded)
+        Form_Load();
+    if (!rstFoodBank.isOpen())
+        rstFoodBank = Q::settings(conn());
+    const bool usePicking = on(QStringLiteral("UsePickingOrders"));
+    const bool useRelease = on(QStringLiteral("UseReleaseOrders"));
+    const bool usePickLocations = on(QStringLiteral("UsePickLocations"));
+    if (!usePicking)
+        cmdEnabled[17] = false;
+    clearFields();
+    if (usePickLocations) {
+        chkVisible[0] = true;
+        chkEnabled[0] = true;
+    }
+    if (usePicking && !useRelease)
+        cmdCaption[16] = QStringLiteral("Commit/Pick");
+    cashAndCarryShown = false;
+    txtVisible[12] = true;
+
+    cmdEnabled[7] = permission(QStringLiteral("mnuActionsOPConfirm"), false);
+    cmdEnabled[8] = true;
+    dtpEnabled[1] = true;
+    cmbFields[0].enabled = true;
+    cmbFields[1].enabled = true;
+    cmdEnabled[11] = permission(QStringLiteral("mnuActionsOPReviewINet"), false);
+    cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
+    cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
+
+    if (strEditMode != kAddNew && rstOrder.isOpen() && !rstOrder.eof()) {
+        const Recordset &o = rstOrder;
+        auto f = [&](const char *name) { return o.Fields(QString::fromUtf8(name)); };
+        caption = QStringLiteral("Order Entry ") + f("OrderType").toString() + QLatin1Char(' ')
+                  + f("OrderRef").toString();
+        txtFields[0] = f("OrderRef").toString();
+        txtFields[1] = f("EnteredBy").toString();
+        txtFields[5] = f("ContactName").toString();
+        dtpFields[0] = f("EnteredDate").isNull() ? QDateTime() : f("EnteredDate").toDate();
+        dtpFields[1] = f("PickUpDate").isNull() ? QDateTime() : f("PickUpDate").toDate();
+        dtpFields[2] = f("PostToGLDate").isNull() ? QDateTime() : f("PostToGLDate").toDate();
+        varConfirmedDate = f("ConfirmedDate");
+        setCombo(0, f("WarehouseID"));
+        if (keyOf(f("WarehouseID")) != m_s.common.warehouseID)
+            dlg().inform(QStringLiteral("Warning: This order's warehouse is not the same as the "
+                                        "one you logged into. This is just a warning."),
+                         {}, Dialogs::Icon::Information);
+        setCombo(2, f("ShipViaID"));
+        cmbFields[3].text = f("PickedUpBy").toString();
+        if (keyOf(f("PUWarehouseID")) != 0)
+            setCombo(4, f("PUWarehouseID"));
+        if (keyOf(f("ProjectID")) != 0)
+            setCombo(5, f("ProjectID"));
+        setCombo(1, f("AgencyID"));
+        if (cmbFields[1].text.isEmpty()) {
+            // An agency outside the list (inactive since): its own reference and key.
+            const Recordset a =
+                conn().query(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"),
+                             {Variant(keyOf(f("AgencyID")))});
+            if (!a.eof()) {
+                cmbFields[1].bound = Variant(keyOf(f("AgencyID")));
+                cmbFields[1].text = a.Fields(0).toString();
+            }
+        }
+        txtFields[2] = f("Notes").toString();
+        ShowOrderStatus();
+        const long id = orderID();
+        const long lines = Q::lineCount(conn(), id);
+        ShowAgencyInfo(long(keyOf(f("AgencyID"))));
+        if (f("PickedUp").toBool() || f("Void").toBool() || lines > 0
+            || std::abs(f("Balance").toDouble()) > 0.00001) {
+            cmbFields[0].enabled = false;
+            cmbFields[1].enabled = false;
+        }
+        txtFields[24] = f("LastPayment").isNull() ? QString() : dateText(f("LastPayment"));
+        cmbFields[1].tag = f("EntryOrigin").toString();
+        strOrderRef = f("OrderRef").toString();
+
+        // A web-portal order is reviewed when it is shown, by a user who may review.
+        if (on(QStringLiteral("AutoReviewOOLO"))
+            && f("EnteredBy").toString() == QLatin1String("OOL ORDER") && m_s.reviewOnline
+            && permission(QStringLiteral("mnuActionsOPReviewINet"), false)) {
+            bool passed = false;
+            if (usePickLocations) {
+                txtFields[1] = m_s.common.userName + QStringLiteral("-OOLO");
+                passed = m_s.reviewOnline(id, false);
+            } else {
+                passed = m_s.reviewOnline(id, true);
+                if (passed) {
+                    txtFields[1] = m_s.common.userName + QStringLiteral("-OOLO");
+                    ShowOrderTotals();
+                }
+            }
+            if (passed) {
+                Label2 = useRelease ? QStringLiteral("Waiting to be Released")
+                                    : QStringLiteral("Waiting to be Picked");
+                if (m_s.sendOnlineEmail)
+                    m_s.sendOnlineEmail(id);
+            }
+        }
+        if (!f("ReviewedDate").isNull())
+            cmdEnabled[11] = false;
+        chkFields[1] = f("RetailPUD").toBool();
+        chkFields[2] = f("MobilePantryDrop").toBool();
+        chkFields[0] = f("HandBill").toBool();
+        if (chkFields[0])
+            chkEnabled[0] = false;
+        if (f("OrderType").toString() == QLatin1String("CreditMemo") || f("ReviewedDate").isNull()
+            || std::abs(f("SumWeight").toDouble()) > 0.00001)
+            chkEnabled[0] = false;
+        txtFields[11] = QString::number(f("NumPalletTags").toLong());
+    } else {
+        caption = QStringLiteral("Order Entry ");
+        txtFields[1] = m_s.common.userName;
+        const QDateTime t = now();
+        dtpFields[0] = t;
+        dtpFields[1] = naiveDateTime(t.date());
+        dtpFields[2] = naiveDateTime(t.date());
+        const QString pickupDefault =
+            rstFoodBank.eof() ? QString()
+                              : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
+        if (pickupDefault.trimmed() == QLatin1String("2"))
+            dtpFields[1] = naiveDateTime(t.date().addDays(1));
+        if (!on(QStringLiteral("UseARConfirmedDate")))
+            dtpFields[2] = dtpFields[1];
+        setCombo(0, Variant(m_s.common.warehouseID));
+        Label2 = QStringLiteral("New Order");
+        if (PassSelected.toString() == kNewCreditMemo) {
+            Label2 = QStringLiteral("Credit Memo");
+            Variant ref;
+            data().Get_NewRef(QStringLiteral("ORDER"), ref);
+            strOrderRef = ref.toString();
+            txtFields[0] = on(QStringLiteral("CRDMAsSuffix")) ? strOrderRef + QStringLiteral("CR")
+                                                              : QStringLiteral("CR") + strOrderRef;
+            chkEnabled[0] = false;
+        } else {
+            strOrderRef.clear();
+        }
+        txtFields[11] = QStringLiteral("0");
+        cmbFields[1].tag = QStringLiteral("Orvindale");
+        varConfirmedDate = Variant::null();
+        m_lists[3].clear();
+    }
+    defaultShipVia();
+    warehouseChanged();
+    lngWindowLocked = 0;
+    m_tab = 0;
+    tabRequest = 0;
+    m_gridShown = false;
+    focusRequest =
+        strEditMode != kAddNew ? QStringLiteral("txtFields(1)") : QStringLiteral("cmbFields(1)");
+    booChanged = false;
+    booPickUpDateChanged = false;
+    setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- status
+
+void OrderLogic::ShowOrderStatus()
+{
+    const Recordset s = Q::status(conn(), orderID());
+    if (s.eof())
+        return;
+    auto f = [&](const char *name) { return s.Fields(QString::fromUtf8(name)); };
+    auto done = [&](const char *name) { return !f(name).isNull(); };
+    cmdEnabled[13] = true;
+    if (done("ConfirmedDate")) {
+        cmdEnabled[7] = false;
+        cmdEnabled[8] = false;
+        dtpEnabled[1] = false;
+        cmbFields[4].enabled = false;
+    }
+    if (f("OrderType").toString() == QLatin1String("CreditMemo")) {
+        Label2 = kCreditMemoFor + f("InternalOrderRef").toString();
+        cmdEnabled[16] = false;
+        cmdEnabled[13] = false;
+        cmdEnabled[11] = false;
+        return;
+    }
+    if (on(QStringLiteral("UseEntryComplete")) && !f("EntryComplete").toBool()) {
+        Label2 = QStringLiteral("Entry in Progress since: \r\n") + dateText(f("EnteredDate"));
+        return;
+    }
+    QString text = done("ConfirmedDate")
+                       ? QStringLiteral("Confirmed ") + dateText(f("ConfirmedDate"))
+                       : QStringLiteral("Waiting to be Confirmed");
+    if (done("ConfirmedDate"))
+        cmdEnabled[7] = false;
+    if (!done("DeliveredPUDate") && on(QStringLiteral("UseDeliverOrders")))
+        text = QStringLiteral("Waiting for Delivery/Pick up");
+    if (!done("PickedCompleteDate") && on(QStringLiteral("UsePickingOrders")))
+        text = QStringLiteral("Waiting to be Picked");
+    else
+        cmdEnabled[16] = false;
+    if (!done("ReleasedDate"))
+        text = QStringLiteral("Waiting to be Released");
+    else
+        cmdEnabled[13] = false;
+    if (!done("ReviewedDate"))
+        text = QStringLiteral("Waiting to be Reviewed");
+    else
+        cmdEnabled[11] = false;
+    if (on(QStringLiteral("UseAgencyPinCode")) && done("SignedForDate"))
+        text += QStringLiteral(", Signed For On \r\n") + dateText(f("SignedForDate"))
+                + QStringLiteral(" By ") + f("SignedForUserName").toString();
+    Label2 = text;
+    if (f("PickedUp").toBool() || f("Void").toBool()) {
+        // The posted flag belongs to the action that changes what was posted; a display only
+        // shows.
+        if (f("Void").toBool())
+            Label2 = QStringLiteral("ORDER IS VOID!");
+        cmdEnabled[7] = false;
+        if (on(QStringLiteral("ZARNGLInuse"))) {
+            cmdEnabled[8] = false;
+            dtpEnabled[1] = false;
+        }
+    } else {
+        dtpEnabled[1] = !Q::hasSchedule(conn(), orderID());
+    }
+}
+
+// ---------------------------------------------------------------------------------- totals
+
+void OrderLogic::ShowOrderTotals()
+{
+    const QString selected = PassSelected.toString();
+    if (selected == kNewOrder || selected == kNewCreditMemo || orderID() == 0)
+        return;
+    try {
+        const long id = orderID();
+        const Recordset s = Q::sums(conn(), id);
+        if (!s.eof()) {
+            auto v = [&](const char *name) { return s.Fields(QString::fromUtf8(name)).toDouble(); };
+            const double items = v("SumSFee") + v("SumPCost");
+            const double grants = v("SumPCostGrant") + v("SumSFeeGrant");
+            txtFields[17] = currency(items);
+            txtFields[18] = currency(v("SumMiscCost"));
+            txtFields[19] = currency(grants);
+            txtFields[20] = currency(v("SumMiscCostGrant"));
+            txtFields[21] = currency(v("SumPayments"));
+            txtFields[22] = currency(items + v("SumMiscCost")
+                                     - (grants + v("SumMiscCostGrant") + v("SumPayments")));
+            txtFields[23] = wholeNumber(v("SumWeight"));
+            const Variant cases = s.Fields(QStringLiteral("CaseCount"));
+            txtFields[25] = cases.isNull() ? QStringLiteral("0") : wholeNumber(cases.toDouble());
+            if (grants > 0 && grants > items + 0.00001)
+                dlg().inform(QStringLiteral("Grants applied to Items are greater than the value of "
+                                            "the items!"),
+                             {}, Dialogs::Icon::Information);
+            if (v("SumMiscCostGrant") > 0 && v("SumMiscCostGrant") > v("SumMiscCost") + 0.00001)
+                dlg().inform(QStringLiteral("Grants applied to Misc Costs are greater than Misc "
+                                            "Cost!"),
+                             {}, Dialogs::Icon::Information);
+        }
+        cmbFields[0].enabled = Q::lineCount(conn(), id) == 0;
+    } catch (const DataServerError &) {}
+}
+
+void OrderLogic::Grant_Date(long orderID, const QDateTime &date)
+{
+    perform(conn(), [&] { Q::grantDate(conn(), orderID, date.date()); });
+}
+
+void OrderLogic::DisableActions()
+{
+    static const int set[] = {0, 1, 2, 3, 4, 5, 11, 13, 14, 15, 16, 9, 6, 7, 12, 10, 8};
+    for (int i : set) {
+        m_savedEnabled[i] = cmdEnabled[i];
+        cmdEnabled[i] = false;
+    }
+    tabsEnabled = false;
+}
+
+void OrderLogic::EnableActions()
+{
+    static const int set[] = {0, 1, 2, 3, 4, 5, 11, 13, 14, 15, 16, 9, 6, 7, 12, 10, 8};
+    for (int i : set)
+        cmdEnabled[i] = true;
+    tabsEnabled = true;
+}
+
+// ---------------------------------------------------------------------------------- agency
+
+void OrderLogic::closeForm()
+{
+    booChanged = false;
+    closeRequested = true;
+}
+
+void OrderLogic::ShowAgencyInfo(long agencyID)
+{
+    if (strEditMode == kAddNew && on(QStringLiteral("VerifyAtOrder"))) {
+        const QDateTime midnight = naiveDateTime(now().date());
+        if (!Q::signedInSince(conn(), agencyID, midnight)
+            && !dlg().askYesNo(QStringLiteral("Agency not signed in. Do you want to continue?"))) {
+            closeForm();
+            return;
+        }
+    }
+    for (int i = 3; i <= 21; ++i)
+        if (i != 5 && i != 11)
+            txtFields[i].clear();
+    try {
+        rstAgencyStats = Q::latestStats(conn(), agencyID);
+        rstAgency = Q::agencyInfo(conn(), agencyID);
+    } catch (const DataServerError &) {
+        rstAgency = Recordset();
+    }
+    if (!rstAgency.isOpen() || rstAgency.eof()) {
+        dlg().inform(QStringLiteral("This Agency is not setup correctly! Check the Size Codes in "
+                                    "Agency Maintenance."),
+                     {}, Dialogs::Icon::Critical);
+        focusRequest = QStringLiteral("cmbFields(1)");
+        return;
+    }
+    const Recordset &a = rstAgency;
+    auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
+    if (strEditMode == kAddNew) {
+        const Variant ship = f("DefShipViaID");
+        if (!ship.isNull() && !ship.toString().isEmpty())
+            setCombo(2, ship);
+    }
+    if (cmbFields[1].text.isEmpty() || cmbFields[1].text == QLatin1String("?")) {
+        cmbFields[1].text = f("AgencyRef").toString();
+        cmbFields[1].bound = Variant(agencyID);
+    }
+    if (f("Suspended").toBool())
+        dlg().inform(QStringLiteral("Agency is Suspended!"), {}, Dialogs::Icon::Information);
+    if (f("Inactive").toBool())
+        dlg().inform(QStringLiteral("Agency is Inactive!"), {}, Dialogs::Icon::Information);
+    txtFields[4] = f("AgencyName").toString();
+    txtFields[6] = f("Agency Size").toString();
+    txtFields[7] = f("Pantry Size").toString();
+    txtFields[8] = f("On Site Size").toString();
+    if (!f("CreditLimit").isNull())
+        txtFields[12] = twoDecimals(f("CreditLimit").toDouble());
+    if (!f("Balance").isNull())
+        txtFields[13] = twoDecimals(f("Balance").toDouble());
+    try {
+        const QDateTime day = now();
+        txtFields[14] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
+        txtFields[15] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
+        txtFields[16] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+        m_lists[3] = Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
+    } catch (const DataServerError &) {}
+    if (strEditMode == kAddNew) {
+        const QString pickupDefault =
+            rstFoodBank.eof() ? QString()
+                              : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
+        const int day = int(f("PickupDay").toLong());
+        if (pickupDefault.trimmed() == QLatin1String("1") && day != 0) {
+            const QDateTime next = nextPickupDay(
+                now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
+            if (next.isValid()) {
+                dtpFields[1] = next;
+                if (!on(QStringLiteral("UseARConfirmedDate")))
+                    dtpFields[2] = next;
+            }
+        }
+        chkFields[1] = f("DefaultRetailPUD").toBool();
+        chkFields[2] = f("DefaultMobilePantryDrop").toBool();
+    } else {
+        ShowOrderTotals();
+        if (rstOrder.isOpen() && !rstOrder.eof())
+            cmbFields[3].text = rstOrder.Fields(QStringLiteral("PickedUpBy")).toString();
+    }
+    if (f("CashAndCarry").toBool()) {
+        cashAndCarryShown = true;
+        txtVisible[12] = false;
+        dlg().inform(QStringLiteral("This is a cash and carry Agency!"), {}, Dialogs::Icon::None);
+    }
+    const double limit = f("CreditLimit").toDouble();
+    if (!f("CreditLimit").isNull() && !f("Balance").isNull() && limit > 0
+        && f("Balance").toDouble() > limit)
+        dlg().inform(QStringLiteral("This Agency is over their Credit Limit!\r\n(This is only a "
+                                    "warning!"),
+                     QStringLiteral("Over Credit Limit Warning"), Dialogs::Icon::Critical);
+}
+
+// ---------------------------------------------------------------------------------- save
+
+bool OrderLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon icon)
+{
+    setPointer(false);
+    dlg().inform(text, {}, icon);
+    if (!focus.isEmpty())
+        focusRequest = focus;
+    return false;
+}
+
+bool OrderLogic::outsidePeriod(const QDateTime &value) const
+{
+    if (!value.isValid() || rstFoodBank.eof())
+        return false;
+    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = rstFoodBank.Fields(QStringLiteral("TransEndDate"));
+    if (!close.isNull() && value <= close.toDate())
+        return true;
+    // The end date is a day: any time on it is outside.
+    if (!end.isNull() && value >= naiveDateTime(end.toDate().date()))
+        return true;
+    return false;
+}
+
+bool OrderLogic::periodCheck(int date, const QString &what, const Variant &stored)
+{
+    const QDateTime value = dtpFields[date];
+    if (strEditMode != kAddNew && !stored.isNull() && stored.toDate() == value)
+        return true;
+    if (!outsidePeriod(value))
+        return true;
+    auto shown = [&](const char *column) {
+        const Variant v = rstFoodBank.Fields(QString::fromUtf8(column));
+        return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("M/d/yyyy"));
+    };
+    dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
+                     + shown("TransCloseDate") + QStringLiteral(" to ") + shown("TransEndDate")
+                     + QLatin1Char('.'),
+                 {}, Dialogs::Icon::None);
+    if (m_s.transDatesOverride
+        && dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
+        return true;
+    setPointer(false);
+    return false;
+}
+
+bool OrderLogic::SaveOrder()
+{
+    if (strEditMode.isEmpty())
+        return false; // nothing on the form
+    commitGrid();
+    const bool addNew = strEditMode == kAddNew;
+    const long id = orderID();
+    try {
+        // Warehouse
+        const long warehouseID = long(keyOf(cmbFields[0].bound));
+        const Recordset wh = Q::warehouse(conn(), warehouseID);
+        if (wh.eof())
+            return refuse(QStringLiteral("You must enter a Warehouse!"),
+                          QStringLiteral("cmbFields(0)"), Dialogs::Icon::Warning);
+        if (!wh.Fields(QStringLiteral("UseOutboundPalletTags")).toBool()
+            && txtFields[11] != QLatin1String("0")) {
+            dlg().inform(QStringLiteral("You are not configured to use outbound pallets tags!"), {},
+                         Dialogs::Icon::Information);
+            txtFields[11] = QStringLiteral("0");
+        }
+        if (wh.Fields(QStringLiteral("Inactive")).toBool())
+            return refuse(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
+        // Agency
+        if (keyOf(cmbFields[1].bound) == 0 || cmbFields[1].text.isEmpty())
+            return refuse(QStringLiteral("You must enter an Agency!"),
+                          QStringLiteral("cmbFields(1)"), Dialogs::Icon::Warning);
+        if (!rstAgency.isOpen() || rstAgency.eof()) {
+            long found = 0;
+            if (!common::Find_Agency(m_s.common, cmbFields[1].text, found))
+                return refuse(QStringLiteral("Invalid Agency!"), QStringLiteral("cmbFields(1)"),
+                              Dialogs::Icon::Warning);
+            lngAgencyID = found;
+            cmbFields[1].bound = Variant(found);
+            ShowAgencyInfo(found);
+            if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
+                return false;
+        }
+        if (rstAgency.Fields(QStringLiteral("Inactive")).toBool())
+            return refuse(QStringLiteral("Agency is Inactive!"),
+                          addNew ? QStringLiteral("cmbFields(1)") : QString(),
+                          Dialogs::Icon::Warning);
+        if (rstAgency.Fields(QStringLiteral("Suspended")).toBool())
+            dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
+                         Dialogs::Icon::Information);
+        // Ship via
+        if (cmbFields[2].bound.isEmpty() || cmbFields[2].bound.isNull()
+            || cmbFields[2].bound.toString().isEmpty())
+            return refuse(QStringLiteral("You must enter a Ship Via!"),
+                          QStringLiteral("cmbFields(2)"), Dialogs::Icon::Warning);
+        // Reference: typed, or drawn by the write below.
+        const bool manualRefs =
+            !rstFoodBank.eof()
+            && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
+        const QString typed = txtFields[0].trimmed();
+        if (typed.isEmpty() && manualRefs)
+            return refuse(QStringLiteral("You must enter an Order Ref!"),
+                          QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+        if (!typed.isEmpty() && Q::referenceTaken(conn(), typed, id)) {
+            txtFields[0] = strOrderRef;
+            return refuse(
+                QStringLiteral("This Order Ref is already in use. Please select another!"),
+                QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+        }
+        // Entry completion, asked before anything is written.
+        bool completeEntry = false;
+        if (!addNew) {
+            if (on(QStringLiteral("UseEntryComplete"))) {
+                if (Q::lineCount(conn(), id) > 0
+                    && !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool()
+                    && dlg().askYesNo(
+                        QStringLiteral("Have you finished entering products on this order?")))
+                    completeEntry = true;
+            } else {
+                completeEntry = !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool();
+            }
+        }
+        const bool paymentSums = !addNew && (m_tab == 6 || m_tab == 7);
+        if (!booChanged) {
+            if (completeEntry || paymentSums) {
+                perform(conn(), [&] {
+                    if (paymentSums)
+                        data().Update_Sum_Payment(id);
+                    if (completeEntry)
+                        conn().execute(QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 "
+                                                      "WHERE OrderID = $1"),
+                                       {id});
+                });
+                rstOrder = Q::order(conn(), id);
+            }
+            return true;
+        }
+        // Period
+        const Variant storedEntered =
+            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("EnteredDate"));
+        const Variant storedPickup =
+            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("PickUpDate"));
+        if (!periodCheck(0, QStringLiteral("Order Date"), storedEntered))
+            return false;
+        if (!periodCheck(1, QStringLiteral("Pickup Date"), storedPickup))
+            return false;
+
+        const long agencyID = long(keyOf(cmbFields[1].bound));
+        if (warehouseID == 0 || agencyID == 0) {
+            setPointer(false);
+            return false;
+        }
+        setPointer(true);
+        booPickUpDateChanged = storedPickup.isNull() || storedPickup.toDate() != dtpFields[1];
+        const QString orderType =
+            addNew ? (Label2.startsWith(QLatin1String("Credit Memo")) ? QStringLiteral("CreditMemo")
+                                                                      : QStringLiteral("Order"))
+                   : rstOrder.Fields(QStringLiteral("OrderType")).toString();
+        const QString internalRef =
+            addNew ? (Label2.startsWith(kCreditMemoFor) ? Label2.mid(kCreditMemoFor.size())
+                                                        : QString())
+                   : rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
+        QDateTime postGL = dtpFields[2];
+        if (addNew && !on(QStringLiteral("UseARConfirmedDate")))
+            postGL = dtpFields[1];
+        else if (addNew && !varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
+            postGL = varConfirmedDate.toDate();
+        auto dateValue = [](const QDateTime &d) { return d.isValid() ? Variant(d) : Variant(); };
+        const QString user = m_s.common.userName;
+        const QDateTime stamp = now();
+        const bool grantDates =
+            !rstFoodBank.eof()
+            && rstFoodBank.Fields(QStringLiteral("GrantPostDate"))
+                       .toString()
+                       .compare(QLatin1String("PickupDate"), Qt::CaseInsensitive)
+                   == 0
+            && booPickUpDateChanged;
+
+        long written = id;
+        QString writtenRef;
+        perform(conn(), [&] {
+            QString ref = typed.toUpper();
+            if (ref.isEmpty()) {
+                Variant drawn;
+                data().Get_NewRef(QStringLiteral("ORDER"), drawn);
+                ref = drawn.toString().toUpper();
+            }
+            // One reference at a time: the check and the write cannot interleave with another.
+            conn().execute(
+                QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblOrder.OrderRef'))"));
+            if (Q::referenceTaken(conn(), ref, addNew ? 0 : id))
+                throw Refusal{QStringLiteral("This Order Ref is already in use. Please select "
+                                             "another!"),
+                              QStringLiteral("txtFields(0)")};
+            if (!addNew) {
+                const QString holder = Q::lockHolder(conn(), id);
+                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
+                    throw Refusal{QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
+                                  {}};
+                if (holder.isEmpty()) {
+                    QString me = user;
+                    data().RecordLockAdd(kTable, me, QString::number(id));
+                }
+                Q::writeAudit(conn(), id, user, stamp);
+            }
+            FieldList fields;
+            fields.add(QStringLiteral("OrderRef"), ref);
+            fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[0]));
+            fields.add(QStringLiteral("WarehouseID"), Variant(warehouseID));
+            fields.add(QStringLiteral("AgencyID"), Variant(agencyID));
+            fields.add(QStringLiteral("ContactName"), txtFields[5]);
+            fields.add(QStringLiteral("EnteredBy"), txtFields[1]);
+            fields.add(QStringLiteral("PickedUpBy"), cmbFields[3].text);
+            fields.add(QStringLiteral("Notes"), txtFields[2]);
+            fields.add(QStringLiteral("ShipViaID"), cmbFields[2].bound.toString());
+            fields.add(QStringLiteral("PickUpDate"), dateValue(dtpFields[1]));
+            fields.add(QStringLiteral("PostToGLDate"), dateValue(postGL));
+            fields.add(QStringLiteral("PUWarehouseID"),
+                       Variant(cmbFields[4].text.isEmpty() ? 0L : long(keyOf(cmbFields[4].bound))));
+            fields.add(QStringLiteral("ProjectID"),
+                       Variant(cmbFields[5].text.isEmpty() ? 0L : long(keyOf(cmbFields[5].bound))));
+            fields.add(QStringLiteral("HandBill"), Variant(chkFields[0] ? 1 : 0));
+            fields.add(QStringLiteral("OrderType"), orderType);
+            fields.add(QStringLiteral("InternalOrderRef"), internalRef);
+            fields.add(QStringLiteral("RetailPUD"), Variant(chkFields[1] ? 1 : 0));
+            fields.add(QStringLiteral("MobilePantryDrop"), Variant(chkFields[2] ? 1 : 0));
+            fields.add(QStringLiteral("NumPalletTags"), txtFields[11]);
+            fields.add(QStringLiteral("EntryOrigin"), cmbFields[1].tag);
+            QList<Variant> keys;
+            data().PutRst(QStringLiteral("SELECT * FROM tblOrder WHERE OrderID = ")
+                              + QString::number(addNew ? 0 : id),
+                          fields, fields.count(), strEditMode, {QStringLiteral("OrderID")}, 1,
+                          &keys);
+            written = addNew ? long(keys.value(0).toLong()) : id;
+            if (addNew) {
+                QString me = user;
+                data().RecordLockAdd(kTable, me, QString::number(written));
+                auto run = [&](const QString &set, QList<Variant> params) {
+                    params.prepend(written);
+                    conn().execute(QStringLiteral("UPDATE tblOrder SET ") + set
+                                       + QStringLiteral(" WHERE OrderID = $1"),
+                                   params);
+                };
+                run(QStringLiteral("OrderIDBC = ''"), {});
+                run(QStringLiteral("ReviewedDate = $2, ReviewedBy = 'NOT OOL'"), {stamp});
+                if (!on(QStringLiteral("UseReleaseOrders")))
+                    run(QStringLiteral("ReleasedDate = $2, ReleasedBy = 'System'"), {stamp});
+                if (!on(QStringLiteral("UsePickingOrders"))) {
+                    run(QStringLiteral("PickedCompleteDate = $2, PickedCompleteBy = 'System'"),
+                        {stamp});
+                    if (on(QStringLiteral("UsePickLocations")))
+                        run(QStringLiteral("EntryComplete = 1"), {});
+                }
+                if (orderType == QLatin1String("CreditMemo"))
+                    run(QStringLiteral("ReviewedBy = $2, SelectedBy = $2, ReleasedBy = $2, "
+                                       "PickedCompleteBy = $2, ReviewedDate = $3, "
+                                       "SelectedDate = $3, ReleasedDate = $3, "
+                                       "PickedCompleteDate = $3, EntryComplete = 1"),
+                        {user, naiveDateTime(stamp.date())});
+                else
+                    conn().execute(QStringLiteral("UPDATE tblAgency SET LastSold = $2 "
+                                                  "WHERE AgencyID = $1"),
+                                   {agencyID, dateValue(dtpFields[0]).isEmpty()
+                                                  ? Variant::null()
+                                                  : Variant(dtpFields[0].date())});
+            } else {
+                if (paymentSums)
+                    data().Update_Sum_Payment(id);
+                if (completeEntry)
+                    conn().execute(
+                        QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"),
+                        {id});
+            }
+            if (grantDates && dtpFields[1].isValid())
+                Q::grantDate(conn(), written, dtpFields[1].date());
+            writtenRef = ref;
+        });
+        if (addNew) {
+            m_lockedOrder = written;
+            PassSelected = Variant(qint64(written));
+        }
+        strOrderRef = writtenRef;
+        txtFields[0] = writtenRef;
+        rstOrder = Q::order(conn(), written);
+        strEditMode = kUpdate;
+        ShowOrderStatus();
+        booPickUpDateChanged = false;
+        booChanged = false;
+        lngWindowLocked = 0;
+        setPointer(false);
+        return true;
+    } catch (const Refusal &r) {
+        lngWindowLocked = 0;
+        return refuse(r.message, r.focus, Dialogs::Icon::Warning);
+    } catch (const DataServerError &e) {
+        lngWindowLocked = 0;
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- hand bill
+
+void OrderLogic::chkFields_Click(int index, bool checked)
+{
+    if (index < 0 || index >= kChecks)
+        return;
+    chkFields[index] = checked;
+    if (index != 0 || !checked) {
+        booChanged = true;
+        return;
+    }
+    handBill();
+}
+
+bool OrderLogic::handBill()
+{
+    if (strEditMode == kAddNew) {
+        booChanged = true;
+        if (!SaveOrder())
+            return false;
+    } else if (rstOrder.isOpen() && !rstOrder.eof()
+               && rstOrder.Fields(QStringLiteral("HandBill")).toBool()) {
+        chkEnabled[0] = false;
+        return false;
+    }
+    const long id = orderID();
+    auto untick = [&] {
+        chkFields[0] = false;
+        booChanged = true;
+        SaveOrder();
+    };
+    try {
+        if (Q::physicalInventory(conn(), id)) {
+            dlg().inform(QStringLiteral("There is a physical inventory in process."), {},
+                         Dialogs::Icon::Critical);
+            untick();
+            return false;
+        }
+        // A hand bill stamps review, release and picking at once: it needs all three rights.
+        if (!permission(QStringLiteral("mnuActionsOPReviewINet"), true)
+            || !permission(QStringLiteral("mnuActionsOPRelease"), true)
+            || !permission(QStringLiteral("mnuActionsOPPick"), true)) {
+            untick();
+            return false;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to make this a hand bill order?"))) {
+            untick();
+            return false;
+        }
+        const QString user = m_s.common.userName;
+        const QDateTime day = naiveDateTime(now().date());
+        perform(conn(), [&] {
+            conn().execute(QStringLiteral("UPDATE tblOrder SET ReviewedBy = $2, SelectedBy = $2, "
+                                          "ReleasedBy = $2, PickedCompleteBy = $2, "
+                                          "ReviewedDate = $3, SelectedDate = $3, "
+                                          "ReleasedDate = $3, PickedCompleteDate = $3, "
+                                          "HandBill = 1, EntryComplete = 1 WHERE OrderID = $1"),
+                           {id, user, day});
+        });
+        rstOrder = Q::order(conn(), id);
+        ShowOrderStatus();
+        chkEnabled[0] = false;
+        booChanged = true;
+        return true;
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- commands
+
+bool OrderLogic::commandAvailable(int index) const
+{
+    if (index < 0 || index >= kCommands || !cmdEnabled[index])
+        return false;
+    if (index == 0 || index == 2 || index == 3)
+        return true;
+    return static_cast<bool>(m_s.runCommand);
+}
+
+bool OrderLogic::cmdAction_Click(int index)
+{
+    if (lngWindowLocked != 0 || !commandAvailable(index))
+        return false;
+    switch (index) {
+    case 0: // Save and Close
+        if (!SaveOrder())
+            return false;
+        return true;
+    case 2: // New Order
+        if (strEditMode == kUpdate && booChanged && !SaveOrder())
+            return false;
+        if (m_lockedOrder != 0) {
+            try {
+                data().RecordLockRemove(kTable, m_s.common.userName,
+                                        QString::number(m_lockedOrder));
+            } catch (const DataServerError &) {}
+            m_lockedOrder = 0;
+        }
+        PassSelected = Variant(kNewOrder);
+        AddNewOrder();
+        return false;
+    case 3: // UnDo
+        if (strEditMode != kAddNew && orderID() != 0)
+            ShowOrder();
+        return false;
+    default:
+        if (m_s.runCommand && m_s.runCommand(index))
+            reload();
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- window
+
+bool OrderLogic::Form_Unload()
+{
+    if (lngWindowLocked != 0)
+        return false;
+    if (strEditMode == kAddNew || orderID() == 0) {
+        setPointer(false);
+        booChanged = false;
+        return true;
+    }
+    const long id = orderID();
+    try {
+        const Recordset r = conn().query(
+            QStringLiteral("SELECT COUNT(PaymentID) AS NoItems FROM tblOrderPayments "
+                           "WHERE CreditRecord <> 0 AND OrderID = $1 "
+                           "AND (GLAcctID IS NULL OR GLAcctID = '') "
+                           "AND (Amount <> PostedAmount OR Discount <> PostedDiscount)"),
+            {id});
+        if (!r.eof() && r.Fields(0).toLong() > 0) {
+            if (on(QStringLiteral("ZARNGLInuse"))) {
+                dlg().inform(QStringLiteral("Please enter an account in the credit!"), {},
+                             Dialogs::Icon::Warning);
+                return false;
+            }
+            dlg().inform(QStringLiteral("Warning: Account number in Credits is blank."), {},
+                         Dialogs::Icon::Information);
+        }
+    } catch (const DataServerError &) {}
+    if (booChanged) {
+        const auto answer = dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
+        if (answer == Dialogs::Answer::Cancel)
+            return false;
+        if (answer == Dialogs::Answer::Yes && !SaveOrder())
+            return false;
+    }
+    booChanged = false;
+    try {
+        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(id));
+    } catch (const DataServerError &) {}
+    m_lockedOrder = 0;
+    setPointer(false);
+    return true;
+}
+
+void OrderLogic::Form_Deactivate()
+{
+    if (!booChanged || strEditMode.isEmpty())
+        return;
+    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Order No= ") + txtFields[0]
+                       + QLatin1Char('?')))
+        SaveOrder();
+    else
+        booChanged = false;
+}
+
+void OrderLogic::Form_RightClick()
+{
+    if (!SaveOrder())
+        return;
+    if (m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("Order1"), orderID(), 0);
+}
+
+// ---------------------------------------------------------------------------------- fields
+
+void OrderLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index < 0 || index >= kTexts)
+        return;
+    txtFields[index] = text;
+    if (index <= 16)
+        booChanged = true;
+}
+
+void OrderLogic::dtpFields_Change(int index, const QDateTime &value)
+{
+    if (index < 0 || index >= kDates)
+        return;
+    dtpFields[index] = value;
+    booChanged = true;
+    if (index == 1 && !on(QStringLiteral("UseARConfirmedDate")))
+        dtpFields[2] = value;
+}
+
+void OrderLogic::cmbFields_Click(int index, const Variant &key, const QString &text)
+{
+    if (index < 0 || index >= kCombos)
+        return;
+    cmbFields[index].bound = key;
+    cmbFields[index].text = text;
+    booChanged = true;
+    if (index == 0 || index == 4)
+        warehouseChanged();
+    if (index == 1)
+        txtFields[2].clear();
+}
+
+void OrderLogic::cmbFields_Change(int index, const QString &text)
+{
+    if (index < 0 || index >= kCombos)
+        return;
+    Combo &c = cmbFields[index];
+    c.text = text;
+    // A typed text picks the list row of that text; otherwise the box holds no choice.
+    c.bound = Variant();
+    for (const auto &item : m_lists[index])
+        if (item.text.compare(text, Qt::CaseInsensitive) == 0) {
+            c.bound = item.key;
+            break;
+        }
+    if (index == 0 && !text.isEmpty())
+        warehouseChanged();
+    if (index == 1)
+        txtFields[2].clear();
+    booChanged = true;
+}
+
+void OrderLogic::warehouseChanged()
+{
+    long id = long(keyOf(cmbFields[0].bound));
+    if (keyOf(cmbFields[4].bound) != 0 && !cmbFields[4].text.isEmpty())
+        id = long(keyOf(cmbFields[4].bound));
+    try {
+        const Recordset w = Q::warehouse(conn(), id);
+        if (w.eof())
+            return;
+        cmbFields[0].tag = w.Fields(QStringLiteral("GLCashAcct")).toString();
+        strGLARAcct = w.Fields(QStringLiteral("GLARAcct")).toString();
+        const bool pallets = w.Fields(QStringLiteral("UseOutboundPalletTags")).toBool();
+        txtEnabled[11] = pallets;
+        cmdEnabled[18] = pallets;
+        cmdEnabled[19] = pallets;
+    } catch (const DataServerError &) {}
+}
+
+void OrderLogic::cmbFields_PickList(int index)
+{
+    QString name;
+    QString sql;
+    if (index == 2) {
+        name = QStringLiteral("Order Ship Via");
+        sql = QStringLiteral("Select CodeID as ReturnID, CodeName From tblCode WHERE CodeTypeID = "
+                             "'OrdShipVia' ORDER BY CodeName");
+    } else if (index == 4 || index == 5) {
+        name = index == 4 ? QStringLiteral("Pickup Warehouse") : QStringLiteral("Order Project");
+        sql = QStringLiteral("SELECT WarehouseID AS ReturnID, WarehouseName FROM tblWarehouse");
+    } else {
+        return;
+    }
+    if (!m_s.pickList)
+        return;
+    const Variant chosen = m_s.pickList(name, sql);
+    if (chosen.isEmpty() || chosen.isNull())
+        return;
+    setCombo(index, chosen);
+    booChanged = true;
+    if (index == 4)
+        warehouseChanged();
+}
+
+// ---------------------------------------------------------------------------------- agency choice
+
+void OrderLogic::cmbFields_LostFocus(int index)
+{
+    if (index != 1)
+        return;
+    Combo &box = cmbFields[1];
+    if (box.text.isEmpty()) {
+        focusRequest = QStringLiteral("cmbFields(1)");
+        return;
+    }
+    try {
+        if (box.text.startsWith(QLatin1Char('?'))) {
+            Variant chosen;
+            if (m_s.pickList)
+                chosen = m_s.pickList(
+                    QStringLiteral("AgencyOrder"),
+                    QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName, Contact, "
+                                   "Addr1, Phone, InActive, Suspended FROM tblAgency "
+                                   "WHERE InActive = 0 AND IsWarehouse = 0"));
+            box.text.clear();
+            const long key = long(keyOf(chosen));
+            if (key != 0) {
+                ShowAgencyInfo(key);
+                if (closeRequested)
+                    return;
+            }
+            if (box.text.isEmpty()) {
+                focusRequest = QStringLiteral("cmbFields(1)");
+                return;
+            }
+        }
+        long found = 0;
+        if (!common::Find_Agency(m_s.common, box.text, found)) {
+            focusRequest = QStringLiteral("cmbFields(1)");
+            return;
+        }
+        lngAgencyID = found;
+        if (PassSelected.toString() != kNewCreditMemo) {
+            const QString other = Q::orderInProcess(conn(), found, orderID());
+            if (!other.isEmpty() && on(QStringLiteral("PromptForOrderInProcess"))
+                && !dlg().askYesNo(QStringLiteral("There is another order in process for this "
+                                                  "agency. Do you want to continue?"))) {
+                focusRequest = QStringLiteral("cmbFields(1)");
+                return;
+            }
+        }
+        setCombo(1, Variant(found));
+        if (box.text.isEmpty()) {
+            m_lists[1] = Q::agencies(conn());
+            setCombo(1, Variant(found));
+        }
+        if (box.text.isEmpty()) {
+            // Not among the active agencies of the list: its own reference.
+            const Recordset a = conn().query(
+                QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {found});
+            box.bound = Variant(found);
+            box.text = a.eof() ? QString() : a.Fields(0).toString();
+        }
+        ShowAgencyInfo(found);
+        if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
+            return;
+        agencyChosen();
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+}
+
+void OrderLogic::agencyChosen()
+{
+    const Recordset &a = rstAgency;
+    auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
+    const bool addNew = strEditMode == kAddNew;
+    if (txtFields[2].isEmpty())
+        txtFields[2] = f("OrderComments").toString();
+    if (on(QStringLiteral("DisplayOrderNotes")) && addNew
+        && !f("OrderComments").toString().trimmed().isEmpty())
+        dlg().inform(f("OrderComments").toString(), QStringLiteral("Agency/Order Notes"),
+                     Dialogs::Icon::Information);
+    txtFields[5] = f("Contact").toString();
+    if (addNew) {
+        if (keyOf(f("DefPUWarehouseID")) != 0)
+            setCombo(4, f("DefPUWarehouseID"));
+        if (keyOf(f("DefProjectID")) != 0)
+            setCombo(5, f("DefProjectID"));
+        const int day = int(f("PickupDay").toLong());
+        if (day > 0) {
+            const QDateTime next = nextPickupDay(
+                now(), day, f("PickupTime").isNull() ? QTime() : f("PickupTime").toDate().time());
+            if (next.isValid()) {
+                dtpFields[1] = next;
+                if (!on(QStringLiteral("UseARConfirmedDate")))
+                    dtpFields[2] = next;
+            }
+        }
+    }
+    if (m_tab != 0)
+        tabRequest = 0;
+    if (addNew) {
+        if (PassSelected.toString() == kNewCreditMemo) {
+            if (!creditMemoReference())
+                return;
+        } else {
+            statisticsReminder();
+        }
+    }
+    booChanged = true;
+    focusRequest = QStringLiteral("txtFields(1)");
+}
+
+bool OrderLogic::creditMemoReference()
+{
+    for (;;) {
+        const QString ref =
+            dlg().input(QStringLiteral("Please enter the order reference that is being credited."));
+        if (ref.isEmpty()) {
+            closeForm();
+            return false;
+        }
+        const Recordset o = Q::creditedOrder(conn(), ref);
+        if (o.eof()
+            || o.Fields(QStringLiteral("AgencyRef"))
+                       .toString()
+                       .compare(cmbFields[1].text, Qt::CaseInsensitive)
+                   != 0) {
+            dlg().inform(QStringLiteral("This order is not for this agency!"), {},
+                         Dialogs::Icon::None);
+            continue;
+        }
+        if (!o.Fields(QStringLiteral("PickedUp")).toBool()) {
+            dlg().inform(QStringLiteral("This order has not been confirmed!"), {},
+                         Dialogs::Icon::None);
+            continue;
+        }
+        if (o.Fields(QStringLiteral("OrderType")).toString() == QLatin1String("CreditMemo")) {
+            dlg().inform(QStringLiteral("You cannot make a credit memo against a credit memo!"), {},
+                         Dialogs::Icon::None);
+            continue;
+        }
+        if (keyOf(cmbFields[0].bound) != keyOf(o.Fields(QStringLiteral("WarehouseID"))))
+            setCombo(0, o.Fields(QStringLiteral("WarehouseID")));
+        Label2 = kCreditMemoFor + ref;
+        cmbFields[0].enabled = false;
+        return true;
+    }
+}
+
+void OrderLogic::statisticsReminder()
+{
+    const long days = rstFoodBank.eof()
+                          ? 0
+                          : long(rstFoodBank.Fields(QStringLiteral("DaysBetweenStats")).toLong());
+    if (days <= 0)
+        return;
+    if (!on(QStringLiteral("StatisticsRequired"))
+        && !rstAgency.Fields(QStringLiteral("StatisticsRequired")).toBool())
+        return;
+    const QDateTime t = now();
+    const Variant opened = rstAgency.Fields(QStringLiteral("Opened"));
+    const Variant stat = rstAgencyStats.isOpen() && !rstAgencyStats.eof()
+                             ? rstAgencyStats.Fields(QStringLiteral("StatDate"))
+                             : Variant::null();
+    const double secsPerDay = 86400.0;
+    bool due = false;
+    if (stat.isNull() && !opened.isNull() && opened.toDate().secsTo(t) / secsPerDay > 60)
+        due = true;
+    if (!stat.isNull() && stat.toDate().secsTo(t) / secsPerDay > double(days))
+        due = true;
+    if (due)
+        dlg().inform(QStringLiteral("Please Enter Current Stats!"), {}, Dialogs::Icon::None);
+}
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,238 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "desk/orders/order/OrderQueries.h"
+#include "desk/shell/FormRegistry.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QModelIndex>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quiv {
+class clsDataServer;
+class PgConnection;
+namespace grid {
+class EditableTreeModel;
+}
+} // namespace quiv
+
+namespace quiv::desk::orders {
+
+// "Order Entry" without its widgets: one agency order or credit memo at a time under its record
+// lock: display, workflow status, checks and save, agency information, totals, and the tabs with
+// the lines and the payments grids. The order workflow's commands work on the public state below.
+class OrderLogic
+{
+public:
+    static constexpr int kTexts = 26;
+    static constexpr int kCombos = 6;
+    static constexpr int kChecks = 3;
+    static constexpr int kDates = 3;
+    static constexpr int kCommands = 21;
+    static constexpr int kTabs = 8;
+    static const std::array<const char *, kCommands> kCommandCaptions;
+    static const std::array<const char *, kTabs> kTabCaptions;
+
+    struct Services
+    {
+        common::Services common;
+        // gTransDatesOverride: the user may work outside the transaction period.
+        bool transDatesOverride = false;
+        // The clock; empty: the workstation's.
+        std::function<QDateTime()> now;
+        // Opens an entry window modally by name (frmOrderDet, frmOrderMisc, frmOrderGrant); true
+        // when it was shown. Empty: nothing opens.
+        std::function<bool(const QString &name, const OpenRequest &request)> openModal;
+        // Whether a window is registered under the name. Empty: the form registry says.
+        std::function<bool(const QString &name)> hasForm;
+        // The shared pick list (PassName, PassSQL0): the chosen ReturnID, Empty when none.
+        std::function<Variant(const QString &name, const QString &sql)> pickList;
+        // The main window's context menu of a context for a record key and a detail key.
+        std::function<void(const QString &context, long key, long detailKey)> popUpMenu;
+        // The order workflow's command buttons 1 and 4 to 20: true when the order changed and
+        // must be shown again. Empty while the workflow is not there (the buttons are greyed).
+        std::function<bool(int index)> runCommand;
+        // Review of a web-portal order (ReviewOOLO): true when it passed. Empty: no automatic
+        // review.
+        std::function<bool(long orderID, bool commitProduct)> reviewOnline;
+        // The order confirmation to the agency (SendOOLEmail).
+        std::function<void(long orderID)> sendOnlineEmail;
+        // The agency's credits applied to the order (ApplyCredits): true when the credit step
+        // dealt with the balance. Empty: credits are not offered.
+        std::function<bool(long orderID)> applyCredits;
+    };
+
+    struct Combo
+    {
+        Variant bound; // the chosen row's key; Empty when none
+        QString text;  // what the box shows
+        QString tag;
+        bool enabled = true;
+        bool visible = true;
+    };
+
+    explicit OrderLogic(Services services);
+    ~OrderLogic();
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // varPassSelected
+    int PassInteropIndex = -1;
+    int PassInteropBand = -1;
+    int PassInteropID = -1;
+
+    // Form set-up: the combo lists, the reference lock, the relabelling.
+    void Form_Load();
+    // Opening: true when the form may be shown.
+    bool Pop_frmForm();
+    void AddNewOrder();
+    void ShowOrder();
+    void ShowOrderStatus();
+    bool SaveOrder();
+    void ShowOrderTotals();
+    void ShowAgencyInfo(long agencyID);
+    void Grant_Date(long orderID, const QDateTime &date);
+    void DisableActions();
+    void EnableActions();
+    // Commands of the bar. True when the form is to be closed.
+    bool cmdAction_Click(int index);
+    bool commandAvailable(int index) const;
+
+    // ---- What the workflow's frame calls
+    long orderID() const;
+    // Reads the order row again and shows it (after a command changed the order).
+    void reload();
+    // Closing the form: true when it may close (its lock given back).
+    bool Form_Unload();
+    void Form_Deactivate();
+    // The form asks to be closed (a refused sign-in, an abandoned credit memo).
+    bool closeRequested = false;
+
+    // ---- Window and field events
+    void Form_RightClick();
+    void txtFields_Change(int index, const QString &text);
+    void cmbFields_Click(int index, const Variant &key, const QString &text);
+    void cmbFields_Change(int index, const QString &text);
+    void cmbFields_LostFocus(int index);
+    void cmbFields_PickList(int index);
+    void dtpFields_Change(int index, const QDateTime &value);
+    void chkFields_Click(int index, bool checked);
+
+    // ---- Tabs and grids
+    void SSTab1_Click(int previous, int tab);
+    int currentTab() const { return m_tab; }
+    // The grid of the tab shown; nullptr on the first two tabs.
+    grid::EditableTreeModel *grid() { return m_gridShown ? m_grid.get() : nullptr; }
+    grid::EditableTreeModel &gridModel() { return *m_grid; }
+    bool gridIsPayments() const { return m_tab == 6 || m_tab == 7; }
+    QString addCaption() const;
+    bool addAvailable() const;
+    // The add button under the grid.
+    void gridAdd();
+    // Double click or Enter on a row of the lines grid.
+    void gridOpenRow(const QModelIndex &row);
+    // Right button released over the grid.
+    void gridRightClick();
+    // D in the discount cell of a payment.
+    void paymentDiscountKey();
+    // The open cell editor of the view is written (before rows are written).
+    void setEditCommitter(std::function<void()> commit) { m_commitEdit = std::move(commit); }
+    void commitGrid();
+    QString layoutFile(int tab) const;
+
+    // ---- Values of the controls
+    std::array<QString, kTexts> txtFields;
+    std::array<bool, kTexts> txtEnabled;
+    std::array<bool, kTexts> txtVisible;
+    std::array<Combo, kCombos> cmbFields;
+    std::array<bool, kChecks> chkFields{};
+    std::array<bool, kChecks> chkEnabled;
+    std::array<bool, kChecks> chkVisible;
+    std::array<QDateTime, kDates> dtpFields; // null: no date
+    std::array<bool, kDates> dtpEnabled;
+    std::array<QString, kCommands> cmdCaption;
+    std::array<bool, kCommands> cmdEnabled;
+    bool tabsEnabled = true;
+    QString caption;                // the window's caption
+    QString Label2;                 // the status
+    bool cashAndCarryShown = false; // Label1(10); the credit-limit caption and box hide then
+    QString focusRequest; // the control that wants the focus ("cmbFields(1)"), empty when none
+    // The form asks for this tab (a code change of SSTab1).
+    int tabRequest = -1;
+    const QList<OrderQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
+    std::array<QString, 26> labelCaptions; // relabelling of Label1; empty: as designed
+    std::array<bool, 26> labelHidden{};
+
+    // ---- Form state
+    QString strEditMode; // "AddNew", "Update"; empty before the first opening
+    Recordset rstOrder;
+    Recordset rstAgency;
+    Recordset rstAgencyStats;
+    QString strOrderRef;
+    long lngAgencyID = 0;
+    bool booChanged = false;
+    bool booPickUpDateChanged = false;
+    bool booWeightChanged = false;
+    long lngWindowLocked = 0;
+    Variant varConfirmedDate;
+    QString strGLARAcct;
+    Recordset rstFoodBank; // the settings row, read at each opening
+
+    // Amounts as the form shows them.
+    static QString currency(double value);
+    static QString twoDecimals(double value);
+    static QString wholeNumber(double value);
+    // The next day after `today` on a weekday (1 Sunday .. 7 Saturday), at the time of day.
+    static QDateTime nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time);
+
+private:
+    Dialogs &dlg() const;
+    clsDataServer &data() const;
+    PgConnection &conn() const;
+    QDateTime now() const;
+    bool on(const QString &column) const { return OrderQueries::on(rstFoodBank, column); }
+    bool permission(const QString &key, bool message) const;
+    bool openModal(const QString &name, const OpenRequest &request) const;
+    bool hasForm(const QString &name) const;
+    void setPointer(bool busy) const { m_s.common.setPointer(busy); }
+    void clearFields();
+    void setCombo(int index, const Variant &key);
+    void defaultShipVia();
+    bool outsidePeriod(const QDateTime &value) const;
+    bool periodCheck(int date, const QString &what, const Variant &stored);
+    bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
+    void warehouseChanged();
+    void agencyChosen();
+    bool creditMemoReference();
+    void statisticsReminder();
+    void closeForm();
+    bool handBill();
+    void bindTab(int tab);
+    bool changeGuard(bool adding);
+    bool signedOrder();
+    bool weightEdit(const QModelIndex &row, const QString &key, const Variant &value);
+    bool paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value);
+    void paymentRowWrite(const QModelIndex &row);
+    void paymentSums();
+    void addPayment();
+    void afterLinesChanged();
+
+    Services m_s;
+    std::array<QList<OrderQueries::ListItem>, kCombos> m_lists;
+    std::unique_ptr<grid::EditableTreeModel> m_grid;
+    std::function<void()> m_commitEdit;
+    int m_tab = 0;
+    bool m_gridShown = false;
+    bool m_loaded = false;
+    bool m_referenceLocked = false;
+    long m_lockedOrder = 0; // the order whose lock the form holds
+    std::array<bool, kCommands> m_savedEnabled{};
+};
+
+} // namespace quiv::desk::orders

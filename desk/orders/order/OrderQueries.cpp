@@ -1,0 +1,443 @@
+#include "desk/orders/order/OrderQueries.h"
+
+#include "dataserver/PgConnection.h"
+
+namespace quiv::desk::orders::OrderQueries {
+
+namespace {
+
+QList<ListItem> items(const Recordset &rows)
+{
+    QList<ListItem> list;
+    Recordset r = rows;
+    for (r.MoveFirst(); !r.eof(); r.MoveNext())
+        list.append({r.Fields(0), r.Fields(1).toString()});
+    return list;
+}
+
+double firstNumber(PgConnection &conn, const QString &sql, const QList<Variant> &params)
+{
+    const Recordset r = conn.query(sql, params);
+    return r.eof() || r.Fields(0).isNull() ? 0.0 : r.Fields(0).toDouble();
+}
+
+// Grants open on the day that the agency may use: pooled grants by their own dates with an
+// eligible allotment row of the agency, the others by the dates of the agency's allotment.
+const char *const kOpenGrants =
+    "FROM tblGrant g JOIN tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $1 "
+    "WHERE g.Active = 1 AND ((g.AgencyPooled <> 0 AND x.Eligible <> 0 "
+    "AND (g.Effective IS NULL OR g.Effective <= $2) AND (g.Expires IS NULL OR g.Expires >= $2)) "
+    "OR (g.AgencyPooled = 0 AND (x.Effective IS NULL OR x.Effective <= $2) "
+    "AND (x.Expires IS NULL OR x.Expires >= $2)))";
+
+} // namespace
+
+Recordset settings(PgConnection &conn)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
+}
+
+bool on(const Recordset &row, const QString &column)
+{
+    if (row.eof() || !row.hasField(column))
+        return false;
+    const Variant v = row.Fields(column);
+    return !v.isNull() && !v.isEmpty() && v.toBool();
+}
+
+Recordset order(PgConnection &conn, long orderID)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblOrder WHERE OrderID = $1"), {orderID});
+}
+
+Recordset status(PgConnection &conn, long orderID)
+{
+    return conn.query(
+        QStringLiteral("SELECT OrderType, EnteredDate, EntryComplete, OrderID, Void, PickedUp, "
+                       "ReviewedDate, SelectedDate, ReleasedDate, PickedCompleteDate, "
+                       "DeliveredPUDate, ConfirmedDate, SignedForDate, SignedForUserName, "
+                       "InternalOrderRef FROM tblOrder WHERE OrderID = $1"),
+        {orderID});
+}
+
+Recordset sums(PgConnection &conn, long orderID)
+{
+    return conn.query(
+        QStringLiteral("SELECT SumMiscCost, SumSFee, SumPCost, SumWeight, SumPCostGrant, "
+                       "SumSFeeGrant, SumMiscCostGrant, SumPayments, CaseCount "
+                       "FROM tblOrder LEFT OUTER JOIN qryOrderCaseCount "
+                       "ON qryOrderCaseCount.OrderID = tblOrder.OrderID "
+                       "WHERE tblOrder.OrderID = $1"),
+        {orderID});
+}
+
+long lineCount(PgConnection &conn, long orderID)
+{
+    return long(firstNumber(
+        conn, QStringLiteral("SELECT COUNT(*) FROM tblOrderDet WHERE OrderID = $1"), {orderID}));
+}
+
+long miscCount(PgConnection &conn, long orderID)
+{
+    return long(firstNumber(
+        conn, QStringLiteral("SELECT COUNT(*) FROM tblOrderMisc WHERE OrderID = $1"), {orderID}));
+}
+
+bool hasSchedule(PgConnection &conn, long orderID)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblSchedule WHERE OrderID = $1 LIMIT 1"),
+                       {orderID})
+                .eof();
+}
+
+QList<ListItem> warehouses(PgConnection &conn, bool activeOnly)
+{
+    return items(
+        conn.query(QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse %1 "
+                                  "ORDER BY WarehouseName")
+                       .arg(activeOnly ? QStringLiteral("WHERE Inactive = 0") : QString())));
+}
+
+QList<ListItem> shipVias(PgConnection &conn)
+{
+    return items(conn.query(QStringLiteral("SELECT CodeID, CodeName FROM tblCode "
+                                           "WHERE CodeTypeID = 'OrdShipVia' ORDER BY CodeName")));
+}
+
+QList<ListItem> agencies(PgConnection &conn)
+{
+    return items(conn.query(QStringLiteral("SELECT AgencyID, AgencyRef FROM tblAgency "
+                                           "WHERE InActive = 0 AND IsWarehouse = 0 "
+                                           "ORDER BY AgencyRef")));
+}
+
+QList<ListItem> contacts(PgConnection &conn, long agencyID, bool allowedToPickupOnly)
+{
+    return items(conn.query(
+        QStringLiteral("SELECT ContactID, Name FROM tblAgencyContact WHERE AgencyID = $1 %1 "
+                       "ORDER BY Name")
+            .arg(allowedToPickupOnly ? QStringLiteral("AND AllowedToPickup <> 0") : QString()),
+        {agencyID}));
+}
+
+Recordset warehouse(PgConnection &conn, long warehouseID)
+{
+    return conn.query(QStringLiteral("SELECT WarehouseID, WarehouseName, WarehouseRef, Inactive, "
+                                     "GLCashAcct, GLARAcct, UseOutboundPalletTags "
+                                     "FROM tblWarehouse WHERE WarehouseID = $1"),
+                      {warehouseID});
+}
+
+Recordset agencyInfo(PgConnection &conn, long agencyID)
+{
+    const QString noParent =
+        QStringLiteral("(tblAgency.ParentAgencyID IS NULL OR tblAgency.ParentAgencyID = 0)");
+    return conn.query(
+        QStringLiteral(
+            "SELECT tblAgency.AgencyID, tblAgency.AgencyRef, tblAgency.AgencyName, "
+            "tblAgency.DefShipViaID, tblAgency.Contact, tblAgency.DefPUWarehouseID, "
+            "tblAgency.DefProjectID, tblAgency.PickupDay, tblAgency.PickupTime, "
+            "(CASE WHEN %1 THEN tblAgency.CreditLimit ELSE tblAgency_1.CreditLimit END) "
+            "AS CreditLimit, "
+            "(CASE WHEN %1 THEN tblAgency.Balance ELSE tblAgency_1.Balance END) AS Balance, "
+            "tblAgency.Inactive, tblAgency.Suspended, tblAgency.WEBOrdersEMail, "
+            "tblAgency.IsWarehouse, tblCode.CodeName AS \"Agency Size\", "
+            "tblCode_1.CodeName AS \"Pantry Size\", tblAgency.DefaultRetailPUD, "
+            "tblAgency.DefaultMobilePantryDrop, tblCode_2.CodeName AS \"On Site Size\", "
+            "tblAgency.OrderComments, tblAgency.CashAndCarry, tblAgency.StatisticsRequired, "
+            "tblAgency.Opened "
+            "FROM tblAgency LEFT OUTER JOIN tblAgency tblAgency_1 "
+            "ON tblAgency.ParentAgencyID = tblAgency_1.AgencyID "
+            "JOIN tblCode ON tblCode.CodeID = tblAgency.AgencySizeID "
+            "AND tblCode.CodeTypeID = 'AgSiz' "
+            "JOIN tblCode tblCode_1 ON tblCode_1.CodeID = tblAgency.PantrySizeID "
+            "AND tblCode_1.CodeTypeID = 'AgPsz' "
+            "JOIN tblCode tblCode_2 ON tblCode_2.CodeID = tblAgency.OnSiteSizeID "
+            "AND tblCode_2.CodeTypeID = 'AgSsz' "
+            "WHERE tblAgency.AgencyID = $1")
+            .arg(noParent),
+        {agencyID});
+}
+
+Recordset latestStats(PgConnection &conn, long agencyID)
+{
+    return conn.query(QStringLiteral("SELECT MAX(StatDate) AS StatDate FROM tblAgencyStats "
+                                     "WHERE AgencyID = $1"),
+                      {agencyID});
+}
+
+bool signedInSince(PgConnection &conn, long agencyID, const QDateTime &since)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblAgencySignIn WHERE AgencyID = $1 "
+                                      "AND SignInDate > $2 LIMIT 1"),
+                       {agencyID, since})
+                .eof();
+}
+
+long lockingAgency(PgConnection &conn, long orderID, const QString &holder)
+{
+    return long(firstNumber(conn,
+                            QStringLiteral("SELECT tblAgency.AgencyID FROM tblOrder JOIN tblAgency "
+                                           "ON tblOrder.AgencyID = tblAgency.AgencyID "
+                                           "WHERE tblOrder.OrderID = $1 "
+                                           "AND tblAgency.AgencyRef = $2"),
+                            {orderID, holder}));
+}
+
+QString orderInProcess(PgConnection &conn, long agencyID, long exceptOrderID)
+{
+    const Recordset r = conn.query(
+        QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 AND PickedUp = 0 "
+                       "AND ConfirmedDate IS NULL AND OrderID <> $2 LIMIT 1"),
+        {agencyID, exceptOrderID});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+Recordset creditedOrder(PgConnection &conn, const QString &orderRef)
+{
+    return conn.query(QStringLiteral("SELECT tblAgency.AgencyRef, tblOrder.WarehouseID, "
+                                     "tblOrder.PickedUp, tblOrder.OrderType FROM tblOrder "
+                                     "JOIN tblAgency ON tblOrder.AgencyID = tblAgency.AgencyID "
+                                     "WHERE tblOrder.OrderRef = $1 LIMIT 1"),
+                      {orderRef});
+}
+
+double grantTotal(PgConnection &conn, long agencyID, const QDateTime &day)
+{
+    return firstNumber(
+        conn,
+        QStringLiteral("SELECT SUM(CASE WHEN g.AgencyPooled <> 0 "
+                       "THEN COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) "
+                       "ELSE COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) "
+                       "END) ")
+            + QLatin1String(kOpenGrants),
+        {agencyID, day});
+}
+
+double grantUsed(PgConnection &conn, long agencyID, const QDateTime &day)
+{
+    const QString grants =
+        QStringLiteral("(SELECT g.GrantID ") + QLatin1String(kOpenGrants) + QLatin1Char(')');
+    return firstNumber(
+        conn,
+        QStringLiteral("SELECT COALESCE((SELECT SUM(d.Applied) FROM tblOrderDetGrant d JOIN "
+                       "tblOrder o ON o.OrderID = d.OrderID WHERE o.AgencyID = $1 AND d.GrantID "
+                       "IN %1), 0) + COALESCE((SELECT SUM(m.Applied) FROM tblOrderMiscGrant m "
+                       "JOIN tblOrder o ON o.OrderID = m.OrderID WHERE o.AgencyID = $1 AND "
+                       "m.GrantID IN %1), 0)")
+            .arg(grants),
+        {agencyID, day});
+}
+
+double grantBalance(PgConnection &conn, long agencyID, const QDateTime &day)
+{
+    return firstNumber(conn,
+                       QStringLiteral("SELECT SUM(CASE WHEN g.AgencyPooled <> 0 THEN g.Balance "
+                                      "ELSE x.Balance END) ")
+                           + QLatin1String(kOpenGrants),
+                       {agencyID, day});
+}
+
+bool referenceTaken(PgConnection &conn, const QString &orderRef, long exceptOrderID)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderRef = $1 "
+                                      "AND OrderID <> $2 LIMIT 1"),
+                       {orderRef, exceptOrderID})
+                .eof();
+}
+
+bool physicalInventory(PgConnection &conn, long orderID)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblOrder o WHERE o.OrderID = $1 "
+                                      "AND NOT EXISTS (SELECT 1 FROM tblFoodBank "
+                                      "WHERE AllowPickConfirmDuringPhysical <> 0) "
+                                      "AND EXISTS (SELECT 1 FROM tblLogPhyInv p "
+                                      "WHERE p.WarehouseID = o.WarehouseID)"),
+                       {orderID})
+                .eof();
+}
+
+QString lockHolder(PgConnection &conn, long orderID)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks "
+                                                  "WHERE TableName = 'tblOrder' "
+                                                  "AND KeyField1 = $1 AND KeyField2 = '' "
+                                                  "AND KeyField3 = ''"),
+                                   {QString::number(orderID)});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+bool takeOverLock(PgConnection &conn, long orderID, const QString &holder, const QString &user,
+                  const QDateTime &now)
+{
+    return conn.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = $3, DateLocked = $4 "
+                                       "WHERE TableName = 'tblOrder' AND KeyField1 = $1 "
+                                       "AND KeyField2 = '' AND KeyField3 = '' "
+                                       "AND UserName = $2"),
+                        {QString::number(orderID), holder, user, now})
+           == 1;
+}
+
+void attachBookings(PgConnection &conn, long orderID, long agencyID, const QDateTime &now)
+{
+    conn.execute(
+        QStringLiteral("UPDATE tblSchedule SET OrderID = $1, Comment = $2 "
+                       "WHERE AgencyID = $3 AND OrderID = 0 AND EnteredDate IS NOT NULL"),
+        {orderID,
+         QStringLiteral("Scheduled at ") + now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")),
+         agencyID});
+}
+
+void writeAudit(PgConnection &conn, long orderID, const QString &user, const QDateTime &now)
+{
+    conn.execute(
+        QStringLiteral(
+            "INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, OrderID, OrderRef, "
+            "EnteredBy, EnteredDate, WarehouseID, AgencyID, ContactName, PickedUp, ShipViaID, "
+            "PickedUpBy, Notes, Void, Complete, BillToAgencyID, Balance, DiscAmount, PickupNotes, "
+            "PostedARTrans, ReviewedBy, ReleasedBy, PickedCompleteBy, PUWarehouseID, SelectedBy, "
+            "EntryComplete, ProjectID, PickUpDate, PostToGLDate) "
+            "SELECT $2, $3, 'Update', OrderID, OrderRef, EnteredBy, EnteredDate, WarehouseID, "
+            "AgencyID, ContactName, PickedUp, ShipViaID, PickedUpBy, Notes, Void, Complete, "
+            "COALESCE(BillToAgencyID, 0), Balance, DiscAmount, COALESCE(PickupNotes, ''), "
+            "PostedARTrans, ReviewedBy, ReleasedBy, PickedCompleteBy, PUWarehouseID, SelectedBy, "
+            "EntryComplete, COALESCE(ProjectID, 0), PickUpDate, PostToGLDate "
+            "FROM tblOrder WHERE OrderID = $1"),
+        {orderID, user, now});
+}
+
+void grantDate(PgConnection &conn, long orderID, const QDate &day)
+{
+    const Variant date(day);
+    conn.execute(QStringLiteral("UPDATE tblOrderDetGrant SET GLDate = $2 WHERE OrderID = $1 "
+                                "AND Applied <> PostedApplied"),
+                 {orderID, date});
+    conn.execute(QStringLiteral("UPDATE tblOrderMiscGrant SET GLDate = $2 WHERE OrderID = $1 "
+                                "AND Applied <> PostedApplied"),
+                 {orderID, date});
+}
+
+QString tabSource(int tab, long orderID, const QString &customerType)
+{
+    const QString id = QString::number(orderID);
+    switch (tab) {
+    case 2: {
+        const QString typeCaption =
+            customerType.compare(QLatin1String("KELM"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("Sub-Category")
+            : customerType.compare(QLatin1String("WLB"), Qt::CaseInsensitive) == 0
+                ? QStringLiteral("Product Type")
+                : QStringLiteral("FA Type");
+        return QStringLiteral(
+                   "SELECT tblOrder.OrderID, tblOrderDet.OrderDetID, tblOrder.WarehouseID, "
+                   "tblOrderDet.LineID AS \"Line\", tblOrderDet.ProductID, tblProduct.ProductRef, "
+                   "tblProduct.ProductName, tblOrderDet.ProductCatID, c1.CodeTypeID, "
+                   "c2.CodeName AS \"Storage\", c1.CodeName AS \"%1\", "
+                   "tblProductCat.ProductCatName AS \"Product Category\", tblOrderDet.Quantity, "
+                   "tblOrderDet.SumWeight AS \"Weight\", tblProduct.MixedProduct, "
+                   "tblOrderDet.SumPCost AS \"Price\", tblOrderDet.SumSFee AS \"Service Fee\", "
+                   "COALESCE(tblOrderDet.SumPCost, 0) + COALESCE(tblOrderDet.SumSFee, 0) "
+                   "AS \"Total\", tblOrderDet.PickedCompleteDate, tblOrderDet.PickedCompleteBy "
+                   "FROM tblOrder JOIN tblOrderDet ON tblOrderDet.OrderID = tblOrder.OrderID "
+                   "JOIN tblProduct ON tblProduct.ProductID = tblOrderDet.ProductID "
+                   "JOIN tblProductCat ON tblProductCat.ProductCatID = tblOrderDet.ProductCatID "
+                   "JOIN tblCode c1 ON c1.CodeID = tblProduct.SecHarvType "
+                   "AND c1.CodeTypeID = 'PrSecHar' "
+                   "JOIN tblCode c2 ON c2.CodeID = tblProduct.StorageID AND c2.CodeTypeID = "
+                   "'PrStr' "
+                   "WHERE tblOrder.OrderID = %2 ORDER BY tblOrderDet.LineID")
+            .arg(typeCaption, id);
+    }
+    case 3:
+        return QStringLiteral(
+                   "SELECT tblOrderMisc.OrderMiscID, tblOrderMisc.OrderID, tblOrderMisc.LineID AS "
+                   "\"Line\", tblOrderMisc.MiscChargeID, tblMiscCharge.MiscChargeName, "
+                   "tblOrderMisc.Quantity, (CASE WHEN tblMiscCharge.CalcMethod = 'Percent' "
+                   "THEN CAST(tblOrderMisc.MiscRate AS text) || '%' "
+                   "ELSE CAST(tblOrderMisc.MiscRate AS text) END) AS \"MiscRate\", "
+                   "tblOrderMisc.MiscCost FROM tblOrderMisc JOIN tblMiscCharge "
+                   "ON tblMiscCharge.MiscChargeID = tblOrderMisc.MiscChargeID "
+                   "WHERE tblOrderMisc.OrderID = %1 ORDER BY tblOrderMisc.LineID")
+            .arg(id);
+    case 4:
+        return QStringLiteral(
+                   "SELECT tblProduct.ProductRef, tblProduct.ProductName, tblOrderDet.Quantity, "
+                   "tblGrant.GrantName, tblOrderDetGrant.CostType, "
+                   "SUM(tblOrderDetGrant.Applied) AS \"Applied\" FROM tblOrderDet "
+                   "JOIN tblOrderDetGrant ON tblOrderDetGrant.OrderDetID = tblOrderDet.OrderDetID "
+                   "JOIN tblProduct ON tblProduct.ProductID = tblOrderDet.ProductID "
+                   "JOIN tblProductCat ON tblProductCat.ProductCatID = tblOrderDet.ProductCatID "
+                   "JOIN tblGrant ON tblGrant.GrantID = tblOrderDetGrant.GrantID "
+                   "WHERE tblOrderDet.OrderID = %1 GROUP BY tblProduct.ProductRef, "
+                   "tblProduct.ProductName, tblOrderDet.Quantity, tblGrant.GrantName, "
+                   "tblOrderDetGrant.CostType")
+            .arg(id);
+    case 5:
+        return QStringLiteral(
+                   "SELECT tblMiscCharge.MiscChargeName, tblGrant.GrantName, "
+                   "tblOrderMisc.Quantity, "
+                   "tblOrderMisc.MiscCost, SUM(tblOrderMiscGrant.Applied) AS \"Applied\" "
+                   "FROM tblOrderMisc JOIN tblOrderMiscGrant "
+                   "ON tblOrderMiscGrant.OrderMiscID = tblOrderMisc.OrderMiscID "
+                   "JOIN tblMiscCharge ON tblMiscCharge.MiscChargeID = tblOrderMisc.MiscChargeID "
+                   "JOIN tblGrant ON tblGrant.GrantID = tblOrderMiscGrant.GrantID "
+                   "WHERE tblOrderMisc.OrderID = %1 GROUP BY tblMiscCharge.MiscChargeName, "
+                   "tblGrant.GrantName, tblOrderMisc.Quantity, tblOrderMisc.MiscCost")
+            .arg(id);
+    case 6:
+    case 7:
+        return QStringLiteral(
+                   "SELECT PaymentID, OrderID, PayDate AS \"%1\", CheckNo AS \"%2\", "
+                   "GLAcctID AS \"GL Account\", Discount, Amount, PostedAmount, DepositRef, "
+                   "GLARAcct, CreditRecord, Comment, UserName AS \"UserID\", "
+                   "SysDate AS \"SysDateID\" FROM tblOrderPayments "
+                   "WHERE OrderID = %3 AND CreditRecord = %4 ORDER BY PaymentID")
+            .arg(tab == 6 ? QStringLiteral("PayDate") : QStringLiteral("Credit Date"),
+                 tab == 6 ? QStringLiteral("CheckNo") : QStringLiteral("Reference"), id,
+                 tab == 6 ? QStringLiteral("0") : QStringLiteral("1"));
+    default:
+        return {};
+    }
+}
+
+double balanceDue(PgConnection &conn, long orderID, bool withPayments)
+{
+    return firstNumber(
+        conn,
+        QStringLiteral("SELECT (COALESCE(SumPCost, 0) + COALESCE(SumSFee, 0) + "
+                       "COALESCE(SumMiscCost, 0)) - (COALESCE(SumPCostGrant, 0) + "
+                       "COALESCE(SumSFeeGrant, 0) + COALESCE(SumMiscCostGrant, 0)%1) "
+                       "FROM tblOrder WHERE OrderID = $1")
+            .arg(withPayments ? QStringLiteral(" + COALESCE(SumPayments, 0)") : QString()),
+        {orderID});
+}
+
+QString warehouseRef(PgConnection &conn, long orderID)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT w.WarehouseRef FROM tblOrder o JOIN "
+                                                  "tblWarehouse w ON w.WarehouseID = "
+                                                  "o.WarehouseID WHERE o.OrderID = $1"),
+                                   {orderID});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+double calcDiscount(PgConnection &conn, long orderID)
+{
+    const Recordset first =
+        conn.query(QStringLiteral("SELECT Discount FROM tblOrderPayments WHERE OrderID = $1 "
+                                  "ORDER BY PaymentID LIMIT 1"),
+                   {orderID});
+    if (!first.eof() && first.Fields(0).toDouble() > 0)
+        return first.Fields(0).toDouble();
+    return firstNumber(
+        conn,
+        QStringLiteral("SELECT ROUND(CAST(COALESCE(f.DiscountPercent, 0) / 100.0 * ("
+                       "(CASE WHEN f.ServiceFees <> 0 THEN COALESCE(o.SumSFee, 0) ELSE 0 END) + "
+                       "(CASE WHEN f.PurchasedProduct <> 0 THEN COALESCE(o.SumPCost, 0) ELSE 0 "
+                       "END) + (CASE WHEN f.MiscCharges <> 0 THEN COALESCE(o.SumMiscCost, 0) "
+                       "ELSE 0 END)) AS numeric), 2) FROM tblOrder o, "
+                       "(SELECT * FROM tblFoodBank LIMIT 1) f WHERE o.OrderID = $1"),
+        {orderID});
+}
+
+} // namespace quiv::desk::orders::OrderQueries

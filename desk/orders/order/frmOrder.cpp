@@ -1,0 +1,666 @@
+#include "desk/orders/order/frmOrder.h"
+
+#include "desk/lists/PickList.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QEventLoop>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace quiv::desk::orders {
+
+namespace {
+
+QPointer<frmOrder> &theForm()
+{
+    static QPointer<frmOrder> form;
+    return form;
+}
+
+// An entry window opened by name, shown modally until it closes.
+bool runModal(const QString &name, const OpenRequest &request)
+{
+    QWidget *w = FormRegistry::instance().create(name, request);
+    if (!w)
+        return false;
+    if (auto *dialog = qobject_cast<QDialog *>(w)) {
+        dialog->exec();
+        dialog->deleteLater();
+        return true;
+    }
+    QEventLoop loop;
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowModality(Qt::ApplicationModal);
+    QPointer<QWidget> alive(w);
+    w->show();
+    while (alive && alive->isVisible())
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    if (alive)
+        alive->deleteLater();
+    return true;
+}
+
+OrderLogic::Services programServices()
+{
+    OrderLogic::Services s;
+    s.common = common::fromGlobals();
+    s.transDatesOverride = g().gTransDatesOverride;
+    s.openModal = runModal;
+    s.pickList = [](const QString &name, const QString &sql) -> Variant {
+        if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
+            return {};
+        const long chosen = lists::ShowPickList(name, sql);
+        return chosen > 0 ? Variant(qint64(chosen)) : Variant();
+    };
+    s.popUpMenu = [](const QString &context, long key, long detailKey) {
+        g().gSelectedID = key;
+        g().gSelectedDetailID = detailKey;
+        LetsPopUpMenu(context);
+    };
+    return s;
+}
+
+QWidget *openOrder(const OpenRequest &request)
+{
+    frmOrder *form = frmOrder::instance();
+    return form->open(request) ? form : nullptr;
+}
+
+const FormRegistration registration{QStringLiteral("frmOrder"), openOrder};
+
+void openNew(const QString &verb)
+{
+    OpenRequest request;
+    request.selected = Variant(verb);
+    FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+}
+
+const MenuCommandRegistration newOrder{QStringLiteral("mnuActionsOPOrder"),
+                                       [] { openNew(QStringLiteral("NewOrder")); }};
+const MenuCommandRegistration newCreditMemo{QStringLiteral("mnuActionsCreditMemo"),
+                                            [] { openNew(QStringLiteral("NewCreditMemo")); }};
+
+int indexIn(const QString &control)
+{
+    return control.mid(control.indexOf(QLatin1Char('(')) + 1).chopped(1).toInt();
+}
+
+} // namespace
+
+frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmOrder"));
+    setWindowTitle(QStringLiteral("Order Entry"));
+    build();
+    m_logic.setEditCommitter([this] {
+        if (m_grid->isEditing())
+            m_grid->commitEdit();
+    });
+}
+
+frmOrder::~frmOrder() = default;
+
+frmOrder *frmOrder::instance()
+{
+    QPointer<frmOrder> &form = theForm();
+    if (!form)
+        form = new frmOrder(programServices());
+    return form;
+}
+
+bool frmOrder::open(const OpenRequest &request)
+{
+    bool shown = false;
+    ui::runCommand(QStringLiteral("frmOrder.Pop_frmForm"), [&] {
+        m_logic.PassSelected = request.selected;
+        m_logic.PassInteropIndex =
+            request.pass.value(QStringLiteral("PassInteropIndex"), -1).toInt();
+        m_logic.PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt();
+        shown = m_logic.Pop_frmForm();
+    });
+    refresh();
+    if (!shown)
+        hideForm();
+    return shown;
+}
+
+// ---------------------------------------------------------------------------------- layout
+
+QLineEdit *frmOrder::line(int index, bool readOnly)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+    edit->setReadOnly(readOnly);
+    m_txt[index] = edit;
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textEdited, this,
+            [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
+    return edit;
+}
+
+QComboBox *frmOrder::combo(int index)
+{
+    auto *box = new QComboBox(this);
+    box->setObjectName(QStringLiteral("cmbFields_%1").arg(index));
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMinimumContentsLength(12);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cmb[index] = box;
+    box->installEventFilter(this);
+    connect(box, &QComboBox::activated, this, [this, index](int row) {
+        if (m_filling)
+            return;
+        const auto &list = m_logic.comboList(index);
+        ui::runCommand(QStringLiteral("frmOrder.cmbFields_Click"), [&] {
+            m_logic.cmbFields_Click(index,
+                                    row >= 0 && row < list.size() ? list[row].key : Variant(),
+                                    m_cmb[index]->currentText());
+        });
+        afterLogic();
+    });
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [this, index](const QString &text) {
+        if (!m_filling)
+            m_logic.cmbFields_Change(index, text);
+    });
+    return box;
+}
+
+QCheckBox *frmOrder::check(int index, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, this);
+    box->setObjectName(QStringLiteral("chkFields_%1").arg(index));
+    m_chk[index] = box;
+    connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
+        ui::runCommand(QStringLiteral("frmOrder.chkFields_Click"),
+                       [&] { m_logic.chkFields_Click(index, checked); });
+        afterLogic();
+    });
+    return box;
+}
+
+QDateTimeEdit *frmOrder::date(int index)
+{
+    auto *edit = new QDateTimeEdit(this);
+    edit->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
+    edit->setDisplayFormat(index == 2 ? QStringLiteral("M/d/yyyy")
+                                      : QStringLiteral("M/d/yyyy h:mm AP"));
+    edit->setCalendarPopup(true);
+    edit->setTimeSpec(Qt::UTC);
+    edit->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->installEventFilter(this);
+    m_dtp[index] = edit;
+    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, index](const QDateTime &value) {
+        if (m_filling)
+            return;
+        m_logic.dtpFields_Change(index, QDateTime(value.date(), value.time(), Qt::UTC));
+        afterLogic();
+    });
+    return edit;
+}
+
+QPushButton *frmOrder::button(int index)
+{
+    auto *b = new QPushButton(m_logic.cmdCaption[index], this);
+    b->setObjectName(QStringLiteral("cmdAction_%1").arg(index));
+    m_cmd[index] = b;
+    connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
+    return b;
+}
+
+QWidget *frmOrder::buildGeneral()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    auto *left = new QFormLayout;
+    left->addRow(QStringLiteral("Deliver/PU"), date(1));
+    left->addRow(QStringLiteral("Ship Via"), combo(2));
+    left->addRow(QStringLiteral("Pick Up By"), combo(3));
+    left->addRow(QStringLiteral("Pickup WHSE"), combo(4));
+    left->addRow(QStringLiteral("Pallets"), line(11));
+    auto *checks = new QHBoxLayout;
+    checks->addWidget(check(0, QStringLiteral("Hand Bill")));
+    checks->addWidget(check(1, QStringLiteral("Retail Pickup")));
+    left->addRow(QString(), checks);
+    grid->addLayout(left, 0, 0);
+
+    auto *agency = new QGroupBox(QStringLiteral("-----   Agency Totals   -----"), page);
+    auto *totals = new QFormLayout(agency);
+    totals->addRow(QStringLiteral("Agency Size"), line(6, true));
+    totals->addRow(QStringLiteral("Pantry Size"), line(7, true));
+    totals->addRow(QStringLiteral("Site Size"), line(8, true));
+    m_creditLimit = new QLabel(QStringLiteral("Credit Limit"), this);
+    totals->addRow(m_creditLimit, line(12, true));
+    m_cashAndCarry = new QLabel(QStringLiteral("Cash and Carry"), this);
+    m_cashAndCarry->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    totals->addRow(QString(), m_cashAndCarry);
+    totals->addRow(QStringLiteral("AR Balance"), line(13, true));
+    totals->addRow(QStringLiteral("Total Grants"), line(14, true));
+    totals->addRow(QStringLiteral("Used to Date"), line(15, true));
+    totals->addRow(QStringLiteral("Balance"), line(16, true));
+    grid->addWidget(agency, 0, 1);
+
+    auto *workflow = new QGridLayout;
+    const int buttons[] = {11, 13, 16, 7, 6, 8, 9, 10, 12, 14, 15, 5, 18, 19};
+    int n = 0;
+    for (int i : buttons) {
+        workflow->addWidget(button(i), n / 2, n % 2);
+        ++n;
+    }
+    grid->addLayout(workflow, 0, 2, Qt::AlignTop);
+    grid->setRowStretch(1, 1);
+    return page;
+}
+
+QWidget *frmOrder::buildNotes()
+{
+    auto *page = new QWidget;
+    auto *grid = new QGridLayout(page);
+    grid->addWidget(new QLabel(QStringLiteral("Notes / Special"), this), 0, 0);
+    grid->addWidget(new QLabel(QStringLiteral("(CTRL + Enter for a new line)"), this), 0, 1);
+    m_notes = new QPlainTextEdit(this);
+    m_notes->setObjectName(QStringLiteral("txtFields_2"));
+    m_notes->installEventFilter(this);
+    connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_filling)
+            m_logic.txtFields_Change(2, m_notes->toPlainText());
+    });
+    grid->addWidget(m_notes, 1, 0, 1, 3);
+    auto *side = new QFormLayout;
+    side->addRow(QStringLiteral("Project"), combo(5));
+    auto *postGL = new QLabel(QStringLiteral("Post GL Date"), this);
+    side->addRow(postGL, date(2));
+    postGL->hide();
+    m_dtp[2]->hide();
+    side->addRow(QString(), check(2, QStringLiteral("Mobile Pantry Drop")));
+    side->addRow(QString(), button(17));
+    side->addRow(QString(), button(20));
+    grid->addLayout(side, 2, 0, 1, 3);
+    return page;
+}
+
+void frmOrder::build()
+{
+    auto *outer = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    for (int i = 0; i <= 4; ++i)
+        bar->addWidget(button(i));
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    auto *header = new QGridLayout;
+    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
+    header->addWidget(label("Invoice"), 0, 0);
+    header->addWidget(line(0), 0, 1);
+    m_txt[0]->setMaxLength(20);
+    header->addWidget(label("Clerk"), 0, 2);
+    header->addWidget(line(1), 0, 3);
+    header->addWidget(label("Order Date"), 0, 4);
+    header->addWidget(date(0), 0, 5);
+    header->addWidget(label("Warehouse"), 1, 0);
+    header->addWidget(combo(0), 1, 1);
+    header->addWidget(label("Agency (?)"), 1, 2);
+    header->addWidget(combo(1), 1, 3);
+    header->addWidget(label("Name:"), 1, 4);
+    header->addWidget(line(4, true), 1, 5);
+    header->addWidget(label("Contact:"), 2, 0);
+    header->addWidget(line(5), 2, 1, 1, 3);
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("Label2"));
+    m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    header->addWidget(m_status, 2, 4, 1, 2);
+    outer->addLayout(header);
+
+    auto *totals = new QGridLayout;
+    const std::pair<int, const char *> boxes[] = {
+        {17, "Price + SF"},  {18, "Misc Cost"},  {19, "Grants Prod"},
+        {20, "Grants Misc"}, {21, "Payments"},   {22, "Balance"},
+        {23, "Weight"},      {25, "Case Count"}, {24, "Last Payment"}};
+    int c = 0;
+    for (const auto &[index, caption] : boxes) {
+        totals->addWidget(label(caption), 0, c);
+        totals->addWidget(line(index, true), 1, c);
+        m_txt[index]->setAlignment(Qt::AlignRight);
+        ++c;
+    }
+    outer->addLayout(totals);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SSTab1"));
+    m_tabs->addTab(buildGeneral(), QString::fromLatin1(OrderLogic::kTabCaptions[0]));
+    m_tabs->addTab(buildNotes(), QString::fromLatin1(OrderLogic::kTabCaptions[1]));
+    for (int t = 2; t < OrderLogic::kTabs; ++t) {
+        auto *page = new QWidget;
+        new QVBoxLayout(page);
+        m_tabs->addTab(page, QString::fromLatin1(OrderLogic::kTabCaptions[t]));
+    }
+    m_tabs->tabBar()->installEventFilter(this);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrder::tabChanged);
+    outer->addWidget(m_tabs, 1);
+    // Boxes without a control of their own (the notes have a text box of several lines).
+    for (int i = 0; i < OrderLogic::kTexts; ++i)
+        if (!m_txt[i] && i != 2) {
+            auto *hidden = new QLineEdit(this);
+            hidden->hide();
+            m_txt[i] = hidden;
+        }
+
+    m_gridBox = new QWidget(this);
+    auto *gridLayout = new QVBoxLayout(m_gridBox);
+    gridLayout->setContentsMargins(0, 0, 0, 0);
+    m_add = new QPushButton(m_gridBox);
+    m_add->setObjectName(QStringLiteral("cmdAddRow"));
+    gridLayout->addWidget(m_add, 0, Qt::AlignLeft);
+    m_grid = new grid::EditableTreeView(m_gridBox);
+    m_grid->setObjectName(QStringLiteral("gridOpen"));
+    m_grid->setGridModel(&m_logic.gridModel());
+    m_grid->viewport()->installEventFilter(this);
+    m_grid->installEventFilter(this);
+    gridLayout->addWidget(m_grid, 1);
+    m_gridBox->hide();
+    connect(m_add, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmOrder.AddRow"), [&] { m_logic.gridAdd(); });
+        afterLogic();
+    });
+    connect(m_grid, &grid::EditableTreeView::rowDoubleClicked, this,
+            [this](const QModelIndex &index) {
+                if (m_logic.gridIsPayments())
+                    return;
+                ui::runCommand(QStringLiteral("frmOrder.gridOpen_DblClick"),
+                               [&] { m_logic.gridOpenRow(index.sibling(index.row(), 0)); });
+                afterLogic();
+            });
+    connect(m_grid, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        grid::EditableTreeModel *model = m_logic.grid();
+        if (!model)
+            return;
+        const QModelIndex row = model->activeRow();
+        if (row.isValid() && model->isPending(row) && !model->updateRow(row))
+            *cancel = true;
+        refresh();
+    });
+    resize(1000, 700);
+}
+
+// ---------------------------------------------------------------------------------- state
+
+void frmOrder::refresh()
+{
+    m_filling = true;
+    setWindowTitle(m_logic.caption.isEmpty() ? QStringLiteral("Order Entry") : m_logic.caption);
+    for (int i = 0; i < OrderLogic::kTexts; ++i) {
+        if (i == 2) {
+            if (m_notes->toPlainText() != m_logic.txtFields[2])
+                m_notes->setPlainText(m_logic.txtFields[2]);
+            continue;
+        }
+        if (m_txt[i]->text() != m_logic.txtFields[i])
+            m_txt[i]->setText(m_logic.txtFields[i]);
+        m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
+        if (m_txt[i]->parentWidget() != this || m_txt[i]->isVisibleTo(this))
+            m_txt[i]->setVisible(m_logic.txtVisible[i]);
+    }
+    for (int i = 0; i < OrderLogic::kCombos; ++i) {
+        QComboBox *box = m_cmb[i];
+        const auto &list = m_logic.comboList(i);
+        bool same = box->count() == list.size();
+        for (int r = 0; same && r < list.size(); ++r)
+            same = box->itemText(r) == list[r].text;
+        if (!same) {
+            box->clear();
+            for (const auto &item : list)
+                box->addItem(item.text);
+        }
+        const OrderLogic::Combo &value = m_logic.cmbFields[i];
+        int at = -1;
+        if (!value.bound.isNull() && !value.bound.isEmpty())
+            for (int r = 0; r < list.size() && at < 0; ++r)
+                if (list[r].key.toString() == value.bound.toString())
+                    at = r;
+        box->setCurrentIndex(at);
+        if (box->currentText() != value.text)
+            box->setEditText(value.text);
+        box->setEnabled(value.enabled);
+        box->setVisible(value.visible);
+    }
+    for (int i = 0; i < OrderLogic::kChecks; ++i) {
+        m_chk[i]->setChecked(m_logic.chkFields[i]);
+        m_chk[i]->setEnabled(m_logic.chkEnabled[i]);
+        m_chk[i]->setVisible(m_logic.chkVisible[i]);
+    }
+    for (int i = 0; i < OrderLogic::kDates; ++i) {
+        const QDateTime v = m_logic.dtpFields[i];
+        m_dtp[i]->setDateTime(v.isValid() ? v : m_dtp[i]->minimumDateTime());
+        m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
+    }
+    for (int i = 0; i < OrderLogic::kCommands; ++i) {
+        m_cmd[i]->setText(m_logic.cmdCaption[i]);
+        m_cmd[i]->setEnabled(m_logic.commandAvailable(i));
+    }
+    m_status->setText(m_logic.Label2);
+    m_cashAndCarry->setVisible(m_logic.cashAndCarryShown);
+    m_creditLimit->setVisible(!m_logic.cashAndCarryShown);
+    m_tabs->setEnabled(m_logic.tabsEnabled);
+    if (m_logic.tabRequest >= 0) {
+        if (m_tabs->currentIndex() != m_logic.tabRequest)
+            m_tabs->setCurrentIndex(m_logic.tabRequest);
+        m_logic.tabRequest = -1;
+    }
+    m_shownTab = m_tabs->currentIndex();
+    placeGrid();
+    m_filling = false;
+    applyFocus();
+}
+
+void frmOrder::placeGrid()
+{
+    const bool shown = m_logic.grid() && m_tabs->currentIndex() >= 2
+                       && m_tabs->currentIndex() == m_logic.currentTab();
+    if (shown) {
+        QWidget *page = m_tabs->currentWidget();
+        if (m_gridBox->parentWidget() != page) {
+            m_gridBox->setParent(page);
+            page->layout()->addWidget(m_gridBox);
+        }
+        m_add->setText(m_logic.addCaption());
+        m_add->setEnabled(m_logic.addAvailable());
+        m_grid->fitColumns(true);
+    }
+    m_gridBox->setVisible(shown);
+}
+
+void frmOrder::applyFocus()
+{
+    const QString focus = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    if (focus.isEmpty())
+        return;
+    const int index = indexIn(focus);
+    QWidget *target = nullptr;
+    if (focus.startsWith(QLatin1String("txt")))
+        target = index == 2 ? static_cast<QWidget *>(m_notes) : m_txt.at(index);
+    else if (focus.startsWith(QLatin1String("cmb")))
+        target = m_cmb.at(index);
+    if (target && target->isVisible() && target->isEnabled())
+        target->setFocus();
+}
+
+void frmOrder::hideForm()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->hide();
+    else
+        hide();
+}
+
+void frmOrder::afterLogic()
+{
+    refresh();
+    if (m_logic.closeRequested) {
+        m_logic.closeRequested = false;
+        m_logic.Form_Unload();
+        hideForm();
+    }
+}
+
+void frmOrder::command(int index)
+{
+    bool closeIt = false;
+    ui::runCommand(QStringLiteral("frmOrder.cmdAction_Click"),
+                   [&] { closeIt = m_logic.cmdAction_Click(index); });
+    refresh();
+    if (closeIt)
+        close();
+    else if (m_logic.closeRequested)
+        afterLogic();
+}
+
+void frmOrder::tabChanged(int tab)
+{
+    if (m_filling)
+        return;
+    const int previous = m_shownTab;
+    m_shownTab = tab;
+    ui::runCommand(QStringLiteral("frmOrder.SSTab1_Click"),
+                   [&] { m_logic.SSTab1_Click(previous, tab); });
+    afterLogic();
+}
+
+// ---------------------------------------------------------------------------------- events
+
+bool frmOrder::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == m_cmb[1] && !m_filling && isVisible()) {
+        auto *focus = static_cast<QFocusEvent *>(event);
+        if (focus->reason() != Qt::PopupFocusReason
+            && focus->reason() != Qt::ActiveWindowFocusReason) {
+            ui::runCommand(QStringLiteral("frmOrder.cmbFields_LostFocus"),
+                           [&] { m_logic.cmbFields_LostFocus(1); });
+            QMetaObject::invokeMethod(
+                this, [this] { afterLogic(); }, Qt::QueuedConnection);
+        }
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        for (int i = 0; i < OrderLogic::kCombos; ++i)
+            if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != 1) {
+                ui::runCommand(QStringLiteral("frmOrder.cmbFields_KeyDown"),
+                               [&] { m_logic.cmbFields_PickList(i); });
+                refresh();
+                return true;
+            }
+        if (watched == m_grid && key->key() == Qt::Key_D && m_logic.gridIsPayments()) {
+            ui::runCommand(QStringLiteral("frmOrder.gridPayments_KeyDown"),
+                           [&] { m_logic.paymentDiscountKey(); });
+            refresh();
+            return true;
+        }
+        if (enter && watched == m_notes) {
+            if (key->modifiers() & Qt::ControlModifier)
+                return false;
+            m_tabs->setCurrentIndex(2);
+            return true;
+        }
+        if (enter && watched == m_cmb[3]) {
+            m_tabs->setCurrentIndex(1);
+            m_notes->setFocus();
+            m_notes->moveCursor(QTextCursor::End);
+            return true;
+        }
+        if (enter && watched != m_grid && watched != m_grid->viewport()) {
+            focusNextChild();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        if (watched == m_tabs->tabBar()) {
+            ui::runCommand(QStringLiteral("frmOrder.SSTab1_MouseUp"),
+                           [&] { m_logic.Form_RightClick(); });
+            refresh();
+            return true;
+        }
+        if (watched == m_grid->viewport()) {
+            ui::runCommand(QStringLiteral("frmOrder.gridOpen_MouseUp"),
+                           [&] { m_logic.gridRightClick(); });
+            refresh();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmOrder::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        ui::runCommand(QStringLiteral("frmOrder.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
+        refresh();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void frmOrder::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (sub && !m_hooked) {
+        sub->setMinimumSize(546, 400);
+        connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates was, Qt::WindowStates now) {
+                    if ((was & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible()) {
+                        ui::runCommand(QStringLiteral("frmOrder.Form_Deactivate"),
+                                       [&] { m_logic.Form_Deactivate(); });
+                        refresh();
+                    }
+                    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                        m_logic.lngWindowLocked = 0;
+                });
+        m_hooked = true;
+    }
+    applyFocus();
+}
+
+void frmOrder::closeEvent(QCloseEvent *event)
+{
+    bool mayClose = false;
+    ui::runCommand(QStringLiteral("frmOrder.Form_Unload"),
+                   [&] { mayClose = m_logic.Form_Unload(); });
+    refresh();
+    if (!mayClose) {
+        event->ignore();
+        return;
+    }
+    if (g().gClosing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    hideForm();
+}
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "desk/orders/order/OrderLogic.h"
+
+#include <QWidget>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QDateTimeEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quiv::grid {
+class EditableTreeView;
+}
+
+namespace quiv::desk::orders {
+
+// "Order Entry": the header, the bar of commands, the totals row and eight tabs, two of them
+// with header fields, six sharing one grid. One instance serves the whole run.
+class frmOrder : public QWidget
+{
+    Q_OBJECT
+    // The order on screen, read by the main window's context commands.
+    Q_PROPERTY(qlonglong PassSelected READ passSelected)
+
+public:
+    explicit frmOrder(OrderLogic::Services services, QWidget *parent = nullptr);
+    ~frmOrder() override;
+
+    // The form of the run, made at its first opening.
+    static frmOrder *instance();
+    // Takes the opener's request and runs the opening; true when the form is to be shown.
+    bool open(const OpenRequest &request);
+
+    OrderLogic &logic() { return m_logic; }
+    QLineEdit *txtFields(int index) const { return m_txt[index]; }
+    QPlainTextEdit *notes() const { return m_notes; }
+    QComboBox *cmbFields(int index) const { return m_cmb[index]; }
+    QCheckBox *chkFields(int index) const { return m_chk[index]; }
+    QDateTimeEdit *dtpFields(int index) const { return m_dtp[index]; }
+    QPushButton *cmdAction(int index) const { return m_cmd[index]; }
+    QLabel *status() const { return m_status; }
+    QTabWidget *SSTab1() const { return m_tabs; }
+    grid::EditableTreeView *grid() const { return m_grid; }
+    QPushButton *addButton() const { return m_add; }
+
+    // Shows the logic's values in the controls.
+    void refresh();
+    // Runs a command of the bar as its button does.
+    void command(int index);
+    Q_INVOKABLE void cmdAction_Click(int index) { command(index); }
+    qlonglong passSelected() const { return m_logic.orderID(); }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    QWidget *buildGeneral();
+    QWidget *buildNotes();
+    QLineEdit *line(int index, bool readOnly = false);
+    QComboBox *combo(int index);
+    QCheckBox *check(int index, const QString &caption);
+    QDateTimeEdit *date(int index);
+    QPushButton *button(int index);
+    void tabChanged(int tab);
+    void placeGrid();
+    void applyFocus();
+    void hideForm();
+    void afterLogic();
+
+    OrderLogic m_logic;
+    std::array<QLineEdit *, OrderLogic::kTexts> m_txt{};
+    QPlainTextEdit *m_notes = nullptr;
+    std::array<QComboBox *, OrderLogic::kCombos> m_cmb{};
+    std::array<QCheckBox *, OrderLogic::kChecks> m_chk{};
+    std::array<QDateTimeEdit *, OrderLogic::kDates> m_dtp{};
+    std::array<QPushButton *, OrderLogic::kCommands> m_cmd{};
+    QLabel *m_status = nullptr;
+    QLabel *m_cashAndCarry = nullptr;
+    QLabel *m_creditLimit = nullptr;
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_gridBox = nullptr;
+    grid::EditableTreeView *m_grid = nullptr;
+    QPushButton *m_add = nullptr;
+    int m_shownTab = 0;
+    bool m_filling = false;
+    bool m_hooked = false;
+};
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,132 @@
+#include "desk/orders/order/frmOrder.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "tests/desk/orders/order/OrderFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::test;
+using desk::orders::frmOrder;
+using desk::orders::OrderLogic;
+
+namespace {
+
+class OrderForm : public OrderDb
+{
+protected:
+    std::unique_ptr<frmOrder> window(bool withWorkflow)
+    {
+        OrderLogic::Services s = orderServices();
+        if (withWorkflow)
+            s.runCommand = [this](int index) {
+                commands.append(index);
+                return false;
+            };
+        return std::make_unique<frmOrder>(s);
+    }
+    QList<int> commands;
+};
+
+TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('PrSecHar', 'DRY', 'Dry goods'), "
+                                        "('PrStr', 'AMB', 'Ambient')"));
+    const long category = long(insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) "
+                                                     "VALUES ('Grocery') RETURNING ProductCatID")));
+    const long product = long(insert(
+        QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, ProductCatID, "
+                       "SecHarvType, StorageID, UnitWeight) VALUES ('P100', 'Canned beans', $1, "
+                       "'DRY', 'AMB', 2) RETURNING ProductID"),
+        {category}));
+    const long id = order(QStringLiteral("ReviewedDate = '2025-03-04', SumPCost = 60, "
+                                         "SumSFee = 40, SumMiscCost = 10, SumPCostGrant = 20, "
+                                         "SumSFeeGrant = 10, SumMiscCostGrant = 5, "
+                                         "SumPayments = 50, SumWeight = 480"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+                                        "ProductCatID, Quantity, SumWeight, SumPCost, SumSFee) "
+                                        "VALUES ($1, 1, $2, $3, 24, 480, 60, 40)"),
+                         {id, product, category});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, "
+                                        "CheckNo, Amount, DepositRef) VALUES ($1, '2025-03-05', "
+                                        "'1042', 50, '*03052025-MAIN')"),
+                         {id});
+
+    auto f = window(false);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    f->show();
+    EXPECT_EQ(f->txtFields(0)->text(), QStringLiteral("5001"));
+    EXPECT_EQ(f->cmbFields(1)->currentText(), QStringLiteral("00123"));
+    EXPECT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
+    EXPECT_EQ(f->txtFields(22)->text(), QStringLiteral("$25.00"));
+    EXPECT_EQ(f->status()->text(), QStringLiteral("Waiting to be Released"));
+    EXPECT_FALSE(f->cmbFields(1)->isEnabled()); // the order has a line
+
+    // The bar: the form's own commands work, the workflow's are greyed until it is there.
+    EXPECT_TRUE(f->cmdAction(0)->isEnabled());
+    EXPECT_TRUE(f->cmdAction(2)->isEnabled());
+    EXPECT_TRUE(f->cmdAction(3)->isEnabled());
+    for (int i : {1, 4, 5, 6, 13, 16})
+        EXPECT_FALSE(f->cmdAction(i)->isEnabled()) << i;
+    EXPECT_EQ(f->cmdAction(8)->text(), QStringLiteral("      S&chedule"));
+
+    f->SSTab1()->setCurrentIndex(2);
+    EXPECT_TRUE(f->grid()->isVisible());
+    EXPECT_EQ(f->addButton()->text(), QStringLiteral("&Add Product"));
+    ASSERT_EQ(f->logic().gridModel().topRowCount(), 1);
+    EXPECT_EQ(f->logic().gridModel().text(f->logic().gridModel().topRow(0),
+                                          QStringLiteral("ProductName")),
+              QStringLiteral("Canned beans"));
+    f->logic().gridOpenRow(f->logic().gridModel().topRow(0));
+    ASSERT_FALSE(opened_forms.isEmpty());
+    EXPECT_TRUE(opened_forms.last().startsWith(QLatin1String("frmOrderDet:")));
+
+    f->SSTab1()->setCurrentIndex(6);
+    EXPECT_EQ(f->addButton()->text(), QStringLiteral("&Add Payment"));
+    ASSERT_EQ(f->logic().gridModel().topRowCount(), 1);
+    if (!qEnvironmentVariableIsEmpty("QUIV_ORDER_SCREENSHOT")) {
+        f->resize(1000, 640);
+        f->grab().save(qEnvironmentVariable("QUIV_ORDER_SCREENSHOT"));
+    }
+
+    // UnDo shows the stored order again; closing gives the lock back.
+    f->SSTab1()->setCurrentIndex(0);
+    f->txtFields(5)->setFocus();
+    QTest::keyClicks(f->txtFields(5), QStringLiteral("x"));
+    EXPECT_TRUE(f->logic().booChanged);
+    f->command(3);
+    EXPECT_FALSE(f->logic().booChanged);
+    EXPECT_EQ(f->txtFields(5)->text(), QString());
+    f->close();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
+{
+    const long id = order();
+    auto f = window(true);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    ASSERT_TRUE(f->open(request));
+    EXPECT_TRUE(f->cmdAction(6)->isEnabled());
+    f->command(6);
+    EXPECT_EQ(commands, QList<int>{6});
+    f->command(2);
+    EXPECT_EQ(f->status()->text(), QStringLiteral("New Order"));
+    EXPECT_EQ(f->txtFields(0)->text(), QString());
+    EXPECT_EQ(f->logic().strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+} // namespace

@@ -1,0 +1,366 @@
+#include "grid/EditableTreeModel.h"
+#include "tests/desk/orders/order/OrderFixture.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::test;
+using desk::orders::OrderLogic;
+
+namespace {
+
+class Order : public OrderDb
+{};
+
+TEST_F(Order, TotalsShowTheStoredSumsAndWarnOfGrantsAboveTheirItems)
+{
+    struct Case
+    {
+        const char *sums;
+        const char *balance;
+        QStringList warnings;
+    };
+    const Case cases[] = {
+        {"SumPCost = 60, SumSFee = 40, SumMiscCost = 10, SumPCostGrant = 20, SumSFeeGrant = 10, "
+         "SumMiscCostGrant = 5, SumPayments = 50, SumWeight = 1234.6",
+         "$25.00",
+         {}},
+        {"SumPCost = 100, SumSFee = 0, SumPCostGrant = 120",
+         "($20.00)",
+         {QStringLiteral("Grants applied to Items are greater than the value of the items!")}},
+        {"SumPCost = 100, SumPCostGrant = 100", "$0.00", {}},
+        {"SumPCost = 100, SumPCostGrant = 120, SumMiscCost = 10, SumMiscCostGrant = 12",
+         "($22.00)",
+         {QStringLiteral("Grants applied to Items are greater than the value of the items!"),
+          QStringLiteral("Grants applied to Misc Costs are greater than Misc Cost!")}},
+    };
+    for (const Case &c : cases) {
+        dialogs.clear();
+        const long id = order(QString::fromLatin1(c.sums));
+        auto f = opened(Variant(qint64(id)));
+        EXPECT_EQ(f->txtFields[22], QString::fromLatin1(c.balance)) << c.sums;
+        QStringList warned;
+        for (const QString &t : dialogs.texts())
+            if (t.startsWith(QLatin1String("Grants applied")))
+                warned << t;
+        EXPECT_EQ(warned, c.warnings) << c.sums;
+        f->Form_Unload();
+    }
+    auto f = opened(Variant(qint64(order(QStringLiteral("SumWeight = 1234.6")))));
+    EXPECT_EQ(f->txtFields[23], QStringLiteral("1,235"));
+    EXPECT_TRUE(f->cmbFields[0].enabled); // no lines: the warehouse may change
+}
+
+TEST_F(Order, StatusNamesTheFirstStepNotDoneAndTakesAwayDoneCommands)
+{
+    settings(QStringLiteral("UseDeliverOrders = 1"));
+    struct Case
+    {
+        const char *columns;
+        const char *status;
+        bool review, release, pick;
+    };
+    const Case cases[] = {
+        {"ReviewedDate = '2025-03-01', ReleasedDate = '2025-03-01', PickedCompleteDate = "
+         "'2025-03-02', DeliveredPUDate = '2025-03-03'",
+         "Waiting to be Confirmed", false, false, false},
+        {"ReleasedDate = '2025-03-01'", "Waiting to be Reviewed", true, false, true},
+        {"ReviewedDate = '2025-03-01'", "Waiting to be Released", false, true, true},
+        {"OrderType = 'CreditMemo', InternalOrderRef = '4711'", "Credit Memo for 4711", false,
+         false, false},
+        {"Void = 1, PickedUp = 1", "ORDER IS VOID!", true, true, true},
+    };
+    for (const Case &c : cases) {
+        const long id = order(QString::fromLatin1(c.columns));
+        auto f = opened(Variant(qint64(id)));
+        EXPECT_EQ(f->Label2, QString::fromLatin1(c.status)) << c.columns;
+        EXPECT_EQ(f->cmdEnabled[11], c.review) << c.columns;
+        EXPECT_EQ(f->cmdEnabled[13], c.release) << c.columns;
+        EXPECT_EQ(f->cmdEnabled[16], c.pick) << c.columns;
+        f->Form_Unload();
+    }
+    // Showing an order writes nothing, the posted flag included.
+    const long posted = order(QStringLiteral("PickedUp = 1, PostedARTrans = 1"));
+    opened(Variant(qint64(posted)));
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT PostedARTrans FROM tblOrder WHERE OrderID = $1"), {posted}),
+        1);
+}
+
+TEST_F(Order, ALockHeldElsewhereRefusesTheOrderAndKeepsWhatTheUserHeld)
+{
+    const long mine = order();
+    const long bobs = order();
+    auto f = opened(Variant(qint64(mine)));
+    data->Execute_SQL(QStringLiteral("INSERT INTO tblRecordLocks (TableName, UserName, "
+                                     "DateLocked, KeyField1) VALUES ('tblOrder', 'bob', "
+                                     "'2025-03-01', '%1')")
+                          .arg(bobs));
+    dialogs.clear();
+    f->PassSelected = Variant(qint64(bobs));
+    EXPECT_FALSE(f->Pop_frmForm());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    const QString locks = QStringLiteral("SELECT string_agg(KeyField1 || ':' || UserName, ',' "
+                                         "ORDER BY KeyField1::int) FROM tblRecordLocks");
+    EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:ann,%2:bob").arg(mine).arg(bobs));
+
+    // Reopening the order on screen keeps its lock.
+    f->PassSelected = Variant(qint64(mine));
+    EXPECT_TRUE(f->Pop_frmForm());
+    EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:ann,%2:bob").arg(mine).arg(bobs));
+
+    // The order's own agency holds the lock: taken over on Yes, the bookings follow.
+    const long portal = order(QStringLiteral("EntryComplete = 0"));
+    data->Execute_SQL(QStringLiteral("INSERT INTO tblRecordLocks (TableName, UserName, "
+                                     "DateLocked, KeyField1) VALUES ('tblOrder', '00123', "
+                                     "'2025-03-01', '%1')")
+                          .arg(portal));
+    data->Execute_SQL(QStringLiteral("INSERT INTO tblSchedule (AgencyID, OrderID, EnteredDate) "
+                                     "VALUES (%1, 0, '2025-03-01'), (%1, 0, NULL)")
+                          .arg(agencyID));
+    dialogs.queueYes();
+    f->PassSelected = Variant(qint64(portal));
+    EXPECT_TRUE(f->Pop_frmForm());
+    EXPECT_EQ(dataValue(locks).toString(), QStringLiteral("%1:bob,%2:ann").arg(bobs).arg(portal));
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblSchedule WHERE OrderID = $1"), {portal}), 1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT EntryComplete FROM tblOrder WHERE OrderID = $1"), {portal}),
+        1);
+}
+
+TEST_F(Order, ANewCreditMemoDrawsItsReferenceWithCrInFrontOrBehind)
+{
+    settings(QStringLiteral("OrderRef = 1233"));
+    auto f = opened(Variant(QStringLiteral("NewCreditMemo")));
+    EXPECT_EQ(f->txtFields[0], QStringLiteral("CR1234"));
+    EXPECT_EQ(f->strOrderRef, QStringLiteral("1234"));
+    EXPECT_EQ(f->Label2, QStringLiteral("Credit Memo"));
+    EXPECT_FALSE(f->chkEnabled[0]);
+    EXPECT_EQ(f->caption, QStringLiteral("Order Entry "));
+    settings(QStringLiteral("CRDMAsSuffix = 1"));
+    auto g = opened(Variant(QStringLiteral("NewCreditMemo")));
+    EXPECT_EQ(g->txtFields[0], QStringLiteral("1235CR"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+
+    // It credits a confirmed order of its agency, asked for until one fits.
+    order(QStringLiteral("PickedUp = 1"));
+    g->cmbFields[1].text = QStringLiteral("00123");
+    dialogs.queueInput(QStringLiteral("9999"));
+    dialogs.queueInput(QStringLiteral("5001"));
+    g->cmbFields_LostFocus(1);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This order is not for this agency!")));
+    EXPECT_EQ(g->Label2, QStringLiteral("Credit Memo for 5001"));
+    EXPECT_FALSE(g->cmbFields[0].enabled);
+    ASSERT_TRUE(g->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const Recordset m = db.data_db().query(
+        QStringLiteral("SELECT OrderType, InternalOrderRef, ReviewedBy, PickedCompleteBy, "
+                       "EntryComplete, OrderRef FROM tblOrder WHERE OrderID = $1"),
+        {g->orderID()});
+    EXPECT_EQ(m.Fields(0).toString(), QStringLiteral("CreditMemo"));
+    EXPECT_EQ(m.Fields(1).toString(), QStringLiteral("5001"));
+    EXPECT_EQ(m.Fields(2).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(m.Fields(3).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(m.Fields(4).toLong(), 1);
+    EXPECT_EQ(m.Fields(5).toString(), QStringLiteral("1235CR"));
+    EXPECT_TRUE(
+        dataValue(QStringLiteral("SELECT LastSold FROM tblAgency WHERE AgencyID = $1"), {agencyID})
+            .isNull());
+    EXPECT_EQ(g->Label2, QStringLiteral("Credit Memo for 5001"));
+}
+
+TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
+{
+    settings(QStringLiteral("UseReleaseOrders = 0, UsePickingOrders = 0, UsePickLocations = 1"));
+    auto f = opened(Variant(QStringLiteral("NewOrder")));
+    EXPECT_EQ(f->Label2, QStringLiteral("New Order"));
+    EXPECT_EQ(f->txtFields[1], QStringLiteral("ann"));
+    EXPECT_EQ(f->cmbFields[2].bound.toString(), QStringLiteral("agency's VEHICLE"));
+    f->cmbFields[1].text = QStringLiteral("123");
+    f->cmbFields_LostFocus(1);
+    EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("00123"));
+    EXPECT_EQ(f->txtFields[5], QStringLiteral("Pat"));
+    f->txtFields_Change(0, QStringLiteral("abc-1"));
+    ASSERT_TRUE(f->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const long id = f->orderID();
+    const Recordset o = db.data_db().query(
+        QStringLiteral("SELECT OrderRef, ReviewedBy, ReleasedBy, PickedCompleteBy, "
+                       "EntryComplete, OrderType, ReviewedDate FROM tblOrder WHERE OrderID = $1"),
+        {id});
+    EXPECT_EQ(o.Fields(0).toString(), QStringLiteral("ABC-1"));
+    EXPECT_EQ(o.Fields(1).toString(), QStringLiteral("NOT OOL"));
+    EXPECT_EQ(o.Fields(2).toString(), QStringLiteral("System"));
+    EXPECT_EQ(o.Fields(3).toString(), QStringLiteral("System"));
+    EXPECT_EQ(o.Fields(4).toLong(), 1);
+    EXPECT_EQ(o.Fields(5).toString(), QStringLiteral("Order"));
+    EXPECT_EQ(o.Fields(6).toDate(), clock);
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT LastSold FROM tblAgency WHERE AgencyID = $1"), {agencyID})
+            .toDate()
+            .date(),
+        QDate(2025, 3, 5));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE KeyField1 = "
+                                       "$1"),
+                        {QString::number(id)})
+                  .toString(),
+              QStringLiteral("ann"));
+    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->PassSelected.toLong(), id);
+
+    // Each later save writes the row as it stood before it; an unchanged form writes nothing.
+    f->txtFields_Change(5, QStringLiteral("Sam"));
+    ASSERT_TRUE(f->SaveOrder());
+    f->txtFields_Change(5, QStringLiteral("Kim"));
+    ASSERT_TRUE(f->SaveOrder());
+    ASSERT_TRUE(f->SaveOrder());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ContactName, ',' ORDER BY AuditDate, "
+                                       "ContactName) FROM tblOrderAudit WHERE OrderID = $1"),
+                        {id})
+                  .toString(),
+              QStringLiteral("Pat,Sam"));
+}
+
+TEST_F(Order, SaveRefusalsWriteNothing)
+{
+    const long other = order();
+    struct Case
+    {
+        const char *settings;
+        std::function<void(OrderLogic &)> edit;
+        const char *message;
+    };
+    const Case cases[] = {
+        {"",
+         [](OrderLogic &f) {
+             f.dtpFields_Change(0, QDateTime(QDate(2024, 12, 31), QTime(0, 0), Qt::UTC));
+         },
+         "The Order Date is outside the period 12/31/2024 to 1/1/2026."},
+        {"",
+         [](OrderLogic &f) {
+             f.dtpFields_Change(1, QDateTime(QDate(2026, 1, 1), QTime(8, 0), Qt::UTC));
+         },
+         "The Pickup Date is outside the period 12/31/2024 to 1/1/2026."},
+        {"", [](OrderLogic &f) { f.txtFields_Change(0, QStringLiteral("5001")); },
+         "This Order Ref is already in use. Please select another!"},
+        {"OrderRefBegin = -1", [](OrderLogic &f) { f.txtFields_Change(0, QString()); },
+         "You must enter an Order Ref!"},
+        {"", [](OrderLogic &f) { f.cmbFields[2].bound = Variant(); }, "You must enter a Ship Via!"},
+    };
+    for (const Case &c : cases) {
+        settings(QStringLiteral("OrderRefBegin = 0"));
+        if (*c.settings)
+            settings(QString::fromLatin1(c.settings));
+        auto f = opened(Variant(QStringLiteral("NewOrder")));
+        f->cmbFields[1].text = QStringLiteral("00123");
+        f->cmbFields_LostFocus(1);
+        c.edit(*f);
+        dialogs.clear();
+        EXPECT_FALSE(f->SaveOrder()) << c.message;
+        EXPECT_TRUE(dialogs.wasShown(QString::fromLatin1(c.message)))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 1) << c.message;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 0);
+    }
+    // The order's own reference is no clash, whatever its case.
+    auto f = opened(Variant(qint64(other)));
+    f->txtFields_Change(0, QStringLiteral("5001"));
+    EXPECT_TRUE(f->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // A lock taken by someone else meanwhile refuses the save.
+    db.data_db().execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = 'bob'"));
+    f->txtFields_Change(5, QStringLiteral("Sam"));
+    dialogs.clear();
+    EXPECT_FALSE(f->SaveOrder());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by bob.")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 1); // the first save
+}
+
+TEST_F(Order, AgencyInformationWarnsAndFillsTheDefaultsOfANewOrder)
+{
+    const long parent = agency(QStringLiteral("00900"), QStringLiteral("CreditLimit = 1000, "
+                                                                       "Balance = 1200"));
+    agency(QStringLiteral("00901"), QStringLiteral("ParentAgencyID = %1, Balance = 50, "
+                                                   "PickUpDay = 2, PickupTime = "
+                                                   "'1899-12-30 10:30'")
+                                        .arg(parent));
+    agency(QStringLiteral("00902"), QStringLiteral("PantrySizeID = NULL"));
+    settings(QStringLiteral("PickupTimeDefault = '1'"));
+    clock = QDateTime(QDate(2025, 3, 3), QTime(9, 0), Qt::UTC); // a Monday
+    auto f = opened(Variant(QStringLiteral("NewOrder")));
+    f->cmbFields[1].text = QStringLiteral("901");
+    dialogs.clear();
+    f->cmbFields_LostFocus(1);
+    EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("00901"));
+    EXPECT_EQ(f->txtFields[12], QStringLiteral("1,000.00"));
+    EXPECT_EQ(f->txtFields[13], QStringLiteral("1,200.00"));
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_EQ(
+        dialogs.shown().last().text,
+        QStringLiteral("This Agency is over their Credit Limit!\r\n(This is only a warning!"));
+    EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Over Credit Limit Warning"));
+    EXPECT_EQ(f->dtpFields[1], QDateTime(QDate(2025, 3, 10), QTime(10, 30), Qt::UTC));
+
+    struct Day
+    {
+        int pickupDay;
+        QDate expected;
+    };
+    for (const Day &d :
+         {Day{2, QDate(2025, 3, 10)}, Day{4, QDate(2025, 3, 5)}, Day{0, QDate()}, Day{9, QDate()}})
+        EXPECT_EQ(OrderLogic::nextPickupDay(clock, d.pickupDay, QTime(10, 30)).date(), d.expected)
+            << d.pickupDay;
+
+    auto g = opened(Variant(QStringLiteral("NewOrder")));
+    g->cmbFields[1].text = QStringLiteral("00902");
+    dialogs.clear();
+    g->cmbFields_LostFocus(1);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This Agency is not setup correctly! Check the "
+                                                "Size Codes in Agency Maintenance.")));
+    EXPECT_TRUE(g->txtFields[7].isEmpty());
+}
+
+TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
+{
+    const long id = order(QStringLiteral("SumPCost = 80.25"));
+    auto f = opened(Variant(qint64(id)));
+    f->SSTab1_Click(0, 6);
+    ASSERT_NE(f->grid(), nullptr);
+    f->gridAdd();
+    const Recordset p = db.data_db().query(
+        QStringLiteral("SELECT CheckNo, Amount, DepositRef, PayDate, GLAcctID, GLARAcct, "
+                       "CreditRecord, UserName FROM tblOrderPayments WHERE OrderID = $1"),
+        {id});
+    ASSERT_FALSE(p.eof()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(p.Fields(0).toString(), QStringLiteral("Cash"));
+    EXPECT_DOUBLE_EQ(p.Fields(1).toDouble(), 80.25);
+    EXPECT_EQ(p.Fields(2).toString(), QStringLiteral("*03052025-MAIN"));
+    EXPECT_EQ(p.Fields(3).toDate().date(), QDate(2025, 3, 5));
+    EXPECT_EQ(p.Fields(4).toString(), QStringLiteral("1000"));
+    EXPECT_EQ(p.Fields(5).toString(), QStringLiteral("1200"));
+    EXPECT_EQ(p.Fields(6).toLong(), 0);
+    EXPECT_EQ(p.Fields(7).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(f->txtFields[22], QStringLiteral("$0.00"));
+
+    // Nothing due: no row of nothing.
+    dialogs.clear();
+    f->gridAdd();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("WARNING: There is no balance due!")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderPayments")), 1);
+
+    // A typed amount is kept to cents; nothing or less is refused.
+    grid::EditableTreeModel &g = *f->grid();
+    const QModelIndex row = g.topRow(0);
+    EXPECT_TRUE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("10.456"))));
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(g.updateRow(row)) << g.lastError().toStdString();
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Amount FROM tblOrderPayments")).toString(),
+              QStringLiteral("10.46"));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SumPayments FROM tblOrder WHERE OrderID = $1"), {id})
+                  .toDouble(),
+              10.46);
+    EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("0"))));
+    EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("-5"))));
+}
+
+} // namespace
