@@ -88,6 +88,10 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     EXPECT_EQ(f->logic().gridModel().text(f->logic().gridModel().topRow(0),
                                           QStringLiteral("ProductName")),
               QStringLiteral("Canned beans"));
+    if (!qEnvironmentVariableIsEmpty("QUIV_ORDER_SCREENSHOT")) {
+        f->resize(1000, 640);
+        f->grab().save(qEnvironmentVariable("QUIV_ORDER_SCREENSHOT"));
+    }
     f->logic().gridOpenRow(f->logic().gridModel().topRow(0));
     ASSERT_FALSE(opened_forms.isEmpty());
     EXPECT_TRUE(opened_forms.last().startsWith(QLatin1String("frmOrderDet:")));
@@ -95,10 +99,6 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     f->SSTab1()->setCurrentIndex(6);
     EXPECT_EQ(f->addButton()->text(), QStringLiteral("&Add Payment"));
     ASSERT_EQ(f->logic().gridModel().topRowCount(), 1);
-    if (!qEnvironmentVariableIsEmpty("QUIV_ORDER_SCREENSHOT")) {
-        f->resize(1000, 640);
-        f->grab().save(qEnvironmentVariable("QUIV_ORDER_SCREENSHOT"));
-    }
 
     // UnDo shows the stored order again; closing gives the lock back.
     f->SSTab1()->setCurrentIndex(0);

@@ -1,5 +1,6 @@
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/orders/order/OrderFixture.h"
+#include "tests/fixtures/StockRows.h"
 
 #include <QCoreApplication>
 
@@ -361,6 +362,98 @@ TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
               10.46);
     EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("0"))));
     EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("-5"))));
+}
+
+TEST_F(Order, AMixedLinesWeightIsCheckedAgainstStockAndAuditedWithIt)
+{
+    settings(QStringLiteral("UsePickLocations = 1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('PrSecHar', 'DRY', 'Dry goods'), "
+                                        "('PrStr', 'AMB', 'Ambient')"));
+    StockRows rows(db);
+    const long category = rows.category();
+    const long mixed = rows.product(QStringLiteral("MX1"), category, 20, true);
+    const long plain = rows.product(QStringLiteral("PL1"), category, 20, false);
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET SecHarvType = 'DRY', "
+                                        "StorageID = 'AMB'"));
+    const long location = rows.location(warehouse, QStringLiteral("A1"));
+    const long log = rows.receipt(warehouse, QStringLiteral("R1"));
+    StockRows::Line line;
+    line.logID = log;
+    line.productID = mixed;
+    line.categoryID = category;
+    line.requested = line.received = 50;
+    rows.line(line);
+    StockRows::Placement stock;
+    stock.logID = log;
+    stock.productID = mixed;
+    stock.categoryID = category;
+    stock.warehouseID = warehouse;
+    stock.locationID = location;
+    stock.quantity = 50;
+    stock.weight = 1000;
+    rows.placement(stock);
+    const long id = order();
+    rows.orderLine(id, mixed, category, 24, 480);
+    rows.orderLine(id, plain, category, 5, 100);
+    auto f = opened(Variant(qint64(id)));
+    f->SSTab1_Click(0, 2);
+    ASSERT_NE(f->grid(), nullptr);
+    grid::EditableTreeModel &g = *f->grid();
+    ASSERT_EQ(g.topRowCount(), 2);
+    const QModelIndex mixedRow = g.topRow(0);
+    const QModelIndex plainRow = g.topRow(1);
+    const QString audits = QStringLiteral("SELECT string_agg(SumWeightBefore || '>' || "
+                                          "SumWeightAfter, ',') FROM tblOrderDetAudit");
+    dialogs.clear();
+    g.editValue(plainRow, QStringLiteral("Weight"), Variant(QStringLiteral("150")));
+    g.editValue(mixedRow, QStringLiteral("Weight"), Variant(QStringLiteral("0.5")));
+    g.editValue(mixedRow, QStringLiteral("Weight"), Variant(QStringLiteral("999999")));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You cannot order more than is available!")});
+    EXPECT_TRUE(dataValue(audits).isNull());
+    g.editValue(mixedRow, QStringLiteral("Weight"), Variant(QStringLiteral("600")));
+    EXPECT_EQ(dataValue(audits).toString(), QStringLiteral("480>600"));
+    EXPECT_DOUBLE_EQ(dataValue(QStringLiteral("SELECT SumWeight FROM tblOrderDet WHERE "
+                                              "ProductID = $1"),
+                               {mixed})
+                         .toDouble(),
+                     600);
+    // The same weight again writes nothing.
+    QCoreApplication::processEvents();
+    g.editValue(f->grid()->topRow(0), QStringLiteral("Weight"), Variant(QStringLiteral("600")));
+    EXPECT_EQ(dataValue(audits).toString(), QStringLiteral("480>600"));
+}
+
+TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
+{
+    settings(QStringLiteral("UsePickLocations = 1"));
+    const long id = order(QStringLiteral("ReviewedDate = '2025-03-04'"));
+    db.sys_db().execute(QStringLiteral("INSERT INTO tblUser (UserName, GroupID, SysID) VALUES "
+                                       "('cy', 'PACKERS', 1)"));
+    db.sys_db().execute(QStringLiteral(
+        "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'PACKERS', MenuID, 1 "
+        "FROM tblMenu WHERE MenuName IN ('mnuMaintOrders', 'mnuActionsOPReviewINet')"));
+    auto cy = opened(Variant(qint64(id)), QStringLiteral("cy"));
+    ASSERT_TRUE(cy->chkEnabled[0]);
+    cy->chkFields_Click(0, true);
+    EXPECT_FALSE(cy->chkFields[0]);
+    EXPECT_EQ(count(QStringLiteral("SELECT HandBill FROM tblOrder WHERE OrderID = $1"), {id}), 0);
+    cy->Form_Unload();
+
+    auto ann = opened(Variant(qint64(id)));
+    dialogs.queueYes();
+    ann->chkFields_Click(0, true);
+    const Recordset o = db.data_db().query(
+        QStringLiteral("SELECT HandBill, ReleasedBy, PickedCompleteBy, EntryComplete "
+                       "FROM tblOrder WHERE OrderID = $1"),
+        {id});
+    EXPECT_EQ(o.Fields(0).toLong(), 1);
+    EXPECT_EQ(o.Fields(1).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(o.Fields(2).toString(), QStringLiteral("ann"));
+    EXPECT_EQ(o.Fields(3).toLong(), 1);
+    EXPECT_FALSE(ann->chkEnabled[0]);
+    EXPECT_EQ(ann->Label2, QStringLiteral("Waiting to be Confirmed"));
 }
 
 } // namespace
