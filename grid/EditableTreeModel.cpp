@@ -699,9 +699,9 @@ QString EditableTreeModel::displayText(int band, int column, const Variant &valu
             if (!shown.isEmpty())
                 return shown;
         }
-    if (c.currency && value.isNumeric())
-        return currencyText(value.toDouble());
-    return value.toString();
+    const QString text =
+        c.currency && value.isNumeric() ? currencyText(value.toDouble()) : value.toString();
+    return m_hooks.shownText ? m_hooks.shownText(c, value, text) : text;
 }
 
 Variant EditableTreeModel::converted(const BandColumn &c, const Variant &v) const

@@ -95,6 +95,9 @@ public:
         std::function<void(const QModelIndex &row)> afterRowInsert;
         // A row has been written.
         std::function<void(const QModelIndex &row)> afterRowUpdate;
+        // A value on its way to a cell (not Null): may replace the text the grid would show.
+        std::function<QString(const BandColumn &column, const Variant &value, const QString &text)>
+            shownText;
     };
 
     explicit EditableTreeModel(QObject *parent = nullptr);

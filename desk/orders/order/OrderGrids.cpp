@@ -163,6 +163,24 @@ void OrderLogic::bindTab(int tab)
         hooks.beforeRowUpdate = [this](const QModelIndex &row) { paymentRowWrite(row); };
         hooks.afterRowUpdate = [this](const QModelIndex &) { paymentSums(); };
     }
+    // The form's data filter: money in the currency form, dates as mm/dd/yyyy, weights whole.
+    hooks.shownText = [](const grid::BandColumn &column, const Variant &value,
+                         const QString &text) {
+        QString shown = text;
+        if (column.currency && value.isNumeric())
+            shown = OrderLogic::currency(value.toDouble());
+        if (column.flag || column.kind == Recordset::FieldKind::Boolean)
+            return shown;
+        const QString key = column.key.toUpper();
+        if (column.kind == Recordset::FieldKind::Date || key.contains(QLatin1String("DATE"))) {
+            const QDateTime d = value.toDate();
+            if (d.isValid())
+                shown = d.toString(QStringLiteral("MM/dd/yyyy"));
+        }
+        if (key.contains(QLatin1String("WEIGHT")) && value.isNumeric())
+            shown = OrderLogic::wholeNumber(value.toDouble());
+        return shown;
+    };
     g.setHooks(hooks);
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
     for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)

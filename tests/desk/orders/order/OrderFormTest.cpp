@@ -99,6 +99,11 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     f->SSTab1()->setCurrentIndex(6);
     EXPECT_EQ(f->addButton()->text(), QStringLiteral("&Add Payment"));
     ASSERT_EQ(f->logic().gridModel().topRowCount(), 1);
+    const QModelIndex payment = f->logic().gridModel().topRow(0);
+    EXPECT_EQ(f->logic().gridModel().text(payment, QStringLiteral("PayDate")),
+              QStringLiteral("03/05/2025"));
+    EXPECT_EQ(f->logic().gridModel().text(payment, QStringLiteral("Amount")),
+              QStringLiteral("$50.00"));
 
     // UnDo shows the stored order again; closing gives the lock back.
     f->SSTab1()->setCurrentIndex(0);
