@@ -3,6 +3,7 @@
 #include "grid/EditableTreeView.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -132,6 +133,22 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     EXPECT_EQ(f->txtFields(0)->text(), QString());
     EXPECT_EQ(f->logic().strEditMode, QStringLiteral("AddNew"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+
+    // The clerk types the agency's number and leaves the box: the agency is looked up.
+    f->show();
+    f->activateWindow();
+    QApplication::setActiveWindow(f.get());
+    f->cmbFields(1)->setFocus();
+    QTest::keyClicks(f->cmbFields(1), QStringLiteral("123"));
+    f->txtFields(5)->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f->cmbFields(1)->currentText(), QStringLiteral("00123"));
+    EXPECT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
+    EXPECT_EQ(f->txtFields(5)->text(), QStringLiteral("Pat"));
+    f->command(0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 2)
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(f->isVisible());
 }
 
 } // namespace
