@@ -42,6 +42,22 @@ QString OrderLogic::layoutFile(int tab) const
            + QString::number(tab) + QStringLiteral(".ugd");
 }
 
+void OrderLogic::saveLayout()
+{
+    if (!m_gridShown || !m_grid->isBound())
+        return;
+    grid::GridLayout layout;
+    for (int band = 0; band < m_grid->bandCount(); ++band) {
+        grid::GridLayout::Band b;
+        for (int c = 0; c < m_grid->columnCount(band); ++c) {
+            const grid::BandColumn *col = m_grid->columnAt(band, c);
+            b.columns.append({col->key, col->width, col->hidden, {}});
+        }
+        layout.bands.append(b);
+    }
+    layout.save(layoutFile(m_tab)); // a folder that cannot be written keeps no layout
+}
+
 QString OrderLogic::addCaption() const
 {
     switch (m_tab) {

@@ -1172,6 +1172,22 @@ bool OrderLogic::Form_Unload()
     return true;
 }
 
+void OrderLogic::Form_Activate()
+{
+    lngWindowLocked = 0;
+    try {
+        m_lists[1] = Q::agencies(conn());
+    } catch (const DataServerError &) {}
+    if (strEditMode == kUpdate && rstAgency.isOpen() && !rstAgency.eof()) {
+        const QString text = cmbFields[1].text;
+        setCombo(1, rstAgency.Fields(QStringLiteral("AgencyID")));
+        if (cmbFields[1].text.isEmpty()) {
+            cmbFields[1].bound = rstAgency.Fields(QStringLiteral("AgencyID"));
+            cmbFields[1].text = text;
+        }
+    }
+}
+
 void OrderLogic::Form_Deactivate()
 {
     if (!booChanged || strEditMode.isEmpty())

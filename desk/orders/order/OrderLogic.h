@@ -145,6 +145,10 @@ public:
     void setEditCommitter(std::function<void()> commit) { m_commitEdit = std::move(commit); }
     void commitGrid();
     QString layoutFile(int tab) const;
+    // The user's layout of the grid of the tab shown (column widths and hidden columns).
+    void saveLayout();
+    // The form became the active window: the agency list is read again.
+    void Form_Activate();
 
     // ---- Values of the controls
     std::array<QString, kTexts> txtFields;

@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -394,6 +395,17 @@ void frmOrder::build()
                                [&] { m_logic.gridOpenRow(index.sibling(index.row(), 0)); });
                 afterLogic();
             });
+    connect(m_grid->header(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                grid::EditableTreeModel *model = m_logic.grid();
+                if (m_filling || !model || model->topRowCount() == 0)
+                    return;
+                const QString key = model->keyAt(model->index(0, section));
+                if (grid::BandColumn *column = model->column(0, key)) {
+                    column->width = size;
+                    m_logic.saveLayout();
+                }
+            });
     connect(m_grid, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
         grid::EditableTreeModel *model = m_logic.grid();
         if (!model)
@@ -637,8 +649,11 @@ void frmOrder::showEvent(QShowEvent *event)
                                        [&] { m_logic.Form_Deactivate(); });
                         refresh();
                     }
-                    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
-                        m_logic.lngWindowLocked = 0;
+                    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive)) {
+                        ui::runCommand(QStringLiteral("frmOrder.Form_Activate"),
+                                       [&] { m_logic.Form_Activate(); });
+                        refresh();
+                    }
                 });
         m_hooked = true;
     }
