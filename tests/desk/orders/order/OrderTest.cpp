@@ -456,4 +456,33 @@ TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
     EXPECT_EQ(ann->Label2, QStringLiteral("Waiting to be Confirmed"));
 }
 
+TEST_F(Order, TheDiscountKeyFillsTheDiscountAndTheTabRightsAreChecked)
+{
+    settings(QStringLiteral("DiscountPercent = 10, ServiceFees = 1, PurchasedProduct = 1"));
+    const long id = order(QStringLiteral("SumPCost = 80, SumSFee = 20, SumPCostGrant = 10"));
+    auto f = opened(Variant(qint64(id)));
+    f->SSTab1_Click(0, 6);
+    f->gridAdd();
+    grid::EditableTreeModel &g = *f->grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    g.setActiveRow(g.topRow(0));
+    g.setActiveColumn(QStringLiteral("Discount"));
+    dialogs.queueYes();
+    f->paymentDiscountKey();
+    ASSERT_TRUE(g.updateRow(g.topRow(0))) << g.lastError().toStdString();
+    const Recordset p = db.data_db().query(
+        QStringLiteral("SELECT Discount, Amount FROM tblOrderPayments WHERE OrderID = $1"), {id});
+    EXPECT_DOUBLE_EQ(p.Fields(0).toDouble(), 10);
+    EXPECT_DOUBLE_EQ(p.Fields(1).toDouble(), 80);
+    EXPECT_EQ(f->txtFields[22], QStringLiteral("$0.00"));
+
+    // Without the right of a tab the form stays where it was.
+    dialogs.clear();
+    f->SSTab1_Click(6, 4);
+    EXPECT_TRUE(
+        dialogs.wasShown(QStringLiteral("You do not have permission to access this function!")));
+    EXPECT_EQ(f->currentTab(), 6);
+    EXPECT_EQ(f->tabRequest, 6);
+}
+
 } // namespace
