@@ -1295,13 +1295,24 @@ void OrderLogic::cmbFields_PickList(int index)
     }
     if (!m_s.pickList)
         return;
+    // The list writes its choice back through pickListWrite; a key handed back is taken the
+    // same way.
     const Variant chosen = m_s.pickList(name, sql);
-    if (chosen.isEmpty() || chosen.isNull())
-        return;
-    setCombo(index, chosen);
+    if (!chosen.isEmpty() && !chosen.isNull())
+        pickListWrite(index, chosen);
+}
+
+bool OrderLogic::pickListWrite(int index, const Variant &value)
+{
+    if ((index != 2 && index != 4 && index != 5) || value.isNull() || value.isEmpty())
+        return false;
+    setCombo(index, value);
+    if (cmbFields[index].text.isEmpty())
+        return false;
     booChanged = true;
     if (index == 4)
         warehouseChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------- agency choice

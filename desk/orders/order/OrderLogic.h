@@ -121,6 +121,9 @@ public:
     void cmbFields_Change(int index, const QString &text);
     void cmbFields_LostFocus(int index);
     void cmbFields_PickList(int index);
+    // The shared pick list's choice written back into a combo (ship via, pickup warehouse,
+    // project) as its bound value; false when refused.
+    bool pickListWrite(int index, const Variant &value);
     void dtpFields_Change(int index, const QDateTime &value);
     void chkFields_Click(int index, bool checked);
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
 
 #include <QWidget>
@@ -79,6 +80,16 @@ private:
     void afterLogic();
 
     OrderLogic m_logic;
+    // Takes the shared pick list's choice while the form is open.
+    lists::PickTarget m_pick{QStringLiteral("frmOrder"), [this](const lists::PickWrite &w) {
+                                 if (w.control != QLatin1String("cmbFields")
+                                     || w.property != lists::PickWrite::Property::BoundValue)
+                                     return false;
+                                 const bool written =
+                                     m_logic.pickListWrite(w.index, Variant(w.value));
+                                 refresh();
+                                 return written;
+                             }};
     std::array<QLineEdit *, OrderLogic::kTexts> m_txt{};
     QPlainTextEdit *m_notes = nullptr;
     std::array<QComboBox *, OrderLogic::kCombos> m_cmb{};

@@ -183,6 +183,9 @@ TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
     f->cmbFields_LostFocus(1);
     EXPECT_EQ(f->cmbFields[1].text, QStringLiteral("00123"));
     EXPECT_EQ(f->txtFields[5], QStringLiteral("Pat"));
+    EXPECT_FALSE(f->pickListWrite(2, Variant(QStringLiteral("NOPE"))));
+    EXPECT_TRUE(f->pickListWrite(2, Variant(QStringLiteral("truck"))));
+    EXPECT_EQ(f->cmbFields[2].text, QStringLiteral("Delivery truck"));
     f->txtFields_Change(0, QStringLiteral("abc-1"));
     ASSERT_TRUE(f->SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     const long id = f->orderID();
