@@ -1091,7 +1091,19 @@ bool OrderLogic::commandAvailable(int index) const
         return false;
     if (index == 0 || index == 2 || index == 3)
         return true;
-    return static_cast<bool>(m_s.runCommand);
+    return m_s.runCommand && (!m_s.commandOffered || m_s.commandOffered(index));
+}
+
+void OrderLogic::newOrder()
+{
+    if (m_lockedOrder != 0) {
+        try {
+            data().RecordLockRemove(kTable, m_s.common.userName, QString::number(m_lockedOrder));
+        } catch (const DataServerError &) {}
+        m_lockedOrder = 0;
+    }
+    PassSelected = Variant(kNewOrder);
+    AddNewOrder();
 }
 
 bool OrderLogic::cmdAction_Click(int index)
@@ -1106,15 +1118,7 @@ bool OrderLogic::cmdAction_Click(int index)
     case 2: // New Order
         if (strEditMode == kUpdate && booChanged && !SaveOrder())
             return false;
-        if (m_lockedOrder != 0) {
-            try {
-                data().RecordLockRemove(kTable, m_s.common.userName,
-                                        QString::number(m_lockedOrder));
-            } catch (const DataServerError &) {}
-            m_lockedOrder = 0;
-        }
-        PassSelected = Variant(kNewOrder);
-        AddNewOrder();
+        newOrder();
         return false;
     case 3: // UnDo
         if (strEditMode != kAddNew && orderID() != 0)

@@ -59,6 +59,9 @@ public:
         // The order workflow's command buttons 1 and 4 to 20: true when the order changed and
         // must be shown again. Empty while the workflow is not there (the buttons are greyed).
         std::function<bool(int index)> runCommand;
+        // Whether the workflow offers a button at all (a button whose own window is missing);
+        // empty: every button runCommand takes.
+        std::function<bool(int index)> commandOffered;
         // Review of a web-portal order (ReviewOOLO): true when it passed. Empty: no automatic
         // review.
         std::function<bool(long orderID, bool commitProduct)> reviewOnline;
@@ -92,6 +95,8 @@ public:
     // Opening: true when the form may be shown.
     bool Pop_frmForm();
     void AddNewOrder();
+    // The New Order button's work without its save: the held lock given back, an empty order.
+    void newOrder();
     void ShowOrder();
     void ShowOrderStatus();
     bool SaveOrder();
