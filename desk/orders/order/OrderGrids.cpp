@@ -316,6 +316,7 @@ void OrderLogic::gridAdd()
             chkEnabled[0] = false;
     } else if (m_tab == 3) {
         request.selected = Variant(QStringLiteral("NewOrderMisc"));
+        passMiscHeading(request);
         openModal(QStringLiteral("frmOrderMisc"), request);
     } else {
         request.pass.insert(QStringLiteral("PassType"),
@@ -323,6 +324,20 @@ void OrderLogic::gridAdd()
         openModal(QStringLiteral("frmOrderGrant"), request);
     }
     afterLinesChanged();
+}
+
+// The misc charges window heads itself with the order's agency, reference and status.
+void OrderLogic::passMiscHeading(OpenRequest &request) const
+{
+    const bool agency = rstAgency.isOpen() && !rstAgency.eof();
+    request.pass.insert(QStringLiteral("AgencyRef"),
+                        agency ? rstAgency.Fields(QStringLiteral("AgencyRef")).toString()
+                               : QString());
+    request.pass.insert(QStringLiteral("AgencyName"),
+                        agency ? rstAgency.Fields(QStringLiteral("AgencyName")).toString()
+                               : QString());
+    request.pass.insert(QStringLiteral("OrderRef"), strOrderRef);
+    request.pass.insert(QStringLiteral("OrderStatus"), Label2);
 }
 
 void OrderLogic::gridOpenRow(const QModelIndex &row)
@@ -340,6 +355,7 @@ void OrderLogic::gridOpenRow(const QModelIndex &row)
         openModal(QStringLiteral("frmOrderDet"), request);
     } else if (m_tab == 3) {
         request.selected = m_grid->value(row, QStringLiteral("OrderMiscID"));
+        passMiscHeading(request);
         openModal(QStringLiteral("frmOrderMisc"), request);
     } else {
         request.pass.insert(QStringLiteral("PassType"),

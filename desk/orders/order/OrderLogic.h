@@ -145,6 +145,7 @@ public:
     void gridAdd();
     // Double click or Enter on a row of the lines grid.
     void gridOpenRow(const QModelIndex &row);
+    void passMiscHeading(OpenRequest &request) const;
     // Right button released over the grid.
     void gridRightClick();
     // D in the discount cell of a payment.
