@@ -1,6 +1,9 @@
 #include "desk/orders/order/frmOrder.h"
 
 #include "desk/lists/PickList.h"
+#include "desk/orders/credits/CreditLogic.h"
+#include "desk/orders/review/OrderMailLogic.h"
+#include "desk/orders/workflow/OrderCommands.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -83,6 +86,48 @@ OrderLogic::Services programServices()
     return s;
 }
 
+// The workflow's command frame over the form's logic; it lives as long as the form.
+OrderCommands::Services commandServices(OrderLogic &l)
+{
+    OrderCommands::Services c;
+    c.workflow = OrderWorkflow::fromGlobals();
+    c.orderID = [&l] { return l.orderID(); };
+    c.isNew = [&l] { return l.strEditMode == QLatin1String("AddNew") || l.orderID() == 0; };
+    c.saveOrder = [&l] { return l.SaveOrder(); };
+    c.reloadOrder = [&l] { l.reload(); };
+    c.showStatus = [&l] { l.ShowOrderStatus(); };
+    c.showTotals = [&l] { l.ShowOrderTotals(); };
+    // The form unloads and hides itself when the command has returned.
+    c.closeForm = [&l] { l.closeRequested = true; };
+    c.hideForm = [&l] { l.closeRequested = true; };
+    c.newOrder = [&l] { l.newOrder(); };
+    c.setChanged = [&l](bool changed) { l.booChanged = changed; };
+    c.busy = [&l] { return l.lngWindowLocked != 0; };
+    c.clearBusy = [&l] { l.lngWindowLocked = 0; };
+    c.enableActions = [&l](bool enabled) { enabled ? l.EnableActions() : l.DisableActions(); };
+    c.setButtonEnabled = [&l](int index, bool enabled) {
+        if (index >= 0 && index < OrderLogic::kCommands)
+            l.cmdEnabled[size_t(index)] = enabled;
+    };
+    c.pickupDate = [&l] { return l.dtpFields[1].date(); };
+    c.setPickupDate = [&l](const QDate &date) {
+        l.dtpFields[1] =
+            QDateTime(date, l.dtpFields[1].isValid() ? l.dtpFields[1].time() : QTime(0, 0));
+    };
+    c.setPickupDateEnabled = [&l](bool enabled) { l.dtpEnabled[1] = enabled; };
+    c.pickupDateEnabled = [&l] { return l.dtpEnabled[1]; };
+    c.statusCaption = [&l] { return l.Label2; };
+    c.setStatusCaption = [&l](const QString &text) { l.Label2 = text; };
+    c.setClerk = [&l](const QString &text) { l.txtFields[1] = text; };
+    c.orderLists = [](const QString &listKey) {
+        OpenRequest request;
+        request.pass.insert(QStringLiteral("Mode"), listKey);
+        FormRegistry::instance().open(QLatin1String(window::kOrderLists), request);
+    };
+    c.sendOrderEmail = [](long orderID) { SendOOLEmail(orderID); };
+    return c;
+}
+
 QWidget *openOrder(const OpenRequest &request)
 {
     frmOrder *form = frmOrder::instance();
@@ -127,8 +172,25 @@ frmOrder::~frmOrder() = default;
 frmOrder *frmOrder::instance()
 {
     QPointer<frmOrder> &form = theForm();
-    if (!form)
-        form = new frmOrder(programServices());
+    if (!form) {
+        // The workflow's buttons run through its frame, made once the form's logic exists.
+        auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
+        OrderLogic::Services s = programServices();
+        s.runCommand = [commands](int index) {
+            if (*commands)
+                (*commands)->run(index);
+            return false; // the frame shows the order again itself
+        };
+        s.commandOffered = [commands](int index) {
+            return *commands && (*commands)->available(index);
+        };
+        s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
+        s.applyCredits = [](long orderID) {
+            return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+        };
+        form = new frmOrder(std::move(s));
+        *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
+    }
     return form;
 }
 
