@@ -8,11 +8,10 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
-
-#include <QDateTime>
 
 namespace quiv::desk::lists {
 namespace {
@@ -63,24 +62,33 @@ void fill(ContextServices &s)
         };
     }
     if (FormRegistry::instance().has(QLatin1String(kFollowUpEntry))) {
-        // A new reminder of a donor or an agency; nothing for party 0.
+        // A new reminder of a donor or an agency; nothing for party 0 or a party not on file.
         s.showNewReminder = [](const QString &key, long partyID) {
-            if (partyID == 0)
-                return;
-            OpenRequest request;
-            request.selected = Variant(QStringLiteral("NewReminders"));
-            request.pass.insert(QStringLiteral("PassPeople"), qint64(partyID));
-            request.pass.insert(QStringLiteral("PassChoice"),
-                                key == QLatin1String("NewAgencyReminder")
-                                    ? QStringLiteral("Agency")
-                                    : QStringLiteral("Donor"));
-            request.pass.insert(QStringLiteral("PassDate"), QDateTime::currentDateTime());
-            FormRegistry::instance().open(QLatin1String(kFollowUpEntry), request);
+            Show_NewReminder(searchServicesFromGlobals(), key, partyID);
         };
     }
 }
 
 const ContextServicesRegistration reg{&fill};
+
+// The membership fee of the agencies the active interop list shows.
+void fillMembershipFee(ContextServices &s)
+{
+    s.applyMembershipFee = [](double fee) {
+        frmSearchIrop *list = activeInteropList();
+        if (!list)
+            return;
+        const Globals &gl = g();
+        InteropListLogic &logic = list->logic();
+        const QList<long> agencies =
+            logic.PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) == 0
+                ? list->shownKeys()
+                : QList<long>{gl.gSelectedID};
+        logic.applyMembershipFee(fee, agencies);
+    };
+}
+
+const ContextServicesRegistration feeReg{&fillMembershipFee};
 
 } // namespace
 } // namespace quiv::desk::lists

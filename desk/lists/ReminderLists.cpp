@@ -1,11 +1,15 @@
 #include "desk/lists/ReminderLists.h"
 
+#include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 
 namespace quiv::desk::lists {
 namespace {
@@ -132,6 +136,52 @@ frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *pare
     w->cmdSeparator[3]->setVisible(false);
     present(w, services);
     return w;
+}
+
+QWidget *Show_NewReminder(const SearchServices &services, const QString &key, long partyID)
+{
+    if (partyID == 0)
+        return nullptr;
+    QString table;
+    QString choice;
+    if (key == QLatin1String("NewDonorReminder")) {
+        table = QStringLiteral("Donor");
+        choice = QStringLiteral("Donor");
+    } else if (key == QLatin1String("NewAgencyReminder")) {
+        table = QStringLiteral("Agency");
+        choice = QStringLiteral("Agency");
+    } else {
+        return nullptr;
+    }
+    Recordset party = services.dataServer().connection().query(
+        QStringLiteral("SELECT %1ID FROM tbl%1 WHERE %1ID = $1").arg(table), {qint64(partyID)});
+    if (party.eof())
+        return nullptr;
+    OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewReminders"));
+    request.pass.insert(QStringLiteral("PassPeople"), qint64(party.Fields(0).toLong()));
+    request.pass.insert(QStringLiteral("PassTrans"), qint64(0));
+    request.pass.insert(QStringLiteral("PassDate"), QDateTime::currentDateTime());
+    request.pass.insert(QStringLiteral("PassChoice"), choice);
+    return services.registry().open(QStringLiteral("frmFollowUpEntry"), request);
+}
+
+QWidget *Show_FollowUpEntry(const SearchServices &services, long partyID, const QDateTime &date,
+                            long followUpID, const QString &choice)
+{
+    services.setPointer(true);
+    const auto normal = qScopeGuard([&services] { services.setPointer(false); });
+    QCoreApplication::processEvents();
+    OpenRequest request;
+    request.selected = Variant(qint64(0));
+    request.pass.insert(QStringLiteral("PassDate"), date);
+    request.pass.insert(QStringLiteral("PassPeople"), qint64(partyID));
+    request.pass.insert(QStringLiteral("PassTrans"), qint64(followUpID));
+    request.pass.insert(QStringLiteral("PassChoice"), choice);
+    QWidget *form = services.registry().open(QStringLiteral("frmFollowUpEntry"), request);
+    if (form)
+        form->raise();
+    return form;
 }
 
 } // namespace quiv::desk::lists

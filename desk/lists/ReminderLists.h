@@ -3,6 +3,7 @@
 #include "desk/lists/SearchLogic.h"
 
 #include <QDate>
+#include <QDateTime>
 
 namespace quiv::desk::lists {
 
@@ -21,5 +22,15 @@ QString allCompletedRemindersQuery();
 frmSearch *Show_Reminders(const SearchServices &services, const QDate &today = QDate::currentDate(),
                           QWidget *parent = nullptr);
 frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *parent = nullptr);
+
+// A new reminder in a new follow-up entry form for the donor ("NewDonorReminder") or agency
+// ("NewAgencyReminder") of a context command. Nothing for party 0, another key or a party that
+// is not on file; nullptr then or when the form refused.
+QWidget *Show_NewReminder(const SearchServices &services, const QString &key, long partyID);
+
+// The follow-up entry form on reminder `followUpID` of a party, or on a new reminder of the
+// party when it is 0. `choice` is the party's kind, "Donor" or "Agency".
+QWidget *Show_FollowUpEntry(const SearchServices &services, long partyID, const QDateTime &date,
+                            long followUpID, const QString &choice);
 
 } // namespace quiv::desk::lists

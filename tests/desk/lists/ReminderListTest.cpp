@@ -46,6 +46,12 @@ protected:
             {"done", "o'hara", -3, "agency", "TCALL", 1},
             {"other type", "o'hara", 0, "", "TMEET", 0},
         };
+        agencyID = agency;
+        donorID = donor;
+        registry.add(QStringLiteral("frmFollowUpEntry"), [this](const OpenRequest &r) -> QWidget * {
+            entries.append(r);
+            return &entry;
+        });
         for (const auto &r : rows)
             db.data_db().execute(
                 QStringLiteral("INSERT INTO tblFollowUp (Synopsis, FollowUpUser, TransDate, "
@@ -81,6 +87,10 @@ protected:
     const QDate today{2025, 6, 10};
     QTemporaryDir layouts;
     FormRegistry registry;
+    qint64 agencyID = 0;
+    qint64 donorID = 0;
+    QWidget entry;
+    QList<OpenRequest> entries;
 };
 
 TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
@@ -136,6 +146,60 @@ TEST_F(ReminderList, CompletedListHasTwoQueriesAndNoComment)
     for (int i = 2; i < 5; ++i)
         EXPECT_TRUE(w->cmdAction[size_t(i)]->isHidden()) << i;
     delete w;
+}
+
+TEST_F(ReminderList, NewReminderOnlyForAPartyOnFile)
+{
+    const struct
+    {
+        const char *key;
+        qint64 party;
+        const char *choice; // nullptr: nothing opens
+    } cases[] = {
+        {"NewDonorReminder", 0, nullptr},    {"NewAgencyReminder", 0, nullptr},
+        {"NewOtherReminder", 1, nullptr},    {"NewDonorReminder", 999999, nullptr},
+        {"NewDonorReminder", -1, "Donor"},   // the fixture's donor
+        {"NewAgencyReminder", -2, "Agency"}, // the fixture's agency
+    };
+    for (const auto &c : cases) {
+        const qint64 party = c.party == -1 ? donorID : c.party == -2 ? agencyID : c.party;
+        entries.clear();
+        QWidget *form = Show_NewReminder(listServices(), QString::fromLatin1(c.key), long(party));
+        if (!c.choice) {
+            EXPECT_EQ(form, nullptr) << c.key << party;
+            EXPECT_TRUE(entries.isEmpty()) << c.key << party;
+            continue;
+        }
+        ASSERT_EQ(entries.size(), 1) << c.key;
+        const OpenRequest &r = entries[0];
+        EXPECT_EQ(r.selected.toString(), QStringLiteral("NewReminders"));
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassPeople")).toLongLong(), party);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassTrans")).toLongLong(), 0);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassChoice")).toString(),
+                  QString::fromLatin1(c.choice));
+        EXPECT_TRUE(r.pass.value(QStringLiteral("PassDate")).toDateTime().isValid());
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_F(ReminderList, FollowUpEntryOnAReminderOrANewOne)
+{
+    const QDateTime on(today, QTime(9, 30));
+    for (const qint64 followUp : {qint64(0), qint64(17)}) {
+        entries.clear();
+        pointer.clear();
+        EXPECT_EQ(Show_FollowUpEntry(listServices(), long(agencyID), on, long(followUp),
+                                     QStringLiteral("Agency")),
+                  &entry);
+        ASSERT_EQ(entries.size(), 1);
+        const OpenRequest &r = entries[0];
+        EXPECT_EQ(r.selected.toLong(), 0);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassTrans")).toLongLong(), followUp);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassPeople")).toLongLong(), agencyID);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassDate")).toDateTime(), on);
+        EXPECT_EQ(r.pass.value(QStringLiteral("PassChoice")).toString(), QStringLiteral("Agency"));
+        EXPECT_EQ(pointer, (QList<bool>{true, false}));
+    }
 }
 
 } // namespace

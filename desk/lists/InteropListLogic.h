@@ -1,0 +1,59 @@
+#pragma once
+
+#include "desk/lists/SearchLogic.h"
+
+#include <QList>
+
+namespace quiv::desk::lists {
+
+// What the interop list window needs beyond the standard list window's services.
+struct InteropServices : SearchServices
+{
+    // gInteropFilter: the condition of the grid's current filter, for the group e-mail commands.
+    std::function<void(const QString &condition)> interopFilter;
+    // The main window's InteropMenuStrip with a command key; empty: the strip is greyed.
+    std::function<void(const QString &key)> interopMenuStrip;
+    // The party of the follow-up entry form (PassPeople, PassChoice), so that a reminder
+    // started from the strip belongs to the row's party.
+    std::function<void(long party, const QString &listKey)> followUpParty;
+};
+
+// The interop list window's services from the running client's program-wide values.
+InteropServices interopServicesFromGlobals();
+
+// The logic of the interop list window: the list protocol of the standard window, the row the
+// grid last reported, its menu-strip commands and the agency membership-fee run.
+class InteropListLogic : public SearchLogic
+{
+public:
+    explicit InteropListLogic(InteropServices services);
+
+    long PassInteropID = 0;     // key of the row the grid last reported
+    bool PassUseInterop = true; // kept only: the window always shows the interop grid
+    int interopBand = 0;
+    int interopIndex = -1;
+
+    const InteropServices &interop() const { return m_is; }
+
+    // The layout name of a caption: the standard window's base name, without query index.
+    static QString layoutName(const QString &caption) { return Get_LayoutName(caption); }
+
+    // A row of the grid was double-clicked: remembered as the row the commands act on.
+    void rowReported(long key, int index, int band);
+    // The strip opens over the row `rowKey`, the grid's filter condition being `filter`: the
+    // filter, the selected record and the follow-up party are set for its commands.
+    void stripOpened(long rowKey, const QString &filter);
+    // A menu-strip command: as stripOpened, then the main window's command.
+    void menuStripClick(const QString &key, long rowKey, const QString &filter);
+
+    // Charges a membership fee to each agency: one order with one misc-charge line "MEMFEE"
+    // per agency, all in one transaction. The fee is rounded to cents. Returns the orders
+    // written; raises DataServerError (nothing written) when the charge is missing or a
+    // write fails.
+    int applyMembershipFee(double fee, const QList<long> &agencies);
+
+private:
+    InteropServices m_is;
+};
+
+} // namespace quiv::desk::lists

@@ -1,0 +1,294 @@
+#include "desk/lists/frmSearchIrop.h"
+
+#include "dataserver/PgConnection.h"
+#include "desk/lists/GridSearchRows.h"
+#include "desk/lists/ReminderLists.h"
+#include "grid/GridView.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::lists {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int kConnectTimeout = 15;
+
+QPointer<frmSearchIrop> &active()
+{
+    static QPointer<frmSearchIrop> window;
+    return window;
+}
+
+} // namespace
+
+frmSearchIrop *activeInteropList() { return active(); }
+
+frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(services))
+{
+    setObjectName(QStringLiteral("frmSearchIrop"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setFixedHeight(390 / kTwipsPerPixel + 4);
+    Picture1->setAutoFillBackground(true);
+    auto *bar = new QHBoxLayout(Picture1);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+    for (int i = 0; i < 5; ++i) {
+        auto *b =
+            new QPushButton(i == 4 ? QStringLiteral("&New") : QStringLiteral("&Search"), Picture1);
+        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        b->setMinimumWidth(1530 / kTwipsPerPixel);
+        b->setMinimumHeight(325 / kTwipsPerPixel);
+        connect(b, &QPushButton::clicked, this,
+                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
+        cmdAction[size_t(i)] = b;
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto *s = new QPushButton(Picture1);
+        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
+        s->setFixedWidth(75 / kTwipsPerPixel);
+        s->setMinimumHeight(325 / kTwipsPerPixel);
+        s->setFocusPolicy(Qt::NoFocus);
+        s->setEnabled(i == 0);
+        connect(s, &QPushButton::clicked, this, [this, i] { cmdSeparator_Click(i); });
+        cmdSeparator[size_t(i)] = s;
+    }
+    bar->addWidget(cmdAction[4]);
+    for (int i = 0; i < 4; ++i) {
+        bar->addWidget(cmdSeparator[size_t(i)]);
+        bar->addWidget(cmdAction[size_t(i)]);
+    }
+    bar->addStretch(1);
+
+    gridInterop = new grid::GridView(this);
+    gridInterop->setObjectName(QStringLiteral("gridInterop"));
+    gridInterop->setContextMenuPolicy(Qt::CustomContextMenu);
+    gridInterop->installEventFilter(this);
+    m_rows = std::make_unique<GridSearchRows>(*gridInterop);
+    connect(gridInterop, &grid::GridView::layoutInitialising, this, [this] {
+        gridInterop->spellCaptions(m_logic.currentSQL());
+        gridInterop->hideIdColumns();
+    });
+    connect(gridInterop, &grid::GridView::activeRowChanged, this,
+            [this](int row) { m_logic.rowActivated(*m_rows, row); });
+    connect(gridInterop, &grid::GridView::rowOpened, this,
+            ui::guarded(QStringLiteral("gridInterop_RowDoubleClick"),
+                        [this] { rowDoubleClick(gridInterop->activeRow()); }));
+    connect(gridInterop, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const int row = gridInterop->indexAt(at).row();
+        menuStrip(row >= 0 ? row : gridInterop->activeRow());
+    });
+    connect(gridInterop, &grid::GridView::userLayoutChanged, this, &frmSearchIrop::saveLayout);
+    connect(gridInterop, &grid::GridView::loadFinished, this,
+            [this](bool) { recordCountChanged(gridInterop->totalRowCount()); });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Picture1);
+    layout->addWidget(gridInterop, 1);
+    resize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+}
+
+frmSearchIrop::~frmSearchIrop() { gridInterop->cancelLoad(); }
+
+void frmSearchIrop::ensureLoaded()
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    setWindowTitle(m_logic.PassCAP[0]);
+    // A test database shows itself by a yellow button strip.
+    if (m_logic.interop().connectData.contains(QLatin1String("TESTDATA"))) {
+        QPalette p = Picture1->palette();
+        p.setColor(QPalette::Window, grid::GridView::kMarkColour);
+        Picture1->setPalette(p);
+    }
+}
+
+void frmSearchIrop::showEvent(QShowEvent *event)
+{
+    ensureLoaded();
+    active() = this;
+    QWidget::showEvent(event);
+}
+
+void frmSearchIrop::closeEvent(QCloseEvent *event)
+{
+    gridInterop->cancelLoad();
+    saveLayout();
+    m_logic.reportCount(0);
+    m_loaded = false;
+    QWidget::closeEvent(event);
+}
+
+void frmSearchIrop::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The least size holds at every resize, not only at load.
+    QWidget *frame = isWindow() ? this : window();
+    if (frame == this && !isMaximized() && !isMinimized()) {
+        const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+        if (width() < least.width() || height() < least.height())
+            resize(size().expandedTo(least));
+    }
+}
+
+bool frmSearchIrop::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == gridInterop && event->type() == QEvent::FocusIn) {
+        active() = this;
+        m_logic.reportCount(m_count);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QString frmSearchIrop::layoutFilePath() const
+{
+    return m_logic.layoutFilePath(windowTitle(), m_logic.queryIndex());
+}
+
+void frmSearchIrop::saveLayout()
+{
+    const QString path = layoutFilePath();
+    if (path.isEmpty() || gridInterop->columnCount() == 0)
+        return;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !gridInterop->saveLayout(path))
+        qWarning("list layout not saved: %s", qPrintable(path));
+}
+
+void frmSearchIrop::LoadQuery(const QString &sql)
+{
+    ensureLoaded();
+    gridInterop->cancelLoad();
+    try {
+        const QString &connect = m_logic.PassConnect;
+        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
+            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        gridInterop->setQuery(m_conn, sql);
+    } catch (const std::exception &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        gridInterop->setRecordset(Recordset());
+    }
+    recordCountChanged(gridInterop->totalRowCount());
+    const QString path = layoutFilePath();
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        gridInterop->loadLayout(path);
+    gridInterop->setFocus();
+}
+
+void frmSearchIrop::recordCountChanged(int count)
+{
+    m_count = count;
+    m_logic.reportCount(count);
+}
+
+void frmSearchIrop::showQuery(int index)
+{
+    saveLayout();
+    m_logic.setQueryIndex(index);
+    setWindowTitle(m_logic.currentCaption());
+    LoadQuery(m_logic.currentSQL());
+}
+
+void frmSearchIrop::setAction(int index, bool visible, const QString &caption)
+{
+    if (index < 0 || index > 4)
+        return;
+    if (!caption.isEmpty())
+        cmdAction[size_t(index)]->setText(caption);
+    cmdAction[size_t(index)]->setVisible(visible);
+}
+
+void frmSearchIrop::cmdAction_Click(int index)
+{
+    if (index < 0 || index > 4)
+        return;
+    if (index < 4) {
+        if (!m_logic.PassSQL[size_t(index)].isEmpty())
+            showQuery(index);
+        return;
+    }
+    if (m_logic.PassName == QLatin1String("Reminders")) {
+        saveLayout();
+        setWindowTitle(QStringLiteral("All Complete"));
+        LoadQuery(allCompletedRemindersQuery());
+        return;
+    }
+    m_logic.newRecord(*m_rows, this);
+}
+
+void frmSearchIrop::cmdSeparator_Click(int index)
+{
+    if (index != 0)
+        return;
+    m_logic.interop().dlg().inform(QStringLiteral("Records = ") + QString::number(m_count), {},
+                                   Dialogs::Icon::None);
+}
+
+long frmSearchIrop::keyOf(int row) const
+{
+    const int column = gridInterop->columnIndex(m_logic.PassColID);
+    if (row < 0 || column < 0)
+        return 0;
+    bool ok = false;
+    const long key = gridInterop->cellValue(row, column).toString().toLong(&ok);
+    return ok ? key : 0;
+}
+
+QList<long> frmSearchIrop::shownKeys() const
+{
+    QList<long> keys;
+    gridInterop->fetchAll();
+    for (int r = 0; r < gridInterop->rowCount(); ++r)
+        if (const long key = keyOf(r))
+            keys.append(key);
+    return keys;
+}
+
+void frmSearchIrop::rowDoubleClick(int row)
+{
+    if (row < 0)
+        return;
+    m_logic.rowReported(keyOf(row), row, 0);
+    m_logic.rowActivated(*m_rows, row);
+    m_logic.openRow(*m_rows, this);
+    m_logic.PassInteropID = 0;
+}
+
+void frmSearchIrop::menuStrip(int row)
+{
+    // The row under the pointer becomes the current one, as a click would make it.
+    if (row >= 0) {
+        gridInterop->setActiveRow(row);
+        QCoreApplication::processEvents();
+    }
+    const long key = keyOf(row);
+    // The grid's own filter is the list's query: the rows shown are the condition's rows.
+    QString filter;
+    const QList<long> keys = shownKeys();
+    if (!m_logic.PassColID.isEmpty() && !keys.isEmpty()) {
+        QStringList numbers;
+        for (const long k : keys)
+            numbers << QString::number(k);
+        filter = m_logic.PassColID + QStringLiteral(" IN (") + numbers.join(QLatin1Char(','))
+                 + QLatin1Char(')');
+    }
+    m_logic.stripOpened(key, filter);
+    if (m_logic.interop().popUpMenu)
+        m_logic.interop().popUpMenu(m_logic.PassName);
+    QCoreApplication::processEvents();
+}
+
+} // namespace quiv::desk::lists

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "desk/lists/InteropListLogic.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QPushButton;
+
+namespace quiv {
+class PgConnection;
+namespace grid {
+class GridView;
+} // namespace grid
+} // namespace quiv
+
+namespace quiv::desk::lists {
+
+class GridSearchRows;
+
+// The interop list window: the list protocol of the standard window over the interop grid,
+// which browses, keeps its layouts and offers its menu strip (right click) itself. An opener
+// sets the protocol on logic(), the buttons (setAction), calls Setup_Grid and then hands the
+// query to LoadQuery: nothing is shown before.
+class frmSearchIrop : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit frmSearchIrop(InteropServices services, QWidget *parent = nullptr);
+    ~frmSearchIrop() override;
+
+    InteropListLogic &logic() { return m_logic; }
+
+    // Does nothing: the list is filled by LoadQuery.
+    void Setup_Grid() {}
+    // The grid's query load: runs `sql` on the list's connection and reports the count.
+    void LoadQuery(const QString &sql);
+    // Button n shows query n: caption, layout and rows.
+    void showQuery(int index);
+    void setAction(int index, bool visible, const QString &caption = {});
+    // Buttons 0 to 3 show their queries; button 4 opens a new record (of "Reminders": every
+    // completed reminder).
+    void cmdAction_Click(int index);
+    void cmdSeparator_Click(int index);
+    // The grid's row double click.
+    void rowDoubleClick(int row);
+    // The grid's menu strip over a row: the filter and row reach the main window's command.
+    void menuStrip(int row);
+
+    // Keys of the rows shown (the key column), for runs over the list such as the membership
+    // fee.
+    QList<long> shownKeys() const;
+    int recordCount() const { return m_count; }
+    QString layoutFilePath() const;
+
+    std::array<QPushButton *, 5> cmdAction{};
+    std::array<QPushButton *, 4> cmdSeparator{};
+    QWidget *Picture1 = nullptr;
+    grid::GridView *gridInterop = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void ensureLoaded();
+    void recordCountChanged(int count);
+    void saveLayout();
+    long keyOf(int row) const;
+
+    InteropListLogic m_logic;
+    std::unique_ptr<GridSearchRows> m_rows;
+    std::shared_ptr<PgConnection> m_conn;
+    bool m_loaded = false;
+    int m_count = 0;
+};
+
+// The interop list window that last had the focus; nullptr when none is open.
+frmSearchIrop *activeInteropList();
+
+} // namespace quiv::desk::lists
