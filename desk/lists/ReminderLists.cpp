@@ -3,7 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
-#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
@@ -44,24 +44,30 @@ QString common(const QString &columns, int completed)
                  .arg(completed);
 }
 
-QPointer<frmSearch> g_reminders;
-QPointer<frmSearch> g_completedReminders;
+QPointer<frmSearchIrop> g_reminders;
+QPointer<frmSearchIrop> g_completedReminders;
 
 // The kept window, made once; a window the user closed is shown again.
-frmSearch *keptWindow(QPointer<frmSearch> &kept, const SearchServices &services, QWidget *parent)
+frmSearchIrop *keptWindow(QPointer<frmSearchIrop> &kept, const SearchServices &services,
+                          QWidget *parent)
 {
-    if (!kept)
-        kept = new frmSearch(services, parent);
+    if (!kept) {
+        InteropServices s;
+        static_cast<SearchServices &>(s) = services;
+        kept = new frmSearchIrop(std::move(s), parent);
+    }
     return kept;
 }
 
-void present(frmSearch *w, const SearchServices &services)
+// Query 0 again, whichever was shown before.
+void present(frmSearchIrop *w, const SearchServices &services)
 {
     w->logic().setQueryIndex(0);
     w->setWindowTitle(w->logic().currentCaption());
     w->show();
     w->Setup_Grid();
     w->raise();
+    w->LoadQuery(w->logic().PassSQL[0]);
     services.setPointer(false);
 }
 
@@ -105,11 +111,11 @@ QString allCompletedRemindersQuery()
            + kSort;
 }
 
-frmSearch *Show_Reminders(const SearchServices &services, const QDate &today, QWidget *parent)
+frmSearchIrop *Show_Reminders(const SearchServices &services, const QDate &today, QWidget *parent)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearch *w = keptWindow(g_reminders, services, parent);
+    frmSearchIrop *w = keptWindow(g_reminders, services, parent);
     w->logic().PassConnect = services.connectData;
     setReminderQueries(w->logic(), services.userName, today);
     w->setAction(0, true, QStringLiteral("&My Current"));
@@ -121,11 +127,11 @@ frmSearch *Show_Reminders(const SearchServices &services, const QDate &today, QW
     return w;
 }
 
-frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *parent)
+frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *parent)
 {
     services.setPointer(true);
     QCoreApplication::processEvents();
-    frmSearch *w = keptWindow(g_completedReminders, services, parent);
+    frmSearchIrop *w = keptWindow(g_completedReminders, services, parent);
     w->logic().PassConnect = services.connectData;
     setCompletedReminderQueries(w->logic(), services.userName);
     w->setAction(0, true, QStringLiteral("&My Complete"));

@@ -7,7 +7,7 @@
 
 namespace quiv::desk::lists {
 
-class frmSearch;
+class frmSearchIrop;
 
 // Sets the four queries of the open-reminder list ("My Current", "All Current", "My Active",
 // "All Active") for a user on a day: current means due by tomorrow at midnight.
@@ -17,11 +17,12 @@ void setCompletedReminderQueries(SearchLogic &list, const QString &userName);
 // Every completed reminder, with its comment and completed flag.
 QString allCompletedRemindersQuery();
 
-// The open reminders in the window kept for the program run, showing "My Current". The
-// queries are built afresh at every call, so a window opened after midnight lists the new day.
-frmSearch *Show_Reminders(const SearchServices &services, const QDate &today = QDate::currentDate(),
-                          QWidget *parent = nullptr);
-frmSearch *Show_CompletedReminders(const SearchServices &services, QWidget *parent = nullptr);
+// The open reminders in the interop list window kept for the program run, showing "My Current".
+// The queries are built afresh at every call, so a window opened after midnight lists the new
+// day.
+frmSearchIrop *Show_Reminders(const SearchServices &services,
+                              const QDate &today = QDate::currentDate(), QWidget *parent = nullptr);
+frmSearchIrop *Show_CompletedReminders(const SearchServices &services, QWidget *parent = nullptr);
 
 // A new reminder in a new follow-up entry form for the donor ("NewDonorReminder") or agency
 // ("NewAgencyReminder") of a context command. Nothing for party 0, another key or a party that

@@ -1,6 +1,6 @@
 // Reminder lists over the test's business schema.
 #include "desk/lists/ReminderLists.h"
-#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -74,13 +74,13 @@ protected:
         return s;
     }
 
-    QStringList synopses(frmSearch &w)
+    QStringList synopses(frmSearchIrop &w)
     {
-        w.gridSearch->waitForLoad();
+        w.gridInterop->waitForLoad();
         QStringList out;
-        const int c = w.gridSearch->columnIndex(QStringLiteral("Synopsis"));
-        for (int r = 0; r < w.gridSearch->rowCount(); ++r)
-            out << w.gridSearch->cellText(r, c);
+        const int c = w.gridInterop->columnIndex(QStringLiteral("Synopsis"));
+        for (int r = 0; r < w.gridInterop->rowCount(); ++r)
+            out << w.gridInterop->cellText(r, c);
         return out;
     }
 
@@ -95,10 +95,10 @@ protected:
 
 TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
 {
-    frmSearch *w = Show_Reminders(listServices(), today);
+    frmSearchIrop *w = Show_Reminders(listServices(), today);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("My Current"));
     EXPECT_EQ(synopses(*w), (QStringList{QStringLiteral("late call"), QStringLiteral("tomorrow")}));
-    const grid::GridView &g = *w->gridSearch;
+    const grid::GridView &g = *w->gridInterop;
     EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("AgencyName"))),
               QStringLiteral("Hope Pantry"));
     EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("Action"))), QStringLiteral("Test call"));
@@ -126,7 +126,7 @@ TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
 
     // Closed and opened again the next day: the same window, "My Current" of the new day.
     w->close();
-    frmSearch *again = Show_Reminders(listServices(), today.addDays(1));
+    frmSearchIrop *again = Show_Reminders(listServices(), today.addDays(1));
     EXPECT_EQ(again, w);
     EXPECT_TRUE(again->isVisible());
     EXPECT_EQ(again->windowTitle(), QStringLiteral("My Current"));
@@ -137,10 +137,10 @@ TEST_F(ReminderList, OpenListsAreKeptAndTheirDatesFollowTheDay)
 
 TEST_F(ReminderList, CompletedListHasTwoQueriesAndNoComment)
 {
-    frmSearch *w = Show_CompletedReminders(listServices());
+    frmSearchIrop *w = Show_CompletedReminders(listServices());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("My Complete"));
     EXPECT_EQ(synopses(*w), QStringList{QStringLiteral("done")});
-    EXPECT_EQ(w->gridSearch->columnIndex(QStringLiteral("Comment")), -1);
+    EXPECT_EQ(w->gridInterop->columnIndex(QStringLiteral("Comment")), -1);
     EXPECT_FALSE(w->cmdAction[0]->isHidden());
     EXPECT_FALSE(w->cmdAction[1]->isHidden());
     for (int i = 2; i < 5; ++i)
