@@ -4,6 +4,7 @@
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/ReminderLists.h"
 #include "grid/GridView.h"
+#include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -77,8 +78,15 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     gridInterop->installEventFilter(this);
     m_rows = std::make_unique<GridSearchRows>(*gridInterop);
     connect(gridInterop, &grid::GridView::layoutInitialising, this, [this] {
-        gridInterop->spellCaptions(m_logic.currentSQL());
-        gridInterop->hideIdColumns();
+        // Captions, formats by column type and hidden key columns as the standard window's.
+        gridInterop->spellCaptions(m_shownSQL);
+        auto *model = gridInterop->recordsetModel();
+        for (int c = 0; c < gridInterop->columnCount(); ++c) {
+            model->setDisplayFormat(
+                c, SearchLogic::formatFor(model->columnKind(c), gridInterop->columnKey(c)));
+            if (SearchLogic::isHiddenIdCaption(gridInterop->caption(c)))
+                gridInterop->setColumnHidden(c, true);
+        }
     });
     connect(gridInterop, &grid::GridView::activeRowChanged, this,
             [this](int row) { m_logic.rowActivated(*m_rows, row); });
@@ -176,6 +184,7 @@ void frmSearchIrop::LoadQuery(const QString &sql)
         const QString &connect = m_logic.PassConnect;
         if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
             m_conn = PgConnection::connect(connect, kConnectTimeout);
+        m_shownSQL = sql;
         gridInterop->setQuery(m_conn, sql);
     } catch (const std::exception &e) {
         qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());

@@ -76,6 +76,7 @@ private:
     InteropListLogic m_logic;
     std::unique_ptr<GridSearchRows> m_rows;
     std::shared_ptr<PgConnection> m_conn;
+    QString m_shownSQL;
     bool m_loaded = false;
     int m_count = 0;
 };
