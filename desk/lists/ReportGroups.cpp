@@ -74,6 +74,8 @@ void Show_ReportPreview(const common::Services &s, const QString &reportGroup)
     r.reportFile.clear();
     r.reportsFolder = s.reportsPath;
     r.customReportsFolder = s.customReportsPath;
+    if (s.dialogs)
+        r.dialogs = s.dialogs;
     r.run();
 }
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "platform/dialogs/Dialogs.h"
 #include "platform/reports/ReportError.h"
 #include "platform/reports/ReportPreview.h"
 #include "platform/reports/ReportRenderer.h"
@@ -22,8 +23,11 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quiv::reports {
 namespace {
@@ -381,6 +385,38 @@ QList<ReportComponent::GroupReport> ReportComponent::groupReports(const QString 
     } catch (const DataServerError &e) {
         throw ReportError(ReportError::DatabaseError, e.description());
     }
+    // The definitions a site has or the program ships list themselves under their groups, so a
+    // group shows its reports before anyone has entered them in tblReport.
+    QStringList folders;
+    for (const QString &f : {customReportsFolder, reportsFolder})
+        if (!f.trimmed().isEmpty())
+            folders.append(QString(f).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    folders += builtInFolders();
+    QSet<QString> listed;
+    for (const GroupReport &r : std::as_const(list))
+        listed.insert(QFileInfo(r.file).fileName().toLower());
+    QList<GroupReport> shipped;
+    for (const QString &folder : std::as_const(folders)) {
+        const QFileInfoList files =
+            QDir(folder).entryInfoList({QStringLiteral("*.rpt")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            if (listed.contains(file.fileName().toLower()))
+                continue;
+            try {
+                const ReportDefinition d = ReportDefinition::load(file.filePath());
+                if (!d.reportGroups.contains(group, Qt::CaseInsensitive))
+                    continue;
+                listed.insert(file.fileName().toLower());
+                shipped.append({file.fileName(), d.title});
+            } catch (const ReportError &) {
+                // A definition that cannot be read is told when it is run, not here.
+            }
+        }
+    }
+    std::sort(shipped.begin(), shipped.end(), [](const GroupReport &a, const GroupReport &b) {
+        return a.description.localeAwareCompare(b.description) < 0;
+    });
+    list += shipped;
     return list;
 }
 
@@ -420,12 +456,24 @@ void ReportComponent::showGroup()
     auto *layout = new QVBoxLayout(w);
     layout->addWidget(list);
     layout->addWidget(preview, 0, Qt::AlignRight);
-    const auto open = [this, list] {
-        if (QListWidgetItem *item = list->currentItem())
+    const auto open = [this](QListWidgetItem *item) {
+        if (!item)
+            return;
+        // Nothing may escape into the event loop: a missing or broken file is told and the
+        // list stays open.
+        try {
             previewGroupReport(item->data(Qt::UserRole).toString());
+        } catch (const ReportError &e) {
+            (dialogs ? *dialogs : quiv::dialogs())
+                .inform(e.description(), reportGroup + QStringLiteral(" Reports"));
+        } catch (const std::exception &e) {
+            (dialogs ? *dialogs : quiv::dialogs())
+                .inform(QString::fromUtf8(e.what()), reportGroup + QStringLiteral(" Reports"));
+        }
     };
     QObject::connect(list, &QListWidget::itemActivated, w, open);
-    QObject::connect(preview, &QPushButton::clicked, w, open);
+    QObject::connect(preview, &QPushButton::clicked, w,
+                     [open, list] { open(list->currentItem()); });
     w->resize(360, 320);
     w->show();
     m_groupWindows.removeAll(nullptr);

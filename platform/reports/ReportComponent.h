@@ -14,8 +14,9 @@
 class QWidget;
 
 namespace quiv {
+class Dialogs;
 class PgConnection;
-}
+} // namespace quiv
 
 namespace quiv::reports {
 
@@ -65,6 +66,8 @@ public:
     QString exportFolder;
     // Parent of the preview windows; they close with it.
     QWidget *previewParent = nullptr;
+    // Tells a report of a group list that cannot be previewed; nullptr: the program-wide one.
+    Dialogs *dialogs = nullptr;
     // The file to store as a document; empty when the user cancelled. Default: a file dialog.
     std::function<QString()> chooseDocument;
     // Opens a stored document's copy. Default: the desktop's program for it (xdg-open).
@@ -84,7 +87,8 @@ public:
     // Reads a report's rows for the current values (used by the preview and the outputs).
     Recordset readRows(const ReportDefinition &definition);
 
-    // The reports of a group as tblReport lists them: file name and description.
+    // The reports of a group: those tblReport lists (file name and description), then the
+    // definitions in the report folders that name the group, by their title.
     struct GroupReport
     {
         QString file;

@@ -63,6 +63,8 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
     ReportDefinition d;
     d.name = name;
     d.title = o.value(QLatin1String("title")).toString(name);
+    for (const QJsonValue &g : o.value(QLatin1String("reportGroups")).toArray())
+        d.reportGroups.append(g.toString());
     d.landscape = o.value(QLatin1String("orientation")).toString() == QLatin1String("landscape");
     d.select = o.value(QLatin1String("select")).toString();
     d.from = o.value(QLatin1String("from")).toString();

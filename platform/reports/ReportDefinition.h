@@ -47,6 +47,7 @@ struct ReportDefinition
 {
     QString name; // file name without folder
     QString title;
+    QStringList reportGroups; // the Reports menu groups that list it without a tblReport row
     bool landscape = false;
     QString select;
     QString from;

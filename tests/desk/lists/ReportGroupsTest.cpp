@@ -53,7 +53,8 @@ TEST_F(ReportGroups, AGroupListsItsReportsAndLeavesTheLastRunsValues)
 {
     db.data_db().execute(QStringLiteral(
         "INSERT INTO tblReport (FileName, ReportGroup, Description) VALUES "
-        "('rptCodeTable.rpt', 'ORDER', 'Code table'), ('rptBOM.rpt', 'Product', 'Bills')"));
+        "('rptCodeTable.rpt', 'ORDER', 'Code table'), ('rptBOM.rpt', 'Product', 'Bills'), "
+        "('rptGone.rpt', 'Order', 'Gone')"));
     component.selectionFormula = QStringLiteral("{tblOrder.OrderID} = 12");
     component.exportFile = QStringLiteral("Order.pdf");
     const common::Services s = reportServices();
@@ -66,8 +67,20 @@ TEST_F(ReportGroups, AGroupListsItsReportsAndLeavesTheLastRunsValues)
     QWidget *window = groupWindow();
     ASSERT_NE(window, nullptr);
     auto *list = window->findChild<QListWidget *>();
-    ASSERT_EQ(list->count(), 1);
-    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Code table"));
+    // The group's rows of tblReport, then the shipped definitions that name the group.
+    QStringList titles;
+    for (int i = 0; i < list->count(); ++i)
+        titles << list->item(i)->text();
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("Code table"), QStringLiteral("Gone"),
+                                   QStringLiteral("Order"), QStringLiteral("Packing Slip"),
+                                   QStringLiteral("Pick List")}));
+
+    // A listed report whose file is nowhere is told; the list stays.
+    emit list->itemActivated(list->item(1));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral(
+                  "The report file rptGone.rpt was not found in the report folders.")});
+    EXPECT_EQ(groupWindow(), window);
 
     // The chosen report previews on its own, without the earlier run's formula.
     emit list->itemActivated(list->item(0));
