@@ -71,20 +71,16 @@ void fill(ContextServices &s)
 
 const ContextServicesRegistration reg{&fill};
 
-// The membership fee of the agencies the active interop list shows.
+// The membership fee of the agencies the active interop list shows; a list of other records
+// charges nobody. A failure goes to the command's caller, before any success is told.
 void fillMembershipFee(ContextServices &s)
 {
     s.applyMembershipFee = [](double fee) {
         frmSearchIrop *list = activeInteropList();
-        if (!list)
+        if (!list
+            || list->logic().PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) != 0)
             return;
-        const Globals &gl = g();
-        InteropListLogic &logic = list->logic();
-        const QList<long> agencies =
-            logic.PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) == 0
-                ? list->shownKeys()
-                : QList<long>{gl.gSelectedID};
-        logic.applyMembershipFee(fee, agencies);
+        list->logic().applyMembershipFee(fee, list->shownKeys());
     };
 }
 
