@@ -214,6 +214,21 @@ Variant GridView::cellValue(int row, int column) const
     return m_model->value(sourceRow(row), column);
 }
 
+void GridView::setCellValue(int row, int column, const Variant &value)
+{
+    m_model->setValue(sourceRow(row), column, value);
+}
+
+int GridView::addCheckColumn(const QString &key, const QString &caption, bool editable)
+{
+    const int column = m_model->addCheckColumn(key, caption);
+    if (column < 0)
+        return -1;
+    m_model->setColumnEditable(column, editable);
+    resizeColumnToContents(column);
+    return column;
+}
+
 QString GridView::cellText(int row, int column) const
 {
     const int source = sourceRow(row);

@@ -63,6 +63,11 @@ public:
     QString caption(int column) const { return m_model->caption(column); }
     Variant cellValue(int row, int column) const;
     QString cellText(int row, int column) const;
+    // Sets a cell (a check column's tick, an editable column's value) of a row in view order.
+    void setCellValue(int row, int column, const Variant &value);
+    // A check-box column of the program's own after the query's columns; -1 when the key is
+    // taken. The user ticks it with a click when it is editable.
+    int addCheckColumn(const QString &key, const QString &caption, bool editable = true);
 
     QList<int> visibleColumnsInDisplayOrder() const;
     // The column sorted on, -1 when the rows are in their own order.

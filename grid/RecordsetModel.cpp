@@ -91,6 +91,7 @@ RecordsetModel::~RecordsetModel() { stopLoader(false); }
 void RecordsetModel::bind(const Recordset &first)
 {
     beginResetModel();
+    const int oldFields = fieldCount();
     m_pages.clear();
     m_sortKeys.clear();
     m_pageStart.clear();
@@ -103,6 +104,7 @@ void RecordsetModel::bind(const Recordset &first)
     }
     m_backgrounds.clear();
     m_foregrounds.clear();
+    m_edits.clear();
     const int columns = first.isOpen() ? first.FieldCount() : 0;
     m_captions.clear();
     m_formats.clear();
@@ -110,6 +112,17 @@ void RecordsetModel::bind(const Recordset &first)
         m_captions.append(columnCaption(first.FieldName(c)));
         m_formats.append(DisplayFormat::Plain);
     }
+    // Check columns stay, editable as they were; the query's columns are read-only again.
+    QSet<int> editable;
+    for (int i = 0; i < m_checkColumns.size(); ++i) {
+        if (m_editable.contains(oldFields + i))
+            editable.insert(columns + i);
+    }
+    for (const auto &check : std::as_const(m_checkColumns)) {
+        m_captions.append(check.second);
+        m_formats.append(DisplayFormat::Plain);
+    }
+    m_editable = editable;
     m_fetched = qMin(m_loaded, m_batch);
     endResetModel();
 }
@@ -253,10 +266,17 @@ int RecordsetModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_captions.size());
 }
 
+int RecordsetModel::fieldCount() const { return isBound() ? m_pages.first().FieldCount() : 0; }
+
 Variant RecordsetModel::value(int row, int column) const
 {
     if (row < 0 || row >= totalRows() || column < 0 || column >= columnCount())
         return Variant::null();
+    const auto edit = m_edits.constFind({row, column});
+    if (edit != m_edits.cend())
+        return *edit;
+    if (column >= fieldCount())
+        return Variant(false);
     const int page = pageOf(row);
     return m_pages[page].value(row - m_pageStart[page], column);
 }
@@ -303,9 +323,16 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_fetched)
         return {};
+    const bool check = isCheckColumn(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return displayText(index.row(), index.column());
+        return check ? QVariant() : QVariant(displayText(index.row(), index.column()));
+    case Qt::CheckStateRole:
+        if (!check)
+            return {};
+        return value(index.row(), index.column()).toBool() ? Qt::Checked : Qt::Unchecked;
+    case Qt::EditRole:
+        return natural(value(index.row(), index.column()));
     case RawRole:
         return natural(value(index.row(), index.column()));
     case Qt::BackgroundRole: {
@@ -337,7 +364,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (role == Qt::DisplayRole)
         return m_captions[section];
     if (role == KeyRole)
-        return m_pages.first().FieldName(section);
+        return columnKey(section);
     return {};
 }
 
@@ -356,7 +383,94 @@ Qt::ItemFlags RecordsetModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (m_editable.contains(index.column()))
+        f |= isCheckColumn(index.column()) ? Qt::ItemIsUserCheckable : Qt::ItemIsEditable;
+    return f;
+}
+
+bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || index.row() >= m_fetched || !m_editable.contains(index.column()))
+        return false;
+    if (isCheckColumn(index.column())) {
+        if (role != Qt::CheckStateRole)
+            return false;
+        setValue(index.row(), index.column(),
+                 Variant(value.toInt() == int(Qt::Checked) || value.toInt() == 1));
+        return true;
+    }
+    if (role != Qt::EditRole)
+        return false;
+    const QString text = value.toString().trimmed();
+    Variant v = text.isEmpty() ? Variant::null() : Variant(text);
+    switch (columnKind(index.column())) {
+    case Recordset::FieldKind::Long: {
+        bool ok = false;
+        const qint64 n = text.toLongLong(&ok);
+        if (!text.isEmpty() && !ok)
+            return false;
+        if (ok)
+            v = Variant(qint64(n));
+        break;
+    }
+    case Recordset::FieldKind::Double:
+    case Recordset::FieldKind::Currency: {
+        bool ok = false;
+        const double d = text.toDouble(&ok);
+        if (!text.isEmpty() && !ok)
+            return false;
+        if (ok)
+            v = Variant(d);
+        break;
+    }
+    default:
+        break;
+    }
+    setValue(index.row(), index.column(), v);
+    return true;
+}
+
+int RecordsetModel::addCheckColumn(const QString &key, const QString &caption)
+{
+    if (key.isEmpty() || columnOf(key) >= 0)
+        return -1;
+    const int column = columnCount();
+    beginInsertColumns({}, column, column);
+    m_checkColumns.append({key, caption});
+    m_captions.append(caption);
+    m_formats.append(DisplayFormat::Plain);
+    endInsertColumns();
+    return column;
+}
+
+bool RecordsetModel::isCheckColumn(int column) const
+{
+    return column >= fieldCount() && column < columnCount();
+}
+
+void RecordsetModel::setColumnEditable(int column, bool editable)
+{
+    if (column < 0 || column >= columnCount())
+        return;
+    if (editable)
+        m_editable.insert(column);
+    else
+        m_editable.remove(column);
+}
+
+bool RecordsetModel::isColumnEditable(int column) const { return m_editable.contains(column); }
+
+void RecordsetModel::setValue(int row, int column, const Variant &value)
+{
+    if (row < 0 || row >= totalRows() || column < 0 || column >= columnCount())
+        return;
+    m_edits.insert({row, column}, value);
+    m_sortKeys.remove(column);
+    if (row < m_fetched) {
+        const QModelIndex i = index(row, column);
+        emit dataChanged(i, i);
+    }
 }
 
 bool RecordsetModel::canFetchMore(const QModelIndex &parent) const
@@ -391,18 +505,32 @@ void RecordsetModel::setFetchAllAsLoaded(bool on)
 
 int RecordsetModel::columnOf(const QString &key) const
 {
-    return isBound() && !key.isEmpty() ? m_pages.first().fieldIndex(key) : -1;
+    if (key.isEmpty())
+        return -1;
+    const int field = isBound() ? m_pages.first().fieldIndex(key) : -1;
+    if (field >= 0)
+        return field;
+    for (int i = 0; i < m_checkColumns.size(); ++i)
+        if (m_checkColumns[i].first.compare(key, Qt::CaseInsensitive) == 0)
+            return fieldCount() + i < columnCount() ? fieldCount() + i : -1;
+    return -1;
 }
 
 QString RecordsetModel::columnKey(int column) const
 {
-    return column >= 0 && column < columnCount() ? m_pages.first().FieldName(column) : QString();
+    if (column < 0 || column >= columnCount())
+        return {};
+    const int fields = fieldCount();
+    return column < fields ? m_pages.first().FieldName(column)
+                           : m_checkColumns.value(column - fields).first;
 }
 
 Recordset::FieldKind RecordsetModel::columnKind(int column) const
 {
-    return column >= 0 && column < columnCount() ? m_pages.first().fieldKind(column)
-                                                 : Recordset::FieldKind::Other;
+    if (column < 0 || column >= columnCount())
+        return Recordset::FieldKind::Other;
+    return column < fieldCount() ? m_pages.first().fieldKind(column)
+                                 : Recordset::FieldKind::Boolean;
 }
 
 QString RecordsetModel::caption(int column) const

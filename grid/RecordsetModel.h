@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <memory>
 
@@ -73,6 +74,7 @@ public:
     bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
                        int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
     bool canFetchMore(const QModelIndex &parent = {}) const override;
     void fetchMore(const QModelIndex &parent = {}) override;
@@ -101,6 +103,17 @@ public:
     const QVariant &sortKey(int row, int column) const;
     // Sort order of two rows by a column: Null after every value, text without regard to case.
     bool lessThan(int leftRow, int rightRow, int column) const;
+
+    // A check-box column of the program's own after the query's columns (Boolean, False in every
+    // row at first); it stays through later binds, its ticks do not. -1 when the key is taken.
+    int addCheckColumn(const QString &key, const QString &caption);
+    bool isCheckColumn(int column) const;
+    // Whether the user may change a column's cells (a check column is ticked by a click). The
+    // query's columns are read-only again after every bind.
+    void setColumnEditable(int column, bool editable);
+    bool isColumnEditable(int column) const;
+    // A cell's value as the program or the user set it; the query's row keeps its own.
+    void setValue(int row, int column, const Variant &value);
 
     // Back colour of one row (the yellow mark of a found row); an invalid colour removes it.
     void setRowBackground(int row, const QColor &colour);
@@ -140,6 +153,10 @@ private:
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;
     QHash<int, QColor> m_foregrounds;
+    QList<QPair<QString, QString>> m_checkColumns; // key, caption
+    QSet<int> m_editable;
+    QHash<QPair<int, int>, Variant> m_edits; // (row, column): values set after reading
+    int fieldCount() const;
 };
 
 } // namespace quiv::grid

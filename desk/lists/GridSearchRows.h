@@ -36,6 +36,11 @@ public:
         m_grid.markRow(row);
     }
     void focus() override { m_grid.setFocus(); }
+    void setValue(int row, int column, const Variant &value) override
+    {
+        m_grid.setCellValue(row, column, value);
+    }
+    QList<int> selectedRows() const override { return m_grid.selectedRows(); }
 
 private:
     grid::GridView &m_grid;

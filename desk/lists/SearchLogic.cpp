@@ -396,6 +396,103 @@ bool SearchLogic::batchClosesList(int button, bool done) const
     return false;
 }
 
+bool SearchLogic::isOwnAction(const QString &action)
+{
+    static const QStringList own = {
+        QStringLiteral("Set_AllSelected"), QStringLiteral("Clear_AllSelected"),
+        QStringLiteral("ChangePickListDate"), QStringLiteral("ChangeConfirmDate"),
+        QStringLiteral("ShowAllPickLists")};
+    return own.contains(action);
+}
+
+bool SearchLogic::setChecks(SearchRows &rows, bool checked, const QList<int> *only)
+{
+    const int column = rows.columnOf(kExtraColumn);
+    if (column < 0)
+        return false;
+    const QList<int> chosen = only ? *only : QList<int>();
+    const int n = only ? int(chosen.size()) : rows.allRows();
+    for (int i = 0; i < n; ++i) {
+        const int row = only ? chosen[i] : i;
+        if (rows.band(row) == 0)
+            rows.setValue(row, column, Variant(checked));
+    }
+    return true;
+}
+
+QList<int> SearchLogic::checkedRows(SearchRows &rows)
+{
+    QList<int> out;
+    const int column = rows.columnOf(kExtraColumn);
+    if (column < 0)
+        return out;
+    const int n = rows.allRows();
+    for (int row = 0; row < n; ++row) {
+        if (rows.band(row) != 0)
+            continue;
+        const Variant v = rows.value(row, column);
+        if (!v.isNull() && !v.isEmpty() && v.toBool())
+            out.append(row);
+    }
+    return out;
+}
+
+void SearchLogic::checksFromSelected(SearchRows &rows)
+{
+    const int column = rows.columnOf(kExtraColumn);
+    const int selected = rows.columnOf(QStringLiteral("Selected"));
+    if (column < 0)
+        return;
+    const int n = rows.allRows();
+    for (int row = 0; row < n; ++row) {
+        if (rows.band(row) != 0)
+            continue;
+        const Variant v = selected < 0 ? Variant::null() : rows.value(row, selected);
+        rows.setValue(row, column,
+                      Variant(!v.isNull() && !v.isEmpty() && v.toString() == QLatin1String("Y")));
+    }
+}
+
+QDate SearchLogic::parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    static const char *const formats[] = {"M/d/yyyy", "M/d/yy", "M-d-yyyy", "M-d-yy", "yyyy-M-d"};
+    for (const char *f : formats) {
+        QDate d = QDate::fromString(t, QLatin1String(f));
+        if (!d.isValid())
+            continue;
+        if (QByteArray(f).endsWith("/yy") || QByteArray(f).endsWith("-yy")) {
+            const int yy = d.year() % 100;
+            d = QDate(yy < 30 ? 2000 + yy : 1900 + yy, d.month(), d.day());
+        }
+        return d;
+    }
+    return {};
+}
+
+QDate SearchLogic::askPickupDate(const QString &title) const
+{
+    const QString answer =
+        m_s.dlg().input(QStringLiteral("Enter the Pickup Date to use(MM/DD/YY)."), title,
+                        QDate::currentDate().toString(QStringLiteral("MM/dd/yy")));
+    const QDate date = parseDate(answer);
+    if (!date.isValid())
+        m_s.dlg().inform(QStringLiteral("This is not a valid date!"), {}, Dialogs::Icon::Warning);
+    return date;
+}
+
+QString SearchLogic::withPickupLimit(const QString &sql, const QDate &date, bool endOfDay)
+{
+    static const QString marker = QStringLiteral("tblOrder.PickUpDate <=");
+    const qsizetype at = sql.indexOf(marker, 0, Qt::CaseInsensitive);
+    if (at < 0 || !date.isValid())
+        return {};
+    const QString head = sql.left(at + marker.size()) + QLatin1Char(' ');
+    const QString day = date.toString(QStringLiteral("yyyy-MM-dd"));
+    return head + QLatin1Char('\'') + day
+           + (endOfDay ? QStringLiteral(" 23:59:00'") : QStringLiteral("'"));
+}
+
 BatchActions &BatchActions::instance()
 {
     static BatchActions actions;

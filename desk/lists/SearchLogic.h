@@ -5,6 +5,7 @@
 #include "desk/common/Services.h"
 #include "grid/RecordsetModel.h"
 
+#include <QDate>
 #include <QString>
 
 #include <array>
@@ -61,7 +62,14 @@ public:
     // The active row, marked yellow until it is left.
     virtual void activateAndMark(int row) = 0;
     virtual void focus() = 0;
+    // Sets a cell the list may change (the check column); rows that cannot are left alone.
+    virtual void setValue(int /*row*/, int /*column*/, const Variant & /*value*/) {}
+    // Rows in the grid's selection, in view order.
+    virtual QList<int> selectedRows() const { return {}; }
 };
+
+// Key of the check column of the batch lists: a ticked row is one the list's action processes.
+inline const QString kExtraColumn = QStringLiteral("ExtraColumn");
 
 // A row open decided: which form to open with what, or what to tell the user.
 struct RowOpenPlan
@@ -132,6 +140,26 @@ public:
     QString batchAction(int button) const;
     // Whether the list closes after its batch routine ran (`done`: the routine returned true).
     bool batchClosesList(int button, bool done) const;
+    // Actions the list window does itself (ticks, pickup date, show all), not a batch routine.
+    static bool isOwnAction(const QString &action);
+
+    // Ticks or unticks the check column of every top-level row (of the given rows when `only`
+    // is set); false when the list has no check column.
+    static bool setChecks(SearchRows &rows, bool checked, const QList<int> *only = nullptr);
+    // The rows whose check column is ticked, top-level rows in view order.
+    static QList<int> checkedRows(SearchRows &rows);
+    // The "Replenish" list: every row's tick from its "Selected" column ("Y").
+    static void checksFromSelected(SearchRows &rows);
+
+    // Asks for a pickup date; an invalid date in `date` after a refusal that was told (and
+    // also when the user cancels).
+    QDate askPickupDate(const QString &title) const;
+    // A date as the user typed it: m/d/yy, m/d/yyyy (also with '-') or yyyy-mm-dd; two-digit
+    // years below 30 are of this century.
+    static QDate parseDate(const QString &text);
+    // The statement with its pickup-date limit replaced by the date: at the end of that day
+    // when `endOfDay`; empty when the statement has no such limit.
+    static QString withPickupLimit(const QString &sql, const QDate &date, bool endOfDay);
 
 private:
     void execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *list);

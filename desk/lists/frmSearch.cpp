@@ -4,6 +4,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "desk/lists/ReminderLists.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "grid/EditableTreeModel.h"
@@ -42,6 +43,16 @@ struct UpdateLock : ui::UpdateLock
 {
     UpdateLock() : ui::UpdateLock(g().mainWindow) {}
 };
+
+QPointer<frmSearch> g_menuList;
+
+// "Set Selected Rows" / "Clear Selected Rows" of a batch list's context menu.
+const ContextServicesRegistration kRowSelection{[](ContextServices &s) {
+    s.markSelectedRows = [](bool mark) {
+        if (frmSearch *list = frmSearch::menuList())
+            list->markSelectedRows(mark);
+    };
+}};
 
 } // namespace
 
@@ -248,7 +259,40 @@ void frmSearch::ensureLoaded()
 void frmSearch::showEvent(QShowEvent *event)
 {
     ensureLoaded();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
+        m_watchingFrame = true;
+        connect(frame, &QMdiSubWindow::windowStateChanged, this,
+                [this](Qt::WindowStates before, Qt::WindowStates now) {
+                    if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
+                        activated();
+                });
+    }
     QWidget::showEvent(event);
+}
+
+void frmSearch::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // In the main window the sub-window tells when it becomes the active one.
+    if (event->type() == QEvent::ActivationChange && isWindow() && isActiveWindow())
+        activated();
+}
+
+void frmSearch::activated()
+{
+    if (!m_activatedOnce) {
+        m_activatedOnce = true;
+        return;
+    }
+    // Back in the replenishment list: its rows and ticks as they are now.
+    if (m_logic.PassName != QLatin1String("Replenish") || m_bands)
+        return;
+    try {
+        showQuery(m_shownSQL);
+        SearchLogic::checksFromSelected(*m_rows);
+    } catch (const std::exception &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+    }
 }
 
 void frmSearch::closeEvent(QCloseEvent *event)
@@ -256,6 +300,7 @@ void frmSearch::closeEvent(QCloseEvent *event)
     // Rows still on their way are not wanted any more; a kept window loads afresh when shown.
     gridSearch->cancelLoad();
     m_loaded = false;
+    m_activatedOnce = false;
     QWidget::closeEvent(event);
 }
 
@@ -275,7 +320,8 @@ void frmSearch::refreshEnabled()
     // A batch button whose routine the client does not have yet is greyed.
     for (int i = 0; i < 4; ++i) {
         const QString action = m_logic.batchAction(i);
-        cmdAction[size_t(i)]->setEnabled(action.isEmpty() || BatchActions::instance().has(action));
+        cmdAction[size_t(i)]->setEnabled(action.isEmpty() || SearchLogic::isOwnAction(action)
+                                         || BatchActions::instance().has(action));
     }
     cmdAction[4]->setEnabled(!m_logic.PassForm.isEmpty());
 }
@@ -292,7 +338,7 @@ void frmSearch::showStatement(const QString &sql)
     showQuery(sql);
 }
 
-void frmSearch::showQuery(const QString &sql)
+void frmSearch::showQuery(const QString &sql, bool withLayout)
 {
     // The connection is the running load's until it has stopped.
     gridSearch->cancelLoad();
@@ -331,9 +377,12 @@ void frmSearch::showQuery(const QString &sql)
                              m_logic.reportCount(gridSearch->totalRowCount());
                      });
     }
-    const QString path = layoutFilePath();
+    const QString path = withLayout ? layoutFilePath() : QString();
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridSearch->loadLayout(path);
+    // The replenishment list comes up with the orders chosen before ticked.
+    if (m_logic.PassName == QLatin1String("Replenish") && m_logic.queryIndex() == 0)
+        SearchLogic::checksFromSelected(*m_rows);
     gridSearch->setFocus();
 }
 
@@ -388,6 +437,83 @@ void frmSearch::initialiseLayout()
         if (SearchLogic::isHiddenIdCaption(gridSearch->caption(c)))
             gridSearch->setColumnHidden(c, true);
     }
+    // The mass pickup list takes the number of labels of each pallet.
+    if (m_logic.PassName == QLatin1String("MassPickupBC")) {
+        for (int c = 0; c < gridSearch->columnCount(); ++c)
+            if (gridSearch->caption(c) == QLatin1String("# of Labels"))
+                model->setColumnEditable(c, true);
+        gridSearch->setEditTriggers(QAbstractItemView::SelectedClicked
+                                    | QAbstractItemView::EditKeyPressed);
+    }
+}
+
+bool frmSearch::addCheckColumn(const QString &headerCaption)
+{
+    ensureLoaded();
+    if (m_bands)
+        return false;
+    return gridSearch->addCheckColumn(kExtraColumn, headerCaption) >= 0;
+}
+
+void frmSearch::bringToFront()
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    frame->raise();
+    frame->activateWindow();
+}
+
+void frmSearch::Set_AllSelected()
+{
+    SearchLogic::setChecks(rows(), true);
+    bringToFront();
+}
+
+void frmSearch::Clear_AllSelected()
+{
+    {
+        const ui::BusyCursor busy;
+        SearchLogic::setChecks(rows(), false);
+    }
+    bringToFront();
+}
+
+void frmSearch::markSelectedRows(bool checked)
+{
+    const QList<int> chosen = rows().selectedRows();
+    SearchLogic::setChecks(rows(), checked, &chosen);
+}
+
+QList<int> frmSearch::checkedRows() { return SearchLogic::checkedRows(rows()); }
+
+frmSearch *frmSearch::menuList() { return g_menuList.data(); }
+
+void frmSearch::runOwnAction(const QString &action)
+{
+    if (action == QLatin1String("Set_AllSelected")) {
+        Set_AllSelected();
+    } else if (action == QLatin1String("Clear_AllSelected")) {
+        Clear_AllSelected();
+    } else if (action == QLatin1String("ChangeConfirmDate")) {
+        const QDate date =
+            m_logic.askPickupDate(QStringLiteral("Enter new date for Orders to Confirm"));
+        const QString sql = SearchLogic::withPickupLimit(m_shownSQL, date, true);
+        if (!sql.isEmpty())
+            showQuery(sql, false);
+    } else if (action == QLatin1String("ChangePickListDate")) {
+        const QDate date =
+            m_logic.askPickupDate(QStringLiteral("Enter new date for Orders to Print Pick Lists"));
+        // Always from the first query: after "show all" the date-limited rows come back.
+        const QString sql = SearchLogic::withPickupLimit(m_logic.PassSQL[0], date, false);
+        if (sql.isEmpty())
+            return;
+        showQuery(sql, false);
+        SearchLogic::setChecks(rows(), true);
+    } else if (action == QLatin1String("ShowAllPickLists")) {
+        m_logic.setQueryIndex(3);
+        setWindowTitle(m_logic.currentCaption());
+        showQuery(m_logic.currentSQL(), false);
+        SearchLogic::setChecks(rows(), true);
+    }
 }
 
 QString frmSearch::layoutFilePath() const
@@ -424,6 +550,12 @@ void frmSearch::cmdAction_Click(int index)
         return;
     }
     const QString action = m_logic.batchAction(index);
+    if (SearchLogic::isOwnAction(action)) {
+        const ui::BusyCursor busy;
+        UpdateLock lock;
+        runOwnAction(action);
+        return;
+    }
     if (!action.isEmpty()) {
         bool done = false;
         {
@@ -490,6 +622,7 @@ SearchRows &frmSearch::rows()
 void frmSearch::contextMenu()
 {
     const SearchServices &s = m_logic.services();
+    g_menuList = this;
     if (s.popUpMenu)
         s.popUpMenu(m_logic.PassName);
 }

@@ -50,6 +50,22 @@ public:
     // Caption and visibility of an action button (0 to 4).
     void setAction(int index, bool visible, const QString &caption = {});
 
+    // The batch lists' check column ExtraColumn in the top band, under a header caption of the
+    // list's own, ticked by a click; false when it is there already (it stays through later
+    // Setup_Grid calls, its ticks do not).
+    bool addCheckColumn(const QString &headerCaption);
+    // Ticks or unticks every top-level row; the window comes to the front.
+    void Set_AllSelected();
+    void Clear_AllSelected();
+    // The context menu's "Set Selected Rows" / "Clear Selected Rows": the rows the user selected.
+    void markSelectedRows(bool checked);
+    // Rows whose check column is ticked, in view order, as the batch routines walk them.
+    QList<int> checkedRows();
+    // The user came back to the window (the first activation after load only counts).
+    void activated();
+    // The list window whose context menu is open (or was opened last), for its commands.
+    static frmSearch *menuList();
+
     // Buttons 0 to 3 show queries 0 to 3 or start the list's batch action; 4 opens a new record.
     void cmdAction_Click(int index);
     // Separator 0 tells the record count.
@@ -78,6 +94,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -86,13 +103,17 @@ private:
     void ensureLoaded();
     void initialiseLayout();
     // Binds a query, reports its count and loads the layout of the caption and query index.
-    void showQuery(const QString &sql);
+    void showQuery(const QString &sql, bool withLayout = true);
+
     void showShape(const QString &sql);
     void initialiseBands();
     bool handleGridKey(QKeyEvent *key, bool tree);
     void saveLayout();
     void refreshEnabled();
     void contextMenu();
+    // The pickup-date buttons and "show all" of the order batch lists.
+    void runOwnAction(const QString &action);
+    void bringToFront();
 
     SearchLogic m_logic;
     std::unique_ptr<GridSearchRows> m_rows;
@@ -103,6 +124,8 @@ private:
     std::shared_ptr<PgConnection> m_conn;
     QString m_shownSQL;
     bool m_loaded = false;
+    bool m_activatedOnce = false;
+    bool m_watchingFrame = false;
     int m_bindGeneration = 0;
 };
 
