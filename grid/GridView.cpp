@@ -225,6 +225,10 @@ int GridView::addCheckColumn(const QString &key, const QString &caption, bool ed
     if (column < 0)
         return -1;
     m_model->setColumnEditable(column, editable);
+    // First on screen: the ticks are what the user works with. Not a change of the user's.
+    ++m_applying;
+    const auto done = qScopeGuard([this] { --m_applying; });
+    horizontalHeader()->moveSection(horizontalHeader()->visualIndex(column), 0);
     resizeColumnToContents(column);
     return column;
 }

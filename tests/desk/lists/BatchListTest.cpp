@@ -10,6 +10,7 @@
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,7 +118,11 @@ TEST_F(BatchList, CheckColumnIsTickedByClickAllButtonsAndTheSelectedRowsCommands
     // A click on the box ticks the row; the other columns stay read-only.
     grid.setActiveRow(0);
     const QModelIndex cell = grid.proxyModel()->index(0, check);
-    EXPECT_TRUE(grid.proxyModel()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    const QRect box = grid.visualRect(cell);
+    QTest::mouseClick(
+        grid.viewport(), Qt::LeftButton, {},
+        QPoint(box.left() + grid.style()->pixelMetric(QStyle::PM_IndicatorWidth) / 2 + 4,
+               box.center().y()));
     EXPECT_FALSE(grid.proxyModel()->setData(grid.proxyModel()->index(0, 0), QStringLiteral("x"),
                                             Qt::EditRole));
     EXPECT_EQ(ticked(*w).size(), 1);
