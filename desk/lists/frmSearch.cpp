@@ -9,6 +9,7 @@
 #include "desk/shell/Globals.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "grid/clsExtendedMatching.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
@@ -215,6 +217,7 @@ void frmSearch::build()
     treeSearch->installEventFilter(this);
     treeSearch->viewport()->installEventFilter(this);
     treeSearch->hide();
+    connect(treeSearch->header(), &QHeaderView::sectionResized, this, [this] { saveTreeLayout(); });
     connect(m_tree.get(), &grid::EditableTreeModel::activeRowChanged, this,
             [this](const QModelIndex &row) {
                 if (m_bands)
@@ -409,7 +412,10 @@ void frmSearch::showShape(const QString &sql)
         return;
     }
     m_treeRows->reset();
+    ++m_treeApplying;
     initialiseBands();
+    loadTreeLayout();
+    --m_treeApplying;
     m_logic.reportCount(m_tree->topRowCount());
     treeSearch->setFocus();
 }
@@ -519,6 +525,39 @@ void frmSearch::runOwnAction(const QString &action)
 QString frmSearch::layoutFilePath() const
 {
     return m_logic.layoutFilePath(windowTitle(), m_logic.queryIndex());
+}
+
+void frmSearch::saveTreeLayout()
+{
+    const QString path = layoutFilePath();
+    if (path.isEmpty() || !m_bands || m_treeApplying > 0)
+        return;
+    grid::GridLayout layout;
+    grid::GridLayout::Band band;
+    const QList<int> &visible = m_tree->visibleColumns(0);
+    for (int p = 0; p < visible.size(); ++p)
+        band.columns.append(
+            {m_tree->columnKey(0, visible[p]), treeSearch->columnWidth(p), false, {}});
+    layout.bands.append(band);
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !layout.save(path))
+        qWarning("list layout not saved: %s", qPrintable(path));
+}
+
+void frmSearch::loadTreeLayout()
+{
+    const QString path = layoutFilePath();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    const grid::GridLayout layout = grid::GridLayout::load(path);
+    if (layout.isEmpty())
+        return;
+    const QList<int> &visible = m_tree->visibleColumns(0);
+    for (const grid::GridLayout::Column &c : layout.bands.first().columns) {
+        for (int p = 0; p < visible.size(); ++p)
+            if (c.width > 0
+                && m_tree->columnKey(0, visible[p]).compare(c.key, Qt::CaseInsensitive) == 0)
+                treeSearch->setColumnWidth(p, c.width);
+    }
 }
 
 void frmSearch::saveLayout()

@@ -109,6 +109,9 @@ private:
     void initialiseBands();
     bool handleGridKey(QKeyEvent *key, bool tree);
     void saveLayout();
+    // Two-level lists keep the widths of their columns, by the keys of the top band.
+    void saveTreeLayout();
+    void loadTreeLayout();
     void refreshEnabled();
     void contextMenu();
     // The pickup-date buttons and "show all" of the order batch lists.
@@ -126,6 +129,7 @@ private:
     bool m_loaded = false;
     bool m_activatedOnce = false;
     bool m_watchingFrame = false;
+    int m_treeApplying = 0;
     int m_bindGeneration = 0;
 };
 

@@ -3,10 +3,12 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -235,6 +237,32 @@ TEST_F(BatchList, ReplenishTicksFromSelectedWhenShownAndWhenTheUserComesBack)
     w->activated();
     w->gridSearch->waitForLoad();
     EXPECT_EQ(ticked(*w), QStringList{"Apple"});
+}
+
+TEST_F(BatchList, TwoLevelListKeepsItsColumnWidths)
+{
+    const auto open = [this] {
+        auto w = std::make_unique<frmSearch>(listServices());
+        SearchLogic &l = w->logic();
+        l.PassName = QStringLiteral("Receipt");
+        l.PassColID = QStringLiteral("LogID");
+        l.PassConnect = db.dataConnect();
+        l.PassCAP = {QStringLiteral("Receipts : Lines")};
+        l.PassSQL = {QStringLiteral(
+            "SHAPE {SELECT LogID, LogRef, LogType FROM tblLog ORDER BY LogID} AS Receipt "
+            "APPEND ({SELECT LogID, LogDetRef FROM tblLogDet} AS ReceiptDet RELATE 'LogID' TO "
+            "'LogID') AS ReceiptDet")};
+        w->Setup_Grid();
+        return w;
+    };
+    const QString file = layouts.filePath(QStringLiteral("Receipts0.ugd"));
+    auto w = open();
+    ASSERT_TRUE(w->showsBands());
+    EXPECT_FALSE(QFileInfo::exists(file)); // opening saves nothing
+    w->treeSearch->setColumnWidth(1, 333);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    auto again = open();
+    EXPECT_EQ(again->treeSearch->columnWidth(1), 333);
 }
 
 TEST(BatchListDates, PickupLimitAndTypedDates)
