@@ -1,6 +1,7 @@
 // The review of an order: lines cut by category rights, limits and stock with their audit rows,
 // the stamps, the credit and monthly overrides, partial reviews and the on-line mark.
 #include "desk/orders/review/OrderReview.h"
+#include "desk/orders/review/OnlineOrderBatch.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
 #include "tests/fixtures/StockRows.h"
@@ -364,6 +365,63 @@ TEST_F(OrderReviewTest, AnEmptyOrderIsStampedOnlyWhenTheUserSaysYes)
                    "EnteredBy FROM tblOrder WHERE OrderID = "
                    + o),
               "annannannannOOL ORDER");
+}
+
+// The batch stops at the first refused order: those before stay reviewed (grants applied and
+// e-mailed), those after are untouched, and the run does not report itself done.
+TEST_F(OrderReviewTest, BatchReviewStopsAtTheFirstRefusal)
+{
+    exec("UPDATE tblFoodBank SET AutoApplyGrants = 1, UsePickLocations = 0");
+    const long beans = product(QStringLiteral("BEANS"), dry);
+    stock(beans, dry, 100);
+    QList<OnlineOrderBatch::Row> list;
+    for (int i = 0; i < 5; ++i) {
+        const long id = i == 0 ? order : webOrder();
+        if (i != 2) // the third has no lines: the review asks, and is told No
+            rows.orderLine(id, beans, dry, 1);
+        list << OnlineOrderBatch::Row{true, id, agency};
+    }
+    list.insert(1, OnlineOrderBatch::Row{false, webOrder(), agency});
+
+    QList<long> mailed, granted;
+    QList<bool> commits;
+    OnlineOrderBatch::Services s;
+    s.common = services();
+    const auto hook = OrderReview::reviewHook(reviewServices(), QStringLiteral("ann"), dir.path());
+    s.reviewOrder = [&](long id, bool commit) {
+        commits << commit;
+        return hook(id, commit, false, {});
+    };
+    s.allocateGrants = [&](long id, long, long) {
+        granted << id;
+        return true;
+    };
+    s.sendOrderEmail = [&](long id) {
+        mailed << id;
+        return true;
+    };
+    OnlineOrderBatch batch(s);
+    EXPECT_FALSE(batch.ReviewSelectedOOLOrders(list));
+    const auto reviewed = [&](long id) {
+        return !dataValue(
+                    QStringLiteral("SELECT ReviewedDate FROM tblOrder WHERE OrderID = %1").arg(id))
+                    .isNull();
+    };
+    const QList<bool> expected{true, false, true, false, false, false};
+    for (int i = 0; i < list.size(); ++i)
+        EXPECT_EQ(reviewed(list[i].orderID), expected[i]) << i;
+    EXPECT_EQ(mailed, (QList<long>{list[0].orderID, list[2].orderID}));
+    EXPECT_EQ(granted, mailed);
+    EXPECT_EQ(commits, (QList<bool>{true, true, true}));
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Done Reviewing Orders!")));
+    EXPECT_FALSE(pointer.last());
+
+    // Nothing ticked: nothing reviewed, and the run is done.
+    for (OnlineOrderBatch::Row &r : list)
+        r.ticked = false;
+    EXPECT_TRUE(batch.ReviewSelectedOOLOrders(list));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Done Reviewing Orders!")));
+    EXPECT_EQ(mailed.size(), 2);
 }
 
 } // namespace
