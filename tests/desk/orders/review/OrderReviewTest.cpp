@@ -64,7 +64,7 @@ protected:
                              {qint64(id), storage});
         return id;
     }
-    void stock(long productID, long cat, int onHand)
+    long stock(long productID, long cat, int onHand)
     {
         const long log = rows.receipt(wh, QStringLiteral("R%1").arg(productID));
         rows.line({log, productID, cat, onHand, onHand});
@@ -72,6 +72,7 @@ protected:
                             "WHERE LogID = %1")
                  .arg(log)
                  .arg(onHand));
+        return log;
     }
     void contact(const QString &email)
     {
@@ -365,6 +366,29 @@ TEST_F(OrderReviewTest, AnEmptyOrderIsStampedOnlyWhenTheUserSaysYes)
                    "EnteredBy FROM tblOrder WHERE OrderID = "
                    + o),
               "annannannannOOL ORDER");
+}
+
+// Committing stock: a line takes what could be committed, audited when that is less.
+TEST_F(OrderReviewTest, CommittingStockSetsTheLineToWhatWasCommitted)
+{
+    const long beans = product(QStringLiteral("BEANS"), dry);
+    const long rice = product(QStringLiteral("RICE"), dry);
+    const long log = stock(beans, dry, 4);
+    rows.placement({log, beans, dry, wh, rows.location(wh, QStringLiteral("A1")), 0, 4, 4.0});
+    const long lBeans = rows.orderLine(order, beans, dry, 10);
+    const long lRice = rows.orderLine(order, rice, dry, 2);
+    OrderReview r(reviewServices());
+    ASSERT_TRUE(r.ReviewOOLO(order, true, true, dir.path(), QString(), false))
+        << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(quantity(lBeans), 4);
+    EXPECT_EQ(quantity(lRice), 0);
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID = %1").arg(lBeans)), 4);
+    const auto p = [](long id) { return QString::number(id); };
+    EXPECT_EQ(audits(order),
+              (QStringList{p(beans) + ":10>4:**AFTER REVIEW OOLO PARTIAL QTY**:System",
+                           p(rice) + ":2>0:**AFTER REVIEW OOLO**:System"}));
+    EXPECT_EQ(text("SELECT EnteredBy FROM tblOrder WHERE OrderID = " + QString::number(order)),
+              "System-OOLO");
 }
 
 // The batch stops at the first refused order: those before stay reviewed (grants applied and
