@@ -185,6 +185,10 @@ frmOrder *frmOrder::instance()
             return *commands && (*commands)->available(index);
         };
         s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
+        s.reviewOnline = [](long orderID, bool commitProduct) {
+            const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
+            return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
+        };
         s.applyCredits = [](long orderID) {
             return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
         };

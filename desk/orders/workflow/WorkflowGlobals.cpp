@@ -1,4 +1,6 @@
+#include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
+#include "desk/orders/review/OrderReview.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/shell/Globals.h"
 
@@ -12,6 +14,13 @@ OrderWorkflow::Services OrderWorkflow::fromGlobals()
     s.pickList = [](const QString &name, const QString &sql) {
         return lists::ShowPickList(name, sql);
     };
+    // The Review button and the pick that commits stock review through the on-line review; the
+    // button sends the agency's e-mail itself.
+    OrderReview::Services review;
+    review.data = s.common.data;
+    review.dialogs = s.common.dialogs;
+    s.reviewOrder = OrderReview::reviewHook(review, s.common.userName,
+                                            common::Get_UserFolder(s.common.userName));
     return s;
 }
 
