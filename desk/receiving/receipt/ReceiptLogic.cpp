@@ -859,6 +859,18 @@ bool ReceiptLogic::checkHeader()
         requestFocus(kCmbName, 1);
         return false;
     }
+    // A typed donor the box never resolved is resolved now: the header never stores a donor
+    // key that is not on file.
+    const auto donorResolved = [this] {
+        return rstDonor.isOpen() && !rstDonor.eof()
+               && textOf(rstDonor, "DonorID") == cmbFields[1].bound;
+    };
+    if (!donorResolved()) {
+        qint64 donor = 0;
+        Load_DonorDefaults(donor);
+        if (!donorResolved())
+            return false;
+    }
     if (flagOf(rstDonor, "Suspended")) {
         dlg().inform(QStringLiteral("Donor is Suspended!"), {}, Dialogs::Icon::Warning);
         requestFocus(kCmbName, 1);

@@ -653,7 +653,8 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
     if (!m_built)
         return false;
     const int txt = txtIndex(watched);
-    const bool donorBox = watched == cmbFields[1]->lineEdit();
+    // Qt hands an editable box's focus events to the box or to its line edit.
+    const bool donorBox = watched == cmbFields[1]->lineEdit() || watched == cmbFields[1];
     if (event->type() == QEvent::FocusIn && txt >= 0 && txt != 6) {
         QTimer::singleShot(0, txtFields[txt], &QLineEdit::selectAll);
         return false;
@@ -665,8 +666,10 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
         if (txt == 4 || txt == 6) {
             QTimer::singleShot(0, this,
                                [this, txt] { step([&] { m_logic.txtFields_LostFocus(txt); }); });
-        } else if (donorBox) {
+        } else if (donorBox && !m_donorLeavePending) {
+            m_donorLeavePending = true;
             QTimer::singleShot(0, this, [this] {
+                m_donorLeavePending = false;
                 ReceiptLogic::After a = ReceiptLogic::After::Stay;
                 step([&] { a = m_logic.cmbFields_LostFocus(1); });
                 after(a);

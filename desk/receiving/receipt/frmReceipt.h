@@ -100,6 +100,7 @@ private:
     QLabel *m_approvedBy = nullptr;
     QMap<int, QLabel *> m_labels; // Label1(i) that the site may relabel
     bool m_showing = false;
+    bool m_donorLeavePending = false;
     bool m_built = false;
     int m_listsVersion = -1;
     int m_shownTab = 0;

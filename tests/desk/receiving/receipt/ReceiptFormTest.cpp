@@ -263,6 +263,27 @@ TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
     EXPECT_TRUE(g->cmbFields[1].text.isEmpty());
 }
 
+TEST_F(ReceiptForm, ADonorTypedButNeverLeftIsResolvedAtTheSave)
+{
+    // The clerk types the donor and saves without leaving the box: the header gets the donor's
+    // key, never the typed text; an unknown donor stores nothing.
+    const struct
+    {
+        const char *typed;
+        bool saved;
+    } cases[] = {{"123", true}, {"999", false}};
+    for (const auto &c : cases) {
+        dialogs.clear();
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewLog")))));
+        f->cmbFields_Change(1, QLatin1String(c.typed));
+        EXPECT_EQ(f->Save_frmLog(), c.saved) << c.typed << " " << shown();
+    }
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Donor Not On File!"))) << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT DonorID FROM tblLog")), donor);
+}
+
 TEST_F(ReceiptForm, EachSaveAuditsItsOwnBeforeImageButTheFirstStoreNone)
 {
     auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
