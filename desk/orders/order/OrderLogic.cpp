@@ -169,6 +169,15 @@ void OrderLogic::Form_Load()
             if (r.Fields(QStringLiteral("LabelChange")).toBool())
                 labelCaptions[label] = r.Fields(QStringLiteral("LabelDescription")).toString();
         }
+        // The label beside the named control follows the row too.
+        if (labelName.compare(QLatin1String("NONE"), Qt::CaseInsensitive) != 0
+            && !dataName.isEmpty()) {
+            const QString key = dataName.toLower() + QString::number(dataNumber);
+            if (!visible)
+                fieldLabelHidden.insert(key);
+            if (r.Fields(QStringLiteral("LabelChange")).toBool())
+                fieldCaptions.insert(key, r.Fields(QStringLiteral("LabelDescription")).toString());
+        }
         if (!visible && dataName.compare(QLatin1String("cmbFields"), Qt::CaseInsensitive) == 0
             && dataNumber >= 0 && dataNumber < kCombos)
             cmbFields[dataNumber].visible = false;

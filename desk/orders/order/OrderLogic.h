@@ -8,7 +8,9 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QModelIndex>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -181,6 +183,9 @@ public:
     const QList<OrderQueries::ListItem> &comboList(int index) const { return m_lists[index]; }
     std::array<QString, 26> labelCaptions; // relabelling of Label1; empty: as designed
     std::array<bool, 26> labelHidden{};
+    // The same relabelling by the control the label stands beside ("txtfields11").
+    QHash<QString, QString> fieldCaptions;
+    QSet<QString> fieldLabelHidden;
 
     // ---- Form state
     QString strEditMode; // "AddNew", "Update"; empty before the first opening

@@ -525,6 +525,24 @@ void frmOrder::refresh()
         box->setEnabled(value.enabled);
         box->setVisible(value.visible);
     }
+    // The site's relabelling: a field's label takes its caption and hides with it.
+    const auto relabel = [this](QWidget *field, const QString &key) {
+        for (QFormLayout *form : findChildren<QFormLayout *>()) {
+            auto *label = qobject_cast<QLabel *>(form->labelForField(field));
+            if (!label)
+                continue;
+            if (const auto it = m_logic.fieldCaptions.constFind(key);
+                it != m_logic.fieldCaptions.cend())
+                label->setText(*it);
+            label->setVisible(!field->isHidden() && !m_logic.fieldLabelHidden.contains(key));
+            return;
+        }
+    };
+    for (int i = 0; i < OrderLogic::kTexts; ++i)
+        if (i != 2)
+            relabel(m_txt[i], QStringLiteral("txtfields") + QString::number(i));
+    for (int i = 0; i < OrderLogic::kCombos; ++i)
+        relabel(m_cmb[i], QStringLiteral("cmbfields") + QString::number(i));
     for (int i = 0; i < OrderLogic::kChecks; ++i) {
         m_chk[i]->setChecked(m_logic.chkFields[i]);
         m_chk[i]->setEnabled(m_logic.chkEnabled[i]);

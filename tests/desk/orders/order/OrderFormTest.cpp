@@ -152,3 +152,30 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderForm, TheSiteRelabelsAndHidesTheLabelsOfItsFields)
+{
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblField (FormName, LabelChange, DataVisible, LabelName, LabelNumber, "
+        "LabelDescription, DataName, DataNumber) VALUES "
+        "('frmOrder', 1, 1, 'Label1', 20, 'Skids', 'txtFields', 11), "
+        "('frmOrder', 0, 0, 'Label1', 21, '', 'cmbFields', 3)"));
+    const long id = order(QString());
+    auto f = window(false);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    f->show();
+    QStringList shown;
+    for (const QLabel *label : f->findChildren<QLabel *>())
+        if (label->isVisible())
+            shown << label->text();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Skids"))) << shown.join(u'|').toStdString();
+    EXPECT_FALSE(shown.contains(QStringLiteral("Pallets")));
+    EXPECT_FALSE(shown.contains(QStringLiteral("Pick Up By")));
+    EXPECT_FALSE(f->cmbFields(3)->isVisible());
+}
+
+} // namespace
