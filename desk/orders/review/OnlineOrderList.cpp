@@ -1,0 +1,135 @@
+#include "desk/orders/review/OnlineOrderList.h"
+
+#include "desk/common/Access.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/orders/review/OrderMailLogic.h"
+#include "desk/orders/review/OrderReview.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quiv::desk::orders {
+namespace {
+
+QPointer<lists::frmSearch> g_reviewList;
+
+const struct Registration
+{
+    Registration()
+    {
+        lists::BatchActions::instance().add(
+            QStringLiteral("ReviewSelectedOOLOrders"), [](QWidget *w) {
+                auto *list = qobject_cast<lists::frmSearch *>(w);
+                return list && ReviewSelectedOOLOrders(onlineOrderBatchFromGlobals(), *list);
+            });
+    }
+} kRoutine;
+
+const MenuCommandRegistration kMenu{QStringLiteral("mnuActionsOPReviewINet"), [] {
+                                        ListOOLOrdersForReview(
+                                            lists::searchServicesFromGlobals(),
+                                            OrderListOptions::fromSettings(g().rstFoodBank));
+                                    }};
+
+} // namespace
+
+lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
+                                         const OrderListOptions &options, QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    if (!g_reviewList) {
+        auto *w = new lists::frmSearch(s, parent);
+        lists::SearchLogic &l = w->logic();
+        l.PassName = QStringLiteral("OOLOrders");
+        l.PassColID = QStringLiteral("OrderID");
+        l.PassCAP = {kReviewOrdersCaption, {}, {}, {}};
+        l.PassSQL = {OnlineOrderBatch::listSQL(
+                         OrderListSQL(QStringLiteral("OrderHdrSum"), 0, 0, 0, options)),
+                     {},
+                     {},
+                     {}};
+        l.PassConnect = s.connectData;
+        l.PassForm = QStringLiteral("frmOrder");
+        w->setWindowTitle(l.PassCAP[0]);
+        g_reviewList = w;
+        if (!parent)
+            s.registry().host(w);
+    }
+    lists::frmSearch *w = g_reviewList;
+    w->logic().setQueryIndex(0);
+    // One button, the review; no query buttons and no new record.
+    w->setAction(0, true, QStringLiteral("&1 Review"));
+    for (int i = 1; i < 5; ++i)
+        w->setAction(i, false);
+    for (int i = 1; i < 4; ++i)
+        w->cmdSeparator[size_t(i)]->setVisible(false);
+
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->setWindowTitle(w->logic().PassCAP[0]);
+    w->Setup_Grid();
+    w->addCheckColumn(QStringLiteral("  Review?  "));
+    grid::GridView &g = *w->gridSearch;
+    const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));
+    if (confirmed >= 0)
+        g.setColumnHidden(confirmed, true);
+    frame->raise();
+    frame->activateWindow();
+    s.setPointer(false);
+    return w;
+}
+
+QList<OnlineOrderBatch::Row> reviewRows(lists::frmSearch &list)
+{
+    QList<OnlineOrderBatch::Row> out;
+    lists::SearchRows &rows = list.rows();
+    const int order = rows.columnOf(QStringLiteral("OrderID"));
+    const int agency = rows.columnOf(QStringLiteral("AgencyID"));
+    if (order < 0 || agency < 0)
+        return out;
+    const QList<int> ticked = list.checkedRows();
+    const int count = rows.allRows();
+    for (int row = 0; row < count; ++row) {
+        if (rows.band(row) != 0)
+            continue;
+        const Variant id = rows.value(row, order);
+        if (id.isNull() || id.isEmpty())
+            continue;
+        out.append(
+            {ticked.contains(row), long(id.toLong()), long(rows.value(row, agency).toLong())});
+    }
+    return out;
+}
+
+bool ReviewSelectedOOLOrders(const OnlineOrderBatch::Services &services, lists::frmSearch &list)
+{
+    return OnlineOrderBatch(services).ReviewSelectedOOLOrders(reviewRows(list));
+}
+
+OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
+{
+    OnlineOrderBatch::Services s;
+    s.common = common::fromGlobals();
+    OrderReview::Services r;
+    r.data = s.common.data;
+    r.dialogs = s.common.dialogs;
+    const auto review = OrderReview::reviewHook(std::move(r), s.common.userName,
+                                                common::Get_UserFolder(s.common.userName));
+    s.reviewOrder = [review](long orderID, bool commitProduct) {
+        return review(orderID, commitProduct, false, {});
+    };
+    s.sendOrderEmail = [](long orderID) { return SendOOLEmail(orderID); };
+    return s;
+}
+
+} // namespace quiv::desk::orders
