@@ -10,6 +10,7 @@
 #include "grid/GridView.h"
 
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -80,6 +81,10 @@ lists::frmSearch *ListOOLOrdersForReview(const lists::SearchServices &s,
     w->Setup_Grid();
     w->addCheckColumn(QStringLiteral("  Review?  "));
     grid::GridView &g = *w->gridSearch;
+    // The boxes stay the first column, also when a refill put the kept column at the end.
+    const int box = g.columnIndex(lists::kExtraColumn);
+    if (box >= 0)
+        g.horizontalHeader()->moveSection(g.horizontalHeader()->visualIndex(box), 0);
     const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));
     if (confirmed >= 0)
         g.setColumnHidden(confirmed, true);

@@ -8,6 +8,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -146,6 +147,7 @@ TEST_F(OnlineOrderListTest, ListsCompleteUnreviewedOrdersAndReviewsExactlyTheTic
     const int columns = g.columnCount();
     EXPECT_EQ(shown(), (QStringList{"-W-1", "-W-2", "-W-3"}));
     EXPECT_EQ(g.columnCount(), columns);
+    EXPECT_EQ(g.horizontalHeader()->visualIndex(g.columnIndex(lists::kExtraColumn)), 0);
 
     tick(QStringLiteral("W-1"));
     tick(QStringLiteral("W-3"));
