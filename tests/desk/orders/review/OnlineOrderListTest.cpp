@@ -42,7 +42,12 @@ protected:
         exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY' WHERE ProductID = %1")
                  .arg(beans));
         const long log = rows.receipt(wh, QStringLiteral("R-1"));
-        rows.line({log, beans, cat, 100, 100});
+        test::StockRows::Line line;
+        line.logID = log;
+        line.productID = beans;
+        line.categoryID = cat;
+        line.requested = line.received = 100;
+        rows.line(line);
         exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 100, SumOnHold = 0, SumCommitted = "
                             "0 WHERE LogID = %1")
                  .arg(log));
