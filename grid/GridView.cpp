@@ -163,6 +163,7 @@ void GridView::bind(const std::function<void()> &fill)
         if (visual != logical)
             header->moveSection(visual, logical);
     }
+    checkColumnsFirst();
     resizeColumnsToContents();
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(c, qBound(40, header->sectionSize(c), 400));
@@ -217,6 +218,17 @@ Variant GridView::cellValue(int row, int column) const
 void GridView::setCellValue(int row, int column, const Variant &value)
 {
     m_model->setValue(sourceRow(row), column, value);
+}
+
+// Check columns are the grid's own, in no layout file: they stay first on screen, also when a
+// refill or a layout put the query's columns back in their places.
+void GridView::checkColumnsFirst()
+{
+    QHeaderView *header = horizontalHeader();
+    int place = 0;
+    for (int c = 0; c < m_model->columnCount(); ++c)
+        if (m_model->isCheckColumn(c))
+            header->moveSection(header->visualIndex(c), place++);
 }
 
 int GridView::addCheckColumn(const QString &key, const QString &caption, bool editable)
@@ -360,6 +372,7 @@ void GridView::applyLayout(const GridLayout &layout)
             header->resizeSection(logical, c.width);
         header->setSectionHidden(logical, c.hidden);
     }
+    checkColumnsFirst();
     const int sort = columnIndex(band.sortColumn);
     if (sort >= 0)
         sortByColumn(sort, band.sortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);

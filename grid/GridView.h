@@ -114,6 +114,7 @@ signals:
     void loadFinished(bool complete);
 
 private:
+    void checkColumnsFirst();
     void userChange(bool immediate);
     void bind(const std::function<void()> &fill);
 

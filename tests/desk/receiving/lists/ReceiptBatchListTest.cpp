@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QPushButton>
 
@@ -107,6 +108,10 @@ TEST_F(ReceiptBatch, PickupsToOrdersAreListedTickedAndTurnedIntoOrders)
     EXPECT_TRUE(listed(*w, true).isEmpty());
     EXPECT_EQ(Show_ReceiptsToOrders(listServices(), &host), w.data());
     EXPECT_EQ(listed(*w, true), (QStringList{"PR-1", "PR-2"}));
+    // The refilled list keeps its boxes first on screen.
+    EXPECT_EQ(w->gridSearch->horizontalHeader()->visualIndex(
+                  w->gridSearch->columnIndex(lists::kExtraColumn)),
+              0);
 
     // Only the ticked pickup becomes an order.
     w->cmdAction[1]->click();
