@@ -91,23 +91,7 @@ ProductLogic::Services programServices()
         LetsPopUpMenu(context);
     };
     s.showModal = [](const QString &name, const OpenRequest &request) {
-        QWidget *w = FormRegistry::instance().create(name, request);
-        if (!w)
-            return false;
-        if (auto *dialog = qobject_cast<QDialog *>(w)) {
-            dialog->exec();
-            delete dialog;
-            return true;
-        }
-        // A plain window runs modally until it is closed.
-        QPointer<QWidget> guard(w);
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->setWindowModality(Qt::ApplicationModal);
-        QEventLoop loop;
-        QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-        w->show();
-        loop.exec();
-        return true;
+        return FormRegistry::instance().openModal(name, request);
     };
     s.closing = [] { return g().gClosing; };
     return s;

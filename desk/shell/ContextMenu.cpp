@@ -28,22 +28,6 @@ QWidget *openForm(const QString &name)
     return nullptr;
 }
 
-// Shows a form modally and waits until it has closed.
-void showModal(QWidget *form)
-{
-    QPointer<QWidget> guard(form);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (auto *dialog = qobject_cast<QDialog *>(form)) {
-        dialog->exec();
-        return;
-    }
-    form->setWindowModality(Qt::ApplicationModal);
-    QEventLoop loop;
-    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    form->show();
-    loop.exec();
-}
-
 } // namespace
 
 ContextMenu::ContextMenu(QWidget *mainWindow, MenuAction menuAction)
@@ -59,7 +43,7 @@ ContextServices ContextMenu::services() const
     ContextServices s = contextServicesFromGlobals();
     s.menuAction = m_menuAction;
     s.pointer = [](bool busy) { busy ? ui::showHourglass() : ui::restorePointer(); };
-    s.showModal = &showModal;
+    s.showModal = [](QWidget *form) { desk::showModal(form); };
     s.passSelected = [](const QString &form) -> long {
         const QWidget *w = openForm(form);
         return w ? long(w->property("PassSelected").toLongLong()) : 0;

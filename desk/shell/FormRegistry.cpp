@@ -1,7 +1,10 @@
 #include "desk/shell/FormRegistry.h"
 
+#include <QDialog>
+#include <QEventLoop>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 
 namespace quiv::desk {
@@ -51,6 +54,30 @@ void FormRegistry::host(QWidget *form)
         m_host(form);
     else
         form->show();
+}
+
+bool FormRegistry::openModal(const QString &name, const OpenRequest &request)
+{
+    return showModal(create(name, request));
+}
+
+bool showModal(QWidget *form)
+{
+    if (!form)
+        return false;
+    QPointer<QWidget> alive(form);
+    if (auto *dialog = qobject_cast<QDialog *>(form)) {
+        dialog->exec();
+    } else {
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        QEventLoop loop;
+        while (alive && alive->isVisible())
+            loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    if (alive)
+        alive->deleteLater();
+    return true;
 }
 
 FormRegistration::FormRegistration(const QString &name, FormOpener opener)

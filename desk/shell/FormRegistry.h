@@ -43,6 +43,9 @@ public:
     QWidget *create(const QString &name, const OpenRequest &request = {});
     // Hands a built form to the host, or shows it on its own.
     void host(QWidget *form);
+    // Builds the form and shows it modally (showModal); false when the name is unknown or the
+    // form refused to open.
+    bool openModal(const QString &name, const OpenRequest &request = {});
 
     using Host = std::function<void(QWidget *)>;
     void setHost(Host host) { m_host = std::move(host); }
@@ -51,6 +54,11 @@ private:
     QHash<QString, FormOpener> m_openers;
     Host m_host;
 };
+
+// Shows a built entry form modally and waits until it is hidden or gone: a dialog runs its own
+// loop, a plain window runs application-modal. The form is made afresh for each opening and is
+// deleted afterwards. False when there is no form.
+bool showModal(QWidget *form);
 
 // Registers a form at load time: `static const FormRegistration reg{"frmOrder", opener};` in the
 // form's source file. quivdesk links every client library whole, so no registration is lost.

@@ -43,35 +43,14 @@ QPointer<frmOrder> &theForm()
     return form;
 }
 
-// An entry window opened by name, shown modally until it closes.
-bool runModal(const QString &name, const OpenRequest &request)
-{
-    QWidget *w = FormRegistry::instance().create(name, request);
-    if (!w)
-        return false;
-    if (auto *dialog = qobject_cast<QDialog *>(w)) {
-        dialog->exec();
-        dialog->deleteLater();
-        return true;
-    }
-    QEventLoop loop;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    w->setWindowModality(Qt::ApplicationModal);
-    QPointer<QWidget> alive(w);
-    w->show();
-    while (alive && alive->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    if (alive)
-        alive->deleteLater();
-    return true;
-}
-
 OrderLogic::Services programServices()
 {
     OrderLogic::Services s;
     s.common = common::fromGlobals();
     s.transDatesOverride = g().gTransDatesOverride;
-    s.openModal = runModal;
+    s.openModal = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().openModal(name, request);
+    };
     s.pickList = [](const QString &name, const QString &sql) -> Variant {
         if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
             return {};

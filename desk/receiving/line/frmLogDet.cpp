@@ -45,28 +45,6 @@ const QStyle::StandardPixmap kPictures[] = {QStyle::SP_DialogSaveButton,
                                             QStyle::SP_DialogYesButton};
 const QDate kNoDate(1900, 1, 1);
 
-// Shows a window modally and waits until it has closed.
-bool showModal(QWidget *w)
-{
-    if (!w)
-        return false;
-    if (auto *dialog = qobject_cast<QDialog *>(w)) {
-        dialog->exec();
-        return true;
-    }
-    QEventLoop loop;
-    w->setAttribute(Qt::WA_DeleteOnClose, true);
-    w->setWindowModality(Qt::ApplicationModal);
-    QPointer<QWidget> alive(w);
-    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
-    w->show();
-    while (alive && alive->isVisible())
-        loop.processEvents(QEventLoop::WaitForMoreEvents);
-    if (alive)
-        alive->deleteLater();
-    return true;
-}
-
 long runPickList(const QString &name, const QString &sql)
 {
     if (!FormRegistry::instance().has(QStringLiteral("frmInquiry2")))
@@ -75,7 +53,7 @@ long runPickList(const QString &name, const QString &sql)
     request.pass.insert(QStringLiteral("PassName"), name);
     request.pass.insert(QStringLiteral("PassSQL0"), sql);
     g().gSelectedID = 0;
-    showModal(FormRegistry::instance().create(QStringLiteral("frmInquiry2"), request));
+    FormRegistry::instance().openModal(QStringLiteral("frmInquiry2"), request);
     return g().gSelectedID;
 }
 
@@ -100,7 +78,7 @@ LogDetLogic::Services programServices()
     LogDetLogic::Services s;
     s.common = common::fromGlobals();
     s.openModal = [](const QString &name, const OpenRequest &request) {
-        return showModal(FormRegistry::instance().create(name, request));
+        return FormRegistry::instance().openModal(name, request);
     };
     s.pickList = runPickList;
     s.createPalletTags = [](int count, long warehouseID, long logID, long productID,

@@ -48,35 +48,7 @@ bool runLineForm(const OpenRequest &request)
     const QString name = registry.has(QLatin1String(window::kReceiptLine))
                              ? QString::fromLatin1(window::kReceiptLine)
                              : QStringLiteral("frmLogDet");
-    QWidget *form = registry.create(name, request);
-    if (!form)
-        return false;
-    if (auto *dialog = qobject_cast<QDialog *>(form)) {
-        dialog->exec();
-        return true;
-    }
-    // A plain window: modal until it is hidden or gone.
-    QPointer<QWidget> guard(form);
-    QEventLoop loop;
-    struct HideWatch : QObject
-    {
-        QEventLoop *loop;
-        explicit HideWatch(QEventLoop *l) : loop(l) {}
-        bool eventFilter(QObject *, QEvent *e) override
-        {
-            if (e->type() == QEvent::Hide)
-                loop->quit();
-            return false;
-        }
-    } watch(&loop);
-    form->installEventFilter(&watch);
-    QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
-    form->setWindowModality(Qt::ApplicationModal);
-    form->show();
-    loop.exec();
-    if (guard)
-        guard->removeEventFilter(&watch);
-    return true;
+    return registry.openModal(name, request);
 }
 
 ReceiptLogic::Services withWidgets(ReceiptLogic::Services s)
