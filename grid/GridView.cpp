@@ -5,8 +5,11 @@
 
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -36,7 +39,8 @@ protected:
 };
 
 // Sorts on the model's kept sort keys: a sort compares every row many times, and reading a
-// value afresh each time made sorting a long list take seconds.
+// value afresh each time made sorting a long list take seconds. Filters on the text a cell
+// shows.
 class SortProxy : public QSortFilterProxyModel
 {
 public:
@@ -44,15 +48,46 @@ public:
         : QSortFilterProxyModel(parent), m_model(model)
     {}
 
+    QString filter(int column) const { return m_filters.value(column); }
+    bool filtered() const { return !m_filters.isEmpty(); }
+    void setFilter(int column, const QString &text)
+    {
+        if (text.isEmpty())
+            m_filters.remove(column);
+        else
+            m_filters.insert(column, text);
+        invalidateFilter();
+    }
+    bool clearFilters()
+    {
+        if (m_filters.isEmpty())
+            return false;
+        m_filters.clear();
+        invalidateFilter();
+        return true;
+    }
+
 protected:
     bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
     {
         return m_model->lessThan(left.row(), right.row(), left.column());
     }
 
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
+    {
+        for (auto f = m_filters.cbegin(); f != m_filters.cend(); ++f) {
+            if (!m_model->displayText(sourceRow, f.key()).contains(f.value(), Qt::CaseInsensitive))
+                return false;
+        }
+        return true;
+    }
+
 private:
     RecordsetModel *m_model;
+    QHash<int, QString> m_filters;
 };
+
+SortProxy *sortProxy(QSortFilterProxyModel *proxy) { return static_cast<SortProxy *>(proxy); }
 
 } // namespace
 
@@ -92,7 +127,7 @@ GridView::GridView(QWidget *parent)
     // window busy for seconds on a long list.
     connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this, [this] {
         const bool sorted = m_proxy->sortColumn() >= 0;
-        m_model->setFetchAllAsLoaded(sorted);
+        m_model->setFetchAllAsLoaded(sorted || isFiltered());
         if (sorted && m_model->isLoading())
             m_proxy->setDynamicSortFilter(false);
     });
@@ -149,6 +184,8 @@ void GridView::bind(const std::function<void()> &fill)
     QHeaderView *header = horizontalHeader();
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_proxy->sort(-1);
+    // New rows: a filter typed over the old ones goes.
+    const bool wasFiltered = sortProxy(m_proxy)->clearFilters();
     m_model->setFetchAllAsLoaded(false);
     std::exception_ptr failure;
     try {
@@ -168,6 +205,8 @@ void GridView::bind(const std::function<void()> &fill)
     for (int c = 0; c < header->count(); ++c)
         header->resizeSection(c, qBound(40, header->sectionSize(c), 400));
     emit layoutInitialising();
+    if (wasFiltered)
+        emit filterChanged();
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -249,6 +288,40 @@ QString GridView::cellText(int row, int column) const
 {
     const int source = sourceRow(row);
     return source < 0 ? QString() : m_model->displayText(source, column);
+}
+
+void GridView::setColumnFilter(int column, const QString &text)
+{
+    if (column < 0 || column >= columnCount() || columnFilter(column) == text)
+        return;
+    SortProxy *proxy = sortProxy(m_proxy);
+    proxy->setFilter(column, text);
+    // Every row that has arrived is filtered, and the rows still to come join as they arrive.
+    m_model->setFetchAllAsLoaded(proxy->filtered() || m_proxy->sortColumn() >= 0);
+    if (proxy->filtered())
+        m_model->fetchAll();
+    emit filterChanged();
+}
+
+QString GridView::columnFilter(int column) const { return sortProxy(m_proxy)->filter(column); }
+
+bool GridView::isFiltered() const { return sortProxy(m_proxy)->filtered(); }
+
+void GridView::clearFilters()
+{
+    if (!sortProxy(m_proxy)->clearFilters())
+        return;
+    m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0);
+    emit filterChanged();
+}
+
+int GridView::shownRowCount() const { return isFiltered() ? m_proxy->rowCount() : totalRowCount(); }
+
+GridFilterRow *GridView::filterRow()
+{
+    if (!m_filterRow)
+        m_filterRow = new GridFilterRow(this, parentWidget());
+    return m_filterRow;
 }
 
 QList<int> GridView::visibleColumnsInDisplayOrder() const
@@ -387,6 +460,110 @@ bool GridView::loadLayout(const QString &path)
         return false;
     applyLayout(layout);
     return true;
+}
+
+GridFilterRow::GridFilterRow(GridView *grid, QWidget *parent)
+    : QWidget(parent), m_grid(grid), m_strip(new QWidget(this))
+{
+    setObjectName(grid->objectName() + QStringLiteral("_filter"));
+    QLineEdit probe;
+    setFixedHeight(probe.sizeHint().height());
+    QHeaderView *header = grid->horizontalHeader();
+    connect(header, &QHeaderView::sectionResized, this, &GridFilterRow::scheduleRelayout);
+    connect(header, &QHeaderView::sectionMoved, this, &GridFilterRow::scheduleRelayout);
+    connect(header, &QHeaderView::geometriesChanged, this, &GridFilterRow::scheduleRelayout);
+    connect(header, &QHeaderView::sectionCountChanged, this, &GridFilterRow::scheduleRelayout);
+    connect(grid->horizontalScrollBar(), &QScrollBar::valueChanged, this, &GridFilterRow::relayout);
+    connect(grid, &GridView::layoutInitialising, this, &GridFilterRow::rebuild);
+    connect(grid->recordsetModel(), &QAbstractItemModel::modelReset, this, &GridFilterRow::rebuild);
+    // A filter cleared by the grid (new rows) empties its box.
+    connect(grid, &GridView::filterChanged, this, [this] {
+        for (int c = 0; c < m_boxes.size(); ++c) {
+            const QString text = m_grid->columnFilter(c);
+            if (m_boxes[c]->text() != text) {
+                const QSignalBlocker quiet(m_boxes[c]);
+                m_boxes[c]->setText(text);
+            }
+        }
+    });
+    grid->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    installEventFilter(this);
+    rebuild();
+}
+
+QLineEdit *GridFilterRow::box(int column) const
+{
+    if (column < 0 || column >= m_boxes.size() || m_boxes[column]->isHidden())
+        return nullptr;
+    return m_boxes[column];
+}
+
+void GridFilterRow::rebuild()
+{
+    qDeleteAll(m_boxes);
+    m_boxes.clear();
+    for (int c = 0; c < m_grid->columnCount(); ++c) {
+        auto *box = new QLineEdit(m_strip);
+        box->setObjectName(QStringLiteral("filter_") + m_grid->columnKey(c));
+        box->setPlaceholderText(QStringLiteral("Filter"));
+        box->setToolTip(QStringLiteral("Shows the rows whose ") + m_grid->caption(c)
+                        + QStringLiteral(" contains this text; Esc clears it"));
+        box->setText(m_grid->columnFilter(c));
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textChanged, this,
+                [this, c](const QString &text) { m_grid->setColumnFilter(c, text); });
+        m_boxes.append(box);
+    }
+    relayout();
+}
+
+void GridFilterRow::scheduleRelayout()
+{
+    // The header tells of a change before it has finished it (a hidden section is first made
+    // narrow): place the boxes once it is done.
+    if (m_pending)
+        return;
+    m_pending = true;
+    QMetaObject::invokeMethod(this, &GridFilterRow::relayout, Qt::QueuedConnection);
+}
+
+void GridFilterRow::relayout()
+{
+    m_pending = false;
+    const QHeaderView *header = m_grid->horizontalHeader();
+    const QWidget *viewport = m_grid->viewport();
+    const QWidget *top = window();
+    const int left = viewport->mapTo(top, QPoint()).x() - mapTo(top, QPoint()).x();
+    m_strip->setGeometry(left, 0, viewport->width(), height());
+    for (int c = 0; c < m_boxes.size(); ++c) {
+        QLineEdit *box = m_boxes[c];
+        if (c >= header->count() || header->isSectionHidden(c)) {
+            // A hidden column filters nothing: its box could not be seen to clear it.
+            box->clear();
+            box->hide();
+            continue;
+        }
+        box->setGeometry(header->sectionViewportPosition(c), 0, header->sectionSize(c), height());
+        box->show();
+    }
+}
+
+bool GridFilterRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        if (auto *box = qobject_cast<QLineEdit *>(watched); box && m_boxes.contains(box)) {
+            box->clear();
+            return true;
+        }
+    }
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show
+        || event->type() == QEvent::Move)
+        if (watched == m_grid || watched == m_grid->viewport() || watched == this)
+            scheduleRelayout();
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace quiv::grid

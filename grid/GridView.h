@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class QLineEdit;
 class QSortFilterProxyModel;
 class QTimer;
 
@@ -17,6 +18,36 @@ class PgConnection;
 }
 
 namespace quiv::grid {
+
+class GridView;
+
+// The filter row of a grid: one box per visible column, kept over the column's header section
+// as columns are moved, resized, hidden or scrolled. The owner places it directly above the
+// grid, as wide as the grid. Typing in a box filters the grid's rows; Esc clears the box.
+class GridFilterRow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GridFilterRow(GridView *grid, QWidget *parent = nullptr);
+
+    // The box of a column (model index); nullptr for a hidden or unknown column.
+    QLineEdit *box(int column) const;
+    // Places the boxes over the header sections now.
+    void relayout();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void rebuild();
+    void scheduleRelayout();
+
+    GridView *m_grid;
+    QWidget *m_strip; // spans the grid's viewport: boxes outside it are cut off
+    QList<QLineEdit *> m_boxes;
+    bool m_pending = false;
+};
 
 // The grid of the list windows: a read-only table over a RecordsetModel, sorted through a
 // QSortFilterProxyModel. Rows are given in view order (as sorted); columns by the model's
@@ -69,6 +100,18 @@ public:
     // taken. The user ticks it with a click when it is editable.
     int addCheckColumn(const QString &key, const QString &caption, bool editable = true);
 
+    // The filter: rows whose cell text in the column contains the text, letter case ignored;
+    // the filters of all columns together. An empty text drops the column's filter. Every row
+    // that has arrived is looked at, and rows still arriving are filtered as they come.
+    void setColumnFilter(int column, const QString &text);
+    QString columnFilter(int column) const;
+    bool isFiltered() const;
+    void clearFilters();
+    // Rows the grid shows: those the filter leaves, or every row that has arrived.
+    int shownRowCount() const;
+    // The filter row of this grid, made at the first call; its owner places it.
+    GridFilterRow *filterRow();
+
     QList<int> visibleColumnsInDisplayOrder() const;
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
@@ -112,6 +155,8 @@ signals:
     void rowsLoaded(int rows);
     // The background load ended (complete: every row is there).
     void loadFinished(bool complete);
+    // The filter changed; shownRowCount() rows are shown now.
+    void filterChanged();
 
 private:
     void checkColumnsFirst();
@@ -120,6 +165,7 @@ private:
 
     RecordsetModel *m_model;
     QSortFilterProxyModel *m_proxy;
+    GridFilterRow *m_filterRow = nullptr;
     QTimer *m_resizeTimer;
     int m_applying = 0;
 };

@@ -3,9 +3,11 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/Globals.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -16,12 +18,34 @@ InteropServices interopServicesFromGlobals()
     InteropServices s;
     static_cast<SearchServices &>(s) = searchServicesFromGlobals();
     s.interopFilter = [](const QString &condition) { g().gInteropFilter = condition; };
+    s.interopMenuStrip = [](const QString &key) { InteropMenuStrip(key); };
+    s.stripItems = [](const QString &listKey, const QString &keyColumn) {
+        return interopStripItems(listKey, keyColumn);
+    };
     return s;
 }
 
 InteropListLogic::InteropListLogic(InteropServices services)
     : SearchLogic(services), m_is(std::move(services))
 {}
+
+QString InteropListLogic::filterCondition(const QString &keyColumn, const QList<long> &keys)
+{
+    // Only a plain column name goes into the condition; the keys are written as numbers.
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (keys.isEmpty() || !plain.match(keyColumn).hasMatch())
+        return {};
+    // The statements that take the condition join the listed table to its detail tables, which
+    // carry the same key column: named alone it would be ambiguous there.
+    QString column = keyColumn;
+    if (column.size() > 2 && column.endsWith(QLatin1String("ID"), Qt::CaseInsensitive))
+        column = QStringLiteral("tbl") + column.chopped(2) + QLatin1Char('.') + column;
+    QStringList numbers;
+    numbers.reserve(keys.size());
+    for (const long k : keys)
+        numbers << QString::number(k);
+    return column + QStringLiteral(" IN (") + numbers.join(QLatin1Char(',')) + QLatin1Char(')');
+}
 
 void InteropListLogic::rowReported(long key, int index, int band)
 {

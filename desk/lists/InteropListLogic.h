@@ -1,8 +1,11 @@
 #pragma once
 
 #include "desk/lists/SearchLogic.h"
+#include "desk/shell/ContextMenuLogic.h"
 
 #include <QList>
+
+#include <vector>
 
 namespace quiv::desk::lists {
 
@@ -13,6 +16,10 @@ struct InteropServices : SearchServices
     std::function<void(const QString &condition)> interopFilter;
     // The main window's InteropMenuStrip with a command key; empty: the strip is greyed.
     std::function<void(const QString &key)> interopMenuStrip;
+    // The items of the menu strip over a list (list key, key column), from the main window's
+    // menu; empty: the strip offers nothing.
+    std::function<std::vector<ContextMenuItem>(const QString &listKey, const QString &keyColumn)>
+        stripItems;
     // The party of the follow-up entry form (PassPeople, PassChoice), so that a reminder
     // started from the strip belongs to the row's party.
     std::function<void(long party, const QString &listKey)> followUpParty;
@@ -37,6 +44,11 @@ public:
 
     // The layout name of a caption: the standard window's base name, without query index.
     static QString layoutName(const QString &caption) { return Get_LayoutName(caption); }
+
+    // The condition over the rows a list shows, for the group e-mail commands: the key column
+    // with the rows' keys, as numbers only. Empty when the list has no key column or shows no
+    // row.
+    static QString filterCondition(const QString &keyColumn, const QList<long> &keys);
 
     // A row of the grid was double-clicked: remembered as the row the commands act on.
     void rowReported(long key, int index, int band);

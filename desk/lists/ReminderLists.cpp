@@ -52,7 +52,8 @@ frmSearchIrop *keptWindow(QPointer<frmSearchIrop> &kept, const SearchServices &s
                           QWidget *parent)
 {
     if (!kept) {
-        InteropServices s;
+        // The strip's hooks are the running client's; the list's own services as given.
+        InteropServices s = interopServicesFromGlobals();
         static_cast<SearchServices &>(s) = services;
         kept = new frmSearchIrop(std::move(s), parent);
     }

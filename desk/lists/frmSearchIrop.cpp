@@ -6,13 +6,18 @@
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -95,16 +100,21 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
                         [this] { rowDoubleClick(gridInterop->activeRow()); }));
     connect(gridInterop, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const int row = gridInterop->indexAt(at).row();
-        menuStrip(row >= 0 ? row : gridInterop->activeRow());
+        menuStrip(row >= 0 ? row : gridInterop->activeRow(),
+                  gridInterop->viewport()->mapToGlobal(at));
     });
     connect(gridInterop, &grid::GridView::userLayoutChanged, this, &frmSearchIrop::saveLayout);
     connect(gridInterop, &grid::GridView::loadFinished, this,
-            [this](bool) { recordCountChanged(gridInterop->totalRowCount()); });
+            [this](bool) { recordCountChanged(gridInterop->shownRowCount()); });
+    connect(gridInterop, &grid::GridView::filterChanged, this,
+            [this] { recordCountChanged(gridInterop->shownRowCount()); });
+    filterRow = gridInterop->filterRow();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Picture1);
+    layout->addWidget(filterRow);
     layout->addWidget(gridInterop, 1);
     resize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
 }
@@ -159,6 +169,16 @@ bool frmSearchIrop::eventFilter(QObject *watched, QEvent *event)
         active() = this;
         m_logic.reportCount(m_count);
     }
+    if (watched == gridInterop && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+            const int row = gridInterop->activeRow();
+            const QRect cell = gridInterop->visualRect(gridInterop->currentIndex());
+            menuStrip(row, gridInterop->viewport()->mapToGlobal(row >= 0 ? cell.bottomLeft()
+                                                                         : QPoint(0, 0)));
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -190,7 +210,7 @@ void frmSearchIrop::LoadQuery(const QString &sql)
         qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
         gridInterop->setRecordset(Recordset());
     }
-    recordCountChanged(gridInterop->totalRowCount());
+    recordCountChanged(gridInterop->shownRowCount());
     const QString path = layoutFilePath();
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridInterop->loadLayout(path);
@@ -276,27 +296,49 @@ void frmSearchIrop::rowDoubleClick(int row)
     m_logic.PassInteropID = 0;
 }
 
-void frmSearchIrop::menuStrip(int row)
+QString frmSearchIrop::filterCondition() const
+{
+    return InteropListLogic::filterCondition(m_logic.PassColID, shownKeys());
+}
+
+void frmSearchIrop::menuStrip(int row, const QPoint &at)
 {
     // The row under the pointer becomes the current one, as a click would make it.
-    if (row >= 0) {
+    if (row >= 0)
         gridInterop->setActiveRow(row);
-        QCoreApplication::processEvents();
+    const InteropServices &s = m_logic.interop();
+    const std::vector<ContextMenuItem> items =
+        s.stripItems ? s.stripItems(m_logic.PassName, m_logic.PassColID)
+                     : std::vector<ContextMenuItem>{};
+    if (items.empty())
+        return;
+    delete m_strip;
+    m_strip = new QMenu(gridInterop);
+    m_strip->setObjectName(QStringLiteral("menuStrip"));
+    for (const ContextMenuItem &item : items) {
+        if (item.caption == QLatin1String("-")) {
+            m_strip->addSeparator();
+            continue;
+        }
+        QAction *a = m_strip->addAction(item.caption);
+        a->setObjectName(QStringLiteral("menuStrip_") + item.tag);
+        a->setData(item.tag);
+        a->setEnabled(item.enabled && bool(s.interopMenuStrip));
     }
-    const long key = keyOf(row);
-    // The grid's own filter is the list's query: the rows shown are the condition's rows.
-    QString filter;
-    const QList<long> keys = shownKeys();
-    if (!m_logic.PassColID.isEmpty() && !keys.isEmpty()) {
-        QStringList numbers;
-        for (const long k : keys)
-            numbers << QString::number(k);
-        filter = m_logic.PassColID + QStringLiteral(" IN (") + numbers.join(QLatin1Char(','))
-                 + QLatin1Char(')');
+    const QPointer<frmSearchIrop> self(this);
+    QAction *chosen = m_strip->exec(at.isNull() ? QCursor::pos() : at);
+    if (!self || !chosen)
+        return;
+    const QString key = chosen->data().toString();
+    // The row chosen over, read again: the rows may have been filled anew meanwhile.
+    const long rowKey = keyOf(gridInterop->activeRow());
+    try {
+        m_logic.menuStripClick(key, rowKey, filterCondition());
+    } catch (const std::exception &e) {
+        // A failing command ends here without a message, as the strip's commands do.
+        qWarning("menu strip \"%s\": %s", qPrintable(key), e.what());
     }
-    m_logic.stripOpened(key, filter);
-    if (m_logic.interop().popUpMenu)
-        m_logic.interop().popUpMenu(m_logic.PassName);
+    ui::restorePointer();
     QCoreApplication::processEvents();
 }
 

@@ -2,6 +2,8 @@
 
 #include "desk/lists/InteropListLogic.h"
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -12,6 +14,7 @@ class QPushButton;
 namespace quiv {
 class PgConnection;
 namespace grid {
+class GridFilterRow;
 class GridView;
 } // namespace grid
 } // namespace quiv
@@ -47,8 +50,14 @@ public:
     void cmdSeparator_Click(int index);
     // The grid's row double click.
     void rowDoubleClick(int row);
-    // The grid's menu strip over a row: the filter and row reach the main window's command.
-    void menuStrip(int row);
+    // The grid's menu strip over a row, at a screen point (the pointer when none): the chosen
+    // item's key, the row and the filter's condition reach the main window's command.
+    void menuStrip(int row, const QPoint &at = {});
+    // The condition over the rows the filter leaves (the key column's values), empty when no
+    // row is shown.
+    QString filterCondition() const;
+    // The strip last shown, for the tests and the screenshots; nullptr before the first.
+    QMenu *stripMenu() const { return m_strip; }
 
     // Keys of the rows shown (the key column), for runs over the list such as the membership
     // fee.
@@ -60,6 +69,7 @@ public:
     std::array<QPushButton *, 4> cmdSeparator{};
     QWidget *Picture1 = nullptr;
     grid::GridView *gridInterop = nullptr;
+    grid::GridFilterRow *filterRow = nullptr;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -79,6 +89,7 @@ private:
     QString m_shownSQL;
     bool m_loaded = false;
     int m_count = 0;
+    QPointer<QMenu> m_strip;
 };
 
 // The interop list window that last had the focus; nullptr when none is open.

@@ -214,6 +214,12 @@ std::function<void(const QString &)> &menuHandler()
     return handler;
 }
 
+std::function<void(const QString &)> &stripHandler()
+{
+    static std::function<void(const QString &)> handler;
+    return handler;
+}
+
 } // namespace
 
 Dialogs &ContextServices::dlg() const { return dialogs ? *dialogs : quiv::dialogs(); }
@@ -527,6 +533,17 @@ void LetsPopUpMenu(const QString &context)
 {
     if (menuHandler())
         menuHandler()(context);
+}
+
+void setInteropMenuStripHandler(std::function<void(const QString &)> handler)
+{
+    stripHandler() = std::move(handler);
+}
+
+void InteropMenuStrip(const QString &key)
+{
+    if (stripHandler())
+        stripHandler()(key);
 }
 
 } // namespace quiv::desk

@@ -174,4 +174,10 @@ struct ContextServicesRegistration
 void LetsPopUpMenu(const QString &context);
 void setContextMenuHandler(std::function<void(const QString &context)> handler);
 
+// InteropMenuStrip of the main window: runs the command the interop grid's menu strip chose,
+// for the row the list put into gSelectedID. Nothing happens before the main window has its
+// menu.
+void InteropMenuStrip(const QString &key);
+void setInteropMenuStripHandler(std::function<void(const QString &key)> handler);
+
 } // namespace quiv::desk

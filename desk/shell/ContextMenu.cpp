@@ -34,9 +34,25 @@ ContextMenu::ContextMenu(QWidget *mainWindow, MenuAction menuAction)
     : QObject(mainWindow), m_mainWindow(mainWindow), m_menuAction(std::move(menuAction))
 {
     setContextMenuHandler([this](const QString &context) { LetsPopUpMenu(context); });
+    setInteropMenuStripHandler([this](const QString &key) { InteropMenuStrip(key); });
+    setInteropStripItemsHandler([this](const QString &listKey, const QString &keyColumn) {
+        return interopStripItems(listKey, keyColumn);
+    });
 }
 
-ContextMenu::~ContextMenu() { setContextMenuHandler({}); }
+ContextMenu::~ContextMenu()
+{
+    setContextMenuHandler({});
+    setInteropMenuStripHandler({});
+    setInteropStripItemsHandler({});
+}
+
+std::vector<ContextMenuItem> ContextMenu::interopStripItems(const QString &listKey,
+                                                            const QString &keyColumn) const
+{
+    ContextMenuLogic logic(services());
+    return logic.interopStrip(listKey, keyColumn);
+}
 
 ContextServices ContextMenu::services() const
 {

@@ -1,19 +1,19 @@
 #pragma once
 
 #include "desk/shell/ContextCommands.h"
+#include "desk/shell/ContextMenuLogic.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QMenu;
 class QWidget;
 
 namespace quiv::desk {
-
-class ContextMenuLogic;
 
 // The main window's one shared pop-up menu (mnuRightClick). The main window owns it and hands
 // it its standard commands (Menu_Action) for the four fixed items. While it lives,
@@ -33,6 +33,9 @@ public:
     void LetsPopUpMenu(const QString &context);
     // The interop grid's menu strip hands its chosen key here.
     void InteropMenuStrip(const QString &key);
+    // The items the interop grid's strip offers over a list; nothing runs.
+    std::vector<ContextMenuItem> interopStripItems(const QString &listKey,
+                                                   const QString &keyColumn) const;
     // The Edit menu's find commands ("AgencyFind", ...).
     void runEditFind(const QString &findKey);
     // Whether a command key has its windows and routines yet (the Edit menu greys the others).

@@ -135,6 +135,15 @@ const Detail *detailOf(const Detail (&details)[N], const QString &context)
 
 bool is(const QString &context, const char *name) { return context == QLatin1String(name); }
 
+using StripItemsHandler =
+    std::function<std::vector<ContextMenuItem>(const QString &listKey, const QString &keyColumn)>;
+
+StripItemsHandler &stripItemsHandler()
+{
+    static StripItemsHandler handler;
+    return handler;
+}
+
 } // namespace
 
 ContextMenuLogic::ContextMenuLogic(ContextServices services) : m_commands(std::move(services))
@@ -280,6 +289,63 @@ void ContextMenuLogic::InteropMenuStrip(const QString &key)
         }
     }
     m_commands.run(key, ContextRoute::Interop);
+}
+
+std::vector<ContextMenuItem> ContextMenuLogic::interopStrip(const QString &listKey,
+                                                            const QString &keyColumn)
+{
+    static const char *const clipboard[] = {"Cut", "Copy", "CopyGridDatatoExcel", "Paste"};
+    fill(listKey);
+    std::vector<ContextMenuItem> strip;
+    // On the strip Cut is a key like the others: it reaches the standard commands.
+    const bool standard = bool(m_commands.services().menuAction);
+    for (int i = 0; i < kFirstOption - 1; ++i)
+        strip.push_back(
+            {mnuRightClick1[size_t(i)].caption, QLatin1String(clipboard[i]), true, standard});
+    const auto add = [this, &strip](const QString &caption, const QString &key) {
+        strip.push_back({caption, key, true, m_commands.available(key, ContextRoute::Interop)});
+    };
+    std::vector<ContextMenuItem> options;
+    for (int i = kFirstOption; i < kItems; ++i) {
+        const ContextMenuItem &item = mnuRightClick1[size_t(i)];
+        if (item.visible)
+            options.push_back(item);
+    }
+    const bool agencies = keyColumn.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) == 0;
+    const bool donors = keyColumn.compare(QLatin1String("DonorID"), Qt::CaseInsensitive) == 0;
+    const bool query = listKey.startsWith(QLatin1String("mnuQuery"));
+    const bool reminders = listKey == QLatin1String("Reminders");
+    if (options.empty() && !agencies && !donors && !query && !reminders)
+        return strip;
+    strip.push_back({QStringLiteral("-"), {}, true, true});
+    for (const ContextMenuItem &item : options)
+        strip.push_back({item.caption, item.tag, true,
+                         item.enabled && m_commands.available(item.tag, ContextRoute::Interop)});
+    if (agencies)
+        add(QStringLiteral("Group E&mail Agencies"), QStringLiteral("GroupEmailAgency"));
+    if (donors)
+        add(QStringLiteral("Group E&mail Donors"), QStringLiteral("GroupEmailDonor"));
+    if (reminders)
+        add(QStringLiteral("Show C&ompleted Reminders"), QStringLiteral("ShowComplete"));
+    if (query) {
+        add(QStringLiteral("E&dit Columns"), listKey);
+        if (agencies)
+            add(QStringLiteral("Apply Membership &Fee"),
+                QStringLiteral("mnuQueryAgencyMembershipFee"));
+    }
+    return strip;
+}
+
+std::vector<ContextMenuItem> interopStripItems(const QString &listKey, const QString &keyColumn)
+{
+    if (!stripItemsHandler())
+        return {};
+    return stripItemsHandler()(listKey, keyColumn);
+}
+
+void setInteropStripItemsHandler(StripItemsHandler handler)
+{
+    stripItemsHandler() = std::move(handler);
 }
 
 } // namespace quiv::desk

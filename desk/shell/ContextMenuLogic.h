@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <vector>
 
 namespace quiv::desk {
 
@@ -40,6 +42,12 @@ public:
     // The interop grid's menu strip: its clipboard keys mapped to the standard ones, any other
     // key run as received.
     void InteropMenuStrip(const QString &key);
+    // The items of the interop grid's menu strip over a list (its list key and key column),
+    // without running anything: the four clipboard items under the strip's keys, a separator,
+    // the options the pop-up menu offers for the list key, then the commands only the strip
+    // has (the group e-mail of an agency or donor list, the completed reminders, a user query's
+    // columns and membership fee). An item whose command is not there is greyed.
+    std::vector<ContextMenuItem> interopStrip(const QString &listKey, const QString &keyColumn);
     // The Edit menu's find commands: the find key goes into item 5 and runs as its Click would,
     // without the menu showing.
     void runEditFind(const QString &findKey);
@@ -50,5 +58,12 @@ private:
     ContextCommands m_commands;
     std::array<ContextMenuItem, kItems> mnuRightClick1;
 };
+
+// The interop strip's items for a list key and key column, from the main window's menu; empty
+// before the main window has its menu.
+std::vector<ContextMenuItem> interopStripItems(const QString &listKey, const QString &keyColumn);
+void setInteropStripItemsHandler(
+    std::function<std::vector<ContextMenuItem>(const QString &listKey, const QString &keyColumn)>
+        handler);
 
 } // namespace quiv::desk

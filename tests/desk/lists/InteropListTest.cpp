@@ -1,13 +1,20 @@
 // The interop list window over the test's business schema: loading, query buttons, the record
-// count, row open, the menu strip's values and the agency membership-fee run.
+// count, row open, the menu strip and its commands, the filter row and the agency
+// membership-fee run.
 #include "dataserver/DataServerError.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -50,6 +57,69 @@ protected:
         return s;
     }
 
+    // The main window's side of the strip over the test's globals: the pop-up menu's commands
+    // with the windows they open recorded.
+    void wireStrip(InteropServices &s)
+    {
+        context.data = data.get();
+        context.dialogs = &dialogs;
+        context.globals = &gl;
+        context.forms = &shellForms;
+        context.menuAction = [this](const QString &key) { calls << QStringLiteral("menu ") + key; };
+        context.showModal = [this](QWidget *form) {
+            calls << QStringLiteral("modal ") + form->objectName();
+            delete form;
+        };
+        for (const char *name : {window::kOrderLists, window::kGroupEmail}) {
+            const QString n = QLatin1String(name);
+            shellForms.add(n, [this, n](const OpenRequest &r) -> QWidget * {
+                calls << QStringLiteral("open %1 %2 %3")
+                             .arg(n, r.selected.toString(), r.pass.value("Mode").toString());
+                groupEmailSQL = r.pass.value(QStringLiteral("PassSQL0")).toString();
+                auto *w = new QWidget;
+                w->setObjectName(n);
+                return w;
+            });
+        }
+        shellForms.setHost([](QWidget *w) { delete w; });
+        s.selectedID = [this](long key) { gl.gSelectedID = key; };
+        s.interopFilter = [this](const QString &condition) { gl.gInteropFilter = condition; };
+        s.stripItems = [this](const QString &listKey, const QString &keyColumn) {
+            return ContextMenuLogic(context).interopStrip(listKey, keyColumn);
+        };
+        s.interopMenuStrip = [this](const QString &key) {
+            ContextMenuLogic(context).InteropMenuStrip(key);
+        };
+    }
+
+    // Opens the strip over a row (-1: none) and chooses the item of a key with the keyboard;
+    // an empty key or a greyed item closes the strip. Returns the items offered.
+    QStringList choose(frmSearchIrop &w, int row, const QString &key)
+    {
+        QStringList offered;
+        QTimer::singleShot(0, [&] {
+            QMenu *menu = w.stripMenu();
+            QAction *chosen = nullptr;
+            for (QAction *a : menu->actions()) {
+                if (a->isSeparator())
+                    continue;
+                offered << a->data().toString() + (a->isEnabled() ? "" : " (greyed)");
+                if (a->data().toString() == key && a->isEnabled())
+                    chosen = a;
+            }
+            if (!chosen) {
+                menu->close();
+                return;
+            }
+            menu->setActiveAction(chosen);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        if (row < 0)
+            w.gridInterop->setActiveRow(-1);
+        w.menuStrip(row);
+        return offered;
+    }
+
     // An agency list as its opener sets it up.
     void setAgencyList(frmSearchIrop &w)
     {
@@ -84,6 +154,11 @@ protected:
     QString filter;
     QString followUp;
     QString stripKey;
+    desk::Globals gl;
+    ContextServices context;
+    FormRegistry shellForms;
+    QStringList calls;
+    QString groupEmailSQL;
 };
 
 TEST_F(InteropList, ShowsQueriesOnlyWhenLoadedCountsAndOpensRows)
@@ -167,10 +242,143 @@ TEST_F(InteropList, MenuStripSetsTheRowAndFilterForEveryList)
     EXPECT_EQ(followUp, QStringLiteral("42/ProductList"));
     EXPECT_EQ(stripKey, QStringLiteral("Copy"));
 
-    // Opened over a row: the shown rows are the filter.
-    w.menuStrip(1);
-    EXPECT_EQ(selected, agencies[2]);
-    EXPECT_EQ(filter, QStringLiteral("AgencyID IN (%1,%2)").arg(agencies[0]).arg(agencies[2]));
+    // The shown rows are the filter's condition, their keys written as numbers; a key column
+    // that is no plain name gives none.
+    EXPECT_EQ(w.filterCondition(),
+              QStringLiteral("tblAgency.AgencyID IN (%1,%2)").arg(agencies[0]).arg(agencies[2]));
+    EXPECT_EQ(InteropListLogic::filterCondition(QStringLiteral("x) OR (1=1"), {1}), QString());
+    EXPECT_EQ(InteropListLogic::filterCondition(QStringLiteral("AgencyID"), {}), QString());
+}
+
+TEST_F(InteropList, StripRunsItsChoiceThroughTheInteropRoute)
+{
+    InteropServices s = listServices();
+    wireStrip(s);
+    frmSearchIrop w(s);
+    setAgencyList(w);
+    w.show();
+    w.LoadQuery(w.logic().PassSQL[0]);
+    ASSERT_EQ(names(w), (QStringList{"Hope Pantry", "River Kitchen"}));
+
+    // The agency menu's items, the clipboard ones under the strip's keys; a command whose
+    // window is missing is greyed.
+    const QStringList offered = choose(w, 1, QString());
+    EXPECT_EQ(offered.mid(0, 6), (QStringList{"Cut", "Copy", "CopyGridDatatoExcel", "Paste",
+                                              "AgencyFind (greyed)", "AgencyOrders"}));
+    EXPECT_TRUE(offered.contains(QStringLiteral("AgencyLimits (greyed)")));
+    EXPECT_EQ(offered.last(), QStringLiteral("GroupEmailAgency"));
+    EXPECT_TRUE(calls.isEmpty());
+
+    const struct
+    {
+        int row;
+        const char *key;
+        QString call; // empty: nothing runs
+    } cases[] = {
+        {1, "AgencyOrders", QStringLiteral("open OrderLists %1 AgencyOrders").arg(agencies[2])},
+        {-1, "AgencyOrders", {}}, // no row: the record commands do nothing
+        {0, "Cut", QStringLiteral("menu EditCut")},
+        {0, "CopyGridDatatoExcel", QStringLiteral("menu CopyToExcel")},
+    };
+    for (const auto &c : cases) {
+        calls.clear();
+        choose(w, c.row, QLatin1String(c.key));
+        EXPECT_EQ(calls.value(0), c.call) << c.key << " row " << c.row;
+        EXPECT_EQ(gl.gSelectedID, c.row < 0 ? 0 : agencies[c.row == 0 ? 0 : 2]) << c.key;
+    }
+
+    // The group e-mail lists the contact types of the agencies the filter leaves, through a
+    // statement the database takes.
+    w.filterRow->box(w.gridInterop->columnIndex(QStringLiteral("AgencyName")))->setText("kitch");
+    calls.clear();
+    choose(w, 0, QStringLiteral("GroupEmailAgency"));
+    EXPECT_EQ(calls.value(1), QStringLiteral("modal frmInquiry"));
+    EXPECT_EQ(gl.gInteropFilter, QStringLiteral("tblAgency.AgencyID IN (%1)").arg(agencies[2]));
+    EXPECT_TRUE(groupEmailSQL.endsWith(QStringLiteral(" AND ") + gl.gInteropFilter));
+    EXPECT_NO_THROW(db.data_db().query(groupEmailSQL));
+
+    // Completed reminders only on the reminder list; a list without options offers the
+    // clipboard items alone.
+    w.logic().PassName = QStringLiteral("Reminders");
+    w.logic().PassColID = QStringLiteral("FollowUpID");
+    EXPECT_EQ(choose(w, 0, QString()).last(), QStringLiteral("ShowComplete (greyed)"));
+    w.logic().PassName = QStringLiteral("Completed Reminders");
+    EXPECT_EQ(choose(w, 0, QString()).size(), 4);
+}
+
+TEST_F(InteropList, FilterRowNarrowsRowsAndCountAndStaysOverItsColumns)
+{
+    for (const char *ref : {"HOPE2", "PAN-9"})
+        insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, Inactive) VALUES "
+                              "($1, 'Hill Pantry', 0) RETURNING AgencyID"),
+               {QString::fromLatin1(ref)});
+    frmSearchIrop w(listServices());
+    setAgencyList(w);
+    const QString q = QStringLiteral("SELECT AgencyID, AgencyRef, AgencyName FROM tblAgency "
+                                     "WHERE Inactive = %1 ORDER BY AgencyName");
+    w.logic().PassSQL = {q.arg(0), q.arg(1), {}, {}};
+    w.show();
+    w.LoadQuery(w.logic().PassSQL[0]);
+    ASSERT_EQ(names(w).size(), 4);
+    grid::GridView &grid = *w.gridInterop;
+    const int ref = grid.columnIndex(QStringLiteral("AgencyRef"));
+    const int name = grid.columnIndex(QStringLiteral("AgencyName"));
+    EXPECT_EQ(w.filterRow->box(grid.columnIndex(QStringLiteral("AgencyID"))), nullptr);
+    QLineEdit *refBox = w.filterRow->box(ref);
+    QLineEdit *nameBox = w.filterRow->box(name);
+    ASSERT_TRUE(refBox && nameBox);
+
+    const struct
+    {
+        const char *ref;
+        const char *name;
+        QStringList rows;
+    } cases[] = {
+        {"", "PANTRY", {"Hill Pantry", "Hill Pantry", "Hope Pantry"}},
+        {"pan", "", {"Hill Pantry", "Hope Pantry"}},
+        {"hope", "pantry", {"Hill Pantry", "Hope Pantry"}},
+        {"hope", "hill", {"Hill Pantry"}},
+        {"zz", "", {}},
+    };
+    for (const auto &c : cases) {
+        refBox->clear();
+        nameBox->clear();
+        QTest::keyClicks(refBox, QLatin1String(c.ref));
+        QTest::keyClicks(nameBox, QLatin1String(c.name));
+        EXPECT_EQ(names(w), c.rows) << c.ref << "/" << c.name;
+        EXPECT_EQ(w.recordCount(), c.rows.size());
+        EXPECT_EQ(status.last(), SearchLogic::recordsText(int(c.rows.size())));
+        EXPECT_EQ(w.shownKeys().size(), c.rows.size());
+    }
+    // Esc in a box clears it.
+    QTest::keyClick(refBox, Qt::Key_Escape);
+    EXPECT_TRUE(refBox->text().isEmpty());
+    EXPECT_EQ(w.recordCount(), 4);
+
+    // The boxes follow their sections when columns are moved and resized; a hidden column has
+    // no box.
+    QHeaderView *header = grid.horizontalHeader();
+    header->moveSection(header->visualIndex(name), header->visualIndex(ref));
+    header->resizeSection(ref, 150);
+    QCoreApplication::processEvents();
+    for (const int c : {ref, name}) {
+        QLineEdit *box = w.filterRow->box(c);
+        const int at =
+            grid.viewport()->mapTo(&w, QPoint(header->sectionViewportPosition(c), 0)).x();
+        EXPECT_EQ(box->mapTo(&w, QPoint()).x(), at) << c;
+        EXPECT_EQ(box->width(), header->sectionSize(c)) << c;
+    }
+    grid.setColumnHidden(ref, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.filterRow->box(ref), nullptr);
+
+    // A query switch clears the filter.
+    QTest::keyClicks(nameBox, QStringLiteral("hill"));
+    EXPECT_EQ(w.recordCount(), 2);
+    w.cmdAction[1]->click();
+    EXPECT_EQ(names(w), QStringList{"Oak Shelter"});
+    EXPECT_TRUE(w.filterRow->box(grid.columnIndex(QStringLiteral("AgencyName")))->text().isEmpty());
+    EXPECT_EQ(status.last(), QStringLiteral("1 Records"));
 }
 
 TEST_F(InteropList, MembershipFeeChargesEachAgencyInOneRun)
