@@ -351,6 +351,37 @@ TEST_F(ContextMenuTest, InteropGuardAndRecordKeys)
                      }));
 }
 
+TEST_F(ContextMenuTest, InteropStripOffersTheListsOptionsUnderItsOwnKeys)
+{
+    const auto strip = [](ContextMenuLogic &menu, const char *list, const char *keyColumn) {
+        QStringList out;
+        for (const ContextMenuItem &item :
+             menu.interopStrip(QLatin1String(list), QLatin1String(keyColumn)))
+            out << item.tag + (item.enabled ? "" : " (greyed)");
+        return out;
+    };
+    ContextMenuLogic menu(allThere());
+    // Cut is a key like the others on the strip; nothing runs while the items are read.
+    const QStringList clipboard = {"Cut", "Copy", "CopyGridDatatoExcel", "Paste"};
+    EXPECT_EQ(strip(menu, "NoSuchList", "FollowUpID"), clipboard);
+    const QStringList product = strip(menu, "Product", "ProductID");
+    EXPECT_EQ(product.mid(0, 5), clipboard + QStringList{QString()});
+    EXPECT_EQ(product.last(), QStringLiteral("EditProductInfo (greyed)")); // pop-up menu only
+    EXPECT_EQ(strip(menu, "mnuQuery12", "AgencyID").mid(5),
+              (QStringList{"GroupEmailAgency (greyed)", "mnuQuery12 (greyed)",
+                           "mnuQueryAgencyMembershipFee (greyed)"}));
+    EXPECT_EQ(strip(menu, "Donor", "DonorID").last(), QStringLiteral("GroupEmailDonor (greyed)"));
+    EXPECT_TRUE(calls.isEmpty());
+
+    ContextServices none;
+    none.globals = &gl;
+    none.forms = &registry;
+    ContextMenuLogic bare(none);
+    EXPECT_EQ(strip(bare, "Reminders", "FollowUpID"),
+              (QStringList{"Cut (greyed)", "Copy (greyed)", "CopyGridDatatoExcel (greyed)",
+                           "Paste (greyed)", "", "ShowComplete (greyed)"}));
+}
+
 TEST_F(ContextMenuTest, CashReceiptPrintFindsThePaymentThroughItsOrder)
 {
     const qint64 agency = insert(QStringLiteral(
