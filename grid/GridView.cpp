@@ -463,7 +463,7 @@ bool GridView::loadLayout(const QString &path)
 }
 
 GridFilterRow::GridFilterRow(GridView *grid, QWidget *parent)
-    : QWidget(parent), m_grid(grid), m_strip(new QWidget(this))
+    : QWidget(parent), m_grid(grid), m_viewport(grid->viewport()), m_strip(new QWidget(this))
 {
     setObjectName(grid->objectName() + QStringLiteral("_filter"));
     QLineEdit probe;
@@ -503,6 +503,8 @@ void GridFilterRow::rebuild()
 {
     qDeleteAll(m_boxes);
     m_boxes.clear();
+    if (!m_grid)
+        return;
     for (int c = 0; c < m_grid->columnCount(); ++c) {
         auto *box = new QLineEdit(m_strip);
         box->setObjectName(QStringLiteral("filter_") + m_grid->columnKey(c));
@@ -511,8 +513,10 @@ void GridFilterRow::rebuild()
                         + QStringLiteral(" contains this text; Esc clears it"));
         box->setText(m_grid->columnFilter(c));
         box->installEventFilter(this);
-        connect(box, &QLineEdit::textChanged, this,
-                [this, c](const QString &text) { m_grid->setColumnFilter(c, text); });
+        connect(box, &QLineEdit::textChanged, this, [this, c](const QString &text) {
+            if (m_grid)
+                m_grid->setColumnFilter(c, text);
+        });
         m_boxes.append(box);
     }
     relayout();
@@ -531,6 +535,8 @@ void GridFilterRow::scheduleRelayout()
 void GridFilterRow::relayout()
 {
     m_pending = false;
+    if (!m_grid)
+        return;
     const QHeaderView *header = m_grid->horizontalHeader();
     const QWidget *viewport = m_grid->viewport();
     const QWidget *top = window();
@@ -561,7 +567,7 @@ bool GridFilterRow::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Resize || event->type() == QEvent::Show
         || event->type() == QEvent::Move)
-        if (watched == m_grid || watched == m_grid->viewport() || watched == this)
+        if (watched == m_grid || watched == m_viewport || watched == this)
             scheduleRelayout();
     return QWidget::eventFilter(watched, event);
 }

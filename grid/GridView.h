@@ -4,6 +4,7 @@
 #include "grid/RecordsetModel.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QTableView>
 
 #include <functional>
@@ -43,8 +44,9 @@ private:
     void rebuild();
     void scheduleRelayout();
 
-    GridView *m_grid;
-    QWidget *m_strip; // spans the grid's viewport: boxes outside it are cut off
+    QPointer<GridView> m_grid; // the grid may go first when their window closes
+    QWidget *m_viewport;       // compared only
+    QWidget *m_strip;          // spans the grid's viewport: boxes outside it are cut off
     QList<QLineEdit *> m_boxes;
     bool m_pending = false;
 };
