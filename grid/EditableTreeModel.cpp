@@ -134,6 +134,9 @@ void EditableTreeModel::bind(const QString &source)
     m_activeColumn.clear();
     m_source = source;
     m_shape = ShapeCommand::parse(source);
+    // The setup grid has two levels: deeper shapes are the lists' (BandTreeModel).
+    if (!m_shape.isTwoLevel())
+        m_shape = ShapeCommand();
     const auto done = [this] { endResetModel(); };
     if (source.trimmed().isEmpty()) {
         done();

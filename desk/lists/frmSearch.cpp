@@ -7,8 +7,8 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
-#include "grid/EditableTreeModel.h"
-#include "grid/EditableTreeView.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
 #include "grid/GridLayout.h"
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
@@ -58,13 +58,14 @@ const ContextServicesRegistration kRowSelection{[](ContextServices &s) {
 
 } // namespace
 
-// The rows of a two-level list for the logic: every parent row followed by its child rows.
+// The rows of a banded list for the logic: every row followed by the rows of its child bands,
+// depth first. Columns are a band's own, hidden ones included.
 class frmSearch::TreeRows : public SearchRows
 {
 public:
-    explicit TreeRows(grid::EditableTreeModel &model) : m_model(model) {}
+    explicit TreeRows(grid::BandTreeModel &model) : m_model(model) {}
 
-    // The rows are read again after every bind.
+    // The rows are read again after every bind and sort.
     void reset() { m_list = m_model.allRows(); }
     int indexOf(const QModelIndex &row) const { return int(m_list.indexOf(row)); }
 
@@ -73,7 +74,7 @@ public:
     {
         int n = 0;
         for (int b = 0; b < m_model.bandCount(); ++b)
-            n = std::max(n, m_model.columnCount(b));
+            n = std::max(n, m_model.bandColumnCount(b));
         return n;
     }
     int columnOf(const QString &key, int band) const override
@@ -82,46 +83,32 @@ public:
     }
     Variant value(int row, int column) const override
     {
-        const QString key = keyOf(row, column);
-        return key.isEmpty() ? Variant::null() : m_model.value(m_list[row], key);
+        return valid(row) ? m_model.valueAt(m_list[row], column) : Variant::null();
     }
     QString text(int row, int column) const override
     {
-        const QString key = keyOf(row, column);
-        return key.isEmpty() ? QString() : m_model.text(m_list[row], key);
+        return valid(row) ? m_model.text(m_list[row], column) : QString();
     }
     Recordset::FieldKind kind(int column) const override
     {
-        const grid::BandColumn *c = m_model.column(0, m_model.columnKey(0, column));
+        const grid::BandTreeModel::Column *c = m_model.columnAt(0, column);
         return c ? c->kind : Recordset::FieldKind::String;
     }
-    int band(int row) const override
-    {
-        return row >= 0 && row < m_list.size() ? m_model.bandOf(m_list[row]) : 0;
-    }
+    int band(int row) const override { return valid(row) ? m_model.bandOf(m_list[row]) : 0; }
     int activeRow() const override { return indexOf(m_model.activeRow()); }
     void activateAndMark(int row) override
     {
-        if (row < 0 || row >= m_list.size())
+        if (!valid(row))
             return;
-        const QModelIndex r = m_list[row];
-        const QModelIndex parent = m_model.parentRow(r);
-        if (parent.isValid())
-            m_model.setExpanded(parent, true);
-        m_model.setActiveRow(r);
-        m_model.setMarkedRow(r);
+        m_model.setActiveRow(m_list[row]);
+        m_model.setMarkedRow(m_list[row]);
     }
     void focus() override {}
 
 private:
-    QString keyOf(int row, int column) const
-    {
-        if (row < 0 || row >= m_list.size())
-            return {};
-        return m_model.columnKey(m_model.bandOf(m_list[row]), column);
-    }
+    bool valid(int row) const { return row >= 0 && row < m_list.size(); }
 
-    grid::EditableTreeModel &m_model;
+    grid::BandTreeModel &m_model;
     QList<QModelIndex> m_list;
 };
 
@@ -207,23 +194,26 @@ void frmSearch::build()
             ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
     connect(gridSearch, &grid::GridView::userLayoutChanged, this, &frmSearch::saveLayout);
 
-    m_tree = std::make_unique<grid::EditableTreeModel>();
+    m_tree = std::make_unique<grid::BandTreeModel>();
     m_treeRows = std::make_unique<TreeRows>(*m_tree);
-    treeSearch = new grid::EditableTreeView(this);
+    treeSearch = new grid::BandTreeView(this);
     treeSearch->setObjectName(QStringLiteral("treeSearch"));
     treeSearch->setFont(font);
-    treeSearch->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    treeSearch->setGridModel(m_tree.get());
+    treeSearch->setBandModel(m_tree.get());
     treeSearch->installEventFilter(this);
     treeSearch->viewport()->installEventFilter(this);
     treeSearch->hide();
-    connect(treeSearch->header(), &QHeaderView::sectionResized, this, [this] { saveTreeLayout(); });
-    connect(m_tree.get(), &grid::EditableTreeModel::activeRowChanged, this,
+    connect(treeSearch, &grid::BandTreeView::userLayoutChanged, this, [this] { saveTreeLayout(); });
+    // Sorting moves rows: the logic walks them in their new order.
+    connect(m_tree.get(), &QAbstractItemModel::layoutChanged, this,
+            [this] { m_treeRows->reset(); });
+    connect(m_tree.get(), &QAbstractItemModel::modelReset, this, [this] { m_treeRows->reset(); });
+    connect(m_tree.get(), &grid::BandTreeModel::activeRowChanged, this,
             [this](const QModelIndex &row) {
                 if (m_bands)
                     m_logic.rowActivated(*m_treeRows, m_treeRows->indexOf(row));
             });
-    connect(treeSearch, &grid::EditableTreeView::rowDoubleClicked, this,
+    connect(treeSearch, &grid::BandTreeView::rowDoubleClicked, this,
             ui::guarded(QStringLiteral("gridSearch_DblClick"), [this] { openChosenRow(); }));
 
     auto *layout = new QVBoxLayout(this);
@@ -346,7 +336,7 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
     // The connection is the running load's until it has stopped.
     gridSearch->cancelLoad();
     const int generation = ++m_bindGeneration;
-    if (grid::ShapeCommand::parse(sql).bands.size() == 2) {
+    if (grid::ShapeCommand::parse(sql).bands.size() >= 2) {
         showShape(sql);
         return;
     }
@@ -422,14 +412,16 @@ void frmSearch::showShape(const QString &sql)
 
 void frmSearch::initialiseBands()
 {
-    // A list only shows its rows: every column is read-only.
+    // Formats by type and hidden keys, as the flat list has them.
+    m_tree->beginColumnChanges();
     for (int b = 0; b < m_tree->bandCount(); ++b)
-        for (int c = 0; c < m_tree->columnCount(b); ++c) {
-            const QString key = m_tree->columnKey(b, c);
-            m_tree->setColumnLocked(b, key, true);
-            if (SearchLogic::isHiddenIdCaption(m_tree->column(b, key)->caption))
-                m_tree->setColumnHidden(b, key, true);
+        for (int c = 0; c < m_tree->bandColumnCount(b); ++c) {
+            const grid::BandTreeModel::Column *column = m_tree->columnAt(b, c);
+            m_tree->setDisplayFormat(b, c, SearchLogic::formatFor(column->kind, column->key));
+            if (SearchLogic::isHiddenIdCaption(column->caption))
+                m_tree->setColumnHidden(b, column->key, true);
         }
+    m_tree->endColumnChanges();
     treeSearch->fitColumns();
 }
 
@@ -527,18 +519,33 @@ QString frmSearch::layoutFilePath() const
     return m_logic.layoutFilePath(windowTitle(), m_logic.queryIndex());
 }
 
+void frmSearch::setBandCaption(int band, const QString &caption)
+{
+    if (m_bands)
+        m_tree->setBandCaption(band, caption);
+}
+
 void frmSearch::saveTreeLayout()
 {
     const QString path = layoutFilePath();
     if (path.isEmpty() || !m_bands || m_treeApplying > 0)
         return;
     grid::GridLayout layout;
-    grid::GridLayout::Band band;
-    const QList<int> &visible = m_tree->visibleColumns(0);
-    for (int p = 0; p < visible.size(); ++p)
-        band.columns.append(
-            {m_tree->columnKey(0, visible[p]), treeSearch->columnWidth(p), false, {}});
-    layout.bands.append(band);
+    const QList<int> shown = m_tree->visibleColumns(0);
+    for (int b = 0; b < m_tree->bandCount(); ++b) {
+        grid::GridLayout::Band band;
+        for (int c : m_tree->columnOrder(b)) {
+            const grid::BandTreeModel::Column *column = m_tree->columnAt(b, c);
+            const int section = b == 0 ? int(shown.indexOf(c)) : -1;
+            band.columns.append({column->key,
+                                 section >= 0 ? treeSearch->columnWidth(section) : -1,
+                                 column->hidden,
+                                 {}});
+        }
+        band.sortColumn = m_tree->columnKey(b, m_tree->sortColumn(b));
+        band.sortDescending = m_tree->sortDescending(b);
+        layout.bands.append(band);
+    }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !layout.save(path))
         qWarning("list layout not saved: %s", qPrintable(path));
 }
@@ -549,15 +556,35 @@ void frmSearch::loadTreeLayout()
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
     const grid::GridLayout layout = grid::GridLayout::load(path);
-    if (layout.isEmpty())
-        return;
-    const QList<int> &visible = m_tree->visibleColumns(0);
-    for (const grid::GridLayout::Column &c : layout.bands.first().columns) {
-        for (int p = 0; p < visible.size(); ++p)
-            if (c.width > 0
-                && m_tree->columnKey(0, visible[p]).compare(c.key, Qt::CaseInsensitive) == 0)
-                treeSearch->setColumnWidth(p, c.width);
+    const int bands = int(std::min<qsizetype>(layout.bands.size(), m_tree->bandCount()));
+    // Entries naming columns the band does not have are passed over.
+    m_tree->beginColumnChanges();
+    for (int b = 0; b < bands; ++b) {
+        QStringList order;
+        for (const grid::GridLayout::Column &c : layout.bands[b].columns) {
+            order.append(c.key);
+            m_tree->setColumnHidden(b, c.key, c.hidden);
+        }
+        m_tree->setColumnOrder(b, order);
     }
+    m_tree->endColumnChanges();
+    for (int b = 0; b < bands; ++b) {
+        const grid::GridLayout::Band &band = layout.bands[b];
+        const int column = m_tree->columnIndex(b, band.sortColumn);
+        if (column >= 0)
+            m_tree->sortBand(b, column, band.sortDescending);
+    }
+    if (bands > 0) {
+        const QList<int> shown = m_tree->visibleColumns(0);
+        ++treeSearch->applying;
+        for (const grid::GridLayout::Column &c : layout.bands[0].columns) {
+            const int section = int(shown.indexOf(m_tree->columnIndex(0, c.key)));
+            if (c.width > 0 && section >= 0)
+                treeSearch->setColumnWidth(section, c.width);
+        }
+        --treeSearch->applying;
+    }
+    treeSearch->showSortIndicator();
 }
 
 void frmSearch::saveLayout()

@@ -14,8 +14,8 @@ namespace quiv {
 class PgConnection;
 namespace grid {
 class GridView;
-class EditableTreeModel;
-class EditableTreeView;
+class BandTreeModel;
+class BandTreeView;
 class clsExtendedMatching;
 } // namespace grid
 } // namespace quiv
@@ -86,10 +86,13 @@ public:
     std::array<QPushButton *, 4> cmdSeparator{};
     QWidget *Picture1 = nullptr;
     grid::GridView *gridSearch = nullptr;
-    // A two-level (shaped) query shows here instead, each parent row with its child rows.
-    grid::EditableTreeView *treeSearch = nullptr;
-    grid::EditableTreeModel *treeModel() const { return m_tree.get(); }
+    // A shaped query shows here instead, each row with the rows of its child bands.
+    grid::BandTreeView *treeSearch = nullptr;
+    grid::BandTreeModel *treeModel() const { return m_tree.get(); }
     bool showsBands() const { return m_bands; }
+    // Labels a band of the shaped list as it stands (its label line above the band's
+    // captions); a later query does not carry it.
+    void setBandCaption(int band, const QString &caption);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -109,7 +112,8 @@ private:
     void initialiseBands();
     bool handleGridKey(QKeyEvent *key, bool tree);
     void saveLayout();
-    // Two-level lists keep the widths of their columns, by the keys of the top band.
+    // Banded lists keep per band the order, visibility and sort of their columns, and the
+    // widths of the top band's.
     void saveTreeLayout();
     void loadTreeLayout();
     void refreshEnabled();
@@ -120,7 +124,7 @@ private:
 
     SearchLogic m_logic;
     std::unique_ptr<GridSearchRows> m_rows;
-    std::unique_ptr<grid::EditableTreeModel> m_tree;
+    std::unique_ptr<grid::BandTreeModel> m_tree;
     std::unique_ptr<TreeRows> m_treeRows;
     bool m_bands = false;
     std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;

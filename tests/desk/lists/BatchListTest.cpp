@@ -3,7 +3,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
-#include "grid/EditableTreeView.h"
+#include "grid/BandTreeView.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"

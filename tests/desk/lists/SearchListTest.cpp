@@ -2,8 +2,8 @@
 // with scripted answers.
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
-#include "grid/EditableTreeModel.h"
-#include "grid/EditableTreeView.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
@@ -337,7 +337,7 @@ TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
 
     ASSERT_TRUE(w->showsBands());
     EXPECT_EQ(status.last(), QStringLiteral("4 Records"));
-    grid::EditableTreeModel &m = *w->treeModel();
+    grid::BandTreeModel &m = *w->treeModel();
     EXPECT_EQ(m.bandCount(), 2);
     // Keys are hidden in both bands, and a list edits nothing.
     EXPECT_TRUE(m.column(0, QStringLiteral("LogID"))->hidden);

@@ -3,8 +3,8 @@
 #include "desk/lists/TransferLists.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
-#include "grid/EditableTreeModel.h"
-#include "grid/EditableTreeView.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
 
@@ -86,7 +86,7 @@ protected:
         for (int q = 0; q < 3; ++q) {
             w.cmdAction[size_t(q)]->click();
             std::set<QString> labels;
-            grid::EditableTreeModel &m = *w.treeModel();
+            grid::BandTreeModel &m = *w.treeModel();
             for (int r = 0; r < m.topRowCount(); ++r)
                 labels.insert(m.value(m.topRow(r), QStringLiteral("EnteredBy")).toString());
             out.append(labels);
@@ -138,7 +138,7 @@ TEST_F(TransferList, ReferencesSortAsNumbersAndATextReferenceKeepsTheListWorking
     for (const bool barcode : {false, true}) {
         SCOPED_TRACE(barcode ? "bar codes" : "no bar codes");
         frmSearch *w = Show_WarehouseTransfers(listServices(barcode), kToday);
-        grid::EditableTreeModel &m = *w->treeModel();
+        grid::BandTreeModel &m = *w->treeModel();
         ASSERT_EQ(m.topRowCount(), 3);
         EXPECT_EQ(status.last(), QStringLiteral("3 Records"));
         QMap<QString, Variant> refs;
@@ -178,7 +178,7 @@ TEST_F(TransferList, LinesHoldStateAndTheKeptWindowOpensTransfers)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Warehouse Transfers (< 7 days)"));
     EXPECT_FALSE(w->cmdAction[3]->isVisibleTo(w));
     EXPECT_EQ(w->cmdAction[4]->text(), QStringLiteral("   &New Transfer"));
-    grid::EditableTreeModel &m = *w->treeModel();
+    grid::BandTreeModel &m = *w->treeModel();
     QMap<QString, QModelIndex> rows;
     for (int r = 0; r < m.topRowCount(); ++r)
         rows.insert(m.value(m.topRow(r), QStringLiteral("EnteredBy")).toString(), m.topRow(r));

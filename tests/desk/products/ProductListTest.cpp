@@ -5,7 +5,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
-#include "grid/EditableTreeModel.h"
+#include "grid/BandTreeModel.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -163,7 +163,7 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Products - O'B - Beans"));
     EXPECT_EQ(asked, QStringList{QStringLiteral("LogLocations 0 0 %1").arg(active)});
     ASSERT_TRUE(w->showsBands());
-    grid::EditableTreeModel &t = *w->treeModel();
+    grid::BandTreeModel &t = *w->treeModel();
     ASSERT_EQ(t.topRowCount(), 1);
     EXPECT_EQ(t.value(t.topRow(0), QStringLiteral("ProductRef")).toString(), QStringLiteral("O'B"));
     ASSERT_EQ(t.childRowCount(t.topRow(0)), 1);

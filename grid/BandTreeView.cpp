@@ -1,0 +1,235 @@
+#include "grid/BandTreeView.h"
+
+#include "grid/BandTreeModel.h"
+#include "grid/TypeAheadRows.h"
+
+#include <QHeaderView>
+#include <QScopeGuard>
+
+#include <functional>
+
+namespace quiv::grid {
+namespace {
+
+class ShownBandRows : public TypeAheadRows
+{
+public:
+    explicit ShownBandRows(BandTreeView *view) : m_view(view) {}
+
+    int activeRow() const override
+    {
+        const QModelIndex active = m_view->bandModel()->activeRow();
+        return active.isValid() ? int(m_view->shownRows().indexOf(active)) : -1;
+    }
+    int rowCount() const override { return int(m_view->shownRows().size()); }
+    int searchColumn() const override
+    {
+        const QModelIndex current = m_view->currentIndex();
+        return current.isValid() ? current.column() : 0;
+    }
+    QString cellText(int row, int column) const override
+    {
+        const QModelIndex r = m_view->shownRows().value(row);
+        return r.isValid() ? r.siblingAtColumn(column).data().toString() : QString();
+    }
+    void activateAndMark(int row) override
+    {
+        const QModelIndex r = m_view->shownRows().value(row);
+        if (!r.isValid())
+            return;
+        m_view->setCurrentIndex(r.siblingAtColumn(qMax(0, searchColumn())));
+        m_view->bandModel()->setMarkedRow(r);
+    }
+
+private:
+    BandTreeView *m_view;
+};
+
+} // namespace
+
+BandTreeView::BandTreeView(QWidget *parent)
+    : QTreeView(parent), m_typeAhead(std::make_unique<ShownBandRows>(this))
+{
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(ExtendedSelection);
+    setEditTriggers(NoEditTriggers);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    setWordWrap(false);
+    setExpandsOnDoubleClick(false);
+    setSortingEnabled(false);
+    header()->setStretchLastSection(false);
+    header()->setSectionsMovable(true);
+    header()->setSectionsClickable(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+
+    connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
+        if (!m_model || m_model->bandCount() == 0)
+            return;
+        m_model->toggleSort(0, m_model->visibleColumns(0).value(section, -1));
+        showSortIndicator();
+        emit userLayoutChanged();
+    });
+    connect(header(), &QHeaderView::sectionMoved, this, [this](int, int from, int to) {
+        if (!m_model || applying > 0)
+            return;
+        // The model holds the order; the header goes back to showing sections in place.
+        ++applying;
+        header()->moveSection(to, from);
+        --applying;
+        QList<int> widths;
+        for (int s = 0; s < header()->count(); ++s)
+            widths.append(header()->sectionSize(s));
+        widths.move(from, to);
+        m_model->moveVisibleColumn(0, from, to);
+        ++applying;
+        for (int s = 0; s < widths.size() && s < header()->count(); ++s)
+            header()->resizeSection(s, widths[s]);
+        --applying;
+        emit userLayoutChanged();
+    });
+    connect(header(), &QHeaderView::sectionResized, this, [this] {
+        if (applying == 0 && m_syncing == 0)
+            emit userLayoutChanged();
+    });
+    connect(this, &QTreeView::clicked, this, [this](const QModelIndex &index) {
+        if (!m_model || m_model->lineKind(index) != BandTreeModel::HeaderLine)
+            return;
+        const int band = m_model->bandOf(index);
+        m_model->toggleSort(band, m_model->visibleColumns(band).value(index.column(), -1));
+        emit userLayoutChanged();
+    });
+    connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (m_model && m_model->lineKind(index) == BandTreeModel::DataLine)
+            emit rowDoubleClicked();
+    });
+    connect(this, &QTreeView::expanded, this,
+            [this](const QModelIndex &i) { m_expanded.insert(i.internalPointer()); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex &i) { m_expanded.remove(i.internalPointer()); });
+}
+
+BandTreeView::~BandTreeView() = default;
+
+void BandTreeView::setBandModel(BandTreeModel *model)
+{
+    m_model = model;
+    setModel(model);
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { afterReset(); });
+    connect(model, &QAbstractItemModel::layoutChanged, this, [this] { spanLabels(); });
+    connect(model, &BandTreeModel::activeRowChanged, this, [this] { followActiveRow(); });
+}
+
+void BandTreeView::afterReset()
+{
+    // Rows of the same bind open again as they were (a column change resets the lines).
+    if (m_model->generation() != m_generation) {
+        m_generation = m_model->generation();
+        m_expanded.clear();
+    }
+    setRootIsDecorated(m_model->bandCount() > 1);
+    ++m_syncing;
+    const QSet<const void *> open = m_expanded;
+    m_expanded.clear();
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex i = m_model->index(r, 0, parent);
+            if (open.contains(i.internalPointer())) {
+                setExpanded(i, true);
+                walk(i);
+            }
+        }
+    };
+    walk({});
+    --m_syncing;
+    spanLabels();
+    showSortIndicator();
+    followActiveRow();
+}
+
+void BandTreeView::spanLabels()
+{
+    if (!m_model)
+        return;
+    for (const QModelIndex &line : m_model->labelLines())
+        setFirstColumnSpanned(line.row(), line.parent(), true);
+}
+
+void BandTreeView::showSortIndicator()
+{
+    if (!m_model || m_model->bandCount() == 0)
+        return;
+    const int column = m_model->sortColumn(0);
+    const int section = column < 0 ? -1 : int(m_model->visibleColumns(0).indexOf(column));
+    header()->setSortIndicator(section, m_model->sortDescending(0) ? Qt::DescendingOrder
+                                                                   : Qt::AscendingOrder);
+}
+
+QList<QModelIndex> BandTreeView::shownRows() const
+{
+    QList<QModelIndex> rows;
+    if (!m_model)
+        return rows;
+    const std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < m_model->rowCount(parent); ++r) {
+            const QModelIndex i = m_model->index(r, 0, parent);
+            if (m_model->lineKind(i) != BandTreeModel::DataLine)
+                continue;
+            rows.append(i);
+            if (isExpanded(i))
+                walk(i);
+        }
+    };
+    walk({});
+    return rows;
+}
+
+void BandTreeView::fitColumns()
+{
+    if (!m_model)
+        return;
+    ++applying;
+    const int widest = qMax(120, viewport()->width() / 3);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        resizeColumnToContents(c);
+        const int caption = header()->sectionSizeHint(c);
+        setColumnWidth(c, qMin(widest, qMax(columnWidth(c), caption)));
+    }
+    --applying;
+}
+
+void BandTreeView::followActiveRow()
+{
+    if (!m_model || m_syncing)
+        return;
+    const QModelIndex row = m_model->activeRow();
+    ++m_syncing;
+    const auto done = qScopeGuard([this] { --m_syncing; });
+    if (!row.isValid()) {
+        selectionModel()->clearCurrentIndex();
+        return;
+    }
+    for (QModelIndex up = row.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    const QModelIndex current = currentIndex();
+    const QModelIndex cell = row.siblingAtColumn(current.isValid() ? current.column() : 0);
+    selectionModel()->setCurrentIndex(cell.isValid() ? cell : row,
+                                      QItemSelectionModel::ClearAndSelect
+                                          | QItemSelectionModel::Rows);
+    scrollTo(cell.isValid() ? cell : row);
+}
+
+void BandTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeView::currentChanged(current, previous);
+    if (m_syncing || !m_model || !current.isValid())
+        return;
+    if (m_model->lineKind(current) != BandTreeModel::DataLine)
+        return;
+    ++m_syncing;
+    m_model->setActiveRow(current);
+    --m_syncing;
+}
+
+} // namespace quiv::grid
