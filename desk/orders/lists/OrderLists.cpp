@@ -112,17 +112,61 @@ OrderListQueries orderListQueries(const OrderListOptions &options, const QDate &
 
 OrderInquiryQueries orderInquiryQueries(const OrderListOptions &o, long orderID)
 {
+    const QString k = QString::number(orderID);
     const QString hdr = OrderListSQL(QStringLiteral("OrderHdrSum"), 0, orderID, 0, o);
     const QString det = OrderListSQL(QStringLiteral("OrderDetSum"), 0, orderID, 0, o);
     const QString logs = OrderListSQL(QStringLiteral("OrderDetLogs"), 0, orderID, 0, o);
     const QString audit = OrderListSQL(QStringLiteral("OrderHdrAudit"), 0, orderID, 0, o);
+    // The grant applications are read whole: the relation keeps those of the shown lines.
+    const QString lines =
+        QStringLiteral("(SHAPE {") + det
+        + QStringLiteral("} AS OrderDet "
+                         "APPEND ({SELECT tblGrant.GrantName, tblOrderDetGrant.OrderDetID, "
+                         "tblOrderDetGrant.CostType, tblOrderDetGrant.Applied "
+                         "FROM tblGrant, tblOrderDetGrant "
+                         "WHERE tblGrant.GrantID = tblOrderDetGrant.GrantID} AS OrderDetGrant "
+                         "RELATE 'OrderDetID' TO 'OrderDetID') as OrderDetGrant) as OrderDet "
+                         "RELATE 'OrderID' TO 'OrderID') as OrderDet ");
+    const QString misc =
+        QStringLiteral(",  ((SHAPE {SELECT tblOrderMisc.OrderMiscID, tblOrderMisc.OrderID, "
+                       "tblOrderMisc.LineID AS Line, tblOrderMisc.MiscChargeID, "
+                       "tblMiscCharge.MiscChargeName, tblOrderMisc.Quantity, ")
+        + common::Case_When(QStringLiteral("tblMiscCharge.CalcMethod = 'Percent'"),
+                            QStringLiteral("CAST(tblOrderMisc.MiscRate AS varchar) || '%'"),
+                            QStringLiteral("CAST(tblOrderMisc.MiscRate AS varchar)"))
+        + QStringLiteral(" AS MiscRate, tblOrderMisc.MiscCost, tblOrderMisc.PostedMiscCost "
+                         "FROM tblOrderMisc, tblMiscCharge "
+                         "WHERE tblOrderMisc.MiscChargeID = tblMiscCharge.MiscChargeID "
+                         "AND tblOrderMisc.OrderID = ")
+        + k
+        + QStringLiteral("} AS OrderMisc "
+                         "APPEND ({SELECT tblGrant.GrantName, tblOrderMiscGrant.OrderMiscID, "
+                         "tblOrderMiscGrant.Applied, tblOrderMiscGrant.PostedApplied "
+                         "FROM tblGrant, tblOrderMiscGrant "
+                         "WHERE tblOrderMiscGrant.GrantID = tblGrant.GrantID} AS OrderMiscGrant "
+                         "RELATE 'OrderMiscID' TO 'OrderMiscID') as OrderMiscGrant) as OrderMisc "
+                         "RELATE 'OrderID' TO 'OrderID') as OrderMisc ");
+    const QString payments =
+        QStringLiteral(", ({SELECT tblOrder.OrderID, tblOrder.OrderRef AS Invoice, "
+                       "tblOrderPayments.PaymentID, tblOrderPayments.PayDate, "
+                       "tblOrderPayments.CheckNo, tblOrderPayments.Discount, "
+                       "tblOrderPayments.Amount, tblOrderPayments.PostedAmount, "
+                       "tblOrderPayments.GLAcctID AS \"GL Account\" "
+                       "FROM tblOrder INNER JOIN tblOrderPayments "
+                       "ON tblOrder.OrderID = tblOrderPayments.OrderID "
+                       "WHERE tblOrder.OrderID = ")
+        + k + QStringLiteral("} AS OrderPay RELATE 'OrderID' TO 'OrderID') as OrderPay ");
     OrderInquiryQueries q;
-    q.statements = {shape(hdr, QStringLiteral("Order"), det, QStringLiteral("OrderDet"),
-                          QStringLiteral("OrderID")),
-                    shape(det, QStringLiteral("OrderDet"), logs, QStringLiteral("OrderLogs"),
-                          QStringLiteral("OrderDetID")),
-                    shape(audit, QStringLiteral("Order"), det, QStringLiteral("OrderDet"),
-                          QStringLiteral("OrderID"))};
+    q.statements = {
+        QStringLiteral("SHAPE {") + hdr + QStringLiteral("} AS Order APPEND (") + lines + misc
+            + payments,
+        shape(det, QStringLiteral("OrderDet"), logs, QStringLiteral("OrderLogs"),
+              QStringLiteral("OrderDetID")),
+        QStringLiteral("SHAPE {") + audit + QStringLiteral("} AS Order APPEND ((SHAPE {") + det
+            + QStringLiteral("} AS OrderDet "
+                             "APPEND ({SELECT * FROM tblOrderDetAudit} AS OrderDetAudit "
+                             "RELATE 'OrderDetID' TO 'OrderDetID') as OrderDetAudit) as OrderDet "
+                             "RELATE 'OrderID' TO 'OrderID') as OrderDet ")};
     return q;
 }
 
@@ -244,6 +288,13 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
     w->setAction(4, true, QStringLiteral("   &New Order"));
     services.registry().host(w);
     w->Setup_Grid();
+    // Band 0 keeps its plain headers; the labels stay with this statement only.
+    const QStringList labels = {QStringLiteral("Items"), QStringLiteral("Grants Applied to Items"),
+                                QStringLiteral("Misc Charges"),
+                                QStringLiteral("Grants Applied to Misc Charges"),
+                                QStringLiteral("Payments")};
+    for (int band = 1; band <= labels.size(); ++band)
+        w->setBandCaption(band, labels[band - 1]);
     bringToFront(w);
     return w;
 }

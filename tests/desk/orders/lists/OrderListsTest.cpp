@@ -4,6 +4,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/shell/FormRegistry.h"
+#include "grid/BandTreeModel.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -51,7 +52,7 @@ protected:
                  .arg(withCodes));
         exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY' WHERE ProductID = %1")
                  .arg(noHarvest));
-        rows.orderLine(own, withCodes, cat, 3);
+        ownLine = rows.orderLine(own, withCodes, cat, 3);
         rows.orderLine(own, noHarvest, cat, 4);
     }
 
@@ -100,6 +101,7 @@ protected:
     FormRegistry registry;
     QList<QPointer<lists::frmSearch>> windows;
     long wh = 0, parent = 0, child = 0, other = 0, cat = 0, withCodes = 0, noHarvest = 0;
+    long ownLine = 0;
     long own = 0, noShip = 0, otherShip = 0, childOrder = 0, otherOrder = 0;
 };
 
@@ -239,6 +241,61 @@ TEST_F(OrderListsTest, OneListsWindowForEveryKeyAndOneWindowPerInquiry)
     a->cmdAction_Click(1);
     EXPECT_EQ(a->windowTitle(), QStringLiteral("Orders With Logs for Order : P-1 - PARENT"));
     EXPECT_TRUE(a->showsBands());
+}
+
+TEST_F(OrderListsTest, TheInquiryShowsLinesWithTheirGrantsChargesAndPaymentsInLabelledBands)
+{
+    exec(QStringLiteral("INSERT INTO tblGrant (GrantRef, GrantName) VALUES ('G1', 'Harvest')"));
+    exec(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) "
+                        "SELECT %1, GrantID, 'Cost', 2.5 FROM tblGrant")
+             .arg(ownLine));
+    exec(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName, CalcMethod) "
+                        "VALUES ('FUEL', 'Fuel', 'Percent')"));
+    exec(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, MiscChargeID, Quantity, MiscRate, "
+                        "MiscCost) SELECT %1, MiscChargeID, 1, 5, 1 FROM tblMiscCharge")
+             .arg(own));
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, Amount) "
+                        "VALUES (%1, '2024-03-01', '1001', 12)")
+             .arg(own));
+    lists::frmSearch *w = OrderInquiry(searchServices(), OrderListOptions(), own);
+    ASSERT_NE(w, nullptr);
+    windows << w;
+    const grid::BandTreeModel &m = *w->treeModel();
+    ASSERT_EQ(m.bandCount(), 6);
+    const QStringList labels = {{},
+                                "Items",
+                                "Grants Applied to Items",
+                                "Misc Charges",
+                                "Grants Applied to Misc Charges",
+                                "Payments"};
+    for (int b = 0; b < 6; ++b)
+        EXPECT_EQ(m.bandCaption(b), labels[b]);
+    ASSERT_EQ(m.topRowCount(), 1);
+    const QModelIndex order = m.topRow(0);
+    EXPECT_EQ(m.childRowCount(order, 1),
+              dataValue(QStringLiteral("SELECT count(*) FROM (%1) AS d")
+                            .arg(OrderListSQL(QStringLiteral("OrderDetSum"), 0, own, 0,
+                                              OrderListOptions())))
+                  .toLong());
+    EXPECT_EQ(m.childRowCount(order, 5), 1);
+    EXPECT_EQ(m.value(m.childRow(order, 0, 5), QStringLiteral("GL Account")).isNull(), true);
+    ASSERT_EQ(m.childRowCount(order, 3), 1);
+    EXPECT_EQ(m.value(m.childRow(order, 0, 3), QStringLiteral("MiscRate")).toString(),
+              QStringLiteral("5.0000%"));
+    int grants = 0;
+    for (int i = 0; i < m.childRowCount(order, 1); ++i) {
+        const QModelIndex line = m.childRow(order, i, 1);
+        const int here = m.childRowCount(line, 2);
+        EXPECT_EQ(here, m.value(line, QStringLiteral("OrderDetID")).toLong() == ownLine ? 1 : 0);
+        grants += here;
+    }
+    EXPECT_EQ(grants, 1);
+
+    // The audit inquiry has three bands, and the labels are not set again.
+    w->cmdAction_Click(2);
+    EXPECT_EQ(m.bandCount(), 3);
+    EXPECT_TRUE(m.bandCaption(1).isEmpty());
+    EXPECT_EQ(m.bandName(2), QStringLiteral("OrderDetAudit"));
 }
 
 } // namespace
