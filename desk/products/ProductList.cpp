@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/InventoryQueries.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
@@ -79,12 +80,15 @@ QString productInquirySQL(long productID, const QString &customerType, const Rec
             "AND tblCode_1.CodeTypeID = 'PrStr' "
             "WHERE tblProduct.ProductID = ")
         + k;
-    // The list shows two levels: the product, and under it where its stock lies.
+    // Three levels: the product, its stock per warehouse, and the placements in each warehouse.
+    const QString warehouses =
+        common::InventorySummarySQL(QStringLiteral("InvWarehouseSum"), productID);
     const QString placements = receiptSQL(QStringLiteral("LogLocations"), 0, 0, productID);
-    return QStringLiteral("SHAPE {") + product + QStringLiteral("} AS Product APPEND ({")
-           + placements
-           + QStringLiteral("} AS Locations RELATE 'ProductID' TO 'ProductID') AS "
-                            "Locations");
+    return QStringLiteral("SHAPE {") + product + QStringLiteral("} AS OrderID APPEND ((SHAPE {")
+           + warehouses + QStringLiteral("} AS OrderDetID APPEND ({") + placements
+           + QStringLiteral("} AS OrderDetGrantID RELATE 'WarehouseID' TO 'WarehouseID', "
+                            "'ProductID' TO 'ProductID') AS OrderDetGrantID) AS OrderDetID "
+                            "RELATE 'ProductID' TO 'ProductID') AS OrderID");
 }
 
 void setProductListProperties(lists::SearchLogic &l, const QString &connectData)

@@ -27,8 +27,9 @@ using ReceiptSQL =
 void setReceiptSQL(ReceiptSQL receiptSQL);
 bool productInquiryAvailable();
 
-// The inquiry of one product: its row with its stock totals and, under it, its placements. The
-// site's customer type "KELM" has a layout of its own.
+// The inquiry of one product: its row with its stock totals, under it its stock per warehouse
+// and under each warehouse the product's placements there. The site's customer type "KELM" has
+// a layout of its own.
 QString productInquirySQL(long productID, const QString &customerType,
                           const ReceiptSQL &receiptSQL);
 

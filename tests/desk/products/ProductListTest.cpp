@@ -9,6 +9,7 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/StockRows.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -142,12 +143,23 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     const QString kelm = products::productInquirySQL(long(active), QStringLiteral("KELM"), {});
     EXPECT_EQ(kelm, QStringLiteral("SELECT * FROM procProductProductKELM(%1)").arg(active));
 
+    // Stock in one warehouse, whose placement the fake statement below lists.
+    test::StockRows stock(db);
+    const long wh = stock.warehouse(QStringLiteral("North"));
+    const long loc = stock.location(wh, QStringLiteral("B-01"));
+    const long log = stock.receipt(wh, QStringLiteral("R-1"));
+    stock.line({log, long(active), 0, 4, 4});
+    stock.placement({log, long(active), 0, wh, loc, 0, 4});
+    insert(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 4 WHERE LogID = $1 RETURNING LogID"),
+           {Variant(qint64(log))});
     QStringList asked;
     products::setReceiptSQL([&](const QString &key, long donor, long log, long product) {
         asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(log).arg(product);
-        return QStringLiteral("SELECT ProductID, 'B-01' AS LocationName, 4 AS Quantity "
-                              "FROM tblProduct WHERE ProductID = %1")
-            .arg(product);
+        return QStringLiteral("SELECT ProductID, %2 AS WarehouseID, 'B-01' AS LocationName, "
+                              "4 AS Quantity FROM tblProduct WHERE ProductID = %1 "
+                              "UNION ALL SELECT ProductID, 0, 'Elsewhere', 1 FROM tblProduct")
+            .arg(product)
+            .arg(wh);
     });
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("Show_ProductList")));
     for (const auto &[type, column] : {std::pair{"WLB", "Product Type"}, std::pair{"", "FA Type"}})
@@ -166,8 +178,14 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     grid::BandTreeModel &t = *w->treeModel();
     ASSERT_EQ(t.topRowCount(), 1);
     EXPECT_EQ(t.value(t.topRow(0), QStringLiteral("ProductRef")).toString(), QStringLiteral("O'B"));
+    // Under the product its warehouse, under that the placements there.
+    ASSERT_EQ(t.bandCount(), 3);
     ASSERT_EQ(t.childRowCount(t.topRow(0)), 1);
-    EXPECT_EQ(t.value(t.childRow(t.topRow(0), 0), QStringLiteral("LocationName")).toString(),
+    const QModelIndex warehouse = t.childRow(t.topRow(0), 0);
+    EXPECT_EQ(t.value(warehouse, QStringLiteral("WarehouseName")).toString(),
+              QStringLiteral("North"));
+    ASSERT_EQ(t.childRowCount(warehouse), 1);
+    EXPECT_EQ(t.value(t.childRow(warehouse, 0), QStringLiteral("LocationName")).toString(),
               QStringLiteral("B-01"));
     // The four lists are still the window's own.
     w->cmdAction[0]->click();
