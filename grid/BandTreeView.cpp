@@ -65,9 +65,11 @@ BandTreeView::BandTreeView(QWidget *parent)
     header()->setSortIndicator(-1, Qt::AscendingOrder);
 
     connect(header(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (!m_model || m_model->bandCount() == 0)
+        // A section past band 0's columns (room for a child band's) sorts nothing.
+        const int column = m_model ? int(m_model->visibleColumns(0).value(section, -1)) : -1;
+        if (column < 0)
             return;
-        m_model->toggleSort(0, m_model->visibleColumns(0).value(section, -1));
+        m_model->toggleSort(0, column);
         showSortIndicator();
         emit userLayoutChanged();
     });
@@ -97,7 +99,10 @@ BandTreeView::BandTreeView(QWidget *parent)
         if (!m_model || m_model->lineKind(index) != BandTreeModel::HeaderLine)
             return;
         const int band = m_model->bandOf(index);
-        m_model->toggleSort(band, m_model->visibleColumns(band).value(index.column(), -1));
+        const int column = m_model->visibleColumns(band).value(index.column(), -1);
+        if (column < 0)
+            return;
+        m_model->toggleSort(band, column);
         emit userLayoutChanged();
     });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {

@@ -113,6 +113,11 @@ TEST_F(BandList, RowsShowUnderTheirParentsWithLabelsFormatsAndHiddenKeys)
     // A label spans the view; the grant that relates to no line shows nowhere.
     EXPECT_TRUE(w->treeSearch->isFirstColumnSpanned(0, a));
     EXPECT_EQ(m.allRows().size(), 3 + 3 + 2 + 3);
+
+    // Type-ahead walks the rows shown.
+    m.setActiveRow(m.topRow(0));
+    QTest::keyClick(w->treeSearch, Qt::Key_C);
+    EXPECT_EQ(m.value(m.activeRow(), QStringLiteral("OrderRef")).toString(), "C-3");
 }
 
 TEST_F(BandList, EveryBandIsReadWithOneStatement)
