@@ -225,6 +225,31 @@ void BandTreeView::followActiveRow()
     scrollTo(cell.isValid() ? cell : row);
 }
 
+QModelIndex BandTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTreeView::moveCursor(action, modifiers);
+    if (!m_model || (action != MoveUp && action != MoveDown))
+        return next;
+    const QModelIndex start = currentIndex();
+    // Step on from each caption line as from a row, until a row or the end of the list.
+    while (next.isValid() && m_model->lineKind(next) != BandTreeModel::DataLine) {
+        const QModelIndex here = next;
+        setCurrentIndexQuietly(here);
+        next = QTreeView::moveCursor(action, modifiers);
+        if (next == here)
+            break;
+    }
+    setCurrentIndexQuietly(start);
+    return next.isValid() && m_model->lineKind(next) == BandTreeModel::DataLine ? next : start;
+}
+
+void BandTreeView::setCurrentIndexQuietly(const QModelIndex &index)
+{
+    ++m_syncing;
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    --m_syncing;
+}
+
 void BandTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTreeView::currentChanged(current, previous);

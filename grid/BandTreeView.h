@@ -43,11 +43,14 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The arrow keys pass over header and label lines.
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
 
 private:
     void afterReset();
     void spanLabels();
     void followActiveRow();
+    void setCurrentIndexQuietly(const QModelIndex &index);
 
     BandTreeModel *m_model = nullptr;
     std::unique_ptr<TypeAheadRows> m_typeAhead;

@@ -114,8 +114,15 @@ TEST_F(BandList, RowsShowUnderTheirParentsWithLabelsFormatsAndHiddenKeys)
     EXPECT_TRUE(w->treeSearch->isFirstColumnSpanned(0, a));
     EXPECT_EQ(m.allRows().size(), 3 + 3 + 2 + 3);
 
+    // The arrow keys pass over the caption lines.
+    w->treeSearch->expand(a);
+    m.setActiveRow(a);
+    QTest::keyClick(w->treeSearch, Qt::Key_Down);
+    EXPECT_EQ(m.activeRow(), beans);
+    QTest::keyClick(w->treeSearch, Qt::Key_Up);
+    EXPECT_EQ(m.activeRow(), a);
+
     // Type-ahead walks the rows shown.
-    m.setActiveRow(m.topRow(0));
     QTest::keyClick(w->treeSearch, Qt::Key_C);
     EXPECT_EQ(m.value(m.activeRow(), QStringLiteral("OrderRef")).toString(), "C-3");
 }
