@@ -4,6 +4,7 @@
 #include "grid/TypeAheadRows.h"
 
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QScopeGuard>
 
 #include <functional>
@@ -94,16 +95,6 @@ BandTreeView::BandTreeView(QWidget *parent)
     connect(header(), &QHeaderView::sectionResized, this, [this] {
         if (applying == 0 && m_syncing == 0)
             emit userLayoutChanged();
-    });
-    connect(this, &QTreeView::clicked, this, [this](const QModelIndex &index) {
-        if (!m_model || m_model->lineKind(index) != BandTreeModel::HeaderLine)
-            return;
-        const int band = m_model->bandOf(index);
-        const int column = m_model->visibleColumns(band).value(index.column(), -1);
-        if (column < 0)
-            return;
-        m_model->toggleSort(band, column);
-        emit userLayoutChanged();
     });
     connect(this, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_model && m_model->lineKind(index) == BandTreeModel::DataLine)
@@ -248,6 +239,36 @@ void BandTreeView::setCurrentIndexQuietly(const QModelIndex &index)
     ++m_syncing;
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
     --m_syncing;
+}
+
+void BandTreeView::mousePressEvent(QMouseEvent *event)
+{
+    // Caption lines never become the current row; a click on a band's header line sorts it.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!m_model || !index.isValid() || m_model->lineKind(index) == BandTreeModel::DataLine) {
+        QTreeView::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (event->button() != Qt::LeftButton || m_model->lineKind(index) != BandTreeModel::HeaderLine)
+        return;
+    const int band = m_model->bandOf(index);
+    const int column = m_model->visibleColumns(band).value(index.column(), -1);
+    if (column < 0)
+        return;
+    m_model->toggleSort(band, column);
+    emit userLayoutChanged();
+}
+
+void BandTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // The second click of a double click on a caption line came as a press already.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (m_model && index.isValid() && m_model->lineKind(index) != BandTreeModel::DataLine) {
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
 }
 
 void BandTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)

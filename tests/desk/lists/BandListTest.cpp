@@ -197,6 +197,7 @@ TEST_F(BandList, SortOrderAndHiddenColumnsOfEveryBandComeBackOnReopening)
         for (int i = 0; i < 2; ++i)
             QTest::mouseClick(v.viewport(), Qt::LeftButton, {}, v.visualRect(header).center());
         EXPECT_EQ(m.value(m.childRow(a, 0, 1), QStringLiteral("Item")).toString(), "Rice");
+        EXPECT_EQ(m.lineKind(v.currentIndex()), grid::BandTreeModel::DataLine);
         EXPECT_EQ(m.value(m.topRow(2), QStringLiteral("OrderRef")).toString(), "A-1");
 
         // Dragging AgencyName's header to the front.
