@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace quiv;
@@ -108,6 +109,19 @@ protected:
         return order;
     }
 
+    // The job counts minute boundaries: a test that sets up rows just before a minute ends
+    // would see the exact-lifetime rows a minute older. Start in a fresh minute instead.
+    void awayFromMinuteEnd()
+    {
+        const double second =
+            db.data_db()
+                .query(QStringLiteral("SELECT EXTRACT(SECOND FROM LOCALTIMESTAMP)"))
+                .Fields(0)
+                .toDouble();
+        if (second >= 50.0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(int((60.5 - second) * 1000)));
+    }
+
     long count(const QString &table, const QString &where)
     {
         return number(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(table, where));
@@ -141,6 +155,7 @@ protected:
 
 TEST_F(OrderExpiry, VoidsAnOrderPastItsLifetimeOnce)
 {
+    awayFromMinuteEnd();
     const long expired = portalOrder(61, QStringLiteral("Don't ship"));
     const long young = portalOrder(60);
     const long finished = portalOrder(90, {}, true);
@@ -224,6 +239,7 @@ TEST_F(OrderExpiry, ClaimIsTakenOverOnlyWhenStale)
     OrderExpiryLogic job(services(ds));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.started);
+        awayFromMinuteEnd();
         setClaim(c.flag, QLatin1String(c.started));
         const QString before =
             text(QStringLiteral("SELECT AutoVoidOWWStarted::text FROM tblFoodBank"));
