@@ -7,6 +7,7 @@
 #include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -60,11 +61,13 @@ frmSearchIrop *keptWindow(QPointer<frmSearchIrop> &kept, const SearchServices &s
     return kept;
 }
 
-// Query 0 again, whichever was shown before.
+// Query 0 again, whichever was shown before, in the main window's area as every list.
 void present(frmSearchIrop *w, const SearchServices &services)
 {
     w->logic().setQueryIndex(0);
     w->setWindowTitle(w->logic().currentCaption());
+    if (!w->parentWidget() || qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        services.registry().host(w);
     w->show();
     w->Setup_Grid();
     w->raise();

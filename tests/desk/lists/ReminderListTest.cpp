@@ -5,6 +5,8 @@
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -146,6 +148,30 @@ TEST_F(ReminderList, CompletedListHasTwoQueriesAndNoComment)
     for (int i = 2; i < 5; ++i)
         EXPECT_TRUE(w->cmdAction[size_t(i)]->isHidden()) << i;
     delete w;
+}
+
+TEST_F(ReminderList, KeptWindowsLiveInTheMainWindowsArea)
+{
+    QMdiArea area;
+    area.show();
+    registry.setHost([&area](QWidget *form) {
+        QMdiSubWindow *sub = area.addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    });
+    frmSearchIrop *open = Show_Reminders(listServices(), today);
+    frmSearchIrop *done = Show_CompletedReminders(listServices());
+    for (frmSearchIrop *w : {open, done})
+        EXPECT_NE(qobject_cast<QMdiSubWindow *>(w->parentWidget()), nullptr)
+            << qPrintable(w->windowTitle());
+    // Called again: the same window; after the user closed it, a new one in the same place.
+    EXPECT_EQ(Show_Reminders(listServices(), today), open);
+    EXPECT_EQ(area.subWindowList().size(), 2);
+    delete open->parentWidget();
+    open = Show_Reminders(listServices(), today);
+    EXPECT_TRUE(open->isVisible());
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(open->parentWidget()), nullptr);
+    EXPECT_EQ(area.subWindowList().size(), 2);
 }
 
 TEST_F(ReminderList, NewReminderOnlyForAPartyOnFile)
