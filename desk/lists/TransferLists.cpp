@@ -2,6 +2,7 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -50,10 +51,23 @@ const QString kPlainFrom = QStringLiteral(
     "tblLogTransfer.ToWarehouseID = tblWarehouse_1.WarehouseID WHERE tblLogTransfer.TransferDate "
     ">= ");
 
+// Every column of a transfer line, and of a transfer, named as the tables spell them: the
+// database gives the columns of "*" in lower case, so the key columns would neither be hidden
+// nor the others captioned as elsewhere.
+const QString kLineColumns = QStringLiteral(
+    "tblLogTransferDet.TransferID, tblLogTransferDet.LogID, tblLogTransferDet.ProductID, "
+    "tblLogTransferDet.ProductCatID, tblLogTransferDet.PalletID, tblLogTransferDet.Quantity, "
+    "tblLogTransferDet.TWeight, tblLogTransferDet.NewLogID, ");
+const QString kTransferColumns = QStringLiteral(
+    "tblLogTransfer.TransferID, tblLogTransfer.TransferRef, tblLogTransfer.TransferDate, "
+    "tblLogTransfer.FromWarehouseID, tblLogTransfer.ToWarehouseID, tblLogTransfer.ToLocationID, "
+    "tblLogTransfer.EnteredBy, tblLogTransfer.Closed, tblLogTransfer.NumPalletTags, "
+    "tblLogTransfer.PickedComplete, ");
+
 QString lines(bool withPallet)
 {
     // A line whose destination receipt is not on file is not shown.
-    return QStringLiteral("APPEND ({SELECT tblLogTransferDet.*, ")
+    return QStringLiteral("APPEND ({SELECT ") + kLineColumns
            + (withPallet ? QStringLiteral("tblLogTransferDet.PalletID AS \"Pallet\", ") : QString())
            + QStringLiteral(
                "tblProduct.ProductRef, tblProduct.ProductName, tblProductCat.ProductCatName, "
@@ -87,9 +101,9 @@ void setTransferQueries(SearchLogic &l, bool useBarcode, const QDate &today)
                              "tblLogTransfer.ToWarehouseID, tblLogTransfer.TransferDate, "
                              "tblLogTransfer.EnteredBy, tblWarehouse.WarehouseName AS \"From "
                              "Warehouse\", tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
-        const QString all = QStringLiteral(
-            "SHAPE {SELECT tblLogTransfer.*, tblWarehouse.WarehouseName AS \"From Warehouse\", "
-            "tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
+        const QString all = QStringLiteral("SHAPE {SELECT ") + kTransferColumns
+                            + QStringLiteral("tblWarehouse.WarehouseName AS \"From Warehouse\", "
+                                             "tblWarehouse_1.WarehouseName AS \"TO Warehouse\" ");
         l.PassSQL = {some + kPlainFrom + d(7) + endParent + lines(false),
                      all + kPlainFrom + d(30) + older + d(8) + endParent + lines(false),
                      all + kPlainFrom + d(365) + older + d(31) + endParent + lines(false),
@@ -117,6 +131,9 @@ frmSearch *Show_WarehouseTransfers(const SearchServices &services, const QDate &
     setTransferQueries(l, services.useBarcode, today);
     l.setQueryIndex(0);
     w->setWindowTitle(l.currentCaption());
+    // In the main window's area, as every list; a window the user closed comes back there.
+    if (!parent)
+        services.registry().host(w);
     w->show();
     w->setAction(0, true, QStringLiteral("    &1 Transfers <7"));
     w->setAction(1, true, QStringLiteral("    &2  >7 and <30"));

@@ -8,6 +8,8 @@
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -90,6 +92,14 @@ protected:
             for (int r = 0; r < m.topRowCount(); ++r)
                 labels.insert(m.value(m.topRow(r), QStringLiteral("EnteredBy")).toString());
             out.append(labels);
+            // Transfers and lines show their columns by name, the key columns hidden.
+            for (int b = 0; b < m.bandCount(); ++b)
+                for (int c : m.visibleColumns(b)) {
+                    const QString caption = m.column(b, m.columnKey(b, c))->caption;
+                    EXPECT_FALSE(caption == caption.toLower()) << qPrintable(caption);
+                    EXPECT_FALSE(caption.endsWith(QLatin1String("id"), Qt::CaseInsensitive))
+                        << qPrintable(caption);
+                }
         }
         return out;
     }
@@ -216,6 +226,27 @@ TEST_F(TransferList, LinesHoldStateAndTheKeptWindowOpensTransfers)
     EXPECT_EQ(w->treeModel()->topRowCount(), 3);
     EXPECT_TRUE(dialogs.shown().isEmpty());
     delete w;
+}
+
+TEST_F(TransferList, TheKeptWindowLivesInTheMainWindowsArea)
+{
+    QMdiArea area;
+    area.show();
+    registry.setHost([&area](QWidget *form) {
+        QMdiSubWindow *sub = area.addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    });
+    frmSearch *w = Show_WarehouseTransfers(listServices(false), kToday);
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(w->parentWidget()), nullptr);
+    EXPECT_EQ(Show_WarehouseTransfers(listServices(false), kToday), w);
+    EXPECT_EQ(area.subWindowList().size(), 1);
+    // Closed by the user: the next call builds it again, in the main window's area.
+    delete w->parentWidget();
+    w = Show_WarehouseTransfers(listServices(false), kToday);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_NE(qobject_cast<QMdiSubWindow *>(w->parentWidget()), nullptr);
+    EXPECT_EQ(area.subWindowList().size(), 1);
 }
 
 } // namespace
