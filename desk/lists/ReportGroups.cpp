@@ -105,6 +105,9 @@ const bool registered = [] {
         commands.add(QString::fromLatin1(k.key),
                      [group] { Show_ReportPreview(common::fromGlobals(), group); });
     }
+    // The Edit bar's "MyReports": the user's own report group.
+    commands.add(QStringLiteral("EditMyReports"),
+                 [] { Show_ReportPreview(common::fromGlobals(), QStringLiteral("**My Reports")); });
     commands.add(QStringLiteral("mnuGenerateARStatements"),
                  [] { generateARStatements(common::fromGlobals()); });
     commands.add(QStringLiteral("mnuActionsInvWhseTrans"),

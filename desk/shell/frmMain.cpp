@@ -92,13 +92,13 @@ const QSet<QString> &ownKeys()
 }
 
 // Standard keys with nothing behind them here: "FileNew" and "FileSave" act on a bar no child
-// window has, "EditMyReports" waits for the report preview, and "HelpUpgrades" and
-// "HelpVoskelEXE" have no page or program to go to.
+// window has, and "HelpUpgrades" and "HelpVoskelEXE" have no page or program to go to.
+// "EditMyReports" is the report preview's, registered with the menu commands.
 const QSet<QString> &idleKeys()
 {
-    static const QSet<QString> keys = {
-        QStringLiteral("FileNew"), QStringLiteral("FileSave"), QStringLiteral("EditMyReports"),
-        QStringLiteral("HelpUpgrades"), QStringLiteral("HelpVoskelEXE")};
+    static const QSet<QString> keys = {QStringLiteral("FileNew"), QStringLiteral("FileSave"),
+                                       QStringLiteral("HelpUpgrades"),
+                                       QStringLiteral("HelpVoskelEXE")};
     return keys;
 }
 

@@ -44,7 +44,7 @@ TEST_F(ReportGroups, MenuKeysOfThisFolder)
     EXPECT_TRUE(lists::reportGroupOfKey(QStringLiteral("MNUREPORTSORDER")).isEmpty());
     const MenuCommands &commands = MenuCommands::instance();
     for (const char *key : {"mnuReportsAnalysis", "mnuGenerateARStatements",
-                            "mnuActionsInvWhseTrans", "mnuActionsRemindersMaint"})
+                            "mnuActionsInvWhseTrans", "mnuActionsRemindersMaint", "EditMyReports"})
         EXPECT_TRUE(commands.has(QLatin1String(key))) << key;
     EXPECT_FALSE(commands.has(QStringLiteral("mnuMaintAgency")));
 }
