@@ -27,12 +27,14 @@ QString formatValue(const Variant &value, DisplayFormat format)
         }
         break;
     case DisplayFormat::Date:
+    case DisplayFormat::DateOnly:
         if (value.type() == Variant::Type::Date || value.type() == Variant::Type::String) {
             const QDateTime d = value.toDate();
-            // A value that holds a time of day shows it; a plain date shows none.
+            // A value that holds a time of day shows it, unless the column shows dates only.
             if (d.isValid())
-                return d.toString(d.time() == QTime(0, 0) ? QStringLiteral("MM/dd/yyyy")
-                                                          : QStringLiteral("MM/dd/yyyy h:mm AP"));
+                return d.toString(d.time() == QTime(0, 0) || format == DisplayFormat::DateOnly
+                                      ? QStringLiteral("MM/dd/yyyy")
+                                      : QStringLiteral("MM/dd/yyyy h:mm AP"));
         }
         break;
     }

@@ -22,6 +22,7 @@ enum class DisplayFormat {
     Plain,    // the value's own text
     Currency, // the workstation's currency format
     Date,     // MM/dd/yyyy, and the time of day when the value holds one
+    DateOnly, // MM/dd/yyyy, a time of day left out
 };
 
 // Display text of a value in a format; a value that does not fit the format comes out as it is.

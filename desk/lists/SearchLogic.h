@@ -113,8 +113,8 @@ public:
     static QString recordsText(int rows);
     void reportCount(int rows) const;
 
-    // Display format of a column by its type; date-time columns of change and audit times show
-    // date and time in full.
+    // Display format of a column by its type: dates as "MM/dd/yyyy" without their time of day,
+    // except the change and audit times, which show date and time in full.
     static grid::DisplayFormat formatFor(Recordset::FieldKind kind, const QString &key);
     // Whether a column is a key column the list hides: its caption ends in "ID", except
     // "Pallet ID".

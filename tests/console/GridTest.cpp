@@ -66,6 +66,8 @@ TEST(RecordsetModel, FormatsValues)
          QStringLiteral("12/31/2024 1:05 PM")},
         {Variant(naiveDateTime(QDate(2024, 12, 31), QTime(0, 0))), DisplayFormat::Date,
          QStringLiteral("12/31/2024")},
+        {Variant(naiveDateTime(QDate(2024, 12, 31), QTime(13, 5))), DisplayFormat::DateOnly,
+         QStringLiteral("12/31/2024")},
         {Variant("2023-01-02"), DisplayFormat::Date, QStringLiteral("01/02/2023")},
         {Variant("not a date"), DisplayFormat::Date, QStringLiteral("not a date")},
         {Variant("$5"), DisplayFormat::Currency, QStringLiteral("$5")},

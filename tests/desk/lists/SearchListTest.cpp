@@ -33,7 +33,7 @@ protected:
         settings::setConfigRoot(configDir.path());
         for (const char *ref : {"Apple", "Banana", "abacus", "Bread"})
             insert(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, LogDate) VALUES "
-                                  "($1, 'Receipt', '2024-03-01') RETURNING LogID"),
+                                  "($1, 'Receipt', '2024-03-01 14:30') RETURNING LogID"),
                    {QString::fromLatin1(ref)});
     }
 
@@ -122,6 +122,7 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
     EXPECT_TRUE(g.isColumnHidden(g.columnIndex(QStringLiteral("CrateID"))));
     EXPECT_FALSE(g.isColumnHidden(g.columnIndex(QStringLiteral("LogRef"))));
     EXPECT_EQ(g.caption(g.columnIndex(QStringLiteral("LogRef"))), QStringLiteral("LogRef"));
+    // A receipt's date shows without its time of day.
     EXPECT_EQ(g.cellText(0, g.columnIndex(QStringLiteral("LogDate"))),
               QStringLiteral("03/01/2024"));
 
@@ -131,8 +132,8 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
         const char *key;
         grid::DisplayFormat format;
     } cases[] = {
-        {Recordset::FieldKind::Date, "OrderDate", grid::DisplayFormat::Date},
-        {Recordset::FieldKind::Date, "Received", grid::DisplayFormat::Date},
+        {Recordset::FieldKind::Date, "OrderDate", grid::DisplayFormat::DateOnly},
+        {Recordset::FieldKind::Date, "Received", grid::DisplayFormat::DateOnly},
         {Recordset::FieldKind::Date, "AuditDate", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::String, "UpdatedBy", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::String, "DateCode", grid::DisplayFormat::Plain},
