@@ -632,8 +632,13 @@ void frmSearch::cmdAction_Click(int index)
             if (!self)
                 return;
         }
-        if (m_logic.batchClosesList(index, done))
-            close();
+        // In the main window the list's frame goes with it, not only the list inside.
+        if (m_logic.batchClosesList(index, done)) {
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                frame->close();
+            else
+                close();
+        }
         return;
     }
     // The product's receipts become a receipt list: its rows open as receipts do.

@@ -11,6 +11,9 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
@@ -287,9 +290,10 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
 
     int runs = 0;
     bool result = false;
+    frmSearch *const self = w.get();
     BatchActions::instance().add(QStringLiteral("Run_PrintPalletTags"), [&](QWidget *list) {
         ++runs;
-        EXPECT_EQ(list, w.get());
+        EXPECT_EQ(list, self);
         return result;
     });
     w->show();
@@ -302,6 +306,19 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
     w->cmdAction[0]->click();
     EXPECT_EQ(runs, 2);
     EXPECT_FALSE(w->isVisible());
+
+    // In the main window's area the list's frame goes with it.
+    QMdiArea area;
+    area.show();
+    QPointer<QMdiSubWindow> frame = area.addSubWindow(w.release());
+    frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->show();
+    self->show();
+    self->cmdAction[0]->click();
+    EXPECT_EQ(runs, 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(area.subWindowList().isEmpty());
 }
 
 } // namespace
