@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -154,12 +155,15 @@ void frmSearchIrop::closeEvent(QCloseEvent *event)
 void frmSearchIrop::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The least size holds at every resize, not only at load.
-    QWidget *frame = isWindow() ? this : window();
-    if (frame == this && !isMaximized() && !isMinimized()) {
+    // The least size holds at every resize, not only at load; inside the main window it is the
+    // frame that grows, by what the window lacks.
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *frame = sub ? static_cast<QWidget *>(sub) : (isWindow() ? this : nullptr);
+    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
         const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
-        if (width() < least.width() || height() < least.height())
-            resize(size().expandedTo(least));
+        const QSize lacking = (least - size()).expandedTo(QSize(0, 0));
+        if (lacking.width() > 0 || lacking.height() > 0)
+            frame->resize(frame->size() + lacking);
     }
 }
 

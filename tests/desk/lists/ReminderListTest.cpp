@@ -5,6 +5,7 @@
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -172,6 +173,13 @@ TEST_F(ReminderList, KeptWindowsLiveInTheMainWindowsArea)
     EXPECT_TRUE(open->isVisible());
     EXPECT_NE(qobject_cast<QMdiSubWindow *>(open->parentWidget()), nullptr);
     EXPECT_EQ(area.subWindowList().size(), 2);
+
+    // The least size holds for the window itself, also when its frame is made smaller.
+    const QSize least(8190 / 15, 5715 / 15);
+    open->parentWidget()->resize(200, 100);
+    QCoreApplication::processEvents();
+    EXPECT_GE(open->width(), least.width());
+    EXPECT_GE(open->height(), least.height());
 }
 
 TEST_F(ReminderList, NewReminderOnlyForAPartyOnFile)
