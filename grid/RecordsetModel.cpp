@@ -28,13 +28,17 @@ QString formatValue(const Variant &value, DisplayFormat format)
         break;
     case DisplayFormat::Date:
     case DisplayFormat::DateOnly:
+    case DisplayFormat::DateTime:
         if (value.type() == Variant::Type::Date || value.type() == Variant::Type::String) {
             const QDateTime d = value.toDate();
             // A value that holds a time of day shows it, unless the column shows dates only.
-            if (d.isValid())
-                return d.toString(d.time() == QTime(0, 0) || format == DisplayFormat::DateOnly
-                                      ? QStringLiteral("MM/dd/yyyy")
-                                      : QStringLiteral("MM/dd/yyyy h:mm AP"));
+            if (!d.isValid())
+                break;
+            if (d.time() == QTime(0, 0) || format == DisplayFormat::DateOnly)
+                return d.toString(QStringLiteral("MM/dd/yyyy"));
+            return d.toString(format == DisplayFormat::DateTime
+                                  ? QStringLiteral("MM/dd/yyyy h:mm:ss AP")
+                                  : QStringLiteral("MM/dd/yyyy h:mm AP"));
         }
         break;
     }

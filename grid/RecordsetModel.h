@@ -23,6 +23,7 @@ enum class DisplayFormat {
     Currency, // the workstation's currency format
     Date,     // MM/dd/yyyy, and the time of day when the value holds one
     DateOnly, // MM/dd/yyyy, a time of day left out
+    DateTime, // MM/dd/yyyy and the time of day to the second when the value holds one
 };
 
 // Display text of a value in a format; a value that does not fit the format comes out as it is.

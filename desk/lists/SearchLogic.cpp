@@ -148,7 +148,7 @@ grid::DisplayFormat SearchLogic::formatFor(Recordset::FieldKind kind, const QStr
     case Recordset::FieldKind::Currency:
         return grid::DisplayFormat::Currency;
     case Recordset::FieldKind::Date:
-        return showsFullTime(key) ? grid::DisplayFormat::Plain : grid::DisplayFormat::DateOnly;
+        return showsFullTime(key) ? grid::DisplayFormat::DateTime : grid::DisplayFormat::DateOnly;
     default:
         return grid::DisplayFormat::Plain;
     }

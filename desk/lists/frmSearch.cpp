@@ -233,13 +233,7 @@ void frmSearch::ensureLoaded()
     UpdateLock lock;
     m_typeAhead = std::make_unique<grid::clsExtendedMatching>(m_logic.services().programTitle);
     setWindowTitle(m_logic.currentCaption());
-    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    if (!frame->isMaximized() && !frame->isMinimized()) {
-        QSize size = frame->size();
-        size.setWidth(qMax(size.width(), 8190 / kTwipsPerPixel));
-        size.setHeight(qMax(size.height(), 5715 / kTwipsPerPixel));
-        frame->resize(size);
-    }
+    growToLeastSize();
     // A test database shows itself by a yellow button strip.
     if (m_logic.services().connectData.contains(QLatin1String("TESTDATA"))) {
         QPalette p = Picture1->palette();
@@ -249,11 +243,24 @@ void frmSearch::ensureLoaded()
     refreshEnabled();
 }
 
+void frmSearch::growToLeastSize()
+{
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    if (frame->isMaximized() || frame->isMinimized())
+        return;
+    const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    const QSize lacking = (least - size()).expandedTo(QSize(0, 0));
+    if (lacking.width() > 0 || lacking.height() > 0)
+        frame->resize(frame->size() + lacking);
+}
+
 void frmSearch::showEvent(QShowEvent *event)
 {
     ensureLoaded();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
         m_watchingFrame = true;
+        // Loaded before the main window framed it: the least size is the frame's to make room.
+        growToLeastSize();
         connect(frame, &QMdiSubWindow::windowStateChanged, this,
                 [this](Qt::WindowStates before, Qt::WindowStates now) {
                     if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))

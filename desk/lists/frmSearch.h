@@ -109,6 +109,8 @@ private:
     void showQuery(const QString &sql, bool withLayout = true);
 
     void showShape(const QString &sql);
+    // Grows the window (its frame inside the main window) to the list's least size.
+    void growToLeastSize();
     void initialiseBands();
     bool handleGridKey(QKeyEvent *key, bool tree);
     void saveLayout();

@@ -137,7 +137,7 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
     } cases[] = {
         {Recordset::FieldKind::Date, "OrderDate", grid::DisplayFormat::DateOnly},
         {Recordset::FieldKind::Date, "Received", grid::DisplayFormat::DateOnly},
-        {Recordset::FieldKind::Date, "AuditDate", grid::DisplayFormat::Plain},
+        {Recordset::FieldKind::Date, "AuditDate", grid::DisplayFormat::DateTime},
         {Recordset::FieldKind::String, "UpdatedBy", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::String, "DateCode", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::Currency, "Amount", grid::DisplayFormat::Currency},
@@ -322,6 +322,20 @@ TEST_F(SearchList, BatchButtonsRunTheirRoutineOrAreGreyed)
 }
 
 } // namespace
+
+TEST_F(SearchList, AListFramedAfterItLoadedGrowsItsFrameToTheLeastSize)
+{
+    auto w = receiptList();
+    QMdiArea area;
+    area.resize(1200, 900);
+    area.show();
+    QMdiSubWindow *frame = area.addSubWindow(w.release());
+    frame->resize(300, 200);
+    frame->show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(frame->widget()->width(), 8190 / 15);
+    EXPECT_GE(frame->widget()->height(), 5715 / 15);
+}
 
 TEST_F(SearchList, ShapedReceiptListOpensTheLineOfABandOneRow)
 {
