@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <functional>
 
@@ -100,8 +101,11 @@ BandTreeView::BandTreeView(QWidget *parent)
         if (m_model && m_model->lineKind(index) == BandTreeModel::DataLine)
             emit rowDoubleClicked();
     });
-    connect(this, &QTreeView::expanded, this,
-            [this](const QModelIndex &i) { m_expanded.insert(i.internalPointer()); });
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex &i) {
+        m_expanded.insert(i.internalPointer());
+        // The child bands' lines are laid out after this signal.
+        QTimer::singleShot(0, this, [this] { growColumns(); });
+    });
     connect(this, &QTreeView::collapsed, this,
             [this](const QModelIndex &i) { m_expanded.remove(i.internalPointer()); });
 }
@@ -191,6 +195,22 @@ void BandTreeView::fitColumns()
         resizeColumnToContents(c);
         const int caption = header()->sectionSizeHint(c);
         setColumnWidth(c, qMin(widest, qMax(columnWidth(c), caption)));
+    }
+    --applying;
+}
+
+void BandTreeView::growColumns()
+{
+    if (!m_model)
+        return;
+    ++applying;
+    const int widest = qMax(120, viewport()->width() / 3);
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        if (isColumnHidden(c))
+            continue;
+        const int wanted = qMin(widest, sizeHintForColumn(c));
+        if (wanted > columnWidth(c))
+            setColumnWidth(c, wanted);
     }
     --applying;
 }

@@ -31,6 +31,9 @@ public:
     QList<QModelIndex> shownRows() const;
     // Widths to the captions and values shown, none wider than a third of the view.
     void fitColumns();
+    // Widens columns whose shown captions or values no longer fit (rows of a child band just
+    // opened); never narrows one.
+    void growColumns();
     // Shows band 0's sort on the header.
     void showSortIndicator();
     // Column sizes set while this is above 0 are not the user's.

@@ -8,6 +8,8 @@
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -114,8 +116,15 @@ TEST_F(BandList, RowsShowUnderTheirParentsWithLabelsFormatsAndHiddenKeys)
     EXPECT_TRUE(w->treeSearch->isFirstColumnSpanned(0, a));
     EXPECT_EQ(m.allRows().size(), 3 + 3 + 2 + 3);
 
-    // The arrow keys pass over the caption lines.
+    // Opening a row widens the columns its bands' captions and values need.
     w->treeSearch->expand(a);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(w->treeSearch->font());
+    EXPECT_GE(w->treeSearch->columnWidth(0),
+              w->treeSearch->indentation()
+                  + metrics.horizontalAdvance(QStringLiteral("03/01/2024")));
+
+    // The arrow keys pass over the caption lines.
     m.setActiveRow(a);
     QTest::keyClick(w->treeSearch, Qt::Key_Down);
     EXPECT_EQ(m.activeRow(), beans);
