@@ -220,6 +220,7 @@ TEST_F(OrderLine, ClerksOrderingTheLastUnits)
         long order = 0;
         bool saved = false;
         std::string failure;
+        QList<bool> pointer; // the clerk's own main window pointer
     };
     std::vector<Clerk> clerks(kClerks);
     for (auto &c : clerks) {
@@ -232,6 +233,9 @@ TEST_F(OrderLine, ClerksOrderingTheLastUnits)
         auto s = lineServices();
         s.common.data = c.ds.get();
         s.common.dialogs = c.shown.get();
+        // Each clerk has a workstation of their own: the fixture's one pointer list would be
+        // appended to by every thread at once.
+        s.common.pointer = [cl = &c](bool busy) { cl->pointer.append(busy); };
         c.form = std::make_unique<OrderDetLogic>(s);
         c.form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
         c.form->PassSelectedOrder = Variant(qint64(c.order));
@@ -260,6 +264,7 @@ TEST_F(OrderLine, ClerksOrderingTheLastUnits)
     for (auto &c : clerks) {
         EXPECT_EQ(c.failure, std::string());
         EXPECT_TRUE(c.saved);
+        EXPECT_FALSE(c.pointer.isEmpty() || c.pointer.last()) << "the hourglass stays on";
         const long line = c.form->lineKey();
         const long onLine = long(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE "
                                                       "OrderDetID = $1"),
