@@ -13,39 +13,7 @@
 namespace quiv::grid {
 namespace {
 
-class ShownBandRows : public TypeAheadRows
-{
-public:
-    explicit ShownBandRows(BandTreeView *view) : m_view(view) {}
-
-    int activeRow() const override
-    {
-        const QModelIndex active = m_view->bandModel()->activeRow();
-        return active.isValid() ? int(m_view->shownRows().indexOf(active)) : -1;
-    }
-    int rowCount() const override { return int(m_view->shownRows().size()); }
-    int searchColumn() const override
-    {
-        const QModelIndex current = m_view->currentIndex();
-        return current.isValid() ? current.column() : 0;
-    }
-    QString cellText(int row, int column) const override
-    {
-        const QModelIndex r = m_view->shownRows().value(row);
-        return r.isValid() ? r.siblingAtColumn(column).data().toString() : QString();
-    }
-    void activateAndMark(int row) override
-    {
-        const QModelIndex r = m_view->shownRows().value(row);
-        if (!r.isValid())
-            return;
-        m_view->setCurrentIndex(r.siblingAtColumn(qMax(0, searchColumn())));
-        m_view->bandModel()->setMarkedRow(r);
-    }
-
-private:
-    BandTreeView *m_view;
-};
+using ShownBandRows = ShownTreeRows<BandTreeView, BandTreeModel, &BandTreeView::bandModel>;
 
 } // namespace
 

@@ -137,40 +137,7 @@ private:
     EditableTreeView *m_view;
 };
 
-class ShownRows : public TypeAheadRows
-{
-public:
-    explicit ShownRows(EditableTreeView *view) : m_view(view) {}
-
-    int activeRow() const override
-    {
-        const QModelIndex active = m_view->gridModel()->activeRow();
-        return active.isValid() ? int(m_view->shownRows().indexOf(active)) : -1;
-    }
-    int rowCount() const override { return int(m_view->shownRows().size()); }
-    int searchColumn() const override
-    {
-        const QModelIndex current = m_view->currentIndex();
-        return current.isValid() ? current.column() : 0;
-    }
-    QString cellText(int row, int column) const override
-    {
-        const QModelIndex r = m_view->shownRows().value(row);
-        return r.isValid() ? r.sibling(r.row(), column).data().toString() : QString();
-    }
-    void activateAndMark(int row) override
-    {
-        const QModelIndex r = m_view->shownRows().value(row);
-        if (!r.isValid())
-            return;
-        m_view->setCurrentIndex(r.sibling(r.row(), qMax(0, searchColumn())));
-        if (m_view->gridModel()->activeRow() == r)
-            m_view->gridModel()->setMarkedRow(r);
-    }
-
-private:
-    EditableTreeView *m_view;
-};
+using ShownRows = ShownTreeRows<EditableTreeView, EditableTreeModel, &EditableTreeView::gridModel>;
 
 } // namespace
 
