@@ -1,5 +1,6 @@
 #include "desk/lists/frmSearch.h"
 
+#include "desk/lists/ActionStrip.h"
 #include "desk/lists/GridSearchRows.h"
 
 #include "dataserver/PgConnection.h"
@@ -134,49 +135,11 @@ void frmSearch::build()
     setObjectName(QStringLiteral("frmSearch"));
     setWindowTitle(QStringLiteral("Search"));
 
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedHeight(390 / kTwipsPerPixel + 4);
-    Picture1->setAutoFillBackground(true);
-    auto *bar = new QHBoxLayout(Picture1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-
-    const QIcon newIcon = style()->standardIcon(QStyle::SP_FileDialogNewFolder);
-    const QIcon searchIcon = style()->standardIcon(QStyle::SP_FileDialogContentsView);
-    const std::array<QString, 5> captions = {
-        QStringLiteral("       &Search"), QStringLiteral("   &Search"),
-        QStringLiteral("   &Search"), QStringLiteral("   &Search"),
-        QStringLiteral("   &New Thing")};
-    for (int i = 0; i < 5; ++i) {
-        auto *b = new QPushButton(captions[size_t(i)], Picture1);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        b->setMinimumWidth(1530 / kTwipsPerPixel);
-        b->setMinimumHeight(325 / kTwipsPerPixel);
-        // The picture beside the caption is part of the button: a click on it is a click.
-        b->setIcon(i == 4 ? newIcon : searchIcon);
-        b->setIconSize(QSize(14, 14));
-        connect(b, &QPushButton::clicked, this,
-                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
-        cmdAction[size_t(i)] = b;
-    }
-    for (int i = 0; i < 4; ++i) {
-        auto *s = new QPushButton(Picture1);
-        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
-        s->setFixedWidth(75 / kTwipsPerPixel);
-        s->setMinimumHeight(325 / kTwipsPerPixel);
-        s->setFocusPolicy(Qt::NoFocus);
-        s->setEnabled(i < 2);
-        connect(s, &QPushButton::clicked, this,
-                ui::guarded(s->objectName(), [this, i] { cmdSeparator_Click(i); }));
-        cmdSeparator[size_t(i)] = s;
-    }
-    bar->addWidget(cmdAction[4]);
-    for (int i = 0; i < 4; ++i) {
-        bar->addWidget(cmdSeparator[size_t(i)]);
-        bar->addWidget(cmdAction[size_t(i)]);
-    }
-    bar->addStretch(1);
+    const ActionStrip strip = ActionStrip::build(
+        this, [this](int i) { cmdAction_Click(i); }, [this](int i) { cmdSeparator_Click(i); });
+    Picture1 = strip.picture;
+    cmdAction = strip.actions;
+    cmdSeparator = strip.separators;
 
     gridSearch = new grid::GridView(this);
     gridSearch->setObjectName(QStringLiteral("gridSearch"));

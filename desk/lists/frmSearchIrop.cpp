@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearchIrop.h"
 
 #include "dataserver/PgConnection.h"
+#include "desk/lists/ActionStrip.h"
 #include "desk/lists/GridSearchRows.h"
 #include "desk/lists/ReminderLists.h"
 #include "grid/GridView.h"
@@ -44,39 +45,11 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
 {
     setObjectName(QStringLiteral("frmSearchIrop"));
     setAttribute(Qt::WA_DeleteOnClose, false);
-    Picture1 = new QWidget(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->setFixedHeight(390 / kTwipsPerPixel + 4);
-    Picture1->setAutoFillBackground(true);
-    auto *bar = new QHBoxLayout(Picture1);
-    bar->setContentsMargins(0, 0, 0, 0);
-    bar->setSpacing(0);
-    for (int i = 0; i < 5; ++i) {
-        auto *b =
-            new QPushButton(i == 4 ? QStringLiteral("&New") : QStringLiteral("&Search"), Picture1);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        b->setMinimumWidth(1530 / kTwipsPerPixel);
-        b->setMinimumHeight(325 / kTwipsPerPixel);
-        connect(b, &QPushButton::clicked, this,
-                ui::guarded(b->objectName(), [this, i] { cmdAction_Click(i); }));
-        cmdAction[size_t(i)] = b;
-    }
-    for (int i = 0; i < 4; ++i) {
-        auto *s = new QPushButton(Picture1);
-        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
-        s->setFixedWidth(75 / kTwipsPerPixel);
-        s->setMinimumHeight(325 / kTwipsPerPixel);
-        s->setFocusPolicy(Qt::NoFocus);
-        s->setEnabled(i == 0);
-        connect(s, &QPushButton::clicked, this, [this, i] { cmdSeparator_Click(i); });
-        cmdSeparator[size_t(i)] = s;
-    }
-    bar->addWidget(cmdAction[4]);
-    for (int i = 0; i < 4; ++i) {
-        bar->addWidget(cmdSeparator[size_t(i)]);
-        bar->addWidget(cmdAction[size_t(i)]);
-    }
-    bar->addStretch(1);
+    const ActionStrip strip = ActionStrip::build(
+        this, [this](int i) { cmdAction_Click(i); }, [this](int i) { cmdSeparator_Click(i); });
+    Picture1 = strip.picture;
+    cmdAction = strip.actions;
+    cmdSeparator = strip.separators;
 
     gridInterop = new grid::GridView(this);
     gridInterop->setObjectName(QStringLiteral("gridInterop"));

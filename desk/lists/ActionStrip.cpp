@@ -1,0 +1,68 @@
+#include "desk/lists/ActionStrip.h"
+
+#include "platform/ui/CommandGuard.h"
+
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPushButton>
+#include <QStyle>
+
+namespace quiv::desk::lists {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+} // namespace
+
+ActionStrip ActionStrip::build(QWidget *owner, const std::function<void(int)> &actionClicked,
+                               const std::function<void(int)> &separatorClicked)
+{
+    ActionStrip strip;
+    strip.picture = new QWidget(owner);
+    strip.picture->setObjectName(QStringLiteral("Picture1"));
+    strip.picture->setFixedHeight(390 / kTwipsPerPixel + 4);
+    strip.picture->setAutoFillBackground(true);
+    auto *bar = new QHBoxLayout(strip.picture);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setSpacing(0);
+
+    const QIcon newIcon = owner->style()->standardIcon(QStyle::SP_FileDialogNewFolder);
+    const QIcon searchIcon = owner->style()->standardIcon(QStyle::SP_FileDialogContentsView);
+    const std::array<QString, 5> captions = {
+        QStringLiteral("       &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &Search"), QStringLiteral("   &Search"),
+        QStringLiteral("   &New Thing")};
+    for (int i = 0; i < 5; ++i) {
+        auto *b = new QPushButton(captions[size_t(i)], strip.picture);
+        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        b->setMinimumWidth(1530 / kTwipsPerPixel);
+        b->setMinimumHeight(325 / kTwipsPerPixel);
+        // The picture beside the caption is part of the button: a click on it is a click.
+        b->setIcon(i == 4 ? newIcon : searchIcon);
+        b->setIconSize(QSize(14, 14));
+        QObject::connect(b, &QPushButton::clicked, owner,
+                         ui::guarded(b->objectName(), [actionClicked, i] { actionClicked(i); }));
+        strip.actions[size_t(i)] = b;
+    }
+    for (int i = 0; i < 4; ++i) {
+        auto *s = new QPushButton(strip.picture);
+        s->setObjectName(QStringLiteral("cmdSeparator_%1").arg(i));
+        s->setFixedWidth(75 / kTwipsPerPixel);
+        s->setMinimumHeight(325 / kTwipsPerPixel);
+        s->setFocusPolicy(Qt::NoFocus);
+        s->setEnabled(i < 2);
+        QObject::connect(
+            s, &QPushButton::clicked, owner,
+            ui::guarded(s->objectName(), [separatorClicked, i] { separatorClicked(i); }));
+        strip.separators[size_t(i)] = s;
+    }
+    bar->addWidget(strip.actions[4]);
+    for (int i = 0; i < 4; ++i) {
+        bar->addWidget(strip.separators[size_t(i)]);
+        bar->addWidget(strip.actions[size_t(i)]);
+    }
+    bar->addStretch(1);
+    return strip;
+}
+
+} // namespace quiv::desk::lists
