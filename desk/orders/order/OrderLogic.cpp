@@ -595,7 +595,9 @@ void OrderLogic::ShowOrderTotals()
                              {}, Dialogs::Icon::Information);
         }
         cmbFields[0].enabled = Q::lineCount(conn(), id) == 0;
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
 }
 
 void OrderLogic::Grant_Date(long orderID, const QDateTime &date)
@@ -684,7 +686,9 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
         txtFields[15] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
         txtFields[16] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
         m_lists[3] = Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
     if (strEditMode == kAddNew) {
         const QString pickupDefault =
             rstFoodBank.eof() ? QString()
@@ -1168,7 +1172,10 @@ bool OrderLogic::Form_Unload()
             dlg().inform(QStringLiteral("Warning: Account number in Credits is blank."), {},
                          Dialogs::Icon::Information);
         }
-    } catch (const DataServerError &) {}
+    } catch (const DataServerError &e) {
+        // The credits could not be checked: the user is told so, and may still close.
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
     if (booChanged) {
         const auto answer = dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
         if (answer == Dialogs::Answer::Cancel)

@@ -428,6 +428,20 @@ TEST_F(Order, AMixedLinesWeightIsCheckedAgainstStockAndAuditedWithIt)
     EXPECT_EQ(dataValue(audits).toString(), QStringLiteral("480>600"));
 }
 
+TEST_F(Order, ACreditCheckThatCannotReadTheDatabaseSaysSoAtClose)
+{
+    const long id = order(QStringLiteral("SumWeight = 1"));
+    auto f = opened(Variant(qint64(id)));
+    dialogs.clear();
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblOrderPayments RENAME TO tblPaymentsAway"));
+    EXPECT_TRUE(f->Form_Unload());
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblPaymentsAway RENAME TO tblOrderPayments"));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(
+        dialogs.texts().first().contains(QLatin1String("tblorderpayments"), Qt::CaseInsensitive))
+        << dialogs.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(Order, AHandBillNeedsEveryRightOfTheStepsItStamps)
 {
     settings(QStringLiteral("UsePickLocations = 1"));
