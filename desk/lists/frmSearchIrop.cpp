@@ -18,7 +18,6 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -90,7 +89,10 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     layout->addWidget(Picture1);
     layout->addWidget(filterRow);
     layout->addWidget(gridInterop, 1);
-    resize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    // The least size holds at every resize, not only at load: the window's own minimum, which
+    // its frame in the main window keeps too.
+    setMinimumSize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
+    resize(minimumSize());
 }
 
 frmSearchIrop::~frmSearchIrop() { gridInterop->cancelLoad(); }
@@ -123,21 +125,6 @@ void frmSearchIrop::closeEvent(QCloseEvent *event)
     m_logic.reportCount(0);
     m_loaded = false;
     QWidget::closeEvent(event);
-}
-
-void frmSearchIrop::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // The least size holds at every resize, not only at load; inside the main window it is the
-    // frame that grows, by what the window lacks.
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QWidget *frame = sub ? static_cast<QWidget *>(sub) : (isWindow() ? this : nullptr);
-    if (frame && !frame->isMaximized() && !frame->isMinimized()) {
-        const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
-        const QSize lacking = (least - size()).expandedTo(QSize(0, 0));
-        if (lacking.width() > 0 || lacking.height() > 0)
-            frame->resize(frame->size() + lacking);
-    }
 }
 
 bool frmSearchIrop::eventFilter(QObject *watched, QEvent *event)
