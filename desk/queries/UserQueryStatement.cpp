@@ -57,7 +57,8 @@ QString partName(const QueryRow &row)
 class Builder
 {
 public:
-    explicit Builder(const QueryView &view) : m_view(view) {}
+    // `viewName`: the view as the template names it, for the messages.
+    Builder(const QueryView &view, const QString &viewName) : m_view(view), m_viewName(viewName) {}
 
     // The column a stored name means, quoted; empty after a refusal. `what` names it.
     QString column(const QString &stored, const QString &what)
@@ -65,7 +66,7 @@ public:
         const int c = m_view.columnOf(stored);
         if (c < 0) {
             refuse(QStringLiteral("%1 \"%2\" is not a column of the view %3")
-                       .arg(what, stored, m_view.name));
+                       .arg(what, stored, m_viewName));
             return {};
         }
         return sql::identifier(m_view.columns[c].name);
@@ -182,6 +183,7 @@ public:
 
 private:
     const QueryView &m_view;
+    QString m_viewName;
     QString m_refusal;
 };
 
@@ -198,7 +200,7 @@ QueryStatement buildStatement(const QueryHeader &header, const std::optional<Que
         return refused(QStringLiteral("its template's view \"%1\" is not a view of this "
                                       "database")
                            .arg(header.queryName));
-    Builder b(*view);
+    Builder b(*view, header.queryName);
     QString sql;
     if (!displayFields.isEmpty()) {
         // The key column first, then the display columns in their order.

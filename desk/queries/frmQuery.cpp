@@ -75,7 +75,7 @@ frmQuery::frmQuery(UserQueryServices services, QWidget *parent)
     layout->addLayout(conditionButtons, 3, 1);
     layout->setRowStretch(1, 1);
     layout->setRowStretch(3, 1);
-    resize(9600 / kTwipsPerPixel, 6600 / kTwipsPerPixel);
+    resize(11400 / kTwipsPerPixel, 6600 / kTwipsPerPixel);
 
     connect(gridOpen, &grid::GridView::layoutInitialising, this,
             [this] { gridOpen->hideIdColumns(); });
@@ -84,10 +84,15 @@ frmQuery::frmQuery(UserQueryServices services, QWidget *parent)
         const int type = gridConditions->columnIndex(QStringLiteral("FieldType"));
         if (type >= 0)
             gridConditions->setColumnHidden(type, true);
+        // Narrow, yet wide enough for their captions.
         for (const char *narrow : {"Open", "Close"}) {
             const int c = gridConditions->columnIndex(QLatin1String(narrow));
             if (c >= 0)
-                gridConditions->setColumnWidth(c, 500 / kTwipsPerPixel);
+                gridConditions->setColumnWidth(
+                    c, qMax(500 / kTwipsPerPixel,
+                            gridConditions->horizontalHeader()->fontMetrics().horizontalAdvance(
+                                gridConditions->caption(c))
+                                + 16));
         }
     });
     connect(gridOpen, &grid::GridView::activeRowChanged, this, [this] { refreshConditions(); });

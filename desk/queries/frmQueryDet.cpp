@@ -62,6 +62,8 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
     cmbFields1[1] = chooseOnly(frame, QStringLiteral("cmbFields1_1"));
     cmbFields1[2] = chooseOnly(frame, QStringLiteral("cmbFields1_2"));
     cmbFields1[2]->setMinimumContentsLength(24);
+    for (QComboBox *paren : {cmbFields1[0], cmbFields1[1]})
+        paren->setMinimumContentsLength(4);
     optFields1[1] = new QRadioButton(QStringLiteral("And"), frame);
     optFields1[1]->setObjectName(QStringLiteral("optFields1_1"));
     optFields1[2] = new QRadioButton(QStringLiteral("Or"), frame);
@@ -95,6 +97,10 @@ frmQueryDet::frmQueryDet(UserQueryServices services, QWidget *parent)
                         text);
     Label4->setObjectName(QStringLiteral("Label4"));
     Label4->setWordWrap(true);
+    // The hint comes and goes without the window changing its size.
+    QSizePolicy keep = Label4->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    Label4->setSizePolicy(keep);
     Label4->setHidden(true);
     auto *textLayout = new QVBoxLayout(text);
     textLayout->addWidget(operatorRow(text, cmbFields2[0]));

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -21,7 +22,7 @@ namespace {
 
 constexpr double kTwipsPerPixel = 15.0;
 constexpr int kNameWidth = 200;
-constexpr int kValueWidth = 190;
+constexpr int kValueWidth = 215;
 const QString kSection = QStringLiteral("Settings");
 const char *const kPlaceKeys[] = {"QueryLeft", "QueryTop", "QueryWidth", "QueryHeight"};
 
@@ -123,10 +124,11 @@ bool frmQueryFields::Form_Load()
     if (!m_logic.load())
         return false;
     buildRows();
-    // As wide as the rows need, scroll bar included, and never narrower than it was designed.
-    const int width = qMax(int(8000 / kTwipsPerPixel),
-                           sizeHint().width() + Picture1->verticalScrollBar()->sizeHint().width());
-    resize(width, int(6000 / kTwipsPerPixel));
+    // The rows are never cut at the side: the area is as wide as they are, scroll bar included.
+    Picture1->setMinimumWidth(Picture2->sizeHint().width()
+                              + Picture1->verticalScrollBar()->sizeHint().width()
+                              + 2 * Picture1->frameWidth());
+    resize(qMax(int(8000 / kTwipsPerPixel), sizeHint().width()), int(6000 / kTwipsPerPixel));
     restorePlace();
     return true;
 }
@@ -180,10 +182,22 @@ void frmQueryFields::buildRows()
             grid->addWidget(r.toDate, i, 2);
             break;
         }
+        for (QWidget *w : std::initializer_list<QWidget *>{r.fromList, r.toList})
+            if (w)
+                watchWheel(w);
+        for (CheckedDateTime *d : {r.fromDate, r.toDate})
+            if (d)
+                watchWheel(d->edit);
         rows.append(r);
     }
     grid->setColumnStretch(3, 1);
     grid->setRowStretch(int(m_logic.rows.size()), 1);
+}
+
+void frmQueryFields::watchWheel(QWidget *control)
+{
+    control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
 }
 
 void frmQueryFields::readRows()
@@ -203,6 +217,15 @@ void frmQueryFields::readRows()
 
 bool frmQueryFields::eventFilter(QObject *watched, QEvent *event)
 {
+    // The wheel over a list or a picker the user is not in scrolls the rows: it never changes
+    // a value on the way.
+    if (event->type() == QEvent::Wheel) {
+        auto *control = qobject_cast<QWidget *>(watched);
+        if (control && !control->hasFocus()) {
+            QCoreApplication::sendEvent(Picture1->verticalScrollBar(), event);
+            return true;
+        }
+    }
     // Leaving a From text box copies it into the row's To box, which takes the focus.
     if (event->type() == QEvent::FocusOut) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -70,6 +70,7 @@ protected:
 
 private:
     void buildRows();
+    void watchWheel(QWidget *control);
     void readRows();
     void restorePlace();
     void savePlace() const;

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -165,6 +166,15 @@ TEST_F(QueryFields, TheWindowCopiesFromToToAndKeepsItsSize)
     QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
     QCoreApplication::sendEvent(r.fromText, &out);
     EXPECT_EQ(r.toText->text(), QStringLiteral("Col"));
+    // The wheel over a list the user is not in scrolls the rows and leaves the list alone.
+    for (const frmQueryFields::Row &row : std::as_const(w.rows)) {
+        if (!row.fromList)
+            continue;
+        QWheelEvent wheel(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(row.fromList, &wheel);
+        EXPECT_EQ(row.fromList->currentIndex(), 0);
+    }
     w.resize(700, 420);
     w.cmdAction[1]->click();
     EXPECT_FALSE(w.PassOKPaintQuery());

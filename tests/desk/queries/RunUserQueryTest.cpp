@@ -160,7 +160,7 @@ TEST_F(RunQuery, TamperedRowsRefuseTheRunAndNothingIsPasted)
     } cases[] = {
         {"DonorName\"; DELETE FROM tblDonor; --", "TEXT", "=", "x", "AND", "", "",
          "condition 1: the column \"DonorName\"; DELETE FROM tblDonor; --\" is not a column of "
-         "the view uqrydonors_basic"},
+         "the view uqryDonors_Basic"},
         {"DonorName", "TEXT", "; DROP", "x", "AND", "", "",
          "condition 1: the operator \"; DROP\" is not one of =, >=, <=, Not =, Like"},
         {"DonorName", "TEXT", "=", "x", "AND", "((x", "",
@@ -199,7 +199,7 @@ TEST_F(RunQuery, TamperedRowsRefuseTheRunAndNothingIsPasted)
     EXPECT_EQ(dialogs.texts(),
               (QStringList{QStringLiteral("The query \"F\" cannot run: the display column "
                                           "\"DonorName], [DonorRef\" is not a column of the view "
-                                          "uqrydonors_basic."),
+                                          "uqryDonors_Basic."),
                            QStringLiteral("The query \"T\" cannot run: its template's view "
                                           "\"tblDonor\" is not a view of this database.")}));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), 1);
