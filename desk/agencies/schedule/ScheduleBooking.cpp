@@ -15,6 +15,8 @@ namespace {
 using Icon = Dialogs::Icon;
 
 const QString kGeneralDate = QStringLiteral("M/d/yyyy h:mm:ss AP");
+const QString kTruckLoad =
+    QStringLiteral("This order is on a truck load. You cannot change the schedule!");
 
 QString generalDate(const QDateTime &d)
 {
@@ -74,12 +76,26 @@ void ScheduleLogic::deleteClosedBlock(const BlockTag &tag, const QString &text)
     setPointer(false);
 }
 
+void ScheduleLogic::finishChange(Outcome outcome, const QDateTime &pickup)
+{
+    if (outcome == Outcome::Done && pickup.isValid())
+        PassSchedDate = pickup;
+    if (outcome == Outcome::TruckLoad || outcome == Outcome::Taken) {
+        setPointer(false);
+        if (outcome == Outcome::TruckLoad)
+            dlg().inform(kTruckLoad, {}, Icon::None);
+        else
+            dlg().inform(QStringLiteral("This block was booked at another workstation meanwhile!"),
+                         {}, Icon::Information);
+    }
+    redisplay();
+    setPointer(false);
+}
+
 void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
 {
-    const QString truckLoad =
-        QStringLiteral("This order is on a truck load. You cannot change the schedule!");
     if (PassOrderID != 0 && queries::onTruckLoad(conn(), PassOrderID)) {
-        dlg().inform(truckLoad, {}, Icon::None);
+        dlg().inform(kTruckLoad, {}, Icon::None);
         return;
     }
     if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to DELETE this Schedule block ?")))
@@ -115,14 +131,7 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
         pickup = UpdatePickUpDate();
         return Outcome::Done;
     });
-    if (outcome == Outcome::Done && pickup.isValid())
-        PassSchedDate = pickup;
-    if (outcome == Outcome::TruckLoad) {
-        setPointer(false);
-        dlg().inform(truckLoad, {}, Icon::None);
-    }
-    redisplay();
-    setPointer(false);
+    finishChange(outcome, pickup);
 }
 
 void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
@@ -152,15 +161,7 @@ void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
         pickup = UpdatePickUpDate();
         return Outcome::Done;
     });
-    if (outcome == Outcome::Done && pickup.isValid())
-        PassSchedDate = pickup;
-    if (outcome == Outcome::Taken) {
-        setPointer(false);
-        dlg().inform(QStringLiteral("This block was booked at another workstation meanwhile!"), {},
-                     Icon::Information);
-    }
-    redisplay();
-    setPointer(false);
+    finishChange(outcome, pickup);
 }
 
 QDateTime ScheduleLogic::UpdatePickUpDate()

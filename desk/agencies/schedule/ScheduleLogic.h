@@ -122,6 +122,8 @@ private:
     void deleteClosedBlock(const BlockTag &tag, const QString &text);
     void removeOwnBooking(const BlockTag &tag);
     void bookBlock(const BlockTag &tag, const QString &text);
+    // After a change: the pickup date it set or the refusal it met, then the day as it stands.
+    void finishChange(Outcome outcome, const QDateTime &pickup);
     // The order's pickup date after a change of its bookings; null for the agency alone.
     QDateTime UpdatePickUpDate();
 

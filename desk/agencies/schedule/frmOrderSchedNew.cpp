@@ -6,7 +6,6 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -46,7 +45,6 @@ DayView::DayView(const ScheduleLogic &logic, QScrollBar *wheelTarget, QWidget *p
 {
     setObjectName(QStringLiteral("Picture2"));
     setFocusPolicy(Qt::StrongFocus);
-    setMouseTracking(false);
 }
 
 QRect DayView::blockRect(int index) const
@@ -466,7 +464,6 @@ QWidget *ownerOf(const OpenRequest &request)
 QWidget *openSchedule(const OpenRequest &request)
 {
     auto *form = new frmOrderSchedNew(ScheduleLogic::fromGlobals(), ownerOf(request));
-    form->setAttribute(Qt::WA_DeleteOnClose, false);
     ScheduleLogic &l = form->logic();
     const QVariantMap &p = request.pass;
     l.PassAgencyID = long(p.value(QStringLiteral("PassAgencyID")).toLongLong());
