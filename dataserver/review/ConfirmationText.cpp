@@ -1,6 +1,7 @@
 #include "dataserver/review/ConfirmationText.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/EngineBuild.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
 
@@ -252,7 +253,9 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID, cons
     t.field(QStringLiteral("$") + number(sumFee, 2), 11);
     t.add(QStringLiteral("$") + number(sumCost, 2) + kCrLf);
     t.spaces(71);
-    t.add(QStringLiteral("Miscellaneous Charges/Freight:  $") + number(sumMisc, 2) + kCrLf);
+    // The engine's build runs the grand total on in the misc charges' line.
+    t.add(QStringLiteral("Miscellaneous Charges/Freight:  $") + number(sumMisc, 2)
+          + (isEngineBuild() ? QString() : kCrLf));
     t.spaces(93);
     t.add(QStringLiteral("TOTAL: $") + total + kCrLf + kCrLf + kCrLf);
     h += QStringLiteral("<tr> <td></td><td></td><td></td><td> TOTALS: </td><td><div "
