@@ -1,5 +1,6 @@
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
 #include "console/startup/FirstRun.h"
-#include "console/startup/Globals.h"
 #include "console/startup/frmLogin.h"
 #include "console/startup/frmSplash.h"
 #include "console/startup/modMain.h"

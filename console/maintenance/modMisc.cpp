@@ -5,13 +5,11 @@
 #include "dataserver/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QUrl>
 
 namespace quiv::console {
 namespace {
@@ -29,11 +27,6 @@ QString trimBlanks(const QString &s)
 }
 
 } // namespace
-
-void OpenURL(const QString &address)
-{
-    QDesktopServices::openUrl(QUrl(address, QUrl::TolerantMode));
-}
 
 void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir)
 {

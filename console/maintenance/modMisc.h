@@ -11,9 +11,6 @@ class Dialogs;
 
 namespace quiv::console {
 
-// Opens a web page in the desktop's browser.
-void OpenURL(const QString &address);
-
 // Load FA Donors: FADonorIDs.txt of the program's folder (reference TAB name per line) into
 // tblFADonor, new references inserted, known ones renamed, in one transaction.
 void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir);

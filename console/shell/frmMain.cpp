@@ -1,5 +1,8 @@
 #include "console/shell/frmMain.h"
 
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/core/StartEnv.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
 #include "console/maintenance/modMisc.h"
@@ -9,9 +12,7 @@
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmSearch.h"
 #include "console/shell/modShowForms.h"
-#include "console/startup/Globals.h"
 #include "console/startup/frmSplash.h"
-#include "console/startup/modMain.h"
 #include "console/users/frmMenu.h"
 #include "console/users/frmMenuGroup.h"
 #include "console/users/frmUser.h"

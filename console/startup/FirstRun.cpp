@@ -1,10 +1,11 @@
 #include "console/startup/FirstRun.h"
 
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/core/StartEnv.h"
 #include "console/setup/Warehouses.h"
 #include "console/shell/CheckConLogic.h"
-#include "console/startup/Globals.h"
 #include "console/startup/modConnect.h"
-#include "console/startup/modMain.h"
 #include "console/upgrade/modUpgrades.h"
 #include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"

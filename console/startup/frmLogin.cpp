@@ -1,8 +1,8 @@
 #include "console/startup/frmLogin.h"
 
+#include "console/core/Program.h"
 #include "console/shell/frmMain.h"
 #include "console/startup/frmSplash.h"
-#include "console/startup/modMain.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 

@@ -1,5 +1,6 @@
 #include "console/upgrade/modUpgrades.h"
 
+#include "console/core/Program.h"
 #include "console/startup/modConnect.h"
 #include "console/upgrade/modSideViews.h"
 #include "console/upgrade/modUpdateDemo.h"

@@ -1,7 +1,7 @@
 #include "console/users/frmMenu.h"
 
+#include "console/core/Globals.h"
 #include "console/shell/frmMain.h"
-#include "console/startup/Globals.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QHeaderView>
