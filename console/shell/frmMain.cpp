@@ -725,6 +725,16 @@ void frmMain::openWebPage(const QString &settingKey)
     OpenURL(url);
 }
 
+void showMainWindow()
+{
+    auto *main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    g().mainWindow = main;
+    main->show();
+}
+
+void registerShellWindows() { registerWindow(QStringLiteral("frmMain"), showMainWindow); }
+
 void frmMain::tileWindows(bool horizontal)
 {
     QList<QMdiSubWindow *> subs;
