@@ -3,6 +3,7 @@
 #include "console/core/Program.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/startup/modConnect.h"
+#include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modUpgrades.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"

@@ -1,7 +1,7 @@
+#include "console/startup/FirstRun.h"
 #include "console/core/Program.h"
 #include "console/shell/CheckConLogic.h"
 #include "console/shell/frmMain.h"
-#include "console/startup/FirstRun.h"
 #include "console/startup/frmLogin.h"
 #include "console/users/UserLogic.h"
 #include "dataserver/PasswordHash.h"
