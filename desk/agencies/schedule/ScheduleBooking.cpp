@@ -46,6 +46,8 @@ void ScheduleLogic::Click(int index)
     const QString text = blocks[index].text;
     selectedAppointment = Label1[kDateCaption] + QLatin1Char(' ') + longTime(tag.start)
                           + QStringLiteral(" - ") + longTime(tag.end) + QLatin1Char('\n') + text;
+    if (m_s.selectionChanged)
+        m_s.selectionChanged();
 
     const bool own =
         !queries::ownBooking(conn(), PassAgencyID, PassOrderID, tag.location, atMinute(tag.start))

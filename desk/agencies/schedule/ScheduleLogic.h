@@ -29,6 +29,8 @@ public:
         // Stops the window's painting (true) while the day is rebuilt; false: the day view is
         // rebuilt, the window shows it and paints again.
         std::function<void(bool frozen)> freezeWindow;
+        // The clicked block's description is shown before any question about it.
+        std::function<void()> selectionChanged;
         // The clock of the "Scheduled at" comment.
         std::function<QDateTime()> now;
     };

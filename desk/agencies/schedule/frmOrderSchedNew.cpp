@@ -213,6 +213,9 @@ frmOrderSchedNew::frmOrderSchedNew(ScheduleLogic::Services services, QWidget *pa
               showState();
               setUpdatesEnabled(true);
           };
+          services.selectionChanged = [this] {
+              txtSelected->setPlainText(m_logic.selectedAppointment);
+          };
           return std::move(services);
       }())
 {
@@ -275,6 +278,8 @@ void frmOrderSchedNew::build()
     DTPicker1->setObjectName(QStringLiteral("DTPicker1"));
     DTPicker1->setCalendarPopup(true);
     DTPicker1->setDisplayFormat(QStringLiteral("M/d/yyyy"));
+    // A typed date shows when it is complete, not at every digit.
+    DTPicker1->setKeyboardTracking(false);
     connect(DTPicker1, &QDateEdit::dateChanged, this, [this](const QDate &day) {
         run("DTPicker1_Change", [&] { m_logic.DTPicker1_Change(day); });
     });

@@ -18,12 +18,25 @@ using namespace quiv::desk::agencies::schedule;
 
 namespace {
 
+// Answers that note what the window shows while a question waits.
+class PeekingDialogs : public ScriptedDialogs
+{
+public:
+    std::function<void()> peek;
+    bool askYesNo(const QString &text, const QString &title = {}) override
+    {
+        if (peek)
+            peek();
+        return ScriptedDialogs::askYesNo(text, title);
+    }
+};
+
 class ScheduleForm : public ScheduleDb
 {
 protected:
-    std::unique_ptr<frmOrderSchedNew> show(long orderID)
+    std::unique_ptr<frmOrderSchedNew> show(long orderID, ScriptedDialogs *answers = nullptr)
     {
-        auto form = std::make_unique<frmOrderSchedNew>(scheduleServices());
+        auto form = std::make_unique<frmOrderSchedNew>(scheduleServices(nullptr, answers));
         form->logic().PassAgencyID = hope;
         form->logic().PassOrderID = orderID;
         form->logic().PassSchedDate = QDateTime(monday, QTime(9, 30));
@@ -44,7 +57,8 @@ TEST_F(ScheduleForm, AClickOnABlockBooksItAndTheOpenerReadsTheTimeBack)
     const long dock = location(QStringLiteral("Dock"));
     location(QStringLiteral("Door"));
     const long o = order(QStringLiteral("O-7"), hope);
-    const auto form = show(o);
+    PeekingDialogs answers;
+    const auto form = show(o, &answers);
 
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Schedule Order - O-7"));
     EXPECT_EQ(items(form->List1[0]), (QStringList{"Delivery", "Pickup"}));
@@ -59,9 +73,13 @@ TEST_F(ScheduleForm, AClickOnABlockBooksItAndTheOpenerReadsTheTimeBack)
     const QRect r = form->Picture2->blockRect(i);
     ASSERT_TRUE(r.isValid());
     EXPECT_EQ(form->Picture2->blockAt(r.center()), i);
-    dialogs.queueYes();
+    QString shownWhileAsked;
+    answers.peek = [&] { shownWhileAsked = form->txtSelected->toPlainText(); };
+    answers.queueYes();
     QTest::mouseClick(form->Picture2, Qt::LeftButton, {}, r.center());
-    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_EQ(answers.texts().size(), 1);
+    EXPECT_EQ(shownWhileAsked,
+              QStringLiteral("Monday, May 06, 2024 8:15:00 AM - 8:30:00 AM\nDock-OPEN-"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule WHERE OrderID = $1"),
                     {Variant(qint64(o))}),
               1);
