@@ -31,21 +31,6 @@ namespace quiv::desk::products {
 
 namespace {
 
-const char *const kCommands[] = {"&Save and Close", "&Delete",      "&New Product",
-                                 "&UnDo",           "Search &Grid", "Hard Co&py"};
-const QStyle::StandardPixmap kPictures[] = {QStyle::SP_DialogSaveButton,
-                                            QStyle::SP_TrashIcon,
-                                            QStyle::SP_FileIcon,
-                                            QStyle::SP_ArrowBack,
-                                            QStyle::SP_FileDialogContentsView,
-                                            QStyle::SP_DialogYesButton};
-
-QPointer<frmProduct> &theForm()
-{
-    static QPointer<frmProduct> form;
-    return form;
-}
-
 // The pick list of the shared lists, shown modally: the key the user chose, Empty when none.
 Variant runPickList(const QString &name, const QString &sql)
 {
@@ -97,19 +82,19 @@ ProductLogic::Services programServices()
     return s;
 }
 
-const FormRegistration registration{QStringLiteral("frmProduct"),
-                                    [](const OpenRequest &request) -> QWidget * {
-                                        frmProduct *form = frmProduct::instance();
-                                        return form->open(request) ? form : nullptr;
-                                    }};
+const common::SingleWindow<frmProduct> registration{
+    {QStringLiteral("frmProduct")},
+    [] { return new frmProduct(programServices()); },
+    [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
 
 } // namespace
 
 frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmProduct"), QStringLiteral("Product Maintenance"),
+                Lifetime::HiddenForRun, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmProduct"));
-    setWindowTitle(QStringLiteral("Product Maintenance"));
+    setFrameMinimumSize(QSize(546, 381));
     build();
     m_logic.setEditCommitter([this] {
         if (m_grid->isEditing())
@@ -119,18 +104,10 @@ frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
 
 frmProduct::~frmProduct() = default;
 
-frmProduct *frmProduct::instance()
-{
-    QPointer<frmProduct> &form = theForm();
-    if (!form)
-        form = new frmProduct(programServices());
-    return form;
-}
-
 bool frmProduct::open(const OpenRequest &request)
 {
     bool shown = false;
-    ui::runCommand(QStringLiteral("frmProduct.Pop_frmForm"), [&] {
+    step(QStringLiteral("frmProduct.Pop_frmForm"), [&] {
         if (!m_loaded) {
             m_logic.Form_Load();
             applyFieldChanges();
@@ -153,7 +130,6 @@ bool frmProduct::open(const OpenRequest &request)
             };
         shown = m_logic.Pop_frmForm();
     });
-    refresh();
     if (!shown)
         hideForm();
     return shown;
@@ -166,7 +142,7 @@ QLineEdit *frmProduct::line(int index)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     m_txt[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit);
     connect(edit, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     return edit;
@@ -177,7 +153,7 @@ QCheckBox *frmProduct::check(int index, const QString &caption)
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(QStringLiteral("chkFields_%1").arg(index));
     m_chk[index] = box;
-    box->installEventFilter(this);
+    watchBox(box, EnterMovesOn);
     connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
         m_logic.chkFields_Click(index, checked);
         refresh();
@@ -192,7 +168,8 @@ QComboBox *frmProduct::combo(int index)
     box->setMinimumContentsLength(14);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cmb[index] = box;
-    box->installEventFilter(this);
+    box->installEventFilter(this); // "?" opens the combo's pick list
+    watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index](int row) {
         const QList<ProductQueries::ListItem> &list = m_logic.comboList(index);
         m_logic.cmbFields_Click(index,
@@ -284,17 +261,14 @@ QWidget *frmProduct::buildGeneral2()
 void frmProduct::build()
 {
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(style()->standardIcon(kPictures[i]),
-                                       QString::fromLatin1(kCommands[i]), this);
-        button->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        m_cmd[i] = button;
-        connect(button, &QPushButton::clicked, this, [this, i] { command(i); });
-        bar->addWidget(button);
-    }
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    outer->addWidget(commandBar({
+        {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+        {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+        {2, QStringLiteral("&New Product"), QStyle::SP_FileIcon},
+        {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+        {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+        {5, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton},
+    }));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
@@ -319,7 +293,7 @@ void frmProduct::build()
     auto *description = new QPlainTextEdit(this);
     description->setObjectName(QStringLiteral("txtFields_15"));
     description->setMaximumHeight(54);
-    description->installEventFilter(this);
+    description->installEventFilter(this); // Enter leaves for the first combo
     m_txt[15] = description;
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (!m_filling)
@@ -346,7 +320,7 @@ void frmProduct::build()
         new QVBoxLayout(page);
         m_tabs->addTab(page, QString::fromLatin1(ProductLogic::kTabCaptions[t]));
     }
-    m_tabs->tabBar()->installEventFilter(this);
+    watchRightClick(m_tabs->tabBar());
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmProduct::tabChanged);
     outer->addWidget(m_tabs, 1);
     // The text boxes without a control of their own stay out of the layout.
@@ -372,23 +346,19 @@ void frmProduct::build()
     m_grid = new grid::EditableTreeView(m_gridBox);
     m_grid->setObjectName(QStringLiteral("gridOpen"));
     m_grid->setGridModel(&m_logic.grid());
-    m_grid->viewport()->installEventFilter(this);
+    watchRightClick(m_grid->viewport());
     gridLayout->addWidget(m_grid, 1);
     m_gridBox->hide();
     connect(m_addEntry, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
-        refresh();
+        step(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
     });
     connect(m_grid, &grid::EditableTreeView::rowDoubleClicked, this, [this](const QModelIndex &at) {
-        ui::runCommand(QStringLiteral("frmProduct.gridDoubleClick"),
-                       [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
-        refresh();
+        step(QStringLiteral("frmProduct.gridDoubleClick"),
+             [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_logic.gridTab() == 7) {
-            ui::runCommand(QStringLiteral("frmProduct.AddGroup"),
-                           [&] { m_logic.userDefinedAdd(0); });
-            refresh();
+            step(QStringLiteral("frmProduct.AddGroup"), [&] { m_logic.userDefinedAdd(0); });
             return;
         }
         ui::runCommand(QStringLiteral("frmProduct.AddRow"), [&] {
@@ -398,8 +368,7 @@ void frmProduct::build()
         });
     });
     connect(m_grid, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmProduct.gridDelete"), [&] { m_logic.gridDelete(); });
-        refresh();
+        step(QStringLiteral("frmProduct.gridDelete"), [&] { m_logic.gridDelete(); });
     });
     connect(m_grid, &grid::EditableTreeView::cellActivated, this, [this](const QModelIndex &at) {
         m_logic.gridCellActivated(at.sibling(at.row(), 0), m_logic.grid().keyAt(at));
@@ -508,7 +477,7 @@ void frmProduct::refresh()
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
     m_txt[20]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
-    m_cmd[4]->setEnabled(m_logic.productListAvailable());
+    cmdAction(4)->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
                                             : m_captions.value(m_tiLabel, QStringLiteral("TI")));
     if (m_tabs->currentIndex() != m_logic.currentTab())
@@ -598,30 +567,16 @@ void frmProduct::applyFocus()
         target->setFocus();
 }
 
-void frmProduct::hideForm()
+common::EntryForm::After frmProduct::command(int index)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
-}
-
-void frmProduct::command(int index)
-{
-    bool hideIt = false;
-    ui::runCommand(QStringLiteral("frmProduct.cmdAction_Click"),
-                   [&] { hideIt = m_logic.cmdAction_Click(index); });
-    refresh();
-    if (hideIt)
-        hideForm();
+    return m_logic.cmdAction_Click(index) ? After::Hide : After::Stay;
 }
 
 void frmProduct::tabChanged(int tab)
 {
     if (m_filling)
         return;
-    ui::runCommand(QStringLiteral("frmProduct.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
-    refresh();
+    step(QStringLiteral("frmProduct.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
 }
 
 int frmProduct::txtIndex(QObject *o) const
@@ -641,19 +596,14 @@ bool frmProduct::eventFilter(QObject *watched, QEvent *event)
         focusNextChild();
         return false;
     }
-    if (event->type() == QEvent::FocusIn && txt >= 0) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
-    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         for (int i = 0; i < ProductLogic::kCombos; ++i)
             if (watched == m_cmb[i] && key->key() == Qt::Key_Question
                 && m_logic.pickListAvailable()) {
-                ui::runCommand(QStringLiteral("frmProduct.cmbFields_KeyDown"),
-                               [&] { m_logic.cmbFields_PickList(i); });
-                refresh();
+                step(QStringLiteral("frmProduct.cmbFields_KeyDown"),
+                     [&] { m_logic.cmbFields_PickList(i); });
                 return true;
             }
         if (enter && txt == 15) {
@@ -662,77 +612,23 @@ bool frmProduct::eventFilter(QObject *watched, QEvent *event)
             m_cmb[1]->setFocus();
             return true;
         }
-        if (enter
-            && (txt >= 0 || qobject_cast<QCheckBox *>(watched)
-                || qobject_cast<QComboBox *>(watched))) {
-            focusNextChild();
-            return true;
-        }
     }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (watched == m_tabs->tabBar()) {
-            ui::runCommand(QStringLiteral("frmProduct.SSTab1_MouseUp"),
-                           [&] { m_logic.Form_RightClick(); });
-            refresh();
-            return true;
-        }
-        if (watched == m_grid->viewport()) {
-            ui::runCommand(QStringLiteral("frmProduct.gridOpen_MouseUp"),
-                           [&] { m_logic.gridRightClick(); });
-            refresh();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return EntryForm::eventFilter(watched, event);
 }
 
-void frmProduct::mouseReleaseEvent(QMouseEvent *event)
+void frmProduct::rightClick(QWidget *where)
 {
-    if (event->button() == Qt::RightButton) {
-        ui::runCommand(QStringLiteral("frmProduct.Form_MouseUp"),
-                       [&] { m_logic.Form_RightClick(); });
-        refresh();
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (where == m_grid->viewport())
+        step(QStringLiteral("frmProduct.gridOpen_MouseUp"), [&] { m_logic.gridRightClick(); });
+    else
+        step(QStringLiteral("frmProduct.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
 }
+
 
 void frmProduct::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub && !m_hooked) {
-        sub->setMinimumSize(546, 381);
-        // Leaving the form for another window asks about unsaved edits.
-        connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates was, Qt::WindowStates now) {
-                    if ((was & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible()) {
-                        ui::runCommand(QStringLiteral("frmProduct.Form_Deactivate"),
-                                       [&] { m_logic.Form_Deactivate(); });
-                        refresh();
-                    }
-                });
-        m_hooked = true;
-    }
+    EntryForm::showEvent(event);
     m_txt[1]->setFocus();
-}
-
-void frmProduct::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    ui::runCommand(QStringLiteral("frmProduct.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hideForm();
 }
 
 } // namespace quiv::desk::products
