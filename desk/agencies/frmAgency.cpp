@@ -6,6 +6,7 @@
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -21,7 +22,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -29,8 +29,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -58,15 +56,6 @@ QString inputMaskOf(const QString &mask)
     QString m = mask;
     m.replace(QLatin1Char('#'), QLatin1Char('0'));
     return m + QStringLiteral(";_");
-}
-
-QString textOf(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        return p->toPlainText();
-    return {};
 }
 
 // The shared pick list, shown modally. Its choice comes back through the list's write-back
@@ -136,10 +125,10 @@ QDateTime DatePicker::value() const { return box->isChecked() ? edit->dateTime()
 frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), parent) {}
 
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(withPickList(std::move(services)))
+    : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
+                Lifetime::HiddenForRun, parent),
+      m_logic(withPickList(std::move(services)))
 {
-    setObjectName(QStringLiteral("frmAgency"));
-    setWindowTitle(QStringLiteral("Agency Maintenance"));
     build();
 }
 
@@ -158,38 +147,16 @@ void frmAgency::build()
     m_hidden = new QWidget(this);
     m_hidden->hide();
 
-    // Tool bar, left to right: New Agency, Save and Close, Delete, UnDo, Search Grid, Hard Copy.
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("CoolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    struct Command
-    {
-        int index;
-        const char *caption;
-        QStyle::StandardPixmap icon;
-    };
-    const Command commands[] = {{2, "&New Agency", QStyle::SP_FileIcon},
-                                {0, "&Save and Close", QStyle::SP_DialogSaveButton},
-                                {1, "&Delete", QStyle::SP_TrashIcon},
-                                {3, "&UnDo", QStyle::SP_ArrowBack},
-                                {4, "Search &Grid", QStyle::SP_FileDialogContentsView},
-                                {5, "Hard Co&py", QStyle::SP_FileDialogDetailedView}};
-    bool first = true;
-    for (const Command &c : commands) {
-        if (!first)
-            bar->addSeparator();
-        first = false;
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(c.index));
-        b->setText(QString::fromLatin1(c.caption));
-        b->setIcon(style()->standardIcon(c.icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        bar->addWidget(b);
-        cmdAction.insert(c.index, b);
-        const int index = c.index;
-        connect(b, &QToolButton::clicked, this, [this, index] { cmdAction_Click(index); });
-    }
-    layout->addWidget(bar);
+    layout->addWidget(commandBar(
+        {
+            {2, QStringLiteral("&New Agency"), QStyle::SP_FileIcon},
+            {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+            {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+            {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+            {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+            {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
+        },
+        BarStyle::ToolBar));
 
     auto line = [this](int i, int width = 0) {
         auto *e = new QLineEdit(this);
@@ -199,7 +166,7 @@ void frmAgency::build()
         if (width)
             e->setMinimumWidth(e->fontMetrics().averageCharWidth() * width);
         txtFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e);
         connect(e, &QLineEdit::textEdited, this,
                 [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
         return e;
@@ -210,7 +177,7 @@ void frmAgency::build()
         e->setTabChangesFocus(true);
         e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 10);
         txtFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e);
         connect(e, &QPlainTextEdit::textChanged, this, [this, i, e] {
             if (!m_showing)
                 m_logic.txtFields_Change(i, e->toPlainText());
@@ -221,9 +188,11 @@ void frmAgency::build()
         auto *c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
         chkFields[i] = c;
-        c->installEventFilter(this);
-        connect(c, &QCheckBox::clicked, this,
-                [this, i](bool on) { step([&] { m_logic.chkFields_Click(i, on); }); });
+        watchBox(c, EnterMovesOn);
+        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+            step(QStringLiteral("frmAgency.chkFields_Click"),
+                 [&] { m_logic.chkFields_Click(i, on); });
+        });
         return c;
     };
     auto combo = [this](int i) {
@@ -232,10 +201,11 @@ void frmAgency::build()
         c->setMinimumContentsLength(14);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cmbFields[i] = c;
-        c->installEventFilter(this);
+        watchBox(c, EnterMovesOn);
         connect(c, &QComboBox::activated, this, [this, i, c](int row) {
             const QString k = c->itemData(row).toString();
-            step([&] { m_logic.cmbFields_Click(i, k); });
+            step(QStringLiteral("frmAgency.cmbFields_Click"),
+                 [&] { m_logic.cmbFields_Click(i, k); });
         });
         return c;
     };
@@ -244,7 +214,7 @@ void frmAgency::build()
         e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
         e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
         mskFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e, EnterMovesOn);
         connect(e, &QLineEdit::textEdited, this,
                 [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
         return e;
@@ -253,7 +223,7 @@ void frmAgency::build()
         auto *p = new DatePicker(format, this);
         p->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
         dtpFields[i] = p;
-        p->edit->installEventFilter(this);
+        watchBox(p->edit, EnterMovesOn);
         connect(p, &DatePicker::edited, this,
                 [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
         return p;
@@ -282,7 +252,7 @@ void frmAgency::build()
     cmbFields1->setEditable(true);
     cmbFields1->setInsertPolicy(QComboBox::NoInsert);
     cmbFields1->setMinimumContentsLength(4);
-    cmbFields1->installEventFilter(this);
+    watchBox(cmbFields1, EnterMovesOn);
     connect(cmbFields1, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_showing)
             m_logic.cmbFields1_Change(t);
@@ -307,7 +277,7 @@ void frmAgency::build()
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setUsesScrollButtons(true);
-    SSTab1->tabBar()->installEventFilter(this);
+    watchRightClick(SSTab1->tabBar());
     const QStringList captions = {
         "General &1 ",          "General &2 ", "Status &3 ",       "&Hours ",
         "&Contacts ",           "Addr&esses ", "&Memo ",           "Product Categor&y ",
@@ -403,13 +373,8 @@ void frmAgency::build()
         c->addStretch(1);
         g->addWidget(comments, 6, 0);
         g->addWidget(multi(20), 6, 1, 1, 3);
-        auto *schedule = new QToolButton(pages[1]);
-        schedule->setObjectName(QStringLiteral("cmdAction_11"));
-        schedule->setText(QStringLiteral("Schedule"));
-        schedule->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-        schedule->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        cmdAction.insert(11, schedule);
-        connect(schedule, &QToolButton::clicked, this, [this] { cmdAction_Click(11); });
+        QAbstractButton *schedule = commandButton(
+            {11, QStringLiteral("Schedule"), QStyle::SP_FileDialogInfoView}, BarStyle::ToolBar);
         g->addWidget(schedule, 7, 0);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
@@ -534,12 +499,12 @@ void frmAgency::build()
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!m_showing)
-            step([&] { m_logic.SSTab1_Click(tab); });
+            step(QStringLiteral("frmAgency.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
     });
     layout->addWidget(SSTab1, 1);
 
-    for (const auto &[index, button] : cmdAction.asKeyValueRange())
-        button->setEnabled(m_logic.commandAvailable(index));
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
     resize(980, 640);
 }
 
@@ -582,23 +547,15 @@ int frmAgency::cmbIndex(QObject *o) const
     return -1;
 }
 
-template<typename F>
-void frmAgency::step(F &&work)
+void frmAgency::refresh()
 {
-    try {
-        work();
-    } catch (const DataServerError &e) {
-        m_logic.dialogs().inform(e.display(), {}, Dialogs::Icon::Warning);
-    } catch (const std::exception &e) {
-        m_logic.dialogs().inform(QString::fromLocal8Bit(e.what()), {}, Dialogs::Icon::Warning);
-    }
     display();
     applyFocus();
 }
 
 void frmAgency::Form_Load()
 {
-    step([&] { m_logic.Form_Load(); });
+    step(QStringLiteral("frmAgency.Form_Load"), [&] { m_logic.Form_Load(); });
     fillLists();
     applyFieldChanges();
     txtFields[0]->setEnabled(m_logic.referenceEnabled());
@@ -717,8 +674,8 @@ void frmAgency::display()
     }
     if (SSTab1->currentIndex() != m_logic.currentTab && SSTab1->isTabEnabled(m_logic.currentTab))
         SSTab1->setCurrentIndex(m_logic.currentTab);
-    for (const auto &[index, button] : cmdAction.asKeyValueRange())
-        button->setEnabled(m_logic.commandAvailable(index));
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
 }
 
 void frmAgency::applyFocus()
@@ -740,96 +697,46 @@ bool frmAgency::Pop_frmForm(const OpenRequest &request)
 {
     PassParent = request.parent;
     bool shown = false;
-    step([&] { shown = m_logic.Pop_frmForm(request); });
+    step(QStringLiteral("frmAgency.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(request); });
     if (!shown)
-        hideWindow();
+        hideForm();
     return shown;
-}
-
-void frmAgency::hideWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
 }
 
 bool frmAgency::pickListWrite(const QString &control, int index, bool held, const QString &value)
 {
     bool written = false;
-    step([&] { written = m_logic.pickListWrite(control, index, held, value); });
+    step(QStringLiteral("frmAgency.pickListWrite"),
+         [&] { written = m_logic.pickListWrite(control, index, held, value); });
     return written;
 }
 
-void frmAgency::cmdAction_Click(int index)
+common::EntryForm::After frmAgency::command(int index)
 {
-    AgencyLogic::After after = AgencyLogic::After::Stay;
-    step([&] { after = m_logic.cmdAction_Click(index); });
-    if (after == AgencyLogic::After::Hide)
-        hideWindow();
-    else if (after == AgencyLogic::After::Unload)
-        close();
-}
-
-void frmAgency::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    step([&] { mayClose = m_logic.Form_Unload(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
+    switch (m_logic.cmdAction_Click(index)) {
+    case AgencyLogic::After::Hide:
+        return After::Hide;
+    case AgencyLogic::After::Unload:
+        return After::Close;
+    case AgencyLogic::After::Stay:
+        break;
     }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    // One window serves the whole run: closing it only hides it.
-    event->ignore();
-    hideWindow();
+    return After::Stay;
 }
 
-void frmAgency::showEvent(QShowEvent *event)
+void frmAgency::activated()
 {
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Inside the main window: leaving it for another child window is the deactivation.
-        connect(
-            sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-                    deactivated();
-            },
-            Qt::UniqueConnection);
-    }
+    // Inside the main window the form keeps the focus where the user puts it.
+    if (!frame())
+        step(QStringLiteral("frmAgency.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
-void frmAgency::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || parentWidget())
-        return;
-    if (isActiveWindow()) {
-        step([&] { m_logic.Form_Activate(); });
-        return;
-    }
-    // Only another window of the program counts, not a question this window asked.
-    if (QApplication::activeWindow() && !QApplication::activeModalWidget())
-        deactivated();
-}
 
-void frmAgency::deactivated()
+void frmAgency::rightClick(QWidget *where)
 {
-    if (m_deactivating || !isVisible())
-        return;
-    QScopedValueRollback guard(m_deactivating, true);
-    step([&] { m_logic.Form_Deactivate(); });
-}
-
-void frmAgency::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
     bool show = false;
-    step([&] { show = m_logic.contextMenu(false); });
+    step(QStringLiteral("frmAgency.Form_MouseUp"),
+         [&] { show = m_logic.contextMenu(where == SSTab1->tabBar()); });
     if (show)
         showContextMenu();
 }
@@ -843,71 +750,44 @@ void frmAgency::showContextMenu()
 
 bool frmAgency::eventFilter(QObject *watched, QEvent *event)
 {
-    if (SSTab1 && watched == SSTab1->tabBar() && event->type() == QEvent::ContextMenu) {
-        bool show = false;
-        step([&] { show = m_logic.contextMenu(true); });
-        if (show)
-            showContextMenu();
-        return true;
-    }
     const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusIn && txt >= 0) {
-        if (auto *e = qobject_cast<QLineEdit *>(txtFields[txt]))
-            QTimer::singleShot(0, e, &QLineEdit::selectAll);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(txtFields[txt]))
-            QTimer::singleShot(0, p, &QPlainTextEdit::selectAll);
-        return false;
-    }
     if (event->type() == QEvent::FocusOut && txt == 1) {
         m_logic.txtFields_LostFocus(1);
         QTimer::singleShot(0, this, [this] { applyFocus(); });
-        return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    const int combo = cmbIndex(watched);
-    if (combo >= 0
-        && (key->key() == Qt::Key_Question
-            || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))) {
-        step([&] { m_logic.openPickList(combo); });
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int combo = cmbIndex(watched);
+        if (combo >= 0
+            && (key->key() == Qt::Key_Question
+                || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))) {
+            step(QStringLiteral("frmAgency.cmbFields_KeyDown"),
+                 [&] { m_logic.openPickList(combo); });
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
+            p && enter && key->modifiers() == Qt::ControlModifier) {
+            p->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
     }
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
-        p && key->modifiers() == Qt::ControlModifier) {
-        p->insertPlainText(QStringLiteral("\n"));
-        return true;
-    }
-    if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view()->isVisible())
-        return false;
-    focusNextChild();
-    return true;
+    return EntryForm::eventFilter(watched, event);
 }
 
 // ---- One window for the whole run, opened by name.
 
 namespace {
 
-QPointer<frmAgency> &instance()
-{
-    static QPointer<frmAgency> form;
-    return form;
-}
-
-QWidget *openAgency(const OpenRequest &request)
-{
-    QPointer<frmAgency> &form = instance();
-    if (!form) {
-        form = new frmAgency;
+const common::SingleWindow<frmAgency> registration{
+    {QStringLiteral("frmAgency")},
+    [] {
+        auto *form = new frmAgency;
         form->setAttribute(Qt::WA_DeleteOnClose);
         form->Form_Load();
-    }
-    return form->Pop_frmForm(request) ? form.data() : nullptr;
-}
-
-const FormRegistration registration{QStringLiteral("frmAgency"), openAgency};
+        return form;
+    },
+    [](frmAgency &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 } // namespace
 
