@@ -18,22 +18,17 @@
 namespace quiv::desk::receiving::placement {
 namespace {
 
-QWidget *openPlacement(const OpenRequest &request)
-{
-    PlacementLogic::Services s;
-    s.common = common::fromGlobals();
-    auto *form = new frmLogDetDet(s);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->Pop_frmForm(request)) {
-        delete form;
-        return nullptr;
-    }
-    return form;
-}
-
 // The receipt line form opens it by its own name, the find commands by the other.
-const FormRegistration kForm{QStringLiteral("frmLogDetDet"), &openPlacement};
-const FormRegistration kFormAlias{QStringLiteral("frmReceiptDetDet"), &openPlacement};
+const common::EachOpening<frmLogDetDet> registration{
+    {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
+    [](const OpenRequest &) {
+        PlacementLogic::Services s;
+        s.common = common::fromGlobals();
+        auto *form = new frmLogDetDet(s);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        return form;
+    },
+    [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 Variant fromPass(const QVariantMap &pass, const char *name)
 {
@@ -48,38 +43,27 @@ Variant fromPass(const QVariantMap &pass, const char *name)
 } // namespace
 
 frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
-    : QWidget(parent, Qt::Dialog), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmLogDetDet"), QString(), Lifetime::Closes, parent, Qt::Dialog),
+      m_logic(std::move(services))
 {
     setWindowTitle(m_logic.caption);
     setWindowModality(Qt::ApplicationModal);
     resize(600, 380);
 
-    auto *bar = new QHBoxLayout;
-    const std::array<QString, 6> captions{
-        QStringLiteral("     &Save and Close"), QStringLiteral("     &Delete"),
-        QStringLiteral("     &New Detail"),     QStringLiteral("     &UnDo"),
-        QStringLiteral("     Search &Grid"),    QStringLiteral("    &Print Tag")};
-    for (int i : {2, 0, 1, 3, 5, 4}) {
-        auto *b = new QPushButton(captions[size_t(i)], this);
-        cmdAction[size_t(i)] = b;
-        if (i == 4) {
-            b->setVisible(false);
-            continue;
-        }
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            ui::runCommand(
-                QStringLiteral("frmLogDetDet.cmdAction"), [this, i] { cmdAction_Click(i); },
-                m_logic.dialogs());
-        });
-    }
-    bar->addStretch();
+    QWidget *bar = commandBar({
+        {2, QStringLiteral("     &New Detail")},
+        {0, QStringLiteral("     &Save and Close")},
+        {1, QStringLiteral("     &Delete")},
+        {3, QStringLiteral("     &UnDo")},
+        {5, QStringLiteral("    &Print Tag")},
+        {4, QStringLiteral("     Search &Grid"), kNoIcon, false},
+    });
 
     for (int i = 0; i < PlacementLogic::kTexts; ++i) {
         auto *t = new QLineEdit(this);
         t->setMaxLength(50);
         t->setVisible(false);
-        t->installEventFilter(this);
+        watchBox(t);
         txtFields[size_t(i)] = t;
         if (i == 0 || i == 2 || i == 3 || i == 4 || i == 5 || i == 7)
             t->setAlignment(Qt::AlignRight);
@@ -90,14 +74,14 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
         connect(t, &QLineEdit::editingFinished, this, [this, i] {
             if (m_filling || m_closing)
                 return;
-            fromWidgets();
+            pull();
             m_logic.txtFields_LostFocus(i);
-            toWidgets();
+            refresh();
         });
     }
     for (int i = 0; i < 2; ++i) {
         auto *c = new QComboBox(this);
-        c->installEventFilter(this);
+        watchBox(c, EnterMovesOn);
         cmbFields[size_t(i)] = c;
         connect(c, &QComboBox::activated, this, [this] {
             if (!m_filling)
@@ -179,7 +163,7 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     g->setColumnStretch(3, 1);
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
+    top->addWidget(bar);
     top->addLayout(head);
     top->addLayout(g);
     top->addStretch();
@@ -198,51 +182,25 @@ bool frmLogDetDet::Pop_frmForm(const OpenRequest &request)
     l.PassSelectedAuditYN = request.pass.value(QStringLiteral("PassSelectedAuditYN")).toBool();
     if (!l.Pop_frmForm())
         return false;
-    toWidgets();
+    refresh();
     return true;
 }
 
-void frmLogDetDet::cmdAction_Click(int index)
+common::EntryForm::After frmLogDetDet::command(int index)
 {
-    fromWidgets();
-    const bool close = m_logic.cmdAction_Click(index);
-    toWidgets();
-    if (close) {
-        m_closing = true;
-        this->close();
-    }
-}
-
-void frmLogDetDet::closeEvent(QCloseEvent *event)
-{
-    fromWidgets();
-    if (!m_logic.Form_Unload()) {
-        m_closing = false;
-        toWidgets();
-        event->ignore();
-        return;
-    }
+    if (!m_logic.cmdAction_Click(index))
+        return After::Stay;
     m_closing = true;
-    QWidget::closeEvent(event);
+    return After::Close;
 }
 
-bool frmLogDetDet::eventFilter(QObject *watched, QEvent *event)
+bool frmLogDetDet::unload()
 {
-    // Enter moves on as Tab does.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::FocusIn)
-        if (auto *t = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(t, &QLineEdit::selectAll, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
+    m_closing = m_logic.Form_Unload();
+    return m_closing;
 }
 
-void frmLogDetDet::toWidgets()
+void frmLogDetDet::refresh()
 {
     m_filling = true;
     const PlacementLogic &l = m_logic;
@@ -289,7 +247,7 @@ void frmLogDetDet::toWidgets()
     applyFocus();
 }
 
-void frmLogDetDet::fromWidgets()
+void frmLogDetDet::pull()
 {
     PlacementLogic &l = m_logic;
     for (int i = 0; i < PlacementLogic::kTexts; ++i)

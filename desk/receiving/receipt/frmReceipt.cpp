@@ -127,10 +127,10 @@ QDateTime ReceiptDatePicker::value() const
 frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(ReceiptLogic::fromGlobals(), parent) {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(withWidgets(std::move(services)))
+    : EntryForm(QStringLiteral("frmReceipt"), QStringLiteral("Receipt Maintenance"),
+                Lifetime::Closes, parent),
+      m_logic(withWidgets(std::move(services)))
 {
-    setObjectName(QStringLiteral("frmReceipt"));
-    setWindowTitle(QStringLiteral("Receipt Maintenance"));
     build();
 }
 
@@ -138,22 +138,19 @@ void frmReceipt::build()
 {
     auto *outer = new QVBoxLayout(this);
 
-    // The command bar.
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < ReceiptLogic::kCmd; ++i) {
-        cmdAction[i] = new QPushButton(m_logic.look.cmdCaption[i].trimmed(), this);
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
-    }
-    for (int i = 0; i <= 5; ++i)
-        bar->addWidget(cmdAction[i]);
-    bar->addStretch();
-    outer->addLayout(bar);
+    // The command bar; the other commands sit on the tabs.
+    const auto commandOf = [this](int i) -> Command {
+        return {i, m_logic.look.cmdCaption[i].trimmed()};
+    };
+    outer->addWidget(commandBar(
+        {commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4), commandOf(5)}));
+    for (int i = 6; i < ReceiptLogic::kCmd; ++i)
+        commandButton(commandOf(i));
 
     for (int i = 0; i < ReceiptLogic::kTxt; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setMaxLength(50);
-        txtFields[i]->installEventFilter(this);
+        watchBox(txtFields[i], i == 6 ? 0 : SelectOnFocus); // Enter: the logic decides
         connect(txtFields[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
             if (!m_showing)
                 m_logic.txtFields_Change(i, t);
@@ -168,19 +165,20 @@ void frmReceipt::build()
     txtFields[6]->hide();
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i] = new QCheckBox(this);
-        chkFields[i]->installEventFilter(this);
+        watchBox(chkFields[i], EnterMovesOn);
         connect(chkFields[i], &QCheckBox::clicked, this, [this, i](bool on) {
             if (m_showing)
                 return;
-            step([&] { m_logic.chkFields_Click(i, on ? 1 : 0); });
+            step(QStringLiteral("frmReceipt.chkFields_Click"),
+                 [&] { m_logic.chkFields_Click(i, on ? 1 : 0); });
         });
     }
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         cmbFields[i] = new QComboBox(this);
-        cmbFields[i]->installEventFilter(this);
+        watchBox(cmbFields[i], EnterMovesOn);
         if (i == 1) {
             cmbFields[i]->setEditable(true);
-            cmbFields[i]->lineEdit()->installEventFilter(this);
+            watchBox(cmbFields[i]->lineEdit(), EnterMovesOn);
             connect(cmbFields[i]->lineEdit(), &QLineEdit::textEdited, this,
                     [this](const QString &t) {
                         if (!m_showing)
@@ -191,7 +189,8 @@ void frmReceipt::build()
                 if (m_showing)
                     return;
                 const QString key = cmbFields[i]->itemData(row).toString();
-                step([&] { m_logic.cmbFields_Click(i, key); });
+                step(QStringLiteral("frmReceipt.cmbFields_Click"),
+                     [&] { m_logic.cmbFields_Click(i, key); });
             });
         }
     }
@@ -199,7 +198,8 @@ void frmReceipt::build()
         cmbFields1[i] = new QComboBox(this);
         connect(cmbFields1[i], &QComboBox::activated, this, [this, i](int row) {
             if (!m_showing)
-                step([&] { m_logic.cmbFields1_Change(i, cmbFields1[i]->itemText(row)); });
+                step(QStringLiteral("frmReceipt.cmbFields1_Change"),
+                     [&] { m_logic.cmbFields1_Change(i, cmbFields1[i]->itemText(row)); });
         });
     }
     cmbFields1[0]->addItems(ReceiptLogic::types());
@@ -293,7 +293,7 @@ void frmReceipt::build()
     g0->addWidget(totals, row++, 0, 1, 4);
     auto *flow = new QHBoxLayout;
     for (int i : {8, 9, 6, 12, 10, 7})
-        flow->addWidget(cmdAction[i]);
+        flow->addWidget(cmdAction(i));
     flow->addStretch();
     g0->addLayout(flow, row++, 0, 1, 4);
     g0->setRowStretch(row, 1);
@@ -319,7 +319,7 @@ void frmReceipt::build()
     addLine = new QPushButton(QStringLiteral("&Add Log Detail"), details);
     dl->addWidget(addLine, 0, Qt::AlignLeft);
     connect(addLine, &QPushButton::clicked, this, [this] {
-        step([&] { m_logic.addLine(); });
+        step(QStringLiteral("frmReceipt.addLine"), [&] { m_logic.addLine(); });
         showLines();
     });
     connect(gridLogDets, &grid::GridView::rowOpened, this, [this](int viewRow) {
@@ -328,9 +328,10 @@ void frmReceipt::build()
             const QString typed = m_logic.dialogs().input(QStringLiteral("QtyToReceive"),
                                                           QStringLiteral("Receipt Maintenance"));
             if (!typed.isEmpty())
-                step([&] { m_logic.editQtyToReceive(r, typed); });
+                step(QStringLiteral("frmReceipt.editQtyToReceive"),
+                     [&] { m_logic.editQtyToReceive(r, typed); });
         } else {
-            step([&] { m_logic.openLine(r); });
+            step(QStringLiteral("frmReceipt.openLine"), [&] { m_logic.openLine(r); });
         }
         showLines();
     });
@@ -342,7 +343,7 @@ void frmReceipt::build()
     chkFields[7]->setText(QStringLiteral("Retail Pickup"));
     chkFields[8]->setText(QStringLiteral("Food Drive"));
     ol->addWidget(chkFields[7], 0, 0);
-    ol->addWidget(cmdAction[11], 0, 1);
+    ol->addWidget(cmdAction(11), 0, 1);
     m_labels.insert(33, caption(QStringLiteral("Entered By"), ops));
     ol->addWidget(m_labels.value(33), 0, 2);
     ol->addWidget(txtFields[22], 0, 3);
@@ -369,35 +370,27 @@ void frmReceipt::build()
     for (int i : {6, 8})
         txtFields[i]->setParent(this), txtFields[i]->hide();
 
-    SSTab1->tabBar()->installEventFilter(this);
+    watchRightClick(SSTab1->tabBar());
     m_built = true;
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (m_showing || tab == m_shownTab)
             return;
         m_shownTab = tab;
-        step([&] { m_logic.SSTab1_Click(tab); });
+        step(QStringLiteral("frmReceipt.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
         if (tab == 2)
             showLines();
     });
 }
 
-template<typename F>
-void frmReceipt::step(F &&work)
+void frmReceipt::refresh()
 {
-    try {
-        work();
-    } catch (const DataServerError &e) {
-        m_logic.dialogs().inform(e.display(), {}, Dialogs::Icon::Warning);
-    } catch (const std::exception &e) {
-        m_logic.dialogs().inform(QString::fromLocal8Bit(e.what()), {}, Dialogs::Icon::Warning);
-    }
     display();
     applyFocus();
 }
 
 void frmReceipt::Form_Load()
 {
-    step([&] { m_logic.Form_Load(); });
+    step(QStringLiteral("frmReceipt.Form_Load"), [&] { m_logic.Form_Load(); });
     const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
     if (!isMinimized() && !isMaximized())
         resize(size().expandedTo(least).expandedTo(QSize(900, 640)));
@@ -468,9 +461,10 @@ void frmReceipt::display()
         dtpFields[i]->setVisible(look.dtpVisible[i]);
     }
     for (int i = 0; i < ReceiptLogic::kCmd; ++i) {
-        cmdAction[i]->setText(QString(look.cmdCaption[i]).trimmed());
-        cmdAction[i]->setVisible(look.cmdVisible[i] && (i != 1 || look.deleteVisible));
-        cmdAction[i]->setEnabled(look.cmdEnabled[i] && l.commandAvailable(i));
+        QAbstractButton *button = cmdAction(i);
+        button->setText(QString(look.cmdCaption[i]).trimmed());
+        button->setVisible(look.cmdVisible[i] && (i != 1 || look.deleteVisible));
+        button->setEnabled(look.cmdEnabled[i] && l.commandAvailable(i));
     }
     addLine->setEnabled(m_logic.lineFormAvailable());
     m_status->setText(look.status);
@@ -529,73 +523,37 @@ void frmReceipt::applyFocus()
 bool frmReceipt::Pop_frmForm(const OpenRequest &request)
 {
     bool shown = false;
-    step([&] { shown = m_logic.Pop_frmForm(request); });
+    step(QStringLiteral("frmReceipt.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(request); });
     return shown;
 }
 
-void frmReceipt::after(ReceiptLogic::After a)
+common::EntryForm::After frmReceipt::closing(ReceiptLogic::After a)
 {
-    if (a == ReceiptLogic::After::Unload) {
-        // The form has been through its closing questions already.
-        m_logic.booChanged = false;
-        close();
-    }
+    if (a != ReceiptLogic::After::Unload)
+        return After::Stay;
+    // The form has been through its closing questions already.
+    m_logic.booChanged = false;
+    return After::Close;
 }
 
-void frmReceipt::cmdAction_Click(int index)
+common::EntryForm::After frmReceipt::command(int index)
 {
-    ReceiptLogic::After a = ReceiptLogic::After::Stay;
-    step([&] { a = m_logic.cmdAction_Click(index); });
+    const ReceiptLogic::After a = m_logic.cmdAction_Click(index);
     if (SSTab1->currentIndex() == 2)
         showLines();
-    after(a);
+    return closing(a);
 }
 
-void frmReceipt::closeEvent(QCloseEvent *event)
+void frmReceipt::activated()
 {
-    bool mayClose = false;
-    step([&] { mayClose = m_logic.Form_Unload(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    step(QStringLiteral("frmReceipt.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
-void frmReceipt::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Inside the main window: leaving it for another child window is the deactivation.
-        connect(
-            sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible())
-                    step([&] { m_logic.Form_Deactivate(); });
-                else if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                    step([&] { m_logic.Form_Activate(); });
-            },
-            Qt::UniqueConnection);
-    }
-}
 
-void frmReceipt::changeEvent(QEvent *event)
+void frmReceipt::rightClick(QWidget *)
 {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || parentWidget())
-        return;
-    if (isActiveWindow()) {
-        step([&] { m_logic.Form_Activate(); });
-    } else if (QApplication::activeWindow() && !QApplication::activeModalWidget()) {
-        step([&] { m_logic.Form_Deactivate(); });
-    }
-}
-
-void frmReceipt::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
     bool show = false;
-    step([&] { show = m_logic.contextMenu(); });
+    step(QStringLiteral("frmReceipt.Form_MouseUp"), [&] { show = m_logic.contextMenu(); });
     if (!show)
         return;
     // The lines' commands act on the receipt shown and the line under the pointer.
@@ -627,57 +585,49 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
     const int txt = txtIndex(watched);
     // Qt hands an editable box's focus events to the box or to its line edit.
     const bool donorBox = watched == cmbFields[1]->lineEdit() || watched == cmbFields[1];
-    if (event->type() == QEvent::FocusIn && txt >= 0 && txt != 6) {
-        QTimer::singleShot(0, txtFields[txt], &QLineEdit::selectAll);
-        return false;
-    }
     if (event->type() == QEvent::FocusOut && !m_showing) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
         if (txt == 4 || txt == 6) {
-            QTimer::singleShot(0, this,
-                               [this, txt] { step([&] { m_logic.txtFields_LostFocus(txt); }); });
+            QTimer::singleShot(0, this, [this, txt] {
+                step(QStringLiteral("frmReceipt.txtFields_LostFocus"),
+                     [&] { m_logic.txtFields_LostFocus(txt); });
+            });
         } else if (donorBox && !m_donorLeavePending) {
             m_donorLeavePending = true;
             QTimer::singleShot(0, this, [this] {
                 m_donorLeavePending = false;
                 ReceiptLogic::After a = ReceiptLogic::After::Stay;
-                step([&] { a = m_logic.cmbFields_LostFocus(1); });
-                after(a);
+                step(QStringLiteral("frmReceipt.cmbFields_LostFocus"),
+                     [&] { a = m_logic.cmbFields_LostFocus(1); });
+                finish(closing(a));
             });
         }
         return false;
     }
-    if (event->type() == QEvent::ContextMenu && watched == SSTab1->tabBar()) {
-        contextMenuEvent(static_cast<QContextMenuEvent *>(event));
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == gridLogDets)
-        return gridKey(key);
-    if (!enter)
-        return false;
-    if (txt >= 0) {
-        ReceiptLogic::Enter e = ReceiptLogic::Enter::Tab;
-        step([&] { e = m_logic.txtFields_Enter(txt, key->modifiers() == Qt::ControlModifier); });
-        if (e == ReceiptLogic::Enter::NewLine) {
-            comments->insertPlainText(QStringLiteral("\n"));
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == gridLogDets)
+            return gridKey(key);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && txt >= 0) {
+            ReceiptLogic::Enter e = ReceiptLogic::Enter::Tab;
+            step(QStringLiteral("frmReceipt.txtFields_KeyPress"), [&] {
+                e = m_logic.txtFields_Enter(txt, key->modifiers() == Qt::ControlModifier);
+            });
+            if (e == ReceiptLogic::Enter::NewLine) {
+                comments->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+            if (e == ReceiptLogic::Enter::Tab)
+                focusNextChild();
+            else if (SSTab1->currentIndex() == 2)
+                showLines();
             return true;
         }
-        if (e == ReceiptLogic::Enter::Tab)
-            focusNextChild();
-        else if (SSTab1->currentIndex() == 2)
-            showLines();
-        return true;
     }
-    if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view()->isVisible())
-        return false;
-    focusNextChild();
-    return true;
+    return EntryForm::eventFilter(watched, event);
 }
 
 // Keys in the lines: Enter opens the line (a purchase order's lines are edited in place);
@@ -711,23 +661,6 @@ bool frmReceipt::gridKey(QKeyEvent *key)
 
 namespace {
 
-QPointer<frmReceipt> &instance()
-{
-    static QPointer<frmReceipt> form;
-    return form;
-}
-
-QWidget *openReceipt(const OpenRequest &request)
-{
-    QPointer<frmReceipt> &form = instance();
-    if (!form) {
-        form = new frmReceipt;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-    }
-    return form->Pop_frmForm(request) ? form.data() : nullptr;
-}
-
 void openNew(const QString &verb)
 {
     OpenRequest r;
@@ -735,8 +668,15 @@ void openNew(const QString &verb)
     FormRegistry::instance().open(QStringLiteral("frmReceipt"), r);
 }
 
-const FormRegistration registration{QStringLiteral("frmReceipt"), openReceipt};
-const FormRegistration alias{QStringLiteral("frmLog"), openReceipt};
+const common::SingleWindow<frmReceipt> registration{
+    {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
+    [] {
+        auto *form = new frmReceipt;
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->Form_Load();
+        return form;
+    },
+    [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 const MenuCommandRegistration newReceipt{
     QStringLiteral("mnuActionsReceipt"), [] {

@@ -48,11 +48,10 @@ TransferLogic::Services programServices()
     return s;
 }
 
-const FormRegistration kForm{QStringLiteral("frmLogTransfer"),
-                             [](const OpenRequest &request) -> QWidget * {
-                                 frmLogTransfer *form = frmLogTransfer::instance();
-                                 return form->Pop_frmForm(request) ? form : nullptr;
-                             }};
+const common::SingleWindow<frmLogTransfer> registration{
+    {QStringLiteral("frmLogTransfer")},
+    [] { return new frmLogTransfer(programServices()); },
+    [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("ProductCatID"),
                               QStringLiteral("WarehouseID"), QStringLiteral("LogID"),
@@ -60,35 +59,23 @@ const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("Produ
 
 } // namespace
 
-frmLogTransfer *frmLogTransfer::instance()
-{
-    static QPointer<frmLogTransfer> form;
-    if (!form)
-        form = new frmLogTransfer(programServices());
-    return form;
-}
-
 frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmLogTransfer"), QStringLiteral("Warehouse Transfer"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmLogTransfer"));
-    setWindowTitle(QStringLiteral("Warehouse Transfer"));
     resize(820, 560);
 
-    auto *bar = new QHBoxLayout;
-    const std::array<QString, 8> captions{
-        QStringLiteral("     &Save and Close"), QStringLiteral("     Transfer ALL"),
-        QStringLiteral("     &New Transfer"),   QStringLiteral("     &UnDo"),
-        QStringLiteral("     Search &Grid"),    QStringLiteral("     &Print List"),
-        QStringLiteral("Print Tags"),           QStringLiteral("View Tags")};
-    for (int i = 0; i < 8; ++i) {
-        auto *b = new QPushButton(captions[size_t(i)], this);
-        cmdAction[size_t(i)] = b;
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
-    }
-    cmdAction[3]->setVisible(false);
-    bar->addStretch();
+    QWidget *bar = commandBar({
+        {0, QStringLiteral("     &Save and Close")},
+        {1, QStringLiteral("     Transfer ALL")},
+        {2, QStringLiteral("     &New Transfer")},
+        {3, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {4, QStringLiteral("     Search &Grid")},
+        {5, QStringLiteral("     &Print List")},
+        {6, QStringLiteral("Print Tags")},
+        {7, QStringLiteral("View Tags")},
+    });
 
     for (int i = 0; i < 3; ++i) {
         cmbFields[size_t(i)] = new QComboBox(this);
@@ -132,7 +119,7 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
                 [g] { common::Set_GridIDColumnsHidden(*g, kKeyColumns); });
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
+    top->addWidget(bar);
     top->addLayout(head);
     top->addWidget(new QLabel(QStringLiteral("Products Transfered"), this));
     top->addWidget(gridList, 1);
@@ -140,10 +127,12 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     top->addWidget(gridFrom, 1);
 
     connect(cmbFields[0], &QComboBox::activated, this, [this] {
-        run([this] { m_logic.setFromWarehouse(cmbFields[0]->currentData().toInt()); });
+        run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
+            [this] { m_logic.setFromWarehouse(cmbFields[0]->currentData().toInt()); });
     });
     connect(cmbFields[1], &QComboBox::activated, this, [this] {
-        run([this] { m_logic.setToWarehouse(cmbFields[1]->currentData().toInt()); });
+        run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
+            [this] { m_logic.setToWarehouse(cmbFields[1]->currentData().toInt()); });
     });
     connect(cmbFields[2], &QComboBox::activated, this, [this] {
         if (m_filling)
@@ -159,58 +148,39 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     m_logic.Form_Load();
 }
 
-void frmLogTransfer::run(const std::function<void()> &command)
+void frmLogTransfer::run(const QString &name, const std::function<void()> &command)
 {
-    if (m_filling)
-        return;
-    fromWidgets();
-    ui::runCommand(QStringLiteral("frmLogTransfer"), command, m_logic.dialogs());
-    toWidgets();
+    if (!m_filling)
+        step(name, command);
 }
 
 bool frmLogTransfer::Pop_frmForm(const OpenRequest &request)
 {
     m_logic.PassSelected = request.selected;
     if (!m_logic.Pop_frmForm()) {
-        hide();
+        hideForm();
         return false;
     }
-    toWidgets();
+    refresh();
     return true;
 }
 
-void frmLogTransfer::cmdAction_Click(int index)
+common::EntryForm::After frmLogTransfer::command(int index)
 {
-    bool hideIt = false;
-    run([this, index, &hideIt] { hideIt = m_logic.cmdAction_Click(index); });
-    if (hideIt) {
-        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->hide();
-        hide();
-    }
+    return m_logic.cmdAction_Click(index) ? After::Hide : After::Stay;
 }
 
 void frmLogTransfer::gridFrom_Open()
 {
     const int row = gridFrom->sourceRow(gridFrom->activeRow());
-    run([this, row] { m_logic.addStock(row); });
+    run(QStringLiteral("frmLogTransfer.gridFrom_DblClick"), [this, row] { m_logic.addStock(row); });
 }
 
 void frmLogTransfer::gridList_Open()
 {
     const int row = gridList->sourceRow(gridList->activeRow());
-    run([this, row] { m_logic.removeLine(row); });
-}
-
-void frmLogTransfer::closeEvent(QCloseEvent *event)
-{
-    fromWidgets();
-    if (!m_logic.Form_Unload()) {
-        toWidgets();
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
+    run(QStringLiteral("frmLogTransfer.gridList_DblClick"),
+        [this, row] { m_logic.removeLine(row); });
 }
 
 bool frmLogTransfer::eventFilter(QObject *watched, QEvent *event)
@@ -237,7 +207,7 @@ bool frmLogTransfer::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmLogTransfer::toWidgets()
+void frmLogTransfer::refresh()
 {
     m_filling = true;
     const TransferLogic &l = m_logic;
@@ -261,14 +231,14 @@ void frmLogTransfer::toWidgets()
     for (int i = 0; i < 2; ++i)
         chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
     for (QWidget *w : {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[3]),
-                       static_cast<QWidget *>(chkFields[1]), static_cast<QWidget *>(cmdAction[6]),
-                       static_cast<QWidget *>(cmdAction[7])})
+                       static_cast<QWidget *>(chkFields[1]), static_cast<QWidget *>(cmdAction(6)),
+                       static_cast<QWidget *>(cmdAction(7))})
         w->setVisible(l.outboundVisible);
-    cmdAction[1]->setText(QStringLiteral("     ") + l.transferCaption);
+    cmdAction(1)->setText(QStringLiteral("     ") + l.transferCaption);
     // Commands whose windows are not there are greyed.
-    cmdAction[4]->setEnabled(l.canSearch());
-    cmdAction[5]->setEnabled(l.canPrintList());
-    cmdAction[7]->setEnabled(l.canViewTags());
+    cmdAction(4)->setEnabled(l.canSearch());
+    cmdAction(5)->setEnabled(l.canPrintList());
+    cmdAction(7)->setEnabled(l.canViewTags());
     if (m_boundGeneration != l.gridGeneration()) {
         m_boundGeneration = l.gridGeneration();
         gridFrom->setRecordset(l.gridFrom());
@@ -285,7 +255,7 @@ void frmLogTransfer::toWidgets()
         txtFields[3]->setFocus();
 }
 
-void frmLogTransfer::fromWidgets()
+void frmLogTransfer::pull()
 {
     TransferLogic &l = m_logic;
     l.txtFields[3] = txtFields[3]->text();
