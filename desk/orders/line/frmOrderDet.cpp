@@ -59,17 +59,14 @@ OrderDetLogic::Services programServices()
     return s;
 }
 
-const FormRegistration registration{
-    QStringLiteral("frmOrderDet"), [](const OpenRequest &request) -> QWidget * {
-        auto *form = new frmOrderDet(programServices(), request.parent);
-        if (!form->open(
-                request.selected,
-                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()))) {
-            delete form;
-            return nullptr;
-        }
-        return form;
+const common::EachOpening<frmOrderDet> registration{
+    {QStringLiteral("frmOrderDet")},
+    [](const OpenRequest &request) { return new frmOrderDet(programServices(), request.parent); },
+    [](frmOrderDet &form, const OpenRequest &request) {
+        return form.open(
+            request.selected,
+            Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+            Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
     }};
 
 // The open order line window, for the main window's Find commands.
@@ -98,30 +95,24 @@ const ContextServicesRegistration contextHooks{[](ContextServices &s) {
     };
 }};
 
-const char *kCaptions[6] = {"     &Save and Close", "     &Delete",      "     &New Detail",
-                            "     &UnDo",           "     Search &Grid", "     &Print Box Lbl"};
-
 } // namespace
 
 frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmOrderDet"), QStringLiteral("Maintain Order Detail"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmOrderDet"));
-    setWindowTitle(QStringLiteral("Maintain Order Detail"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
-
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < 6; ++i) {
-        m_cmd[size_t(i)] = new QPushButton(QString::fromLatin1(kCaptions[i]).trimmed(), this);
-        bar->addWidget(m_cmd[size_t(i)]);
-        connect(m_cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { runButton(i); });
-    }
-    m_cmd[3]->hide();
-    m_cmd[4]->hide();
-    m_cmd[5]->hide(); // shown while the line's product uses box inventory
-    bar->addStretch();
-    top->addLayout(bar);
+    top->addWidget(commandBar({
+        {0, QStringLiteral("&Save and Close")},
+        {1, QStringLiteral("&Delete")},
+        {2, QStringLiteral("&New Detail")},
+        {3, QStringLiteral("&UnDo"), kNoIcon, false},
+        {4, QStringLiteral("Search &Grid"), kNoIcon, false},
+        // Shown while the line's product uses box inventory.
+        {5, QStringLiteral("&Print Box Lbl"), kNoIcon, false},
+    }));
 
     auto *form = new QGridLayout;
     const auto field = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
@@ -232,23 +223,19 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             });
     // Enter in the quantity box estimates the line's totals from the free stock.
     connect(m_txt[2], &QLineEdit::returnPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
             long quantity = OrderDetLogic::leadingWhole(m_logic.box.quantity);
             if (m_logic.lngProductID != 0)
                 m_logic.EstimateItemTotals(quantity);
         });
-        refresh();
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_tabs->currentIndex() != 3 || !index.isValid())
             return;
-        ui::runCommand(QStringLiteral("frmOrderDet.ApplyReceiptPiece"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderDet.ApplyReceiptPiece"), [&] {
             if (m_logic.ApplyReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong())))
                 loadPieces(3);
         });
-        refresh();
     });
     top->addWidget(m_tabs, 1);
 
@@ -288,12 +275,10 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     });
     // "?" opens the pick list "Available Products" (greyed while no pick list is wired).
     connect(m_pick, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmOrderDet.PickProduct"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderDet.PickProduct"), [&] {
             if (m_logic.enterProduct(QStringLiteral("?")))
                 m_txt[2]->setFocus();
         });
-        refresh();
     });
     m_pick->setEnabled(m_logic.hasPickList());
     for (int i = 0; i < 2; ++i)
@@ -363,8 +348,8 @@ void frmOrderDet::refresh()
     m_zero[1]->setChecked(b.feeZero);
     m_zero[0]->setVisible(b.zeroBoxesVisible);
     m_zero[1]->setVisible(b.zeroBoxesVisible);
-    m_cmd[1]->setEnabled(b.deleteEnabled);
-    m_cmd[5]->setVisible(b.printLabelVisible);
+    cmdAction(1)->setEnabled(b.deleteEnabled);
+    cmdAction(5)->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
         m_facts[size_t(i)]->setText(b.facts[i]);
     for (int i = 0; i < 5; ++i) {
@@ -415,11 +400,7 @@ void frmOrderDet::pageChanged(int page)
     if (page != 2 && page != 3 && page != 5)
         return;
     bool show = false;
-    ui::runCommand(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] {
-        pull();
-        show = m_logic.pageChosen(page);
-    });
-    refresh();
+    step(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] { show = m_logic.pageChosen(page); });
     loadLines();
     if (m_logic.closeRequested) {
         QWidget::close();
@@ -454,21 +435,15 @@ void frmOrderDet::openLine(long orderDetID)
     });
 }
 
-void frmOrderDet::runButton(int index)
+common::EntryForm::After frmOrderDet::command(int index)
 {
-    bool close = false;
-    ui::runCommand(QStringLiteral("frmOrderDet.cmdAction_Click"), [&] {
-        pull();
-        close = m_logic.cmdAction_Click(index);
-    });
-    refresh();
+    const bool close = m_logic.cmdAction_Click(index);
     loadLines();
     if (index == 2 && !close) {
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();
     }
-    if (close || m_logic.closeRequested)
-        QWidget::close();
+    return close || m_logic.closeRequested ? After::Close : After::Stay;
 }
 
 void frmOrderDet::showQuickEntry(bool on)
@@ -551,11 +526,9 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {
             const QModelIndex index = m_pieces->currentIndex();
             if (m_tabs->currentIndex() == 2 && index.isValid()) {
-                ui::runCommand(QStringLiteral("frmOrderDet.RemoveReceiptPiece"), [&] {
-                    pull();
+                step(QStringLiteral("frmOrderDet.RemoveReceiptPiece"), [&] {
                     m_logic.RemoveReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong()));
                 });
-                refresh();
                 loadLines();
                 loadPieces(2);
             }
@@ -591,21 +564,13 @@ void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)
     m_logic.popUpMenu(logID);
 }
 
-void frmOrderDet::closeEvent(QCloseEvent *event)
+bool frmOrderDet::unload()
 {
-    if (m_logic.closeRequested) {
-        event->accept();
-        return;
-    }
-    bool mayClose = false;
-    pull();
-    ui::runCommand(QStringLiteral("frmOrderDet.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
+    // A line that ended itself (a refused limit) has nothing left to ask.
+    if (m_logic.closeRequested)
+        return true;
+    if (!m_logic.Form_Unload())
+        return false;
     if (!isMinimized()) {
         const QString app = m_logic.programTitle();
         settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetWidth"),
@@ -613,7 +578,7 @@ void frmOrderDet::closeEvent(QCloseEvent *event)
         settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"),
                               QString::number(height() * 15));
     }
-    event->accept();
+    return true;
 }
 
 } // namespace quiv::desk::orders::line

@@ -37,12 +37,6 @@ namespace quiv::desk::orders {
 
 namespace {
 
-QPointer<frmOrder> &theForm()
-{
-    static QPointer<frmOrder> form;
-    return form;
-}
-
 OrderLogic::Services programServices()
 {
     OrderLogic::Services s;
@@ -71,7 +65,7 @@ OrderCommands::Services commandServices(OrderLogic &l)
     OrderCommands::Services c;
     c.workflow = OrderWorkflow::fromGlobals();
     c.orderID = [&l] { return l.orderID(); };
-    c.isNew = [&l] { return l.strEditMode == QLatin1String("AddNew") || l.orderID() == 0; };
+    c.isNew = [&l] { return l.editMode == common::EditMode::AddNew || l.orderID() == 0; };
     c.saveOrder = [&l] { return l.SaveOrder(); };
     c.reloadOrder = [&l] { l.reload(); };
     c.showStatus = [&l] { l.ShowOrderStatus(); };
@@ -107,13 +101,34 @@ OrderCommands::Services commandServices(OrderLogic &l)
     return c;
 }
 
-QWidget *openOrder(const OpenRequest &request)
+// The workflow's buttons run through its frame, made once the form's logic exists.
+frmOrder *makeForm()
 {
-    frmOrder *form = frmOrder::instance();
-    return form->open(request) ? form : nullptr;
+    auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
+    OrderLogic::Services s = programServices();
+    s.runCommand = [commands](int index) {
+        if (*commands)
+            (*commands)->run(index);
+        return false; // the frame shows the order again itself
+    };
+    s.commandOffered = [commands](int index) { return *commands && (*commands)->available(index); };
+    s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
+    s.reviewOnline = [](long orderID, bool commitProduct) {
+        const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
+        return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
+    };
+    s.applyCredits = [](long orderID) {
+        return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+    };
+    auto *form = new frmOrder(std::move(s));
+    *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
+    return form;
 }
 
-const FormRegistration registration{QStringLiteral("frmOrder"), openOrder};
+const common::SingleWindow<frmOrder> registration{
+    {QStringLiteral("frmOrder")}, makeForm, [](frmOrder &form, const OpenRequest &request) {
+        return form.open(request);
+    }};
 
 void openNew(const QString &verb)
 {
@@ -135,10 +150,11 @@ int indexIn(const QString &control)
 } // namespace
 
 frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmOrder"), QStringLiteral("Order Entry"), Lifetime::HiddenForRun,
+                parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmOrder"));
-    setWindowTitle(QStringLiteral("Order Entry"));
+    setFrameMinimumSize(QSize(546, 400));
     build();
     m_logic.setEditCommitter([this] {
         if (m_grid->isEditing())
@@ -147,35 +163,6 @@ frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
 }
 
 frmOrder::~frmOrder() = default;
-
-frmOrder *frmOrder::instance()
-{
-    QPointer<frmOrder> &form = theForm();
-    if (!form) {
-        // The workflow's buttons run through its frame, made once the form's logic exists.
-        auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
-        OrderLogic::Services s = programServices();
-        s.runCommand = [commands](int index) {
-            if (*commands)
-                (*commands)->run(index);
-            return false; // the frame shows the order again itself
-        };
-        s.commandOffered = [commands](int index) {
-            return *commands && (*commands)->available(index);
-        };
-        s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
-        s.reviewOnline = [](long orderID, bool commitProduct) {
-            const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
-            return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
-        };
-        s.applyCredits = [](long orderID) {
-            return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
-        };
-        form = new frmOrder(std::move(s));
-        *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
-    }
-    return form;
-}
 
 bool frmOrder::open(const OpenRequest &request)
 {
@@ -201,7 +188,7 @@ QLineEdit *frmOrder::line(int index, bool readOnly)
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     edit->setReadOnly(readOnly);
     m_txt[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit, EnterMovesOn);
     connect(edit, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     return edit;
@@ -216,7 +203,7 @@ QComboBox *frmOrder::combo(int index)
     box->setMinimumContentsLength(12);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cmb[index] = box;
-    box->installEventFilter(this);
+    watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index](int row) {
         if (m_filling)
             return;
@@ -258,7 +245,7 @@ QDateTimeEdit *frmOrder::date(int index)
     edit->setTimeSpec(Qt::UTC);
     edit->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
     edit->setSpecialValueText(QStringLiteral(" "));
-    edit->installEventFilter(this);
+    watchBox(edit, EnterMovesOn);
     m_dtp[index] = edit;
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, index](const QDateTime &value) {
         if (m_filling)
@@ -269,13 +256,9 @@ QDateTimeEdit *frmOrder::date(int index)
     return edit;
 }
 
-QPushButton *frmOrder::button(int index)
+QAbstractButton *frmOrder::button(int index)
 {
-    auto *b = new QPushButton(m_logic.cmdCaption[index], this);
-    b->setObjectName(QStringLiteral("cmdAction_%1").arg(index));
-    m_cmd[index] = b;
-    connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
-    return b;
+    return commandButton({index, m_logic.cmdCaption[index]});
 }
 
 QWidget *frmOrder::buildGeneral()
@@ -352,11 +335,9 @@ QWidget *frmOrder::buildNotes()
 void frmOrder::build()
 {
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i <= 4; ++i)
-        bar->addWidget(button(i));
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    const auto commandOf = [this](int i) -> Command { return {i, m_logic.cmdCaption[i]}; };
+    outer->addWidget(
+        commandBar({commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4)}));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
@@ -404,7 +385,8 @@ void frmOrder::build()
         new QVBoxLayout(page);
         m_tabs->addTab(page, QString::fromLatin1(OrderLogic::kTabCaptions[t]));
     }
-    m_tabs->tabBar()->installEventFilter(this);
+    watchBox(m_tabs->tabBar(), EnterMovesOn);
+    watchRightClick(m_tabs->tabBar());
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrder::tabChanged);
     outer->addWidget(m_tabs, 1);
     // Boxes without a control of their own (the notes have a text box of several lines).
@@ -424,8 +406,8 @@ void frmOrder::build()
     m_grid = new grid::EditableTreeView(m_gridBox);
     m_grid->setObjectName(QStringLiteral("gridOpen"));
     m_grid->setGridModel(&m_logic.gridModel());
-    m_grid->viewport()->installEventFilter(this);
-    m_grid->installEventFilter(this);
+    watchRightClick(m_grid->viewport());
+    m_grid->installEventFilter(this); // D on the payments: the discount
     gridLayout->addWidget(m_grid, 1);
     m_gridBox->hide();
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -533,8 +515,8 @@ void frmOrder::refresh()
         m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
     }
     for (int i = 0; i < OrderLogic::kCommands; ++i) {
-        m_cmd[i]->setText(m_logic.cmdCaption[i]);
-        m_cmd[i]->setEnabled(m_logic.commandAvailable(i));
+        cmdAction(i)->setText(m_logic.cmdCaption[i]);
+        cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
     }
     m_status->setText(m_logic.Label2);
     m_cashAndCarry->setVisible(m_logic.cashAndCarryShown);
@@ -584,34 +566,24 @@ void frmOrder::applyFocus()
         target->setFocus();
 }
 
-void frmOrder::hideForm()
+common::EntryForm::After frmOrder::closingAsked()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
+    if (!m_logic.closeRequested)
+        return After::Stay;
+    m_logic.closeRequested = false;
+    m_logic.Form_Unload();
+    return After::Hide;
 }
 
 void frmOrder::afterLogic()
 {
     refresh();
-    if (m_logic.closeRequested) {
-        m_logic.closeRequested = false;
-        m_logic.Form_Unload();
-        hideForm();
-    }
+    finish(closingAsked());
 }
 
-void frmOrder::command(int index)
+common::EntryForm::After frmOrder::command(int index)
 {
-    bool closeIt = false;
-    ui::runCommand(QStringLiteral("frmOrder.cmdAction_Click"),
-                   [&] { closeIt = m_logic.cmdAction_Click(index); });
-    refresh();
-    if (closeIt)
-        close();
-    else if (m_logic.closeRequested)
-        afterLogic();
+    return m_logic.cmdAction_Click(index) ? After::Close : closingAsked();
 }
 
 void frmOrder::tabChanged(int tab)
@@ -644,15 +616,13 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         for (int i = 0; i < OrderLogic::kCombos; ++i)
             if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != 1) {
-                ui::runCommand(QStringLiteral("frmOrder.cmbFields_KeyDown"),
-                               [&] { m_logic.cmbFields_PickList(i); });
-                refresh();
+                step(QStringLiteral("frmOrder.cmbFields_KeyDown"),
+                     [&] { m_logic.cmbFields_PickList(i); });
                 return true;
             }
         if (watched == m_grid && key->key() == Qt::Key_D && m_logic.gridIsPayments()) {
-            ui::runCommand(QStringLiteral("frmOrder.gridPayments_KeyDown"),
-                           [&] { m_logic.paymentDiscountKey(); });
-            refresh();
+            step(QStringLiteral("frmOrder.gridPayments_KeyDown"),
+                 [&] { m_logic.paymentDiscountKey(); });
             return true;
         }
         if (enter && watched == m_notes) {
@@ -667,78 +637,28 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
             m_notes->moveCursor(QTextCursor::End);
             return true;
         }
-        if (enter && watched != m_grid && watched != m_grid->viewport()) {
-            focusNextChild();
-            return true;
-        }
     }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (watched == m_tabs->tabBar()) {
-            ui::runCommand(QStringLiteral("frmOrder.SSTab1_MouseUp"),
-                           [&] { m_logic.Form_RightClick(); });
-            refresh();
-            return true;
-        }
-        if (watched == m_grid->viewport()) {
-            ui::runCommand(QStringLiteral("frmOrder.gridOpen_MouseUp"),
-                           [&] { m_logic.gridRightClick(); });
-            refresh();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return EntryForm::eventFilter(watched, event);
 }
 
-void frmOrder::mouseReleaseEvent(QMouseEvent *event)
+void frmOrder::rightClick(QWidget *where)
 {
-    if (event->button() == Qt::RightButton) {
-        ui::runCommand(QStringLiteral("frmOrder.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
-        refresh();
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (where == m_grid->viewport())
+        step(QStringLiteral("frmOrder.gridOpen_MouseUp"), [&] { m_logic.gridRightClick(); });
+    else
+        step(QStringLiteral("frmOrder.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
 }
+
+void frmOrder::activated()
+{
+    step(QStringLiteral("frmOrder.Form_Activate"), [&] { m_logic.Form_Activate(); });
+}
+
 
 void frmOrder::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub && !m_hooked) {
-        sub->setMinimumSize(546, 400);
-        connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates was, Qt::WindowStates now) {
-                    if ((was & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible()) {
-                        ui::runCommand(QStringLiteral("frmOrder.Form_Deactivate"),
-                                       [&] { m_logic.Form_Deactivate(); });
-                        refresh();
-                    }
-                    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive)) {
-                        ui::runCommand(QStringLiteral("frmOrder.Form_Activate"),
-                                       [&] { m_logic.Form_Activate(); });
-                        refresh();
-                    }
-                });
-        m_hooked = true;
-    }
+    EntryForm::showEvent(event);
     applyFocus();
-}
-
-void frmOrder::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    ui::runCommand(QStringLiteral("frmOrder.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hideForm();
 }
 
 } // namespace quiv::desk::orders
