@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/products/ProductFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -183,25 +184,25 @@ QWidget *frmProduct::buildGeneral1()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Last Shipped"), line(2));
-    static_cast<QLineEdit *>(m_txt[2])->setReadOnly(true);
+    left->addRow(QStringLiteral("Last Shipped"), line(kLastShipped));
+    static_cast<QLineEdit *>(m_txt[kLastShipped])->setReadOnly(true);
     m_tiLabel = new QLabel(QStringLiteral("TI"), this);
-    left->addRow(m_tiLabel, line(4));
-    m_tiLabel->setBuddy(m_txt[4]);
+    left->addRow(m_tiLabel, line(kQtyPerPallet));
+    m_tiLabel->setBuddy(m_txt[kQtyPerPallet]);
     m_hiLabel = new QLabel(QStringLiteral("HI"), this);
-    left->addRow(m_hiLabel, line(20));
-    m_hiLabel->setBuddy(m_txt[20]);
-    left->addRow(QStringLiteral("UPC Code"), line(9));
-    left->addRow(QStringLiteral("Override Unit Price"), line(14));
-    left->addRow(QString(), check(4, QStringLiteral("Use Override Price")));
+    left->addRow(m_hiLabel, line(kHi));
+    m_hiLabel->setBuddy(m_txt[kHi]);
+    left->addRow(QStringLiteral("UPC Code"), line(kUpcCode));
+    left->addRow(QStringLiteral("Override Unit Price"), line(kOverridePrice));
+    left->addRow(QString(), check(kUseOverridePrice, QStringLiteral("Use Override Price")));
     auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("FA Type"), combo(1));
-    right->addRow(QStringLiteral("Category"), combo(2));
-    right->addRow(QStringLiteral("Storage"), combo(3));
-    right->addRow(QStringLiteral("Class"), combo(4));
-    right->addRow(QStringLiteral("Cycle Count"), combo(5));
-    right->addRow(QStringLiteral("Disposition "), combo(6));
-    right->addRow(QStringLiteral("FA Product Cat"), combo(7));
+    right->addRow(QStringLiteral("FA Type"), combo(kFaType));
+    right->addRow(QStringLiteral("Category"), combo(kCategory));
+    right->addRow(QStringLiteral("Storage"), combo(kStorage));
+    right->addRow(QStringLiteral("Class"), combo(kClass));
+    right->addRow(QStringLiteral("Cycle Count"), combo(kCycleCount));
+    right->addRow(QStringLiteral("Disposition "), combo(kDisposition));
+    right->addRow(QStringLiteral("FA Product Cat"), combo(kFaProductCat));
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->setRowStretch(1, 1);
@@ -213,12 +214,12 @@ QWidget *frmProduct::buildGeneral2()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Food Bank Cost /   Donor Value"), line(10));
-    left->addRow(QStringLiteral("Base Price"), line(13));
-    left->addRow(QStringLiteral("Cube"), line(11));
-    left->addRow(QStringLiteral("Warehouse LOC"), line(12));
-    left->addRow(QStringLiteral("Donor Value Source"), line(19));
-    left->addRow(QStringLiteral("Nutrition Value:"), combo(8));
+    left->addRow(QStringLiteral("Food Bank Cost /   Donor Value"), line(kFoodBankCost));
+    left->addRow(QStringLiteral("Base Price"), line(kBasePrice));
+    left->addRow(QStringLiteral("Cube"), line(kCube));
+    left->addRow(QStringLiteral("Warehouse LOC"), line(kWarehouseLoc));
+    left->addRow(QStringLiteral("Donor Value Source"), line(kDonorValueSource));
+    left->addRow(QStringLiteral("Nutrition Value:"), combo(kNutritionValue));
     m_cmb2 = new QComboBox(this);
     m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
     m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
@@ -226,27 +227,28 @@ QWidget *frmProduct::buildGeneral2()
             [this](int) { m_logic.cmbFields2_Change(m_cmb2->currentText()); });
     left->addRow(QStringLiteral("Meets Nutrition Policy:"), m_cmb2);
     auto *ni = new QHBoxLayout;
-    ni->addWidget(check(17, QStringLiteral("Non Inventory - Wt")));
-    ni->addWidget(line(16));
+    ni->addWidget(check(kNonInventory, QStringLiteral("Non Inventory - Wt")));
+    ni->addWidget(line(kNonInventoryWeight));
     left->addRow(QString(), ni);
 
     auto *checks = new QGridLayout;
-    const std::pair<int, const char *> boxes[] = {{0, "Covered By Grant"},
-                                                  {13, "Covered By State Grant"},
-                                                  {1, "Inactive"},
-                                                  {2, "Shopping List"},
-                                                  {3, "Use Default Base Price on Receipt"},
-                                                  {11, "Use Default FBC/DV on Receipt"},
-                                                  {5, "On Site"},
-                                                  {6, "Off Site"},
-                                                  {7, "Food Rescue"},
-                                                  {8, "Food Drive"},
-                                                  {15, "Retail Pickup"},
-                                                  {16, "Agency Pickup"},
-                                                  {9, "Recurring Orders"},
-                                                  {10, "Mixed Product"},
-                                                  {12, "Kosher"},
-                                                  {14, "Bill of Materials Inactive"}};
+    const std::pair<int, const char *> boxes[] = {
+        {kCoveredByGrant, "Covered By Grant"},
+        {kCoveredByStateGrant, "Covered By State Grant"},
+        {kInactive, "Inactive"},
+        {kShoppingList, "Shopping List"},
+        {kDefaultBasePrice, "Use Default Base Price on Receipt"},
+        {kDefaultDonorValue, "Use Default FBC/DV on Receipt"},
+        {kOnSite, "On Site"},
+        {kOffSite, "Off Site"},
+        {kFoodRescue, "Food Rescue"},
+        {kFoodDrive, "Food Drive"},
+        {kRetailPickup, "Retail Pickup"},
+        {kAgencyPickup, "Agency Pickup"},
+        {kRecurringOrders, "Recurring Orders"},
+        {kMixedProduct, "Mixed Product"},
+        {kKosher, "Kosher"},
+        {kBomInactive, "Bill of Materials Inactive"}};
     int n = 0;
     for (const auto &[index, caption] : boxes) {
         checks->addWidget(check(index, QString::fromLatin1(caption)), n / 2, n % 2);
@@ -273,31 +275,31 @@ void frmProduct::build()
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
     header->addWidget(label("Product Ref"), 0, 0);
-    header->addWidget(line(0), 0, 1);
-    static_cast<QLineEdit *>(m_txt[0])->setMaxLength(10);
+    header->addWidget(line(kProductRef), 0, 1);
+    static_cast<QLineEdit *>(m_txt[kProductRef])->setMaxLength(10);
     header->addWidget(label("Name"), 0, 2);
-    header->addWidget(line(1), 0, 3, 1, 3);
+    header->addWidget(line(kProductName), 0, 3, 1, 3);
     header->addWidget(label("Unit of Meas"), 1, 0);
-    header->addWidget(combo(0), 1, 1);
+    header->addWidget(combo(kUnitOfMeasure), 1, 1);
     header->addWidget(label("Unit Weight"), 1, 2);
-    header->addWidget(line(7), 1, 3);
+    header->addWidget(line(kUnitWeight), 1, 3);
     header->addWidget(label("Packing"), 1, 4);
-    header->addWidget(line(6), 1, 5);
+    header->addWidget(line(kPacking), 1, 5);
     header->addWidget(label("ReOrder Point"), 2, 0);
-    header->addWidget(line(3), 2, 1);
+    header->addWidget(line(kReorderPoint), 2, 1);
     header->addWidget(label("Reorder Qty"), 2, 2);
-    header->addWidget(line(8), 2, 3);
+    header->addWidget(line(kReorderQty), 2, 3);
     header->addWidget(label("Markup %"), 2, 4);
-    header->addWidget(line(5), 2, 5);
+    header->addWidget(line(kMarkup), 2, 5);
     header->addWidget(label("Description"), 3, 0, Qt::AlignTop);
     auto *description = new QPlainTextEdit(this);
-    description->setObjectName(QStringLiteral("txtFields_15"));
+    description->setObjectName(QStringLiteral("txtFields_%1").arg(kDescription));
     description->setMaximumHeight(54);
     description->installEventFilter(this); // Enter leaves for the first combo
-    m_txt[15] = description;
+    m_txt[kDescription] = description;
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (!m_filling)
-            m_logic.txtFields_Change(15, description->toPlainText());
+            m_logic.txtFields_Change(kDescription, description->toPlainText());
     });
     header->addWidget(description, 3, 1, 1, 5);
     outer->addLayout(header);
@@ -449,7 +451,8 @@ void frmProduct::refresh()
             if (text->toPlainText() != m_logic.txtFields[i])
                 text->setPlainText(m_logic.txtFields[i]);
         }
-        m_txt[i]->setEnabled(m_logic.txtEnabled[i] && !(i == 0 && m_logic.referenceLocked()));
+        m_txt[i]->setEnabled(m_logic.txtEnabled[i]
+                             && !(i == kProductRef && m_logic.referenceLocked()));
     }
     for (int i = 0; i < ProductLogic::kChecks; ++i)
         if (m_chk[i]) {
@@ -475,7 +478,7 @@ void frmProduct::refresh()
     }
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
-    m_txt[20]->setVisible(m_logic.hiVisible());
+    m_txt[kHi]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
     cmdAction(4)->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
@@ -592,7 +595,7 @@ int frmProduct::txtIndex(QObject *o) const
 bool frmProduct::eventFilter(QObject *watched, QEvent *event)
 {
     const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusIn && txt == 0 && m_logic.skipReferenceBox()) {
+    if (event->type() == QEvent::FocusIn && txt == kProductRef && m_logic.skipReferenceBox()) {
         focusNextChild();
         return false;
     }
@@ -606,10 +609,10 @@ bool frmProduct::eventFilter(QObject *watched, QEvent *event)
                      [&] { m_logic.cmbFields_PickList(i); });
                 return true;
             }
-        if (enter && txt == 15) {
+        if (enter && txt == kDescription) {
             if (key->modifiers() == Qt::ControlModifier)
                 return false;
-            m_cmb[1]->setFocus();
+            m_cmb[kFaType]->setFocus();
             return true;
         }
     }
@@ -624,11 +627,10 @@ void frmProduct::rightClick(QWidget *where)
         step(QStringLiteral("frmProduct.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
 }
 
-
 void frmProduct::showEvent(QShowEvent *event)
 {
     EntryForm::showEvent(event);
-    m_txt[1]->setFocus();
+    m_txt[kProductName]->setFocus();
 }
 
 } // namespace quiv::desk::products

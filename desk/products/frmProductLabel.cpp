@@ -98,14 +98,14 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
     grid->addWidget(txtHeader, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Label Detail 1"), this), 1, 0, Qt::AlignTop);
     grid->addWidget(txtDetail1, 1, 1, 1, 3);
-    grid->addWidget(chkFields[1], 2, 1);
-    grid->addWidget(chkFields[0], 2, 2);
-    grid->addWidget(chkFields[2], 2, 3);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Address], 2, 1);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Transform], 2, 2);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Receipt], 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Label Detail 2"), this), 3, 0, Qt::AlignTop);
     grid->addWidget(txtDetail2, 3, 1, 1, 3);
-    grid->addWidget(chkFields[3], 4, 1);
-    grid->addWidget(chkFields[4], 4, 2);
-    grid->addWidget(chkFields[5], 4, 3);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Address], 4, 1);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Transform], 4, 2);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Receipt], 4, 3);
     grid->addWidget(new QLabel(QStringLiteral("Quantity"), this), 5, 0);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(txtQuantity);
@@ -140,7 +140,6 @@ common::EntryForm::After frmProductLabel::command(int index)
 {
     return m_logic.command(index) ? After::Close : After::Stay;
 }
-
 
 bool frmProductLabel::unload()
 {
