@@ -1,6 +1,7 @@
 #include "desk/receiving/line/frmLogDet.h"
 
 #include "desk/receiving/common/PalletTags.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -168,7 +169,7 @@ QComboBox *frmLogDet::combo(int index)
     m_cmb[index] = box;
     watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index, box](int row) {
-        if (m_filling || index == 0)
+        if (m_filling || index == kProduct)
             return;
         const QVariant key = box->itemData(row);
         m_logic.cmbFields_Click(index, key.isValid() ? Variant(qint64(key.toLongLong()))
@@ -220,10 +221,10 @@ void frmLogDet::build()
     }));
 
     auto *head = new QGridLayout;
-    head->addWidget(field(0, line(0)), 0, 0);
-    head->addWidget(field(1, line(1)), 0, 1);
-    head->addWidget(field(2, line(2)), 0, 2, 1, 2);
-    QComboBox *product = combo(0);
+    head->addWidget(field(0, line(kLogRef)), 0, 0);
+    head->addWidget(field(1, line(kWarehouseName)), 0, 1);
+    head->addWidget(field(2, line(kDonorName)), 0, 2, 1, 2);
+    QComboBox *product = combo(kProduct);
     product->setEditable(true);
     product->setInsertPolicy(QComboBox::NoInsert);
     watchBox(product->lineEdit()); // Enter in the typed reference moves on
@@ -232,15 +233,15 @@ void frmLogDet::build()
     auto *nameLayout = new QVBoxLayout(nameBox);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->addStretch();
-    nameLayout->addWidget(line(3));
+    nameLayout->addWidget(line(kProductName));
     head->addWidget(nameBox, 1, 1);
-    head->addWidget(field(9, combo(2)), 1, 2);
-    head->addWidget(field(17, line(13)), 1, 3);
-    head->addWidget(field(4, line(4)), 2, 0);
-    head->addWidget(field(18, line(12)), 2, 1);
-    head->addWidget(field(7, line(5)), 2, 2);
-    head->addWidget(field(10, line(9)), 2, 3);
-    head->addWidget(field(5, combo(1)), 3, 0, 1, 2);
+    head->addWidget(field(9, combo(kCategory)), 1, 2);
+    head->addWidget(field(17, line(kUnitOfMeasure)), 1, 3);
+    head->addWidget(field(4, line(kQuantityRequested)), 2, 0);
+    head->addWidget(field(18, line(kQuantityReceived)), 2, 1);
+    head->addWidget(field(7, line(kDonorValue)), 2, 2);
+    head->addWidget(field(10, line(kBasePrice)), 2, 3);
+    head->addWidget(field(5, combo(kFaProductCat)), 3, 0, 1, 2);
     root->addLayout(head);
 
     m_tabs = new QTabWidget(this);
@@ -250,17 +251,17 @@ void frmLogDet::build()
 
     auto *general = new QWidget(this);
     auto *grid = new QGridLayout(general);
-    grid->addWidget(field(30, line(21)), 0, 0);
-    grid->addWidget(field(26, line(18)), 0, 1);
-    grid->addWidget(field(27, line(19)), 0, 2);
-    grid->addWidget(field(28, line(20)), 0, 3);
-    grid->addWidget(field(11, line(10)), 1, 0);
-    grid->addWidget(field(6, line(6)), 1, 1);
-    grid->addWidget(field(16, line(11)), 1, 2);
-    grid->addWidget(field(25, line(17)), 1, 3);
-    grid->addWidget(field(8, line(7)), 2, 0);
-    grid->addWidget(field(12, line(8)), 2, 1);
-    grid->addWidget(field(29, combo(4)), 2, 2);
+    grid->addWidget(field(30, line(kUnitWeight)), 0, 0);
+    grid->addWidget(field(26, line(kReceivedWeight)), 0, 1);
+    grid->addWidget(field(27, line(kDvPerPound)), 0, 2);
+    grid->addWidget(field(28, line(kVapValue)), 0, 3);
+    grid->addWidget(field(11, line(kPallets)), 1, 0);
+    grid->addWidget(field(6, line(kSpecialCode)), 1, 1);
+    grid->addWidget(field(16, line(kOverridePrice)), 1, 2);
+    grid->addWidget(field(25, line(kValueSource)), 1, 3);
+    grid->addWidget(field(8, line(kCondition)), 2, 0);
+    grid->addWidget(field(12, line(kAgencyLimit)), 2, 1);
+    grid->addWidget(field(29, combo(kNutrition)), 2, 2);
     m_cmb2 = new QComboBox(this);
     m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
     m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
@@ -269,10 +270,10 @@ void frmLogDet::build()
             m_logic.cmbFields2_Change(m_cmb2->currentText());
     });
     grid->addWidget(field(31, m_cmb2), 2, 3);
-    grid->addWidget(field(15, date(2)), 3, 0);
-    grid->addWidget(field(13, date(0)), 3, 1);
-    grid->addWidget(field(14, date(1)), 3, 2);
-    grid->addWidget(field(24, date(3)), 3, 3);
+    grid->addWidget(field(15, date(kReceiptDate)), 3, 0);
+    grid->addWidget(field(13, date(kExpireDate)), 3, 1);
+    grid->addWidget(field(14, date(kLastShipped)), 3, 2);
+    grid->addWidget(field(24, date(kDispositionDate)), 3, 3);
     const char *checks[] = {"On Hold", "chk(1) available", "Pallet Tags Printed",
                             "Use Override Sell Price"};
     auto *checkRow = new QHBoxLayout;
@@ -287,7 +288,7 @@ void frmLogDet::build()
         });
         checkRow->addWidget(c);
     }
-    m_chk[1]->hide();
+    m_chk[kSpareCheck]->hide();
     grid->addLayout(checkRow, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     m_tabs->addTab(general, QString::fromLatin1(LogDetLogic::kTabCaptions[0]));
@@ -387,13 +388,13 @@ void frmLogDet::build()
     m_label[23] = new QLabel(QStringLiteral("Change Quantity"), adjust);
     change->addWidget(m_label[23]);
     change->addWidget(new QLabel(QStringLiteral("From:"), adjust));
-    change->addWidget(line(14));
+    change->addWidget(line(kChangeFrom));
     change->addWidget(new QLabel(QStringLiteral("To:"), adjust));
-    change->addWidget(line(15));
+    change->addWidget(line(kChangeTo));
     change->addWidget(new QLabel(QStringLiteral("Reason"), adjust));
-    change->addWidget(combo(3));
+    change->addWidget(combo(kChangeReason));
     change->addWidget(new QLabel(QStringLiteral("Comments"), adjust));
-    change->addWidget(line(16));
+    change->addWidget(line(kChangeComments));
     adjLayout->addLayout(change);
     m_tabs->addTab(adjust, QString::fromLatin1(LogDetLogic::kTabCaptions[4]));
     connect(m_gridAdjust, &grid::GridView::userLayoutChanged, this,
@@ -410,7 +411,7 @@ void frmLogDet::fillCombo(int index)
 {
     QComboBox *box = m_cmb[index];
     box->clear();
-    if (index != 0)
+    if (index != kProduct)
         box->addItem(QString(), QVariant());
     for (const auto &item : m_logic.comboList(index))
         box->addItem(item.text, item.key.isNull() ? QVariant() : QVariant(item.key.toLong()));
@@ -439,13 +440,13 @@ void frmLogDet::refresh()
         if (m_txt[i]->text() != m_logic.txtFields[i])
             m_txt[i]->setText(m_logic.txtFields[i]);
         m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
-        m_txt[i]->setReadOnly(i <= 3 || i == 13 || i == 19);
+        m_txt[i]->setReadOnly(i <= kProductName || i == kUnitOfMeasure || i == kDvPerPound);
     }
-    for (int i = 3; i < LogDetLogic::kTexts; ++i)
-        if (m_txt[i] && i != 14 && i != 15 && i != 16)
+    for (int i = kProductName; i < LogDetLogic::kTexts; ++i)
+        if (m_txt[i] && i != kChangeFrom && i != kChangeTo && i != kChangeComments)
             m_txt[i]->setVisible(m_logic.txtVisible[i]);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
-        m_chk[i]->setVisible(i != 1 && m_logic.chkVisible[i]);
+        m_chk[i]->setVisible(i != kSpareCheck && m_logic.chkVisible[i]);
     for (int i = 0; i < LogDetLogic::kLabels; ++i)
         if (m_label[i]) {
             m_label[i]->setText(m_logic.Label1[i]);
@@ -456,7 +457,7 @@ void frmLogDet::refresh()
         QComboBox *box = m_cmb[i];
         const Variant key = m_logic.cmbFields[i];
         const int row = key.isNull() || key.isEmpty() ? -1 : box->findData(QVariant(key.toLong()));
-        if (i == 0) {
+        if (i == kProduct) {
             box->setCurrentIndex(row);
             box->setEditText(row >= 0 ? box->itemText(row) : QString());
         } else {
@@ -465,13 +466,13 @@ void frmLogDet::refresh()
         box->setEnabled(m_logic.cmbEnabled[i]);
     }
     for (int i = 0; i < LogDetLogic::kCombos; ++i)
-        if (i != 3)
+        if (i != kChangeReason)
             m_cmb[i]->setVisible(m_logic.cmbVisible[i]);
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_cmb2->setVisible(m_logic.cmbFields2Visible);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
         m_chk[i]->setChecked(m_logic.chkFields[i]);
-    m_chk[2]->setText(m_logic.chkCaption2);
+    m_chk[kPalletTagsPrinted]->setText(m_logic.chkCaption2);
     for (int i = 0; i < LogDetLogic::kDates; ++i) {
         m_dtp[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i] : kNoDate);
         m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
@@ -571,7 +572,7 @@ bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
             }
             return false;
         }
-        if (!enter && watched == m_chk[2])
+        if (!enter && watched == m_chk[kPalletTagsPrinted])
             m_tabs->setCurrentIndex(1);
     } else if (event->type() == QEvent::FocusOut && !m_filling) {
         for (int i = 0; i < LogDetLogic::kTexts; ++i)
@@ -580,8 +581,8 @@ bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
                      [&] { m_logic.txtFields_LostFocus(i); });
                 break;
             }
-        if (watched == m_cmb[0] && m_cmb[0]->isEnabled()) {
-            const QString text = m_cmb[0]->currentText().trimmed();
+        if (watched == m_cmb[kProduct] && m_cmb[kProduct]->isEnabled()) {
+            const QString text = m_cmb[kProduct]->currentText().trimmed();
             step(QStringLiteral("frmReceiptDet.cmbFields_LostFocus"),
                  [&] { m_logic.cmbFields0_LostFocus(text); });
         }
@@ -601,7 +602,7 @@ void frmLogDet::showEvent(QShowEvent *event)
     // A new line starts on the first tab, in the product box.
     if (m_logic.editMode != common::EditMode::Update) {
         m_tabs->setCurrentIndex(0);
-        m_cmb[0]->setFocus();
+        m_cmb[kProduct]->setFocus();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -150,7 +151,7 @@ void frmReceipt::build()
     for (int i = 0; i < ReceiptLogic::kTxt; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setMaxLength(50);
-        watchBox(txtFields[i], i == 6 ? 0 : SelectOnFocus); // Enter: the logic decides
+        watchBox(txtFields[i], i == kComments ? 0 : SelectOnFocus); // Enter: the logic decides
         connect(txtFields[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
             if (!m_showing)
                 m_logic.txtFields_Change(i, t);
@@ -160,9 +161,9 @@ void frmReceipt::build()
     comments->installEventFilter(this);
     connect(comments, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
-            m_logic.txtFields_Change(6, comments->toPlainText());
+            m_logic.txtFields_Change(kComments, comments->toPlainText());
     });
-    txtFields[6]->hide();
+    txtFields[kComments]->hide();
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i] = new QCheckBox(this);
         watchBox(chkFields[i], EnterMovesOn);
@@ -176,13 +177,13 @@ void frmReceipt::build()
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         cmbFields[i] = new QComboBox(this);
         watchBox(cmbFields[i], EnterMovesOn);
-        if (i == 1) {
+        if (i == kDonor) {
             cmbFields[i]->setEditable(true);
             watchBox(cmbFields[i]->lineEdit(), EnterMovesOn);
             connect(cmbFields[i]->lineEdit(), &QLineEdit::textEdited, this,
                     [this](const QString &t) {
                         if (!m_showing)
-                            m_logic.cmbFields_Change(1, t);
+                            m_logic.cmbFields_Change(kDonor, t);
                     });
         } else {
             connect(cmbFields[i], &QComboBox::activated, this, [this, i](int row) {
@@ -202,40 +203,40 @@ void frmReceipt::build()
                      [&] { m_logic.cmbFields1_Change(i, cmbFields1[i]->itemText(row)); });
         });
     }
-    cmbFields1[0]->addItems(ReceiptLogic::types());
-    cmbFields1[0]->setEnabled(false);
-    cmbFields1[1]->addItems(ReceiptLogic::deliveryStatuses());
+    cmbFields1[kReceiptType]->addItems(ReceiptLogic::types());
+    cmbFields1[kReceiptType]->setEnabled(false);
+    cmbFields1[kDeliveryStatus]->addItems(ReceiptLogic::deliveryStatuses());
     const QString pickerFormat = QStringLiteral("MM/dd/yy hh:mm AP");
-    dtpFields[0] = new ReceiptDatePicker(QStringLiteral("MM/dd/yyyy"), false, this);
+    dtpFields[kReceiptDate] = new ReceiptDatePicker(QStringLiteral("MM/dd/yyyy"), false, this);
     for (int i = 1; i < ReceiptLogic::kDtp; ++i)
-        dtpFields[i] = new ReceiptDatePicker(pickerFormat, i >= 2, this);
+        dtpFields[i] = new ReceiptDatePicker(pickerFormat, i >= kContainerDropoff, this);
     for (int i = 0; i < ReceiptLogic::kDtp; ++i)
         connect(dtpFields[i], &ReceiptDatePicker::edited, this, [this, i](const QDateTime &v) {
             if (!m_showing)
                 m_logic.dtpFields_Change(i, v);
         });
-    txtFields[4]->setAlignment(Qt::AlignRight);
+    txtFields[kTotalFreight]->setAlignment(Qt::AlignRight);
 
     // The header, outside the tabs.
     auto *head = new QGridLayout;
     head->addWidget(caption(QStringLiteral("Type"), this), 0, 0);
-    head->addWidget(cmbFields1[0], 0, 1);
+    head->addWidget(cmbFields1[kReceiptType], 0, 1);
     head->addWidget(caption(QStringLiteral("Date"), this), 0, 2);
-    head->addWidget(dtpFields[0], 0, 3);
+    head->addWidget(dtpFields[kReceiptDate], 0, 3);
     head->addWidget(caption(QStringLiteral("Receipt Ref"), this), 0, 4);
-    head->addWidget(txtFields[0], 0, 5);
+    head->addWidget(txtFields[kReceiptRef], 0, 5);
     head->addWidget(caption(QStringLiteral("Warehouse"), this), 1, 0);
-    head->addWidget(cmbFields[0], 1, 1);
+    head->addWidget(cmbFields[kWarehouse], 1, 1);
     head->addWidget(caption(QStringLiteral("Donor No (?)"), this), 1, 2);
-    head->addWidget(cmbFields[1], 1, 3);
-    head->addWidget(txtFields[1], 1, 4, 1, 2);
+    head->addWidget(cmbFields[kDonor], 1, 3);
+    head->addWidget(txtFields[kDonorName], 1, 4, 1, 2);
     head->addWidget(caption(QStringLiteral("Originated:"), this), 2, 0);
-    head->addWidget(cmbFields[4], 2, 1);
+    head->addWidget(cmbFields[kOriginated], 2, 1);
     m_status = new QLabel(this);
     m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     head->addWidget(m_status, 2, 2, 1, 4);
     outer->addLayout(head);
-    txtFields[8]->hide();
+    txtFields[kEnteredBy]->hide();
 
     SSTab1 = new QTabWidget(this);
     outer->addWidget(SSTab1, 1);
@@ -248,17 +249,17 @@ void frmReceipt::build()
         g0->addWidget(caption(text, general), row, col);
         g0->addWidget(w, row, col + 1);
     };
-    pair(QStringLiteral("Donation Type"), cmbFields[2]);
-    pair(QStringLiteral("City of Origin"), txtFields[2], 2);
+    pair(QStringLiteral("Donation Type"), cmbFields[kDonationType]);
+    pair(QStringLiteral("City of Origin"), txtFields[kCityOfOrigin], 2);
     ++row;
-    pair(QStringLiteral("Receipt PU/D"), cmbFields1[1]);
-    g0->addWidget(dtpFields[1], row, 2, 1, 2);
+    pair(QStringLiteral("Receipt PU/D"), cmbFields1[kDeliveryStatus]);
+    g0->addWidget(dtpFields[kExpectedDate], row, 2, 1, 2);
     ++row;
-    pair(QStringLiteral("Delivered By"), cmbFields[3]);
-    g0->addWidget(txtFields[3], row, 2, 1, 2);
+    pair(QStringLiteral("Delivered By"), cmbFields[kDeliveredByCode]);
+    g0->addWidget(txtFields[kDeliveredBy], row, 2, 1, 2);
     ++row;
-    pair(QStringLiteral("Total Freight"), txtFields[4]);
-    pair(QStringLiteral("FA # / VDO / Other"), txtFields[5], 2);
+    pair(QStringLiteral("Total Freight"), txtFields[kTotalFreight]);
+    pair(QStringLiteral("FA # / VDO / Other"), txtFields[kFaNumber], 2);
     ++row;
     const char *checks[] = {"From OFF Site",         "Receipt Printed", "Notice Printed",
                             "FA Blue Printed (DNR)", "Closed",          "Approved",
@@ -271,25 +272,25 @@ void frmReceipt::build()
     m_approvedBy = caption(QStringLiteral("Approved by"), general);
     m_labels.insert(18, m_approvedBy);
     boxes->addWidget(m_approvedBy);
-    boxes->addWidget(txtFields[14]);
+    boxes->addWidget(txtFields[kApprovedBy]);
     boxes->addStretch();
     g0->addLayout(boxes, row++, 0, 1, 4);
     auto *totals = new QGroupBox(general);
     auto *tl = new QGridLayout(totals);
     m_totalsHeading = new QLabel(totals);
     tl->addWidget(m_totalsHeading, 0, 0, 1, 6);
-    const std::pair<const char *, int> totalBoxes[] = {{"FB Cost", 10},  {"Base Price", 9},
-                                                       {"LBS", 7},       {"Pallets", 11},
-                                                       {"Quantity", 12}, {"Cases", 13}};
+    const std::pair<const char *, int> totalBoxes[] = {
+        {"FB Cost", kTotalFbCost},  {"Base Price", kTotalBasePrice}, {"LBS", kTotalLbs},
+        {"Pallets", kTotalPallets}, {"Quantity", kTotalQuantity},    {"Cases", kTotalCases}};
     int t = 0;
     for (const auto &[text, index] : totalBoxes) {
         tl->addWidget(caption(QLatin1String(text), totals), 1 + t / 3, (t % 3) * 2);
         tl->addWidget(txtFields[index], 1 + t / 3, (t % 3) * 2 + 1);
         ++t;
     }
-    txtFields[11]->setToolTip(QStringLiteral("** means there are unassigned"));
-    txtFields[12]->setToolTip(QStringLiteral("includes by the pound product"));
-    txtFields[13]->setToolTip(QStringLiteral("does not include by the pound product"));
+    txtFields[kTotalPallets]->setToolTip(QStringLiteral("** means there are unassigned"));
+    txtFields[kTotalQuantity]->setToolTip(QStringLiteral("includes by the pound product"));
+    txtFields[kTotalCases]->setToolTip(QStringLiteral("does not include by the pound product"));
     g0->addWidget(totals, row++, 0, 1, 4);
     auto *flow = new QHBoxLayout;
     for (int i : {8, 9, 6, 12, 10, 7})
@@ -340,34 +341,35 @@ void frmReceipt::build()
     // Tab 3: Operations.
     auto *ops = new QWidget;
     auto *ol = new QGridLayout(ops);
-    chkFields[7]->setText(QStringLiteral("Retail Pickup"));
-    chkFields[8]->setText(QStringLiteral("Food Drive"));
-    ol->addWidget(chkFields[7], 0, 0);
+    chkFields[kRetailPickup]->setText(QStringLiteral("Retail Pickup"));
+    chkFields[kFoodDrive]->setText(QStringLiteral("Food Drive"));
+    ol->addWidget(chkFields[kRetailPickup], 0, 0);
     ol->addWidget(cmdAction(11), 0, 1);
     m_labels.insert(33, caption(QStringLiteral("Entered By"), ops));
     ol->addWidget(m_labels.value(33), 0, 2);
-    ol->addWidget(txtFields[22], 0, 3);
+    ol->addWidget(txtFields[kEnteredByShown], 0, 3);
     m_order = new QLabel(ops);
     m_order->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     ol->addWidget(m_order, 1, 2, 1, 2);
-    ol->addWidget(chkFields[8], 2, 0);
-    ol->addWidget(cmbFields1[2], 2, 1);
+    ol->addWidget(chkFields[kFoodDrive], 2, 0);
+    ol->addWidget(cmbFields1[kFoodDriveName], 2, 1);
     ol->addWidget(caption(QStringLiteral("Container Dropoff:"), ops), 3, 0);
-    ol->addWidget(dtpFields[2], 3, 1);
+    ol->addWidget(dtpFields[kContainerDropoff], 3, 1);
     const char *counts[] = {"Barrels", "Cans", "Boxes", "Totes", "Bags", "Money Box"};
     for (int i = 0; i < 6; ++i) {
         ol->addWidget(caption(QLatin1String(counts[i]), ops), 4 + i / 2, (i % 2) * 2);
-        ol->addWidget(txtFields[15 + i], 4 + i / 2, (i % 2) * 2 + 1);
-        txtFields[15 + i]->setToolTip(QStringLiteral("does not include by the pound product"));
+        ol->addWidget(txtFields[kBarrels + i], 4 + i / 2, (i % 2) * 2 + 1);
+        txtFields[kBarrels + i]->setToolTip(
+            QStringLiteral("does not include by the pound product"));
     }
     ol->addWidget(caption(QStringLiteral("Donation Amount"), ops), 7, 0);
-    ol->addWidget(txtFields[21], 7, 1);
+    ol->addWidget(txtFields[kDonationAmount], 7, 1);
     ol->addWidget(caption(QStringLiteral("End Date"), ops), 7, 2);
-    ol->addWidget(dtpFields[3], 7, 3);
+    ol->addWidget(dtpFields[kFoodDriveEnd], 7, 3);
     ol->setRowStretch(8, 1);
     SSTab1->addTab(ops, QStringLiteral("&Operations"));
     // The boxes the layout gave no place.
-    for (int i : {6, 8})
+    for (int i : {kComments, kEnteredBy})
         txtFields[i]->setParent(this), txtFields[i]->hide();
 
     watchRightClick(SSTab1->tabBar());
@@ -401,17 +403,17 @@ void frmReceipt::fillLists()
     if (m_listsVersion == m_logic.listsVersion())
         return;
     m_listsVersion = m_logic.listsVersion();
-    for (int i : {0, 2, 3, 4}) {
+    for (int i : {kWarehouse, kDonationType, kDeliveredByCode, kOriginated}) {
         QComboBox *c = cmbFields[i];
         c->clear();
         c->addItem(QString(), QString());
         for (const queries::ListRow &r : m_logic.list(i))
             c->addItem(r.name, r.key);
     }
-    cmbFields1[2]->clear();
-    cmbFields1[2]->addItem(QString());
+    cmbFields1[kFoodDriveName]->clear();
+    cmbFields1[kFoodDriveName]->addItem(QString());
     for (const queries::ListRow &r : m_logic.foodDrives())
-        cmbFields1[2]->addItem(r.name);
+        cmbFields1[kFoodDriveName]->addItem(r.name);
 }
 
 void frmReceipt::display()
@@ -424,12 +426,13 @@ void frmReceipt::display()
         if (txtFields[i]->text() != l.txtFields[i])
             txtFields[i]->setText(l.txtFields[i]);
         txtFields[i]->setReadOnly(!look.txtEnabled[i]);
-        txtFields[i]->setEnabled(look.txtEnabled[i] || i == 7 || (i >= 9 && i <= 13));
+        txtFields[i]->setEnabled(look.txtEnabled[i] || i == kTotalLbs
+                                 || (i >= kTotalBasePrice && i <= kTotalCases));
     }
-    txtFields[0]->setEnabled(look.referenceEnabled);
-    txtFields[14]->setVisible(look.txtVisible[14]);
-    if (comments->toPlainText() != l.txtFields[6])
-        comments->setPlainText(l.txtFields[6]);
+    txtFields[kReceiptRef]->setEnabled(look.referenceEnabled);
+    txtFields[kApprovedBy]->setVisible(look.txtVisible[kApprovedBy]);
+    if (comments->toPlainText() != l.txtFields[kComments])
+        comments->setPlainText(l.txtFields[kComments]);
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i]->setChecked(l.chkFields[i] == 1);
         chkFields[i]->setVisible(look.chkVisible[i]);
@@ -445,9 +448,9 @@ void frmReceipt::display()
     m_approvedBy->setEnabled(look.approvedByLabelEnabled);
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
-        if (i == 1) {
-            if (c->currentText() != l.cmbFields[1].text)
-                c->setEditText(l.cmbFields[1].text);
+        if (i == kDonor) {
+            if (c->currentText() != l.cmbFields[kDonor].text)
+                c->setEditText(l.cmbFields[kDonor].text);
         } else {
             const int at = l.cmbFields[i].bound.isEmpty() ? -1 : c->findData(l.cmbFields[i].bound);
             c->setCurrentIndex(at >= 0 ? at : 0);
@@ -508,7 +511,7 @@ void frmReceipt::applyFocus()
     const ReceiptLogic::Focus f = m_logic.takeFocusRequest();
     QWidget *w = nullptr;
     if (f.array == QLatin1String("txtFields") && f.index >= 0 && f.index < ReceiptLogic::kTxt)
-        w = f.index == 6 ? static_cast<QWidget *>(comments) : txtFields[f.index];
+        w = f.index == kComments ? static_cast<QWidget *>(comments) : txtFields[f.index];
     else if (f.array == QLatin1String("cmbFields") && f.index >= 0 && f.index < ReceiptLogic::kCmb)
         w = cmbFields[f.index];
     else if (f.array == QLatin1String("gridLogDets"))
@@ -549,7 +552,6 @@ void frmReceipt::activated()
     step(QStringLiteral("frmReceipt.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
-
 void frmReceipt::rightClick(QWidget *)
 {
     bool show = false;
@@ -571,7 +573,7 @@ void frmReceipt::rightClick(QWidget *)
 int frmReceipt::txtIndex(QObject *o) const
 {
     if (o == comments)
-        return 6;
+        return kComments;
     for (int i = 0; i < ReceiptLogic::kTxt; ++i)
         if (txtFields[i] == o)
             return i;
@@ -584,12 +586,12 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
         return false;
     const int txt = txtIndex(watched);
     // Qt hands an editable box's focus events to the box or to its line edit.
-    const bool donorBox = watched == cmbFields[1]->lineEdit() || watched == cmbFields[1];
+    const bool donorBox = watched == cmbFields[kDonor]->lineEdit() || watched == cmbFields[kDonor];
     if (event->type() == QEvent::FocusOut && !m_showing) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
-        if (txt == 4 || txt == 6) {
+        if (txt == kTotalFreight || txt == kComments) {
             QTimer::singleShot(0, this, [this, txt] {
                 step(QStringLiteral("frmReceipt.txtFields_LostFocus"),
                      [&] { m_logic.txtFields_LostFocus(txt); });
@@ -600,7 +602,7 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
                 m_donorLeavePending = false;
                 ReceiptLogic::After a = ReceiptLogic::After::Stay;
                 step(QStringLiteral("frmReceipt.cmbFields_LostFocus"),
-                     [&] { a = m_logic.cmbFields_LostFocus(1); });
+                     [&] { a = m_logic.cmbFields_LostFocus(kDonor); });
                 finish(closing(a));
             });
         }

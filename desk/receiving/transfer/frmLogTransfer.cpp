@@ -4,6 +4,7 @@
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
+#include "desk/receiving/transfer/TransferFields.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
@@ -84,30 +85,30 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     for (int i = 0; i < 4; ++i) {
         txtFields[size_t(i)] = new QLineEdit(this);
         txtFields[size_t(i)]->setMaxLength(50);
-        txtFields[size_t(i)]->setEnabled(i == 3);
+        txtFields[size_t(i)]->setEnabled(i == kOutboundPallets);
     }
-    txtFields[3]->setAlignment(Qt::AlignRight);
-    txtFields[3]->setMaximumWidth(60);
-    chkFields[0] = new QCheckBox(QStringLiteral("Closed"), this);
-    chkFields[1] = new QCheckBox(QStringLiteral("Picked Complete"), this);
+    txtFields[kOutboundPallets]->setAlignment(Qt::AlignRight);
+    txtFields[kOutboundPallets]->setMaximumWidth(60);
+    chkFields[kClosed] = new QCheckBox(QStringLiteral("Closed"), this);
+    chkFields[kPickedComplete] = new QCheckBox(QStringLiteral("Picked Complete"), this);
     lblPallets = new QLabel(QStringLiteral("OB Pallets"), this);
 
     auto *head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Transfer Ref"), this), 0, 0);
-    head->addWidget(txtFields[0], 0, 1);
+    head->addWidget(txtFields[kTransferRef], 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Date"), this), 0, 2);
-    head->addWidget(txtFields[1], 0, 3);
+    head->addWidget(txtFields[kTransferDate], 0, 3);
     head->addWidget(new QLabel(QStringLiteral("Entered By"), this), 0, 4);
-    head->addWidget(txtFields[2], 0, 5);
+    head->addWidget(txtFields[kEnteredBy], 0, 5);
     head->addWidget(new QLabel(QStringLiteral("From WHSE"), this), 1, 0);
-    head->addWidget(cmbFields[0], 1, 1);
+    head->addWidget(cmbFields[kFromWarehouse], 1, 1);
     head->addWidget(new QLabel(QStringLiteral("To WHSE / Location"), this), 1, 2);
-    head->addWidget(cmbFields[1], 1, 3);
-    head->addWidget(cmbFields[2], 1, 4, 1, 2);
+    head->addWidget(cmbFields[kToWarehouse], 1, 3);
+    head->addWidget(cmbFields[kToLocation], 1, 4, 1, 2);
     head->addWidget(lblPallets, 2, 0);
-    head->addWidget(txtFields[3], 2, 1, Qt::AlignLeft);
-    head->addWidget(chkFields[1], 2, 3);
-    head->addWidget(chkFields[0], 2, 5);
+    head->addWidget(txtFields[kOutboundPallets], 2, 1, Qt::AlignLeft);
+    head->addWidget(chkFields[kPickedComplete], 2, 3);
+    head->addWidget(chkFields[kClosed], 2, 5);
 
     gridList = new grid::GridView(this);
     gridFrom = new grid::GridView(this);
@@ -126,21 +127,22 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     top->addWidget(new QLabel(QStringLiteral("Select Product to Transfer"), this));
     top->addWidget(gridFrom, 1);
 
-    connect(cmbFields[0], &QComboBox::activated, this, [this] {
+    connect(cmbFields[kFromWarehouse], &QComboBox::activated, this, [this] {
         run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
-            [this] { m_logic.setFromWarehouse(cmbFields[0]->currentData().toInt()); });
+            [this] { m_logic.setFromWarehouse(cmbFields[kFromWarehouse]->currentData().toInt()); });
     });
-    connect(cmbFields[1], &QComboBox::activated, this, [this] {
+    connect(cmbFields[kToWarehouse], &QComboBox::activated, this, [this] {
         run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
-            [this] { m_logic.setToWarehouse(cmbFields[1]->currentData().toInt()); });
+            [this] { m_logic.setToWarehouse(cmbFields[kToWarehouse]->currentData().toInt()); });
     });
-    connect(cmbFields[2], &QComboBox::activated, this, [this] {
+    connect(cmbFields[kToLocation], &QComboBox::activated, this, [this] {
         if (m_filling)
             return;
-        m_logic.setToLocation(cmbFields[2]->currentData().toInt());
+        m_logic.setToLocation(cmbFields[kToLocation]->currentData().toInt());
         m_logic.edited();
     });
-    connect(txtFields[3], &QLineEdit::textEdited, this, [this] { m_logic.edited(); });
+    connect(txtFields[kOutboundPallets], &QLineEdit::textEdited, this,
+            [this] { m_logic.edited(); });
     for (QCheckBox *c : chkFields)
         connect(c, &QCheckBox::clicked, this, [this] { m_logic.edited(); });
 
@@ -218,21 +220,22 @@ void frmLogTransfer::refresh()
             for (const auto &w : l.warehouses())
                 c->addItem(w.name, int(w.key));
         }
-        c->setCurrentIndex(c->findData(int(i == 0 ? l.fromWarehouse : l.toWarehouse)));
+        c->setCurrentIndex(c->findData(int(i == kFromWarehouse ? l.fromWarehouse : l.toWarehouse)));
         c->setEnabled(l.warehousesEnabled);
     }
-    cmbFields[2]->clear();
+    cmbFields[kToLocation]->clear();
     for (const auto &loc : l.toLocations())
-        cmbFields[2]->addItem(loc.name, int(loc.key));
-    cmbFields[2]->setCurrentIndex(cmbFields[2]->findData(int(l.toLocation)));
+        cmbFields[kToLocation]->addItem(loc.name, int(loc.key));
+    cmbFields[kToLocation]->setCurrentIndex(cmbFields[kToLocation]->findData(int(l.toLocation)));
     for (int i = 0; i < 4; ++i)
         if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
             txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
     for (int i = 0; i < 2; ++i)
         chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
-    for (QWidget *w : {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[3]),
-                       static_cast<QWidget *>(chkFields[1]), static_cast<QWidget *>(cmdAction(6)),
-                       static_cast<QWidget *>(cmdAction(7))})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[kOutboundPallets]),
+          static_cast<QWidget *>(chkFields[kPickedComplete]), static_cast<QWidget *>(cmdAction(6)),
+          static_cast<QWidget *>(cmdAction(7))})
         w->setVisible(l.outboundVisible);
     cmdAction(1)->setText(QStringLiteral("     ") + l.transferCaption);
     // Commands whose windows are not there are greyed.
@@ -248,21 +251,21 @@ void frmLogTransfer::refresh()
     const QString f = m_logic.focusRequest;
     m_logic.focusRequest.clear();
     if (f == QLatin1String("cmbFields(1)"))
-        cmbFields[1]->setFocus();
+        cmbFields[kToWarehouse]->setFocus();
     else if (f == QLatin1String("cmbFields(0)"))
-        cmbFields[0]->setFocus();
+        cmbFields[kFromWarehouse]->setFocus();
     else if (f == QLatin1String("txtFields(3)"))
-        txtFields[3]->setFocus();
+        txtFields[kOutboundPallets]->setFocus();
 }
 
 void frmLogTransfer::pull()
 {
     TransferLogic &l = m_logic;
-    l.txtFields[3] = txtFields[3]->text();
-    l.chkFields[0] = chkFields[0]->isChecked();
-    l.chkFields[1] = chkFields[1]->isChecked();
-    if (cmbFields[2]->currentIndex() >= 0)
-        l.toLocation = cmbFields[2]->currentData().toInt();
+    l.txtFields[kOutboundPallets] = txtFields[kOutboundPallets]->text();
+    l.chkFields[kClosed] = chkFields[kClosed]->isChecked();
+    l.chkFields[kPickedComplete] = chkFields[kPickedComplete]->isChecked();
+    if (cmbFields[kToLocation]->currentIndex() >= 0)
+        l.toLocation = cmbFields[kToLocation]->currentData().toInt();
 }
 
 } // namespace quiv::desk::receiving::transfer
