@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderDet.h"
 
 #include "dataserver/clsDataServer.h"
+#include "desk/orders/line/OrderDetFields.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -135,27 +136,27 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     productRow->addWidget(m_pick);
     form->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
     form->addLayout(productRow, 1, 1);
-    // txtFields(5) is the notes box, a QPlainTextEdit of its own.
+    // The notes box is a QPlainTextEdit of its own.
     for (int i = 0; i < 8; ++i)
-        if (i != 5)
+        if (i != kNotes)
             m_txt[size_t(i)] = new QLineEdit(this);
-    m_txt[0]->setReadOnly(true);
-    m_txt[1]->setReadOnly(true);
-    field(1, 2, {}, m_txt[0], 3);
-    field(1, 6, QStringLiteral("Category"), m_txt[1]);
-    field(2, 0, QStringLiteral("Quantity"), m_txt[2]);
+    m_txt[kDescription]->setReadOnly(true);
+    m_txt[kCategory]->setReadOnly(true);
+    field(1, 2, {}, m_txt[kDescription], 3);
+    field(1, 6, QStringLiteral("Category"), m_txt[kCategory]);
+    field(2, 0, QStringLiteral("Quantity"), m_txt[kQuantity]);
     m_weightLabel = new QLabel(QStringLiteral("Wt/Unit"), this);
     m_eqLabel = new QLabel(QStringLiteral("= Wt"), this);
     form->addWidget(m_weightLabel, 2, 2);
-    form->addWidget(m_txt[7], 2, 3);
+    form->addWidget(m_txt[kWeightPerUnit], 2, 3);
     form->addWidget(m_eqLabel, 2, 4);
-    form->addWidget(m_txt[6], 2, 5);
-    field(3, 0, QStringLiteral("Unit Price"), m_txt[4]);
-    field(3, 2, QStringLiteral("Service Fee/LB"), m_txt[3]);
-    m_zero[0] = new QCheckBox(QStringLiteral("Price = $0"), this);
-    m_zero[1] = new QCheckBox(QStringLiteral("Service = $0"), this);
-    form->addWidget(m_zero[0], 3, 4);
-    form->addWidget(m_zero[1], 3, 5);
+    form->addWidget(m_txt[kWeight], 2, 5);
+    field(3, 0, QStringLiteral("Unit Price"), m_txt[kUnitPrice]);
+    field(3, 2, QStringLiteral("Service Fee/LB"), m_txt[kServiceFee]);
+    m_zero[kPriceZero] = new QCheckBox(QStringLiteral("Price = $0"), this);
+    m_zero[kServiceZero] = new QCheckBox(QStringLiteral("Service = $0"), this);
+    form->addWidget(m_zero[kPriceZero], 3, 4);
+    form->addWidget(m_zero[kServiceZero], 3, 5);
     top->addLayout(form);
 
     m_tabs = new QTabWidget(this);
@@ -222,7 +223,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
                         : 0;
             });
     // Enter in the quantity box estimates the line's totals from the free stock.
-    connect(m_txt[2], &QLineEdit::returnPressed, this, [this] {
+    connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
         step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
             long quantity = OrderDetLogic::leadingWhole(m_logic.box.quantity);
             if (m_logic.lngProductID != 0)
@@ -245,7 +246,8 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     top->addWidget(m_quick, 1);
 
     // Every edit marks the line changed; the product box loads its product when it is left.
-    for (QLineEdit *t : {m_txt[2], m_txt[3], m_txt[4], m_txt[6], m_txt[7]})
+    for (QLineEdit *t : {m_txt[kQuantity], m_txt[kServiceFee], m_txt[kUnitPrice], m_txt[kWeight],
+                         m_txt[kWeightPerUnit]})
         connect(t, &QLineEdit::textEdited, this, [this] {
             if (!m_filling)
                 m_logic.changed();
@@ -266,7 +268,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             }
             pull();
             if (m_logic.enterProduct(text))
-                m_txt[2]->setFocus();
+                m_txt[kQuantity]->setFocus();
             refresh();
             loadLines();
         });
@@ -277,7 +279,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     connect(m_pick, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmOrderDet.PickProduct"), [&] {
             if (m_logic.enterProduct(QStringLiteral("?")))
-                m_txt[2]->setFocus();
+                m_txt[kQuantity]->setFocus();
         });
     });
     m_pick->setEnabled(m_logic.hasPickList());
@@ -285,7 +287,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
         connect(m_zero[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
             ui::runCommand(QStringLiteral("frmOrderDet.chkFields_Click"), [&] {
                 pull();
-                i == 0 ? m_logic.setPriceZero(on) : m_logic.setServiceZero(on);
+                i == kPriceZero ? m_logic.setPriceZero(on) : m_logic.setServiceZero(on);
                 refresh();
             });
         });
@@ -329,25 +331,26 @@ void frmOrderDet::refresh()
     m_header[2]->setText(b.orderRef);
     m_product->setText(b.product);
     m_product->setEnabled(b.productEnabled);
-    m_txt[0]->setText(b.description);
-    m_txt[1]->setText(b.category);
-    m_txt[2]->setText(b.quantity);
-    m_txt[2]->setEnabled(b.quantityEnabled);
-    m_txt[3]->setText(b.serviceFee);
-    m_txt[3]->setEnabled(b.feeEnabled);
-    m_txt[4]->setText(b.unitPrice);
-    m_txt[4]->setEnabled(b.priceEnabled);
-    m_txt[6]->setText(b.weight);
-    m_txt[7]->setText(b.weightPerUnit);
-    for (QWidget *w : {static_cast<QWidget *>(m_txt[6]), static_cast<QWidget *>(m_txt[7]),
-                       static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})
+    m_txt[kDescription]->setText(b.description);
+    m_txt[kCategory]->setText(b.category);
+    m_txt[kQuantity]->setText(b.quantity);
+    m_txt[kQuantity]->setEnabled(b.quantityEnabled);
+    m_txt[kServiceFee]->setText(b.serviceFee);
+    m_txt[kServiceFee]->setEnabled(b.feeEnabled);
+    m_txt[kUnitPrice]->setText(b.unitPrice);
+    m_txt[kUnitPrice]->setEnabled(b.priceEnabled);
+    m_txt[kWeight]->setText(b.weight);
+    m_txt[kWeightPerUnit]->setText(b.weightPerUnit);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_txt[kWeight]), static_cast<QWidget *>(m_txt[kWeightPerUnit]),
+          static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})
         w->setVisible(b.weightVisible);
     if (m_notes->toPlainText() != b.notes)
         m_notes->setPlainText(b.notes);
-    m_zero[0]->setChecked(b.priceZero);
-    m_zero[1]->setChecked(b.feeZero);
-    m_zero[0]->setVisible(b.zeroBoxesVisible);
-    m_zero[1]->setVisible(b.zeroBoxesVisible);
+    m_zero[kPriceZero]->setChecked(b.priceZero);
+    m_zero[kServiceZero]->setChecked(b.feeZero);
+    m_zero[kPriceZero]->setVisible(b.zeroBoxesVisible);
+    m_zero[kServiceZero]->setVisible(b.zeroBoxesVisible);
     cmdAction(1)->setEnabled(b.deleteEnabled);
     cmdAction(5)->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
@@ -362,11 +365,11 @@ void frmOrderDet::refresh()
 void frmOrderDet::pull()
 {
     auto &b = m_logic.box;
-    b.quantity = m_txt[2]->text();
-    b.serviceFee = m_txt[3]->text();
-    b.unitPrice = m_txt[4]->text();
-    b.weight = m_txt[6]->text();
-    b.weightPerUnit = m_txt[7]->text();
+    b.quantity = m_txt[kQuantity]->text();
+    b.serviceFee = m_txt[kServiceFee]->text();
+    b.unitPrice = m_txt[kUnitPrice]->text();
+    b.weight = m_txt[kWeight]->text();
+    b.weightPerUnit = m_txt[kWeightPerUnit]->text();
     b.notes = m_notes->toPlainText().left(254);
 }
 

@@ -2,6 +2,7 @@
 
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
+#include "desk/orders/order/OrderFields.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/shell/ContextCommands.h"
@@ -82,16 +83,17 @@ OrderCommands::Services commandServices(OrderLogic &l)
         if (index >= 0 && index < OrderLogic::kCommands)
             l.cmdEnabled[size_t(index)] = enabled;
     };
-    c.pickupDate = [&l] { return l.dtpFields[1].date(); };
+    c.pickupDate = [&l] { return l.dtpFields[kDeliverPickup].date(); };
     c.setPickupDate = [&l](const QDate &date) {
-        l.dtpFields[1] =
-            QDateTime(date, l.dtpFields[1].isValid() ? l.dtpFields[1].time() : QTime(0, 0));
+        l.dtpFields[kDeliverPickup] = QDateTime(date, l.dtpFields[kDeliverPickup].isValid()
+                                                          ? l.dtpFields[kDeliverPickup].time()
+                                                          : QTime(0, 0));
     };
     c.setPickupDateEnabled = [&l](bool enabled) { l.dtpEnabled[1] = enabled; };
     c.pickupDateEnabled = [&l] { return l.dtpEnabled[1]; };
     c.statusCaption = [&l] { return l.Label2; };
     c.setStatusCaption = [&l](const QString &text) { l.Label2 = text; };
-    c.setClerk = [&l](const QString &text) { l.txtFields[1] = text; };
+    c.setClerk = [&l](const QString &text) { l.txtFields[kClerk] = text; };
     c.orderLists = [](const QString &listKey) {
         OpenRequest request;
         request.pass.insert(QStringLiteral("Mode"), listKey);
@@ -239,8 +241,8 @@ QDateTimeEdit *frmOrder::date(int index)
 {
     auto *edit = new QDateTimeEdit(this);
     edit->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
-    edit->setDisplayFormat(index == 2 ? QStringLiteral("M/d/yyyy")
-                                      : QStringLiteral("M/d/yyyy h:mm AP"));
+    edit->setDisplayFormat(index == kPostGlDate ? QStringLiteral("M/d/yyyy")
+                                                : QStringLiteral("M/d/yyyy h:mm AP"));
     edit->setCalendarPopup(true);
     edit->setTimeSpec(Qt::UTC);
     edit->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
@@ -266,31 +268,31 @@ QWidget *frmOrder::buildGeneral()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Deliver/PU"), date(1));
-    left->addRow(QStringLiteral("Ship Via"), combo(2));
-    left->addRow(QStringLiteral("Pick Up By"), combo(3));
-    left->addRow(QStringLiteral("Pickup WHSE"), combo(4));
-    left->addRow(QStringLiteral("Pallets"), line(11));
+    left->addRow(QStringLiteral("Deliver/PU"), date(kDeliverPickup));
+    left->addRow(QStringLiteral("Ship Via"), combo(kShipVia));
+    left->addRow(QStringLiteral("Pick Up By"), combo(kPickUpBy));
+    left->addRow(QStringLiteral("Pickup WHSE"), combo(kPickupWarehouse));
+    left->addRow(QStringLiteral("Pallets"), line(kPallets));
     auto *checks = new QHBoxLayout;
-    checks->addWidget(check(0, QStringLiteral("Hand Bill")));
-    checks->addWidget(check(1, QStringLiteral("Retail Pickup")));
+    checks->addWidget(check(kHandBill, QStringLiteral("Hand Bill")));
+    checks->addWidget(check(kRetailPickup, QStringLiteral("Retail Pickup")));
     left->addRow(QString(), checks);
     grid->addLayout(left, 0, 0);
 
     auto *agency = new QGroupBox(QStringLiteral("-----   Agency Totals   -----"), page);
     auto *totals = new QFormLayout(agency);
-    totals->addRow(QStringLiteral("Agency Size"), line(6, true));
-    totals->addRow(QStringLiteral("Pantry Size"), line(7, true));
-    totals->addRow(QStringLiteral("Site Size"), line(8, true));
+    totals->addRow(QStringLiteral("Agency Size"), line(kAgencySize, true));
+    totals->addRow(QStringLiteral("Pantry Size"), line(kPantrySize, true));
+    totals->addRow(QStringLiteral("Site Size"), line(kSiteSize, true));
     m_creditLimit = new QLabel(QStringLiteral("Credit Limit"), this);
-    totals->addRow(m_creditLimit, line(12, true));
+    totals->addRow(m_creditLimit, line(kCreditLimit, true));
     m_cashAndCarry = new QLabel(QStringLiteral("Cash and Carry"), this);
     m_cashAndCarry->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     totals->addRow(QString(), m_cashAndCarry);
-    totals->addRow(QStringLiteral("AR Balance"), line(13, true));
-    totals->addRow(QStringLiteral("Total Grants"), line(14, true));
-    totals->addRow(QStringLiteral("Used to Date"), line(15, true));
-    totals->addRow(QStringLiteral("Balance"), line(16, true));
+    totals->addRow(QStringLiteral("AR Balance"), line(kArBalance, true));
+    totals->addRow(QStringLiteral("Total Grants"), line(kTotalGrants, true));
+    totals->addRow(QStringLiteral("Used to Date"), line(kGrantsUsed, true));
+    totals->addRow(QStringLiteral("Balance"), line(kGrantBalance, true));
     grid->addWidget(agency, 0, 1);
 
     auto *workflow = new QGridLayout;
@@ -312,20 +314,20 @@ QWidget *frmOrder::buildNotes()
     grid->addWidget(new QLabel(QStringLiteral("Notes / Special"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("(CTRL + Enter for a new line)"), this), 0, 1);
     m_notes = new QPlainTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("txtFields_2"));
+    m_notes->setObjectName(QStringLiteral("txtFields_%1").arg(kNotes));
     m_notes->installEventFilter(this);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
-            m_logic.txtFields_Change(2, m_notes->toPlainText());
+            m_logic.txtFields_Change(kNotes, m_notes->toPlainText());
     });
     grid->addWidget(m_notes, 1, 0, 1, 3);
     auto *side = new QFormLayout;
-    side->addRow(QStringLiteral("Project"), combo(5));
+    side->addRow(QStringLiteral("Project"), combo(kProject));
     auto *postGL = new QLabel(QStringLiteral("Post GL Date"), this);
-    side->addRow(postGL, date(2));
+    side->addRow(postGL, date(kPostGlDate));
     postGL->hide();
-    m_dtp[2]->hide();
-    side->addRow(QString(), check(2, QStringLiteral("Mobile Pantry Drop")));
+    m_dtp[kPostGlDate]->hide();
+    side->addRow(QString(), check(kMobilePantryDrop, QStringLiteral("Mobile Pantry Drop")));
     side->addRow(QString(), button(17));
     side->addRow(QString(), button(20));
     grid->addLayout(side, 2, 0, 1, 3);
@@ -342,20 +344,20 @@ void frmOrder::build()
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
     header->addWidget(label("Invoice"), 0, 0);
-    header->addWidget(line(0), 0, 1);
-    m_txt[0]->setMaxLength(20);
+    header->addWidget(line(kInvoice), 0, 1);
+    m_txt[kInvoice]->setMaxLength(20);
     header->addWidget(label("Clerk"), 0, 2);
-    header->addWidget(line(1), 0, 3);
+    header->addWidget(line(kClerk), 0, 3);
     header->addWidget(label("Order Date"), 0, 4);
-    header->addWidget(date(0), 0, 5);
+    header->addWidget(date(kOrderDate), 0, 5);
     header->addWidget(label("Warehouse"), 1, 0);
-    header->addWidget(combo(0), 1, 1);
+    header->addWidget(combo(kWarehouse), 1, 1);
     header->addWidget(label("Agency (?)"), 1, 2);
-    header->addWidget(combo(1), 1, 3);
+    header->addWidget(combo(kAgency), 1, 3);
     header->addWidget(label("Name:"), 1, 4);
-    header->addWidget(line(4, true), 1, 5);
+    header->addWidget(line(kAgencyName, true), 1, 5);
     header->addWidget(label("Contact:"), 2, 0);
-    header->addWidget(line(5), 2, 1, 1, 3);
+    header->addWidget(line(kContact), 2, 1, 1, 3);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Label2"));
     m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
@@ -364,9 +366,9 @@ void frmOrder::build()
 
     auto *totals = new QGridLayout;
     const std::pair<int, const char *> boxes[] = {
-        {17, "Price + SF"},  {18, "Misc Cost"},  {19, "Grants Prod"},
-        {20, "Grants Misc"}, {21, "Payments"},   {22, "Balance"},
-        {23, "Weight"},      {25, "Case Count"}, {24, "Last Payment"}};
+        {kPriceAndFee, "Price + SF"}, {kMiscCost, "Misc Cost"},   {kGrantsProduct, "Grants Prod"},
+        {kGrantsMisc, "Grants Misc"}, {kPayments, "Payments"},    {kBalance, "Balance"},
+        {kWeight, "Weight"},          {kCaseCount, "Case Count"}, {kLastPayment, "Last Payment"}};
     int c = 0;
     for (const auto &[index, caption] : boxes) {
         totals->addWidget(label(caption), 0, c);
@@ -391,7 +393,7 @@ void frmOrder::build()
     outer->addWidget(m_tabs, 1);
     // Boxes without a control of their own (the notes have a text box of several lines).
     for (int i = 0; i < OrderLogic::kTexts; ++i)
-        if (!m_txt[i] && i != 2) {
+        if (!m_txt[i] && i != kNotes) {
             auto *hidden = new QLineEdit(this);
             hidden->hide();
             m_txt[i] = hidden;
@@ -452,9 +454,9 @@ void frmOrder::refresh()
     m_filling = true;
     setWindowTitle(m_logic.caption.isEmpty() ? QStringLiteral("Order Entry") : m_logic.caption);
     for (int i = 0; i < OrderLogic::kTexts; ++i) {
-        if (i == 2) {
-            if (m_notes->toPlainText() != m_logic.txtFields[2])
-                m_notes->setPlainText(m_logic.txtFields[2]);
+        if (i == kNotes) {
+            if (m_notes->toPlainText() != m_logic.txtFields[kNotes])
+                m_notes->setPlainText(m_logic.txtFields[kNotes]);
             continue;
         }
         if (m_txt[i]->text() != m_logic.txtFields[i])
@@ -500,7 +502,7 @@ void frmOrder::refresh()
         }
     };
     for (int i = 0; i < OrderLogic::kTexts; ++i)
-        if (i != 2)
+        if (i != kNotes)
             relabel(m_txt[i], QStringLiteral("txtfields") + QString::number(i));
     for (int i = 0; i < OrderLogic::kCombos; ++i)
         relabel(m_cmb[i], QStringLiteral("cmbfields") + QString::number(i));
@@ -559,7 +561,7 @@ void frmOrder::applyFocus()
     const int index = indexIn(focus);
     QWidget *target = nullptr;
     if (focus.startsWith(QLatin1String("txt")))
-        target = index == 2 ? static_cast<QWidget *>(m_notes) : m_txt.at(index);
+        target = index == kNotes ? static_cast<QWidget *>(m_notes) : m_txt.at(index);
     else if (focus.startsWith(QLatin1String("cmb")))
         target = m_cmb.at(index);
     if (target && target->isVisible() && target->isEnabled())
@@ -601,12 +603,13 @@ void frmOrder::tabChanged(int tab)
 
 bool frmOrder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched == m_cmb[1] && !m_filling && isVisible()) {
+    if (event->type() == QEvent::FocusOut && watched == m_cmb[kAgency] && !m_filling
+        && isVisible()) {
         auto *focus = static_cast<QFocusEvent *>(event);
         if (focus->reason() != Qt::PopupFocusReason
             && focus->reason() != Qt::ActiveWindowFocusReason) {
             ui::runCommand(QStringLiteral("frmOrder.cmbFields_LostFocus"),
-                           [&] { m_logic.cmbFields_LostFocus(1); });
+                           [&] { m_logic.cmbFields_LostFocus(kAgency); });
             QMetaObject::invokeMethod(
                 this, [this] { afterLogic(); }, Qt::QueuedConnection);
         }
@@ -615,7 +618,7 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         for (int i = 0; i < OrderLogic::kCombos; ++i)
-            if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != 1) {
+            if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != kAgency) {
                 step(QStringLiteral("frmOrder.cmbFields_KeyDown"),
                      [&] { m_logic.cmbFields_PickList(i); });
                 return true;
@@ -631,7 +634,7 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
             m_tabs->setCurrentIndex(2);
             return true;
         }
-        if (enter && watched == m_cmb[3]) {
+        if (enter && watched == m_cmb[kPickUpBy]) {
             m_tabs->setCurrentIndex(1);
             m_notes->setFocus();
             m_notes->moveCursor(QTextCursor::End);
@@ -653,7 +656,6 @@ void frmOrder::activated()
 {
     step(QStringLiteral("frmOrder.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
-
 
 void frmOrder::showEvent(QShowEvent *event)
 {
