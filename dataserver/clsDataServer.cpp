@@ -336,15 +336,6 @@ bool clsDataServer::ValidEmail(const QString &strCheck) const
     return !domain.startsWith(QLatin1Char('.'));
 }
 
-QString clsDataServer::Get_LocationName(long lngLocationID)
-{
-    Recordset r;
-    GetRst_Static(QStringLiteral("SELECT LocationName FROM tblLocation WHERE LocationID = ")
-                      + sql::number(qint64(lngLocationID)),
-                  r);
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 Variant clsDataServer::RecordLockAdd(const QString &strTable, QString &strUserName,
                                      const QString &strKeyField1, const QString &strKeyField2,
                                      const QString &strKeyField3)

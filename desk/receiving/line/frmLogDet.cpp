@@ -1,6 +1,6 @@
 #include "desk/receiving/line/frmLogDet.h"
 
-#include "desk/receiving/common/PalletTags.h"
+#include "desk/common/PalletTags.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/shell/ContextCommands.h"
@@ -76,8 +76,8 @@ LogDetLogic::Services programServices()
     s.pickList = runPickList;
     s.createPalletTags = [](int count, long warehouseID, long logID, long productID,
                             long productCatID) {
-        return Create_PalletTags(receiptServicesFromGlobals(), count, warehouseID, logID, productID,
-                                 productCatID);
+        return common::Create_PalletTags(common::fromGlobals(), count, warehouseID, logID,
+                                         productID, productCatID);
     };
     s.popUpMenu = [](const QString &context, long key, long detailKey) {
         g().gSelectedID = key;
