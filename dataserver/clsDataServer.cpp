@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -165,10 +166,18 @@ bool clsDataServer::OpenCon_Data()
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
 
+    // The program's own file: beside it in a build tree, in the user's config folder when it is
+    // installed.
     QString line;
-    if (readFirstLine(paths::programDir() + QLatin1Char('/') + kIniFile, line) && !line.isEmpty()
-        && attempt(QStringLiteral("App Path"), line, &failure))
-        return true;
+    const QStringList own = paths::connectionFiles(paths::programDir()).mid(0, 2);
+    for (const QString &file : own) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (readFirstLine(file, line) && !line.isEmpty()
+            && attempt(QStringLiteral("App Path"), line, &failure))
+            return true;
+        break;
+    }
 
     const QString fixed = paths::systemConfigDir() + QLatin1Char('/') + kIniFile;
     QString fileError;

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace quiv::desk {
@@ -25,10 +26,9 @@ QString storedConnectString()
     return settings::getSetting(kDataServerApp, kSettings, kSysDBPath);
 }
 
-// First line of the server's connection file; empty when there is none.
-QString serverConnectString(const QString &server)
+// First line of a connection file; empty when there is none.
+QString firstLine(const QString &path)
 {
-    const QString path = paths::serverPath(server, kServerConnectionFile);
     if (path.isEmpty())
         return {};
     QFile f(path);
@@ -117,10 +117,19 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
 
         g.gConnectSys = storedConnectString();
         if (g.gConnectSys.isEmpty()) {
-            if (g.gServerName.isEmpty())
-                g.gServerName = dialogs.input(QStringLiteral("Enter the server name"),
-                                              QStringLiteral("Server Name"));
-            g.gConnectSys = serverConnectString(g.gServerName);
+            // No server named: the workstation's own connection file, when it has one (an
+            // installed client has no server share to read).
+            if (g.gServerName.isEmpty()) {
+                const QString own = paths::connectionFile(env.programDir);
+                if (QFileInfo::exists(own))
+                    g.gConnectSys = firstLine(own);
+            }
+            if (g.gConnectSys.isEmpty()) {
+                if (g.gServerName.isEmpty())
+                    g.gServerName = dialogs.input(QStringLiteral("Enter the server name"),
+                                                  QStringLiteral("Server Name"));
+                g.gConnectSys = firstLine(paths::serverPath(g.gServerName, kServerConnectionFile));
+            }
             if (!g.gConnectSys.isEmpty())
                 settings::saveSetting(kDataServerApp, kSettings, kSysDBPath, g.gConnectSys);
         }

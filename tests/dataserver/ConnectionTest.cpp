@@ -84,6 +84,20 @@ TEST_F(Connections, FallsBackToTheFixedPathFile)
     EXPECT_TRUE(readLog(db).contains(QStringLiteral("Trying with Hard Coded Path")));
 }
 
+TEST_F(Connections, WithoutAFileBesideTheProgramTheUsersConfigFileIsItsOwn)
+{
+    db.setRegistry(QString());
+    QDir().mkpath(db.configDir());
+    QFile ini(db.configDir() + QStringLiteral("/quivconsole.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((db.sysConnect() + QLatin1Char('\n')).toUtf8());
+    ini.close();
+
+    clsDataServer ds;
+    ASSERT_TRUE(ds.OpenCon_Data());
+    EXPECT_TRUE(readLog(db).contains(QStringLiteral("Trying with App Path")));
+}
+
 TEST_F(Connections, NoSourceFailsWithTheFileErrorAndLeavesTheRegistryLine)
 {
     db.setRegistry(QString());
