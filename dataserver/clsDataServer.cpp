@@ -1,5 +1,6 @@
 #include "dataserver/clsDataServer.h"
 
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
@@ -165,6 +166,10 @@ bool clsDataServer::OpenCon_Data()
         QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"), QStringLiteral("SYSDBPath"));
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
+    // A server whose certificate does not verify may be another's: no other source, which may
+    // check less, gets a try, and libpq's reason is what the caller shows.
+    if (isCertificateFailure(failure))
+        throw failure;
 
     // The program's own file: beside it in a build tree, in the user's config folder when it is
     // installed.
@@ -176,6 +181,8 @@ bool clsDataServer::OpenCon_Data()
         if (readFirstLine(file, line) && !line.isEmpty()
             && attempt(QStringLiteral("App Path"), line, &failure))
             return true;
+        if (isCertificateFailure(failure))
+            throw failure;
         break;
     }
 

@@ -1,5 +1,6 @@
 #include "desk/shell/Startup.h"
 
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -184,7 +185,9 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             return StartResult::EndProgram;
         }
     } catch (const DataServerError &e) {
-        if (e.number() == err::ConnectionFailed
+        // A certificate that does not verify is shown as libpq gives it; a local connection,
+        // which would not check the server, is not offered in its place.
+        if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
             && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
             storeLocalConnection(dialogs);
             return StartResult::EndProgram;
