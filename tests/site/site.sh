@@ -102,6 +102,7 @@ admin_sql() {
 admin_sql "CREATE ROLE quiv LOGIN PASSWORD '$dbpass'"
 admin_sql "CREATE DATABASE quiv OWNER quiv"
 admin_sql "CREATE EXTENSION citext" quiv
+admin_sql "CREATE ROLE quiv_query NOLOGIN; GRANT quiv_query TO quiv"
 
 step "the programs, as the packages install them"
 for component in common console; do
@@ -138,7 +139,9 @@ workstation stray "$site/stray-etc/quiv" other.crt
 step "the first run from the office workstation, over TCP"
 out=$(at office "$site/etc/quiv" "$site/usr/bin/quivconsole" --first-run) ||
   fail "first run: $out"
+sed 's/^/  /' <<<"$out"
 expect "Created the system schema quivsystem" "first run"
+refuse "may not create roles" "first run"
 password=$(sed -n 's/^Password (shown only this once[^:]*): //p' <<<"$out")
 [[ -n $password ]] || fail "first run printed no password: $out"
 record=$(admin_sql "SELECT FileDSNPath FROM quivsystem.tblSystem1 ORDER BY SysID LIMIT 1" quiv)
