@@ -30,11 +30,15 @@ foreach(program IN ITEMS desk console)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps COMPONENT ${program})
 endforeach()
 
-# The engine's D-Bus activation file and systemd user unit: `quivengine --register` writes them.
-# Until the engine is part of the tree its package is not made.
+# The engine's D-Bus activation file and systemd user unit, as `quivengine --register` writes
+# them, naming the installed program, in the system's folders for them.
 set(QUIV_PACKAGES common desk console)
 if(TARGET quivengine)
   list(APPEND QUIV_PACKAGES engine)
+  install(CODE "set(QUIV_ENGINE_PROGRAM \"$<TARGET_FILE:quivengine>\")
+                set(QUIV_ENGINE_STAGE \"${CMAKE_BINARY_DIR}/packaging/engine\")"
+          COMPONENT engine)
+  install(SCRIPT ${PROJECT_SOURCE_DIR}/cmake/EngineUnits.cmake COMPONENT engine)
 endif()
 
 # Every package carries its copyright file and changelog (Debian policy).

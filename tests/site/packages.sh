@@ -47,11 +47,8 @@ contains quiv-common /usr/share/quiv/reports/rptOrderHardCopy.rpt \
   /usr/share/quiv/help/quivconsole.html /usr/share/quiv/querytool/tblTable.csv \
   /usr/share/quiv/querytool/tblTableField.csv /usr/share/quiv/FADonorIDs.txt
 if [[ -n ${deb[quiv-engine]-} ]]; then
-  contains quiv-engine /usr/bin/quivengine
-  dpkg-deb --contents "${deb[quiv-engine]}" | grep -q '/usr/share/dbus-1/services/.*\.service$' ||
-    fail "quiv-engine holds no D-Bus activation file"
-  dpkg-deb --contents "${deb[quiv-engine]}" | grep -q '/usr/lib/systemd/user/.*\.service$' ||
-    fail "quiv-engine holds no systemd user unit"
+  contains quiv-engine /usr/bin/quivengine /usr/share/dbus-1/services/org.quiv.Engine.service \
+    /usr/lib/systemd/user/quivengine.service /usr/share/doc/quiv-engine/copyright
 fi
 
 # Run-time libraries come from shlibdeps; the shared files from quiv-common of the same version.
@@ -72,6 +69,13 @@ fi
 for p in "${packages[@]}"; do
   dpkg-deb -x "${deb[$p]}" "$tmp/root"
 done
+if [[ -n ${deb[quiv-engine]-} ]]; then
+  # The bus and the service manager start the installed program.
+  grep -qx 'Exec=/usr/bin/quivengine' "$tmp/root/usr/share/dbus-1/services/org.quiv.Engine.service" ||
+    fail "the D-Bus activation file names another program"
+  grep -qx 'ExecStart=/usr/bin/quivengine' "$tmp/root/usr/lib/systemd/user/quivengine.service" ||
+    fail "the user unit names another program"
+fi
 version=$("$tmp/root/usr/bin/quivconsole" --version) || fail "quivconsole --version"
 [[ $version =~ ^quivconsole\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "quivconsole --version: $version"
 version=$("$tmp/root/usr/bin/quivdesk" --version) || fail "quivdesk --version"
