@@ -59,11 +59,16 @@ RecallDatePicker::RecallDatePicker(QWidget *parent) : QWidget(parent)
     edit = new QDateEdit(this);
     edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     edit->setCalendarPopup(true);
+    // No date shows as an empty box, not as a date.
+    edit->setMinimumDate(QDate(1753, 1, 1));
+    edit->setSpecialValueText(QStringLiteral(" "));
+    edit->setDate(edit->minimumDate());
+    edit->setEnabled(false);
     row->addWidget(box);
     row->addWidget(edit, 1);
     connect(box, &QCheckBox::clicked, this, [this](bool on) {
         edit->setEnabled(on);
-        if (on && !edit->date().isValid())
+        if (on && edit->date() == edit->minimumDate())
             edit->setDate(QDate::currentDate());
         emit edited();
     });
@@ -78,7 +83,7 @@ void RecallDatePicker::setValue(const QDate &value)
     const QSignalBlocker block(edit);
     box->setChecked(value.isValid());
     edit->setEnabled(value.isValid() && isEnabled());
-    edit->setDate(value.isValid() ? value : QDate::currentDate());
+    edit->setDate(value.isValid() ? value : edit->minimumDate());
 }
 
 QDate RecallDatePicker::value() const { return box->isChecked() ? edit->date() : QDate(); }
@@ -156,6 +161,27 @@ frmRecallList::frmRecallList(RecallLogic::Services services, QWidget *parent)
     top->addWidget(result);
     top->addStretch(1);
     resize(640, 420);
+
+    // Tab follows the record as it reads, then the scanning station.
+    const QList<QWidget *> order{txtFields[kUPC],
+                                 txtFields[kDescription],
+                                 txtFields[kManufacturer],
+                                 mskFields,
+                                 txtFields[kEmail],
+                                 DTPFields[kProductionDate]->box,
+                                 DTPFields[kProductionDate]->edit,
+                                 DTPFields[kUseByDate]->box,
+                                 DTPFields[kUseByDate]->edit,
+                                 DTPFields[kRecallDate]->box,
+                                 DTPFields[kRecallDate]->edit,
+                                 DTPFields[kExpireDate]->box,
+                                 DTPFields[kExpireDate]->edit,
+                                 chkFields[kInactive],
+                                 txtFields[kScan],
+                                 cmdAction(6),
+                                 chkFields[kLockScreen]};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     for (int i : {kUPC, kDescription, kManufacturer, kEmail}) {
         watchBox(txtFields[size_t(i)]);
