@@ -8,6 +8,7 @@
 #include "dataserver/clsSYSServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/EmailList.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
@@ -39,34 +40,13 @@ struct Refusal
     int index = 0;
 };
 
-// Amounts as the form shows them: digit grouping and a decimal point. Food banks keep their
-// books in dollars, so the form shows them so whatever the workstation's region.
-const QLocale &amountLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
-
+// Amounts as the form shows them.
 QString amount(const Variant &v, int decimals)
 {
-    return amountLocale().toString(v.toDouble(), 'f', decimals);
+    return common::amountLocale().toString(v.toDouble(), 'f', decimals);
 }
 
-// A number typed in a box: blanks around it and digit grouping allowed; nothing for an empty
-// box or text that is not a number.
-std::optional<double> number(const QString &text)
-{
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
+using common::typedNumber;
 
 // Whether the text stands in the mask: a digit for every "#", the other characters as they are;
 // an unfilled digit may show as a blank or "_".
@@ -665,7 +645,7 @@ void AgencyLogic::statisticsRule()
     const Variant days = fieldOf(m_settings, "DaysBetweenStats");
     if (days.isNull())
         return;
-    const std::optional<double> n = number(days.toString());
+    const std::optional<double> n = typedNumber(days.toString());
     if (n && *n == 0)
         dlg().inform(QStringLiteral("You Must Enter Number of Days Between Surveys in FoodBank "
                                     "Setup to Use Statistics!"),
@@ -860,18 +840,19 @@ bool AgencyLogic::checkFields()
         {34, "Longitude Must Be a Number!", "0.00"},
         {35, "Latitude Must Be a Number!", "0.00"}};
     for (const auto &[box, message, reset] : numbers)
-        if (!number(txtFields[box])) {
+        if (!typedNumber(txtFields[box])) {
             txtFields[box] = QLatin1String(reset);
             return refuse(QLatin1String(message), kTxtName, box);
         }
     // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
-    if (!txtFields[18].trimmed().isEmpty() && !number(txtFields[18])) {
+    if (!txtFields[18].trimmed().isEmpty() && !typedNumber(txtFields[18])) {
         txtFields[18] = QStringLiteral("0.00");
         return refuse(QStringLiteral("Credit Limit Must Be a Number!"), kTxtName, 18);
     }
     if (!txtFields[37].trimmed().isEmpty()
-        && (!number(txtFields[37]) || *number(txtFields[37]) != std::trunc(*number(txtFields[37]))
-            || std::abs(*number(txtFields[37])) > 2147483647.0)) {
+        && (!typedNumber(txtFields[37])
+            || *typedNumber(txtFields[37]) != std::trunc(*typedNumber(txtFields[37]))
+            || std::abs(*typedNumber(txtFields[37])) > 2147483647.0)) {
         txtFields[37] = QStringLiteral("0");
         return refuse(QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!"),
                       kTxtName, 37);
@@ -915,7 +896,7 @@ FieldList AgencyLogic::fieldList() const
         f.add(QLatin1String(column), dateOf(dtpFields[picker]));
     };
     auto amountOf = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(number(txtFields[box]).value_or(0.0)));
+        f.add(QLatin1String(column), Variant(typedNumber(txtFields[box]).value_or(0.0)));
     };
     const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
 
@@ -971,7 +952,7 @@ FieldList AgencyLogic::fieldList() const
     flag("Open24", 19);
     flag("LateCharge", 20);
     f.add(QStringLiteral("DeliveriesPerPeriod"),
-          Variant(qint64(number(txtFields[37]).value_or(0.0))));
+          Variant(qint64(typedNumber(txtFields[37]).value_or(0.0))));
     // The stored portal password is written only when a new one was typed.
     if (passwordTyped())
         textOf("WEBPassword", 28);
@@ -997,7 +978,7 @@ FieldList AgencyLogic::fieldList() const
     amountOf("MonthlyCreditLimit", 31);
     // Half goes to the even neighbour.
     f.add(QStringLiteral("MonthlyWeightLimit"),
-          Variant(qint64(std::nearbyint(number(txtFields[32]).value_or(0.0)))));
+          Variant(qint64(std::nearbyint(typedNumber(txtFields[32]).value_or(0.0)))));
     textOf("SuspendedReason", 33);
     date("DateSuspended", 8);
     code("AssignedTo", 20);
@@ -1249,8 +1230,6 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
     case 5: { // Hard Copy: the stored row, not unsaved edits
         if (strEditMode == kAddNew)
             return After::Stay;
-        QString ref = fieldOf(rstAgency, "AgencyRef").toString();
-        ref.replace(QLatin1Char('\''), QStringLiteral("''"));
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptAgencyHardCopy.rpt"),
                            QStringLiteral("{tblAgency.AgencyRef} = '") + ref + QLatin1Char('\''));

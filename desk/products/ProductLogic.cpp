@@ -5,13 +5,13 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -34,21 +34,12 @@ const QString kTable = QStringLiteral("tblProduct");
 struct Declined
 {};
 
-// The user's number conventions; the C locale groups nothing, so it reads as US English.
-QLocale uiLocale()
-{
-    QLocale l;
-    if (l.language() == QLocale::C)
-        l = QLocale(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
+using common::uiLocale;
 
 // The number a text starts with (0 when it starts with none), as a numeric column takes it.
 double leadingNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = re.match(QString(text).remove(QLatin1Char(',')));
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    return common::leadingNumber(common::withoutGrouping(text));
 }
 
 bool fitsInteger(double v)

@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/Numbers.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -34,8 +35,7 @@ double cents(double value)
 
 QString currency(double value)
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toCurrencyString(value, QStringLiteral("$"), 2);
+    return common::amountLocale().toCurrencyString(value, QStringLiteral("$"), 2);
 }
 
 QString dateText(const Variant &v)
@@ -43,15 +43,6 @@ QString dateText(const Variant &v)
     if (v.isNull() || v.isEmpty())
         return {};
     return v.toDate().date().toString(QStringLiteral("M/d/yyyy"));
-}
-
-// Whole-number value of an answer, rounded as the input's number conversion does; false when
-// the answer is not a number.
-bool numberOf(const QString &answer, double &value)
-{
-    bool ok = false;
-    value = answer.trimmed().toDouble(&ok);
-    return ok;
 }
 
 struct TypeMismatch
@@ -166,10 +157,10 @@ bool CreditLogic::applyPrompt(long orderID)
         if (answer.trimmed().isEmpty()
             || answer.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
             return false;
-        double chosen = 0;
-        if (!numberOf(answer, chosen))
+        const auto chosen = common::plainNumber(answer);
+        if (!chosen)
             throw TypeMismatch{};
-        const long index = long(std::nearbyint(chosen));
+        const long index = long(std::nearbyint(*chosen));
         if (index < 1 || index > n) {
             m_s.dlg().inform(QStringLiteral("Not a valid Entry!"), {}, Dialogs::Icon::Information);
             continue;
@@ -184,9 +175,10 @@ bool CreditLogic::applyPrompt(long orderID)
                                               QLocale::c().toString(proposed, 'f', 2));
         if (typed.trimmed().isEmpty())
             continue;
-        double value = 0;
-        if (!numberOf(typed, value))
+        const auto typedValue = common::plainNumber(typed);
+        if (!typedValue)
             throw TypeMismatch{};
+        const double value = *typedValue;
         if (value <= 0)
             continue;
         if (value > due) {

@@ -6,10 +6,9 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,12 +23,7 @@ QString fixed(double value, int decimals) { return QString::number(value, 'f', d
 long whole(double value) { return long(std::nearbyint(value)); }
 
 // Strict reading of the fee and price boxes: the text must be a number.
-std::optional<double> strictNumber(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
+std::optional<double> strictNumber(const QString &text) { return common::plainNumber(text); }
 
 double roundTo(double value, int decimals)
 {
@@ -47,12 +41,7 @@ struct LimitOver
 
 OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services)) {}
 
-double OrderDetLogic::leadingNumber(const QString &text)
-{
-    static const QRegularExpression lead(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const auto m = lead.match(text);
-    return m.hasMatch() ? m.captured(0).trimmed().toDouble() : 0.0;
-}
+double OrderDetLogic::leadingNumber(const QString &text) { return common::leadingNumber(text); }
 
 long OrderDetLogic::leadingWhole(const QString &text) { return whole(leadingNumber(text)); }
 

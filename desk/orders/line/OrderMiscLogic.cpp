@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/Numbers.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -17,10 +18,10 @@ namespace {
 
 std::optional<double> number(const QString &text)
 {
+    if (const auto plain = common::plainNumber(text))
+        return plain;
     bool ok = false;
-    double v = text.trimmed().toDouble(&ok);
-    if (!ok)
-        v = QLocale::system().toDouble(text.trimmed(), &ok);
+    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
     return ok ? std::optional<double>(v) : std::nullopt;
 }
 

@@ -6,6 +6,7 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
 #include "grid/EditableTreeModel.h"
 
 #include <QLocale>
@@ -32,11 +33,7 @@ struct Refusal
     QString focus;
 };
 
-const QLocale &amountLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
+using common::amountLocale;
 
 long keyOf(const Variant &v)
 {

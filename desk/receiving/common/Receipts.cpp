@@ -16,8 +16,6 @@
 namespace quiv::desk::receiving {
 namespace {
 
-QString n(qint64 v) { return sql::number(v); }
-
 // A receipt reference as a file name: characters that are not safe in a path become "_".
 QString fileNameOf(const QString &ref)
 {
@@ -37,7 +35,7 @@ bool Confirm_Receipt(const ReceiptServices &rs, long logID, const QDateTime &con
     const qint64 rows = ds.connection().execute(
         QStringLiteral("UPDATE tblLog SET PrintedReceipt = 1, PrintFlag = 1, LogConfirmed = 1, "
                        "ConfirmedDate = %1 WHERE LogID = %2")
-            .arg(sql::dateTime(confirmDate), n(logID)));
+            .arg(sql::dateTime(confirmDate), sql::number(logID)));
     return rows == 1;
 }
 
@@ -65,8 +63,9 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
         // The lock on the order keeps a second clerk waiting until this pre-receipt is in;
         // they then find nothing left to receive.
         Recordset po;
-        ds.GetRst_Static(
-            QStringLiteral("SELECT * FROM tblLog WHERE LogID = %1 FOR UPDATE").arg(n(poLogID)), po);
+        ds.GetRst_Static(QStringLiteral("SELECT * FROM tblLog WHERE LogID = %1 FOR UPDATE")
+                             .arg(sql::number(poLogID)),
+                         po);
         if (po.eof())
             throw DataServerError(err::NoCurrentRecord, QStringLiteral("Create_PreReceipt"),
                                   QStringLiteral("Purchase order %1 is not on file.").arg(poLogID));
@@ -74,7 +73,7 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
         ds.GetRst_Static(QStringLiteral("SELECT * FROM tblLogDet WHERE LogID = %1 "
                                         "AND COALESCE(QtyToReceive, 0) <> 0 "
                                         "ORDER BY ProductID, ProductCatID")
-                             .arg(n(poLogID)),
+                             .arg(sql::number(poLogID)),
                          lines);
         if (lines.eof()) {
             nothing = true;
@@ -123,20 +122,20 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
                                           "COALESCE(QuantityReceived, 0) + QtyToReceive, "
                                           "QtyToReceive = 0 WHERE LogID = %1 AND ProductID = %2 "
                                           "AND QtyToReceive IS NOT NULL")
-                               .arg(n(poLogID), n(l("ProductID").toLong())));
+                               .arg(sql::number(poLogID), sql::number(l("ProductID").toLong())));
         }
         ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0, Pallets = ")
                        + palletCountExpression()
                        + QStringLiteral(" FROM tblProduct WHERE tblLogDet.ProductID = "
                                         "tblProduct.ProductID AND tblLogDet.LogID = ")
-                       + n(logID));
-        ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(n(logID)));
+                       + sql::number(logID));
+        ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(logID)));
         ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET Closed = 1 WHERE LogID = %1 "
                                       "AND LogType = 'PO' AND Closed = 0 AND NOT EXISTS "
                                       "(SELECT 1 FROM tblLogDet WHERE LogID = %1 AND "
                                       "COALESCE(QuantityReceived, 0) < "
                                       "COALESCE(QuantityRequested, 0))")
-                           .arg(n(poLogID)));
+                           .arg(sql::number(poLogID)));
     });
 
     if (nothing) {
@@ -157,7 +156,9 @@ QString Export_ReceiptPDF(const ReceiptServices &rs, long logID, QString &messag
     message.clear();
     Recordset r;
     s.dataServer().GetRst_Static(
-        QStringLiteral("SELECT LogRef, LogType FROM tblLog WHERE LogID = %1").arg(n(logID)), r);
+        QStringLiteral("SELECT LogRef, LogType FROM tblLog WHERE LogID = %1")
+            .arg(sql::number(logID)),
+        r);
     if (r.RecordCount() != 1)
         return {};
     const QString ref = r.Fields(QStringLiteral("LogRef")).toString();
@@ -193,7 +194,7 @@ void SendReceiptEMail(const ReceiptServices &rs, long logID)
                                     "WHERE tblLog.LogID = %1 AND "
                                     "tblDonorContact.RecordType = 'Receipt EMail' "
                                     "ORDER BY tblDonorContact.ContactID")
-                         .arg(n(logID)),
+                         .arg(sql::number(logID)),
                      contacts);
     if (contacts.eof()) {
         s.dlg().inform(

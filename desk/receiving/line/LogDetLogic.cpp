@@ -6,12 +6,12 @@
 #include "dataserver/clsSYSServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/receiving/line/LogDetQueries.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -56,13 +56,7 @@ struct DebitShort
 struct TypeMismatch
 {};
 
-QLocale uiLocale()
-{
-    QLocale l;
-    if (l.language() == QLocale::C)
-        l = QLocale(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
+using common::uiLocale;
 
 // Read as an amount: the locale's rules, grouping allowed; anything else is a mismatch.
 double amount(const QString &text)
@@ -90,16 +84,11 @@ bool isAmount(const QString &text)
 }
 
 // Read by its leading number: blanks skipped, no grouping, 0 when there is none.
-double leading(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
-}
+double leading(const QString &text) { return common::leadingNumber(text); }
 
 double bankers(double v) { return std::nearbyint(v); } // halves to the even neighbour
 
-QString noCommas(QString t) { return t.remove(QLatin1Char(',')); }
+QString noCommas(const QString &t) { return common::withoutGrouping(t); }
 
 bool truthy(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
 

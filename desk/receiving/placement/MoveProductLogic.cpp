@@ -2,11 +2,12 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -17,7 +18,6 @@ namespace {
 
 using Icon = Dialogs::Icon;
 
-QString n(qint64 v) { return QString::number(v); }
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 
 // Only stock that is free to move: not picked up, not committed to an order or a food box.
@@ -67,7 +67,7 @@ void MoveProductLogic::setWarehouse(long key)
     data().GetRst_Static(QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
                                         "WarehouseID = %1 AND Inactive = 0 AND "
                                         "COALESCE(LocationName, '') <> '' ORDER BY LocationName")
-                             .arg(n(key)),
+                             .arg(sql::number(key)),
                          r);
     m_locations.clear();
     for (; !r.eof(); r.MoveNext())
@@ -118,18 +118,18 @@ bool MoveProductLogic::Move()
         return false;
     }
     const auto palletNumber = [](const QString &text, double &value) {
-        bool ok = false;
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-        return ok && value == std::floor(value);
+        const auto typed = common::cNumber(text);
+        value = typed.value_or(0.0);
+        return typed && value == std::floor(value);
     };
-    const QString w = n(warehouse);
+    const QString w = sql::number(warehouse);
     QString set, confirmTo, commentTo;
     long targetProduct = 0;
     Recordset r;
     if (!toPallet) {
         data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LocationID = %1 AND "
                                             "WarehouseID = %2 AND PickedUp IS NULL LIMIT 1")
-                                 .arg(n(toLocation), w),
+                                 .arg(sql::number(toLocation), w),
                              r);
         if (!r.eof()
             && !dialogs().askYesNo(QStringLiteral("There is already product in this location. "
@@ -137,7 +137,7 @@ bool MoveProductLogic::Move()
             m_s.common.setPointer(false);
             return false;
         }
-        set = QStringLiteral("LocationID = ") + n(toLocation);
+        set = QStringLiteral("LocationID = ") + sql::number(toLocation);
         confirmTo =
             QStringLiteral(" to warehouse Location ") + locationName(toLocation) + QLatin1Char('?');
         commentTo = QStringLiteral(" to Location ") + locationName(toLocation);
@@ -151,7 +151,7 @@ bool MoveProductLogic::Move()
         data().GetRst_Static(QStringLiteral("SELECT PalletID, ProductID FROM tblLogDetDet WHERE "
                                             "PalletID = %1 AND PalletID <> 0 AND WarehouseID = %2 "
                                             "ORDER BY LogDetDetID")
-                                 .arg(n(qint64(v)), w),
+                                 .arg(sql::number(qint64(v)), w),
                              r);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on the TO pallet or pallet is in a "
@@ -163,7 +163,7 @@ bool MoveProductLogic::Move()
             return false;
         }
         targetProduct = asLong(r.Fields(QStringLiteral("ProductID")));
-        set = QStringLiteral("PalletID = ") + n(qint64(v));
+        set = QStringLiteral("PalletID = ") + sql::number(qint64(v));
         confirmTo = QStringLiteral(" to Pallet ID ") + toPalletText + QLatin1Char('?');
         commentTo = QStringLiteral(" to Pallet ") + toPalletText;
     }
@@ -171,7 +171,7 @@ bool MoveProductLogic::Move()
     QString from, confirmFrom, commentFrom;
     if (!fromPallet) {
         from = QStringLiteral("tblLogDetDet.LocationID = %1 AND tblLogDetDet.WarehouseID = %2")
-                   .arg(n(fromLocation), w);
+                   .arg(sql::number(fromLocation), w);
         data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE ") + from
                                  + kFree + QStringLiteral(" LIMIT 1"),
                              r);
@@ -190,7 +190,7 @@ bool MoveProductLogic::Move()
             return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
         from = QStringLiteral("tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 AND "
                               "tblLogDetDet.WarehouseID = %2")
-                   .arg(n(qint64(v)), w);
+                   .arg(sql::number(qint64(v)), w);
         data().GetRst_Static(QStringLiteral("SELECT ProductID FROM tblLogDetDet WHERE ") + from
                                  + kFree + QStringLiteral(" ORDER BY LogDetDetID LIMIT 1"),
                              r);
@@ -204,7 +204,7 @@ bool MoveProductLogic::Move()
                           focus, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product on Pallet ID ")
                       + fromPalletText;
-        commentFrom = QStringLiteral("Move pallet ") + n(qint64(v));
+        commentFrom = QStringLiteral("Move pallet ") + QString::number(qint64(v));
     }
     if (!dialogs().askYesNo(confirmFrom + confirmTo)) {
         m_s.common.setPointer(false);
@@ -236,7 +236,7 @@ bool MoveProductLogic::Move()
                 throw Refusal{QStringLiteral("There is no product in this location.")};
             QStringList ids;
             for (rows.MoveFirst(); !rows.eof(); rows.MoveNext())
-                ids << n(asLong(rows.Fields(0)));
+                ids << sql::number(asLong(rows.Fields(0)));
             data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET ") + set
                                + QStringLiteral(" WHERE LogDetDetID IN (")
                                + ids.join(QLatin1Char(',')) + QLatin1Char(')') + kFree);
@@ -253,7 +253,7 @@ bool MoveProductLogic::Move()
             std::sort(ordered.begin(), ordered.end());
             for (const auto &p : ordered)
                 data().Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
-                                       .arg(n(p.first), n(p.second)));
+                                       .arg(sql::number(p.first), sql::number(p.second)));
         });
     } catch (const Refusal &refusal) {
         return refuse(refusal.text, {}, 2);

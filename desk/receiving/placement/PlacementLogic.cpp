@@ -5,12 +5,11 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -25,14 +24,12 @@ const QString kUpdate = QStringLiteral("Update");
 const QString kPreReceipt = QStringLiteral("PreReceipt");
 const QString kMove = QStringLiteral("**MOVE**");
 
-QString n(qint64 v) { return QString::number(v); }
-
 // A whole text that reads as a number (C locale, as typed in the boxes).
 bool strictNumber(const QString &text, double &value)
 {
-    bool ok = false;
-    value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    const auto v = common::cNumber(text);
+    value = v.value_or(0.0);
+    return v.has_value();
 }
 
 bool wholeNumber(const QString &text, long &value)
@@ -45,12 +42,7 @@ bool wholeNumber(const QString &text, long &value)
 }
 
 // The leading number of a text; 0 when it does not begin with one.
-double leading(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? QLocale::c().toDouble(m.captured(0).trimmed()) : 0.0;
-}
+double leading(const QString &text) { return common::leadingNumber(text); }
 
 QString plain(double v) { return QString::number(v, 'g', 15); }
 
@@ -58,8 +50,8 @@ long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.to
 
 void updateSums(clsDataServer &data, long logID, long productID)
 {
-    data.Execute_SQL(
-        QStringLiteral("CALL procUpdateSumLogDet(%1, %2)").arg(n(logID), n(productID)));
+    data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
+                         .arg(sql::number(logID), sql::number(productID)));
 }
 
 } // namespace
@@ -145,7 +137,7 @@ void PlacementLogic::readSettings()
 bool PlacementLogic::readPlacement(long logDetDetID)
 {
     data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogDetDet WHERE LogDetDetID = ")
-                             + n(logDetDetID),
+                             + sql::number(logDetDetID),
                          m_placement);
     return !m_placement.eof();
 }
@@ -166,8 +158,8 @@ bool PlacementLogic::readLine()
             "INNER JOIN tblProduct ON tblLogDet.ProductID = tblProduct.ProductID "
             "WHERE tblLogDet.LogID = %1 AND tblLogDet.ProductID = %2 "
             "AND tblLogDet.ProductCatID = %3")
-            .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                 n(asLong(PassSelectedProductCatID))),
+            .arg(sql::number(asLong(PassSelectedLog)), sql::number(asLong(PassSelectedProductID)),
+                 sql::number(asLong(PassSelectedProductCatID))),
         m_line);
     return !m_line.eof();
 }
@@ -180,7 +172,7 @@ void PlacementLogic::loadLists()
     data().GetRst_Static(QStringLiteral("SELECT LocationName, LocationID FROM tblLocation "
                                         "WHERE WarehouseID = %1 AND Inactive = 0 "
                                         "ORDER BY LocationName")
-                             .arg(n(lineLong("WarehouseID"))),
+                             .arg(sql::number(lineLong("WarehouseID"))),
                          r);
     for (; !r.eof(); r.MoveNext())
         m_locations.append({r.Fields(QStringLiteral("LocationID")),
@@ -243,7 +235,8 @@ bool PlacementLogic::Pop_frmForm()
         Recordset count;
         data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 "
                                             "AND WarehouseID = %2 LIMIT 1")
-                                 .arg(n(asLong(PassSelectedProductID)), n(lineLong("WarehouseID"))),
+                                 .arg(sql::number(asLong(PassSelectedProductID)),
+                                      sql::number(lineLong("WarehouseID"))),
                              count);
         if (!count.eof()) {
             dialogs().inform(QStringLiteral("This product is being inventoried! You cannot make "
@@ -288,7 +281,7 @@ void PlacementLogic::Load_frmLogDetDet()
     txtEnabled[5] = txtEnabled[7] = mixed;
     if (!mixed)
         txtFields[4] = plain(unitWeight);
-    txtFields[2] = n(lineLong("QtyPerPallet"));
+    txtFields[2] = QString::number(lineLong("QtyPerPallet"));
     barcodeFieldsVisible = m_useBarcode;
     caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
                            : QStringLiteral("Location Maintenance");
@@ -308,7 +301,7 @@ void PlacementLogic::Load_frmLogDetDet()
                 QStringLiteral(
                     "SELECT LocationID FROM tblLocation WHERE WarehouseID = %1 AND "
                     "(LocationRef = %2 OR LocationName = %2) ORDER BY LocationID LIMIT 1")
-                    .arg(n(lineLong("WarehouseID")),
+                    .arg(sql::number(lineLong("WarehouseID")),
                          sql::text(m_line.Fields(QStringLiteral("DefaultWHLoc")).toString())),
                 r);
             if (!r.eof())
@@ -320,11 +313,12 @@ void PlacementLogic::Load_frmLogDetDet()
         data().GetRst_Static(
             QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = %1 "
                            "AND ProductID = %2 AND ProductCatID = %3")
-                .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                     n(asLong(PassSelectedProductCatID))),
+                .arg(sql::number(asLong(PassSelectedLog)),
+                     sql::number(asLong(PassSelectedProductID)),
+                     sql::number(asLong(PassSelectedProductCatID))),
             placed);
         const long received = lineLong("QuantityReceived");
-        txtFields[0] = n(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
+        txtFields[0] = QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
         txtFields[3] = QStringLiteral("0");
         if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
             if (mixed) {
@@ -332,10 +326,11 @@ void PlacementLogic::Load_frmLogDetDet()
                 data().GetRst_Static(
                     QStringLiteral("SELECT MAX(PalletID) FROM tblPallet WHERE "
                                    "ProductID = %1 AND LogID = %2 AND PalletID <> 0")
-                        .arg(n(asLong(PassSelectedProductID)), n(asLong(PassSelectedLog))),
+                        .arg(sql::number(asLong(PassSelectedProductID)),
+                             sql::number(asLong(PassSelectedLog))),
                     top);
                 if (!top.eof() && !top.Fields(0).isNull())
-                    txtFields[3] = n(asLong(top.Fields(0)));
+                    txtFields[3] = QString::number(asLong(top.Fields(0)));
             }
             // The number is drawn when the placement is saved, so an abandoned one uses none.
             if (txtFields[3] == QLatin1String("0")) {
@@ -351,13 +346,13 @@ void PlacementLogic::Load_frmLogDetDet()
     } else {
         location = m_placement.Fields(QStringLiteral("LocationID"));
         m_startLocation = location;
-        m_startQuantity = n(placementLong("Quantity"));
+        m_startQuantity = QString::number(placementLong("Quantity"));
         if (m_useBarcode || mixed) {
-            txtFields[4] =
-                n(qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
-            txtFields[2] = n(placementLong("Quantity"));
+            txtFields[4] = QString::number(
+                qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
+            txtFields[2] = QString::number(placementLong("Quantity"));
         }
-        txtFields[3] = n(placementLong("PalletID"));
+        txtFields[3] = QString::number(placementLong("PalletID"));
         m_startPallet = txtFields[3];
         const Variant expires = m_placement.Fields(QStringLiteral("ExpireDate"));
         expireDate = expires.isNull() ? QDate() : expires.toDate().date();
@@ -368,7 +363,7 @@ void PlacementLogic::Load_frmLogDetDet()
             data().GetRst_Static(QStringLiteral("SELECT tblOrder.OrderRef FROM tblOrderDet "
                                                 "INNER JOIN tblOrder ON tblOrderDet.OrderID = "
                                                 "tblOrder.OrderID WHERE tblOrderDet.OrderDetID = ")
-                                     + n(placementLong("OrderDetID")),
+                                     + sql::number(placementLong("OrderDetID")),
                                  o);
             if (!o.eof())
                 orderRef = o.Fields(0).toString();
@@ -533,8 +528,9 @@ bool PlacementLogic::Save_frmLogDetDet()
         }
     } others{*this, {}};
     if (!addNew && m_useBarcode && pallet != 0
-        && !lockOtherLines(QStringLiteral("PalletID = %1 AND PalletID <> 0").arg(n(pallet)),
-                           others.keys))
+        && !lockOtherLines(
+            QStringLiteral("PalletID = %1 AND PalletID <> 0").arg(sql::number(pallet)),
+            others.keys))
         return false;
 
     m_s.common.setPointer(true);
@@ -560,7 +556,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                                    "WHERE PalletID = %3 AND PalletID <> 0")
                         .arg(onHold ? QStringLiteral("1") : QStringLiteral("0"),
                              expireDate.isValid() ? sql::date(expireDate) : QStringLiteral("NULL"),
-                             n(pallet)));
+                             sql::number(pallet)));
                 Recordset pairs;
                 data().GetRst_Static(
                     QStringLiteral("SELECT DISTINCT tblLogDetDet.LogID, tblLogDetDet.ProductID "
@@ -570,7 +566,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                                    "WHERE (tblLogDetDet.OrderDetID = 0 OR tblOrder.PickedUp = 0) "
                                    "AND tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 "
                                    "ORDER BY 1, 2")
-                        .arg(n(pallet)),
+                        .arg(sql::number(pallet)),
                     pairs);
                 for (; !pairs.eof(); pairs.MoveNext())
                     updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
@@ -579,16 +575,18 @@ bool PlacementLogic::Save_frmLogDetDet()
                 QString where;
                 if (moveKind == MoveKind::Pallet)
                     where = QStringLiteral("PalletID = %1 AND PalletID <> 0 AND LogID = %2")
-                                .arg(n(placementLong("PalletID")), n(placementLong("LogID")));
+                                .arg(sql::number(placementLong("PalletID")),
+                                     sql::number(placementLong("LogID")));
                 else if (moveKind == MoveKind::Line)
-                    where =
-                        QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
-                                       "AND LocationID = %4")
-                            .arg(n(productID), n(catID), n(logID), n(placementLong("LocationID")));
+                    where = QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
+                                           "AND LocationID = %4")
+                                .arg(sql::number(productID), sql::number(catID), sql::number(logID),
+                                     sql::number(placementLong("LocationID")));
                 else
-                    where = QStringLiteral("LogDetDetID = ") + n(placementLong("LogDetDetID"));
+                    where = QStringLiteral("LogDetDetID = ")
+                            + sql::number(placementLong("LogDetDetID"));
                 data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET LocationID = %1 WHERE ")
-                                       .arg(n(newLocation))
+                                       .arg(sql::number(newLocation))
                                    + where);
                 writeJournal(kMove);
             }
@@ -602,8 +600,10 @@ bool PlacementLogic::Save_frmLogDetDet()
                     QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1 "
                                    "AND ProductCatID = %2 AND LogID = %3 AND WarehouseID = %4 "
                                    "AND OrderDetID = 0 AND FBODetID = 0 AND LocationID = %5")
-                            .arg(n(productID), n(catID), n(logID), n(warehouse), n(newLocation))
-                        + (pallet != 0 ? QStringLiteral(" AND PalletID = ") + n(pallet) : QString())
+                            .arg(sql::number(productID), sql::number(catID), sql::number(logID),
+                                 sql::number(warehouse), sql::number(newLocation))
+                        + (pallet != 0 ? QStringLiteral(" AND PalletID = ") + sql::number(pallet)
+                                       : QString())
                         + QStringLiteral(" ORDER BY PalletID"),
                     row);
                 if (row.eof())
@@ -627,7 +627,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                             "UPDATE tblLogDet SET ReceivedWeight = COALESCE((SELECT "
                             "SUM(Quantity * Weight) FROM tblLogDetDet WHERE LogID = %1 "
                             "AND ProductID = %2), 0) WHERE LogID = %1 AND ProductID = %2")
-                            .arg(n(logID), n(productID)));
+                            .arg(sql::number(logID), sql::number(productID)));
                     updateSums(data(), logID, productID);
                 }
             } else {
@@ -639,9 +639,10 @@ bool PlacementLogic::Save_frmLogDetDet()
                         QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
                                        "LogID, ProductID, ProductCatID, OriginalQty, WarehouseID) "
                                        "VALUES (%1, %2, %3, %4, %5, %6, 0, %7)")
-                            .arg(sql::text(m_s.common.userName), n(savedPallet),
-                                 sql::dateTime(QDateTime::currentDateTime()), n(logID),
-                                 n(productID), n(catID), n(warehouse)));
+                            .arg(sql::text(m_s.common.userName), sql::number(savedPallet),
+                                 sql::dateTime(QDateTime::currentDateTime()), sql::number(logID),
+                                 sql::number(productID), sql::number(catID),
+                                 sql::number(warehouse)));
                 }
                 long addLog = logID;
                 long addLocation = newLocation;
@@ -671,11 +672,11 @@ bool PlacementLogic::Save_frmLogDetDet()
             addNew ? QStringLiteral("frmReceiptDetDet_1") : QStringLiteral("frmReceiptDetDet_2"),
             QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
                            "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                .arg(n(logID), n(productID), n(catID)));
+                .arg(sql::number(logID), sql::number(productID), sql::number(catID)));
     if (adjust && !addNew) {
         Recordset avail;
         data().GetRst_Static(QStringLiteral("SELECT Get_AvailableQty(%1, %2) AS GetAvailableQty")
-                                 .arg(n(productID), n(warehouse)),
+                                 .arg(sql::number(productID), sql::number(warehouse)),
                              avail);
         if (!avail.eof() && avail.Fields(0).toDouble() < 0)
             dialogs().inform(QStringLiteral("There are orders for this product and one or more of "
@@ -737,17 +738,18 @@ void PlacementLogic::readBack(long locationID, long palletID)
                                             "AND LocationID = %4 AND PalletID = %5 "
                                             "AND OrderDetID = 0 AND FBODetID = 0 "
                                             "ORDER BY LogDetDetID DESC LIMIT 1")
-                                 .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                                      n(asLong(PassSelectedProductCatID)), n(locationID),
-                                      n(palletID)),
+                                 .arg(sql::number(asLong(PassSelectedLog)),
+                                      sql::number(asLong(PassSelectedProductID)),
+                                      sql::number(asLong(PassSelectedProductCatID)),
+                                      sql::number(locationID), sql::number(palletID)),
                              r);
         key = r.eof() ? 0 : asLong(r.Fields(0));
     }
     if (key != 0 && readPlacement(key)) {
         PassSelected = Variant(qint64(key));
         m_startLocation = m_placement.Fields(QStringLiteral("LocationID"));
-        m_startPallet = n(placementLong("PalletID"));
-        m_startQuantity = n(placementLong("Quantity"));
+        m_startPallet = QString::number(placementLong("PalletID"));
+        m_startQuantity = QString::number(placementLong("Quantity"));
         if (!m_locked) {
             QString holder = m_s.common.userName;
             m_locked =
@@ -763,18 +765,18 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
     Recordset other;
     data().GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE PalletID = %1 "
                                         "AND PalletID <> 0 AND ProductID <> %2 LIMIT 1")
-                             .arg(n(newPallet), n(placementLong("ProductID"))),
+                             .arg(sql::number(newPallet), sql::number(placementLong("ProductID"))),
                          other);
     if (!other.eof())
         return refuse(QStringLiteral("This Pallet ID is already in use!"),
                       QStringLiteral("txtFields(3)"), 1);
     Recordset same;
-    data().GetRst_Static(
-        QStringLiteral("SELECT LocationID, PalletID FROM tblLogDetDet WHERE "
-                       "PalletID = %1 AND PalletID <> 0 AND LogID = %2 "
-                       "AND ProductID = %3 ORDER BY LogDetDetID")
-            .arg(n(newPallet), n(asLong(PassSelectedLog)), n(placementLong("ProductID"))),
-        same);
+    data().GetRst_Static(QStringLiteral("SELECT LocationID, PalletID FROM tblLogDetDet WHERE "
+                                        "PalletID = %1 AND PalletID <> 0 AND LogID = %2 "
+                                        "AND ProductID = %3 ORDER BY LogDetDetID")
+                             .arg(sql::number(newPallet), sql::number(asLong(PassSelectedLog)),
+                                  sql::number(placementLong("ProductID"))),
+                         same);
     m_s.common.setPointer(true);
     const long warehouse = lineLong("WarehouseID");
     const long quantity = placementLong("Quantity");
@@ -789,9 +791,10 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 txtFields[0] = txtFields[7] = QStringLiteral("0");
             }
             perform(data().connection(), [&] {
-                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
-                                                  "WHERE LogDetDetID = %2")
-                                       .arg(n(newPallet), n(placementLong("LogDetDetID"))));
+                data().Execute_SQL(
+                    QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
+                                   "WHERE LogDetDetID = %2")
+                        .arg(sql::number(newPallet), sql::number(placementLong("LogDetDetID"))));
                 writeJournal(QString());
             });
             readBack(placementLong("LocationID"), newPallet);
@@ -863,14 +866,15 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
                        "SumPurchaseCost, DonorValue, Weight, PalletID, AdjWeight) VALUES "
                        "(%1, %2, %3, %4, %5, 0, %6, %7, %8, %9, %10, 0, 0, %11, 0, 0, %12, %13, "
                        "%14, 0)")
-            .arg(n(placementLong("LogDetDetID")), n(asLong(PassSelectedProductID)),
-                 n(asLong(PassSelectedProductCatID)), n(lineLong("WarehouseID")),
-                 n(asLong(PassSelectedLog)), sql::dateTime(QDateTime::currentDateTime()),
-                 sql::text(m_s.common.userName), sql::text(comment),
-                 sql::text(moved ? startName : QString()))
+            .arg(sql::number(placementLong("LogDetDetID")),
+                 sql::number(asLong(PassSelectedProductID)),
+                 sql::number(asLong(PassSelectedProductCatID)),
+                 sql::number(lineLong("WarehouseID")), sql::number(asLong(PassSelectedLog)),
+                 sql::dateTime(QDateTime::currentDateTime()), sql::text(m_s.common.userName),
+                 sql::text(comment), sql::text(moved ? startName : QString()))
             .arg(sql::text(moved ? nowName : QString()), sql::text(code),
                  sql::number(placementDouble("DonorValue")), sql::number(placementDouble("Weight")),
-                 n(placementLong("PalletID"))));
+                 sql::number(placementLong("PalletID"))));
     if (move && asLong(PassSelectedLog) != 0)
         updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
 }
@@ -930,7 +934,7 @@ bool PlacementLogic::deletePlacement()
         } else {
             perform(data().connection(), [&] {
                 data().Execute_SQL(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = ")
-                                   + n(placementLong("LogDetDetID")));
+                                   + sql::number(placementLong("LogDetDetID")));
                 updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
             });
         }
@@ -964,7 +968,7 @@ bool PlacementLogic::printTag()
             "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLogDetDet.WarehouseID "
             "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
             "WHERE LogDetDetID = ")
-        + n(placementLong("LogDetDetID"));
+        + sql::number(placementLong("LogDetDetID"));
     if (!data().Print_Label(m_s.common.userName, type, query))
         dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
     focusRequest = QStringLiteral("cmbFields(0)");

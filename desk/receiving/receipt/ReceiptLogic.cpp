@@ -9,13 +9,13 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <optional>
@@ -47,35 +47,13 @@ struct Refusal
     int index = -1;
 };
 
-const QLocale &amountLocale()
-{
-    static const QLocale l(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
-
-// A number typed in a box: digit grouping allowed; nothing for an empty box or other text.
-std::optional<double> number(const QString &text)
-{
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    t = t.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
+using common::amountLocale;
+using common::typedNumber;
 
 // The number at the start of a text, 0 when there is none (1,250 counts as 1250).
 double leadingNumber(const QString &text)
 {
-    QString t = text;
-    t.remove(QLatin1Char(','));
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+\\.?\\d*|\\.\\d+)"));
-    const auto m = re.match(t);
-    return m.hasMatch() ? QLocale::c().toDouble(m.captured(0).trimmed()) : 0.0;
+    return common::leadingNumber(common::withoutGrouping(text));
 }
 
 QString twoDecimals(double v) { return QLocale::c().toString(v, 'f', 2); }
@@ -909,7 +887,7 @@ bool ReceiptLogic::checkHeader()
                                                    + shortDate(end) + QStringLiteral(".")))
             return false;
     }
-    if (!txtFields[21].isEmpty() && !number(txtFields[21])) {
+    if (!txtFields[21].isEmpty() && !typedNumber(txtFields[21])) {
         dlg().inform(QStringLiteral("Please enter a valid amount!"), {}, Dialogs::Icon::None);
         requestFocus(kTxtName, 21);
         return false;
@@ -1001,7 +979,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
         f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[3]));
-        f.add(QStringLiteral("DonationAmount"), Variant(number(txtFields[21]).value_or(0.0)));
+        f.add(QStringLiteral("DonationAmount"), Variant(typedNumber(txtFields[21]).value_or(0.0)));
         f.add(QStringLiteral("ApprovedBy"), txtFields[14]);
 
         if (!addNew) {
@@ -1786,7 +1764,7 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
     if (index == 4) {
-        if (const auto n = number(txtFields[4])) {
+        if (const auto n = typedNumber(txtFields[4])) {
             txtFields[4] = twoDecimals(*n);
         } else {
             dlg().inform(QStringLiteral("Must be a number"), {}, Dialogs::Icon::None);

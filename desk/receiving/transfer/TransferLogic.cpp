@@ -5,11 +5,11 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
+#include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
@@ -24,7 +24,6 @@ const QString kAddNew = QStringLiteral("AddNew");
 const QString kUpdate = QStringLiteral("Update");
 const QString kTable = QStringLiteral("tblLogTransfer");
 
-QString n(qint64 v) { return QString::number(v); }
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 
 // A refusal found inside the posting's transaction: shown once the transaction is rolled back.
@@ -65,7 +64,7 @@ QString fromQuery(bool barcode, long warehouse)
                    "tblLogDetDet.ProductCatID, tblLogDetDet.WarehouseID, tblLocation.LocationName, "
                    "tblLogDetDet.PalletID, tblLogDetDet.OnHold, tblLogDet.OnHold, "
                    "tblLocation.OnHold HAVING tblLogDetDet.WarehouseID = ")
-               + n(warehouse)
+               + sql::number(warehouse)
                + QStringLiteral(" ORDER BY tblProduct.ProductRef, tblLogDetDet.PalletID");
     return QStringLiteral(
                "SELECT tblLog.LogRef, tblProduct.ProductRef, tblProduct.ProductName, "
@@ -87,7 +86,8 @@ QString fromQuery(bool barcode, long warehouse)
                "tblProductCat.ProductCatName, tblLogDet.LogID, tblLogDet.ProductID, "
                "tblLogDet.ProductCatID, tblLogDetDet.WarehouseID, tblLocation.LocationName, "
                "tblLogDet.OnHold, tblLocation.OnHold HAVING tblLogDetDet.WarehouseID = ")
-           + n(warehouse) + QStringLiteral(" ORDER BY tblLog.LogRef, tblProduct.ProductRef");
+           + sql::number(warehouse)
+           + QStringLiteral(" ORDER BY tblLog.LogRef, tblProduct.ProductRef");
 }
 
 QString linesQuery(bool barcode, long transferID)
@@ -103,7 +103,7 @@ QString linesQuery(bool barcode, long transferID)
                    "INNER JOIN tblProduct ON d.ProductID = tblProduct.ProductID "
                    "INNER JOIN tblProductCat ON d.ProductCatID = tblProductCat.ProductCatID "
                    "WHERE d.TransferID = ")
-               + n(transferID)
+               + sql::number(transferID)
                + QStringLiteral(" GROUP BY tblProduct.ProductRef, tblProduct.ProductID, "
                                 "tblProduct.ProductName, d.ProductCatID, "
                                 "tblProductCat.ProductCatName, d.TransferID, d.PalletID "
@@ -116,7 +116,8 @@ QString linesQuery(bool barcode, long transferID)
                "INNER JOIN tblProduct ON d.ProductID = tblProduct.ProductID "
                "INNER JOIN tblProductCat ON d.ProductCatID = tblProductCat.ProductCatID "
                "WHERE d.TransferID = ")
-           + n(transferID) + QStringLiteral(" ORDER BY tblLog.LogRef, tblProduct.ProductRef");
+           + sql::number(transferID)
+           + QStringLiteral(" ORDER BY tblLog.LogRef, tblProduct.ProductRef");
 }
 
 // Posts through `post` with the product's rows on hold in the warehouse set aside: the posting
@@ -143,13 +144,6 @@ void withHeldRowsAside(clsDataServer &data, long warehouse, long product, Post &
     for (const auto &l : ordered)
         data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
                              .arg(QString::number(l.first), QString::number(l.second)));
-}
-
-bool isNumber(const QString &text, double &value)
-{
-    bool ok = false;
-    value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
 }
 
 } // namespace
@@ -200,12 +194,13 @@ void TransferLogic::Form_Load()
 void TransferLogic::releaseLock()
 {
     if (transferID() != 0)
-        data().RecordLockRemove(kTable, m_s.common.userName, n(transferID()));
+        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(transferID()));
 }
 
 void TransferLogic::readRecord(long id)
 {
-    data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogTransfer WHERE TransferID = ") + n(id),
+    data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogTransfer WHERE TransferID = ")
+                             + sql::number(id),
                          m_record);
 }
 
@@ -251,7 +246,7 @@ void TransferLogic::setFromWarehouse(long key)
     Recordset r;
     data().GetRst_Static(
         QStringLiteral("SELECT UseOutboundPalletTags FROM tblWarehouse WHERE WarehouseID = ")
-            + n(key),
+            + sql::number(key),
         r);
     outboundVisible = r.eof() || asLong(r.Fields(0)) != 0;
     booChanged = true;
@@ -266,12 +261,13 @@ void TransferLogic::setToWarehouse(long key)
     Recordset r;
     data().GetRst_Static(QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
                                         "WarehouseID = %1 AND Inactive = 0 ORDER BY LocationName")
-                             .arg(n(key)),
+                             .arg(sql::number(key)),
                          r);
     for (; !r.eof(); r.MoveNext())
         m_toLocations.append({asLong(r.Fields(0)), r.Fields(1).toString()});
     data().GetRst_Static(
-        QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse WHERE WarehouseID = ") + n(key),
+        QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse WHERE WarehouseID = ")
+            + sql::number(key),
         r);
     const long def = r.eof() ? 0 : asLong(r.Fields(0));
     const bool listed = std::any_of(m_toLocations.begin(), m_toLocations.end(),
@@ -298,7 +294,7 @@ void TransferLogic::Load_frmLogTransfer()
         if (loc != 0)
             toLocation = loc;
         chkFields[1] = asLong(m_record.Fields(QStringLiteral("PickedComplete"))) != 0;
-        txtFields[3] = n(asLong(m_record.Fields(QStringLiteral("NumPalletTags"))));
+        txtFields[3] = QString::number(asLong(m_record.Fields(QStringLiteral("NumPalletTags"))));
         warehousesEnabled = false;
     } else {
         setFromWarehouse(m_s.common.warehouseID);
@@ -347,18 +343,20 @@ bool TransferLogic::Save_frmLogTransfer()
     if (toWarehouse == fromWarehouse || warehouseName(toWarehouse) == warehouseName(fromWarehouse))
         return refuse(QStringLiteral("You cannot transfer within the same Warehouse!"),
                       QStringLiteral("cmbFields(1)"));
-    double tags = 0;
-    if (!isNumber(txtFields[3], tags) || tags != std::floor(tags) || tags < 0 || tags > 32767)
+    const auto typedTags = common::cNumber(txtFields[3]);
+    const double tags = typedTags.value_or(0.0);
+    if (!typedTags || tags != std::floor(tags) || tags < 0 || tags > 32767)
         return refuse(QStringLiteral("OB Pallets must be a whole number from 0 to 32767!"),
                       QStringLiteral("txtFields(3)"));
     m_s.common.setPointer(true);
     const QDate date = QDate::fromString(txtFields[1], Qt::ISODate);
     const QString values =
         QStringLiteral("%1, %2, %3, %4, %5, %6, %7, %8, %9")
-            .arg(sql::text(txtFields[0]), n(fromWarehouse), n(toWarehouse),
+            .arg(sql::text(txtFields[0]), sql::number(fromWarehouse), sql::number(toWarehouse),
                  date.isValid() ? sql::date(date) : QStringLiteral("NULL"), sql::text(txtFields[2]),
-                 chkFields[0] ? QStringLiteral("1") : QStringLiteral("0"), n(toLocation),
-                 n(qint64(tags)), chkFields[1] ? QStringLiteral("1") : QStringLiteral("0"));
+                 chkFields[0] ? QStringLiteral("1") : QStringLiteral("0"), sql::number(toLocation),
+                 sql::number(qint64(tags)),
+                 chkFields[1] ? QStringLiteral("1") : QStringLiteral("0"));
     try {
         if (strEditMode == kAddNew) {
             Recordset added;
@@ -371,14 +369,14 @@ bool TransferLogic::Save_frmLogTransfer()
             const long id = asLong(added.Fields(0));
             readRecord(id);
             QString holder = m_s.common.userName;
-            data().RecordLockAdd(kTable, holder, n(id));
+            data().RecordLockAdd(kTable, holder, QString::number(id));
             PassSelected = Variant(qint64(id));
         } else {
             data().Execute_SQL(
                 QStringLiteral("UPDATE tblLogTransfer SET (TransferRef, FromWarehouseID, "
                                "ToWarehouseID, TransferDate, EnteredBy, Closed, ToLocationID, "
                                "NumPalletTags, PickedComplete) = (")
-                + values + QStringLiteral(") WHERE TransferID = ") + n(transferID()));
+                + values + QStringLiteral(") WHERE TransferID = ") + sql::number(transferID()));
             readRecord(transferID());
         }
     } catch (const DataServerError &e) {
@@ -424,7 +422,7 @@ void TransferLogic::addStock(int row)
     const long rowLog = m_useBarcode ? 0 : cell(m_gridFrom, row, QStringLiteral("LogID")).toLong();
     const QString countCheck = QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 AND "
                                               "WarehouseID = %2 LIMIT 1")
-                                   .arg(n(productID), n(fromWarehouse));
+                                   .arg(sql::number(productID), sql::number(fromWarehouse));
     const QString counting =
         QStringLiteral("This product is being inventoried! You cannot make changes at this time!");
     Recordset r;
@@ -434,10 +432,11 @@ void TransferLogic::addStock(int row)
         return;
     }
     // The stock of the row by location, in the from-warehouse only; pallet 0 is no pallet.
-    const QString key = m_useBarcode ? QStringLiteral("tblLogDetDet.PalletID = %1 AND "
-                                                      "tblLogDetDet.PalletID <> 0")
-                                           .arg(n(rowPallet))
-                                     : QStringLiteral("tblLogDetDet.LogID = ") + n(rowLog);
+    const QString key = m_useBarcode
+                            ? QStringLiteral("tblLogDetDet.PalletID = %1 AND "
+                                             "tblLogDetDet.PalletID <> 0")
+                                  .arg(sql::number(rowPallet))
+                            : QStringLiteral("tblLogDetDet.LogID = ") + sql::number(rowLog);
     const auto totals = [&](const QString &extra) {
         return QStringLiteral(
                    "SELECT SUM(tblLogDetDet.Quantity) AS SumAvailable, SUM(tblLogDetDet.Quantity * "
@@ -449,7 +448,7 @@ void TransferLogic::addStock(int row)
                    "tblLogDetDet.ProductCatID = %2 AND tblLogDetDet.OrderDetID = 0 AND "
                    "tblLogDetDet.FBODetID = 0 AND tblLogDetDet.WarehouseID = %3 AND %4 AND "
                    "tblLocation.LocationName = %5")
-                   .arg(n(productID), n(catID), n(rowWarehouse), key,
+                   .arg(sql::number(productID), sql::number(catID), sql::number(rowWarehouse), key,
                         sql::text(cell(m_gridFrom, row, QStringLiteral("LocationName"))))
                + extra
                + QStringLiteral(" GROUP BY tblLocation.LocationName, tblLocation.LocationID, "
@@ -470,10 +469,10 @@ void TransferLogic::addStock(int row)
                                r.value(i, r.fieldIndex(QStringLiteral("LocationType"))).toString(),
                                r.value(i, r.fieldIndex(QStringLiteral("SumAvailable"))).toString());
         const QString answer = dialogs().input(prompt, QStringLiteral("Transfer from Location"));
-        double v = 0;
-        if (!isNumber(answer, v) || v < 1 || v > r.RecordCount())
+        const auto v = common::cNumber(answer);
+        if (!v || *v < 1 || *v > r.RecordCount())
             return;
-        chosen = int(v) - 1;
+        chosen = int(*v) - 1;
     }
     r.setAbsolutePosition(chosen + 1);
     const long fromLocation = asLong(r.Fields(QStringLiteral("LocationID")));
@@ -489,13 +488,13 @@ void TransferLogic::addStock(int row)
                 QStringLiteral("Do you want to transfer Pallet ID %1?").arg(rowPallet)))
             return;
     } else {
-        const QString answer =
-            dialogs().input(QStringLiteral("How many do you want to transfer ?"),
-                            QStringLiteral("Enter Quantity to Transfer"), n(available));
-        double typed = 0;
-        if (!isNumber(answer, typed))
+        const QString answer = dialogs().input(QStringLiteral("How many do you want to transfer ?"),
+                                               QStringLiteral("Enter Quantity to Transfer"),
+                                               QString::number(available));
+        const auto typedQuantity = common::cNumber(answer);
+        if (!typedQuantity)
             return;
-        typed = std::nearbyint(typed);
+        const double typed = std::nearbyint(*typedQuantity);
         if (typed < 1) {
             dialogs().inform(QStringLiteral("You cannot transfer using a negative number!"), {},
                              Icon::Warning);
@@ -513,9 +512,11 @@ void TransferLogic::addStock(int row)
                                                              "transfer ?"),
                                               QStringLiteral("Enter Quantity to Transfer"),
                                               QString::number(sumWeight, 'g', 15));
-            if (!isNumber(w, weight))
+            const auto typedWeight = common::cNumber(w);
+            if (!typedWeight)
                 return;
             weightTyped = true;
+            weight = *typedWeight;
             const double whole = std::nearbyint(sumWeight);
             QString refusal;
             if (weight < 1)
@@ -548,7 +549,7 @@ void TransferLogic::addStock(int row)
             Recordset check;
             data().GetRst_Static(QStringLiteral("SELECT Closed FROM tblLogTransfer WHERE "
                                                 "TransferID = %1 FOR UPDATE")
-                                     .arg(n(transfer)),
+                                     .arg(sql::number(transfer)),
                                  check);
             if (check.eof() || asLong(check.Fields(0)) != 0)
                 throw Refusal{QStringLiteral("This transefer is closed! You will have to start a "
@@ -558,7 +559,7 @@ void TransferLogic::addStock(int row)
                 throw Refusal{counting};
             data().GetRst_Static(totals(QStringLiteral(" AND tblLogDetDet.OnHold = 0 AND "
                                                        "tblLogDetDet.LocationID = ")
-                                        + n(fromLocation)),
+                                        + sql::number(fromLocation)),
                                  check);
             const long now = check.eof() ? 0 : asLong(check.Fields(QStringLiteral("SumAvailable")));
             const double nowWeight =
@@ -668,7 +669,7 @@ void TransferLogic::transferAll()
                                  "AND tblLogDet.OnHold = 0 AND tblLocation.OnHold = 0 AND NOT "
                                  "EXISTS (SELECT 1 FROM tblLogPhyInv c WHERE c.ProductID = "
                                  "tblLogDetDet.ProductID AND c.WarehouseID = %1) ")
-                      .arg(n(fromWarehouse));
+                      .arg(sql::number(fromWarehouse));
             Recordset products;
             data().GetRst_Static(QStringLiteral("SELECT DISTINCT tblLogDetDet.ProductID ") + free
                                      + QStringLiteral("ORDER BY 1"),
@@ -726,7 +727,7 @@ void TransferLogic::receive()
         perform(data().connection(), [&] {
             const QString pallets = QStringLiteral("SELECT PalletID FROM tblLogTransferDet WHERE "
                                                    "TransferID = %1 AND PalletID <> 0")
-                                        .arg(n(transfer));
+                                        .arg(sql::number(transfer));
             data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET OnHold = 0 WHERE PalletID "
                                               "<> 0 AND PalletID IN (")
                                + pallets + QLatin1Char(')'));
@@ -735,15 +736,15 @@ void TransferLogic::receive()
                 QStringLiteral("SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
                                "WHERE WarehouseID = %1 AND PalletID <> 0 AND "
                                "PalletID IN (%2) ORDER BY 1, 2")
-                    .arg(n(toWarehouse), pallets),
+                    .arg(sql::number(toWarehouse), pallets),
                 pairs);
             for (; !pairs.eof(); pairs.MoveNext())
-                data().Execute_SQL(
-                    QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
-                        .arg(n(asLong(pairs.Fields(0))), n(asLong(pairs.Fields(1)))));
+                data().Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
+                                       .arg(sql::number(asLong(pairs.Fields(0))),
+                                            sql::number(asLong(pairs.Fields(1)))));
             data().Execute_SQL(QStringLiteral("UPDATE tblLogTransfer SET Closed = 1 WHERE "
                                               "TransferID = ")
-                               + n(transfer));
+                               + sql::number(transfer));
         });
     } catch (const DataServerError &e) {
         dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
@@ -775,7 +776,7 @@ void TransferLogic::printTags()
             Recordset r;
             data().GetRst_Static(QStringLiteral("SELECT COUNT(OBPalletID) FROM tblOBPallet WHERE "
                                                 "EntityType = 'T' AND EntityID = ")
-                                     + n(transfer),
+                                     + sql::number(transfer),
                                  r);
             for (long i = asLong(r.Fields(0)); i < wanted; ++i) {
                 Variant number;
@@ -783,14 +784,14 @@ void TransferLogic::printTags()
                 data().Execute_SQL(
                     QStringLiteral("INSERT INTO tblOBPallet (OBPalletID, EntityType, "
                                    "EntityID) VALUES (%1, 'T', %2)")
-                        .arg(n(asLong(number)), n(transfer)));
+                        .arg(sql::number(asLong(number)), sql::number(transfer)));
             }
             data().Execute_SQL(
                 QStringLiteral("UPDATE tblOBPallet SET SchedLocatID = COALESCE((SELECT "
                                "SchedLocatID FROM tblSchedLocat WHERE StagingDefault <> 0 AND "
                                "WarehouseID = %1 ORDER BY SchedLocatID LIMIT 1), 0) WHERE "
                                "EntityType = 'T' AND EntityID = %2 AND SchedLocatID = 0")
-                    .arg(n(fromWarehouse), n(transfer)));
+                    .arg(sql::number(fromWarehouse), sql::number(transfer)));
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
@@ -807,7 +808,7 @@ void TransferLogic::printTags()
                        "t.ToWarehouseID INNER JOIN tblOBPallet p ON p.EntityID = t.TransferID "
                        "INNER JOIN tblWarehouse fw ON fw.WarehouseID = t.FromWarehouseID "
                        "WHERE p.EntityType = 'T' AND p.Printed = 0 AND t.TransferID = ")
-        + n(transfer);
+        + sql::number(transfer);
     if (!data().Print_Label(m_s.common.userName, type, query)) {
         m_s.common.setPointer(false);
         dialogs().inform(QStringLiteral("Labels failed to print!"), {}, Icon::Warning);
@@ -815,7 +816,7 @@ void TransferLogic::printTags()
     }
     data().Execute_SQL(QStringLiteral("UPDATE tblOBPallet SET Printed = 1 WHERE Printed = 0 AND "
                                       "EntityType = 'T' AND EntityID = ")
-                       + n(transfer));
+                       + sql::number(transfer));
     m_s.common.setPointer(false);
     dialogs().inform(QStringLiteral("Outbound Pallet Tags have printed!"), {}, Icon::Information);
 }
@@ -833,7 +834,7 @@ void TransferLogic::viewTags()
                        "LEFT JOIN tblWIPInventory w ON p.OBPalletID = w.OBPalletID "
                        "WHERE p.EntityType = 'T' AND p.EntityID = %1 GROUP BY p.OBPalletID, "
                        "s.SchedLocatName, p.TareWeight, p.PalletHeight")
-            .arg(n(transferID())));
+            .arg(sql::number(transferID())));
 }
 
 bool TransferLogic::cmdAction_Click(int index)
