@@ -12,8 +12,7 @@
 #include "desk/common/Reports.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
-
-#include <QLocale>
+#include "platform/reports/SelectionFormula.h"
 
 #include <cmath>
 
@@ -1232,7 +1231,8 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
             return After::Stay;
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptAgencyHardCopy.rpt"),
-                           QStringLiteral("{tblAgency.AgencyRef} = '") + ref + QLatin1Char('\''));
+                           QStringLiteral("{tblAgency.AgencyRef} = ")
+                               + reports::formulaText(fieldOf(rstAgency, "AgencyRef").toString()));
         return After::Stay;
     }
     case 11: { // Schedule

@@ -9,6 +9,7 @@
 #include "desk/common/ProductWeight.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -865,7 +866,7 @@ bool ProductLogic::cmdAction_Click(int index)
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptItemHardCopy.rpt"),
                            QStringLiteral("{tblProduct.ProductRef} = ")
-                               + sql::text(m_product.Fields("ProductRef").toString()));
+                               + reports::formulaText(m_product.Fields("ProductRef").toString()));
         return false;
     default:
         return false;

@@ -10,6 +10,7 @@
 #include "desk/common/Email.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <QRegularExpression>
 
@@ -174,7 +175,7 @@ QString Export_ReceiptPDF(const ReceiptServices &rs, long logID, QString &messag
 
     const QString path =
         common::Get_UserFolder(s.userName) + QLatin1Char('/') + fileNameOf(ref) + ".PDF";
-    const QString formula = QStringLiteral("{tblLog.LogRef} = ") + sql::text(ref);
+    const QString formula = QStringLiteral("{tblLog.LogRef} = ") + reports::formulaText(ref);
     if (!common::Run_Report(s, kProgramTitle, s.connectData, s.userName, 1,
                             QStringLiteral("Receipt"), QStringLiteral("Export"), report,
                             s.reportsPath, s.customReportsPath, formula, path))

@@ -7,6 +7,7 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -515,8 +516,8 @@ void TransferLogic::addStock(int row)
             const auto typedWeight = common::cNumber(w);
             if (!typedWeight)
                 return;
-            weightTyped = true;
             weight = *typedWeight;
+            weightTyped = true;
             const double whole = std::nearbyint(sumWeight);
             QString refusal;
             if (weight < 1)
@@ -870,7 +871,8 @@ bool TransferLogic::cmdAction_Click(int index)
             return false;
         Recordset r;
         data().GetRst_Static(QStringLiteral("SELECT TransferCopies FROM tblFoodBank LIMIT 1"), r);
-        m_s.printList(QStringLiteral("{tblLogTransfer.TransferRef} = '%1'").arg(txtFields[0]),
+        m_s.printList(QStringLiteral("{tblLogTransfer.TransferRef} = ")
+                          + reports::formulaText(txtFields[0]),
                       r.eof() ? 1 : int(asLong(r.Fields(0))));
         return false;
     }
