@@ -2,10 +2,10 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
+#include "desk/receiving/placement/PlacementQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
@@ -14,6 +14,9 @@
 #include <cmath>
 
 namespace quiv::desk::receiving::placement {
+
+namespace Q = PlacementQueries;
+
 namespace {
 
 using Icon = Dialogs::Icon;
@@ -47,12 +50,6 @@ double leading(const QString &text) { return common::leadingNumber(text); }
 QString plain(double v) { return QString::number(v, 'g', 15); }
 
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
-
-void updateSums(clsDataServer &data, long logID, long productID)
-{
-    data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
-                         .arg(sql::number(logID), sql::number(productID)));
-}
 
 } // namespace
 
@@ -124,10 +121,7 @@ void PlacementLogic::releaseLock()
 
 void PlacementLogic::readSettings()
 {
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT UseBarCode, ChangeAllLocationsPrompt, DebugMode "
-                                        "FROM tblFoodBank LIMIT 1"),
-                         r);
+    const Recordset r = Q::settings(data());
     m_useBarcode = !r.eof() && asLong(r.Fields(QStringLiteral("UseBarCode"))) != 0;
     m_changeAllPrompt =
         !r.eof() && asLong(r.Fields(QStringLiteral("ChangeAllLocationsPrompt"))) != 0;
@@ -136,31 +130,14 @@ void PlacementLogic::readSettings()
 
 bool PlacementLogic::readPlacement(long logDetDetID)
 {
-    data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogDetDet WHERE LogDetDetID = ")
-                             + sql::number(logDetDetID),
-                         m_placement);
+    m_placement = Q::placement(data(), logDetDetID);
     return !m_placement.eof();
 }
 
 bool PlacementLogic::readLine()
 {
-    data().GetRst_Static(
-        QStringLiteral(
-            "SELECT tblLog.LogRef, tblLog.LogType, tblLog.WarehouseID, tblLogDet.QuantityReceived, "
-            "tblLogDet.Weight, tblWarehouse.DefaultLocationID, "
-            "CASE WHEN COALESCE(tblProduct.HIValue, 0) = 0 THEN tblProduct.QtyPerPallet "
-            "ELSE tblProduct.QtyPerPallet * tblProduct.HIValue END AS QtyPerPallet, "
-            "tblProduct.UnitWeight, tblProduct.MixedProduct, tblProduct.ProductRef, "
-            "tblProduct.ProductName, tblProduct.UseDefaultRecpt, tblProduct.DefaultWHLoc, "
-            "COALESCE(NULLIF(tblLogDet.DonorValue, 0), tblProduct.DefaultDonorValue) AS DonorValue "
-            "FROM tblLogDet INNER JOIN tblLog ON tblLogDet.LogID = tblLog.LogID "
-            "INNER JOIN tblWarehouse ON tblLog.WarehouseID = tblWarehouse.WarehouseID "
-            "INNER JOIN tblProduct ON tblLogDet.ProductID = tblProduct.ProductID "
-            "WHERE tblLogDet.LogID = %1 AND tblLogDet.ProductID = %2 "
-            "AND tblLogDet.ProductCatID = %3")
-            .arg(sql::number(asLong(PassSelectedLog)), sql::number(asLong(PassSelectedProductID)),
-                 sql::number(asLong(PassSelectedProductCatID))),
-        m_line);
+    m_line = Q::line(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                     asLong(PassSelectedProductCatID));
     return !m_line.eof();
 }
 
@@ -168,23 +145,12 @@ void PlacementLogic::loadLists()
 {
     m_locations.clear();
     m_reasons.clear();
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT LocationName, LocationID FROM tblLocation "
-                                        "WHERE WarehouseID = %1 AND Inactive = 0 "
-                                        "ORDER BY LocationName")
-                             .arg(sql::number(lineLong("WarehouseID"))),
-                         r);
+    Recordset r = Q::locations(data(), lineLong("WarehouseID"));
     for (; !r.eof(); r.MoveNext())
         m_locations.append({r.Fields(QStringLiteral("LocationID")),
                             r.Fields(QStringLiteral("LocationName")).toString()});
     // The reserved codes of the system and the transfer codes are not the user's to choose.
-    data().GetRst_Static(QStringLiteral("SELECT CodeID, CodeName FROM tblCode "
-                                        "WHERE CodeTypeID = 'AdjReason' "
-                                        "AND CodeID NOT IN ('99', '07', '00') "
-                                        "AND CodeID NOT LIKE '**%' "
-                                        "AND COALESCE(LEFT(CodeName, 8), '') <> 'Transfer' "
-                                        "ORDER BY CodeName"),
-                         r);
+    r = Q::adjustReasons(data());
     for (; !r.eof(); r.MoveNext())
         m_reasons.append(
             {r.Fields(QStringLiteral("CodeID")), r.Fields(QStringLiteral("CodeName")).toString()});
@@ -232,13 +198,7 @@ bool PlacementLogic::Pop_frmForm()
             New_frmLogDetDet();
             return true;
         }
-        Recordset count;
-        data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 "
-                                            "AND WarehouseID = %2 LIMIT 1")
-                                 .arg(sql::number(asLong(PassSelectedProductID)),
-                                      sql::number(lineLong("WarehouseID"))),
-                             count);
-        if (!count.eof()) {
+        if (Q::productCounted(data(), asLong(PassSelectedProductID), lineLong("WarehouseID"))) {
             dialogs().inform(QStringLiteral("This product is being inventoried! You cannot make "
                                             "changes at this time!"),
                              {}, Icon::None);
@@ -296,39 +256,24 @@ void PlacementLogic::Load_frmLogDetDet()
         orderRef = QStringLiteral("0");
         location = m_line.Fields(QStringLiteral("DefaultLocationID"));
         if (lineLong("UseDefaultRecpt") != 0) {
-            Recordset r;
-            data().GetRst_Static(
-                QStringLiteral(
-                    "SELECT LocationID FROM tblLocation WHERE WarehouseID = %1 AND "
-                    "(LocationRef = %2 OR LocationName = %2) ORDER BY LocationID LIMIT 1")
-                    .arg(sql::number(lineLong("WarehouseID")),
-                         sql::text(m_line.Fields(QStringLiteral("DefaultWHLoc")).toString())),
-                r);
+            const Recordset r =
+                Q::locationNamed(data(), lineLong("WarehouseID"),
+                                 m_line.Fields(QStringLiteral("DefaultWHLoc")).toString());
             if (!r.eof())
                 location = r.Fields(0);
         }
         m_startLocation = location;
         m_startQuantity = QStringLiteral("0");
-        Recordset placed;
-        data().GetRst_Static(
-            QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = %1 "
-                           "AND ProductID = %2 AND ProductCatID = %3")
-                .arg(sql::number(asLong(PassSelectedLog)),
-                     sql::number(asLong(PassSelectedProductID)),
-                     sql::number(asLong(PassSelectedProductCatID))),
-            placed);
+        const Recordset placed =
+            Q::placed(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                      asLong(PassSelectedProductCatID));
         const long received = lineLong("QuantityReceived");
         txtFields[0] = QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
         txtFields[3] = QStringLiteral("0");
         if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
             if (mixed) {
-                Recordset top;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT MAX(PalletID) FROM tblPallet WHERE "
-                                   "ProductID = %1 AND LogID = %2 AND PalletID <> 0")
-                        .arg(sql::number(asLong(PassSelectedProductID)),
-                             sql::number(asLong(PassSelectedLog))),
-                    top);
+                const Recordset top =
+                    Q::lastPallet(data(), asLong(PassSelectedProductID), asLong(PassSelectedLog));
                 if (!top.eof() && !top.Fields(0).isNull())
                     txtFields[3] = QString::number(asLong(top.Fields(0)));
             }
@@ -359,12 +304,7 @@ void PlacementLogic::Load_frmLogDetDet()
         orderRef = QStringLiteral("0");
         if (committed()) {
             txtEnabled[0] = txtEnabled[5] = txtEnabled[7] = txtEnabled[3] = false;
-            Recordset o;
-            data().GetRst_Static(QStringLiteral("SELECT tblOrder.OrderRef FROM tblOrderDet "
-                                                "INNER JOIN tblOrder ON tblOrderDet.OrderID = "
-                                                "tblOrder.OrderID WHERE tblOrderDet.OrderDetID = ")
-                                     + sql::number(placementLong("OrderDetID")),
-                                 o);
+            const Recordset o = Q::orderOf(data(), placementLong("OrderDetID"));
             if (!o.eof())
                 orderRef = o.Fields(0).toString();
         }
@@ -527,10 +467,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                                              form.m_s.common.userName, k);
         }
     } others{*this, {}};
-    if (!addNew && m_useBarcode && pallet != 0
-        && !lockOtherLines(
-            QStringLiteral("PalletID = %1 AND PalletID <> 0").arg(sql::number(pallet)),
-            others.keys))
+    if (!addNew && m_useBarcode && pallet != 0 && !lockOtherLines(pallet, others.keys))
         return false;
 
     m_s.common.setPointer(true);
@@ -551,43 +488,20 @@ bool PlacementLogic::Save_frmLogDetDet()
             failure.clear();
             adjustRefused = false;
             if (!addNew && m_useBarcode && pallet != 0) {
-                data().Execute_SQL(
-                    QStringLiteral("UPDATE tblLogDetDet SET OnHold = %1, ExpireDate = %2 "
-                                   "WHERE PalletID = %3 AND PalletID <> 0")
-                        .arg(onHold ? QStringLiteral("1") : QStringLiteral("0"),
-                             expireDate.isValid() ? sql::date(expireDate) : QStringLiteral("NULL"),
-                             sql::number(pallet)));
-                Recordset pairs;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT DISTINCT tblLogDetDet.LogID, tblLogDetDet.ProductID "
-                                   "FROM tblLogDetDet LEFT JOIN tblOrderDet ON "
-                                   "tblLogDetDet.OrderDetID = tblOrderDet.OrderDetID "
-                                   "LEFT JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
-                                   "WHERE (tblLogDetDet.OrderDetID = 0 OR tblOrder.PickedUp = 0) "
-                                   "AND tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 "
-                                   "ORDER BY 1, 2")
-                        .arg(sql::number(pallet)),
-                    pairs);
-                for (; !pairs.eof(); pairs.MoveNext())
-                    updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
+                Q::setPalletHold(data(), pallet, onHold, expireDate);
+                for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
+                     pairs.MoveNext())
+                    Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
             }
             if (moved) {
-                QString where;
                 if (moveKind == MoveKind::Pallet)
-                    where = QStringLiteral("PalletID = %1 AND PalletID <> 0 AND LogID = %2")
-                                .arg(sql::number(placementLong("PalletID")),
-                                     sql::number(placementLong("LogID")));
+                    Q::movePallet(data(), newLocation, placementLong("PalletID"),
+                                  placementLong("LogID"));
                 else if (moveKind == MoveKind::Line)
-                    where = QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
-                                           "AND LocationID = %4")
-                                .arg(sql::number(productID), sql::number(catID), sql::number(logID),
-                                     sql::number(placementLong("LocationID")));
+                    Q::moveLineAt(data(), newLocation, productID, catID, logID,
+                                  placementLong("LocationID"));
                 else
-                    where = QStringLiteral("LogDetDetID = ")
-                            + sql::number(placementLong("LogDetDetID"));
-                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET LocationID = %1 WHERE ")
-                                       .arg(sql::number(newLocation))
-                                   + where);
+                    Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
                 writeJournal(kMove);
             }
             if (!adjust)
@@ -595,17 +509,8 @@ bool PlacementLogic::Save_frmLogDetDet()
             long qtyAdjust = long(std::llround(qty));
             double weightAdjust = weight;
             if (!addNew) {
-                Recordset row;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1 "
-                                   "AND ProductCatID = %2 AND LogID = %3 AND WarehouseID = %4 "
-                                   "AND OrderDetID = 0 AND FBODetID = 0 AND LocationID = %5")
-                            .arg(sql::number(productID), sql::number(catID), sql::number(logID),
-                                 sql::number(warehouse), sql::number(newLocation))
-                        + (pallet != 0 ? QStringLiteral(" AND PalletID = ") + sql::number(pallet)
-                                       : QString())
-                        + QStringLiteral(" ORDER BY PalletID"),
-                    row);
+                const Recordset row =
+                    Q::rowToAdjust(data(), productID, catID, logID, warehouse, newLocation, pallet);
                 if (row.eof())
                     throw DataServerError(0, QStringLiteral("PlacementLogic"),
                                           QStringLiteral("No available records to adjust!"));
@@ -622,27 +527,16 @@ bool PlacementLogic::Save_frmLogDetDet()
                     return;
                 }
                 if (logType == kPreReceipt) {
-                    data().Execute_SQL(
-                        QStringLiteral(
-                            "UPDATE tblLogDet SET ReceivedWeight = COALESCE((SELECT "
-                            "SUM(Quantity * Weight) FROM tblLogDetDet WHERE LogID = %1 "
-                            "AND ProductID = %2), 0) WHERE LogID = %1 AND ProductID = %2")
-                            .arg(sql::number(logID), sql::number(productID)));
-                    updateSums(data(), logID, productID);
+                    Q::setPreReceiptWeight(data(), logID, productID);
+                    Q::updateSums(data(), logID, productID);
                 }
             } else {
                 if (m_newPalletDue && txtFields[3].trimmed().isEmpty()) {
                     Variant number;
                     data().Get_NewRef(QStringLiteral("PALLETID"), number);
                     savedPallet = asLong(number);
-                    data().Execute_SQL(
-                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                                       "LogID, ProductID, ProductCatID, OriginalQty, WarehouseID) "
-                                       "VALUES (%1, %2, %3, %4, %5, %6, 0, %7)")
-                            .arg(sql::text(m_s.common.userName), sql::number(savedPallet),
-                                 sql::dateTime(QDateTime::currentDateTime()), sql::number(logID),
-                                 sql::number(productID), sql::number(catID),
-                                 sql::number(warehouse)));
+                    Q::insertPallet(data(), m_s.common.userName, savedPallet, logID, productID,
+                                    catID, warehouse);
                 }
                 long addLog = logID;
                 long addLocation = newLocation;
@@ -668,16 +562,11 @@ bool PlacementLogic::Save_frmLogDetDet()
     if (adjustRefused)
         dialogs().inform(failure, {}, Icon::Warning);
     if (m_debugMode && adjust)
-        data().Find_Unbalanced_Records(
-            addNew ? QStringLiteral("frmReceiptDetDet_1") : QStringLiteral("frmReceiptDetDet_2"),
-            QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                           "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                .arg(sql::number(logID), sql::number(productID), sql::number(catID)));
+        data().Find_Unbalanced_Records(addNew ? QStringLiteral("frmReceiptDetDet_1")
+                                              : QStringLiteral("frmReceiptDetDet_2"),
+                                       Q::unbalancedLineFilter(logID, productID, catID));
     if (adjust && !addNew) {
-        Recordset avail;
-        data().GetRst_Static(QStringLiteral("SELECT Get_AvailableQty(%1, %2) AS GetAvailableQty")
-                                 .arg(sql::number(productID), sql::number(warehouse)),
-                             avail);
+        const Recordset avail = Q::availableQuantity(data(), productID, warehouse);
         if (!avail.eof() && avail.Fields(0).toDouble() < 0)
             dialogs().inform(QStringLiteral("There are orders for this product and one or more of "
                                             "them will need to be adjusted!"),
@@ -702,14 +591,9 @@ bool PlacementLogic::Save_frmLogDetDet()
     return true;
 }
 
-bool PlacementLogic::lockOtherLines(const QString &where, QStringList &taken)
+bool PlacementLogic::lockOtherLines(long palletID, QStringList &taken)
 {
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT DISTINCT LogID, ProductID, ProductCatID FROM "
-                                        "tblLogDetDet WHERE ")
-                             + where + QStringLiteral(" ORDER BY 1, 2, 3"),
-                         r);
-    for (; !r.eof(); r.MoveNext()) {
+    for (Recordset r = Q::linesOnPallet(data(), palletID); !r.eof(); r.MoveNext()) {
         const QString key = QStringLiteral("%1:%2:%3")
                                 .arg(asLong(r.Fields(0)))
                                 .arg(asLong(r.Fields(1)))
@@ -732,17 +616,9 @@ void PlacementLogic::readBack(long locationID, long palletID)
 {
     long key = asLong(PassSelected);
     if (strEditMode == kAddNew || key == 0) {
-        Recordset r;
-        data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE LogID = %1 "
-                                            "AND ProductID = %2 AND ProductCatID = %3 "
-                                            "AND LocationID = %4 AND PalletID = %5 "
-                                            "AND OrderDetID = 0 AND FBODetID = 0 "
-                                            "ORDER BY LogDetDetID DESC LIMIT 1")
-                                 .arg(sql::number(asLong(PassSelectedLog)),
-                                      sql::number(asLong(PassSelectedProductID)),
-                                      sql::number(asLong(PassSelectedProductCatID)),
-                                      sql::number(locationID), sql::number(palletID)),
-                             r);
+        const Recordset r =
+            Q::newestPlacement(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                               asLong(PassSelectedProductCatID), locationID, palletID);
         key = r.eof() ? 0 : asLong(r.Fields(0));
     }
     if (key != 0 && readPlacement(key)) {
@@ -762,21 +638,11 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
 {
     if (newPallet == 0)
         return refuse(QStringLiteral("Pallet ID cannot be 0!"), QStringLiteral("txtFields(3)"), 1);
-    Recordset other;
-    data().GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE PalletID = %1 "
-                                        "AND PalletID <> 0 AND ProductID <> %2 LIMIT 1")
-                             .arg(sql::number(newPallet), sql::number(placementLong("ProductID"))),
-                         other);
-    if (!other.eof())
+    if (Q::palletOfOtherProduct(data(), newPallet, placementLong("ProductID")))
         return refuse(QStringLiteral("This Pallet ID is already in use!"),
                       QStringLiteral("txtFields(3)"), 1);
-    Recordset same;
-    data().GetRst_Static(QStringLiteral("SELECT LocationID, PalletID FROM tblLogDetDet WHERE "
-                                        "PalletID = %1 AND PalletID <> 0 AND LogID = %2 "
-                                        "AND ProductID = %3 ORDER BY LogDetDetID")
-                             .arg(sql::number(newPallet), sql::number(asLong(PassSelectedLog)),
-                                  sql::number(placementLong("ProductID"))),
-                         same);
+    const Recordset same =
+        Q::lineRowsOnPallet(data(), newPallet, asLong(PassSelectedLog), placementLong("ProductID"));
     m_s.common.setPointer(true);
     const long warehouse = lineLong("WarehouseID");
     const long quantity = placementLong("Quantity");
@@ -791,10 +657,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 txtFields[0] = txtFields[7] = QStringLiteral("0");
             }
             perform(data().connection(), [&] {
-                data().Execute_SQL(
-                    QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
-                                   "WHERE LogDetDetID = %2")
-                        .arg(sql::number(newPallet), sql::number(placementLong("LogDetDetID"))));
+                Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
                 writeJournal(QString());
             });
             readBack(placementLong("LocationID"), newPallet);
@@ -859,24 +722,24 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
         if (code.isEmpty() && txtFields[1].isEmpty())
             code = QStringLiteral("**ABP**");
     }
-    data().Execute_SQL(
-        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
-                       "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
-                       "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                       "SumPurchaseCost, DonorValue, Weight, PalletID, AdjWeight) VALUES "
-                       "(%1, %2, %3, %4, %5, 0, %6, %7, %8, %9, %10, 0, 0, %11, 0, 0, %12, %13, "
-                       "%14, 0)")
-            .arg(sql::number(placementLong("LogDetDetID")),
-                 sql::number(asLong(PassSelectedProductID)),
-                 sql::number(asLong(PassSelectedProductCatID)),
-                 sql::number(lineLong("WarehouseID")), sql::number(asLong(PassSelectedLog)),
-                 sql::dateTime(QDateTime::currentDateTime()), sql::text(m_s.common.userName),
-                 sql::text(comment), sql::text(moved ? startName : QString()))
-            .arg(sql::text(moved ? nowName : QString()), sql::text(code),
-                 sql::number(placementDouble("DonorValue")), sql::number(placementDouble("Weight")),
-                 sql::number(placementLong("PalletID"))));
+    Q::JournalRow row;
+    row.logDetDetID = placementLong("LogDetDetID");
+    row.productID = asLong(PassSelectedProductID);
+    row.productCatID = asLong(PassSelectedProductCatID);
+    row.warehouseID = lineLong("WarehouseID");
+    row.logID = asLong(PassSelectedLog);
+    row.date = QDateTime::currentDateTime();
+    row.userName = m_s.common.userName;
+    row.comment = comment;
+    row.fromLocation = moved ? startName : QString();
+    row.toLocation = moved ? nowName : QString();
+    row.reason = code;
+    row.donorValue = placementDouble("DonorValue");
+    row.weight = placementDouble("Weight");
+    row.palletID = placementLong("PalletID");
+    Q::insertJournal(data(), row);
     if (move && asLong(PassSelectedLog) != 0)
-        updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+        Q::updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
 }
 
 bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
@@ -933,9 +796,8 @@ bool PlacementLogic::deletePlacement()
                 dialogs().inform(failure, {}, Icon::Warning);
         } else {
             perform(data().connection(), [&] {
-                data().Execute_SQL(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = ")
-                                   + sql::number(placementLong("LogDetDetID")));
-                updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+                Q::deletePlacement(data(), placementLong("LogDetDetID"));
+                Q::updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
             });
         }
     } catch (const DataServerError &e) {
@@ -954,21 +816,7 @@ bool PlacementLogic::printTag()
     if (m_closeAfterSave || !m_useBarcode || placementLong("LogDetDetID") == 0)
         return m_closeAfterSave;
     QString type = QStringLiteral("PalletTag");
-    const QString query =
-        QStringLiteral(
-            "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-            "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-            "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
-            "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
-            "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
-            "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
-            "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
-            "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-            "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-            "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLogDetDet.WarehouseID "
-            "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-            "WHERE LogDetDetID = ")
-        + sql::number(placementLong("LogDetDetID"));
+    const QString query = Q::palletTagSql(placementLong("LogDetDetID"));
     if (!data().Print_Label(m_s.common.userName, type, query))
         dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
     focusRequest = QStringLiteral("cmbFields(0)");
