@@ -6,6 +6,7 @@
 #include "desk/orders/line/OrderDetLogic.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
+#include "desk/orders/line/OrderMiscQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -149,11 +150,11 @@ double miscCost(const QString &calcMethod, double quantity, double rate)
 void UpdateWeightMiscCharges(clsDataServer &ds, long orderID)
 {
     PgConnection &c = ds.connection();
-    Recordset o = Q::orderWeight(c, orderID);
+    Recordset o = OrderMiscQueries::orderWeight(c, orderID);
     if (o.eof())
         return;
     const long weight = whole(o.Fields(0).toDouble());
-    Recordset lines = Q::weightMiscCharges(c, orderID);
+    Recordset lines = OrderMiscQueries::weightCharges(c, orderID);
     QList<Variant> ids, costs;
     for (; !lines.eof(); lines.MoveNext()) {
         ids << lines.Fields(0);
@@ -162,7 +163,7 @@ void UpdateWeightMiscCharges(clsDataServer &ds, long orderID)
     }
     if (ids.isEmpty())
         return;
-    Q::setMiscCosts(c, orderID, weight, ids, costs);
+    OrderMiscQueries::setCosts(c, orderID, weight, ids, costs);
     ds.Update_Sum_OrderMisc(orderID);
 }
 

@@ -2,8 +2,6 @@
 
 #include "dataserver/PgConnection.h"
 
-#include <QStringList>
-
 namespace quiv::desk::orders::line::OrderDetQueries {
 
 Recordset settings(PgConnection &c)
@@ -633,39 +631,6 @@ qint64 deleteLine(PgConnection &c, long orderDetID)
     c.execute(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"), {qint64(orderDetID)});
     return c.execute(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
                      {qint64(orderDetID)});
-}
-
-Recordset orderWeight(PgConnection &c, long orderID)
-{
-    return c.query(QStringLiteral("SELECT COALESCE(SumWeight, 0) FROM tblOrder WHERE "
-                                  "OrderID = $1"),
-                   {qint64(orderID)});
-}
-
-Recordset weightMiscCharges(PgConnection &c, long orderID)
-{
-    return c.query(QStringLiteral("SELECT m.OrderMiscID, COALESCE(m.MiscRate, 0) FROM "
-                                  "tblOrderMisc m JOIN tblMiscCharge mc ON "
-                                  "mc.MiscChargeID = m.MiscChargeID WHERE m.OrderID = "
-                                  "$1 AND upper(mc.CalcMethod) = 'WEIGHT' AND "
-                                  "COALESCE(m.MiscRate, 0) <> 0"),
-                   {qint64(orderID)});
-}
-
-void setMiscCosts(PgConnection &c, long orderID, long quantity, const QList<Variant> &ids,
-                  const QList<Variant> &costs)
-{
-    QStringList idText, costText;
-    for (int i = 0; i < ids.size(); ++i) {
-        idText << QString::number(ids[i].toLong());
-        costText << QString::number(costs[i].toDouble(), 'f', 2);
-    }
-    c.execute(QStringLiteral("UPDATE tblOrderMisc m SET Quantity = $2, MiscCost = v.cost FROM "
-                             "unnest($3::integer[], $4::numeric[]) AS v(id, cost) WHERE "
-                             "m.OrderMiscID = v.id AND m.OrderID = $1"),
-              {qint64(orderID), qint64(quantity),
-               QStringLiteral("{") + idText.join(QLatin1Char(',')) + QStringLiteral("}"),
-               QStringLiteral("{") + costText.join(QLatin1Char(',')) + QStringLiteral("}")});
 }
 
 } // namespace quiv::desk::orders::line::OrderDetQueries

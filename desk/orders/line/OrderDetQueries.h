@@ -139,13 +139,4 @@ void writeAudit(PgConnection &c, const QList<Variant> &values);
 // A line with its shipping and scanned-case rows; the lines deleted.
 qint64 deleteLine(PgConnection &c, long orderDetID);
 
-// ---- Misc charges by weight
-// The order's weight (no row: no order).
-Recordset orderWeight(PgConnection &c, long orderID);
-// The order's weight-based misc charges with a rate: OrderMiscID, rate.
-Recordset weightMiscCharges(PgConnection &c, long orderID);
-// Quantity and cost of the charges in one statement.
-void setMiscCosts(PgConnection &c, long orderID, long quantity, const QList<Variant> &ids,
-                  const QList<Variant> &costs);
-
 } // namespace quiv::desk::orders::line::OrderDetQueries
