@@ -757,8 +757,8 @@ bool ProductLogic::write(const Recordset &settings)
         perform(conn, [&] {
             if (adding) {
                 QList<Variant> keys;
-                data().PutRst(QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = 0"), f,
-                              f.count(), kAddNew, {QStringLiteral("ProductID")}, 1, &keys);
+                data().PutRst(PQ::productSql(0), f, f.count(), kAddNew,
+                              {QStringLiteral("ProductID")}, 1, &keys);
                 newID = long(keys.value(0).toLong());
                 QString lockUser = user;
                 data().RecordLockAdd(kTable, lockUser, QString::number(newID));
@@ -770,9 +770,7 @@ bool ProductLogic::write(const Recordset &settings)
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                     throw Declined{};
                 PQ::writeAudit(conn, id, user);
-                data().PutRst(
-                    QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = %1").arg(id), f,
-                    f.count(), kUpdate);
+                data().PutRst(PQ::productSql(id), f, f.count(), kUpdate);
                 if (weightChanged && !common::Update_ProductWeight(m_s.common, id, weight))
                     throw Declined{};
             }
