@@ -3,19 +3,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/StaticRows.h"
 
 namespace quiv::desk::orders::CreditQueries {
-
-namespace {
-
-Recordset rows(clsDataServer &data, const QString &statement)
-{
-    Recordset r;
-    data.GetRst_Static(statement, r);
-    return r;
-}
-
-} // namespace
 
 QString creditsSql(long agencyID)
 {
@@ -28,7 +18,8 @@ QString creditsSql(long agencyID)
 
 Recordset applyMode(clsDataServer &data)
 {
-    return rows(data, QStringLiteral("SELECT CreditApplyPrompt FROM tblFoodBank LIMIT 1"));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT CreditApplyPrompt FROM tblFoodBank LIMIT 1"));
 }
 
 QString orderSql(long orderID)
@@ -64,21 +55,24 @@ void insertCreditPayment(PgConnection &c, const QList<Variant> &values)
 
 Recordset paymentDiscounts(clsDataServer &data, long orderID)
 {
-    return rows(data, QStringLiteral("SELECT Discount FROM tblOrderPayments WHERE OrderID = ")
-                          + sql::number(orderID) + QStringLiteral(" ORDER BY PaymentID"));
+    return common::staticRows(
+        data, QStringLiteral("SELECT Discount FROM tblOrderPayments WHERE OrderID = ")
+                  + sql::number(orderID) + QStringLiteral(" ORDER BY PaymentID"));
 }
 
 Recordset discountSettings(clsDataServer &data)
 {
-    return rows(data, QStringLiteral("SELECT DiscountPercent, ServiceFees, PurchasedProduct, "
-                                     "MiscCharges FROM tblFoodBank LIMIT 1"));
+    return common::staticRows(
+        data, QStringLiteral("SELECT DiscountPercent, ServiceFees, PurchasedProduct, "
+                             "MiscCharges FROM tblFoodBank LIMIT 1"));
 }
 
 Recordset orderCharges(clsDataServer &data, long orderID)
 {
-    return rows(data, QStringLiteral("SELECT SumPCost, SumSFee, SumMiscCost FROM tblOrder "
-                                     "WHERE OrderID = ")
-                          + sql::number(orderID));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT SumPCost, SumSFee, SumMiscCost FROM tblOrder "
+                                             "WHERE OrderID = ")
+                                  + sql::number(orderID));
 }
 
 } // namespace quiv::desk::orders::CreditQueries

@@ -3,6 +3,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
+#include "desk/common/StaticRows.h"
 
 #include <QStringList>
 
@@ -11,13 +12,6 @@
 namespace quiv::desk::receiving::transfer::TransferQueries {
 
 namespace {
-
-Recordset rows(clsDataServer &data, const QString &statement)
-{
-    Recordset r;
-    data.GetRst_Static(statement, r);
-    return r;
-}
 
 long firstLong(const Recordset &r)
 {
@@ -76,49 +70,53 @@ QString transferredPallets(long transferID)
 
 Recordset settings(clsDataServer &data)
 {
-    return rows(data, QStringLiteral("SELECT UseBarCode, AllowPartialPalletTransfer FROM "
-                                     "tblFoodBank LIMIT 1"));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT UseBarCode, AllowPartialPalletTransfer FROM "
+                                             "tblFoodBank LIMIT 1"));
 }
 
 Recordset warehouses(clsDataServer &data)
 {
-    return rows(data,
-                QStringLiteral(
-                    "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"));
+    return common::staticRows(
+        data, QStringLiteral(
+                  "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"));
 }
 
 Recordset transfer(clsDataServer &data, long transferID)
 {
-    return rows(data, QStringLiteral("SELECT * FROM tblLogTransfer WHERE TransferID = ")
-                          + sql::number(transferID));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT * FROM tblLogTransfer WHERE TransferID = ")
+                                  + sql::number(transferID));
 }
 
 Recordset reportCopies(clsDataServer &data)
 {
-    return rows(data, QStringLiteral("SELECT TransferCopies FROM tblFoodBank LIMIT 1"));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT TransferCopies FROM tblFoodBank LIMIT 1"));
 }
 
 bool usesOutboundPalletTags(clsDataServer &data, long warehouseID)
 {
-    const Recordset r =
-        rows(data, QStringLiteral("SELECT UseOutboundPalletTags FROM tblWarehouse WHERE "
-                                  "WarehouseID = ")
-                       + sql::number(warehouseID));
+    const Recordset r = common::staticRows(
+        data, QStringLiteral("SELECT UseOutboundPalletTags FROM tblWarehouse WHERE "
+                             "WarehouseID = ")
+                  + sql::number(warehouseID));
     return r.eof() || firstLong(r) != 0;
 }
 
 Recordset locations(clsDataServer &data, long warehouseID)
 {
-    return rows(data, QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
-                                     "WarehouseID = %1 AND Inactive = 0 ORDER BY LocationName")
-                          .arg(sql::number(warehouseID)));
+    return common::staticRows(
+        data, QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
+                             "WarehouseID = %1 AND Inactive = 0 ORDER BY LocationName")
+                  .arg(sql::number(warehouseID)));
 }
 
 long defaultLocation(clsDataServer &data, long warehouseID)
 {
-    return firstLong(
-        rows(data, QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse WHERE WarehouseID = ")
-                       + sql::number(warehouseID)));
+    return firstLong(common::staticRows(
+        data, QStringLiteral("SELECT DefaultLocationID FROM tblWarehouse WHERE WarehouseID = ")
+                  + sql::number(warehouseID)));
 }
 
 QString fromStockSql(bool barcode, long warehouseID)
@@ -206,12 +204,12 @@ QString linesSql(bool barcode, long transferID)
 
 long insertTransfer(clsDataServer &data, const Header &header)
 {
-    return firstLong(rows(data, QStringLiteral("INSERT INTO tblLogTransfer (TransferRef, "
-                                               "FromWarehouseID, ToWarehouseID, TransferDate, "
-                                               "EnteredBy, Closed, ToLocationID, NumPalletTags, "
-                                               "PickedComplete) VALUES (")
-                                    + headerValues(header)
-                                    + QStringLiteral(") RETURNING TransferID")));
+    return firstLong(common::staticRows(
+        data, QStringLiteral("INSERT INTO tblLogTransfer (TransferRef, "
+                             "FromWarehouseID, ToWarehouseID, TransferDate, "
+                             "EnteredBy, Closed, ToLocationID, NumPalletTags, "
+                             "PickedComplete) VALUES (")
+                  + headerValues(header) + QStringLiteral(") RETURNING TransferID")));
 }
 
 void updateTransfer(clsDataServer &data, long transferID, const Header &header)
@@ -225,9 +223,9 @@ void updateTransfer(clsDataServer &data, long transferID, const Header &header)
 
 Recordset lockTransfer(clsDataServer &data, long transferID)
 {
-    return rows(data, QStringLiteral("SELECT Closed FROM tblLogTransfer WHERE "
-                                     "TransferID = %1 FOR UPDATE")
-                          .arg(sql::number(transferID)));
+    return common::staticRows(data, QStringLiteral("SELECT Closed FROM tblLogTransfer WHERE "
+                                                   "TransferID = %1 FOR UPDATE")
+                                        .arg(sql::number(transferID)));
 }
 
 void closeTransfer(clsDataServer &data, long transferID)
@@ -239,9 +237,10 @@ void closeTransfer(clsDataServer &data, long transferID)
 
 bool productCounted(clsDataServer &data, long productID, long warehouseID)
 {
-    return !rows(data, QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 AND "
-                                      "WarehouseID = %2 LIMIT 1")
-                           .arg(sql::number(productID), sql::number(warehouseID)))
+    return !common::staticRows(data,
+                               QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 AND "
+                                              "WarehouseID = %2 LIMIT 1")
+                                   .arg(sql::number(productID), sql::number(warehouseID)))
                 .eof();
 }
 
@@ -257,7 +256,7 @@ Recordset stockByLocation(clsDataServer &data, long productID, long productCatID
                                             : QStringLiteral(" AND tblLogDetDet.OnHold = 0 AND "
                                                              "tblLogDetDet.LocationID = ")
                                                   + sql::number(onlyLocation);
-    return rows(
+    return common::staticRows(
         data, QStringLiteral(
                   "SELECT SUM(tblLogDetDet.Quantity) AS SumAvailable, SUM(tblLogDetDet.Quantity * "
                   "tblLogDetDet.Weight) AS SumWeight, tblLocation.LocationName, "
@@ -289,21 +288,22 @@ void lockStock(clsDataServer &data, long fromWarehouseID, long toWarehouseID,
 
 Recordset productsToTransferAll(clsDataServer &data, long warehouseID)
 {
-    return rows(data, QStringLiteral("SELECT DISTINCT tblLogDetDet.ProductID ")
-                          + transferAllStock(warehouseID) + QStringLiteral("ORDER BY 1"));
+    return common::staticRows(data, QStringLiteral("SELECT DISTINCT tblLogDetDet.ProductID ")
+                                        + transferAllStock(warehouseID)
+                                        + QStringLiteral("ORDER BY 1"));
 }
 
 Recordset stockToTransferAll(clsDataServer &data, long warehouseID)
 {
-    return rows(data,
-                QStringLiteral("SELECT tblLogDetDet.LogID, tblLogDetDet.ProductID, "
-                               "tblLogDetDet.ProductCatID, tblLogDetDet.LocationID, "
-                               "SUM(tblLogDetDet.Quantity) AS OnHand, SUM(tblLogDetDet.Quantity * "
-                               "tblLogDetDet.Weight) AS TotalWeight ")
-                    + transferAllStock(warehouseID)
-                    + QStringLiteral("GROUP BY tblLogDetDet.LogID, tblLogDetDet.ProductID, "
-                                     "tblLogDetDet.ProductCatID, tblLogDetDet.LocationID "
-                                     "HAVING SUM(tblLogDetDet.Quantity) > 0 ORDER BY 1, 2, 3, 4"));
+    return common::staticRows(
+        data, QStringLiteral("SELECT tblLogDetDet.LogID, tblLogDetDet.ProductID, "
+                             "tblLogDetDet.ProductCatID, tblLogDetDet.LocationID, "
+                             "SUM(tblLogDetDet.Quantity) AS OnHand, SUM(tblLogDetDet.Quantity * "
+                             "tblLogDetDet.Weight) AS TotalWeight ")
+                  + transferAllStock(warehouseID)
+                  + QStringLiteral("GROUP BY tblLogDetDet.LogID, tblLogDetDet.ProductID, "
+                                   "tblLogDetDet.ProductCatID, tblLogDetDet.LocationID "
+                                   "HAVING SUM(tblLogDetDet.Quantity) > 0 ORDER BY 1, 2, 3, 4"));
 }
 
 void setHeldRowsAside(clsDataServer &data, long warehouseID, long productID)
@@ -315,9 +315,10 @@ void setHeldRowsAside(clsDataServer &data, long warehouseID, long productID)
 
 Recordset giveHeldRowsBack(clsDataServer &data, long warehouseID, long productID)
 {
-    return rows(data, QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE ")
-                          + heldRows(warehouseID, productID)
-                          + QStringLiteral("FBODetID = -1 RETURNING LogID, ProductID"));
+    return common::staticRows(data,
+                              QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE ")
+                                  + heldRows(warehouseID, productID)
+                                  + QStringLiteral("FBODetID = -1 RETURNING LogID, ProductID"));
 }
 
 void updateSums(clsDataServer &data, long logID, long productID)
@@ -335,17 +336,19 @@ void releasePallets(clsDataServer &data, long transferID)
 
 Recordset palletLines(clsDataServer &data, long warehouseID, long transferID)
 {
-    return rows(data, QStringLiteral("SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
-                                     "WHERE WarehouseID = %1 AND PalletID <> 0 AND "
-                                     "PalletID IN (%2) ORDER BY 1, 2")
-                          .arg(sql::number(warehouseID), transferredPallets(transferID)));
+    return common::staticRows(data,
+                              QStringLiteral("SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
+                                             "WHERE WarehouseID = %1 AND PalletID <> 0 AND "
+                                             "PalletID IN (%2) ORDER BY 1, 2")
+                                  .arg(sql::number(warehouseID), transferredPallets(transferID)));
 }
 
 long outboundPallets(clsDataServer &data, long transferID)
 {
-    return firstLong(rows(data, QStringLiteral("SELECT COUNT(OBPalletID) FROM tblOBPallet WHERE "
-                                               "EntityType = 'T' AND EntityID = ")
-                                    + sql::number(transferID)));
+    return firstLong(
+        common::staticRows(data, QStringLiteral("SELECT COUNT(OBPalletID) FROM tblOBPallet WHERE "
+                                                "EntityType = 'T' AND EntityID = ")
+                                     + sql::number(transferID)));
 }
 
 void insertOutboundPallet(clsDataServer &data, long palletID, long transferID)
