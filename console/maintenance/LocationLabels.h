@@ -5,18 +5,10 @@
 #include <functional>
 
 namespace quiv {
-class clsDataServer;
 class Dialogs;
-} // namespace quiv
+}
 
 namespace quiv::console {
-
-// Opens a web page in the desktop's browser.
-void OpenURL(const QString &address);
-
-// Load FA Donors: FADonorIDs.txt of the program's folder (reference TAB name per line) into
-// tblFADonor, new references inserted, known ones renamed, in one transaction.
-void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir);
 
 // Print Location Labels: asks for the kind, warehouse, order and bounds, builds the label query
 // with every typed text as a literal and hands it to the label printer (the data server's

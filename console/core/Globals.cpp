@@ -1,4 +1,4 @@
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
 
 namespace quiv::console {
 
