@@ -2,8 +2,8 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "dataserver/review/LimitRules.h"
 #include "desk/common/Services.h"
-#include "desk/orders/limits/LimitRules.h"
 #include "desk/orders/line/OrderDetPricing.h"
 
 #include <QDate>
@@ -18,6 +18,8 @@ class clsDataServer;
 }
 
 namespace quiv::desk::orders::line {
+
+namespace limits = review::limits;
 
 // "Maintain Order Detail" without its widgets: one line of an agency order or credit memo, its
 // product facts and availability, the checks, and the save that writes the line, commits its

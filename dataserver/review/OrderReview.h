@@ -16,7 +16,7 @@ class Dialogs;
 class clsDataServer;
 } // namespace quiv
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 
 class OrderReview
 {
@@ -71,4 +71,4 @@ private:
     QString m_user;
 };
 
-} // namespace quiv::desk::orders
+} // namespace quiv::review

@@ -13,7 +13,7 @@
 
 #include <optional>
 
-namespace quiv::desk::orders::limits {
+namespace quiv::review::limits {
 
 // The ordering agency's size codes, whose amounts a limit gives it.
 struct AgencySizes
@@ -125,4 +125,4 @@ struct AgencyLimitState
 };
 AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today);
 
-} // namespace quiv::desk::orders::limits
+} // namespace quiv::review::limits

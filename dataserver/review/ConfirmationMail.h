@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dataserver/Variant.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +10,7 @@ class Dialogs;
 class clsDataServer;
 } // namespace quiv
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 
 // SendOOLEmailSTMP: e-mails the confirmation of an order to every "OOL Order" contact of its
 // agency over the settings row's SMTP server, one message per contact with the page attached.
@@ -26,4 +28,10 @@ bool SendOOLEmailSTMP(clsDataServer &data, Dialogs &dialogs, long orderID,
 bool SendEmail(clsDataServer &data, const QString &message, const QString &fromEmail,
                const QStringList &toEmails, const QString &subject, const QString &attachment);
 
-} // namespace quiv::desk::orders
+// SendOOLOEmailOrig: stays in the served interface; does nothing and returns Empty.
+inline Variant SendOOLOEmailOrig(long /*lngOrderID*/, const QString & /*strPath*/)
+{
+    return {};
+}
+
+} // namespace quiv::review

@@ -1,11 +1,11 @@
-#include "desk/orders/limits/LimitRules.h"
+#include "dataserver/review/LimitRules.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <gtest/gtest.h>
 
 using namespace quiv;
-using namespace quiv::desk::orders::limits;
+using namespace quiv::review::limits;
 
 namespace {
 

@@ -1,17 +1,17 @@
-#include "desk/orders/review/ConfirmationMail.h"
+#include "dataserver/review/ConfirmationMail.h"
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
-#include "desk/common/Email.h"
-#include "desk/orders/review/ConfirmationText.h"
+#include "dataserver/review/ConfirmationText.h"
+#include "dataserver/review/SmtpSettings.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/mail/SmtpClient.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 namespace {
 
 QString text(const Recordset &r, const char *column)
@@ -46,7 +46,7 @@ bool SendEmail(clsDataServer &data, const QString &message, const QString &fromE
     if (!data.ValidEmail(fromEmail))
         return false;
     try {
-        const mail::SmtpSettings smtp = common::smtpSettingsOf(bank);
+        const mail::SmtpSettings smtp = smtpSettingsOf(bank);
         if (!attachment.isEmpty() && !QFileInfo(attachment).isFile())
             throw DataServerError(
                 err::ItemNotFound, clsDataServer::kSource,
@@ -107,4 +107,4 @@ bool SendOOLEmailSTMP(clsDataServer &data, Dialogs &dialogs, long orderID, const
     return SendEmail(data, body, from, to, subject, page.page);
 }
 
-} // namespace quiv::desk::orders
+} // namespace quiv::review

@@ -1,10 +1,10 @@
-#include "desk/orders/limits/LimitRules.h"
+#include "dataserver/review/LimitRules.h"
 
 #include "dataserver/Recordset.h"
 
 #include <cmath>
 
-namespace quiv::desk::orders::limits {
+namespace quiv::review::limits {
 
 namespace {
 
@@ -229,4 +229,4 @@ AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
     return s;
 }
 
-} // namespace quiv::desk::orders::limits
+} // namespace quiv::review::limits

@@ -1,17 +1,17 @@
-#include "desk/orders/review/OrderReview.h"
+#include "dataserver/review/OrderReview.h"
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
-#include "desk/orders/limits/LimitRules.h"
-#include "desk/orders/review/ConfirmationMail.h"
+#include "dataserver/review/LimitRules.h"
+#include "dataserver/review/ConfirmationMail.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
 #include <optional>
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 
 using Icon = Dialogs::Icon;
 
@@ -479,4 +479,4 @@ bool OrderReview::Check_MonthlyLimits(long orderID)
     return !s.overMonthlyCredit && !s.overMonthlyWeight;
 }
 
-} // namespace quiv::desk::orders
+} // namespace quiv::review

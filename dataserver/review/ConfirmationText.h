@@ -7,7 +7,7 @@ namespace quiv {
 class clsDataServer;
 }
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 
 // The confirmation of one order in its two forms: the fixed-column text (CR LF line ends) that
 // is the body of the confirmation e-mails, and the HTML page sent with them.
@@ -30,6 +30,10 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID,
 QString GetOOLOEmailText(clsDataServer &data, long orderID, const QString &folder,
                          QString *htmlPath = nullptr);
 
+// GetOOLOEmailText as outside programs call it: the page goes to "Order.html" in `folder` itself
+// (the temporary folder when empty), replacing an earlier one, where their SendEmail attaches it.
+QString GetOOLOEmailTextInFolder(clsDataServer &data, long orderID, const QString &folder);
+
 // Number and date forms of the confirmation, fixed once for every field.
 namespace confirmation {
 QString number(double value, int decimals); // grouped: 1,500 and 1,234.50
@@ -37,4 +41,4 @@ QString plain(double value);                // without a pattern: 1500, 125.4, 0
 QString date(const QDateTime &value);       // 6/30/2026, with the time when it has one
 } // namespace confirmation
 
-} // namespace quiv::desk::orders
+} // namespace quiv::review

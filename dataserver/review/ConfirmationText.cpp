@@ -1,6 +1,7 @@
-#include "desk/orders/review/ConfirmationText.h"
+#include "dataserver/review/ConfirmationText.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/EngineBuild.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
 
@@ -9,7 +10,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
-namespace quiv::desk::orders {
+namespace quiv::review {
 
 namespace confirmation {
 
@@ -252,7 +253,9 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID, cons
     t.field(QStringLiteral("$") + number(sumFee, 2), 11);
     t.add(QStringLiteral("$") + number(sumCost, 2) + kCrLf);
     t.spaces(71);
-    t.add(QStringLiteral("Miscellaneous Charges/Freight:  $") + number(sumMisc, 2) + kCrLf);
+    // The engine's build runs the grand total on in the misc charges' line.
+    t.add(QStringLiteral("Miscellaneous Charges/Freight:  $") + number(sumMisc, 2)
+          + (isEngineBuild() ? QString() : kCrLf));
     t.spaces(93);
     t.add(QStringLiteral("TOTAL: $") + total + kCrLf + kCrLf + kCrLf);
     h += QStringLiteral("<tr> <td></td><td></td><td></td><td> TOTALS: </td><td><div "
@@ -322,11 +325,27 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID, cons
     return out;
 }
 
+namespace {
+
+// The page, in UTF-8, followed by one line end.
+void writePage(const QString &path, const QString &html)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write((html + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.flush())
+        throw DataServerError(err::ItemNotFound, clsDataServer::kSource,
+                              QStringLiteral("Cannot write %1").arg(path));
+}
+
+QString baseFolder(const QString &folder) { return folder.isEmpty() ? QDir::tempPath() : folder; }
+
+} // namespace
+
 QString GetOOLOEmailText(clsDataServer &data, long orderID, const QString &folder,
                          QString *htmlPath)
 {
     const OrderConfirmation c = buildOrderConfirmation(data, orderID);
-    const QString base = folder.isEmpty() ? QDir::tempPath() : folder;
+    const QString base = baseFolder(folder);
     // A folder of its own per send: the attachment keeps its name, and two sends at once never
     // attach each other's page.
     QTemporaryDir dir(QDir(base).filePath(QStringLiteral("Order-XXXXXX")));
@@ -335,17 +354,26 @@ QString GetOOLOEmailText(clsDataServer &data, long orderID, const QString &folde
                               QStringLiteral("Path not found: %1").arg(base));
     dir.setAutoRemove(false);
     const QString path = dir.filePath(QStringLiteral("Order.html"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write((c.html + QStringLiteral("\r\n")).toUtf8()) < 0 || !file.flush()) {
+    try {
+        writePage(path, c.html);
+    } catch (const DataServerError &) {
         dir.remove();
-        throw DataServerError(err::ItemNotFound, clsDataServer::kSource,
-                              QStringLiteral("Cannot write %1").arg(path));
+        throw;
     }
-    file.close();
     if (htmlPath)
         *htmlPath = path;
     return c.text;
 }
 
-} // namespace quiv::desk::orders
+QString GetOOLOEmailTextInFolder(clsDataServer &data, long orderID, const QString &folder)
+{
+    const OrderConfirmation c = buildOrderConfirmation(data, orderID);
+    const QDir base(baseFolder(folder));
+    if (!base.exists())
+        throw DataServerError(err::ItemNotFound, clsDataServer::kSource,
+                              QStringLiteral("Path not found: %1").arg(base.path()));
+    writePage(base.filePath(QStringLiteral("Order.html")), c.html);
+    return c.text;
+}
+
+} // namespace quiv::review
