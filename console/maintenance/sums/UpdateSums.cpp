@@ -115,6 +115,20 @@ void countKeys(MaintenanceRun &run, const DrivingList &list, const QString &pref
 
 Variant startOf(const QDate &day) { return Variant(day); }
 
+// Rows first .. first + count - 1 of a driving list, each through a data server member that
+// reports its own failure and passes it over (false): the routine stops with that failure.
+// `call` names the member, with %1 for the key.
+void eachKey(MaintenanceRun &run, QString &statement, const DrivingList &list, qsizetype first,
+             qsizetype count, const QString &call, const std::function<bool(long)> &member)
+{
+    for (qsizetype i = first; i < first + count; ++i) {
+        const long key = long(list.keys.at(i));
+        statement = call.arg(key);
+        if (!member(key))
+            throw PassedOver{run.lastNotice(), statement};
+    }
+}
+
 } // namespace
 
 RoutineFailed::RoutineFailed(QString message)
@@ -158,12 +172,9 @@ void UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
             [&](qsizetype first, qsizetype count) {
                 execute(c, statement, queries::kOrderSums, {keyArray(list.keys, first, count)});
                 // Line sums, totals and balance last, so that the balance takes the sums.
-                for (qsizetype i = first; i < first + count; ++i) {
-                    const long order = long(list.keys.at(i));
-                    statement = QStringLiteral("Update_Sum_OrderDet %1").arg(order);
-                    if (!run.data().Update_Sum_OrderDet(order))
-                        throw PassedOver{run.lastNotice(), statement};
-                }
+                eachKey(run, statement, list, first, count,
+                        QStringLiteral("Update_Sum_OrderDet %1"),
+                        [&](long order) { return run.data().Update_Sum_OrderDet(order); });
                 execute(c, statement, queries::kOrderStepDates, {groupArray(list, first, count)});
             },
             sliceOr(slice, kOrderSlice));
@@ -222,12 +233,9 @@ void UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
             [&](qsizetype first, qsizetype count) {
                 // Each grant's balance and its allotments' in one statement each, from the
                 // applications themselves.
-                for (qsizetype i = first; i < first + count; ++i) {
-                    const long grant = long(list.keys.at(i));
-                    statement = QStringLiteral("Update_Sum_Grant %1, 0").arg(grant);
-                    if (!run.data().Update_Sum_Grant(grant, 0))
-                        throw PassedOver{run.lastNotice(), statement};
-                }
+                eachKey(run, statement, list, first, count,
+                        QStringLiteral("Update_Sum_Grant %1, 0"),
+                        [&](long grant) { return run.data().Update_Sum_Grant(grant, 0); });
             },
             sliceOr(slice, kGrantSlice));
     });
