@@ -4,6 +4,7 @@
 quiv_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+  dbus-daemon # the engine's tests run on a session bus of their own (dbus-run-session)
   libpq-dev postgresql-15 postgresql-contrib
   libcurl4-openssl-dev libxlsxwriter-dev
   libzip-dev # the tests read exported workbooks back
@@ -12,6 +13,8 @@ quiv_packages=(
   xvfb xauth socat openssl
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
+  dpkg-dev file # ./quiv package: dpkg-shlibdeps reads the run-time libraries of the programs
+  lintian # the packaging test checks the packages with it
 )
 
 # Prints the packages that are not fully installed, one a line.
