@@ -74,14 +74,20 @@ QList<qint64> returned(Recordset r)
 // the statement it was running.
 QStringList failureText(std::exception_ptr failure, const QString &statement)
 {
+    QStringList text;
+    QString last = statement;
     try {
         std::rethrow_exception(failure);
     } catch (const DataServerError &e) {
-        return {QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                e.statement().isEmpty() ? statement : e.statement()};
+        text << QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
+        if (!e.statement().isEmpty())
+            last = e.statement();
     } catch (...) {
-        return {ui::describeFailure(failure), statement};
+        text << ui::describeFailure(failure);
     }
+    if (!last.isEmpty()) // none when the run failed before its first statement
+        text << last;
+    return text;
 }
 
 // Deletes the rows of one kind a slice at a time: the slice's keys that nobody has open are

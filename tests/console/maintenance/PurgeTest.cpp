@@ -1,4 +1,5 @@
 #include "console/maintenance/purge/PurgeLogic.h"
+#include "platform/ui/BusyCursor.h"
 #include "tests/console/maintenance/RunsFixture.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,30 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4);
                                      QStringLiteral("Products: 3"), QStringLiteral("Products: 1"),
                                      QStringLiteral("Products: 0")}));
     EXPECT_EQ(shownNormal, 1);
+}
+
+TEST_F(Purge, AFailingInactivationKeepsWhatItDidAndSaysSo)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProduct (ProductID, ProductRef, LastShipped, Inactive) VALUES
+  (1, 'A', '2020-01-01', 0), (2, 'REFUSED', '2020-01-01', 0), (3, 'C', '2020-01-01', 0);
+ALTER TABLE tblProduct ADD CONSTRAINT refused CHECK (Inactive = 0 OR ProductRef <> 'REFUSED');
+)"));
+    dialogs.queueInput(kCutOff);
+    SetProductsInactive(services(1));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(ProductRef, ',' ORDER BY ProductID) "
+                                  "FROM tblProduct WHERE Inactive = 1")),
+              QStringLiteral("A"));
+    ASSERT_EQ(informs().size(), 1);
+    const QString message = informs().constFirst();
+    EXPECT_TRUE(message.contains(QStringLiteral(" ' "))
+                && message.contains(QStringLiteral("refused"))
+                && message.contains(QStringLiteral("UPDATE tblProduct"))
+                && message.endsWith(QStringLiteral("The products set inactive before the error "
+                                                   "stay inactive; run it again to finish.")))
+        << message.toStdString();
+    EXPECT_FALSE(ui::hourglassShown());
+    EXPECT_EQ(shownNormal, 0);
 }
 
 class PurgeRows : public Purge
@@ -274,8 +299,7 @@ TEST_F(PurgeRows, ARunKilledMidSliceLeavesEveryRowWholeOrGoneAndASecondRunFinish
     EXPECT_TRUE(wait.fired());
     // The error, then the statement; no completion.
     ASSERT_EQ(informs().size(), 2) << informs().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(informs()[0].contains(QStringLiteral(" ' ")))
-        << informs()[0].toStdString();
+    EXPECT_TRUE(informs()[0].contains(QStringLiteral(" ' "))) << informs()[0].toStdString();
     EXPECT_TRUE(informs()[1].contains(QStringLiteral("DELETE FROM tblOrder")));
     // The first slice went whole; the slice in hand is all there.
     EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 4:1/2/1/1/1 5:1/2/1/1/1 ") + kStayingOrders);
