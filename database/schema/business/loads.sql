@@ -35,6 +35,8 @@ CREATE TABLE IF NOT EXISTS tblSchedule (
 );
 
 CREATE INDEX IF NOT EXISTS IX_tblSchedule_OrderID ON tblSchedule (OrderID);
+-- The schedule window reads one day's bookings at a time.
+CREATE INDEX IF NOT EXISTS IX_tblSchedule_BeginDate ON tblSchedule (BeginDate);
 
 -- The pallet number comes from the settings row's counter, not from the table.
 CREATE TABLE IF NOT EXISTS tblOBPallet (
