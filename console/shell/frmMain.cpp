@@ -7,6 +7,8 @@
 #include "console/maintenance/LocationLabels.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
+#include "console/maintenance/weborders/OutboundFile.h"
+#include "console/maintenance/weborders/frmWEBOrderProcess.h"
 #include "console/settings/frmFoodBank.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
@@ -164,7 +166,7 @@ const std::vector<MenuDef> &menuTable()
         {"mnuWEB",
          "WE&B Ordering",
          Hidden,
-         {{"mnuWEBProcessOrders", "&Process Orders", Later},
+         {{"mnuWEBProcessOrders", "&Process Orders"},
           {"mnuWebInventory", "&Inventory File", Disabled}}},
         {"mnuWindow",
          "&Window",
@@ -318,6 +320,11 @@ void frmMain::buildMenus()
              CreateBlankDatabase(d, dlg(), g().gUserName, maintenanceUserName(),
                                  paths::programDir());
          })},
+        {QStringLiteral("mnuWEBProcessOrders"), withData([this](clsDataServer &d) {
+             weborders::ShowWebOrderProcess(this, {&d, &dlg(), g().gUserName, {}});
+         })},
+        {QStringLiteral("mnuWebInventory"),
+         withData([this](clsDataServer &d) { weborders::RunInventoryFile(d, dlg()); })},
         {QStringLiteral("mnuActionsExecuteFile"),
          withData([this](clsDataServer &d) { ExecuteTextFile(d, dlg(), paths::programDir()); })},
         {QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); }},
