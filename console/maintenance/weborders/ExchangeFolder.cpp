@@ -105,11 +105,14 @@ bool FolderLock::lock(const QString &folder, const QString &userName, QString &r
                 holder = QString::fromUtf8(owner.readLine()).trimmed();
             if (holder.isEmpty())
                 holder = QStringLiteral("another user");
+            // A holder on another machine cannot be checked from here.
             refusal = QStringLiteral("The web orders of %1 are being processed by %2 on %3 (%4, "
-                                     "process %5). Only one window may process them at a time.")
+                                     "process %5). Only one window may process them at a time. "
+                                     "If that window is no longer open, delete %6.")
                           .arg(folder, holder, host.isEmpty() ? QStringLiteral("?") : host,
                                program.isEmpty() ? QStringLiteral("?") : program)
-                          .arg(pid);
+                          .arg(pid)
+                          .arg(dir.filePath(kFileName));
         } else {
             refusal = QStringLiteral("The lock file %1 cannot be made in the folder of the "
                                      "on-line ordering portal.")

@@ -200,7 +200,8 @@ TEST_F(WebOrderWindow, OneWindowPerFolder)
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("The web orders of %1 are being processed by Ann on %2 "
                                          "(%3, process %4). Only one window may process them at "
-                                         "a time.")
+                                         "a time. If that window is no longer open, delete "
+                                         "%1/OOLProcess.lock.")
                               .arg(folder(), QSysInfo::machineHostName(),
                                    QCoreApplication::applicationName())
                               .arg(QCoreApplication::applicationPid())});
