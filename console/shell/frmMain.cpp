@@ -318,15 +318,16 @@ void frmMain::buildMenus()
          })},
         {QStringLiteral("mnuCreateBlankDatabase"), withData([this](clsDataServer &d) {
              CreateBlankDatabase(d, dlg(), g().gUserName, maintenanceUserName(),
-                                 paths::programDir());
+                                 paths::programFilesDir());
+         })},
+        {QStringLiteral("mnuActionsExecuteFile"), withData([this](clsDataServer &d) {
+             ExecuteTextFile(d, dlg(), paths::programFilesDir());
          })},
         {QStringLiteral("mnuWEBProcessOrders"), withData([this](clsDataServer &d) {
              weborders::ShowWebOrderProcess(this, {&d, &dlg(), g().gUserName, {}});
          })},
         {QStringLiteral("mnuWebInventory"),
          withData([this](clsDataServer &d) { weborders::RunInventoryFile(d, dlg()); })},
-        {QStringLiteral("mnuActionsExecuteFile"),
-         withData([this](clsDataServer &d) { ExecuteTextFile(d, dlg(), paths::programDir()); })},
         {QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); }},
         {QStringLiteral("mnuWindowTileHorizontal"), [this] { tileWindows(true); }},
         {QStringLiteral("mnuWindowTileVertical"), [this] { tileWindows(false); }},
@@ -681,7 +682,7 @@ QString frmMain::helpGuidePath(const QString &programDir)
 
 void frmMain::mnuHelpContents_Click()
 {
-    const QString guide = helpGuidePath(paths::programDir());
+    const QString guide = helpGuidePath(paths::programFilesDir());
     if (!showHelpFile(guide, QStringLiteral("quivconsole Help"), this))
         dlg().inform(QStringLiteral("53 - File not found: ") + guide);
 }
@@ -692,7 +693,7 @@ void frmMain::mnuActionsLoadFADonors_Click()
         dlg().inform(QStringLiteral("The business database is not open."));
         return;
     }
-    LoadFADonors(*g().gDataServer, dlg(), paths::programDir());
+    LoadFADonors(*g().gDataServer, dlg(), paths::programFilesDir());
 }
 
 void frmMain::mnuHelpAbout_Click()
