@@ -5,8 +5,8 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/shell/MenuCommands.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "desk/lists/ReportGroups.h"
 #include "desk/shell/MenuCommands.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QApplication>
@@ -21,7 +21,7 @@ protected:
         common::Services s = services();
         s.report = &component;
         s.connectData = db.dataConnect();
-        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
         return s;
     }
 

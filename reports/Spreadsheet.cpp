@@ -1,6 +1,6 @@
-#include "platform/reports/Spreadsheet.h"
+#include "reports/Spreadsheet.h"
 
-#include "platform/reports/ReportError.h"
+#include "reports/ReportError.h"
 
 #include <xlsxwriter.h>
 

@@ -1,7 +1,7 @@
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 
 #include "dataserver/SqlLiteral.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportError.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

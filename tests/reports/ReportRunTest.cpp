@@ -1,7 +1,7 @@
 #include "dataserver/SqlLiteral.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
-#include "platform/reports/ReportPreview.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
+#include "reports/ReportPreview.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XlsxReader.h"
@@ -169,7 +169,7 @@ TEST(ShippedReports, EveryDefinitionRunsOnTheBusinessSchema)
 {
     TestSchemas db;
     createBusinessSchema(db);
-    QDir folder(QStringLiteral(QUIV_SOURCE_DIR "/reports"));
+    QDir folder(QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions"));
     const QStringList files = folder.entryList({QStringLiteral("*.rpt")}, QDir::Files);
     EXPECT_EQ(files.size(), 40);
     QTemporaryDir out;

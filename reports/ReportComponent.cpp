@@ -1,13 +1,13 @@
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/ReportError.h"
-#include "platform/reports/ReportPreview.h"
-#include "platform/reports/ReportRenderer.h"
-#include "platform/reports/Spreadsheet.h"
 #include "platform/settings/Paths.h"
+#include "reports/ReportError.h"
+#include "reports/ReportPreview.h"
+#include "reports/ReportRenderer.h"
+#include "reports/Spreadsheet.h"
 
 #include <QApplication>
 #include <QDir>

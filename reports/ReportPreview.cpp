@@ -1,8 +1,8 @@
-#include "platform/reports/ReportPreview.h"
+#include "reports/ReportPreview.h"
 
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
-#include "platform/reports/ReportRenderer.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
+#include "reports/ReportRenderer.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -1,5 +1,5 @@
-#include "platform/reports/ReportError.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/ReportError.h"
+#include "reports/SelectionFormula.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
-#include "platform/reports/ReportDefinition.h"
+#include "reports/ReportDefinition.h"
 
 #include <QDateTime>
 #include <QList>

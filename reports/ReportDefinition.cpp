@@ -1,7 +1,7 @@
-#include "platform/reports/ReportDefinition.h"
+#include "reports/ReportDefinition.h"
 
-#include "platform/reports/ReportError.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/ReportError.h"
+#include "reports/SelectionFormula.h"
 
 #include <QFile>
 #include <QFileInfo>

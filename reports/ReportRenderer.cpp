@@ -1,4 +1,4 @@
-#include "platform/reports/ReportRenderer.h"
+#include "reports/ReportRenderer.h"
 
 #include <QFontMetricsF>
 #include <QLocale>
