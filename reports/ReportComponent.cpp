@@ -66,6 +66,8 @@ void setUpPrinter(QPrinter &printer, const ReportDefinition &d, int copies)
 
 ReportComponent::ReportComponent() = default;
 
+Dialogs &ReportComponent::messages() const { return dialogs ? *dialogs : quiv::dialogs(); }
+
 ReportComponent::~ReportComponent()
 {
     for (const QPointer<QWidget> &w : std::as_const(m_groupWindows))
@@ -164,7 +166,7 @@ void ReportComponent::run()
     }
     if (mode == QLatin1String("Preview")) {
         const Recordset rows = readRows(d);
-        auto *w = new ReportPreview(d, rows, userName, previewParent);
+        auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         m_lastPages = w->pageCount();
@@ -425,7 +427,7 @@ void ReportComponent::previewGroupReport(const QString &file)
     const ReportDefinition d = ReportDefinition::load(findReport(file));
     // Each report of a group stands alone: another report's formula would not fit it.
     const Recordset rows = readRows(d, QString());
-    auto *w = new ReportPreview(d, rows, userName, previewParent);
+    auto *w = new ReportPreview(d, rows, userName, messages(), previewParent);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->show();
     m_lastPages = w->pageCount();
@@ -464,11 +466,10 @@ void ReportComponent::showGroup()
         try {
             previewGroupReport(item->data(Qt::UserRole).toString());
         } catch (const ReportError &e) {
-            (dialogs ? *dialogs : quiv::dialogs())
-                .inform(e.description(), reportGroup + QStringLiteral(" Reports"));
+            messages().inform(e.description(), reportGroup + QStringLiteral(" Reports"));
         } catch (const std::exception &e) {
-            (dialogs ? *dialogs : quiv::dialogs())
-                .inform(QString::fromUtf8(e.what()), reportGroup + QStringLiteral(" Reports"));
+            messages().inform(QString::fromUtf8(e.what()),
+                              reportGroup + QStringLiteral(" Reports"));
         }
     };
     QObject::connect(list, &QListWidget::itemActivated, w, open);

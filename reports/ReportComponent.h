@@ -66,7 +66,8 @@ public:
     QString exportFolder;
     // Parent of the preview windows; they close with it.
     QWidget *previewParent = nullptr;
-    // Tells a report of a group list that cannot be previewed; nullptr: the program-wide one.
+    // Tells a report of a group list that cannot be previewed and a preview's failed export;
+    // nullptr: the program-wide one.
     Dialogs *dialogs = nullptr;
     // The file to store as a document; empty when the user cancelled. Default: a file dialog.
     std::function<QString()> chooseDocument;
@@ -99,6 +100,7 @@ public:
     void previewGroupReport(const QString &file);
 
 private:
+    Dialogs &messages() const;
     PgConnection &db(const QString &connectionText);
     void exportTo(const ReportDefinition &d, const Recordset &rows, const QString &file);
     void print(const ReportDefinition &d, const Recordset &rows, bool withDialog);

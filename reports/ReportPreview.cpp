@@ -1,5 +1,6 @@
 #include "reports/ReportPreview.h"
 
+#include "platform/dialogs/Dialogs.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "reports/ReportRenderer.h"
@@ -8,7 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -18,9 +18,9 @@
 namespace quiv::reports {
 
 ReportPreview::ReportPreview(const ReportDefinition &definition, const Recordset &rows,
-                             const QString &userName, QWidget *parent)
+                             const QString &userName, Dialogs &dialogs, QWidget *parent)
     : QWidget(parent, Qt::Window), m_def(definition), m_rows(rows), m_user(userName),
-      m_printer(new QPrinter(QPrinter::HighResolution))
+      m_dialogs(dialogs), m_printer(new QPrinter(QPrinter::HighResolution))
 {
     setWindowTitle(m_def.title + QStringLiteral(" - Preview"));
     m_printer->setPageOrientation(m_def.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
@@ -107,7 +107,7 @@ bool ReportPreview::exportTo(const QString &path)
             writeReportPdf(path, m_def, m_rows, m_user);
         return true;
     } catch (const ReportError &e) {
-        QMessageBox::warning(this, windowTitle(), e.description());
+        m_dialogs.inform(e.description(), windowTitle(), Dialogs::Icon::Warning);
         return false;
     }
 }

@@ -9,6 +9,10 @@ class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
 
+namespace quiv {
+class Dialogs;
+}
+
 namespace quiv::reports {
 
 // The preview window of a report: its pages as they will print, with page and zoom controls,
@@ -18,8 +22,9 @@ class ReportPreview : public QWidget
     Q_OBJECT
 
 public:
+    // A failed export is told through `dialogs`.
     ReportPreview(const ReportDefinition &definition, const Recordset &rows,
-                  const QString &userName, QWidget *parent = nullptr);
+                  const QString &userName, Dialogs &dialogs, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     int pageCount() const;
@@ -39,6 +44,7 @@ private:
     ReportDefinition m_def;
     Recordset m_rows;
     QString m_user;
+    Dialogs &m_dialogs;
     QPrinter *m_printer;
     QPrintPreviewWidget *m_view;
     QLabel *m_page;

@@ -1,4 +1,5 @@
 #include "dataserver/SqlLiteral.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
@@ -158,11 +159,17 @@ TEST_F(ReportRun, PreviewShowsThePages)
         many.append({Variant(QStringLiteral("R-%1").arg(i)), Variant(QDate(2024, 3, 5)),
                      Variant(double(i)), Variant(QStringLiteral("P%1").arg(i / 50))});
     const Recordset rows = Recordset::fromRows({"LogRef", "LogDate", "Pounds", "ProductRef"}, many);
-    ReportPreview preview(d, rows, QStringLiteral("ann"));
+    ScriptedDialogs dialogs;
+    ReportPreview preview(d, rows, QStringLiteral("ann"), dialogs);
     EXPECT_GT(preview.pageCount(), 3);
     const QString out = dir.path() + QStringLiteral("/p.csv");
     EXPECT_TRUE(preview.exportTo(out));
     EXPECT_TRUE(QFile::exists(out));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    // An export that cannot be written is told through the dialogs, under the preview's title.
+    EXPECT_FALSE(preview.exportTo(dir.path() + QStringLiteral("/missing/p.csv")));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().first().title, preview.windowTitle());
 }
 
 TEST(ShippedReports, EveryDefinitionRunsOnTheBusinessSchema)
