@@ -1,5 +1,5 @@
 // The context commands' hooks into the shared services and the list windows.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Reports.h"

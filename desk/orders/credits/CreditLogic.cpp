@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 

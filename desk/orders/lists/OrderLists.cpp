@@ -1,7 +1,7 @@
 #include "desk/orders/lists/OrderLists.h"
 
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/limits/LimitRules.h"
 #include "desk/orders/review/ConfirmationMail.h"
 #include "platform/dialogs/Dialogs.h"

@@ -2,7 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"

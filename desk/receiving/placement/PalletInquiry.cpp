@@ -1,6 +1,6 @@
 #include "desk/receiving/placement/PalletInquiry.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"

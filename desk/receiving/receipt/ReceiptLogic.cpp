@@ -4,7 +4,7 @@
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"

@@ -2,8 +2,8 @@
 // (a script of the test's own), the pallets marked printed, and the writers that read the
 // database (case labels, product information tags, mixed-product case tags).
 
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/labels/LabelJob.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/settings/Settings.h"

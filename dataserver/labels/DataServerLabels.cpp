@@ -1,6 +1,4 @@
-// The label members of the data server, over the label job and writers of this folder.
-
-#include "dataserver/clsDataServer.h"
+#include "dataserver/labels/DataServerLabels.h"
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/labels/LabelJob.h"
@@ -21,7 +19,7 @@ QString shown(Dialogs &dialogs, const labels::WriterResult &result)
 
 } // namespace
 
-bool clsDataServer::Print_Label(const QString &strUserName, QString &strType,
+bool DataServerLabels::Print_Label(const QString &strUserName, QString &strType,
                                 const QString &strSelect, long lngWarehouseID, long lngQty,
                                 const QString &strQueueName, const QString &strSource)
 {
@@ -36,7 +34,7 @@ bool clsDataServer::Print_Label(const QString &strUserName, QString &strType,
     return labels::printLabel(*this, job, m_label2D);
 }
 
-QString clsDataServer::Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
+QString DataServerLabels::Get_BCPrinter(long lngWarehouseID, const QString &strUserName,
                                      const QString &strTagType, bool booMsgBox)
 {
     try {
@@ -47,7 +45,7 @@ QString clsDataServer::Get_BCPrinter(long lngWarehouseID, const QString &strUser
     }
 }
 
-QString clsDataServer::Get_2DPrint(long lngWarehouseID, const QString &strUserName,
+QString DataServerLabels::Get_2DPrint(long lngWarehouseID, const QString &strUserName,
                                    const QString &strTagType)
 {
     try {
@@ -58,7 +56,7 @@ QString clsDataServer::Get_2DPrint(long lngWarehouseID, const QString &strUserNa
     }
 }
 
-QString clsDataServer::Get_2DPickPrint(long lngWarehouseID, const QString &strUserName,
+QString DataServerLabels::Get_2DPickPrint(long lngWarehouseID, const QString &strUserName,
                                        const QString &strTagType)
 {
     try {
@@ -69,57 +67,57 @@ QString clsDataServer::Get_2DPickPrint(long lngWarehouseID, const QString &strUs
     }
 }
 
-QString clsDataServer::Get_FieldName(const QString &strTagType) const
+QString DataServerLabels::Get_FieldName(const QString &strTagType) const
 {
     return labels::fieldName(strTagType);
 }
 
-QString clsDataServer::Label_PalletTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_PalletTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::palletTag(intPrinterLingo, rstLabel, m_label2D));
 }
 
-QString clsDataServer::Label_LocationTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_LocationTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::locationTag(intPrinterLingo, rstLabel, m_label2D));
 }
 
-QString clsDataServer::Label_OutBoundPalletTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_OutBoundPalletTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::outBoundPalletTag(intPrinterLingo, rstLabel, m_label2D));
 }
 
-QString clsDataServer::Label_OutBoundTruckTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_OutBoundTruckTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::outBoundTruckTag(intPrinterLingo, rstLabel, m_label2D));
 }
 
-QString clsDataServer::Label_CaseTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_CaseTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::caseTag(connection(), intPrinterLingo, rstLabel, nowLocal()));
 }
 
-QString clsDataServer::Label_OrderStorageTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_OrderStorageTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::orderStorageTag(intPrinterLingo, rstLabel));
 }
 
-QString clsDataServer::Label_ProductTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_ProductTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::productTag(intPrinterLingo, rstLabel));
 }
 
-QString clsDataServer::Label_AgencyTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_AgencyTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::agencyTag(intPrinterLingo, rstLabel));
 }
 
-QString clsDataServer::Label_DonorTag(short intPrinterLingo, Recordset &rstLabel)
+QString DataServerLabels::Label_DonorTag(short intPrinterLingo, Recordset &rstLabel)
 {
     return shown(dialogs(), labels::donorTag(intPrinterLingo, rstLabel));
 }
 
-QString clsDataServer::Label_MixedProductTag(short intPrinterLingo, Recordset &rstLabel,
+QString DataServerLabels::Label_MixedProductTag(short intPrinterLingo, Recordset &rstLabel,
                                              long lngWarehouseID, long lngQty,
                                              const QString &strSource)
 {
@@ -127,21 +125,21 @@ QString clsDataServer::Label_MixedProductTag(short intPrinterLingo, Recordset &r
                                                     lngWarehouseID, lngQty, strSource));
 }
 
-QString clsDataServer::Label_ProductInfoTag(short intPrinterLingo, Recordset &rstLabel,
+QString DataServerLabels::Label_ProductInfoTag(short intPrinterLingo, Recordset &rstLabel,
                                             long lngWarehouseID, long lngQty)
 {
     return shown(dialogs(), labels::productInfoTag(connection(), intPrinterLingo, rstLabel,
                                                    lngWarehouseID, lngQty));
 }
 
-QString clsDataServer::Label_ProductInfoProcessTag(short intPrinterLingo, Recordset &rstLabel,
+QString DataServerLabels::Label_ProductInfoProcessTag(short intPrinterLingo, Recordset &rstLabel,
                                                    long lngWarehouseID, const QString &strSource)
 {
     return shown(dialogs(), labels::productInfoProcessTag(connection(), intPrinterLingo, rstLabel,
                                                           lngWarehouseID, strSource));
 }
 
-bool clsDataServer::Setup_MPTagPrint(const QString &strUserName, long &lngLogID, long &lngProductID,
+bool DataServerLabels::Setup_MPTagPrint(const QString &strUserName, long &lngLogID, long &lngProductID,
                                      long &lngProductCatID, long &lngWarehouseID, long &lngPalletID,
                                      double &dblCaseWeight, long &lngQty, const QString &strSource)
 {
@@ -162,10 +160,16 @@ bool clsDataServer::Setup_MPTagPrint(const QString &strUserName, long &lngLogID,
     }
 }
 
-long clsDataServer::QZHBCTransform(long &, long &, long &, double &, QString &, long &, long &,
+long DataServerLabels::QZHBCTransform(long &, long &, long &, double &, QString &, long &, long &,
                                    long &, double &, double &, QString &, long &, Variant &)
 {
     return 0;
+}
+
+void DataServerLabels::openAsWorkerOf(const DataServerLabels &source, Dialogs &dialogs)
+{
+    DataServerCore::openAsWorkerOf(source, dialogs);
+    m_label2D = source.m_label2D;
 }
 
 } // namespace quiv

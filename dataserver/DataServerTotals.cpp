@@ -5,7 +5,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -22,9 +22,9 @@ qint64 run(PgConnection &c, const QString &statement, const QList<Variant> &valu
     try {
         return c.executePrepared(statement, values);
     } catch (const DataServerError &e) {
-        if (e.source() == clsDataServer::kSource)
+        if (e.source() == DataServerCore::kSource)
             throw;
-        throw e.withSource(clsDataServer::kSource);
+        throw e.withSource(DataServerCore::kSource);
     }
 }
 
@@ -44,15 +44,15 @@ QString withValues(QString statement, const QList<long> &values)
 
 DataServerError noCurrentRecord()
 {
-    return DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+    return DataServerError(err::NoCurrentRecord, DataServerCore::kSource,
                            QStringLiteral("Either BOF or EOF is True, or the current record has "
                                           "been deleted. Requested operation requires a current "
                                           "record."));
 }
 
-clsDataServer::FoodBoxStockRoutine &foodBoxStockRoutine()
+DataServerCore::FoodBoxStockRoutine &foodBoxStockRoutine()
 {
-    static clsDataServer::FoodBoxStockRoutine routine;
+    static DataServerCore::FoodBoxStockRoutine routine;
     return routine;
 }
 
@@ -114,14 +114,14 @@ double roundCentsHalfEven(double value) { return std::nearbyint(value * 100.0) /
 
 } // namespace
 
-void clsDataServer::setFoodBoxStockRoutine(FoodBoxStockRoutine routine)
+void DataServerCore::setFoodBoxStockRoutine(FoodBoxStockRoutine routine)
 {
     foodBoxStockRoutine() = std::move(routine);
 }
 
 // ---- Payments and balances
 
-bool clsDataServer::Update_Sum_Payment(long OrderID)
+bool DataServerCore::Update_Sum_Payment(long OrderID)
 {
     if (OrderID == 0)
         return true;
@@ -142,7 +142,7 @@ bool clsDataServer::Update_Sum_Payment(long OrderID)
     }
 }
 
-void clsDataServer::Update_Order_Balance(long OrderID)
+void DataServerCore::Update_Order_Balance(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
@@ -175,7 +175,7 @@ void clsDataServer::Update_Order_Balance(long OrderID)
     tx.commit();
 }
 
-bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
+bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
 {
     PgConnection &c = connection();
     Transaction tx(c);
@@ -250,7 +250,7 @@ bool clsDataServer::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QS
     return false;
 }
 
-bool clsDataServer::Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID)
+bool DataServerCore::Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID)
 {
     try {
         PgConnection &c = connection();
@@ -276,7 +276,7 @@ bool clsDataServer::Update_LogDetDet_PickedUp(const QString &strOrderLog, long I
 
 // ---- Order line totals
 
-bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
+bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
 {
     try {
         PgConnection &c = connection();
@@ -443,7 +443,7 @@ bool clsDataServer::Update_Sum_OrderDet(long OrderID, long OrderDetID)
 
 // ---- Order misc charges
 
-long clsDataServer::Get_OrderLines(const Variant &varOrderID)
+long DataServerCore::Get_OrderLines(const Variant &varOrderID)
 {
     // The key enters the statement as a number, whatever the variant holds.
     if (varOrderID.isNull() || !varOrderID.isNumeric())
@@ -461,7 +461,7 @@ long clsDataServer::Get_OrderLines(const Variant &varOrderID)
     return highest;
 }
 
-bool clsDataServer::Update_Sum_OrderMisc(long OrderID)
+bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
 {
     try {
         PgConnection &c = connection();
@@ -479,7 +479,7 @@ bool clsDataServer::Update_Sum_OrderMisc(long OrderID)
     }
 }
 
-void clsDataServer::Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID)
+void DataServerCore::Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
@@ -532,7 +532,7 @@ void clsDataServer::Update_MiscCostsByPercent(long lngOrderID, long lngProductCa
     tx.commit();
 }
 
-short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
+short DataServerCore::Update_MiscCostsByPercent2(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
@@ -574,7 +574,7 @@ short clsDataServer::Update_MiscCostsByPercent2(long OrderID)
 
 // ---- Grants
 
-bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
+bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
 {
     try {
         PgConnection &c = connection();
@@ -602,7 +602,7 @@ bool clsDataServer::Update_Sum_OrderGrant(long OrderID)
     }
 }
 
-bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
+bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
 {
     try {
         PgConnection &c = connection();
@@ -651,7 +651,7 @@ bool clsDataServer::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
 
 // ---- Receipts, donors and food boxes
 
-bool clsDataServer::Update_LastDonation(const long &lngDonorID)
+bool DataServerCore::Update_LastDonation(const long &lngDonorID)
 {
     // One statement: a donor with no received line ends at Null.
     QList<Variant> values;
@@ -667,7 +667,7 @@ bool clsDataServer::Update_LastDonation(const long &lngDonorID)
     return true;
 }
 
-bool clsDataServer::Update_Sum_LogDet(long LogID, long ProductID, long)
+bool DataServerCore::Update_Sum_LogDet(long LogID, long ProductID, long)
 {
     try {
         Execute_SQL(routineOverRows(QStringLiteral("procUpdateSumLogDet"),
@@ -682,7 +682,7 @@ bool clsDataServer::Update_Sum_LogDet(long LogID, long ProductID, long)
     }
 }
 
-Variant clsDataServer::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
+Variant DataServerCore::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
 {
     PgConnection &c = connection();
     Transaction tx(c);

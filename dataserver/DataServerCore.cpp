@@ -1,4 +1,4 @@
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
@@ -57,7 +57,7 @@ QString textOf(const Recordset &r, const QString &column)
 {
     const Variant v = r.Fields(column);
     if (v.isNull())
-        throw DataServerError(err::InvalidUseOfNull, clsDataServer::kSource,
+        throw DataServerError(err::InvalidUseOfNull, DataServerCore::kSource,
                               QStringLiteral("Invalid use of Null (%1)").arg(column));
     return v.toString();
 }
@@ -99,9 +99,9 @@ const RefKind kRefKinds[] = {
 
 } // namespace
 
-clsDataServer::clsDataServer() = default;
+DataServerCore::DataServerCore() = default;
 
-clsDataServer::~clsDataServer()
+DataServerCore::~DataServerCore()
 {
     // Ending the object never raises.
     try {
@@ -110,15 +110,15 @@ clsDataServer::~clsDataServer()
     } catch (...) {}
 }
 
-void clsDataServer::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
+void DataServerCore::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
 
-void clsDataServer::Check_SysID()
+void DataServerCore::Check_SysID()
 {
     if (m_sysID == 0)
         Set_SysID(1);
 }
 
-bool clsDataServer::attempt(const QString &label, const QString &connect, DataServerError *failure)
+bool DataServerCore::attempt(const QString &label, const QString &connect, DataServerError *failure)
 {
     writeDebugLog(label, connect);
     if (connect.isEmpty()) {
@@ -156,7 +156,7 @@ bool clsDataServer::attempt(const QString &label, const QString &connect, DataSe
     }
 }
 
-bool clsDataServer::OpenCon_Data()
+bool DataServerCore::OpenCon_Data()
 {
     DataServerError failure(0, kSource, QString());
 
@@ -184,7 +184,7 @@ bool clsDataServer::OpenCon_Data()
     throw failure;
 }
 
-PgConnection &clsDataServer::connection()
+PgConnection &DataServerCore::connection()
 {
     if (!m_conn)
         throw DataServerError(err::ConnectionFailed, kSource,
@@ -193,11 +193,11 @@ PgConnection &clsDataServer::connection()
     return *m_conn;
 }
 
-bool clsDataServer::isOpen() const { return m_conn && m_conn->isOpen(); }
+bool DataServerCore::isOpen() const { return m_conn && m_conn->isOpen(); }
 
-Dialogs &clsDataServer::dialogs() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
+Dialogs &DataServerCore::dialogs() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
 
-bool clsDataServer::GetRst_Static(const QString &strSQL, Recordset &rstData)
+bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
 {
     PgConnection &c = connection();
     try {
@@ -225,7 +225,7 @@ bool clsDataServer::GetRst_Static(const QString &strSQL, Recordset &rstData)
     }
 }
 
-bool clsDataServer::Execute_SQL(const QString &strSQL)
+bool DataServerCore::Execute_SQL(const QString &strSQL)
 {
     try {
         connection().execute(strSQL);
@@ -235,9 +235,9 @@ bool clsDataServer::Execute_SQL(const QString &strSQL)
     }
 }
 
-bool clsDataServer::GetRst_Edit(const QString &, Variant &) { return false; }
+bool DataServerCore::GetRst_Edit(const QString &, Variant &) { return false; }
 
-Variant clsDataServer::Delay()
+Variant DataServerCore::Delay()
 {
     // Until the next whole second after the rounded current second: half a second to one and a
     // half, worked out once so that midnight changes nothing. The thread's events go on
@@ -254,7 +254,7 @@ Variant clsDataServer::Delay()
     return Variant();
 }
 
-Variant clsDataServer::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
+Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
                               const QString &strEditMode, const QStringList &strKeyFields,
                               int intKeyFields, QList<Variant> *varKeyFields)
 {
@@ -266,24 +266,24 @@ Variant clsDataServer::PutRst(const QString &strSQL, const FieldList &varFields,
     }
 }
 
-QString clsDataServer::SQLIif(const QString &strIf, const QString &strThen,
+QString DataServerCore::SQLIif(const QString &strIf, const QString &strThen,
                               const QString &strElse) const
 {
     return QLatin1String("(CASE WHEN ") + strIf + QLatin1String(" THEN ") + strThen
            + QLatin1String(" ELSE ") + strElse + QLatin1String(" END)");
 }
 
-QString clsDataServer::SQLDate(const QDateTime &dateIn, bool IncludeTime) const
+QString DataServerCore::SQLDate(const QDateTime &dateIn, bool IncludeTime) const
 {
     return IncludeTime ? sql::dateTime(dateIn) : sql::date(dateIn.date());
 }
 
-QString clsDataServer::SQLDate(const QDate &dateIn, bool IncludeTime) const
+QString DataServerCore::SQLDate(const QDate &dateIn, bool IncludeTime) const
 {
     return SQLDate(naiveDateTime(dateIn), IncludeTime);
 }
 
-QString clsDataServer::SQLFormat(const QString &strToFormat, const QString &strFormatType) const
+QString DataServerCore::SQLFormat(const QString &strToFormat, const QString &strFormatType) const
 {
     // Rounded to cents; no 8-digit ceiling, so a million still computes.
     if (strFormatType == QLatin1String("Money"))
@@ -291,7 +291,7 @@ QString clsDataServer::SQLFormat(const QString &strToFormat, const QString &strF
     return {};
 }
 
-QString clsDataServer::SQLHourMin(const QString &DateField, const QString &InFunction) const
+QString DataServerCore::SQLHourMin(const QString &DateField, const QString &InFunction) const
 {
     if (InFunction == QLatin1String("HOUR"))
         return QLatin1String("CAST(EXTRACT(HOUR FROM ") + DateField
@@ -302,21 +302,21 @@ QString clsDataServer::SQLHourMin(const QString &DateField, const QString &InFun
     return {};
 }
 
-QString clsDataServer::SQLBit(const QString &strVariable) const
+QString DataServerCore::SQLBit(const QString &strVariable) const
 {
     return strVariable + QLatin1String("*-1");
 }
 
-QString clsDataServer::SQLTitle(const QString &strTitle) const { return sql::identifier(strTitle); }
+QString DataServerCore::SQLTitle(const QString &strTitle) const { return sql::identifier(strTitle); }
 
-QString clsDataServer::SQLText(const QString &strText) const { return sql::text(strText); }
+QString DataServerCore::SQLText(const QString &strText) const { return sql::text(strText); }
 
-QString clsDataServer::CreateGUID() const
+QString DataServerCore::CreateGUID() const
 {
     return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
 }
 
-bool clsDataServer::ValidEmail(const QString &strCheck) const
+bool DataServerCore::ValidEmail(const QString &strCheck) const
 {
     if (strCheck.contains(QLatin1Char('"')) || strCheck.contains(QLatin1String("..")))
         return false;
@@ -336,7 +336,7 @@ bool clsDataServer::ValidEmail(const QString &strCheck) const
     return !domain.startsWith(QLatin1Char('.'));
 }
 
-QString clsDataServer::Get_LocationName(long lngLocationID)
+QString DataServerCore::Get_LocationName(long lngLocationID)
 {
     Recordset r;
     GetRst_Static(QStringLiteral("SELECT LocationName FROM tblLocation WHERE LocationID = ")
@@ -345,7 +345,7 @@ QString clsDataServer::Get_LocationName(long lngLocationID)
     return r.eof() ? QString() : r.Fields(0).toString();
 }
 
-Variant clsDataServer::RecordLockAdd(const QString &strTable, QString &strUserName,
+Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserName,
                                      const QString &strKeyField1, const QString &strKeyField2,
                                      const QString &strKeyField3)
 {
@@ -357,7 +357,7 @@ Variant clsDataServer::RecordLockAdd(const QString &strTable, QString &strUserNa
     }
 }
 
-Variant clsDataServer::RecordLockRemove(const QString &strTable, const QString &strUserName,
+Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString &strUserName,
                                         const QString &strKeyField1, const QString &strKeyField2,
                                         const QString &strKeyField3)
 {
@@ -370,7 +370,7 @@ Variant clsDataServer::RecordLockRemove(const QString &strTable, const QString &
     return Variant(true);
 }
 
-bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
+bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
 {
     const RefKind *kind = nullptr;
     for (const RefKind &k : kRefKinds)
@@ -428,6 +428,27 @@ bool clsDataServer::Get_NewRef(const QString &strRefName, Variant &strRefNo)
         }
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
+    }
+}
+
+void DataServerCore::openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs)
+{
+    if (!source.m_conn)
+        throw DataServerError(err::ConnectionFailed, kSource,
+                              QStringLiteral("The business database is not open."),
+                              QStringLiteral("08003"));
+    m_sysID = source.m_sysID;
+    m_sysConnect = source.m_sysConnect;
+    m_provider = source.m_provider;
+    m_businessConnect = source.m_businessConnect;
+    m_clientConnect = source.m_clientConnect;
+    m_storedPath = source.m_storedPath;
+    m_storedRev = source.m_storedRev;
+    m_dialogs = &dialogs;
+    try {
+        m_conn = PgConnection::connect(source.m_conn->connectionString());
+    } catch (const DataServerError &e) {
+        throw e.withSource(kSource);
     }
 }
 

@@ -4,7 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 
 namespace quiv {
 namespace prices {
@@ -145,11 +145,11 @@ Recordset read(PgConnection &c, const QString &statement, const QList<Variant> &
     }
 }
 
-[[noreturn]] void raiseAs(const DataServerError &e) { throw e.withSource(clsDataServer::kSource); }
+[[noreturn]] void raiseAs(const DataServerError &e) { throw e.withSource(DataServerCore::kSource); }
 
 } // namespace
 
-double clsDataServer::Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID,
+double DataServerCore::Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID,
                                           const long &ProductID, const long &ProductCatID,
                                           const long &WarehouseID)
 {
@@ -162,7 +162,7 @@ double clsDataServer::Get_OrderServiceFee(const long &ServiceFeeID, const long &
     }
 }
 
-double clsDataServer::Get_OrderPurchCost(const long &AgencyMarkupID, const long &LogID,
+double DataServerCore::Get_OrderPurchCost(const long &AgencyMarkupID, const long &LogID,
                                          const long &ProductID, const long &ProductCatID,
                                          const long &WarehouseID)
 {
@@ -176,7 +176,7 @@ double clsDataServer::Get_OrderPurchCost(const long &AgencyMarkupID, const long 
     }
 }
 
-double clsDataServer::Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
+double DataServerCore::Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
                                       long lngLogID)
 {
     // A receipt line's own cost wins over the product default, even when it is 0.
@@ -194,7 +194,7 @@ double clsDataServer::Get_LogUnitCost(const long &lngProductID, const long &lngP
     return r.Fields(0).toDouble();
 }
 
-double clsDataServer::Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID)
+double DataServerCore::Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID)
 {
     // Each later source that has a value replaces the earlier one; within a source the highest.
     Recordset r = read(
@@ -212,7 +212,7 @@ double clsDataServer::Get_LogServiceFee(long lngLogID, long lngProductID, long l
     return r.Fields(0).toDouble();
 }
 
-double clsDataServer::Get_DonorValuePerPound(long lngProductID, double &dblDonorValue)
+double DataServerCore::Get_DonorValuePerPound(long lngProductID, double &dblDonorValue)
 {
     Recordset r = read(
         connection(),
@@ -247,7 +247,7 @@ double clsDataServer::Get_DonorValuePerPound(long lngProductID, double &dblDonor
     return current;
 }
 
-double clsDataServer::Get_OrderDVPC(const long &lngLogID, const long &lngProductID,
+double DataServerCore::Get_OrderDVPC(const long &lngLogID, const long &lngProductID,
                                     const long &lngProductCatID, const long &lngWarehouseID)
 {
     try {
