@@ -1,5 +1,5 @@
-#include "desk/common/Email.h"
 #include "desk/common/Reports.h"
+#include "desk/common/Email.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"

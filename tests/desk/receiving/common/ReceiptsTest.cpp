@@ -1,5 +1,5 @@
-#include "dataserver/PgConnection.h"
 #include "desk/receiving/common/Receipts.h"
+#include "dataserver/PgConnection.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
