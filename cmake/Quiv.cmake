@@ -55,7 +55,7 @@ function(quiv_add_subfolders)
 endfunction()
 
 # quiv_add_desk_library(name SOURCES ... [DEPENDS ...]): a library of the staff client. quivdesk
-# links every one of them whole, so that the forms they register at load time are all there.
+# links every one of them; its main() calls their registration functions.
 function(quiv_add_desk_library name)
   quiv_add_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY QUIV_DESK_LIBRARIES ${name})

@@ -1,6 +1,7 @@
 #include "desk/agencies/frmAgency.h"
 
 #include "dataserver/DataServerError.h"
+#include "desk/agencies/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -907,8 +908,11 @@ QWidget *openAgency(const OpenRequest &request)
     return form->Pop_frmForm(request) ? form.data() : nullptr;
 }
 
-const FormRegistration registration{QStringLiteral("frmAgency"), openAgency};
-
 } // namespace
+
+void registerAgencyForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmAgency"), openAgency);
+}
 
 } // namespace quiv::desk::agencies

@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -96,12 +97,6 @@ ProductLogic::Services programServices()
     s.closing = [] { return g().gClosing; };
     return s;
 }
-
-const FormRegistration registration{QStringLiteral("frmProduct"),
-                                    [](const OpenRequest &request) -> QWidget * {
-                                        frmProduct *form = frmProduct::instance();
-                                        return form->open(request) ? form : nullptr;
-                                    }};
 
 } // namespace
 
@@ -733,6 +728,15 @@ void frmProduct::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     hideForm();
+}
+
+void registerProductForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmProduct"),
+                                 [](const OpenRequest &request) -> QWidget * {
+                                     frmProduct *form = frmProduct::instance();
+                                     return form->open(request) ? form : nullptr;
+                                 });
 }
 
 } // namespace quiv::desk::products

@@ -1,5 +1,6 @@
 #include "desk/products/frmProductLabel.h"
 
+#include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -45,8 +46,6 @@ QWidget *openLabel(const OpenRequest &request)
     }
     return form;
 }
-
-const FormRegistration kForm{QStringLiteral("frmProductInfo"), &openLabel};
 
 } // namespace
 
@@ -243,6 +242,11 @@ void frmProductLabel::applyFocus()
         break;
     }
     m_logic.focus = ProductLabelLogic::None;
+}
+
+void registerProductLabel()
+{
+    FormRegistry::instance().add(QStringLiteral("frmProductInfo"), &openLabel);
 }
 
 } // namespace quiv::desk::products

@@ -506,8 +506,7 @@ void ContextCommands::editProductInfo()
         m_s.showModal(form);
 }
 
-ContextServicesRegistration::ContextServicesRegistration(
-    std::function<void(ContextServices &)> fill)
+void addContextServices(std::function<void(ContextServices &)> fill)
 {
     fillers().append(std::move(fill));
 }

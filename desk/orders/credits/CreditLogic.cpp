@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/credits/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -56,10 +57,6 @@ bool numberOf(const QString &answer, double &value)
 
 struct TypeMismatch
 {};
-
-const ContextServicesRegistration kHook{[](ContextServices &s) {
-    s.applyCredits = [](long orderID) { CreditLogic(common::fromGlobals()).ApplyCredits(orderID); };
-}};
 
 } // namespace
 
@@ -291,6 +288,15 @@ double CreditLogic::CalcDiscount(long orderID)
     if (amount(bank, "MiscCharges") != 0)
         discount += percent * amount(order, "SumMiscCost");
     return cents(discount);
+}
+
+void registerCreditHooks()
+{
+    addContextServices([](ContextServices &s) {
+        s.applyCredits = [](long orderID) {
+            CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+        };
+    });
 }
 
 } // namespace quiv::desk::orders

@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderDet.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -59,18 +60,18 @@ OrderDetLogic::Services programServices()
     return s;
 }
 
-const FormRegistration registration{
-    QStringLiteral("frmOrderDet"), [](const OpenRequest &request) -> QWidget * {
-        auto *form = new frmOrderDet(programServices(), request.parent);
-        if (!form->open(
-                request.selected,
-                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()))) {
-            delete form;
-            return nullptr;
-        }
-        return form;
-    }};
+QWidget *openOrderLineForm(const OpenRequest &request)
+{
+    auto *form = new frmOrderDet(programServices(), request.parent);
+    if (!form->open(
+            request.selected,
+            Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+            Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()))) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
 
 // The open order line window, for the main window's Find commands.
 QWidget *openOrderLine()
@@ -82,7 +83,9 @@ QWidget *openOrderLine()
     return nullptr;
 }
 
-const ContextServicesRegistration contextHooks{[](ContextServices &s) {
+// The order line's hooks of the context commands.
+void fillContextHooks(ContextServices &s)
+{
     s.orderLineProduct = [](long &productID, long &productCatID, long &warehouseID) {
         const QWidget *w = openOrderLine();
         if (!w)
@@ -96,7 +99,7 @@ const ContextServicesRegistration contextHooks{[](ContextServices &s) {
         if (QWidget *w = openOrderLine())
             QMetaObject::invokeMethod(w, "refreshLogs");
     };
-}};
+}
 
 const char *kCaptions[6] = {"     &Save and Close", "     &Delete",      "     &New Detail",
                             "     &UnDo",           "     Search &Grid", "     &Print Box Lbl"};
@@ -614,6 +617,12 @@ void frmOrderDet::closeEvent(QCloseEvent *event)
                               QString::number(height() * 15));
     }
     event->accept();
+}
+
+void registerOrderLineForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmOrderDet"), openOrderLineForm);
+    addContextServices(&fillContextHooks);
 }
 
 } // namespace quiv::desk::orders::line

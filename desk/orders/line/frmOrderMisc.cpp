@@ -1,5 +1,6 @@
 #include "desk/orders/line/frmOrderMisc.h"
 
+#include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -16,25 +17,25 @@ namespace quiv::desk::orders::line {
 
 namespace {
 
-const FormRegistration registration{
-    QStringLiteral("frmOrderMisc"), [](const OpenRequest &request) -> QWidget * {
-        OrderMiscLogic::Services s;
-        s.common = common::fromGlobals();
-        auto *form = new frmOrderMisc(s, request.parent);
-        auto &logic = form->logic();
-        logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
-        logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
-        logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
-        logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
-        if (!form->open(
-                request.selected,
-                Variant(qint64(
-                    request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())))) {
-            delete form;
-            return nullptr;
-        }
-        return form;
-    }};
+QWidget *openOrderMisc(const OpenRequest &request)
+{
+    OrderMiscLogic::Services s;
+    s.common = common::fromGlobals();
+    auto *form = new frmOrderMisc(s, request.parent);
+    auto &logic = form->logic();
+    logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
+    logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
+    logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
+    logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
+    if (!form->open(
+            request.selected,
+            Variant(qint64(
+                request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())))) {
+        delete form;
+        return nullptr;
+    }
+    return form;
+}
 
 } // namespace
 
@@ -172,6 +173,11 @@ void frmOrderMisc::closeEvent(QCloseEvent *event)
         event->accept();
     else
         event->ignore();
+}
+
+void registerOrderMiscForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmOrderMisc"), openOrderMisc);
 }
 
 } // namespace quiv::desk::orders::line

@@ -2,6 +2,7 @@
 
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
+#include "desk/orders/order/Registration.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/shell/ContextCommands.h"
@@ -113,19 +114,12 @@ QWidget *openOrder(const OpenRequest &request)
     return form->open(request) ? form : nullptr;
 }
 
-const FormRegistration registration{QStringLiteral("frmOrder"), openOrder};
-
 void openNew(const QString &verb)
 {
     OpenRequest request;
     request.selected = Variant(verb);
     FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
 }
-
-const MenuCommandRegistration newOrder{QStringLiteral("mnuActionsOPOrder"),
-                                       [] { openNew(QStringLiteral("NewOrder")); }};
-const MenuCommandRegistration newCreditMemo{QStringLiteral("mnuActionsCreditMemo"),
-                                            [] { openNew(QStringLiteral("NewCreditMemo")); }};
 
 int indexIn(const QString &control)
 {
@@ -739,6 +733,15 @@ void frmOrder::closeEvent(QCloseEvent *event)
     }
     event->ignore();
     hideForm();
+}
+
+void registerOrderForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmOrder"), openOrder);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuActionsOPOrder"), [] { openNew(QStringLiteral("NewOrder")); });
+    commands.add(QStringLiteral("mnuActionsCreditMemo"),
+                 [] { openNew(QStringLiteral("NewCreditMemo")); });
 }
 
 } // namespace quiv::desk::orders

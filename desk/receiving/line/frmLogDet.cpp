@@ -2,6 +2,7 @@
 
 #include "desk/receiving/common/PalletTags.h"
 #include "desk/receiving/line/LogDetQueries.h"
+#include "desk/receiving/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -110,10 +111,6 @@ QWidget *openForm(const OpenRequest &request)
     delete form;
     return nullptr;
 }
-
-// The header form and the lists name the window by either name.
-const FormRegistration registration{QStringLiteral("frmLogDet"), openForm};
-const FormRegistration alias{QStringLiteral("frmReceiptDet"), openForm};
 
 } // namespace
 
@@ -669,6 +666,14 @@ void frmLogDet::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
+}
+
+void registerReceiptLineForm()
+{
+    // The header form and the lists name the window by either name.
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frmLogDet"), openForm);
+    forms.add(QStringLiteral("frmReceiptDet"), openForm);
 }
 
 } // namespace quiv::desk::receiving

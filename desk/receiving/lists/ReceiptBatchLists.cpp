@@ -5,6 +5,7 @@
 #include "desk/receiving/common/Receipts.h"
 #include "desk/receiving/lists/ReceiptLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/receiving/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -63,15 +64,6 @@ void registerRoutines()
         return true;
     });
 }
-
-const struct Registration
-{
-    Registration() { registerRoutines(); }
-} kRoutines;
-
-const MenuCommandRegistration kMenu{QStringLiteral("mnuAgencyPickupR2O"), [] {
-                                        Show_ReceiptsToOrders(lists::searchServicesFromGlobals());
-                                    }};
 
 } // namespace
 
@@ -145,6 +137,14 @@ void Run_ConfirmReceipts(const ReceiptServices &s, lists::frmSearch &list)
     s.common.setPointer(false);
     s.common.dlg().inform(QStringLiteral("Done Confirming Receipts!"), {},
                           Dialogs::Icon::Information);
+}
+
+void registerReceiptBatchLists()
+{
+    registerRoutines();
+    MenuCommands::instance().add(QStringLiteral("mnuAgencyPickupR2O"), [] {
+        Show_ReceiptsToOrders(lists::searchServicesFromGlobals());
+    });
 }
 
 } // namespace quiv::desk::receiving

@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmLogDetDet.h"
 
+#include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -30,10 +31,6 @@ QWidget *openPlacement(const OpenRequest &request)
     }
     return form;
 }
-
-// The receipt line form opens it by its own name, the find commands by the other.
-const FormRegistration kForm{QStringLiteral("frmLogDetDet"), &openPlacement};
-const FormRegistration kFormAlias{QStringLiteral("frmReceiptDetDet"), &openPlacement};
 
 Variant fromPass(const QVariantMap &pass, const char *name)
 {
@@ -316,6 +313,14 @@ void frmLogDetDet::applyFocus()
     } else if (f == QLatin1String("cmbFields(1)")) {
         cmbFields[1]->setFocus();
     }
+}
+
+void registerPlacementForm()
+{
+    // The receipt line form opens it by its own name, the find commands by the other.
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frmLogDetDet"), &openPlacement);
+    forms.add(QStringLiteral("frmReceiptDetDet"), &openPlacement);
 }
 
 } // namespace quiv::desk::receiving::placement

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
+#include "desk/receiving/receipt/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -735,19 +736,22 @@ void openNew(const QString &verb)
     FormRegistry::instance().open(QStringLiteral("frmReceipt"), r);
 }
 
-const FormRegistration registration{QStringLiteral("frmReceipt"), openReceipt};
-const FormRegistration alias{QStringLiteral("frmLog"), openReceipt};
+} // namespace
 
-const MenuCommandRegistration newReceipt{
-    QStringLiteral("mnuActionsReceipt"), [] {
+void registerReceiptForm()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frmReceipt"), openReceipt);
+    forms.add(QStringLiteral("frmLog"), openReceipt);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuActionsReceipt"), [] {
         if (ReceiptLogic::newReceiptAllowed(common::fromGlobals()))
             openNew(QStringLiteral("NewLog"));
-    }};
-const MenuCommandRegistration newPreReceipt{QStringLiteral("mnuActionsPreReceipt"),
-                                            [] { openNew(QStringLiteral("NewPreLog")); }};
-const MenuCommandRegistration newDebitMemo{QStringLiteral("mnuActionsDebitMemo"),
-                                           [] { openNew(QStringLiteral("NewDebitMemo")); }};
-
-} // namespace
+    });
+    commands.add(QStringLiteral("mnuActionsPreReceipt"),
+                 [] { openNew(QStringLiteral("NewPreLog")); });
+    commands.add(QStringLiteral("mnuActionsDebitMemo"),
+                 [] { openNew(QStringLiteral("NewDebitMemo")); });
+}
 
 } // namespace quiv::desk::receiving

@@ -4,6 +4,7 @@
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
+#include "desk/receiving/transfer/Registration.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
@@ -47,12 +48,6 @@ TransferLogic::Services programServices()
     };
     return s;
 }
-
-const FormRegistration kForm{QStringLiteral("frmLogTransfer"),
-                             [](const OpenRequest &request) -> QWidget * {
-                                 frmLogTransfer *form = frmLogTransfer::instance();
-                                 return form->Pop_frmForm(request) ? form : nullptr;
-                             }};
 
 const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("ProductCatID"),
                               QStringLiteral("WarehouseID"), QStringLiteral("LogID"),
@@ -293,6 +288,15 @@ void frmLogTransfer::fromWidgets()
     l.chkFields[1] = chkFields[1]->isChecked();
     if (cmbFields[2]->currentIndex() >= 0)
         l.toLocation = cmbFields[2]->currentData().toInt();
+}
+
+void registerTransferForm()
+{
+    FormRegistry::instance().add(QStringLiteral("frmLogTransfer"),
+                                 [](const OpenRequest &request) -> QWidget * {
+                                     frmLogTransfer *form = frmLogTransfer::instance();
+                                     return form->Pop_frmForm(request) ? form : nullptr;
+                                 });
 }
 
 } // namespace quiv::desk::receiving::transfer

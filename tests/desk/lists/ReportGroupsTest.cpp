@@ -1,3 +1,4 @@
+#include "desk/lists/Registration.h"
 #include "desk/lists/ReportGroups.h"
 #include "desk/shell/MenuCommands.h"
 #include "reports/ReportComponent.h"
@@ -38,6 +39,7 @@ protected:
 
 TEST_F(ReportGroups, MenuKeysOfThisFolder)
 {
+    lists::registerReportGroups();
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsAgencyDS")),
               QStringLiteral("Agency Data Sheet"));
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsOrder")), QStringLiteral("Order"));

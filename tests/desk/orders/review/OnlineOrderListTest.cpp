@@ -2,6 +2,7 @@
 #include "desk/orders/review/OnlineOrderList.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/review/OrderReview.h"
+#include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
@@ -27,6 +28,7 @@ protected:
     void SetUp() override
     {
         CommonDb::SetUp();
+        registerOnlineOrderList();
         settings::setConfigRoot(configDir.path());
         wh = rows.warehouse();
         cat = rows.category(QStringLiteral("Dry"));

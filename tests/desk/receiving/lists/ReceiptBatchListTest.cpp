@@ -3,6 +3,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptBatchLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/receiving/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
@@ -25,6 +26,7 @@ protected:
     void SetUp() override
     {
         ReceivingDb::SetUp();
+        registerReceiptBatchLists();
         settings::setConfigRoot(configDir.path());
         routines::RoutineContext ctx;
         routines::CreateInventoryViews(db.data_db(), ctx);
