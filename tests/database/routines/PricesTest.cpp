@@ -1,4 +1,4 @@
-#include "tests/routines/RoutinesFixture.h"
+#include "tests/database/routines/RoutinesFixture.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "tests/database/SchemaTestSupport.h"
+#include "tests/database/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
 

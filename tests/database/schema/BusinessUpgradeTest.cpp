@@ -1,6 +1,6 @@
 #include "database/schema/Definitions.h"
 #include "dataserver/DataServerError.h"
-#include "tests/database/SchemaTestSupport.h"
+#include "tests/database/schema/SchemaTestSupport.h"
 
 #include <QSet>
 

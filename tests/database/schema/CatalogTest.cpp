@@ -1,5 +1,5 @@
 #include "database/schema/Catalog.h"
-#include "tests/database/SchemaTestSupport.h"
+#include "tests/database/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "database/routines/RoutineScripts.h"
-#include "tests/routines/RoutinesFixture.h"
+#include "tests/database/routines/RoutinesFixture.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tests/database/SchemaTestSupport.h"
+#include "tests/database/schema/SchemaTestSupport.h"
 
 #include "database/schema/Catalog.h"
 #include "dataserver/SqlLiteral.h"

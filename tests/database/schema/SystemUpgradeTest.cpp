@@ -1,6 +1,6 @@
 #include "dataserver/PasswordHash.h"
 #include "platform/settings/Settings.h"
-#include "tests/database/SchemaTestSupport.h"
+#include "tests/database/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
 
