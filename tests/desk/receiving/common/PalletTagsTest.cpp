@@ -1,10 +1,6 @@
 #include "desk/receiving/common/PalletTags.h"
-#include "dataserver/labels/LabelJob.h"
-#include "platform/settings/Settings.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "tests/fixtures/FakePrintCommand.h"
 
 using namespace quiv;
 using namespace quiv::desk::receiving;
@@ -18,9 +14,6 @@ protected:
     void SetUp() override
     {
         ReceivingDb::SetUp();
-        ASSERT_TRUE(spool.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
         rows.settings(false, true);
         db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET PalletID = 200000"));
         db.data_db().execute(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, "
@@ -31,31 +24,10 @@ protected:
         log = rows.receipt(wh, QStringLiteral("R1"), QStringLiteral("Receipt"), donor);
         stock(log, product, cat, 10);
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+    void printCommand(bool works) { printer.setWorks(works); }
+    QString printout() const { return printer.printout(); }
 
-    void printCommand(bool works)
-    {
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(works ? QStringLiteral("#!/bin/sh\necho job >> '%1'\ncat \"$1\" >> '%1'\n")
-                            .arg(printedLog())
-                            .toUtf8()
-                      : QByteArray("#!/bin/sh\nexit 3\n"));
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
-    }
-    QString printedLog() const { return spool.filePath(QStringLiteral("printed.log")); }
-    QString printout()
-    {
-        QFile f(printedLog());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    QTemporaryDir spool;
-    QByteArray m_oldTmp;
+    FakePrintCommand printer;
     long product = 0;
     long log = 0;
 };
