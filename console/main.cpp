@@ -1,5 +1,7 @@
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/shell/frmMain.h"
 #include "console/startup/FirstRun.h"
-#include "console/startup/Globals.h"
 #include "console/startup/frmLogin.h"
 #include "console/startup/frmSplash.h"
 #include "console/startup/modMain.h"
@@ -36,6 +38,7 @@ int main(int argc, char **argv)
         }))
         return 1;
 
+    registerShellWindows();
     StartEnv env = StartEnv::standard();
     env.note = [](const QString &line) {
         std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);

@@ -9,10 +9,19 @@ const QString kCursor = QStringLiteral("quiv_paged");
 
 } // namespace
 
-PagedQuery::PagedQuery(PgConnection &connection, const QString &sql, const QList<Variant> &params)
+PagedQuery::PagedQuery(PgConnection &connection, const QString &sql, const QList<Variant> &params,
+                       const QStringList &frame)
     : m_conn(connection)
 {
     m_tx = std::make_unique<Transaction>(m_conn);
+    if (!frame.isEmpty()) {
+        for (const QString &statement : frame)
+            m_conn.executeOne(statement);
+        m_conn.executeOne(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql,
+                          params);
+        m_cursor = true;
+        return;
+    }
     try {
         m_conn.executeOne(QStringLiteral("DECLARE %1 NO SCROLL CURSOR FOR ").arg(kCursor) + sql,
                           params);

@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -15,10 +16,15 @@ namespace quiv {
 //
 // A statement that cannot stand in a cursor (several statements, a command that is not a
 // query) runs as it is and its whole result is the one page.
+//
+// A frame (statements such as SET TRANSACTION READ ONLY or SET LOCAL statement_timeout) runs
+// first inside the cursor's transaction; with a frame the statement runs in a cursor or not at
+// all, never outside it.
 class PagedQuery
 {
 public:
-    PagedQuery(PgConnection &connection, const QString &sql, const QList<Variant> &params = {});
+    PagedQuery(PgConnection &connection, const QString &sql, const QList<Variant> &params = {},
+               const QStringList &frame = {});
     ~PagedQuery(); // closes the cursor and ends its transaction; raises nothing
     PagedQuery(const PagedQuery &) = delete;
     PagedQuery &operator=(const PagedQuery &) = delete;

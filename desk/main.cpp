@@ -15,6 +15,7 @@
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
+#include "desk/queries/Registration.h"
 #include "desk/receiving/common/ReceiptServices.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "desk/receiving/common/Receipts.h"
@@ -87,6 +88,8 @@ void registerWindows()
     receiving::placement::registerPlacementForm();
     receiving::placement::registerProductMove();
     receiving::transfer::registerTransferForm();
+
+    queries::registerUserQueries();
 }
 
 // The hooks a window leaves to the program, so that its own tests can fill them with stand-ins.

@@ -169,11 +169,12 @@ void GridView::setRecordset(const Recordset &rs)
     bind([&] { m_model->setRecordset(rs); });
 }
 
-void GridView::setQuery(std::shared_ptr<PgConnection> connection, const QString &sql)
+void GridView::setQuery(std::shared_ptr<PgConnection> connection, const QString &sql,
+                        const QStringList &frame)
 {
     // A failing statement leaves the model empty: the columns go back to their defaults all
     // the same, then the failure goes to the caller.
-    bind([&] { m_model->load(std::move(connection), sql); });
+    bind([&] { m_model->load(std::move(connection), sql, 200, frame); });
 }
 
 void GridView::bind(const std::function<void()> &fill)

@@ -70,8 +70,10 @@ public:
     // layoutInitialising lets the owner hide columns and choose formats.
     void setRecordset(const Recordset &rs);
     // The same for the rows of a query: the first screen before this returns, the rest in the
-    // background (see RecordsetModel::load). A failing statement is raised, the grid left empty.
-    void setQuery(std::shared_ptr<PgConnection> connection, const QString &sql);
+    // background (see RecordsetModel::load, also for `frame`). A failing statement is raised,
+    // the grid left empty.
+    void setQuery(std::shared_ptr<PgConnection> connection, const QString &sql,
+                  const QStringList &frame = {});
 
     bool isLoading() const { return m_model->isLoading(); }
     // Stops a running load; the connection is the caller's again when this returns.

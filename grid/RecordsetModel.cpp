@@ -137,21 +137,23 @@ void RecordsetModel::setRecordset(const Recordset &rs)
 {
     stopLoader(true);
     m_loadFailure.clear();
+    m_loadFailureState.clear();
     m_complete = true;
     bind(rs);
 }
 
 void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QString &sql,
-                          int firstPage)
+                          int firstPage, const QStringList &frame)
 {
     stopLoader(true);
     m_loadFailure.clear();
+    m_loadFailureState.clear();
     m_complete = true;
     firstPage = qMax(firstPage, 1);
     std::unique_ptr<PagedQuery> query;
     Recordset first;
     try {
-        query = std::make_unique<PagedQuery>(*connection, sql);
+        query = std::make_unique<PagedQuery>(*connection, sql, QList<Variant>{}, frame);
         first = query->fetch(firstPage);
     } catch (...) {
         query.reset();
@@ -172,6 +174,7 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
     l->generation = ++m_generation;
     l->thread.reset(QThread::create([this, l, firstPage] {
         QString failure;
+        QString state;
         int rows = qMin(qMax(firstPage * 10, 2000), kLargestPage);
         try {
             while (!l->cancelled && !l->query->atEnd()) {
@@ -182,6 +185,9 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
                         this, [this, page, g = l->generation] { appendPage(page, g); },
                         Qt::QueuedConnection);
             }
+        } catch (const DataServerError &e) {
+            failure = QString::fromUtf8(e.what());
+            state = e.sqlState();
         } catch (const std::exception &e) {
             failure = QString::fromUtf8(e.what());
         }
@@ -189,7 +195,7 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
         if (l->cancelled)
             return; // the one who cancelled cleans up
         QMetaObject::invokeMethod(
-            this, [this, failure, g = l->generation] { finishLoad(failure, g); },
+            this, [this, failure, state, g = l->generation] { finishLoad(failure, state, g); },
             Qt::QueuedConnection);
     }));
     m_loader = std::move(loader);
@@ -208,13 +214,14 @@ void RecordsetModel::appendPage(const Recordset &page, int generation)
     emit rowsLoaded(m_loaded);
 }
 
-void RecordsetModel::finishLoad(const QString &failure, int generation)
+void RecordsetModel::finishLoad(const QString &failure, const QString &state, int generation)
 {
     if (!m_loader || generation != m_loader->generation)
         return;
     std::unique_ptr<Loader> l = std::move(m_loader);
     l->thread->wait();
     m_loadFailure = failure;
+    m_loadFailureState = state;
     m_complete = failure.isEmpty();
     emit loadFinished(m_complete);
 }

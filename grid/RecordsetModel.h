@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 #include <memory>
 
@@ -52,8 +53,10 @@ public:
     void setRecordset(const Recordset &rs);
     void clear() { setRecordset(Recordset()); }
     // Rows of a query on `connection`, read in the background after the first `firstPage`.
-    // A failure of the statement is raised here, and the model is then empty.
-    void load(std::shared_ptr<PgConnection> connection, const QString &sql, int firstPage = 200);
+    // A failure of the statement is raised here, and the model is then empty. `frame`: see
+    // PagedQuery.
+    void load(std::shared_ptr<PgConnection> connection, const QString &sql, int firstPage = 200,
+              const QStringList &frame = {});
     // Columns are bound (a result, even without rows).
     bool isBound() const { return !m_pages.isEmpty() && m_pages.first().isOpen(); }
 
@@ -67,6 +70,8 @@ public:
     bool loadComplete() const { return m_complete && !m_loader; }
     // Why the last load failed; empty when it read every row or was cancelled.
     QString loadFailure() const { return m_loadFailure; }
+    // Its SQLSTATE; empty when it has none.
+    QString loadFailureState() const { return m_loadFailureState; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -134,7 +139,7 @@ private:
     struct Loader;
     void bind(const Recordset &first);
     void appendPage(const Recordset &page, int generation);
-    void finishLoad(const QString &failure, int generation);
+    void finishLoad(const QString &failure, const QString &state, int generation);
     void stopLoader(bool notify);
     void fetchUpTo(int rows);
     int pageOf(int row) const;
@@ -147,6 +152,7 @@ private:
     std::unique_ptr<Loader> m_loader;
     int m_generation = 0;
     QString m_loadFailure;
+    QString m_loadFailureState;
     bool m_complete = true;
     bool m_fetchAllAsLoaded = false;
     int m_fetched = 0;

@@ -4,6 +4,7 @@
 quiv_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-serialport-dev
+  dbus-daemon # the engine's tests run on a session bus of their own (dbus-run-session)
   libpq-dev postgresql-15 postgresql-contrib
   libcurl4-openssl-dev libxlsxwriter-dev
   libzip-dev # the tests read exported workbooks back

@@ -1,7 +1,7 @@
 #include "console/maintenance/modMaintenance.h"
 
+#include "console/core/Program.h"
 #include "console/maintenance/modExecuteFile.h"
-#include "console/startup/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"

@@ -1,5 +1,6 @@
 #include "console/shell/CheckConLogic.h"
 
+#include "console/upgrade/SystemDatabase.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/FieldList.h"
@@ -134,27 +135,6 @@ bool CheckConLogic::Pop_frmForm()
     return true;
 }
 
-CheckConLogic::NewRecordTexts CheckConLogic::newRecordTexts(const QString &connectSys,
-                                                            const QString &businessSchema)
-{
-    QStringList server;
-    for (const QString &item : connectSys.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString key = item.section(QLatin1Char('='), 0, 0).trimmed().toLower();
-        if (key == QLatin1String("initial catalog") || key == QLatin1String("database")
-            || key == QLatin1String("provider"))
-            continue;
-        server.append(item.trimmed());
-    }
-    NewRecordTexts t;
-    t.fileDSNPath =
-        server.isEmpty() ? QStringLiteral("Data Source=localhost") : server.join(QLatin1Char(';'));
-    t.dbPath = QStringLiteral("Initial Catalog=") + businessSchema;
-    t.provider = QStringLiteral("Provider=PostgreSQL");
-    t.webDSNPath = QStringLiteral("User ID=USERID;Password=PASSWORD");
-    t.currentVersion = QStringLiteral("0.00.0000");
-    return t;
-}
-
 void CheckConLogic::AddNewConnection()
 {
     m_statement = QStringLiteral("Select * from tblSystem1 Where SysID = 0");
@@ -187,7 +167,7 @@ void CheckConLogic::LoadConnection()
         QString connectSys = m_s.connectSys;
         if (connectSys.isEmpty() && m_s.sys && m_s.sys->connection().isOpen())
             connectSys = m_s.sys->connection().connectionString();
-        const NewRecordTexts texts = newRecordTexts(connectSys);
+        const NewConnectionTexts texts = newConnectionTexts(connectSys);
         m_text[0] = texts.fileDSNPath;
         m_text[1] = texts.dbPath;
         m_text[2] = texts.provider;

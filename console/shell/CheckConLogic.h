@@ -32,21 +32,6 @@ public:
 
     static inline const QString kNewVerb = QStringLiteral("NewCheckCon");
 
-    // Texts of a new connection record: PostgreSQL connection strings for a business schema on
-    // the system database's server (the two live on one server), and a version older than any
-    // program's, so that the next start upgrades the new database.
-    struct NewRecordTexts
-    {
-        QString fileDSNPath; // the server part of the system connection string
-        QString dbPath;      // "Initial Catalog=" and the business schema
-        QString provider;
-        QString webDSNPath; // a template whose two upper-case words are replaced
-        QString currentVersion;
-    };
-    static NewRecordTexts
-    newRecordTexts(const QString &connectSys,
-                   const QString &businessSchema = QStringLiteral("quivdata"));
-
     struct Services
     {
         clsSYSServer *sys = nullptr;

@@ -1,17 +1,19 @@
 #include "console/shell/frmMain.h"
 
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/core/StartEnv.h"
+#include "console/maintenance/FADonors.h"
+#include "console/maintenance/LocationLabels.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
-#include "console/maintenance/modMisc.h"
 #include "console/settings/frmFoodBank.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmSearch.h"
 #include "console/shell/modShowForms.h"
-#include "console/startup/Globals.h"
 #include "console/startup/frmSplash.h"
-#include "console/startup/modMain.h"
 #include "console/users/frmMenu.h"
 #include "console/users/frmMenuGroup.h"
 #include "console/users/frmUser.h"
@@ -723,6 +725,16 @@ void frmMain::openWebPage(const QString &settingKey)
     }
     OpenURL(url);
 }
+
+void showMainWindow()
+{
+    auto *main = new frmMain;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    g().mainWindow = main;
+    main->show();
+}
+
+void registerShellWindows() { registerWindow(QStringLiteral("frmMain"), showMainWindow); }
 
 void frmMain::tileWindows(bool horizontal)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/core/WindowHost.h"
 #include "dataserver/Recordset.h"
 
 #include <QHash>
@@ -24,7 +25,7 @@ class frmSearch;
 // The administration program's main window: the menus through which all its work is reached,
 // a tool bar and status bar, child windows in an MDI area, and its place on the screen kept
 // between runs in the settings "MainLeft", "MainTop", "MainWidth" and "MainHeight" (twips).
-class frmMain : public QMainWindow
+class frmMain : public QMainWindow, public WindowHost
 {
     Q_OBJECT
 
@@ -34,11 +35,10 @@ public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
 
-    QMdiArea *mdiArea() const { return m_mdi; }
-    // Puts a form into the MDI area. A kept form is only hidden when the user closes it.
-    QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose);
-    // Brings a child window forward, restoring it when minimised.
-    void bringToFront(QWidget *form);
+    // Window host
+    QMdiArea *mdiArea() const override { return m_mdi; }
+    QMdiSubWindow *addChild(QWidget *form, bool deleteOnClose) override;
+    void bringToFront(QWidget *form) override;
 
     // Menu entries and menus by the original's names (mnuFileExit, mnuDBCheckCon, ...).
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
@@ -96,5 +96,10 @@ private:
     QPointer<QWidget> m_checkCon;
     QPointer<QWidget> m_usersList;
 };
+
+// Opens the main window after a sign-in, as the program's main window.
+void showMainWindow();
+// Registers the shell's windows that lower areas open by name (the sign-in opens "frmMain").
+void registerShellWindows();
 
 } // namespace quiv::console

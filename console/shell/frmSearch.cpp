@@ -1,8 +1,8 @@
 #include "console/shell/frmSearch.h"
 
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
 #include "console/shell/EntryForm.h"
-#include "console/startup/Globals.h"
-#include "console/startup/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "grid/GridView.h"

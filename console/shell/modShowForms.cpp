@@ -1,9 +1,9 @@
 #include "console/shell/modShowForms.h"
 
+#include "console/core/Globals.h"
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
-#include "console/startup/Globals.h"
 #include "platform/ui/BusyCursor.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 #include "console/startup/FirstRun.h"
 
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/core/StartEnv.h"
 #include "console/setup/Warehouses.h"
-#include "console/shell/CheckConLogic.h"
-#include "console/startup/Globals.h"
-#include "console/startup/modConnect.h"
-#include "console/startup/modMain.h"
+#include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modUpgrades.h"
 #include "database/schema/UpgradeLock.h"
 #include "dataserver/ConnectionString.h"
@@ -173,7 +173,7 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
     }
     settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
                           QStringLiteral("SYSDBPath"), connectSys);
-    const CheckConLogic::NewRecordTexts texts = CheckConLogic::newRecordTexts(connectSys, business);
+    const NewConnectionTexts texts = newConnectionTexts(connectSys, business);
     const QString server = texts.fileDSNPath;
     const QString sys = sql::identifier(sysSchema);
     const QString biz = sql::identifier(business);

@@ -1,5 +1,6 @@
 #include "console/startup/LoginLogic.h"
 
+#include "console/core/Program.h"
 #include "console/startup/modMain.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"

@@ -1,8 +1,8 @@
 #include "console/startup/frmLogin.h"
 
-#include "console/shell/frmMain.h"
+#include "console/core/Program.h"
+#include "console/core/WindowHost.h"
 #include "console/startup/frmSplash.h"
-#include "console/startup/modMain.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -100,12 +100,7 @@ frmLogin::frmLogin(Globals &g, Dialogs &dialogs, const QString &programDir, QWid
     m_logic.askNewPassword = [this](QString &pw, QString &confirmation) {
         return askNewPasswordDialog(this, pw, confirmation);
     };
-    m_logic.showMainWindow = [&g] {
-        auto *main = new frmMain;
-        main->setAttribute(Qt::WA_DeleteOnClose);
-        g.mainWindow = main;
-        main->show();
-    };
+    m_logic.showMainWindow = [] { openWindow(QStringLiteral("frmMain")); };
 }
 
 frmLogin::~frmLogin() = default;

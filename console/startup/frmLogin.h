@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
 #include "console/startup/LoginLogic.h"
 
 #include <QDialog>

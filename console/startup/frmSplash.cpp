@@ -1,6 +1,7 @@
 #include "console/startup/frmSplash.h"
 
-#include "console/startup/modMain.h"
+#include "console/core/Program.h"
+
 
 #include <QApplication>
 #include <QLabel>

@@ -1,7 +1,9 @@
 #include "console/startup/modMain.h"
 
+#include "console/core/Program.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/startup/modConnect.h"
+#include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modUpgrades.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
@@ -11,10 +13,8 @@
 #include "platform/settings/Settings.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QUrl>
 
 namespace quiv::console {
 namespace {
@@ -27,17 +27,6 @@ QString textOrEmpty(const Recordset &r, const char *column)
 }
 
 } // namespace
-
-StartEnv StartEnv::standard()
-{
-    StartEnv env;
-    env.programDir = paths::programDir();
-    env.version = programVersion();
-    env.openUrl = [](const QString &url) {
-        QDesktopServices::openUrl(QUrl(url, QUrl::TolerantMode));
-    };
-    return env;
-}
 
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
 {

@@ -1,47 +1,15 @@
 #pragma once
 
-#include "console/startup/Globals.h"
-#include "platform/startup/ProgramEnd.h"
-#include "platform/startup/ProgramVersion.h"
-#include "platform/startup/SingleInstance.h"
+#include "console/core/Globals.h"
+#include "console/core/StartEnv.h"
 
 #include <QString>
-
-#include <functional>
 
 namespace quiv {
 class Dialogs;
 }
 
 namespace quiv::console {
-
-// The program's title: caption of message boxes, application name of its own settings.
-inline const QString kProgramTitle = QStringLiteral("quivconsole");
-
-using quiv::endProgram;
-using quiv::formatVersion;
-using quiv::programEnding;
-using quiv::programExitCode;
-using quiv::programVersion;
-using quiv::resetProgramEnd;
-using quiv::revisionLabel;
-using quiv::SingleInstance;
-
-// Where start-up looks for its files and how it reaches its windows; tests replace the parts.
-struct StartEnv
-{
-    QString programDir; // quivconsole.ini, ExecuteFile.txt and the files an upgrade sends
-    QString version;    // program version string
-    std::function<void()> showSplash;
-    std::function<void()> showSignIn;
-    std::function<void(const QString &connection, const QString &status)> splashProgress;
-    std::function<void()> unloadSplash;
-    std::function<void(const QString &url)> openUrl; // update report page
-    // A line for the terminal that started the program, when start-up ends it.
-    std::function<void(const QString &line)> note;
-
-    static StartEnv standard();
-};
 
 // How start-up ended.
 enum class StartResult {

@@ -1,6 +1,6 @@
 #include "console/upgrade/modUpdateDemo.h"
 
-#include "console/startup/modMain.h"
+#include "console/core/Program.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"

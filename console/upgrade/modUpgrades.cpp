@@ -1,6 +1,7 @@
 #include "console/upgrade/modUpgrades.h"
 
-#include "console/startup/modConnect.h"
+#include "console/core/Program.h"
+#include "console/upgrade/SystemDatabase.h"
 #include "console/upgrade/modSideViews.h"
 #include "console/upgrade/modUpdateDemo.h"
 #include "database/schema/UpgradeLock.h"

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "console/startup/Globals.h"
-#include "console/startup/modMain.h"
+#include "console/core/Globals.h"
+#include "console/core/StartEnv.h"
 #include "database/schema/Upgrade.h"
+#include "platform/startup/ProgramVersion.h"
 
 #include <QString>
 

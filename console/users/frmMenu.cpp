@@ -1,7 +1,7 @@
 #include "console/users/frmMenu.h"
 
-#include "console/shell/frmMain.h"
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
+#include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QHeaderView>
@@ -179,18 +179,18 @@ void frmMenu::cmdAction_Click(int index)
     }
 }
 
-void ShowMenuMaintenance(frmMain &main)
+void ShowMenuMaintenance(WindowHost &host)
 {
     static QPointer<frmMenu> open;
     if (open) {
-        main.bringToFront(open);
+        host.bringToFront(open);
         return;
     }
     auto *form = new frmMenu;
     open = form;
-    main.addChild(form, true);
+    host.addChild(form, true);
     form->Form_Load();
-    main.bringToFront(form);
+    host.bringToFront(form);
 }
 
 } // namespace quiv::console

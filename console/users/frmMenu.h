@@ -12,7 +12,7 @@ class QTableView;
 
 namespace quiv::console {
 
-class frmMain;
+class WindowHost;
 
 // The catalogue rows as an editable table over MenuLogic.
 class MenuModel : public QAbstractTableModel
@@ -65,6 +65,6 @@ private:
 };
 
 // Opens "Menu Maintenance" in the main window, or brings the open one to the front.
-void ShowMenuMaintenance(frmMain &main);
+void ShowMenuMaintenance(WindowHost &host);
 
 } // namespace quiv::console

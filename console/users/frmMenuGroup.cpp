@@ -1,7 +1,7 @@
 #include "console/users/frmMenuGroup.h"
 
-#include "console/shell/frmMain.h"
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
+#include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
@@ -174,26 +174,26 @@ void frmMenuGroup::cmdAction_Click(int index)
     display();
 }
 
-void ShowMenuGroups(frmMain &main)
+void ShowMenuGroups(WindowHost &host)
 {
     static QPointer<frmMenuGroup> open;
     if (open) {
-        main.bringToFront(open);
+        host.bringToFront(open);
         return;
     }
     auto *form = new frmMenuGroup;
     open = form;
-    QMdiSubWindow *sub = main.addChild(form, true);
+    QMdiSubWindow *sub = host.addChild(form, true);
     if (!sub->isMaximized())
         sub->resize(8000 / kTwipsPerPixel, 5500 / kTwipsPerPixel);
     // Every activation reads the groups and both lists again.
-    QObject::connect(main.mdiArea(), &QMdiArea::subWindowActivated, form,
+    QObject::connect(host.mdiArea(), &QMdiArea::subWindowActivated, form,
                      [form, sub](QMdiSubWindow *active) {
                          if (active == sub)
                              form->Form_Activate();
                      });
-    main.bringToFront(form);
-    if (main.mdiArea()->activeSubWindow() != sub)
+    host.bringToFront(form);
+    if (host.mdiArea()->activeSubWindow() != sub)
         form->Form_Activate();
     // The lists have their entries now: wide enough to show whole names.
     if (!sub->isMaximized())

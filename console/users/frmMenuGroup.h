@@ -15,7 +15,7 @@ class QStackedWidget;
 
 namespace quiv::console {
 
-class frmMain;
+class WindowHost;
 
 // "Menu Group Maintenance": what each menu group of the current connection may use. Its work
 // is done by MenuGroupLogic; the lists are read again whenever the window becomes active.
@@ -50,6 +50,6 @@ private:
 };
 
 // Opens "Menu Group Maintenance" in the main window, or brings the open one to the front.
-void ShowMenuGroups(frmMain &main);
+void ShowMenuGroups(WindowHost &host);
 
 } // namespace quiv::console

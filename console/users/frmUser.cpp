@@ -1,7 +1,7 @@
 #include "console/users/frmUser.h"
 
-#include "console/shell/frmMain.h"
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
+#include "console/core/WindowHost.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -223,18 +223,18 @@ void frmUser::closeEvent(QCloseEvent *event)
         event->accept();
 }
 
-void ShowUserMaintenance(frmMain &main)
+void ShowUserMaintenance(WindowHost &host)
 {
     static QPointer<frmUser> open;
     if (open) {
-        main.bringToFront(open);
+        host.bringToFront(open);
         return;
     }
     auto *form = new frmUser;
     open = form;
-    main.addChild(form, true);
+    host.addChild(form, true);
     form->Form_Load();
-    main.bringToFront(form);
+    host.bringToFront(form);
 }
 
 } // namespace quiv::console

@@ -14,7 +14,7 @@ class QLineEdit;
 
 namespace quiv::console {
 
-class frmMain;
+class WindowHost;
 
 // "User Maintenance": the users of the current connection, one at a time. Its work is done by
 // UserLogic; the widget shows the logic's values and hands edits and commands to it.
@@ -56,6 +56,6 @@ private:
 };
 
 // Opens "User Maintenance" in the main window, or brings the open one to the front.
-void ShowUserMaintenance(frmMain &main);
+void ShowUserMaintenance(WindowHost &host);
 
 } // namespace quiv::console

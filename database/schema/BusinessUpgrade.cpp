@@ -1,5 +1,6 @@
 #include "database/schema/Definitions.h"
 #include "database/schema/PortalLogin.h"
+#include "database/schema/QueryRole.h"
 #include "database/schema/Stage.h"
 #include "database/schema/Upgrade.h"
 
@@ -40,7 +41,7 @@ Owned guardedObjects()
           "tblOrder.EntryOrigin", "tblOrder.ReceiptToOrderLogID", "tmpBatchSelect.OrderID",
           "tmpBatchSelect.OrderDetID"})
         o.columns << lc(c);
-    o.keys << lc("IX_tblNutritionValue");
+    o.keys << lc("IX_tblNutritionValue") << lc("IX_tblUserQueryDet_Section");
     return o;
 }
 
@@ -558,6 +559,28 @@ ORDER BY 1, 2)"));
         ensurePortalLogin(s, m_options.webUpdateLogin, m_options.webUpdatePassword);
     });
 
+    r.run(QStringLiteral("query condition numbers"), [](Stage &s) {
+        if (s.target().hasIndex(QStringLiteral("IX_tblUserQueryDet_Section")))
+            return;
+        // A condition sharing its number with an earlier one of its query moves past the
+        // query's highest number; the others keep theirs, gaps included.
+        s.exec(QStringLiteral(R"(
+WITH d AS (
+    SELECT ctid, UserQueryID,
+           row_number() OVER (PARTITION BY UserQueryID, SectionID ORDER BY ctid) AS n
+    FROM tblUserQueryDet WHERE RecordType = 1 AND SectionID IS NOT NULL),
+top AS (
+    SELECT UserQueryID, max(SectionID) AS m FROM tblUserQueryDet
+    WHERE RecordType = 1 GROUP BY UserQueryID),
+moved AS (
+    SELECT d.ctid, top.m + row_number() OVER (PARTITION BY d.UserQueryID ORDER BY d.ctid) AS s
+    FROM d JOIN top ON top.UserQueryID = d.UserQueryID WHERE d.n > 1)
+UPDATE tblUserQueryDet t SET SectionID = moved.s FROM moved WHERE t.ctid = moved.ctid)"));
+        s.addKeys(QStringLiteral("tblUserQueryDet"));
+    });
+
+    r.run(QStringLiteral("user query role"), [](Stage &s) { ensureQueryRole(s); });
+
     r.run(QStringLiteral("donor and receipt defaults"), [](Stage &s) {
         execAll(
             s,
@@ -699,6 +722,7 @@ bool BusinessUpgrade::closingSteps()
     // The web window's update login reaches what the creators made after its own stage.
     r.run(QStringLiteral("web update login rights"),
           [this](Stage &s) { grantPortalLoginRights(s, m_options.webUpdateLogin); });
+    r.run(QStringLiteral("user query rights"), [](Stage &s) { grantQueryRoleRights(s); });
     // The web portal's database user may run the routines.
     r.run(QStringLiteral("web portal rights"), [](Stage &s) {
         if (!s.query(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = 'webbrowser'")).eof())

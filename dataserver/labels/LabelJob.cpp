@@ -1,6 +1,7 @@
 #include "dataserver/labels/LabelJob.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/EngineBuild.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/DataServerCore.h"
 #include "dataserver/labels/LabelWriters.h"
@@ -49,6 +50,9 @@ const TagKind kTags[] = {
 
 const TagKind *kindOf(const QString &tagType)
 {
+    // The engine's build predates order storage tags: to it they are an unknown tag type.
+    if (isEngineBuild() && tagType == QLatin1String("OrderStorageTag"))
+        return nullptr;
     for (const TagKind &k : kTags)
         if (tagType == QLatin1String(k.type))
             return &k;

@@ -1,5 +1,6 @@
 // Pallet, location, outbound pallet and truck tags: one label per row.
 
+#include "dataserver/EngineBuild.h"
 #include "dataserver/labels/LabelWriters.h"
 
 namespace quiv::labels {
@@ -144,6 +145,16 @@ const char *outboundCodeZPL(bool twoD)
     return twoD ? "^FO100,50^BQ,1,8,Q^FD" : "^FO100,50^BY6,3.0^BAN,250,N,N,N^FD";
 }
 
+// The engine's build names the agency without its reference.
+QString agencyLine(const Recordset &rows)
+{
+    const QString name = field(rows, QStringLiteral("AgencyName"));
+    if (isEngineBuild())
+        return QStringLiteral("Agency: ") + name;
+    return QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef"))
+           + QStringLiteral(" - ") + name;
+}
+
 void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QString &setting)
 {
     const bool twoD = outboundTwoD(setting);
@@ -161,8 +172,7 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
         while (!rows.eof()) {
             out += palletFamilyLabelStart();
             out += item(QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
-            out += item(QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef"))
-                        + QStringLiteral(" - ") + field(rows, QStringLiteral("AgencyName")));
+            out += item(agencyLine(rows));
             out += item(QStringLiteral("City: ") + field(rows, QStringLiteral("City")));
             out += item(QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
             out += item(QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
@@ -181,9 +191,7 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
         out += zplStart();
         out += zplText(outboundCodeZPL(twoD),
                        QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
-        out += zplText("^FO12,310^A0,N,40,40^FD",
-                       QStringLiteral("Agency: ") + field(rows, QStringLiteral("AgencyRef"))
-                           + QStringLiteral(" - ") + field(rows, QStringLiteral("AgencyName")));
+        out += zplText("^FO12,310^A0,N,40,40^FD", agencyLine(rows));
         out += zplText("^FO12,360^A0,N,40,40^FD",
                        QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
         out += zplText("^FO12,410^A0,N,40,40^FD",

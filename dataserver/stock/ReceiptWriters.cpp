@@ -1,5 +1,6 @@
 // Receipt headers and lines written in one call, for code that has no receipt form open.
 #include "dataserver/DataServerError.h"
+#include "dataserver/EngineBuild.h"
 #include "dataserver/stock/DataServerStock.h"
 
 #include <cmath>
@@ -76,35 +77,41 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                 type = d.Fields(2);
                 donation = d.Fields(3);
             }
+            QList<Variant> values{Variant(intWarehouseID),
+                                  ref,
+                                  Variant(intDonorID),
+                                  Variant(strLogType),
+                                  Variant(dateLogDate),
+                                  Variant(strDeliveryStatus),
+                                  method,
+                                  Variant(strDeliveredBy),
+                                  type,
+                                  bit(intFromOffSite),
+                                  city,
+                                  donation,
+                                  Variant(dblTotalPounds),
+                                  Variant(dblTotalFreight),
+                                  Variant(strSecHarvNo),
+                                  Variant(strInternalLogRef),
+                                  Variant(strComment),
+                                  Variant(strEnteredBy),
+                                  dateOrNull(dateExpectedDate)};
+            // The engine's build has no entry origin or retail pick-up: they keep their
+            // defaults.
+            const bool origin = !isEngineBuild();
+            if (origin)
+                values << Variant(strEntryOrigin) << bit(long(booRetailPUD.toLong()));
             const Recordset ins = c.query(
                 QStringLiteral(
                     "INSERT INTO tblLog (WarehouseID, LogRef, DonorID, LogType, LogDate, "
                     "DeliveryStatusID, DeliveryMethodID, DeliveredBy, ReceiptTypeID, FromOffSite, "
                     "OriginCity, DonationType, TotalPounds, TotalFreight, SecHarvNo, "
-                    "InternalLogRef, Comment, EnteredBy, EntryOrigin, RetailPUD, ExpectedDate) "
+                    "InternalLogRef, Comment, EnteredBy, ExpectedDate%1) "
                     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, "
-                    "$16, $17, $18, $19, $20, $21) RETURNING LogID"),
-                {Variant(intWarehouseID),
-                 ref,
-                 Variant(intDonorID),
-                 Variant(strLogType),
-                 Variant(dateLogDate),
-                 Variant(strDeliveryStatus),
-                 method,
-                 Variant(strDeliveredBy),
-                 type,
-                 bit(intFromOffSite),
-                 city,
-                 donation,
-                 Variant(dblTotalPounds),
-                 Variant(dblTotalFreight),
-                 Variant(strSecHarvNo),
-                 Variant(strInternalLogRef),
-                 Variant(strComment),
-                 Variant(strEnteredBy),
-                 Variant(strEntryOrigin),
-                 bit(long(booRetailPUD.toLong())),
-                 dateOrNull(dateExpectedDate)});
+                    "$16, $17, $18, $19%2) RETURNING LogID")
+                    .arg(origin ? QStringLiteral(", EntryOrigin, RetailPUD") : QString(),
+                         origin ? QStringLiteral(", $20, $21") : QString()),
+                values);
             return double(ins.Fields(0).toLong());
         });
     } catch (const DataServerError &e) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "dataserver/review/SmtpSettings.h"
 #include "platform/mail/SmtpClient.h"
 
 #include <QString>
@@ -28,17 +29,9 @@ bool Send_Email(const Services &s, const QString &textBody, const QString &fromA
                 const QStringList &toAddresses, const QStringList &toNames, const QString &subject,
                 const QStringList &attachments, const QString &htmlBody = {});
 
-// The SMTP server of a settings row with EmailServer, SMTPPort, SMTPUseSSL, SMTPUserName and
-// SMTPPassword: signed in only when both the user name and the password are not blank. A blank
-// server gives the mail layer's default.
-mail::SmtpSettings smtpSettingsOf(const Recordset &bank);
-
-// The SMTP password as stored in the settings row (sealed by the Food Bank Setup window), ready
-// for use. Values written in the clear by earlier versions are read as they are; a sealed value
-// that this workstation's key cannot open is raised as a DataServerError.
-QString storedSecret(const QString &stored);
-
-// Source of the errors of the mail transfer.
-inline const QString kMailSource = QStringLiteral("SMTP");
+// The settings row's SMTP server and its stored password live with the data server's e-mail.
+using review::kMailSource;
+using review::smtpSettingsOf;
+using review::storedSecret;
 
 } // namespace quiv::desk::common

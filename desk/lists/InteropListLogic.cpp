@@ -27,7 +27,9 @@ InteropServices interopServicesFromGlobals()
 
 InteropListLogic::InteropListLogic(InteropServices services)
     : SearchLogic(services), m_is(std::move(services))
-{}
+{
+    m_tellNoForm = true;
+}
 
 QString InteropListLogic::filterCondition(const QString &keyColumn, const QList<long> &keys)
 {

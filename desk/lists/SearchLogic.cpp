@@ -267,9 +267,9 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     }
 
     // The list's own entry form with the row's key; a list without one opens nothing.
-    if (PassForm.isEmpty())
+    const int keyColumn = PassForm.isEmpty() ? -1 : rows.columnOf(PassColID, band);
+    if (PassForm.isEmpty() && !m_tellNoForm)
         return plan;
-    const int keyColumn = rows.columnOf(PassColID, band);
     if (keyColumn < 0) {
         plan.kind = RowOpenPlan::Notice;
         plan.notice = QStringLiteral("This row does not activate any forms!");

@@ -161,6 +161,10 @@ public:
     // when `endOfDay`; empty when the statement has no such limit.
     static QString withPickupLimit(const QString &sql, const QDate &date, bool endOfDay);
 
+protected:
+    // A row open of a list without an entry form is told (the interop window), not passed over.
+    bool m_tellNoForm = false;
+
 private:
     void execute(const RowOpenPlan &plan, SearchRows &rows, QWidget *list);
 

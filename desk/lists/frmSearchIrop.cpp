@@ -77,8 +77,12 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
                   gridInterop->viewport()->mapToGlobal(at));
     });
     connect(gridInterop, &grid::GridView::userLayoutChanged, this, &frmSearchIrop::saveLayout);
-    connect(gridInterop, &grid::GridView::loadFinished, this,
-            [this](bool) { recordCountChanged(gridInterop->shownRowCount()); });
+    connect(gridInterop, &grid::GridView::loadFinished, this, [this](bool) {
+        recordCountChanged(gridInterop->shownRowCount());
+        const grid::RecordsetModel *model = gridInterop->recordsetModel();
+        if (!model->loadFailure().isEmpty())
+            emit loadFailed(model->loadFailureState(), model->loadFailure());
+    });
     connect(gridInterop, &grid::GridView::filterChanged, this,
             [this] { recordCountChanged(gridInterop->shownRowCount()); });
     filterRow = gridInterop->filterRow();
@@ -169,10 +173,15 @@ void frmSearchIrop::LoadQuery(const QString &sql)
         if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
             m_conn = PgConnection::connect(connect, kConnectTimeout);
         m_shownSQL = sql;
-        gridInterop->setQuery(m_conn, sql);
+        gridInterop->setQuery(m_conn, sql, m_frame);
+    } catch (const DataServerError &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        gridInterop->setRecordset(Recordset());
+        emit loadFailed(e.sqlState(), e.description());
     } catch (const std::exception &e) {
         qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
         gridInterop->setRecordset(Recordset());
+        emit loadFailed({}, QString::fromUtf8(e.what()));
     }
     recordCountChanged(gridInterop->shownRowCount());
     const QString path = layoutFilePath();

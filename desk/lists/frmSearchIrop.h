@@ -41,6 +41,9 @@ public:
     void Setup_Grid() {}
     // The grid's query load: runs `sql` on the list's connection and reports the count.
     void LoadQuery(const QString &sql);
+    // Statements every read of the list runs first, inside the read's own transaction (a
+    // read-only frame: see PagedQuery).
+    void setReadFrame(const QStringList &statements) { m_frame = statements; }
     // Button n shows query n: caption, layout and rows.
     void showQuery(int index);
     void setAction(int index, bool visible, const QString &caption = {});
@@ -71,6 +74,10 @@ public:
     grid::GridView *gridInterop = nullptr;
     grid::GridFilterRow *filterRow = nullptr;
 
+signals:
+    // A read of the list failed, the first rows or those read later in the background.
+    void loadFailed(const QString &sqlState, const QString &description);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -86,6 +93,7 @@ private:
     std::unique_ptr<GridSearchRows> m_rows;
     std::shared_ptr<PgConnection> m_conn;
     QString m_shownSQL;
+    QStringList m_frame;
     bool m_loaded = false;
     int m_count = 0;
     QPointer<QMenu> m_strip;

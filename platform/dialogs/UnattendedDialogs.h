@@ -14,6 +14,10 @@ public:
     void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
+
+protected:
+    // Writes one line with a syslog priority (LOG_ERR, LOG_WARNING, LOG_NOTICE); syslog here.
+    virtual void journal(int priority, const QString &line);
 };
 
 } // namespace quiv

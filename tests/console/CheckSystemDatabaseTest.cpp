@@ -1,6 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/startup/modConnect.h"
+#include "console/upgrade/SystemDatabase.h"
 
 namespace quiv::test {
 namespace {

@@ -1,5 +1,6 @@
-#include "console/startup/Globals.h"
-#include "console/startup/modMain.h"
+#include "console/core/Globals.h"
+#include "console/core/Program.h"
+#include "console/core/StartEnv.h"
 #include "console/upgrade/modUpgrades.h"
 #include "dataserver/PasswordHash.h"
 #include "platform/dialogs/ScriptedDialogs.h"

@@ -1,5 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
+#include "console/core/Program.h"
 #include "dataserver/PasswordHash.h"
 
 #include <QFile>

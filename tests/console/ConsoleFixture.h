@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/startup/Globals.h"
-#include "console/startup/modMain.h"
+#include "console/core/Globals.h"
+#include "console/core/StartEnv.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/TestDatabase.h"
 

@@ -1,7 +1,8 @@
 #include "console/startup/FirstRun.h"
+#include "console/core/Program.h"
 #include "console/shell/CheckConLogic.h"
+#include "console/shell/frmMain.h"
 #include "console/startup/frmLogin.h"
-#include "console/startup/modMain.h"
 #include "console/users/UserLogic.h"
 #include "dataserver/PasswordHash.h"
 #include "platform/dialogs/ScriptedDialogs.h"
@@ -282,6 +283,7 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     g.gSysServer = std::make_unique<clsSYSServer>();
     g.gSysServer->OpenCon_SYS();
     ScriptedDialogs dialogs;
+    console::registerShellWindows();
     auto *login = new console::frmLogin(g, dialogs, programDir.path());
     ASSERT_TRUE(login->Form_Load());
     login->show();

@@ -1,5 +1,6 @@
 #include "tests/console/ConsoleFixture.h"
 
+#include "console/core/Program.h"
 #include "console/startup/frmLogin.h"
 #include "dataserver/PasswordHash.h"
 #include "platform/settings/Settings.h"

@@ -1,6 +1,6 @@
+#include "console/core/Program.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
-#include "console/startup/modMain.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "platform/settings/Settings.h"

@@ -1,6 +1,7 @@
 #include "tests/console/ConsoleFixture.h"
 
-#include "console/maintenance/modMisc.h"
+#include "console/maintenance/FADonors.h"
+#include "console/maintenance/LocationLabels.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/clsRIVariServer.h"
 #include "tests/fixtures/CoreTables.h"

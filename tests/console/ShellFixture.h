@@ -1,6 +1,6 @@
 #pragma once
 
-#include "console/startup/Globals.h"
+#include "console/core/Globals.h"
 #include "dataserver/clsSYSServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/CoreTables.h"

@@ -1,7 +1,9 @@
 #include "tests/console/ConsoleFixture.h"
 
+#include "console/core/Program.h"
 #include "console/startup/frmLogin.h"
 #include "console/startup/modConnect.h"
+#include "console/startup/modMain.h"
 #include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 

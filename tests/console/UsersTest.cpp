@@ -1,5 +1,5 @@
+#include "console/core/Globals.h"
 #include "console/shell/frmMain.h"
-#include "console/startup/Globals.h"
 #include "console/users/UserLogic.h"
 #include "console/users/frmMenu.h"
 #include "console/users/frmUser.h"

@@ -45,3 +45,8 @@ CREATE TABLE IF NOT EXISTS tblUserQueryDet (
     DataSelectedText citext,
     AndOr citext
 );
+
+-- One number per condition of a query: a new condition takes the next one inside its insert.
+-- Run-time ranges carry no number.
+CREATE UNIQUE INDEX IF NOT EXISTS IX_tblUserQueryDet_Section
+    ON tblUserQueryDet (UserQueryID, SectionID) WHERE RecordType = 1;

@@ -3,7 +3,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
-#include "desk/orders/limits/LimitRules.h"
+#include "dataserver/review/LimitRules.h"
 
 #include <QDate>
 #include <QString>
@@ -17,6 +17,8 @@ class clsDataServer;
 }
 
 namespace quiv::desk::orders::line {
+
+namespace limits = review::limits;
 
 // "Maintain Order Detail" without its widgets: one line of an agency order or credit memo, its
 // product facts and availability, the checks, and the save that writes the line, commits its

@@ -1,9 +1,9 @@
 #include "desk/orders/review/OnlineOrderList.h"
 
+#include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/review/OrderMailLogic.h"
-#include "desk/orders/review/OrderReview.h"
 #include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -108,10 +108,10 @@ OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
 {
     OnlineOrderBatch::Services s;
     s.common = common::fromGlobals();
-    OrderReview::Services r;
+    review::OrderReview::Services r;
     r.data = s.common.data;
     r.dialogs = s.common.dialogs;
-    const auto review = OrderReview::reviewHook(std::move(r), s.common.userName,
+    const auto review = review::OrderReview::reviewHook(std::move(r), s.common.userName,
                                                 common::Get_UserFolder(s.common.userName));
     s.reviewOrder = [review](long orderID, bool commitProduct) {
         return review(orderID, commitProduct, false, {});

@@ -6,7 +6,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Email.h"
 #include "desk/common/Reports.h"
-#include "desk/orders/review/ConfirmationText.h"
+#include "dataserver/review/ConfirmationText.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/mail/DefaultMailClient.h"
 #include "platform/mail/MailMessage.h"
@@ -112,7 +112,7 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
             QString body;
             const QString pdf = ExportOrderPDF(orderID, body);
             QString page;
-            GetOOLOEmailText(data, orderID, pageFolder, &page);
+            review::GetOOLOEmailText(data, orderID, pageFolder, &page);
             const bool sent =
                 common::Send_Email(m_s, body, from, addresses, names, subject, QStringList{pdf},
                                    QUrl::fromLocalFile(page).toString());
@@ -124,7 +124,7 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
             channel = QStringLiteral("SMTP Server");
         } else {
             QString page;
-            const QString body = GetOOLOEmailText(data, orderID, pageFolder, &page);
+            const QString body = review::GetOOLOEmailText(data, orderID, pageFolder, &page);
             // The first contact is the main recipient, the others are copied.
             QStringList boxes;
             for (qsizetype i = 0; i < addresses.size(); ++i)

@@ -1,6 +1,6 @@
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
-#include "desk/orders/review/OrderReview.h"
+#include "dataserver/review/OrderReview.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/shell/Globals.h"
 
@@ -16,10 +16,10 @@ OrderWorkflow::Services OrderWorkflow::fromGlobals()
     };
     // The Review button and the pick that commits stock review through the on-line review; the
     // button sends the agency's e-mail itself.
-    OrderReview::Services review;
+    review::OrderReview::Services review;
     review.data = s.common.data;
     review.dialogs = s.common.dialogs;
-    s.reviewOrder = OrderReview::reviewHook(review, s.common.userName,
+    s.reviewOrder = review::OrderReview::reviewHook(review, s.common.userName,
                                             common::Get_UserFolder(s.common.userName));
     return s;
 }

@@ -370,3 +370,45 @@ TEST_F(BusinessUpgrade, KeysTheTotalsFindRowsByLeadAnIndex)
                   1);
     }
 }
+
+TEST_F(BusinessUpgrade, UserQueriesReadAsTheirRoleAndConditionsGetOneNumberEach)
+{
+    expectCompleted(upgrade());
+    // The role reads the template views and what the pick lists show, nothing else.
+    const struct
+    {
+        const char *check;
+        bool granted;
+    } rights[] = {
+        {"has_table_privilege('quiv_query', 'uqrydonors_basic', 'SELECT')", true},
+        {"has_table_privilege('quiv_query', 'qryuserdefagency1', 'SELECT')", true},
+        {"has_table_privilege('quiv_query', 'tbldonor', 'SELECT')", false},
+        {"has_table_privilege('quiv_query', 'uqrydonors_basic', 'INSERT')", false},
+        {"has_column_privilege('quiv_query', 'tblcode', 'codename', 'SELECT')", true},
+        {"has_column_privilege('quiv_query', 'tblagency', 'agencyname', 'SELECT')", true},
+        {"has_column_privilege('quiv_query', 'tblagency', 'webpassword', 'SELECT')", false},
+        {"(SELECT NOT rolcanlogin FROM pg_roles WHERE rolname = 'quiv_query')", true},
+    };
+    for (const auto &r : rights)
+        EXPECT_EQ(get(QStringLiteral("SELECT ") + QLatin1String(r.check)).toBool(), r.granted)
+            << r.check;
+
+    // Conditions that share a number (before the unique index) are numbered apart.
+    conn().execute(QStringLiteral(
+        "DROP INDEX ix_tbluserquerydet_section;"
+        "INSERT INTO tblUserQueryDet (UserQueryID, SectionID, RecordType, QueryFieldName) VALUES "
+        "(7, 1, 1, 'a'), (7, 1, 1, 'b'), (7, 3, 1, 'c'), (7, 3, 1, 'd'), (7, 5, 1, 'e'), "
+        "(8, 2, 1, 'f'), (7, NULL, 2, 'r1'), (7, NULL, 2, 'r2')"));
+    expectCompleted(upgrade());
+    EXPECT_EQ(get(QStringLiteral("SELECT string_agg(QueryFieldName || SectionID, ' ' ORDER BY "
+                                 "QueryFieldName) FROM tblUserQueryDet WHERE RecordType = 1"))
+                  .toString(),
+              QStringLiteral("a1 b6 c3 d7 e5 f2"));
+    EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblUserQueryDet WHERE RecordType = 2 "
+                                 "AND SectionID IS NULL"))
+                  .toLong(),
+              2);
+    EXPECT_THROW(conn().execute(QStringLiteral("INSERT INTO tblUserQueryDet (UserQueryID, "
+                                               "SectionID, RecordType) VALUES (7, 5, 1)")),
+                 DataServerError);
+}

@@ -349,7 +349,7 @@ TEST_F(OrderLine, ChildAgencyOrdersCountForTheParent)
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 40, PickUpDate = $1 "
                                         "WHERE OrderID = $2"),
                          {QDateTime(today, QTime()), qint64(order)});
-    const auto st = desk::orders::limits::agencyLimits(db.data_db(), order, today);
+    const auto st = review::limits::agencyLimits(db.data_db(), order, today);
     EXPECT_EQ(st.governing.agencyID, parent);
     EXPECT_EQ(st.month.weight.toDouble(), 100.0);
     EXPECT_TRUE(st.overMonthlyWeight);

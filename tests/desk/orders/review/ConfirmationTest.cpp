@@ -1,8 +1,8 @@
 // The order confirmation's fixed-column text and its escaped page, and its e-mail to the
 // agency's order contacts through a loopback SMTP server.
 #include "dataserver/DataServerError.h"
-#include "desk/orders/review/ConfirmationMail.h"
-#include "desk/orders/review/ConfirmationText.h"
+#include "dataserver/review/ConfirmationMail.h"
+#include "dataserver/review/ConfirmationText.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
 #include "tests/fixtures/StockRows.h"
@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 
 using namespace quiv;
-using namespace quiv::desk::orders;
+using namespace quiv::review;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The review list of the web orders and its batch over the ticked rows.
 #include "desk/orders/review/OnlineOrderList.h"
+#include "dataserver/review/OrderReview.h"
 #include "desk/lists/frmSearch.h"
-#include "desk/orders/review/OrderReview.h"
 #include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
@@ -19,6 +19,7 @@
 using namespace quiv;
 using namespace quiv::desk;
 using namespace quiv::desk::orders;
+using namespace quiv::review;
 
 namespace {
 

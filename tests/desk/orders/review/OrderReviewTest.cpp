@@ -1,6 +1,6 @@
 // The review of an order: lines cut by category rights, limits and stock with their audit rows,
 // the stamps, the credit and monthly overrides, partial reviews and the on-line mark.
-#include "desk/orders/review/OrderReview.h"
+#include "dataserver/review/OrderReview.h"
 #include "desk/orders/review/OnlineOrderBatch.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
@@ -12,6 +12,7 @@ inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdS
 
 using namespace quiv;
 using namespace quiv::desk::orders;
+using namespace quiv::review;
 
 namespace {
 

@@ -1,0 +1,103 @@
+// Round trips of GetRst_Static, 1 row and 10,000 rows, over the session bus to quivengine and
+// against the data server in this process. Run with scripts/bench.sh, which gives it a cluster
+// and a session bus with the engine registered.
+#include "dataserver/facade/clsDataServer.h"
+#include "platform/settings/Settings.h"
+#include "tests/engine/EngineClient.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+namespace {
+
+QString query(long rows)
+{
+    return QStringLiteral("SELECT * FROM tblBench WHERE BenchID <= %1").arg(rows);
+}
+
+struct Fixture
+{
+    Fixture()
+    {
+        quiv::test::createCoreTables(db);
+        db.data_db().execute(
+            QStringLiteral("CREATE TABLE tblBench AS SELECT g AS BenchID, g % 97 AS ProductID, "
+                           "'Product ' || g AS Name, (g % 13) * 1.25::numeric(19,4) AS Price, "
+                           "g * 0.5::double precision AS Weight, LOCALTIMESTAMP(3) AS Created, "
+                           "(g % 2)::smallint AS Flag, 'AB' || (g % 1000) AS Ref "
+                           "FROM generate_series(1, 10000) g; ANALYZE tblBench"));
+        // The engine has its own environment: the record names the database.
+        db.sys_db().execute(
+            QStringLiteral("UPDATE tblSystem1 SET FileDSNPath = FileDSNPath || ';dbname=%1'")
+                .arg(db.database()));
+        quiv::settings::setConfigRoot(qEnvironmentVariable("XDG_CONFIG_HOME")
+                                      + QStringLiteral("/quiv"));
+        db.setRegistry(db.sysConnect());
+        local.OpenCon_Data();
+        path = bus.create(QStringLiteral("clsDataServer"));
+        bus.call(path, QStringLiteral("Set_SysID"), {QVariant::fromValue(qint32(1))});
+        if (bus.call(path, QStringLiteral("OpenCon_Data")).type() != QDBusMessage::ReplyMessage)
+            qFatal("the engine cannot open the data server: %s",
+                   qPrintable(bus.last().errorMessage()));
+    }
+    quiv::test::TestSchemas db;
+    quiv::clsDataServer local;
+    quiv::test::EngineClient bus;
+    QString path;
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void roundTrips(benchmark::State &state)
+{
+    state.counters["round_trips"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void BM_GetRstStatic_InProcess(benchmark::State &state)
+{
+    auto &f = fixture();
+    const QString sql = query(state.range(0));
+    for (auto _ : state) {
+        quiv::Recordset r;
+        f.local.GetRst_Static(sql, r);
+        benchmark::DoNotOptimize(r.RecordCount());
+    }
+    roundTrips(state);
+}
+
+void BM_GetRstStatic_OverTheBus(benchmark::State &state)
+{
+    auto &f = fixture();
+    const QString sql = query(state.range(0));
+    const QVariant none = quiv::test::arg(quiv::test::BusTable{});
+    for (auto _ : state) {
+        const QDBusMessage reply = f.bus.call(f.path, QStringLiteral("GetRst_Static"), {sql, none});
+        const quiv::test::BusTable rows = quiv::test::busTable(reply.arguments().value(1));
+        if (rows.rows.size() != state.range(0)) {
+            state.SkipWithError("the engine gave another number of rows");
+            break;
+        }
+    }
+    roundTrips(state);
+}
+
+} // namespace
+
+BENCHMARK(BM_GetRstStatic_InProcess)->Arg(1)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_GetRstStatic_OverTheBus)->Arg(1)->Arg(10000)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,232 @@
+#include "dataserver/review/LimitRules.h"
+
+#include "dataserver/Recordset.h"
+
+#include <cmath>
+
+namespace quiv::review::limits {
+
+namespace {
+
+long wholeNumber(double value)
+{
+    return long(std::nearbyint(value)); // the default rounding mode: halves to even
+}
+
+QString amountText(double value) { return QString::number(value, 'g', 15); }
+
+} // namespace
+
+long LimitRow::total() const { return wholeNumber(pantryAmount + onSiteAmount); }
+
+bool LimitRow::inForce(const QDateTime &pickUpDate) const
+{
+    if (!useDates)
+        return true;
+    if (!pickUpDate.isValid())
+        return false;
+    if (effectiveDate.isValid() && effectiveDate > pickUpDate)
+        return false;
+    if (expirationDate.isValid() && expirationDate < QDateTime(pickUpDate.date(), QTime(0, 0)))
+        return false;
+    return true;
+}
+
+QList<LimitRow> distributionLimits(PgConnection &c, long productID, long productCatID,
+                                   const AgencySizes &sizes)
+{
+    Recordset r = c.query(
+        QStringLiteral(
+            "SELECT l.LimitID, l.LimitType, l.CategoryLimitType, l.EffectiveDate, "
+            "l.ExpirationDate, l.UseDates <> 0 AS UseDates, l.AllowOverLimit <> 0 AS AllowOver, "
+            "l.UseCurrentMonth <> 0 AS UseMonth, COALESCE(l.ProductID, 0) AS ProductID, "
+            "l.ProductCatID, "
+            "COALESCE(SUM(CASE WHEN d.CodeTypeID = 'AgPsz' AND d.CodeID = $3 THEN d.Amount "
+            "ELSE 0 END), 0) AS PantryAmount, "
+            "COALESCE(SUM(CASE WHEN d.CodeTypeID = 'AgSsz' AND d.CodeID = $4 THEN d.Amount "
+            "ELSE 0 END), 0) AS OnSiteAmount "
+            "FROM tblLimit l JOIN tblLimitDet d ON d.LimitID = l.LimitID "
+            "WHERE l.ProductCatID = $2 AND (l.ProductID = $1 OR COALESCE(l.ProductID, 0) = 0) "
+            "GROUP BY l.LimitID ORDER BY l.LimitID"),
+        {qint64(productID), qint64(productCatID), sizes.pantrySizeID, sizes.onSiteSizeID});
+    QList<LimitRow> rows;
+    for (; !r.eof(); r.MoveNext()) {
+        LimitRow row;
+        row.limitID = long(r["LimitID"].toLong());
+        row.limitType = r["LimitType"].toString();
+        row.categoryLimitType = r["CategoryLimitType"].toString();
+        row.effectiveDate = r["EffectiveDate"].isNull() ? QDateTime() : r["EffectiveDate"].toDate();
+        row.expirationDate =
+            r["ExpirationDate"].isNull() ? QDateTime() : r["ExpirationDate"].toDate();
+        row.useDates = r["UseDates"].toBool();
+        row.allowOverLimit = r["AllowOver"].toBool();
+        row.useCurrentMonth = r["UseMonth"].toBool();
+        row.productID = long(r["ProductID"].toLong());
+        row.productCatID = long(r["ProductCatID"].toLong());
+        row.pantryAmount = r["PantryAmount"].toDouble();
+        row.onSiteAmount = r["OnSiteAmount"].toDouble();
+        rows << row;
+    }
+    return rows;
+}
+
+long usedQuantity(PgConnection &c, const LimitRow &limit, long productID, const UsedScope &scope)
+{
+    if (limit.limitType.compare(QStringLiteral("Period"), Qt::CaseInsensitive) != 0)
+        return 0;
+    QString sql = QStringLiteral(
+        "SELECT SUM(d.Quantity) FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+        "WHERE o.AgencyID = $1 AND d.ProductCatID = $2 AND d.OrderDetID <> $3 "
+        "AND o.OrderID <> $4");
+    QList<Variant> params{qint64(scope.agencyID), qint64(limit.productCatID),
+                          qint64(scope.excludeOrderDetID), qint64(scope.excludeOrderID)};
+    if (!limit.isCategoryLimit()) {
+        sql += QStringLiteral(" AND d.ProductID = $5");
+        params << qint64(productID);
+    }
+    QDate from, to;
+    if (limit.useCurrentMonth && scope.pickUpDate.isValid()) {
+        from = QDate(scope.pickUpDate.date().year(), scope.pickUpDate.date().month(), 1);
+        to = from.addMonths(1).addDays(-1);
+    } else if (limit.useDates) {
+        from = limit.effectiveDate.date();
+        to = limit.expirationDate.date();
+    }
+    // Whole days, both ends included, whatever time of day a pickup carries.
+    if (from.isValid()) {
+        params << QDateTime(from, QTime(0, 0));
+        sql += QStringLiteral(" AND o.PickUpDate >= $%1").arg(params.size());
+    }
+    if (to.isValid()) {
+        params << QDateTime(to.addDays(1), QTime(0, 0));
+        sql += QStringLiteral(" AND o.PickUpDate < $%1").arg(params.size());
+    }
+    const Variant sum = c.query(sql, params).Fields(0);
+    return sum.isNull() ? 0 : long(sum.toLong());
+}
+
+long LimitVerdict::left() const { return std::max(0L, limit.total() - used); }
+
+QString LimitVerdict::describe(const AgencySizes &sizes) const
+{
+    const QString crlf = QStringLiteral("\r\n");
+    const double total = limit.pantryAmount + limit.onSiteAmount;
+    return (limit.isCategoryLimit() ? QStringLiteral("For Category: ")
+                                    : QStringLiteral("For Product: "))
+           + crlf + QStringLiteral("Pantry Size: ") + sizes.pantrySizeID + QStringLiteral(" =  ")
+           + amountText(limit.pantryAmount) + crlf + QStringLiteral("On Site Size: ")
+           + sizes.onSiteSizeID + QStringLiteral(" =  ") + amountText(limit.onSiteAmount) + crlf
+           + crlf + QStringLiteral("Total = ") + amountText(total) + crlf
+           + QStringLiteral("Used = ") + QString::number(used) + crlf
+           + QStringLiteral("Available = ") + amountText(total - double(used)) + crlf;
+}
+
+QList<LimitVerdict> overLimits(PgConnection &c, long productID, long productCatID, long quantity,
+                               const AgencySizes &sizes, const UsedScope &scope)
+{
+    QList<LimitVerdict> over;
+    for (const LimitRow &row : distributionLimits(c, productID, productCatID, sizes)) {
+        if (!row.inForce(scope.pickUpDate))
+            continue;
+        LimitVerdict v;
+        v.limit = row;
+        v.quantity = quantity;
+        v.used = usedQuantity(c, row, productID, scope);
+        if (v.over())
+            over << v;
+    }
+    return over;
+}
+
+long allocationLimit(PgConnection &c, long productID, long agencyID, long warehouseID,
+                     const QDateTime &pickUpDate, long orderDetID)
+{
+    const Variant v =
+        c.query(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
+                {qint64(productID), qint64(agencyID), qint64(warehouseID),
+                 pickUpDate.isValid() ? Variant(pickUpDate) : Variant::null(), qint64(orderDetID)})
+            .Fields(0);
+    return v.isNull() ? -1 : long(v.toLong());
+}
+
+std::optional<long> systemOrderLimit(PgConnection &c, const AgencySizes &sizes)
+{
+    const Variant v =
+        c.query(QStringLiteral("SELECT SUM(d.Amount) FROM tblLimit l JOIN tblLimitDet d "
+                               "ON d.LimitID = l.LimitID WHERE l.LimitType = 'System Order' "
+                               "AND (d.CodeID = $1 OR d.CodeID = $2)"),
+                {sizes.pantrySizeID, sizes.onSiteSizeID})
+            .Fields(0);
+    if (v.isNull())
+        return std::nullopt;
+    return long(v.toLong());
+}
+
+GoverningLimits governingLimits(PgConnection &c, long orderID)
+{
+    Recordset r = c.query(
+        QStringLiteral("SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END, "
+                       "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END, "
+                       "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END, "
+                       "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
+                       "ELSE p.MonthlyCreditLimit END, "
+                       "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
+                       "ELSE p.MonthlyWeightLimit END "
+                       "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                       "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
+                       "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1"),
+        {qint64(orderID)});
+    GoverningLimits g;
+    if (r.eof())
+        return g;
+    g.agencyID = long(r.Fields(0).toLong());
+    g.creditLimit = r.Fields(1);
+    g.balance = r.Fields(2);
+    g.monthlyCreditLimit = r.Fields(3);
+    g.monthlyWeightLimit = r.Fields(4);
+    return g;
+}
+
+MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &today)
+{
+    const QDate first(today.year(), today.month(), 1);
+    Recordset r = c.query(
+        QStringLiteral("SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+                       "(o.SumPCostGrant + o.SumSFeeGrant)), SUM(o.SumWeight) FROM tblOrder o "
+                       "JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                       "WHERE (o.AgencyID = $1 OR a.ParentAgencyID = $1) "
+                       "AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
+        {qint64(governingAgencyID), QDateTime(first, QTime(0, 0)),
+         QDateTime(first.addMonths(1), QTime(0, 0))});
+    return MonthTotals{r.Fields(0), r.Fields(1)};
+}
+
+double orderNet(PgConnection &c, long orderID)
+{
+    return c
+        .query(QStringLiteral("SELECT COALESCE((SumSFee + SumMiscCost + SumPCost) - "
+                              "(SumPCostGrant + SumSFeeGrant), 0) FROM tblOrder "
+                              "WHERE OrderID = $1"),
+               {qint64(orderID)})
+        .Fields(0)
+        .toDouble();
+}
+
+AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
+{
+    AgencyLimitState s;
+    s.governing = governingLimits(c, orderID);
+    s.month = monthTotals(c, s.governing.agencyID, today);
+    const auto reached = [](const Variant &limit, const Variant &total) {
+        return !limit.isNull() && !total.isNull() && limit.toDouble() != 0
+               && limit.toDouble() <= total.toDouble();
+    };
+    s.overMonthlyCredit = reached(s.governing.monthlyCreditLimit, s.month.credit);
+    s.overMonthlyWeight = reached(s.governing.monthlyWeightLimit, s.month.weight);
+    const double limit = s.governing.creditLimit.toDouble();
+    s.creditLeft = (limit - s.governing.balance.toDouble()) - orderNet(c, orderID);
+    s.overCredit = !s.governing.creditLimit.isNull() && limit != 0 && s.creditLeft < 0;
+    return s;
+}
+
+} // namespace quiv::review::limits

@@ -1,0 +1,45 @@
+#include "desk/queries/UserQueryServices.h"
+
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/queries/UserQueryQueries.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "desk/shell/frmMain.h"
+
+#include <QDialog>
+
+namespace quiv::desk::queries {
+
+PgConnection &UserQueryServices::conn() const { return dataServer().connection(); }
+
+FormRegistry &UserQueryServices::registry() const
+{
+    return forms ? *forms : FormRegistry::instance();
+}
+
+lists::InteropServices UserQueryServices::resultListServices() const
+{
+    return listServices ? listServices() : lists::interopServicesFromGlobals();
+}
+
+void UserQueryServices::exec(QDialog &dialog) const
+{
+    if (execDialog)
+        execDialog(dialog);
+    else
+        dialog.exec();
+}
+
+UserQueryServices userQueryServicesFromGlobals()
+{
+    UserQueryServices s;
+    static_cast<common::Services &>(s) = common::fromGlobals();
+    s.refreshQueryMenu = [](const QString &group) {
+        if (auto *main = qobject_cast<frmMain *>(g().mainWindow))
+            main->Refresh_QueryMenu(group);
+    };
+    s.timeoutSeconds = queryTimeoutSeconds(s.programTitle);
+    return s;
+}
+
+} // namespace quiv::desk::queries

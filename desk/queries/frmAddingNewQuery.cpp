@@ -1,0 +1,84 @@
+#include "desk/queries/frmAddingNewQuery.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::queries {
+
+frmAddingNewQuery::frmAddingNewQuery(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAddingNewQuery"));
+    setWindowTitle(QStringLiteral("Adding New Query"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    txtFields = new QLineEdit(this);
+    txtFields->setObjectName(QStringLiteral("txtFields"));
+    txtFields->setMinimumWidth(260);
+    cmbFields = new QComboBox(this);
+    cmbFields->setObjectName(QStringLiteral("cmbFields"));
+    chkFields = new QCheckBox(QStringLiteral("Query is Private"), this);
+    chkFields->setObjectName(QStringLiteral("chkFields"));
+    chkFields->setChecked(true);
+    cmdAction[0] = new QPushButton(QStringLiteral("OK"), this);
+    cmdAction[1] = new QPushButton(QStringLiteral("Cancel"), this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("New Query Name"), txtFields);
+    form->addRow(QStringLiteral("Select Query Template"), cmbFields);
+    form->addRow(QString(), chkFields);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    for (int i = 0; i < 2; ++i) {
+        cmdAction[size_t(i)]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
+        buttons->addWidget(cmdAction[size_t(i)]);
+        connect(cmdAction[size_t(i)], &QPushButton::clicked, this,
+                [this, i] { cmdAction_Click(i); });
+    }
+    cmdAction[0]->setDefault(true);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+}
+
+void frmAddingNewQuery::Form_Load(const Recordset &templates)
+{
+    cmbFields->clear();
+    for (int i = 0; i < templates.RecordCount(); ++i)
+        cmbFields->addItem(templates.value(i, 1).toString(), templates.value(i, 0).toString());
+    cmbFields->setCurrentIndex(-1);
+    cmbFields->setEnabled(true);
+}
+
+void frmAddingNewQuery::showQuery(const QString &name, const QString &templateName, bool isPrivate)
+{
+    txtFields->setText(name);
+    chkFields->setChecked(isPrivate);
+    // A rename never changes the template.
+    cmbFields->setCurrentIndex(cmbFields->findText(templateName));
+    cmbFields->setEnabled(false);
+}
+
+void frmAddingNewQuery::cmdAction_Click(int index)
+{
+    if (index == 0) {
+        PassQryName = txtFields->text();
+        PassPrivate = chkFields->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
+        PassQryTemplate = cmbFields->currentIndex() < 0 ? QStringLiteral("0")
+                                                        : cmbFields->currentData().toString();
+        accept();
+        return;
+    }
+    PassPrivate.clear();
+    PassQryTemplate.clear();
+    txtFields->clear();
+    chkFields->setChecked(true);
+    cmbFields->setCurrentIndex(-1);
+    QDialog::reject();
+}
+
+void frmAddingNewQuery::reject() { cmdAction_Click(1); }
+
+} // namespace quiv::desk::queries

@@ -1,0 +1,78 @@
+#include "engine/Call.h"
+
+#include "engine/Wire.h"
+
+#include <QDBusArgument>
+
+namespace quiv::engine {
+namespace {
+
+QDBusArgument argumentOf(const QVariant &v) { return v.value<QDBusArgument>(); }
+
+} // namespace
+
+QString Call::text(int i) const { return m_args.value(i).toString(); }
+
+long Call::lng(int i) const { return long(m_args.value(i).toInt()); }
+
+short Call::integer(int i) const { return m_args.value(i).value<short>(); }
+
+double Call::dbl(int i) const { return m_args.value(i).toDouble(); }
+
+bool Call::boolean(int i) const { return m_args.value(i).toBool(); }
+
+QDateTime Call::date(int i) const { return parseDateText(text(i)); }
+
+Variant Call::variant(int i) const
+{
+    WireValue w;
+    argumentOf(m_args.value(i)) >> w;
+    return fromWire(w);
+}
+
+Recordset Call::recordset(int i) const { return readRecordset(argumentOf(m_args.value(i))); }
+
+QStringList Call::texts(int i) const { return m_args.value(i).toStringList(); }
+
+FieldList Call::fields(int i) const { return readFieldList(argumentOf(m_args.value(i))); }
+
+QList<Variant> Call::variants(int i) const { return readVariants(argumentOf(m_args.value(i))); }
+
+Call &Call::add(const QVariant &value, const char *signature)
+{
+    m_outs << value;
+    m_outSignature += QLatin1String(signature);
+    return *this;
+}
+
+Call &Call::outText(const QString &v) { return add(v, "s"); }
+
+Call &Call::outLong(long v) { return add(qint32(v), "i"); }
+
+Call &Call::outInteger(short v) { return add(QVariant::fromValue(qint16(v)), "n"); }
+
+Call &Call::outDouble(double v) { return add(v, "d"); }
+
+Call &Call::outBool(bool v) { return add(v, "b"); }
+
+Call &Call::outDate(const QDateTime &v) { return add(dateText(v), "s"); }
+
+Call &Call::outVariant(const Variant &v) { return add(QVariant::fromValue(toWire(v)), "(yv)"); }
+
+Call &Call::outRecordset(const Recordset &v)
+{
+    QDBusArgument arg;
+    writeRecordset(arg, v);
+    return add(QVariant::fromValue(arg), "(asaa(yv))");
+}
+
+Call &Call::outVariants(const QList<Variant> &v)
+{
+    QDBusArgument arg;
+    writeVariants(arg, v);
+    return add(QVariant::fromValue(arg), "a(yv)");
+}
+
+Call &Call::outTexts(const QStringList &v) { return add(v, "as"); }
+
+} // namespace quiv::engine

@@ -1,0 +1,150 @@
+#include "tests/engine/EngineClient.h"
+
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+
+namespace quiv::test {
+namespace {
+
+const QString kService = QStringLiteral("org.quiv.Engine");
+const QString kRoot = QStringLiteral("/org/quiv/Engine");
+const QString kFactory = QStringLiteral("org.quiv.Engine.Factory");
+
+void registerTypes()
+{
+    static const bool once = [] {
+        qDBusRegisterMetaType<BusValue>();
+        qDBusRegisterMetaType<QList<BusValue>>();
+        qDBusRegisterMetaType<BusField>();
+        qDBusRegisterMetaType<QList<BusField>>();
+        qDBusRegisterMetaType<BusTable>();
+        return true;
+    }();
+    Q_UNUSED(once);
+}
+
+// Long enough for the engine to start and for the slow statements of the tests.
+constexpr int kTimeoutMs = 60000;
+
+} // namespace
+
+BusValue BusValue::of(Kind kind, const QVariant &value)
+{
+    BusValue v;
+    v.kind = kind;
+    v.value.setVariant(value);
+    return v;
+}
+
+QDBusArgument &operator<<(QDBusArgument &arg, const BusValue &v)
+{
+    arg.beginStructure();
+    arg << v.kind << v.value;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusValue &v)
+{
+    arg.beginStructure();
+    arg >> v.kind >> v.value;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument &operator<<(QDBusArgument &arg, const BusField &f)
+{
+    arg.beginStructure();
+    arg << f.name << f.value;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusField &f)
+{
+    arg.beginStructure();
+    arg >> f.name >> f.value;
+    arg.endStructure();
+    return arg;
+}
+
+QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
+{
+    arg.beginStructure();
+    arg << t.columns << t.rows;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
+{
+    arg.beginStructure();
+    arg >> t.columns >> t.rows;
+    arg.endStructure();
+    return arg;
+}
+
+BusValue busValue(const QVariant &arg) { return qdbus_cast<BusValue>(arg); }
+
+BusTable busTable(const QVariant &arg) { return qdbus_cast<BusTable>(arg); }
+
+QVariant arg(const BusValue &v)
+{
+    registerTypes();
+    return QVariant::fromValue(v);
+}
+
+QVariant arg(const BusTable &t)
+{
+    registerTypes();
+    return QVariant::fromValue(t);
+}
+
+QString interfaceOf(const QString &path)
+{
+    const QStringList parts = path.split(QLatin1Char('/'));
+    return QStringLiteral("org.quiv.Engine._") + parts.value(parts.size() - 2);
+}
+
+EngineClient::EngineClient(const QString &name)
+    : m_bus(name.isEmpty() ? QDBusConnection::sessionBus()
+                           : QDBusConnection::connectToBus(QDBusConnection::SessionBus, name)),
+      m_name(name)
+{
+    registerTypes();
+}
+
+EngineClient::~EngineClient()
+{
+    if (!m_name.isEmpty())
+        QDBusConnection::disconnectFromBus(m_name);
+}
+
+QString EngineClient::create(const QString &className)
+{
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kService, kRoot, kFactory, QStringLiteral("Create"));
+    m << className;
+    m_last = m_bus.call(m, QDBus::Block, kTimeoutMs);
+    if (m_last.type() != QDBusMessage::ReplyMessage)
+        return {};
+    return m_last.arguments().value(0).value<QDBusObjectPath>().path();
+}
+
+QDBusMessage EngineClient::release(const QString &path)
+{
+    QDBusMessage m =
+        QDBusMessage::createMethodCall(kService, kRoot, kFactory, QStringLiteral("Release"));
+    m << QVariant::fromValue(QDBusObjectPath(path));
+    return m_last = m_bus.call(m, QDBus::Block, kTimeoutMs);
+}
+
+QDBusMessage EngineClient::call(const QString &path, const QString &member,
+                                const QVariantList &args)
+{
+    QDBusMessage m = QDBusMessage::createMethodCall(kService, path, interfaceOf(path), member);
+    m.setArguments(args);
+    return m_last = m_bus.call(m, QDBus::Block, kTimeoutMs);
+}
+
+} // namespace quiv::test

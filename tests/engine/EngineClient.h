@@ -1,0 +1,83 @@
+#pragma once
+
+// A client of quivengine as any outside program writes one: Qt DBus and the interfaces' XML,
+// nothing of the engine's own code.
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QStringList>
+#include <QVariantList>
+
+namespace quiv::test {
+
+// A Variant on the bus, (yv).
+struct BusValue
+{
+    enum Kind : uchar { Empty, Null, Boolean, Long, Double, Currency, String, Date };
+    uchar kind = Empty;
+    QDBusVariant value;
+
+    static BusValue of(Kind kind, const QVariant &value = QString());
+    QVariant plain() const { return value.variant(); }
+};
+
+// An entry of PutRst's field list, (s(yv)).
+struct BusField
+{
+    QString name;
+    BusValue value;
+};
+
+// A Recordset on the bus, (asaa(yv)).
+struct BusTable
+{
+    QStringList columns;
+    QList<QList<BusValue>> rows;
+};
+
+QDBusArgument &operator<<(QDBusArgument &arg, const BusValue &v);
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusValue &v);
+QDBusArgument &operator<<(QDBusArgument &arg, const BusField &f);
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusField &f);
+QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t);
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t);
+
+// Out arguments read back.
+BusValue busValue(const QVariant &arg);
+BusTable busTable(const QVariant &arg);
+// In arguments.
+QVariant arg(const BusValue &v);
+QVariant arg(const BusTable &t);
+
+class EngineClient
+{
+public:
+    // The session bus, as its own connection when `name` is given (another client).
+    explicit EngineClient(const QString &name = {});
+    ~EngineClient();
+
+    QDBusConnection &bus() { return m_bus; }
+
+    // Create(class): the object's path; empty after a failure, whose reply is kept in last().
+    QString create(const QString &className);
+    QDBusMessage release(const QString &path);
+    // A member of the object's class interface (the class is read from the path).
+    QDBusMessage call(const QString &path, const QString &member, const QVariantList &args = {});
+    const QDBusMessage &last() const { return m_last; }
+
+private:
+    QDBusConnection m_bus;
+    QString m_name;
+    QDBusMessage m_last;
+};
+
+// The interface of an object path: org.quiv.Engine._<class>.
+QString interfaceOf(const QString &path);
+
+} // namespace quiv::test
+
+Q_DECLARE_METATYPE(quiv::test::BusValue)
+Q_DECLARE_METATYPE(quiv::test::BusField)
+Q_DECLARE_METATYPE(quiv::test::BusTable)
