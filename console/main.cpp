@@ -19,6 +19,12 @@ using namespace quiv::console;
 
 int main(int argc, char **argv)
 {
+    // The version of an installed copy, without a display or a database.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quivconsole %s\n", qPrintable(programVersion()));
+        return 0;
+    }
+
     // A new site's databases, from the terminal (./quiv run); no window.
     if (argc == 2 && std::strcmp(argv[1], "--first-run") == 0) {
         QCoreApplication app(argc, argv);

@@ -1,5 +1,6 @@
 #include "dataserver/DataServerCore.h"
 
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PutRst.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 #include <QUuid>
@@ -164,11 +166,25 @@ bool DataServerCore::OpenCon_Data()
         QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"), QStringLiteral("SYSDBPath"));
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
+    // A server whose certificate does not verify may be another's: no other source, which may
+    // check less, gets a try, and libpq's reason is what the caller shows.
+    if (isCertificateFailure(failure))
+        throw failure;
 
+    // The program's own file: beside it in a build tree, in the user's config folder when it is
+    // installed.
     QString line;
-    if (readFirstLine(paths::programDir() + QLatin1Char('/') + kIniFile, line) && !line.isEmpty()
-        && attempt(QStringLiteral("App Path"), line, &failure))
-        return true;
+    const QStringList own = paths::connectionFiles(paths::programDir()).mid(0, 2);
+    for (const QString &file : own) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (readFirstLine(file, line) && !line.isEmpty()
+            && attempt(QStringLiteral("App Path"), line, &failure))
+            return true;
+        if (isCertificateFailure(failure))
+            throw failure;
+        break;
+    }
 
     const QString fixed = paths::systemConfigDir() + QLatin1Char('/') + kIniFile;
     QString fileError;
@@ -334,15 +350,6 @@ bool DataServerCore::ValidEmail(const QString &strCheck) const
     if (dot < 0 || dot + 1 >= domain.size())
         return false;
     return !domain.startsWith(QLatin1Char('.'));
-}
-
-QString DataServerCore::Get_LocationName(long lngLocationID)
-{
-    Recordset r;
-    GetRst_Static(QStringLiteral("SELECT LocationName FROM tblLocation WHERE LocationID = ")
-                      + sql::number(qint64(lngLocationID)),
-                  r);
-    return r.eof() ? QString() : r.Fields(0).toString();
 }
 
 Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserName,

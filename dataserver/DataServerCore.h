@@ -147,7 +147,6 @@ protected:
     void openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs);
 
 private:
-    QString Get_LocationName(long lngLocationID);
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
 
     long m_sysID = 0;

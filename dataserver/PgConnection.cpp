@@ -243,6 +243,17 @@ void PgConnection::open(const QString &connectionString, int connectTimeoutSecon
 
 bool PgConnection::isOpen() const { return d->conn && PQstatus(d->conn) == CONNECTION_OK; }
 
+PgConnection::Transport PgConnection::transport() const
+{
+    Transport t;
+    if (!isOpen())
+        return t;
+    t.encrypted = PQsslInUse(d->conn) == 1;
+    t.host = QString::fromUtf8(PQhost(d->conn));
+    t.address = QString::fromUtf8(PQhostaddr(d->conn));
+    return t;
+}
+
 void PgConnection::close()
 {
     d->wanted = false;

@@ -55,6 +55,17 @@ public:
     const QString &connectionString() const;
     const QString &schema() const;
 
+    // How the open session travels: encrypted by TLS or not, and the server as libpq reached it
+    // (host: a name, an address or a socket folder; address: the numeric address of a TCP
+    // session, empty for a socket). All empty when the connection is not open.
+    struct Transport
+    {
+        bool encrypted = false;
+        QString host;
+        QString address;
+    };
+    Transport transport() const;
+
     // Statements. Values go as parameters $1, $2, ... ; without parameters several statements
     // may be sent at once and the last one's rows are returned.
     Recordset query(const QString &sql, const QList<Variant> &params = {});

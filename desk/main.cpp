@@ -48,6 +48,9 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstring>
+
 using namespace quiv;
 using namespace quiv::desk;
 
@@ -185,6 +188,12 @@ void showReminders() { lists::Show_Reminders(lists::searchServicesFromGlobals())
 
 int main(int argc, char **argv)
 {
+    // The version of an installed copy, without a display or a database.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quivdesk %s\n", qPrintable(programVersion()));
+        return 0;
+    }
+
     // A command that fails is reported and the program goes on.
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(kProgramTitle);

@@ -80,9 +80,8 @@ QStringList ReportComponent::builtInFolders()
     const QString env = qEnvironmentVariable("QUIV_REPORTS_DIR");
     if (!env.isEmpty())
         folders.append(env);
-    const QString program = paths::programDir();
-    folders << program + QStringLiteral("/reports")
-            << QDir::cleanPath(program + QStringLiteral("/../share/quiv/reports"));
+    for (const QString &dir : paths::dataDirs())
+        folders << dir + QStringLiteral("/reports");
     return folders;
 }
 

@@ -76,8 +76,8 @@ public:
 
     // The report file a name resolves to; raises FileNotFound.
     QString findReport(const QString &file) const;
-    // The folders the program ships its report definitions in (beside the program, the shared
-    // data folder, QUIV_REPORTS_DIR).
+    // The folders the program ships its report definitions in: QUIV_REPORTS_DIR, then the
+    // reports folder of each shared data folder (beside the program, the XDG data folders).
     static QStringList builtInFolders();
 
     // What the last run did, for a journal line and for tests.

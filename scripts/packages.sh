@@ -13,6 +13,8 @@ quiv_packages=(
   xvfb xauth socat openssl
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
+  dpkg-dev file # ./quiv package: dpkg-shlibdeps reads the run-time libraries of the programs
+  lintian # the packaging test checks the packages with it
 )
 
 # Prints the packages that are not fully installed, one a line.

@@ -11,7 +11,7 @@ namespace quiv::console {
 StartEnv StartEnv::standard()
 {
     StartEnv env;
-    env.programDir = paths::programDir();
+    env.programDir = paths::programFilesDir();
     env.version = programVersion();
     env.openUrl = OpenURL;
     return env;

@@ -9,7 +9,7 @@ namespace quiv::console {
 // Where start-up looks for its files and how it reaches its windows; tests replace the parts.
 struct StartEnv
 {
-    QString programDir; // quivconsole.ini, ExecuteFile.txt and the files an upgrade sends
+    QString programDir; // paths::programFilesDir: quivconsole.ini, ExecuteFile.txt, upgrade files
     QString version;    // program version string
     std::function<void()> showSplash;
     std::function<void()> showSignIn;

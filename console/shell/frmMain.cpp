@@ -316,10 +316,11 @@ void frmMain::buildMenus()
          })},
         {QStringLiteral("mnuCreateBlankDatabase"), withData([this](clsDataServer &d) {
              CreateBlankDatabase(d, dlg(), g().gUserName, maintenanceUserName(),
-                                 paths::programDir());
+                                 paths::programFilesDir());
          })},
-        {QStringLiteral("mnuActionsExecuteFile"),
-         withData([this](clsDataServer &d) { ExecuteTextFile(d, dlg(), paths::programDir()); })},
+        {QStringLiteral("mnuActionsExecuteFile"), withData([this](clsDataServer &d) {
+             ExecuteTextFile(d, dlg(), paths::programFilesDir());
+         })},
         {QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); }},
         {QStringLiteral("mnuWindowTileHorizontal"), [this] { tileWindows(true); }},
         {QStringLiteral("mnuWindowTileVertical"), [this] { tileWindows(false); }},
@@ -674,7 +675,7 @@ QString frmMain::helpGuidePath(const QString &programDir)
 
 void frmMain::mnuHelpContents_Click()
 {
-    const QString guide = helpGuidePath(paths::programDir());
+    const QString guide = helpGuidePath(paths::programFilesDir());
     if (!showHelpFile(guide, QStringLiteral("quivconsole Help"), this))
         dlg().inform(QStringLiteral("53 - File not found: ") + guide);
 }
@@ -685,7 +686,7 @@ void frmMain::mnuActionsLoadFADonors_Click()
         dlg().inform(QStringLiteral("The business database is not open."));
         return;
     }
-    LoadFADonors(*g().gDataServer, dlg(), paths::programDir());
+    LoadFADonors(*g().gDataServer, dlg(), paths::programFilesDir());
 }
 
 void frmMain::mnuHelpAbout_Click()

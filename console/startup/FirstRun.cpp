@@ -157,7 +157,7 @@ QString FirstRun::askTerminal(const QString &prompt, bool secret)
 
 int FirstRun::run(QTextStream &out, QTextStream &err)
 {
-    const QString iniPath = m_options.programDir + QStringLiteral("/quivconsole.ini");
+    const QString iniPath = paths::connectionFile(m_options.programDir);
     QFile ini(iniPath);
     if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
         err << "quivconsole: cannot read " << iniPath << ": " << ini.errorString() << '\n';
@@ -380,7 +380,7 @@ int runFirstRun()
     QTextStream out(stdout);
     QTextStream err(stderr);
     FirstRun::Options options;
-    options.programDir = paths::programDir();
+    options.programDir = paths::programFilesDir();
     options.masterDir = options.programDir + QStringLiteral("/querytool");
     if (isatty(STDIN_FILENO))
         options.ask = &FirstRun::askTerminal;

@@ -19,7 +19,7 @@ class FirstRun
 public:
     struct Options
     {
-        QString programDir; // where quivconsole.ini lies
+        QString programDir; // the program's files; quivconsole.ini here, or see connectionFile
         QString businessSchema = QStringLiteral("quivdata");
         QString masterDir; // query-tool seed folder
         QString dataDir;   // report and shared program folders

@@ -2,6 +2,7 @@
 
 #include "console/core/Program.h"
 #include "console/startup/modMain.h"
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PasswordRules.h"
@@ -26,17 +27,23 @@ bool LoginLogic::Form_Load()
     if (!OpenSystemDatabase(m_g, m_dialogs, m_programDir))
         return false;
     m_connections.clear();
+    std::shared_ptr<PgConnection> sys;
     try {
+        sys = openShared(m_g.gConnectSys, 0);
         const Recordset rows =
-            openShared(m_g.gConnectSys, 0)
-                ->query(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 WHERE "
-                                       "Inactive = 0 ORDER BY SysID"));
+            sys->query(QStringLiteral("SELECT SysID, ConnectionName FROM tblSystem1 WHERE "
+                                      "Inactive = 0 ORDER BY SysID"));
         for (int i = 0; i < rows.RecordCount(); ++i)
             m_connections.append({long(rows.value(i, 0).toLong()), rows.value(i, 1).toString()});
     } catch (const DataServerError &e) {
         // An empty list: OK then says that no connection was chosen.
         m_dialogs.inform(e.display(), kProgramTitle, Dialogs::Icon::Warning);
     }
+    warnOfPlainText(m_dialogs,
+                    {sys.get(), m_g.gDataServer && m_g.gDataServer->isOpen()
+                                    ? &m_g.gDataServer->connection()
+                                    : nullptr},
+                    kProgramTitle);
     return true;
 }
 

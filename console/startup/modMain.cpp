@@ -19,8 +19,6 @@
 namespace quiv::console {
 namespace {
 
-const QString kIniFile = QStringLiteral("quivconsole.ini");
-
 QString textOrEmpty(const Recordset &r, const char *column)
 {
     return r.Fields(QLatin1String(column)).toString();
@@ -31,7 +29,8 @@ QString textOrEmpty(const Recordset &r, const char *column)
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
 {
     // Steps 1-2: the connection file. Its failures end the program before SYSDBPath is touched.
-    const QString path = programDir + QLatin1Char('/') + kIniFile;
+    // An installed program has none beside it: the user's or the workstation's takes its place.
+    const QString path = paths::connectionFile(programDir);
     QFile ini(path);
     if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
         dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, ini.errorString()),
@@ -76,7 +75,10 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
     return true;
 }
 
-bool OpenSystemDatabase() { return OpenSystemDatabase(g(), quiv::dialogs(), paths::programDir()); }
+bool OpenSystemDatabase()
+{
+    return OpenSystemDatabase(g(), quiv::dialogs(), paths::programFilesDir());
+}
 
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine)
 {

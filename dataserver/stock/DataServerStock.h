@@ -169,6 +169,33 @@ public:
                          long intA2HProdCatID, const QString &strDonorValueSource,
                          double dblTemperature, const QDateTime &dateExpireDate = {});
 
+    // Turns lngFromQuantity units of a product on a receipt into lngToQuantity units of another
+    // product (or category) on the same receipt; with the same product and category, moves them
+    // to another location or pallet of it. One call is one operation: the FROM stock goes out
+    // first (free rows, or with lngFBODetID not 0 the rows committed to that food-box line),
+    // then the TO line (created from the FROM line when missing), its copied service fees, the
+    // TO row (merged into a free row of the TO pallet, else new), their journal rows and sums
+    // are written; all commit together or not at all. The questions on the fees and the
+    // mixed-product labels are asked before the operation (intFeeMode, intLabelMode: 1 ask,
+    // 2 yes, else no, written back); the labels print after it committed. lngToPalletID 0 with
+    // bar codes in use draws a new pallet number, written back. When the FROM stock is not there
+    // or the pallet counter is not set up, it says so and nothing is written. Returns the new TO
+    // row of a food-box line whose TO product keeps box inventory, else 0. Inside a caller's
+    // running operation it is a step of it: it asks nothing and prints nothing (a call that would
+    // raises) and a refusal raises.
+    long Transform_Product(long lngLogID, long lngFromProductID, long lngFromProductCatID,
+                           double lngFromQuantity, const QString &strFromProductRef,
+                           long lngFromLocationID, long lngToProductID, long lngToProductCatID,
+                           double lngToQuantity, double dblToUnitWeight,
+                           const QString &strToProductRef, long lngLocationID,
+                           const QDateTime &dateTransDate, long lngFromPalletID, long lngFBODetID,
+                           double dblDonorValue, const QString &strOverrideMark,
+                           const QString &strPacking, long &lngToPalletID,
+                           double dblFromUnitWeight, short &intLabelMode, short &intFeeMode,
+                           double dblCaseWeight, double dblVAP, const QString &strUserName);
+    // The name of a location; empty when there is none.
+    QString Get_LocationName(const Variant &varLocationID);
+
 private:
     struct StockTouched;
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,

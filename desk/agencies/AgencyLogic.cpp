@@ -18,14 +18,14 @@
 
 namespace quiv::desk::agencies {
 
+using common::EditMode;
+
 const QString AgencyLogic::kPasswordKept = QString(8, QChar(0x2022));
 
 namespace {
 
 const QString kTable = QStringLiteral("tblAgency");
 const QString kNewAgency = QStringLiteral("NewAgency");
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kTxtName = QStringLiteral("txtFields");
 const QString kCmbName = QStringLiteral("cmbFields");
 const QString kUnchecked = QStringLiteral("UnChecked");
@@ -195,7 +195,7 @@ AgencyLogic::Focus AgencyLogic::takeFocusRequest()
 
 qint64 AgencyLogic::agencyID() const
 {
-    if (strEditMode == kAddNew)
+    if (editMode == EditMode::AddNew)
         return 0;
     const Variant id = fieldOf(rstAgency, "AgencyID");
     return id.isNull() ? 0 : id.toLong();
@@ -353,7 +353,7 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     }
     strAgencySQL = QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ") + sql::number(key);
     rstAgency = row;
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     LoadAgency();
     currentTab = intLastTab;
     return true;
@@ -365,7 +365,7 @@ void AgencyLogic::AddNewAgency()
     if (currentTab != 0)
         SSTab1_Click(0);
     strAgencySQL = QStringLiteral("Select * from tblAgency Where AgencyID = 0");
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     PassSelected = Variant(kNewAgency);
     LoadAgency();
     setPointer(true);
@@ -390,7 +390,7 @@ void AgencyLogic::LoadAgency()
         m_lists[13] = queries::parentAgencies(conn());
         ++m_listsVersion;
     } catch (const DataServerError &) {}
-    if (strEditMode == kAddNew)
+    if (editMode == EditMode::AddNew)
         newAgencyDefaults();
     else
         loadExisting();
@@ -1021,7 +1021,7 @@ FieldList AgencyLogic::fieldList() const
 
 void AgencyLogic::writeAgency(qint64 &newKey)
 {
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     const qint64 shown = agencyID();
     const QString user = m_s.common.userName;
     const FieldList fields = fieldList();
@@ -1056,8 +1056,8 @@ void AgencyLogic::writeAgency(qint64 &newKey)
                               kCmbName, 13};
         }
         QList<Variant> keys;
-        data.PutRst(strAgencySQL, fields, fields.count(), strEditMode, {QStringLiteral("AgencyID")},
-                    1, &keys);
+        data.PutRst(strAgencySQL, fields, fields.count(), common::editModeName(editMode),
+                    {QStringLiteral("AgencyID")}, 1, &keys);
         newKey = keys.value(0).toLong();
         written = queries::agency(conn(), newKey);
         if (addNew) {
@@ -1090,7 +1090,7 @@ bool AgencyLogic::SaveAgency()
         return true;
 
     setPointer(true);
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     qint64 key = 0;
     try {
         writeAgency(key);
@@ -1126,7 +1126,7 @@ bool AgencyLogic::SaveAgency()
     if (!txtFields[28].isEmpty())
         txtFields[28] = kPasswordKept;
     booChanged = false;
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     setPointer(false);
 
     // Asked only now, with nothing of the save waiting on the answer.
@@ -1171,7 +1171,7 @@ bool AgencyLogic::commandAvailable(int index) const
 void AgencyLogic::deleteAgency(After &after)
 {
     after = After::Stay;
-    if (strEditMode == kAddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -1239,7 +1239,7 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
         AddNewAgency();
         return After::Stay;
     case 3: // UnDo
-        if (strEditMode != kAddNew)
+        if (editMode != EditMode::AddNew)
             LoadAgency();
         return After::Stay;
     case 4: // Search Grid
@@ -1247,7 +1247,7 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
             m_s.openForm(QStringLiteral("ShowAgencyList"), {});
         return After::Stay;
     case 5: { // Hard Copy: the stored row, not unsaved edits
-        if (strEditMode == kAddNew)
+        if (editMode == EditMode::AddNew)
             return After::Stay;
         QString ref = fieldOf(rstAgency, "AgencyRef").toString();
         ref.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -1279,39 +1279,14 @@ void AgencyLogic::Form_Activate() { requestFocus(kTxtName, 1); }
 
 void AgencyLogic::Form_Deactivate()
 {
-    if (!booChanged || m_askingDeactivate)
-        return;
-    m_askingDeactivate = true;
-    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Agency No= ") + txtFields[0]
-                       + QStringLiteral("?")))
-        SaveAgency();
-    else
-        booChanged = false;
-    m_askingDeactivate = false;
+    askOnLeaving(QStringLiteral("Do you want to save changes to Agency No= ") + txtFields[0]
+                 + QStringLiteral("?"));
 }
 
 bool AgencyLogic::Form_Unload()
 {
     setPointer(true);
-    if (booChanged) {
-        switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Cancel:
-            setPointer(false);
-            return false;
-        case Dialogs::Answer::Yes:
-            if (!SaveAgency()) {
-                setPointer(false);
-                return false;
-            }
-            break;
-        default:
-            booChanged = false;
-            break;
-        }
-    }
-    releaseLock();
-    setPointer(false);
-    return true;
+    return unloadEntry();
 }
 
 bool AgencyLogic::contextMenu(bool onTabStrip)
@@ -1320,7 +1295,7 @@ bool AgencyLogic::contextMenu(bool onTabStrip)
         return false;
     if (onTabStrip && !isFieldTab(currentTab))
         return false;
-    return strEditMode != kAddNew && agencyID() != 0;
+    return editMode != EditMode::AddNew && agencyID() != 0;
 }
 
 void AgencyLogic::SSTab1_Click(int tab)

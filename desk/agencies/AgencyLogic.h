@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/AgencyQueries.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -28,7 +29,7 @@ namespace quiv::desk::agencies {
 // controls, its opening under a record lock, loading, checks and save with the audit row, the
 // commands of its tool bar, its window events and the rules of its fields. The window shows the
 // values held here and hands every edit, key and command to it.
-class AgencyLogic
+class AgencyLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTxt = 38;
@@ -131,14 +132,14 @@ public:
     // ---- Form state
     Recordset rstAgency;
     QString strAgencySQL;
-    QString strEditMode;
     QString strAgencyRef;
     QString strLockUser;
-    bool booChanged = false;
     int intLastTab = 0;
 
     // Where questions and notices go.
     Dialogs &dialogs() const { return dlg(); }
+    bool saveEntry() override { return SaveAgency(); }
+    const common::Services &entryServices() const override { return m_s.common; }
 
     // The key of the agency shown; 0 for one never written.
     qint64 agencyID() const;
@@ -166,7 +167,7 @@ public:
     // ---- Window events
     void Form_Activate();
     // The window loses the focus to another of the program's windows.
-    void Form_Deactivate();
+    void Form_Deactivate() override;
     // The window is closing: true when it may (the lock is then released).
     bool Form_Unload();
     // A right click on the form (or on the tab strip): true when the context menu of the agency
@@ -219,6 +220,7 @@ private:
     FieldList fieldList() const;
     void writeAgency(qint64 &newKey);
     void releaseLock();
+    void releaseEntryLock() override { releaseLock(); }
     void deleteAgency(After &after);
     void readSettings();
 
@@ -231,7 +233,6 @@ private:
     bool m_projectEnabled = false;
     int m_listsVersion = 0;
     bool m_loading = false;
-    bool m_askingDeactivate = false;
     Focus m_focus;
 };
 

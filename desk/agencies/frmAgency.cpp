@@ -1,12 +1,14 @@
 #include "desk/agencies/frmAgency.h"
 
 #include "dataserver/DataServerError.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +24,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
@@ -30,8 +31,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -59,15 +58,6 @@ QString inputMaskOf(const QString &mask)
     QString m = mask;
     m.replace(QLatin1Char('#'), QLatin1Char('0'));
     return m + QStringLiteral(";_");
-}
-
-QString textOf(QWidget *w)
-{
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *p = qobject_cast<QPlainTextEdit *>(w))
-        return p->toPlainText();
-    return {};
 }
 
 // The shared pick list, shown modally. Its choice comes back through the list's write-back
@@ -137,10 +127,10 @@ QDateTime DatePicker::value() const { return box->isChecked() ? edit->dateTime()
 frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), parent) {}
 
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(withPickList(std::move(services)))
+    : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
+                Lifetime::HiddenForRun, parent),
+      m_logic(withPickList(std::move(services)))
 {
-    setObjectName(QStringLiteral("frmAgency"));
-    setWindowTitle(QStringLiteral("Agency Maintenance"));
     build();
 }
 
@@ -159,38 +149,16 @@ void frmAgency::build()
     m_hidden = new QWidget(this);
     m_hidden->hide();
 
-    // Tool bar, left to right: New Agency, Save and Close, Delete, UnDo, Search Grid, Hard Copy.
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("CoolBar1"));
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    struct Command
-    {
-        int index;
-        const char *caption;
-        QStyle::StandardPixmap icon;
-    };
-    const Command commands[] = {{2, "&New Agency", QStyle::SP_FileIcon},
-                                {0, "&Save and Close", QStyle::SP_DialogSaveButton},
-                                {1, "&Delete", QStyle::SP_TrashIcon},
-                                {3, "&UnDo", QStyle::SP_ArrowBack},
-                                {4, "Search &Grid", QStyle::SP_FileDialogContentsView},
-                                {5, "Hard Co&py", QStyle::SP_FileDialogDetailedView}};
-    bool first = true;
-    for (const Command &c : commands) {
-        if (!first)
-            bar->addSeparator();
-        first = false;
-        auto *b = new QToolButton(bar);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(c.index));
-        b->setText(QString::fromLatin1(c.caption));
-        b->setIcon(style()->standardIcon(c.icon));
-        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        bar->addWidget(b);
-        cmdAction.insert(c.index, b);
-        const int index = c.index;
-        connect(b, &QToolButton::clicked, this, [this, index] { cmdAction_Click(index); });
-    }
-    layout->addWidget(bar);
+    layout->addWidget(commandBar(
+        {
+            {2, QStringLiteral("&New Agency"), QStyle::SP_FileIcon},
+            {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+            {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+            {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+            {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+            {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
+        },
+        BarStyle::ToolBar));
 
     auto line = [this](int i, int width = 0) {
         auto *e = new QLineEdit(this);
@@ -200,7 +168,7 @@ void frmAgency::build()
         if (width)
             e->setMinimumWidth(e->fontMetrics().averageCharWidth() * width);
         txtFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e);
         connect(e, &QLineEdit::textEdited, this,
                 [this, i](const QString &t) { m_logic.txtFields_Change(i, t); });
         return e;
@@ -211,7 +179,7 @@ void frmAgency::build()
         e->setTabChangesFocus(true);
         e->setMinimumHeight(e->fontMetrics().lineSpacing() * 3 + 10);
         txtFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e);
         connect(e, &QPlainTextEdit::textChanged, this, [this, i, e] {
             if (!m_showing)
                 m_logic.txtFields_Change(i, e->toPlainText());
@@ -222,9 +190,11 @@ void frmAgency::build()
         auto *c = new QCheckBox(caption, this);
         c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
         chkFields[i] = c;
-        c->installEventFilter(this);
-        connect(c, &QCheckBox::clicked, this,
-                [this, i](bool on) { step([&] { m_logic.chkFields_Click(i, on); }); });
+        watchBox(c, EnterMovesOn);
+        connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
+            step(QStringLiteral("frmAgency.chkFields_Click"),
+                 [&] { m_logic.chkFields_Click(i, on); });
+        });
         return c;
     };
     auto combo = [this](int i) {
@@ -233,10 +203,11 @@ void frmAgency::build()
         c->setMinimumContentsLength(14);
         c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         cmbFields[i] = c;
-        c->installEventFilter(this);
+        watchBox(c, EnterMovesOn);
         connect(c, &QComboBox::activated, this, [this, i, c](int row) {
             const QString k = c->itemData(row).toString();
-            step([&] { m_logic.cmbFields_Click(i, k); });
+            step(QStringLiteral("frmAgency.cmbFields_Click"),
+                 [&] { m_logic.cmbFields_Click(i, k); });
         });
         return c;
     };
@@ -245,7 +216,7 @@ void frmAgency::build()
         e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
         e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
         mskFields[i] = e;
-        e->installEventFilter(this);
+        watchBox(e, EnterMovesOn);
         connect(e, &QLineEdit::textEdited, this,
                 [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
         return e;
@@ -254,7 +225,7 @@ void frmAgency::build()
         auto *p = new DatePicker(format, this);
         p->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
         dtpFields[i] = p;
-        p->edit->installEventFilter(this);
+        watchBox(p->edit, EnterMovesOn);
         connect(p, &DatePicker::edited, this,
                 [this, i](const QDateTime &v) { m_logic.dtpFields_Change(i, v); });
         return p;
@@ -267,48 +238,48 @@ void frmAgency::build()
     h->setContentsMargins(8, 4, 8, 4);
     h->setHorizontalSpacing(8);
     h->setVerticalSpacing(4);
-    h->addWidget(label(QStringLiteral("Agency"), kTxt, 0), 0, 0);
-    h->addWidget(line(0, 18), 0, 1);
-    h->addWidget(label(QStringLiteral("Name"), kTxt, 1), 0, 2);
-    h->addWidget(line(1), 0, 3, 1, 3);
-    h->addWidget(label(QStringLiteral("Addr 1"), kTxt, 2), 1, 0);
-    h->addWidget(line(2), 1, 1);
-    h->addWidget(label(QStringLiteral("Addr 2"), kTxt, 3), 1, 2);
-    h->addWidget(line(3), 1, 3, 1, 3);
-    h->addWidget(label(QStringLiteral("City"), kTxt, 4), 2, 0);
-    h->addWidget(line(4), 2, 1);
+    h->addWidget(label(QStringLiteral("Agency"), kTxt, kAgencyRef), 0, 0);
+    h->addWidget(line(kAgencyRef, 18), 0, 1);
+    h->addWidget(label(QStringLiteral("Name"), kTxt, kAgencyName), 0, 2);
+    h->addWidget(line(kAgencyName), 0, 3, 1, 3);
+    h->addWidget(label(QStringLiteral("Addr 1"), kTxt, kAddress1), 1, 0);
+    h->addWidget(line(kAddress1), 1, 1);
+    h->addWidget(label(QStringLiteral("Addr 2"), kTxt, kAddress2), 1, 2);
+    h->addWidget(line(kAddress2), 1, 3, 1, 3);
+    h->addWidget(label(QStringLiteral("City"), kTxt, kCity), 2, 0);
+    h->addWidget(line(kCity), 2, 1);
     h->addWidget(label(QStringLiteral("State"), QStringLiteral("cmbFields1"), 0), 2, 2);
     cmbFields1 = new QComboBox(this);
     cmbFields1->setObjectName(QStringLiteral("cmbFields1"));
     cmbFields1->setEditable(true);
     cmbFields1->setInsertPolicy(QComboBox::NoInsert);
     cmbFields1->setMinimumContentsLength(4);
-    cmbFields1->installEventFilter(this);
+    watchBox(cmbFields1, EnterMovesOn);
     connect(cmbFields1, &QComboBox::currentTextChanged, this, [this](const QString &t) {
         if (!m_showing)
             m_logic.cmbFields1_Change(t);
     });
     h->addWidget(cmbFields1, 2, 3);
-    h->addWidget(label(QStringLiteral("Zip"), kTxt, 5), 2, 4);
-    h->addWidget(line(5, 10), 2, 5);
-    h->addWidget(label(QStringLiteral("Phone"), kMsk, 0), 3, 0);
-    h->addWidget(masked(0), 3, 1);
-    h->addWidget(label(QStringLiteral("Fax #"), kMsk, 1), 3, 2);
-    h->addWidget(masked(1), 3, 3);
-    h->addWidget(label(QStringLiteral("Contact"), kTxt, 7), 4, 0);
-    h->addWidget(line(7), 4, 1);
-    h->addWidget(label(QStringLiteral("E Mail"), kTxt, 6), 4, 2);
-    h->addWidget(line(6), 4, 3, 1, 3);
+    h->addWidget(label(QStringLiteral("Zip"), kTxt, kZip), 2, 4);
+    h->addWidget(line(kZip, 10), 2, 5);
+    h->addWidget(label(QStringLiteral("Phone"), kMsk, kPhone), 3, 0);
+    h->addWidget(masked(kPhone), 3, 1);
+    h->addWidget(label(QStringLiteral("Fax #"), kMsk, kFax), 3, 2);
+    h->addWidget(masked(kFax), 3, 3);
+    h->addWidget(label(QStringLiteral("Contact"), kTxt, kContact), 4, 0);
+    h->addWidget(line(kContact), 4, 1);
+    h->addWidget(label(QStringLiteral("E Mail"), kTxt, kEmail), 4, 2);
+    h->addWidget(line(kEmail), 4, 3, 1, 3);
     h->setColumnStretch(1, 2);
     h->setColumnStretch(3, 2);
     h->setColumnStretch(5, 1);
-    line(29)->setParent(m_hidden); // the state as typed on older rows; never shown
+    line(kStateAsTyped)->setParent(m_hidden); // the state as typed on older rows; never shown
     layout->addWidget(header);
 
     SSTab1 = new QTabWidget(this);
     SSTab1->setObjectName(QStringLiteral("SSTab1"));
     SSTab1->setUsesScrollButtons(true);
-    SSTab1->tabBar()->installEventFilter(this);
+    watchRightClick(SSTab1->tabBar());
     const QStringList captions = {
         "General &1 ",          "General &2 ", "Status &3 ",       "&Hours ",
         "&Contacts ",           "Addr&esses ", "&Memo ",           "Product Categor&y ",
@@ -350,28 +321,32 @@ void frmAgency::build()
     // Tab 0 "General 1".
     {
         QGridLayout *g = grid(pages[0]);
-        pair(g, 0, 0, label(QStringLiteral("Service Fee"), kCmb, 7), combo(7));
-        pair(g, 0, 1, label(QStringLiteral("Markup"), kCmb, 8), combo(8));
-        pair(g, 1, 0, label(QStringLiteral("Agency Size"), kCmb, 4), combo(4));
-        pair(g, 1, 1, label(QStringLiteral("Pantry Size"), kCmb, 5), combo(5));
-        pair(g, 2, 0, label(QStringLiteral("On Site Size"), kCmb, 6), combo(6));
-        pair(g, 2, 1, label(QStringLiteral("Group ID"), kCmb, 2), combo(2));
-        pair(g, 3, 0, label(QStringLiteral("Type ID"), kCmb, 3), combo(3));
-        pair(g, 3, 1, label(QStringLiteral("Locales Served"), kTxt, 16), line(16));
-        pair(g, 4, 0, label(QStringLiteral("Def Ship Via"), kCmb, 17), combo(17));
-        pair(g, 4, 1, label(QStringLiteral("Def. WHSE"), kCmb, 14), combo(14));
-        pair(g, 5, 0, label(QStringLiteral("Def. Pickup"), kCmb, 15), combo(15));
-        QLabel *project = label(QStringLiteral("Def. Project"), kCmb, 16);
-        pair(g, 5, 1, project, combo(16));
+        pair(g, 0, 0, label(QStringLiteral("Service Fee"), kCmb, kServiceFee), combo(kServiceFee));
+        pair(g, 0, 1, label(QStringLiteral("Markup"), kCmb, kMarkup), combo(kMarkup));
+        pair(g, 1, 0, label(QStringLiteral("Agency Size"), kCmb, kAgencySize), combo(kAgencySize));
+        pair(g, 1, 1, label(QStringLiteral("Pantry Size"), kCmb, kPantrySize), combo(kPantrySize));
+        pair(g, 2, 0, label(QStringLiteral("On Site Size"), kCmb, kOnSiteSize), combo(kOnSiteSize));
+        pair(g, 2, 1, label(QStringLiteral("Group ID"), kCmb, kGroup), combo(kGroup));
+        pair(g, 3, 0, label(QStringLiteral("Type ID"), kCmb, kType), combo(kType));
+        pair(g, 3, 1, label(QStringLiteral("Locales Served"), kTxt, kLocalesServed),
+             line(kLocalesServed));
+        pair(g, 4, 0, label(QStringLiteral("Def Ship Via"), kCmb, kDefaultShipVia),
+             combo(kDefaultShipVia));
+        pair(g, 4, 1, label(QStringLiteral("Def. WHSE"), kCmb, kDefaultWarehouse),
+             combo(kDefaultWarehouse));
+        pair(g, 5, 0, label(QStringLiteral("Def. Pickup"), kCmb, kDefaultPickup),
+             combo(kDefaultPickup));
+        QLabel *project = label(QStringLiteral("Def. Project"), kCmb, kDefaultProject);
+        pair(g, 5, 1, project, combo(kDefaultProject));
         project->hide();
-        cmbFields[16]->hide();
+        cmbFields[kDefaultProject]->hide();
         checks(g, 6, 4,
-               {check(22, QStringLiteral("Food Rescue")),
-                check(32, QStringLiteral("Retail Pickup")),
-                check(33, QStringLiteral("Agency Pickup"))});
+               {check(kFoodRescue, QStringLiteral("Food Rescue")),
+                check(kRetailPickup, QStringLiteral("Retail Pickup")),
+                check(kAgencyPickup, QStringLiteral("Agency Pickup"))});
         checks(g, 7, 4,
-               {check(27, QStringLiteral("Default Retail Pickup")),
-                check(31, QStringLiteral("Default Mobile Pantry Drop"))});
+               {check(kDefaultRetailPickup, QStringLiteral("Default Retail Pickup")),
+                check(kDefaultMobilePantryDrop, QStringLiteral("Default Mobile Pantry Drop"))});
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
         g->setRowStretch(8, 1);
@@ -379,38 +354,37 @@ void frmAgency::build()
     // Tab 1 "General 2".
     {
         QGridLayout *g = grid(pages[1]);
-        pair(g, 0, 0, label(QStringLiteral("Carrier Route"), kTxt, 15), line(15, 6));
-        auto *password = line(28);
+        pair(g, 0, 0, label(QStringLiteral("Carrier Route"), kTxt, kCarrierRoute),
+             line(kCarrierRoute, 6));
+        auto *password = line(kPortalPassword);
         password->setEchoMode(QLineEdit::Password);
         password->setContextMenuPolicy(Qt::NoContextMenu);
-        pair(g, 0, 1, label(QStringLiteral("On Line Password"), kTxt, 28), password);
-        pair(g, 1, 0, label(QStringLiteral("City Code"), kCmb, 9), combo(9));
-        pair(g, 1, 1, label(QStringLiteral("County Code"), kCmb, 10), combo(10));
-        pair(g, 2, 0, label(QStringLiteral("State District"), kCmb, 11), combo(11));
-        pair(g, 2, 1, label(QStringLiteral("Fed Distict"), kCmb, 12), combo(12));
-        pair(g, 3, 0, label(QStringLiteral("State Senator"), kCmb, 19), combo(19));
-        pair(g, 3, 1, label(QStringLiteral("Activity"), kCmb, 0), combo(0));
-        pair(g, 4, 0, label(QStringLiteral("Assigned To"), kCmb, 20), combo(20));
-        pair(g, 4, 1, label(QStringLiteral("City Rep"), kCmb, 22), combo(22));
-        pair(g, 5, 0, label(QStringLiteral("County Rep"), kCmb, 23), combo(23));
-        g->addWidget(check(26, QStringLiteral("Agency Is a Warehouse")), 5, 2, 1, 2);
+        pair(g, 0, 1, label(QStringLiteral("On Line Password"), kTxt, kPortalPassword), password);
+        pair(g, 1, 0, label(QStringLiteral("City Code"), kCmb, kCityCode), combo(kCityCode));
+        pair(g, 1, 1, label(QStringLiteral("County Code"), kCmb, kCountyCode), combo(kCountyCode));
+        pair(g, 2, 0, label(QStringLiteral("State District"), kCmb, kStateDistrict),
+             combo(kStateDistrict));
+        pair(g, 2, 1, label(QStringLiteral("Fed Distict"), kCmb, kFedDistrict),
+             combo(kFedDistrict));
+        pair(g, 3, 0, label(QStringLiteral("State Senator"), kCmb, kStateSenator),
+             combo(kStateSenator));
+        pair(g, 3, 1, label(QStringLiteral("Activity"), kCmb, kActivity), combo(kActivity));
+        pair(g, 4, 0, label(QStringLiteral("Assigned To"), kCmb, kAssignedTo), combo(kAssignedTo));
+        pair(g, 4, 1, label(QStringLiteral("City Rep"), kCmb, kCityRep), combo(kCityRep));
+        pair(g, 5, 0, label(QStringLiteral("County Rep"), kCmb, kCountyRep), combo(kCountyRep));
+        g->addWidget(check(kIsWarehouse, QStringLiteral("Agency Is a Warehouse")), 5, 2, 1, 2);
         auto *comments = new QWidget;
         auto *c = new QVBoxLayout(comments);
         c->setContentsMargins(0, 0, 0, 0);
-        c->addWidget(label(QStringLiteral("Order Comments:"), kTxt, 20));
+        c->addWidget(label(QStringLiteral("Order Comments:"), kTxt, kOrderComments));
         auto *hint = new QLabel(QStringLiteral("(CTRL + Enter for a new line)"));
         hint->setEnabled(false);
         c->addWidget(hint);
         c->addStretch(1);
         g->addWidget(comments, 6, 0);
-        g->addWidget(multi(20), 6, 1, 1, 3);
-        auto *schedule = new QToolButton(pages[1]);
-        schedule->setObjectName(QStringLiteral("cmdAction_11"));
-        schedule->setText(QStringLiteral("Schedule"));
-        schedule->setIcon(style()->standardIcon(QStyle::SP_FileDialogInfoView));
-        schedule->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        cmdAction.insert(11, schedule);
-        connect(schedule, &QToolButton::clicked, this, [this] { cmdAction_Click(11); });
+        g->addWidget(multi(kOrderComments), 6, 1, 1, 3);
+        QAbstractButton *schedule = commandButton(
+            {11, QStringLiteral("Schedule"), QStyle::SP_FileDialogInfoView}, BarStyle::ToolBar);
         g->addWidget(schedule, 7, 0);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
@@ -419,20 +393,23 @@ void frmAgency::build()
     // Tab 2 "Status 3".
     {
         QGridLayout *g = grid(pages[2]);
-        g->addWidget(check(0, QStringLiteral("Suspended")), 0, 0);
-        auto *reason = line(33);
+        g->addWidget(check(kSuspended, QStringLiteral("Suspended")), 0, 0);
+        auto *reason = line(kSuspendReason);
         reason->setPlaceholderText(QStringLiteral("Reason"));
         g->addWidget(reason, 0, 1, 1, 3);
-        g->addWidget(label(QStringLiteral("on Date"), kDtp, 8), 0, 4);
-        g->addWidget(picker(8, dateFormat), 0, 5);
+        g->addWidget(label(QStringLiteral("on Date"), kDtp, kSuspendedOn), 0, 4);
+        g->addWidget(picker(kSuspendedOn, dateFormat), 0, 5);
         checks(g, 1, 6,
-               {check(1, QStringLiteral("Inactive")), check(2, QStringLiteral("On Site")),
-                check(3, QStringLiteral("Off Site")), check(21, QStringLiteral("Free Food Only"))});
+               {check(kInactive, QStringLiteral("Inactive")),
+                check(kOnSite, QStringLiteral("On Site")),
+                check(kOffSite, QStringLiteral("Off Site")),
+                check(kFreeFoodOnly, QStringLiteral("Free Food Only"))});
         checks(g, 2, 6,
-               {check(23, QStringLiteral("C and C  Only")),
-                check(24, QStringLiteral("Statistics Required")),
-                check(25, QStringLiteral("Recurring Order"))});
-        pair(g, 3, 0, label(QStringLiteral("Sched Pickup"), kTxt, 17), line(17));
+               {check(kCashAndCarryOnly, QStringLiteral("C and C  Only")),
+                check(kStatisticsRequired, QStringLiteral("Statistics Required")),
+                check(kRecurringOrder, QStringLiteral("Recurring Order"))});
+        pair(g, 3, 0, label(QStringLiteral("Sched Pickup"), kTxt, kSchedPickup),
+             line(kSchedPickup));
         cmbFields2[0] = new QComboBox(this);
         cmbFields2[1] = new QComboBox(this);
         cmbFields2[0]->addItems(AgencyLogic::pickupDays());
@@ -446,15 +423,20 @@ void frmAgency::build()
         }
         pair(g, 3, 1, label(QStringLiteral("Pickup Day"), QStringLiteral("cmbFields2"), 0),
              cmbFields2[0]);
-        pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, 7),
-             picker(7, QStringLiteral("hh:mm AP")));
-        pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, 0), picker(0, dateFormat));
-        pair(g, 4, 1, label(QStringLiteral("Next Monitored"), kDtp, 1), picker(1, dateFormat));
-        pair(g, 4, 2, label(QStringLiteral("Last Monitored"), kDtp, 2), picker(2, dateFormat));
-        pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, 3), picker(3, dateFormat));
+        pair(g, 3, 2, label(QStringLiteral("Pickup Time"), kDtp, kPickupTime),
+             picker(kPickupTime, QStringLiteral("hh:mm AP")));
+        pair(g, 4, 0, label(QStringLiteral("Last Pickup"), kDtp, kLastPickup),
+             picker(kLastPickup, dateFormat));
+        pair(g, 4, 1, label(QStringLiteral("Next Monitored"), kDtp, kNextMonitored),
+             picker(kNextMonitored, dateFormat));
+        pair(g, 4, 2, label(QStringLiteral("Last Monitored"), kDtp, kLastMonitored),
+             picker(kLastMonitored, dateFormat));
+        pair(g, 5, 0, label(QStringLiteral("Last Site Visit"), kDtp, kLastSiteVisit),
+             picker(kLastSiteVisit, dateFormat));
         pair(g, 5, 1, label(QStringLiteral("RO Offset Days"), QStringLiteral("cmbFields2"), 1),
              cmbFields2[1]);
-        pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, 18), combo(18));
+        pair(g, 5, 2, label(QStringLiteral("Schedule Location"), kCmb, kScheduleLocation),
+             combo(kScheduleLocation));
         for (int c : {1, 3, 5})
             g->setColumnStretch(c, 1);
         g->setRowStretch(6, 1);
@@ -472,30 +454,30 @@ void frmAgency::build()
                                   "Thursday", "Friday", "Saturday"};
         for (int d = 0; d < 7; ++d) {
             g->addWidget(new QLabel(days[d]), d + 1, 0);
-            QCheckBox *am = check(4 + d, {});
-            QCheckBox *pm = check(12 + d, {});
+            QCheckBox *am = check(kAmSunday + d, {});
+            QCheckBox *pm = check(kPmSunday + d, {});
             am->setAccessibleName(days[d] + QStringLiteral(" AM"));
             pm->setAccessibleName(days[d] + QStringLiteral(" PM"));
             g->addWidget(am, d + 1, 1, Qt::AlignCenter);
             g->addWidget(pm, d + 1, 2, Qt::AlignCenter);
-            g->addWidget(line(8 + d, 10), d + 1, 3);
-            g->addWidget(line(21 + d, 10), d + 1, 4);
+            g->addWidget(line(kHoursFromSunday + d, 10), d + 1, 3);
+            g->addWidget(line(kHoursToSunday + d, 10), d + 1, 4);
         }
-        g->addWidget(check(19, QStringLiteral("Open 24 Hours")), 8, 0, 1, 3);
+        g->addWidget(check(kOpen24Hours, QStringLiteral("Open 24 Hours")), 8, 0, 1, 3);
         auto *side = new QGridLayout;
         side->setHorizontalSpacing(10);
         side->setVerticalSpacing(6);
-        side->addWidget(check(29, QStringLiteral("Get Food")), 0, 0);
-        side->addWidget(check(28, QStringLiteral("Give Food")), 0, 1);
-        side->addWidget(check(30, QStringLiteral("Home Delivery")), 0, 2);
-        side->addWidget(label(QStringLiteral("Latitude"), kTxt, 35), 1, 0);
-        side->addWidget(line(35, 12), 1, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Longitude"), kTxt, 34), 2, 0);
-        side->addWidget(line(34, 12), 2, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Hours Comments"), kTxt, 30), 3, 0);
-        side->addWidget(multi(30), 3, 1, 1, 2);
-        side->addWidget(label(QStringLiteral("Donation Hours"), kTxt, 36), 4, 0);
-        side->addWidget(multi(36), 4, 1, 1, 2);
+        side->addWidget(check(kGetFood, QStringLiteral("Get Food")), 0, 0);
+        side->addWidget(check(kGiveFood, QStringLiteral("Give Food")), 0, 1);
+        side->addWidget(check(kHomeDelivery, QStringLiteral("Home Delivery")), 0, 2);
+        side->addWidget(label(QStringLiteral("Latitude"), kTxt, kLatitude), 1, 0);
+        side->addWidget(line(kLatitude, 12), 1, 1, 1, 2);
+        side->addWidget(label(QStringLiteral("Longitude"), kTxt, kLongitude), 2, 0);
+        side->addWidget(line(kLongitude, 12), 2, 1, 1, 2);
+        side->addWidget(label(QStringLiteral("Hours Comments"), kTxt, kHoursComments), 3, 0);
+        side->addWidget(multi(kHoursComments), 3, 1, 1, 2);
+        side->addWidget(label(QStringLiteral("Donation Hours"), kTxt, kDonationHours), 4, 0);
+        side->addWidget(multi(kDonationHours), 4, 1, 1, 2);
         side->setColumnStretch(2, 1);
         g->addLayout(side, 0, 5, 10, 1); // to the stretch row, so the day rows stay together
         g->setColumnStretch(5, 1);
@@ -504,26 +486,32 @@ void frmAgency::build()
     // Tab 13 "Accounting".
     {
         QGridLayout *g = grid(pages[13]);
-        pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, 1), combo(1));
-        pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, 13), combo(13));
-        pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, 4), picker(4, dateFormat));
-        pair(g, 1, 1, label(QStringLiteral("Last Order"), kDtp, 5), picker(5, dateFormat));
-        pair(g, 2, 0, label(QStringLiteral("Last Payment"), kDtp, 6), picker(6, dateFormat));
-        pair(g, 2, 1, label(QStringLiteral("Credit Limit"), kTxt, 18), line(18));
-        auto *balance = line(19);
+        pair(g, 0, 0, label(QStringLiteral("Branch ID"), kCmb, kBranch), combo(kBranch));
+        pair(g, 0, 1, label(QStringLiteral("Parent (?)"), kCmb, kParent), combo(kParent));
+        pair(g, 1, 0, label(QStringLiteral("Acct Opened"), kDtp, kAcctOpened),
+             picker(kAcctOpened, dateFormat));
+        pair(g, 1, 1, label(QStringLiteral("Last Order"), kDtp, kLastOrder),
+             picker(kLastOrder, dateFormat));
+        pair(g, 2, 0, label(QStringLiteral("Last Payment"), kDtp, kLastPayment),
+             picker(kLastPayment, dateFormat));
+        pair(g, 2, 1, label(QStringLiteral("Credit Limit"), kTxt, kCreditLimit),
+             line(kCreditLimit));
+        auto *balance = line(kArBalance);
         balance->setReadOnly(true);
         balance->setEnabled(false);
-        pair(g, 3, 0, label(QStringLiteral("A/R Balance"), kTxt, 19), balance);
-        pair(g, 3, 1, label(QStringLiteral("Monthly Credit Limit"), kTxt, 31), line(31));
-        pair(g, 4, 0, label(QStringLiteral("Monthly Weight Limit"), kTxt, 32), line(32));
-        pair(g, 4, 1, label(QStringLiteral("EIN"), kMsk, 2), masked(2));
+        pair(g, 3, 0, label(QStringLiteral("A/R Balance"), kTxt, kArBalance), balance);
+        pair(g, 3, 1, label(QStringLiteral("Monthly Credit Limit"), kTxt, kMonthlyCreditLimit),
+             line(kMonthlyCreditLimit));
+        pair(g, 4, 0, label(QStringLiteral("Monthly Weight Limit"), kTxt, kMonthlyWeightLimit),
+             line(kMonthlyWeightLimit));
+        pair(g, 4, 1, label(QStringLiteral("EIN"), kMsk, kEin), masked(kEin));
         QLabel *deliveries =
-            label(QStringLiteral("Allocations Max Deliveries per Period"), kTxt, 37);
+            label(QStringLiteral("Allocations Max Deliveries per Period"), kTxt, kMaxDeliveries);
         deliveries->setWordWrap(true);
-        pair(g, 5, 0, deliveries, line(37));
+        pair(g, 5, 0, deliveries, line(kMaxDeliveries));
         checks(g, 6, 4,
-               {check(11, QStringLiteral("Get Statements")),
-                check(20, QStringLiteral("Late Charges"))});
+               {check(kGetStatements, QStringLiteral("Get Statements")),
+                check(kLateCharges, QStringLiteral("Late Charges"))});
         for (int i : {18, 19, 31, 32, 37})
             static_cast<QLineEdit *>(txtFields[i])->setAlignment(Qt::AlignRight);
         g->setColumnStretch(1, 1);
@@ -531,16 +519,16 @@ void frmAgency::build()
         g->setRowStretch(7, 1);
     }
     // The "Stat Group" of the statistics tab's frame: kept with the agency, shown with that tab.
-    combo(21)->setParent(m_hidden);
+    combo(kStatGroup)->setParent(m_hidden);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!m_showing)
-            step([&] { m_logic.SSTab1_Click(tab); });
+            step(QStringLiteral("frmAgency.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
     });
     layout->addWidget(SSTab1, 1);
 
-    for (const auto &[index, button] : cmdAction.asKeyValueRange())
-        button->setEnabled(m_logic.commandAvailable(index));
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
     resize(980, 640);
 }
 
@@ -583,26 +571,18 @@ int frmAgency::cmbIndex(QObject *o) const
     return -1;
 }
 
-template<typename F>
-void frmAgency::step(F &&work)
+void frmAgency::refresh()
 {
-    try {
-        work();
-    } catch (const DataServerError &e) {
-        m_logic.dialogs().inform(e.display(), {}, Dialogs::Icon::Warning);
-    } catch (const std::exception &e) {
-        m_logic.dialogs().inform(QString::fromLocal8Bit(e.what()), {}, Dialogs::Icon::Warning);
-    }
     display();
     applyFocus();
 }
 
 void frmAgency::Form_Load()
 {
-    step([&] { m_logic.Form_Load(); });
+    step(QStringLiteral("frmAgency.Form_Load"), [&] { m_logic.Form_Load(); });
     fillLists();
     applyFieldChanges();
-    txtFields[0]->setEnabled(m_logic.referenceEnabled());
+    txtFields[kAgencyRef]->setEnabled(m_logic.referenceEnabled());
     // The smallest size the form was laid out for.
     const QSize least(11295 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
     if (!isMinimized() && !isMaximized())
@@ -620,7 +600,7 @@ void frmAgency::fillLists()
         for (const queries::ListRow &row : m_logic.list(i))
             c->addItem(row.name, row.key);
     }
-    cmbFields[16]->setEnabled(m_logic.projectEnabled());
+    cmbFields[kDefaultProject]->setEnabled(m_logic.projectEnabled());
     const QString state = cmbFields1->currentText();
     cmbFields1->clear();
     cmbFields1->addItem(QString());
@@ -694,7 +674,7 @@ void frmAgency::display()
             row = c->count() - 1;
         }
         c->setCurrentIndex(row);
-        if (i != 16 || m_logic.projectEnabled())
+        if (i != kDefaultProject || m_logic.projectEnabled())
             c->setEnabled(v.enabled);
     }
     for (int i = 0; i < AgencyLogic::kMsk; ++i) {
@@ -718,8 +698,8 @@ void frmAgency::display()
     }
     if (SSTab1->currentIndex() != m_logic.currentTab && SSTab1->isTabEnabled(m_logic.currentTab))
         SSTab1->setCurrentIndex(m_logic.currentTab);
-    for (const auto &[index, button] : cmdAction.asKeyValueRange())
-        button->setEnabled(m_logic.commandAvailable(index));
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
 }
 
 void frmAgency::applyFocus()
@@ -741,96 +721,45 @@ bool frmAgency::Pop_frmForm(const OpenRequest &request)
 {
     PassParent = request.parent;
     bool shown = false;
-    step([&] { shown = m_logic.Pop_frmForm(request); });
+    step(QStringLiteral("frmAgency.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(request); });
     if (!shown)
-        hideWindow();
+        hideForm();
     return shown;
-}
-
-void frmAgency::hideWindow()
-{
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
 }
 
 bool frmAgency::pickListWrite(const QString &control, int index, bool held, const QString &value)
 {
     bool written = false;
-    step([&] { written = m_logic.pickListWrite(control, index, held, value); });
+    step(QStringLiteral("frmAgency.pickListWrite"),
+         [&] { written = m_logic.pickListWrite(control, index, held, value); });
     return written;
 }
 
-void frmAgency::cmdAction_Click(int index)
+common::EntryForm::After frmAgency::command(int index)
 {
-    AgencyLogic::After after = AgencyLogic::After::Stay;
-    step([&] { after = m_logic.cmdAction_Click(index); });
-    if (after == AgencyLogic::After::Hide)
-        hideWindow();
-    else if (after == AgencyLogic::After::Unload)
-        close();
-}
-
-void frmAgency::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    step([&] { mayClose = m_logic.Form_Unload(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
+    switch (m_logic.cmdAction_Click(index)) {
+    case AgencyLogic::After::Hide:
+        return After::Hide;
+    case AgencyLogic::After::Unload:
+        return After::Close;
+    case AgencyLogic::After::Stay:
+        break;
     }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    // One window serves the whole run: closing it only hides it.
-    event->ignore();
-    hideWindow();
+    return After::Stay;
 }
 
-void frmAgency::showEvent(QShowEvent *event)
+void frmAgency::activated()
 {
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Inside the main window: leaving it for another child window is the deactivation.
-        connect(
-            sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowActive) && !(now & Qt::WindowActive))
-                    deactivated();
-            },
-            Qt::UniqueConnection);
-    }
+    // Inside the main window the form keeps the focus where the user puts it.
+    if (!frame())
+        step(QStringLiteral("frmAgency.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
-void frmAgency::changeEvent(QEvent *event)
+void frmAgency::rightClick(QWidget *where)
 {
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || parentWidget())
-        return;
-    if (isActiveWindow()) {
-        step([&] { m_logic.Form_Activate(); });
-        return;
-    }
-    // Only another window of the program counts, not a question this window asked.
-    if (QApplication::activeWindow() && !QApplication::activeModalWidget())
-        deactivated();
-}
-
-void frmAgency::deactivated()
-{
-    if (m_deactivating || !isVisible())
-        return;
-    QScopedValueRollback guard(m_deactivating, true);
-    step([&] { m_logic.Form_Deactivate(); });
-}
-
-void frmAgency::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
     bool show = false;
-    step([&] { show = m_logic.contextMenu(false); });
+    step(QStringLiteral("frmAgency.Form_MouseUp"),
+         [&] { show = m_logic.contextMenu(where == SSTab1->tabBar()); });
     if (show)
         showContextMenu();
 }
@@ -844,75 +773,44 @@ void frmAgency::showContextMenu()
 
 bool frmAgency::eventFilter(QObject *watched, QEvent *event)
 {
-    if (SSTab1 && watched == SSTab1->tabBar() && event->type() == QEvent::ContextMenu) {
-        bool show = false;
-        step([&] { show = m_logic.contextMenu(true); });
-        if (show)
-            showContextMenu();
-        return true;
-    }
     const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusIn && txt >= 0) {
-        if (auto *e = qobject_cast<QLineEdit *>(txtFields[txt]))
-            QTimer::singleShot(0, e, &QLineEdit::selectAll);
-        else if (auto *p = qobject_cast<QPlainTextEdit *>(txtFields[txt]))
-            QTimer::singleShot(0, p, &QPlainTextEdit::selectAll);
-        return false;
-    }
-    if (event->type() == QEvent::FocusOut && txt == 1) {
-        m_logic.txtFields_LostFocus(1);
+    if (event->type() == QEvent::FocusOut && txt == kAgencyName) {
+        m_logic.txtFields_LostFocus(kAgencyName);
         QTimer::singleShot(0, this, [this] { applyFocus(); });
-        return false;
     }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    const int combo = cmbIndex(watched);
-    if (combo >= 0
-        && (key->key() == Qt::Key_Question
-            || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))) {
-        step([&] { m_logic.openPickList(combo); });
-        return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const int combo = cmbIndex(watched);
+        if (combo >= 0
+            && (key->key() == Qt::Key_Question
+                || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))) {
+            step(QStringLiteral("frmAgency.cmbFields_KeyDown"),
+                 [&] { m_logic.openPickList(combo); });
+            return true;
+        }
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
+            p && enter && key->modifiers() == Qt::ControlModifier) {
+            p->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
     }
-    if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-        return false;
-    if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
-        p && key->modifiers() == Qt::ControlModifier) {
-        p->insertPlainText(QStringLiteral("\n"));
-        return true;
-    }
-    if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view()->isVisible())
-        return false;
-    focusNextChild();
-    return true;
+    return EntryForm::eventFilter(watched, event);
 }
 
 // ---- One window for the whole run, opened by name.
 
-namespace {
-
-QPointer<frmAgency> &instance()
-{
-    static QPointer<frmAgency> form;
-    return form;
-}
-
-QWidget *openAgency(const OpenRequest &request)
-{
-    QPointer<frmAgency> &form = instance();
-    if (!form) {
-        form = new frmAgency;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-    }
-    return form->Pop_frmForm(request) ? form.data() : nullptr;
-}
-
-} // namespace
-
 void registerAgencyForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmAgency"), openAgency);
+    static const common::SingleWindow<frmAgency> registration{
+        {QStringLiteral("frmAgency")},
+        [] {
+            auto *form = new frmAgency;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmAgency &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::agencies

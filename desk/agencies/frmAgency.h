@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/AgencyLogic.h"
+#include "desk/common/EntryForm.h"
 #include "desk/lists/PickListLogic.h"
 
 #include <QDateTime>
@@ -19,7 +20,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
-class QToolButton;
 
 namespace quiv::desk::agencies {
 
@@ -48,7 +48,7 @@ private:
 // "Agency Maintenance": the widgets of one agency. AgencyLogic does the work; the window shows
 // its values and hands every edit, key and command to it. One window serves every opening
 // (FormRegistry name "frmAgency").
-class frmAgency : public QWidget
+class frmAgency : public common::EntryForm
 {
     Q_OBJECT
 
@@ -64,7 +64,6 @@ public:
     // Opens the agency the request names; false when the window must not be shown (it is then
     // hidden).
     bool Pop_frmForm(const OpenRequest &request);
-    void cmdAction_Click(int index);
     // Shows the values the logic holds.
     void display();
     // The shared pick list's write-back into a code combo (see AgencyLogic::pickListWrite); the
@@ -82,29 +81,25 @@ public:
     QComboBox *cmbFields1 = nullptr;
     std::array<QComboBox *, 2> cmbFields2{};
     QTabWidget *SSTab1 = nullptr;
-    QHash<int, QToolButton *> cmdAction;
     // Captions by control: "txtFields:1", "cmbFields:13", ...
     QHash<QString, QLabel *> labels;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    void activated() override;
+    void rightClick(QWidget *where) override;
+
     void build();
     void fillLists();
     void applyFieldChanges();
     void applyFocus();
-    void hideWindow();
     void showContextMenu();
-    void deactivated();
-    // Runs a step of the logic: an escaped failure becomes a message, the window shows the
-    // values afterwards.
-    template<typename F>
-    void step(F &&work);
 
     QLabel *label(const QString &caption, const QString &array, int index);
     QWidget *fieldOf(const QString &array, int index) const;
@@ -120,7 +115,6 @@ private:
                                                       w.value);
                              }};
     bool m_showing = false;
-    bool m_deactivating = false;
     int m_listsShown = -1;
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
 };

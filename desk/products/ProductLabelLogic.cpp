@@ -218,13 +218,10 @@ bool ProductLabelLogic::print()
 
 void ProductLabelLogic::Form_Deactivate()
 {
-    if (!booChanged)
-        return;
-    if (m_s.dlg().askYesNo(QStringLiteral("Do you want to save changes to Product Info?")))
-        Save_Label();
-    else
-        booChanged = false;
+    askOnLeaving(QStringLiteral("Do you want to save changes to Product Info?"));
 }
+
+bool ProductLabelLogic::Form_Unload() { return unloadEntry(); }
 
 namespace {
 

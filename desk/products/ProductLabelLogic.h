@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
 #include <QSize>
@@ -16,7 +17,7 @@ namespace quiv::desk::products {
 
 // The product information label of one product: its header, two details and their six print
 // options in the product's row, and the printing of its tags. No widgets.
-class ProductLabelLogic
+class ProductLabelLogic : public common::EntryLogic
 {
 public:
     // The option boxes, in the window's order.
@@ -38,7 +39,7 @@ public:
     };
 
     explicit ProductLabelLogic(common::Services services);
-    ~ProductLabelLogic();
+    ~ProductLabelLogic() override;
 
     // Permission and the product's record lock, then the label is loaded. A lock the signed-in
     // user already holds (the product form open on it) is shared and left to its owner.
@@ -54,8 +55,13 @@ public:
     void setCheck(int index, bool on);
     // The window goes away: gives back a lock it took.
     void releaseLock();
-    // The window loses the focus: unsaved edits are saved or dropped on the user's word.
-    void Form_Deactivate();
+    // The window loses the focus: unsaved edits are saved or kept unsaved on the user's word.
+    void Form_Deactivate() override;
+    // The window closes: unsaved edits are saved or dropped on the user's word, then the lock
+    // goes. True when it may close.
+    bool Form_Unload();
+    bool saveEntry() override { return Save_Label(); }
+    const common::Services &entryServices() const override { return m_s; }
     // The window's size as the user left it last (pixels); an invalid size when none is kept.
     QSize savedSize() const;
     void saveSize(const QSize &size) const;
@@ -66,13 +72,13 @@ public:
     QList<Printer> printers;
     bool printerEnabled = false;
     QString queue;
-    bool booChanged = false;
     Field focus = None;
     long productID() const { return m_product; }
     bool holdsLock() const { return m_lockTaken; }
     Dialogs &dialogs() const { return m_s.dlg(); }
 
 private:
+    void releaseEntryLock() override { releaseLock(); }
     bool print();
     void failed(const QString &separator, int number, const QString &text);
 

@@ -19,6 +19,7 @@
 namespace quiv::desk::products {
 
 namespace PQ = ProductQueries;
+using common::EditMode;
 
 const std::array<const char *, ProductLogic::kTabs> ProductLogic::kTabCaptions{
     "General &1 ",  "General &2", "A&lternates ",  "&WHSE",
@@ -26,8 +27,6 @@ const std::array<const char *, ProductLogic::kTabs> ProductLogic::kTabCaptions{
 
 namespace {
 
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kTable = QStringLiteral("tblProduct");
 
 // A write refused after the transaction began; the message was shown, nothing stays.
@@ -262,7 +261,7 @@ bool ProductLogic::Pop_frmForm()
         bool ok = false;
         const long id = key.toLong(&ok);
         m_product = PQ::product(data(), ok ? id : 0);
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
     }
     Pop_Fields();
     SSTab1_Click(0);
@@ -275,7 +274,7 @@ void ProductLogic::New_Product()
 {
     m_s.common.setPointer(true);
     SSTab1_Click(0);
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     Pop_Fields();
     m_s.common.setPointer(false);
 }
@@ -302,7 +301,7 @@ void ProductLogic::Pop_Fields()
 {
     clearControls();
     const Recordset settings = PQ::settings(data());
-    if (strEditMode != kAddNew) {
+    if (editMode != EditMode::AddNew) {
         if (!m_product.isOpen() || m_product.eof()) {
             strProductRef.clear();
         } else {
@@ -649,7 +648,8 @@ bool ProductLogic::Save_Product()
         }
         // Unique number
         if (txtFields[0].toUpper() != strProductRef.toUpper()
-            && PQ::referenceInUse(data(), txtFields[0], strEditMode == kAddNew ? 0 : productID())) {
+            && PQ::referenceInUse(data(), txtFields[0],
+                                  editMode == EditMode::AddNew ? 0 : productID())) {
             refuse(QStringLiteral("This Product No is already in use. Please select another!"),
                    QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
             txtFields[0] = strProductRef;
@@ -666,7 +666,7 @@ bool ProductLogic::Save_Product()
     }
     if (!booChanged)
         return true;
-    if (strEditMode == kAddNew
+    if (editMode == EditMode::AddNew
         && !dlg().askYesNoDefaultNo(
             QStringLiteral("Are the Unit Weight and Product Category correct?")))
         return false;
@@ -701,7 +701,7 @@ bool ProductLogic::write(const Recordset &settings)
     FieldList f;
     f.add("ProductRef", reference);
     f.add("ProductName", txtFields[1]);
-    f.add("LastShipped", strEditMode == kAddNew || m_product.eof()
+    f.add("LastShipped", editMode == EditMode::AddNew || m_product.eof()
                              ? Variant::null()
                              : m_product.Fields("LastShipped"));
     f.add("ReOrderPoint", Variant(qint64(leadingNumber(txtFields[3]))));
@@ -749,7 +749,7 @@ bool ProductLogic::write(const Recordset &settings)
     f.add("NonInventory", flag(17));
     f.add("NIWeight", whole(16));
 
-    const bool adding = strEditMode == kAddNew;
+    const bool adding = editMode == EditMode::AddNew;
     const long id = productID();
     double loadedWeight = 0;
     parseNumber(unitWeightTag, loadedWeight);
@@ -766,7 +766,8 @@ bool ProductLogic::write(const Recordset &settings)
             if (adding) {
                 QList<Variant> keys;
                 data().PutRst(QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = 0"), f,
-                              f.count(), kAddNew, {QStringLiteral("ProductID")}, 1, &keys);
+                              f.count(), common::editModeName(EditMode::AddNew),
+                              {QStringLiteral("ProductID")}, 1, &keys);
                 newID = long(keys.value(0).toLong());
                 QString lockUser = user;
                 data().RecordLockAdd(kTable, lockUser, QString::number(newID));
@@ -780,7 +781,7 @@ bool ProductLogic::write(const Recordset &settings)
                 PQ::writeAudit(conn, id, user);
                 data().PutRst(
                     QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = %1").arg(id), f,
-                    f.count(), kUpdate);
+                    f.count(), common::editModeName(EditMode::Update));
                 if (weightChanged && !common::Update_ProductWeight(m_s.common, id, weight))
                     throw Declined{};
             }
@@ -816,7 +817,7 @@ bool ProductLogic::write(const Recordset &settings)
         unitWeightTag = sql::number(weight);
     Update_ReceiptServiceFees();
     booChanged = false;
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     m_s.common.setPointer(false);
     return true;
 }
@@ -862,14 +863,14 @@ bool ProductLogic::cmdAction_Click(int index)
     case 3:
         if (gridVisible() && m_grid->activeRow().isValid())
             m_grid->cancelRowUpdate(m_grid->activeRow());
-        if (strEditMode != kAddNew)
+        if (editMode != EditMode::AddNew)
             Pop_Fields();
         return false;
     case 4:
         openForm(QStringLiteral("frmProductList"), {});
         return false;
     case 5:
-        if (strEditMode == kAddNew || m_product.eof())
+        if (editMode == EditMode::AddNew || m_product.eof())
             return false;
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptItemHardCopy.rpt"),
@@ -883,7 +884,7 @@ bool ProductLogic::cmdAction_Click(int index)
 
 bool ProductLogic::deleteProduct()
 {
-    if (strEditMode == kAddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
         booChanged = false;
         return Form_Unload();
     }
@@ -924,35 +925,14 @@ bool ProductLogic::Form_Unload()
 {
     m_s.common.setPointer(true);
     Update_ReceiptServiceFees();
-    if (booChanged) {
-        m_s.common.setPointer(false);
-        switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Yes:
-            if (!Save_Product())
-                return false;
-            break;
-        case Dialogs::Answer::No:
-            booChanged = false;
-            break;
-        default:
-            return false;
-        }
-    }
-    releaseLock();
-    m_s.common.setPointer(false);
-    return true;
+    return unloadEntry();
 }
 
 void ProductLogic::Form_Deactivate()
 {
     Update_ReceiptServiceFees();
-    if (!booChanged)
-        return;
-    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Product No= ") + txtFields[0]
-                       + QLatin1Char('?')))
-        Save_Product();
-    else
-        booChanged = false;
+    askOnLeaving(QStringLiteral("Do you want to save changes to Product No= ") + txtFields[0]
+                 + QLatin1Char('?'));
 }
 
 void ProductLogic::Form_RightClick()

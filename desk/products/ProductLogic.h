@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/products/ProductQueries.h"
 #include "desk/shell/FormRegistry.h"
@@ -23,7 +24,7 @@ namespace quiv::desk::products {
 // "Product Maintenance" without its widgets: one product at a time under its record lock, its
 // header fields as the controls hold them, the save with its checks, numbering and audit row, the
 // commands of the bar, and the detail tabs over one editable grid.
-class ProductLogic
+class ProductLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTexts = 21;
@@ -57,7 +58,7 @@ public:
     };
 
     explicit ProductLogic(Services services);
-    ~ProductLogic();
+    ~ProductLogic() override;
 
     // ---- Entry-form protocol
     Variant PassSelected;
@@ -79,7 +80,7 @@ public:
     // Closing the form: true when it may close (it is then hidden, its lock given back).
     bool Form_Unload();
     // The form stops being the active window.
-    void Form_Deactivate();
+    void Form_Deactivate() override;
     // Right button on the form or the tab strip: saves, then the "Product" context menu.
     void Form_RightClick();
 
@@ -163,9 +164,7 @@ public:
     QString focusRequest;
 
     // ---- Form state
-    QString strEditMode;
     QString strProductRef;
-    bool booChanged = false;
     bool booSFeeChanged = false;
     long productID() const;
     const Recordset &rstProduct() const { return m_product; }
@@ -175,7 +174,11 @@ public:
     // A number as the user may type it (grouping allowed); false when the text is none.
     static bool parseNumber(const QString &text, double &value);
 
+    bool saveEntry() override { return Save_Product(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
 private:
+    void releaseEntryLock() override { releaseLock(); }
     Dialogs &dlg() const;
     clsDataServer &data() const;
     bool openForm(const QString &name, const OpenRequest &request) const;

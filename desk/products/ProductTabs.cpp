@@ -17,6 +17,7 @@
 namespace quiv::desk::products {
 
 namespace PQ = ProductQueries;
+using common::EditMode;
 
 namespace {
 
@@ -133,7 +134,7 @@ void ProductLogic::SSTab1_Click(int tab)
     if (tab < 0 || tab >= kTabs)
         return;
     m_tab = tab;
-    if (strEditMode == QLatin1String("AddNew") && !booChanged && tab != 0) {
+    if (editMode == EditMode::AddNew && !booChanged && tab != 0) {
         SSTab1_Click(0);
         return;
     }
@@ -463,7 +464,7 @@ void ProductLogic::afterRowUpdate(const QModelIndex &)
     booSFeeChanged = true;
     if (m_feeBefore.isEmpty())
         return;
-    QList<Variant> params{m_s.common.userName, strEditMode};
+    QList<Variant> params{m_s.common.userName, common::editModeName(editMode)};
     params.append(m_feeBefore);
     m_feeBefore.clear();
     try {

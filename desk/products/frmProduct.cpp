@@ -1,5 +1,6 @@
 #include "desk/products/frmProduct.h"
 
+#include "desk/products/ProductFields.h"
 #include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -31,21 +32,6 @@
 namespace quiv::desk::products {
 
 namespace {
-
-const char *const kCommands[] = {"&Save and Close", "&Delete",      "&New Product",
-                                 "&UnDo",           "Search &Grid", "Hard Co&py"};
-const QStyle::StandardPixmap kPictures[] = {QStyle::SP_DialogSaveButton,
-                                            QStyle::SP_TrashIcon,
-                                            QStyle::SP_FileIcon,
-                                            QStyle::SP_ArrowBack,
-                                            QStyle::SP_FileDialogContentsView,
-                                            QStyle::SP_DialogYesButton};
-
-QPointer<frmProduct> &theForm()
-{
-    static QPointer<frmProduct> form;
-    return form;
-}
 
 // The pick list of the shared lists, shown modally: the key the user chose, Empty when none.
 Variant runPickList(const QString &name, const QString &sql)
@@ -101,10 +87,11 @@ ProductLogic::Services programServices()
 } // namespace
 
 frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmProduct"), QStringLiteral("Product Maintenance"),
+                Lifetime::HiddenForRun, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmProduct"));
-    setWindowTitle(QStringLiteral("Product Maintenance"));
+    setFrameMinimumSize(QSize(546, 381));
     build();
     m_logic.setEditCommitter([this] {
         if (m_grid->isEditing())
@@ -114,18 +101,10 @@ frmProduct::frmProduct(ProductLogic::Services services, QWidget *parent)
 
 frmProduct::~frmProduct() = default;
 
-frmProduct *frmProduct::instance()
-{
-    QPointer<frmProduct> &form = theForm();
-    if (!form)
-        form = new frmProduct(programServices());
-    return form;
-}
-
 bool frmProduct::open(const OpenRequest &request)
 {
     bool shown = false;
-    ui::runCommand(QStringLiteral("frmProduct.Pop_frmForm"), [&] {
+    step(QStringLiteral("frmProduct.Pop_frmForm"), [&] {
         if (!m_loaded) {
             m_logic.Form_Load();
             applyFieldChanges();
@@ -148,7 +127,6 @@ bool frmProduct::open(const OpenRequest &request)
             };
         shown = m_logic.Pop_frmForm();
     });
-    refresh();
     if (!shown)
         hideForm();
     return shown;
@@ -161,7 +139,7 @@ QLineEdit *frmProduct::line(int index)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     m_txt[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit);
     connect(edit, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     return edit;
@@ -172,7 +150,7 @@ QCheckBox *frmProduct::check(int index, const QString &caption)
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(QStringLiteral("chkFields_%1").arg(index));
     m_chk[index] = box;
-    box->installEventFilter(this);
+    watchBox(box, EnterMovesOn);
     connect(box, &QCheckBox::clicked, this, [this, index](bool checked) {
         m_logic.chkFields_Click(index, checked);
         refresh();
@@ -187,7 +165,8 @@ QComboBox *frmProduct::combo(int index)
     box->setMinimumContentsLength(14);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cmb[index] = box;
-    box->installEventFilter(this);
+    box->installEventFilter(this); // "?" opens the combo's pick list
+    watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index](int row) {
         const QList<ProductQueries::ListItem> &list = m_logic.comboList(index);
         m_logic.cmbFields_Click(index,
@@ -201,25 +180,25 @@ QWidget *frmProduct::buildGeneral1()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Last Shipped"), line(2));
-    static_cast<QLineEdit *>(m_txt[2])->setReadOnly(true);
+    left->addRow(QStringLiteral("Last Shipped"), line(kLastShipped));
+    static_cast<QLineEdit *>(m_txt[kLastShipped])->setReadOnly(true);
     m_tiLabel = new QLabel(QStringLiteral("TI"), this);
-    left->addRow(m_tiLabel, line(4));
-    m_tiLabel->setBuddy(m_txt[4]);
+    left->addRow(m_tiLabel, line(kQtyPerPallet));
+    m_tiLabel->setBuddy(m_txt[kQtyPerPallet]);
     m_hiLabel = new QLabel(QStringLiteral("HI"), this);
-    left->addRow(m_hiLabel, line(20));
-    m_hiLabel->setBuddy(m_txt[20]);
-    left->addRow(QStringLiteral("UPC Code"), line(9));
-    left->addRow(QStringLiteral("Override Unit Price"), line(14));
-    left->addRow(QString(), check(4, QStringLiteral("Use Override Price")));
+    left->addRow(m_hiLabel, line(kHi));
+    m_hiLabel->setBuddy(m_txt[kHi]);
+    left->addRow(QStringLiteral("UPC Code"), line(kUpcCode));
+    left->addRow(QStringLiteral("Override Unit Price"), line(kOverridePrice));
+    left->addRow(QString(), check(kUseOverridePrice, QStringLiteral("Use Override Price")));
     auto *right = new QFormLayout;
-    right->addRow(QStringLiteral("FA Type"), combo(1));
-    right->addRow(QStringLiteral("Category"), combo(2));
-    right->addRow(QStringLiteral("Storage"), combo(3));
-    right->addRow(QStringLiteral("Class"), combo(4));
-    right->addRow(QStringLiteral("Cycle Count"), combo(5));
-    right->addRow(QStringLiteral("Disposition "), combo(6));
-    right->addRow(QStringLiteral("FA Product Cat"), combo(7));
+    right->addRow(QStringLiteral("FA Type"), combo(kFaType));
+    right->addRow(QStringLiteral("Category"), combo(kCategory));
+    right->addRow(QStringLiteral("Storage"), combo(kStorage));
+    right->addRow(QStringLiteral("Class"), combo(kClass));
+    right->addRow(QStringLiteral("Cycle Count"), combo(kCycleCount));
+    right->addRow(QStringLiteral("Disposition "), combo(kDisposition));
+    right->addRow(QStringLiteral("FA Product Cat"), combo(kFaProductCat));
     grid->addLayout(left, 0, 0);
     grid->addLayout(right, 0, 1);
     grid->setRowStretch(1, 1);
@@ -231,12 +210,12 @@ QWidget *frmProduct::buildGeneral2()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Food Bank Cost /   Donor Value"), line(10));
-    left->addRow(QStringLiteral("Base Price"), line(13));
-    left->addRow(QStringLiteral("Cube"), line(11));
-    left->addRow(QStringLiteral("Warehouse LOC"), line(12));
-    left->addRow(QStringLiteral("Donor Value Source"), line(19));
-    left->addRow(QStringLiteral("Nutrition Value:"), combo(8));
+    left->addRow(QStringLiteral("Food Bank Cost /   Donor Value"), line(kFoodBankCost));
+    left->addRow(QStringLiteral("Base Price"), line(kBasePrice));
+    left->addRow(QStringLiteral("Cube"), line(kCube));
+    left->addRow(QStringLiteral("Warehouse LOC"), line(kWarehouseLoc));
+    left->addRow(QStringLiteral("Donor Value Source"), line(kDonorValueSource));
+    left->addRow(QStringLiteral("Nutrition Value:"), combo(kNutritionValue));
     m_cmb2 = new QComboBox(this);
     m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
     m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
@@ -244,27 +223,28 @@ QWidget *frmProduct::buildGeneral2()
             [this](int) { m_logic.cmbFields2_Change(m_cmb2->currentText()); });
     left->addRow(QStringLiteral("Meets Nutrition Policy:"), m_cmb2);
     auto *ni = new QHBoxLayout;
-    ni->addWidget(check(17, QStringLiteral("Non Inventory - Wt")));
-    ni->addWidget(line(16));
+    ni->addWidget(check(kNonInventory, QStringLiteral("Non Inventory - Wt")));
+    ni->addWidget(line(kNonInventoryWeight));
     left->addRow(QString(), ni);
 
     auto *checks = new QGridLayout;
-    const std::pair<int, const char *> boxes[] = {{0, "Covered By Grant"},
-                                                  {13, "Covered By State Grant"},
-                                                  {1, "Inactive"},
-                                                  {2, "Shopping List"},
-                                                  {3, "Use Default Base Price on Receipt"},
-                                                  {11, "Use Default FBC/DV on Receipt"},
-                                                  {5, "On Site"},
-                                                  {6, "Off Site"},
-                                                  {7, "Food Rescue"},
-                                                  {8, "Food Drive"},
-                                                  {15, "Retail Pickup"},
-                                                  {16, "Agency Pickup"},
-                                                  {9, "Recurring Orders"},
-                                                  {10, "Mixed Product"},
-                                                  {12, "Kosher"},
-                                                  {14, "Bill of Materials Inactive"}};
+    const std::pair<int, const char *> boxes[] = {
+        {kCoveredByGrant, "Covered By Grant"},
+        {kCoveredByStateGrant, "Covered By State Grant"},
+        {kInactive, "Inactive"},
+        {kShoppingList, "Shopping List"},
+        {kDefaultBasePrice, "Use Default Base Price on Receipt"},
+        {kDefaultDonorValue, "Use Default FBC/DV on Receipt"},
+        {kOnSite, "On Site"},
+        {kOffSite, "Off Site"},
+        {kFoodRescue, "Food Rescue"},
+        {kFoodDrive, "Food Drive"},
+        {kRetailPickup, "Retail Pickup"},
+        {kAgencyPickup, "Agency Pickup"},
+        {kRecurringOrders, "Recurring Orders"},
+        {kMixedProduct, "Mixed Product"},
+        {kKosher, "Kosher"},
+        {kBomInactive, "Bill of Materials Inactive"}};
     int n = 0;
     for (const auto &[index, caption] : boxes) {
         checks->addWidget(check(index, QString::fromLatin1(caption)), n / 2, n % 2);
@@ -279,46 +259,43 @@ QWidget *frmProduct::buildGeneral2()
 void frmProduct::build()
 {
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < 6; ++i) {
-        auto *button = new QPushButton(style()->standardIcon(kPictures[i]),
-                                       QString::fromLatin1(kCommands[i]), this);
-        button->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        m_cmd[i] = button;
-        connect(button, &QPushButton::clicked, this, [this, i] { command(i); });
-        bar->addWidget(button);
-    }
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    outer->addWidget(commandBar({
+        {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+        {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+        {2, QStringLiteral("&New Product"), QStyle::SP_FileIcon},
+        {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+        {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+        {5, QStringLiteral("Hard Co&py"), QStyle::SP_DialogYesButton},
+    }));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
     header->addWidget(label("Product Ref"), 0, 0);
-    header->addWidget(line(0), 0, 1);
-    static_cast<QLineEdit *>(m_txt[0])->setMaxLength(10);
+    header->addWidget(line(kProductRef), 0, 1);
+    static_cast<QLineEdit *>(m_txt[kProductRef])->setMaxLength(10);
     header->addWidget(label("Name"), 0, 2);
-    header->addWidget(line(1), 0, 3, 1, 3);
+    header->addWidget(line(kProductName), 0, 3, 1, 3);
     header->addWidget(label("Unit of Meas"), 1, 0);
-    header->addWidget(combo(0), 1, 1);
+    header->addWidget(combo(kUnitOfMeasure), 1, 1);
     header->addWidget(label("Unit Weight"), 1, 2);
-    header->addWidget(line(7), 1, 3);
+    header->addWidget(line(kUnitWeight), 1, 3);
     header->addWidget(label("Packing"), 1, 4);
-    header->addWidget(line(6), 1, 5);
+    header->addWidget(line(kPacking), 1, 5);
     header->addWidget(label("ReOrder Point"), 2, 0);
-    header->addWidget(line(3), 2, 1);
+    header->addWidget(line(kReorderPoint), 2, 1);
     header->addWidget(label("Reorder Qty"), 2, 2);
-    header->addWidget(line(8), 2, 3);
+    header->addWidget(line(kReorderQty), 2, 3);
     header->addWidget(label("Markup %"), 2, 4);
-    header->addWidget(line(5), 2, 5);
+    header->addWidget(line(kMarkup), 2, 5);
     header->addWidget(label("Description"), 3, 0, Qt::AlignTop);
     auto *description = new QPlainTextEdit(this);
-    description->setObjectName(QStringLiteral("txtFields_15"));
+    description->setObjectName(QStringLiteral("txtFields_%1").arg(kDescription));
     description->setMaximumHeight(54);
-    description->installEventFilter(this);
-    m_txt[15] = description;
+    description->installEventFilter(this); // Enter leaves for the first combo
+    m_txt[kDescription] = description;
     connect(description, &QPlainTextEdit::textChanged, this, [this, description] {
         if (!m_filling)
-            m_logic.txtFields_Change(15, description->toPlainText());
+            m_logic.txtFields_Change(kDescription, description->toPlainText());
     });
     header->addWidget(description, 3, 1, 1, 5);
     outer->addLayout(header);
@@ -341,7 +318,7 @@ void frmProduct::build()
         new QVBoxLayout(page);
         m_tabs->addTab(page, QString::fromLatin1(ProductLogic::kTabCaptions[t]));
     }
-    m_tabs->tabBar()->installEventFilter(this);
+    watchRightClick(m_tabs->tabBar());
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmProduct::tabChanged);
     outer->addWidget(m_tabs, 1);
     // The text boxes without a control of their own stay out of the layout.
@@ -367,23 +344,19 @@ void frmProduct::build()
     m_grid = new grid::EditableTreeView(m_gridBox);
     m_grid->setObjectName(QStringLiteral("gridOpen"));
     m_grid->setGridModel(&m_logic.grid());
-    m_grid->viewport()->installEventFilter(this);
+    watchRightClick(m_grid->viewport());
     gridLayout->addWidget(m_grid, 1);
     m_gridBox->hide();
     connect(m_addEntry, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
-        refresh();
+        step(QStringLiteral("frmProduct.AddEntry"), [&] { m_logic.userDefinedAdd(1); });
     });
     connect(m_grid, &grid::EditableTreeView::rowDoubleClicked, this, [this](const QModelIndex &at) {
-        ui::runCommand(QStringLiteral("frmProduct.gridDoubleClick"),
-                       [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
-        refresh();
+        step(QStringLiteral("frmProduct.gridDoubleClick"),
+             [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
         if (m_logic.gridTab() == 7) {
-            ui::runCommand(QStringLiteral("frmProduct.AddGroup"),
-                           [&] { m_logic.userDefinedAdd(0); });
-            refresh();
+            step(QStringLiteral("frmProduct.AddGroup"), [&] { m_logic.userDefinedAdd(0); });
             return;
         }
         ui::runCommand(QStringLiteral("frmProduct.AddRow"), [&] {
@@ -393,8 +366,7 @@ void frmProduct::build()
         });
     });
     connect(m_grid, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmProduct.gridDelete"), [&] { m_logic.gridDelete(); });
-        refresh();
+        step(QStringLiteral("frmProduct.gridDelete"), [&] { m_logic.gridDelete(); });
     });
     connect(m_grid, &grid::EditableTreeView::cellActivated, this, [this](const QModelIndex &at) {
         m_logic.gridCellActivated(at.sibling(at.row(), 0), m_logic.grid().keyAt(at));
@@ -475,7 +447,8 @@ void frmProduct::refresh()
             if (text->toPlainText() != m_logic.txtFields[i])
                 text->setPlainText(m_logic.txtFields[i]);
         }
-        m_txt[i]->setEnabled(m_logic.txtEnabled[i] && !(i == 0 && m_logic.referenceLocked()));
+        m_txt[i]->setEnabled(m_logic.txtEnabled[i]
+                             && !(i == kProductRef && m_logic.referenceLocked()));
     }
     for (int i = 0; i < ProductLogic::kChecks; ++i)
         if (m_chk[i]) {
@@ -501,9 +474,9 @@ void frmProduct::refresh()
     }
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_hiLabel->setVisible(m_logic.hiVisible() && !m_hiddenLabels.contains(m_hiLabel));
-    m_txt[20]->setVisible(m_logic.hiVisible());
+    m_txt[kHi]->setVisible(m_logic.hiVisible());
     // The product list has its own window; without it the command is greyed.
-    m_cmd[4]->setEnabled(m_logic.productListAvailable());
+    cmdAction(4)->setEnabled(m_logic.productListAvailable());
     m_tiLabel->setText(!m_logic.hiVisible() ? QStringLiteral("Qty Per Pallet")
                                             : m_captions.value(m_tiLabel, QStringLiteral("TI")));
     if (m_tabs->currentIndex() != m_logic.currentTab())
@@ -593,30 +566,16 @@ void frmProduct::applyFocus()
         target->setFocus();
 }
 
-void frmProduct::hideForm()
+common::EntryForm::After frmProduct::command(int index)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
-}
-
-void frmProduct::command(int index)
-{
-    bool hideIt = false;
-    ui::runCommand(QStringLiteral("frmProduct.cmdAction_Click"),
-                   [&] { hideIt = m_logic.cmdAction_Click(index); });
-    refresh();
-    if (hideIt)
-        hideForm();
+    return m_logic.cmdAction_Click(index) ? After::Hide : After::Stay;
 }
 
 void frmProduct::tabChanged(int tab)
 {
     if (m_filling)
         return;
-    ui::runCommand(QStringLiteral("frmProduct.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
-    refresh();
+    step(QStringLiteral("frmProduct.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
 }
 
 int frmProduct::txtIndex(QObject *o) const
@@ -632,13 +591,9 @@ int frmProduct::txtIndex(QObject *o) const
 bool frmProduct::eventFilter(QObject *watched, QEvent *event)
 {
     const int txt = txtIndex(watched);
-    if (event->type() == QEvent::FocusIn && txt == 0 && m_logic.skipReferenceBox()) {
+    if (event->type() == QEvent::FocusIn && txt == kProductRef && m_logic.skipReferenceBox()) {
         focusNextChild();
         return false;
-    }
-    if (event->type() == QEvent::FocusIn && txt >= 0) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -646,97 +601,40 @@ bool frmProduct::eventFilter(QObject *watched, QEvent *event)
         for (int i = 0; i < ProductLogic::kCombos; ++i)
             if (watched == m_cmb[i] && key->key() == Qt::Key_Question
                 && m_logic.pickListAvailable()) {
-                ui::runCommand(QStringLiteral("frmProduct.cmbFields_KeyDown"),
-                               [&] { m_logic.cmbFields_PickList(i); });
-                refresh();
+                step(QStringLiteral("frmProduct.cmbFields_KeyDown"),
+                     [&] { m_logic.cmbFields_PickList(i); });
                 return true;
             }
-        if (enter && txt == 15) {
+        if (enter && txt == kDescription) {
             if (key->modifiers() == Qt::ControlModifier)
                 return false;
-            m_cmb[1]->setFocus();
-            return true;
-        }
-        if (enter
-            && (txt >= 0 || qobject_cast<QCheckBox *>(watched)
-                || qobject_cast<QComboBox *>(watched))) {
-            focusNextChild();
+            m_cmb[kFaType]->setFocus();
             return true;
         }
     }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (watched == m_tabs->tabBar()) {
-            ui::runCommand(QStringLiteral("frmProduct.SSTab1_MouseUp"),
-                           [&] { m_logic.Form_RightClick(); });
-            refresh();
-            return true;
-        }
-        if (watched == m_grid->viewport()) {
-            ui::runCommand(QStringLiteral("frmProduct.gridOpen_MouseUp"),
-                           [&] { m_logic.gridRightClick(); });
-            refresh();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return EntryForm::eventFilter(watched, event);
 }
 
-void frmProduct::mouseReleaseEvent(QMouseEvent *event)
+void frmProduct::rightClick(QWidget *where)
 {
-    if (event->button() == Qt::RightButton) {
-        ui::runCommand(QStringLiteral("frmProduct.Form_MouseUp"),
-                       [&] { m_logic.Form_RightClick(); });
-        refresh();
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (where == m_grid->viewport())
+        step(QStringLiteral("frmProduct.gridOpen_MouseUp"), [&] { m_logic.gridRightClick(); });
+    else
+        step(QStringLiteral("frmProduct.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
 }
 
 void frmProduct::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub && !m_hooked) {
-        sub->setMinimumSize(546, 381);
-        // Leaving the form for another window asks about unsaved edits.
-        connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates was, Qt::WindowStates now) {
-                    if ((was & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible()) {
-                        ui::runCommand(QStringLiteral("frmProduct.Form_Deactivate"),
-                                       [&] { m_logic.Form_Deactivate(); });
-                        refresh();
-                    }
-                });
-        m_hooked = true;
-    }
-    m_txt[1]->setFocus();
-}
-
-void frmProduct::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    ui::runCommand(QStringLiteral("frmProduct.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hideForm();
+    EntryForm::showEvent(event);
+    m_txt[kProductName]->setFocus();
 }
 
 void registerProductForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmProduct"),
-                                 [](const OpenRequest &request) -> QWidget * {
-                                     frmProduct *form = frmProduct::instance();
-                                     return form->open(request) ? form : nullptr;
-                                 });
+    static const common::SingleWindow<frmProduct> registration{
+        {QStringLiteral("frmProduct")},
+        [] { return new frmProduct(programServices()); },
+        [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
 }
 
 } // namespace quiv::desk::products

@@ -36,46 +36,31 @@ void limit(QPlainTextEdit *box, int max)
     });
 }
 
-QWidget *openLabel(const OpenRequest &request)
-{
-    auto *form = new frmProductLabel(common::fromGlobals());
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->Pop_frmForm(long(request.selected.toLong()))) {
-        delete form;
-        return nullptr;
-    }
-    return form;
-}
 
 } // namespace
 
 frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmProductInfo"), QStringLiteral("Product Information Label"),
+                Lifetime::Closes, parent, Qt::Window),
+      m_logic(std::move(services))
 {
-    setWindowTitle(QStringLiteral("Product Information Label"));
     setWindowModality(Qt::ApplicationModal);
     resize(540, 380);
     // The size the user left it at, unless none is kept.
     if (const QSize kept = m_logic.savedSize(); kept.isValid())
         resize(kept.expandedTo(minimumSizeHint()));
 
-    auto *bar = new QHBoxLayout;
-    const std::array<QString, 6> captions{
-        QStringLiteral("     &Save and Close"), QStringLiteral("     &Delete"),
-        QStringLiteral("     &New Product"),    QStringLiteral("     &UnDo"),
-        QStringLiteral("     Search &Grid"),    QStringLiteral("    &Print")};
-    for (int i : {0, 1, 3, 5, 2, 4}) {
-        auto *b = new QPushButton(captions[size_t(i)], this);
-        cmdAction[size_t(i)] = b;
-        if (i == 2 || i == 4) {
-            b->setVisible(false);
-            b->setEnabled(false);
-            continue;
-        }
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
-    }
-    bar->addStretch();
+    // New Product and Search Grid have no use here.
+    QWidget *bar = commandBar({
+        {0, QStringLiteral("     &Save and Close")},
+        {1, QStringLiteral("     &Delete")},
+        {3, QStringLiteral("     &UnDo")},
+        {5, QStringLiteral("    &Print")},
+        {2, QStringLiteral("     &New Product"), kNoIcon, false},
+        {4, QStringLiteral("     Search &Grid"), kNoIcon, false},
+    });
+    cmdAction(2)->setEnabled(false);
+    cmdAction(4)->setEnabled(false);
 
     txtHeader = new QLineEdit(this);
     txtDetail1 = new QPlainTextEdit(this);
@@ -93,9 +78,9 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
     for (int i = 0; i < 6; ++i) {
         chkFields[size_t(i)] = new QCheckBox(checkCaptions[size_t(i)], this);
         connect(chkFields[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
-            fromWidgets();
+            pull();
             m_logic.setCheck(i, on);
-            toWidgets();
+            refresh();
         });
     }
 
@@ -104,14 +89,14 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
     grid->addWidget(txtHeader, 0, 1, 1, 3);
     grid->addWidget(new QLabel(QStringLiteral("Label Detail 1"), this), 1, 0, Qt::AlignTop);
     grid->addWidget(txtDetail1, 1, 1, 1, 3);
-    grid->addWidget(chkFields[1], 2, 1);
-    grid->addWidget(chkFields[0], 2, 2);
-    grid->addWidget(chkFields[2], 2, 3);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Address], 2, 1);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Transform], 2, 2);
+    grid->addWidget(chkFields[ProductLabelLogic::LD1Receipt], 2, 3);
     grid->addWidget(new QLabel(QStringLiteral("Label Detail 2"), this), 3, 0, Qt::AlignTop);
     grid->addWidget(txtDetail2, 3, 1, 1, 3);
-    grid->addWidget(chkFields[3], 4, 1);
-    grid->addWidget(chkFields[4], 4, 2);
-    grid->addWidget(chkFields[5], 4, 3);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Address], 4, 1);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Transform], 4, 2);
+    grid->addWidget(chkFields[ProductLabelLogic::LD2Receipt], 4, 3);
     grid->addWidget(new QLabel(QStringLiteral("Quantity"), this), 5, 0);
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(txtQuantity);
@@ -120,7 +105,7 @@ frmProductLabel::frmProductLabel(common::Services services, QWidget *parent)
     grid->addLayout(bottom, 5, 1, 1, 3);
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
+    top->addWidget(bar);
     top->addLayout(grid);
 
     const auto edited = [this] {
@@ -138,60 +123,25 @@ bool frmProductLabel::Pop_frmForm(long productID)
 {
     if (!m_logic.Pop_frmForm(productID))
         return false;
-    toWidgets();
+    refresh();
     return true;
 }
 
-void frmProductLabel::cmdAction_Click(int index)
+common::EntryForm::After frmProductLabel::command(int index)
 {
-    const QScopedValueRollback busy(m_busy, m_busy + 1);
-    fromWidgets();
-    const bool hide = m_logic.command(index);
-    toWidgets();
-    if (hide)
-        close();
+    return m_logic.command(index) ? After::Close : After::Stay;
 }
 
-void frmProductLabel::changeEvent(QEvent *event)
+bool frmProductLabel::unload()
 {
-    QWidget::changeEvent(event);
-    // Losing the focus to another window asks about unsaved edits; the window's own messages
-    // (a refused save, this question) do not count.
-    if (event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible() || m_busy > 0)
-        return;
-    const QScopedValueRollback busy(m_busy, m_busy + 1);
-    fromWidgets();
-    m_logic.Form_Deactivate();
-    toWidgets();
-}
-
-void frmProductLabel::closeEvent(QCloseEvent *event)
-{
-    const QScopedValueRollback busy(m_busy, m_busy + 1);
-    fromWidgets();
-    if (m_logic.booChanged) {
-        switch (m_logic.dialogs().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Cancel:
-            event->ignore();
-            return;
-        case Dialogs::Answer::Yes:
-            if (!m_logic.Save_Label()) {
-                toWidgets();
-                event->ignore();
-                return;
-            }
-            break;
-        default:
-            m_logic.booChanged = false;
-        }
-    }
+    if (!m_logic.Form_Unload())
+        return false;
     if (!isMinimized())
         m_logic.saveSize(size());
-    m_logic.releaseLock();
-    QWidget::closeEvent(event);
+    return true;
 }
 
-void frmProductLabel::toWidgets()
+void frmProductLabel::refresh()
 {
     m_filling = true;
     const ProductLabelLogic &l = m_logic;
@@ -215,7 +165,7 @@ void frmProductLabel::toWidgets()
     applyFocus();
 }
 
-void frmProductLabel::fromWidgets()
+void frmProductLabel::pull()
 {
     ProductLabelLogic &l = m_logic;
     l.header = txtHeader->text();
@@ -246,7 +196,16 @@ void frmProductLabel::applyFocus()
 
 void registerProductLabel()
 {
-    FormRegistry::instance().add(QStringLiteral("frmProductInfo"), &openLabel);
+    static const common::EachOpening<frmProductLabel> registration{
+        {QStringLiteral("frmProductInfo")},
+        [](const OpenRequest &) {
+            auto *form = new frmProductLabel(common::fromGlobals());
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmProductLabel &form, const OpenRequest &request) {
+            return form.Pop_frmForm(long(request.selected.toLong()));
+        }};
 }
 
 } // namespace quiv::desk::products

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/products/ProductLabelLogic.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -16,7 +15,7 @@ namespace quiv::desk::products {
 
 // "Product Information Label": the label texts and options of one product and its tag printing.
 // Layout and wiring only; ProductLabelLogic does the work.
-class frmProductLabel : public QWidget
+class frmProductLabel : public common::EntryForm
 {
     Q_OBJECT
 public:
@@ -25,7 +24,6 @@ public:
     ProductLabelLogic &logic() { return m_logic; }
     // Opens the product's label; false when the window must not be shown.
     bool Pop_frmForm(long productID);
-    void cmdAction_Click(int index);
 
     QLineEdit *txtHeader = nullptr;
     QPlainTextEdit *txtDetail1 = nullptr;
@@ -33,20 +31,17 @@ public:
     QLineEdit *txtQuantity = nullptr;
     QComboBox *cmbPrinter = nullptr;
     std::array<QCheckBox *, 6> chkFields{};
-    std::array<QPushButton *, 6> cmdAction{};
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
-    void toWidgets();
-    void fromWidgets();
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    void pull() override;
+    After command(int index) override;
+    bool unload() override;
     void applyFocus();
 
     ProductLabelLogic m_logic;
     bool m_filling = false;
-    int m_busy = 0; // a command or a question of the window's own runs
 };
 
 } // namespace quiv::desk::products

@@ -1,5 +1,6 @@
 #include "desk/shell/LoginLogic.h"
 
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordRules.h"
 #include "desk/shell/SignInJobs.h"
@@ -85,6 +86,11 @@ void LoginLogic::Form_Load()
     } catch (const DataServerError &) {
         m_sharedFolder.clear();
     }
+    warnOfPlainText(
+        dlg(),
+        {g().gSysServer && g().gSysServer->isOpen() ? &g().gSysServer->connection() : nullptr,
+         g().gDataServer && g().gDataServer->isOpen() ? &g().gDataServer->connection() : nullptr},
+        kProgramTitle);
 }
 
 bool LoginLogic::cmbDatabase_Change(long sysID)

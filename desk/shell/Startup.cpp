@@ -1,5 +1,6 @@
 #include "desk/shell/Startup.h"
 
+#include "dataserver/ConnectionSecurity.h"
 #include "dataserver/DataServerError.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -9,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 namespace quiv::desk {
@@ -25,10 +27,9 @@ QString storedConnectString()
     return settings::getSetting(kDataServerApp, kSettings, kSysDBPath);
 }
 
-// First line of the server's connection file; empty when there is none.
-QString serverConnectString(const QString &server)
+// First line of a connection file; empty when there is none.
+QString firstLine(const QString &path)
 {
-    const QString path = paths::serverPath(server, kServerConnectionFile);
     if (path.isEmpty())
         return {};
     QFile f(path);
@@ -117,10 +118,19 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
 
         g.gConnectSys = storedConnectString();
         if (g.gConnectSys.isEmpty()) {
-            if (g.gServerName.isEmpty())
-                g.gServerName = dialogs.input(QStringLiteral("Enter the server name"),
-                                              QStringLiteral("Server Name"));
-            g.gConnectSys = serverConnectString(g.gServerName);
+            // No server named: the workstation's own connection file, when it has one (an
+            // installed client has no server share to read).
+            if (g.gServerName.isEmpty()) {
+                const QString own = paths::connectionFile(env.programDir);
+                if (QFileInfo::exists(own))
+                    g.gConnectSys = firstLine(own);
+            }
+            if (g.gConnectSys.isEmpty()) {
+                if (g.gServerName.isEmpty())
+                    g.gServerName = dialogs.input(QStringLiteral("Enter the server name"),
+                                                  QStringLiteral("Server Name"));
+                g.gConnectSys = firstLine(paths::serverPath(g.gServerName, kServerConnectionFile));
+            }
             if (!g.gConnectSys.isEmpty())
                 settings::saveSetting(kDataServerApp, kSettings, kSysDBPath, g.gConnectSys);
         }
@@ -175,7 +185,9 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             return StartResult::EndProgram;
         }
     } catch (const DataServerError &e) {
-        if (e.number() == err::ConnectionFailed
+        // A certificate that does not verify is shown as libpq gives it; a local connection,
+        // which would not check the server, is not offered in its place.
+        if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
             && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
             storeLocalConnection(dialogs);
             return StartResult::EndProgram;

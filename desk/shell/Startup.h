@@ -26,7 +26,7 @@ inline const QString kServerConnectionFile = QStringLiteral("zarn/OrvindaleSvr/q
 // replace the parts.
 struct StartEnv
 {
-    QString programDir; // the updater lies here
+    QString programDir; // the updater lies here, and a connection file in a build tree
     QString revision;   // this program's revision text
     std::function<void()> showSplash;
     std::function<void()> showSignIn;

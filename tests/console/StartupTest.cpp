@@ -7,6 +7,7 @@
 #include "dataserver/SharedConnections.h"
 #include "platform/settings/Settings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -63,6 +64,32 @@ TEST_F(StartupTest, MissingConnectionRowEndsWithTheOpenSystemDatabaseMessage)
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_TRUE(dialogs.texts().first().startsWith(QStringLiteral("Main: 3021 '")));
     EXPECT_TRUE(dialogs.texts().first().endsWith(QStringLiteral("'\nOpen SYSTEM Database")));
+}
+
+TEST_F(StartupTest, AnInstalledProgramReadsTheUsersOrTheWorkstationsConnectionFile)
+{
+    // Nothing beside the program: the user's config folder, then the workstation's /etc/quiv.
+    QFile::remove(programDir() + QStringLiteral("/quivconsole.ini"));
+    const QString etc = qEnvironmentVariable("QUIV_ETC_DIR");
+    const QString user = db.configDir();
+    const QString broken = connectString(QStringLiteral("no_such_schema"));
+    const struct
+    {
+        QString folder;
+        QString line;
+    } files[] = {{etc, db.sysConnect()}, {user, broken}};
+    for (const auto &f : files) {
+        QDir().mkpath(f.folder);
+        QFile ini(f.folder + QStringLiteral("/quivconsole.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(f.line.toUtf8() + '\n');
+        ini.close();
+        g.gSysID = 1;
+        dialogs.clear();
+        console::OpenSystemDatabase(g, dialogs, programDir());
+        EXPECT_EQ(sysdbPath(), f.line) << f.folder.toStdString();
+    }
+    EXPECT_TRUE(dialogs.texts().value(0).endsWith(QStringLiteral("Open SYSTEM Database")));
 }
 
 TEST_F(StartupTest, ConnectionFileProblemsEndBeforeTheRegistryIsWritten)

@@ -24,6 +24,15 @@ QString readLog(const TestSchemas &db)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
+// A quivconsole.ini with `text` in `folder`.
+void writeConnectionFile(const QString &folder, const QString &text)
+{
+    QDir().mkpath(folder);
+    QFile ini(folder + QStringLiteral("/quivconsole.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(text.toUtf8());
+}
+
 class Connections : public ::testing::Test
 {
 protected:
@@ -72,16 +81,22 @@ TEST_F(Connections, RegistryEntryOpensRowOneAndLogsMaskedPassword)
 TEST_F(Connections, FallsBackToTheFixedPathFile)
 {
     db.setRegistry(QString());
-    const QString etc = qEnvironmentVariable("QUIV_ETC_DIR");
-    QDir().mkpath(etc);
-    QFile ini(etc + QStringLiteral("/quivconsole.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write((db.sysConnect() + QStringLiteral("\nanything else\n")).toUtf8());
-    ini.close();
+    writeConnectionFile(qEnvironmentVariable("QUIV_ETC_DIR"),
+                        db.sysConnect() + QStringLiteral("\nanything else\n"));
 
     clsDataServer ds;
     ASSERT_TRUE(ds.OpenCon_Data());
     EXPECT_TRUE(readLog(db).contains(QStringLiteral("Trying with Hard Coded Path")));
+}
+
+TEST_F(Connections, WithoutAFileBesideTheProgramTheUsersConfigFileIsItsOwn)
+{
+    db.setRegistry(QString());
+    writeConnectionFile(db.configDir(), db.sysConnect() + QLatin1Char('\n'));
+
+    clsDataServer ds;
+    ASSERT_TRUE(ds.OpenCon_Data());
+    EXPECT_TRUE(readLog(db).contains(QStringLiteral("Trying with App Path")));
 }
 
 TEST_F(Connections, NoSourceFailsWithTheFileErrorAndLeavesTheRegistryLine)

@@ -15,6 +15,8 @@
 
 namespace quiv::desk::orders::line {
 
+using common::EditMode;
+
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -45,7 +47,10 @@ struct LimitOver
 
 } // namespace
 
-OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services)) {}
+OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services))
+{
+    editMode = EditMode::AddNew;
+}
 
 double OrderDetLogic::leadingNumber(const QString &text)
 {
@@ -120,7 +125,7 @@ bool OrderDetLogic::Pop_frmForm()
         rstOrderDet = s.common.dataServer().connection().query(
             QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
             {qint64(PassSelected.toLong())});
-        strEditMode = QStringLiteral("Update");
+        editMode = EditMode::Update;
     }
     LoadOrderHeader();
     ShowOrderDet();
@@ -129,7 +134,7 @@ bool OrderDetLogic::Pop_frmForm()
 
 void OrderDetLogic::AddNewOrderDet()
 {
-    strEditMode = QStringLiteral("AddNew");
+    editMode = EditMode::AddNew;
     rstOrderDet = Recordset();
     try {
         LoadOrderHeader();
@@ -185,7 +190,7 @@ void OrderDetLogic::ShowOrderDet()
     box.zeroBoxesVisible = m_settings.usePickLocations && !userFlag("UserHideSetToZero", false);
     box.deleteEnabled = !isCreditMemo() && !pickedUp();
     lngSelLogDetDetID = 0;
-    if (strEditMode != QStringLiteral("AddNew") && rstOrderDet.isOpen() && !rstOrderDet.eof()) {
+    if (editMode != EditMode::AddNew && rstOrderDet.isOpen() && !rstOrderDet.eof()) {
         const Recordset &d = rstOrderDet;
         lngProductID = long(d["ProductID"].toLong());
         box.productBound = lngProductID;
@@ -297,18 +302,8 @@ QString OrderDetLogic::orderLinesSql() const
 
 bool OrderDetLogic::openOrderLine(long orderDetID)
 {
-    if (booBusy)
+    if (booBusy || !unloadEntry() || closeRequested)
         return false;
-    if (booChanged) {
-        const auto a =
-            s.common.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
-        if (a == Dialogs::Answer::Cancel)
-            return false;
-        if (a == Dialogs::Answer::Yes && !SaveOrderDet())
-            return false;
-        if (closeRequested)
-            return false;
-    }
     PassSelected = Variant(qint64(orderDetID));
     return Pop_frmForm();
 }
@@ -335,7 +330,7 @@ Recordset OrderDetLogic::quickEntryRecordset()
 
 bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
 {
-    if (strEditMode != QStringLiteral("AddNew"))
+    if (editMode != EditMode::AddNew)
         AddNewOrderDet();
     box.productBound = productID;
     lngProductID = productID;
@@ -368,7 +363,7 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     long catID = 0;
     QString catName;
     try {
-        if (strEditMode == QStringLiteral("AddNew"))
+        if (editMode == EditMode::AddNew)
             lngProductID = box.productBound;
         rstProduct = c.query(
             QStringLiteral("SELECT p.ProductID, p.ProductRef, p.StorageID, p.ProductName, "
@@ -437,9 +432,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     const QDateTime pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
     booAllocLimit = false;
     lngAllocLimitQty = -1;
-    const long alloc =
-        limits::allocationLimit(c, lngProductID, m_agencyID, wh, pickUp,
-                                strEditMode == QStringLiteral("AddNew") ? 0 : lineKey());
+    const long alloc = limits::allocationLimit(c, lngProductID, m_agencyID, wh, pickUp,
+                                               editMode == EditMode::AddNew ? 0 : lineKey());
     if (alloc == 0)
         return refuse(QStringLiteral("Quantity Limit is 0, you may not order this Product!"));
     if (alloc != -1) {
@@ -506,7 +500,7 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
                         "WHERE OrderID = $4 AND ProductID = $2 AND ProductCatID = $3), 0) "
                         "ELSE 0 END"),
                     {qint64(wh), qint64(lngProductID), qint64(catID), qint64(orderID()),
-                     strEditMode != QStringLiteral("AddNew")})
+                     editMode != EditMode::AddNew})
                 .Fields(0)
                 .toDouble();
         lngAvailableQty = long(available.toLong());
@@ -559,7 +553,7 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     if (box.serviceFee.isEmpty())
         box.serviceFee = QStringLiteral("0");
     box.feeTag = box.serviceFee;
-    if (strEditMode == QStringLiteral("AddNew"))
+    if (editMode == EditMode::AddNew)
         dblSFeePerLb = leadingNumber(box.serviceFee);
     const double shared = leadingNumber(box.serviceFee) * box.facts[3].toDouble();
     box.facts[0] = fixed(shared, 2);
@@ -583,7 +577,7 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     box.printLabelVisible = boxInventory;
 
     bool result = true;
-    if (box.productBound != 0 && strEditMode == QStringLiteral("AddNew")) {
+    if (box.productBound != 0 && editMode == EditMode::AddNew) {
         Recordset r = c.query(QStringLiteral("SELECT InActive FROM tblProductXWH WHERE "
                                              "ProductID = $1 AND WarehouseID = $2"),
                               {qint64(box.productBound), qint64(warehouseID())});
@@ -613,7 +607,7 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
             const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
             const long qty = long(r["Quantity"].toLong());
             const double weight = r["Weight"].toDouble();
-            if (mixed && !box.weightPerUnit.isEmpty() && strEditMode != QStringLiteral("AddNew")) {
+            if (mixed && !box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {
                 const double sumWeight = rstOrderDet["SumWeight"].toDouble();
                 priceTotal = lngQuantity * price;
                 feeTotal = fee * sumWeight;
@@ -777,7 +771,7 @@ bool OrderDetLogic::CheckCreditMemoProduct()
         dlg.inform(QStringLiteral("This product has a quantity of zero on the original order!"));
         return false;
     }
-    if (strEditMode != QStringLiteral("AddNew"))
+    if (editMode != EditMode::AddNew)
         return true;
     const bool mixed = r["MixedProduct"].toLong() != 0;
     box.description = r["ProductName"].toString();
@@ -967,7 +961,7 @@ bool OrderDetLogic::pageChosen(int page)
     }
     if (page != 2 && page != 3 && page != 5)
         return false;
-    return strEditMode != QStringLiteral("AddNew") && lineKey() != 0;
+    return editMode != EditMode::AddNew && lineKey() != 0;
 }
 
 bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
@@ -1163,7 +1157,7 @@ bool OrderDetLogic::RemoveReceiptPiece(long logDetDetID)
 
 void OrderDetLogic::turnOntoLine(long orderDetID)
 {
-    strEditMode = QStringLiteral("Update");
+    editMode = EditMode::Update;
     rstOrderDet = s.common.dataServer().connection().query(
         QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"), {qint64(orderDetID)});
     PassSelected = Variant(qint64(orderDetID));
@@ -1204,7 +1198,7 @@ OrderDetLogic::Check OrderDetLogic::checks()
         box.quantity = QStringLiteral("0");
     long quantity = leadingWhole(box.quantity);
     double weight = leadingNumber(box.weight);
-    if (quantity == 0 && strEditMode == QStringLiteral("AddNew")
+    if (quantity == 0 && editMode == EditMode::AddNew
         && !dlg.askYesNoDefaultNo(
             QStringLiteral("You have entered a quantity of zero! Do you want to "
                            "save this product with a zero quantity?"),
@@ -1249,7 +1243,7 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
                                   "o.OrderID = d.OrderID WHERE d.ProductID = $1 AND "
                                   "o.InternalOrderRef = $2 AND d.OrderDetID <> $3"),
                    {qint64(lngProductID), rstOrderAgency["InternalOrderRef"].toString(),
-                    qint64(strEditMode == QStringLiteral("AddNew") ? 0 : lineKey())})
+                    qint64(editMode == EditMode::AddNew ? 0 : lineKey())})
             .Fields(0);
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
@@ -1336,7 +1330,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                    {}, Dialogs::Icon::None);
         return refused();
     }
-    if (strEditMode == QStringLiteral("AddNew") && strScanMode.isEmpty()) {
+    if (editMode == EditMode::AddNew && strScanMode.isEmpty()) {
         Recordset r = c.query(
             QStringLiteral("SELECT OrderDetID, Quantity, SumWeight FROM tblOrderDet WHERE "
                            "OrderID = $1 AND ProductID = $2 AND ProductCatID = $3 ORDER BY LineID"),
@@ -1407,8 +1401,7 @@ bool OrderDetLogic::limitsPass(long quantity)
         return true;
     }
     // The line being saved counts with its new quantity, not also with what it held.
-    limits::UsedScope scope{m_agencyID, pickUp,
-                            strEditMode == QStringLiteral("AddNew") ? 0 : lineKey(), 0};
+    limits::UsedScope scope{m_agencyID, pickUp, editMode == EditMode::AddNew ? 0 : lineKey(), 0};
     for (const auto &v :
          limits::overLimits(c, lngProductID, box.categoryTag, quantity, sizes, scope)) {
         const QString title = QStringLiteral("Limit Type = ") + v.limit.limitType;
@@ -1498,7 +1491,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const Recordset &h = rstOrderAgency;
     const Recordset &p = rstProduct;
     Written w;
-    const bool addNew = strEditMode == QStringLiteral("AddNew");
+    const bool addNew = editMode == EditMode::AddNew;
     const bool mixed = p["MixedProduct"].toLong() != 0;
     const bool foodBox = box.category.toUpper() == QStringLiteral("FOOD BOX");
     long quantity = leadingWhole(box.quantity);
@@ -1809,7 +1802,7 @@ bool OrderDetLogic::SaveOrderDet()
     booBusy = true;
     box.productEnabled = false;
     const Recordset before = rstOrderDet;
-    const QString modeBefore = strEditMode;
+    const EditMode modeBefore = editMode;
     const long oldQty = lngOldQuantity;
     const double oldW = dblOldWeight, oldP = dblOldPCost, oldS = dblOldSFee;
     QStringList overrides;
@@ -1820,7 +1813,7 @@ bool OrderDetLogic::SaveOrderDet()
             w = perform(c, [&] {
                 // A retried run starts again from the line as it was before this save.
                 rstOrderDet = before;
-                strEditMode = modeBefore;
+                editMode = modeBefore;
                 lngOldQuantity = oldQty;
                 dblOldWeight = oldW;
                 dblOldPCost = oldP;
@@ -1830,7 +1823,7 @@ bool OrderDetLogic::SaveOrderDet()
         } catch (const LimitOver &over) {
             // The transaction is rolled back: the line and its stock are as they were.
             rstOrderDet = before;
-            strEditMode = modeBefore;
+            editMode = modeBefore;
             lngOldQuantity = oldQty;
             dblOldWeight = oldW;
             dblOldPCost = oldP;
@@ -1859,7 +1852,7 @@ bool OrderDetLogic::SaveOrderDet()
             return false;
         } catch (...) {
             rstOrderDet = before;
-            strEditMode = modeBefore;
+            editMode = modeBefore;
             booBusy = false;
             box.productEnabled = true;
             s.common.setPointer(false);
@@ -1899,7 +1892,7 @@ bool OrderDetLogic::SaveOrderDet()
 void OrderDetLogic::finishEditing()
 {
     booChanged = false;
-    strEditMode = QStringLiteral("Update");
+    editMode = EditMode::Update;
     s.common.setPointer(false);
     booBusy = false;
     box.productEnabled = true;
@@ -1911,7 +1904,7 @@ void OrderDetLogic::finishEditing()
 bool OrderDetLogic::DeleteOrderDet()
 {
     Dialogs &dlg = s.common.dlg();
-    if (strEditMode == QStringLiteral("AddNew") || lineKey() == 0) {
+    if (editMode == EditMode::AddNew || lineKey() == 0) {
         booChanged = false;
         closeRequested = true;
         return true;
@@ -2010,24 +2003,7 @@ bool OrderDetLogic::cmdAction_Click(int index)
     }
 }
 
-bool OrderDetLogic::Form_Unload()
-{
-    if (booBusy)
-        return false;
-    if (booChanged) {
-        const auto a =
-            s.common.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
-        if (a == Dialogs::Answer::Cancel)
-            return false;
-        if (a == Dialogs::Answer::Yes) {
-            if (!SaveOrderDet())
-                return closeRequested;
-        } else {
-            booChanged = false;
-        }
-    }
-    return true;
-}
+bool OrderDetLogic::Form_Unload() { return !booBusy && unloadEntry(); }
 
 // ---------------------------------------------------------------- misc charges
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "dataserver/review/LimitRules.h"
 
@@ -24,7 +25,7 @@ namespace limits = review::limits;
 // product facts and availability, the checks, and the save that writes the line, commits its
 // stock, keeps allocation limits, misc charges, grants and the audit in step and tests the
 // agency's limits — all of the writing as one transaction.
-class OrderDetLogic
+class OrderDetLogic : public common::EntryLogic
 {
 public:
     struct Services
@@ -135,6 +136,9 @@ public:
     bool Form_Unload();
     // An edit of any box.
     void changed() { booChanged = true; }
+    // A save that ended the line itself (a refused limit) lets the window close.
+    bool saveEntry() override { return SaveOrderDet() || closeRequested; }
+    const common::Services &entryServices() const override { return s.common; }
     // Another line of the order chosen in the List tab: unsaved changes of the line on the form
     // are saved or dropped as the user answers first. False when the form stays on its line.
     bool openOrderLine(long orderDetID);
@@ -160,9 +164,7 @@ public:
     Recordset rstOrderDet;
     Recordset rstOrderAgency;
     Recordset rstProduct;
-    QString strEditMode = QStringLiteral("AddNew");
     bool booBusy = false;
-    bool booChanged = false;
     long lngProductID = 0;
     long lngAvailableQty = 0;
     double dblAvailableWeight = 0;

@@ -13,6 +13,8 @@
 
 namespace quiv::desk::orders::line {
 
+using common::EditMode;
+
 namespace {
 
 std::optional<double> number(const QString &text)
@@ -28,7 +30,10 @@ long whole(double v) { return long(std::nearbyint(v)); }
 
 } // namespace
 
-OrderMiscLogic::OrderMiscLogic(Services services) : s(std::move(services)) {}
+OrderMiscLogic::OrderMiscLogic(Services services) : s(std::move(services))
+{
+    editMode = EditMode::AddNew;
+}
 
 long OrderMiscLogic::key() const
 {
@@ -53,7 +58,7 @@ bool OrderMiscLogic::Pop_frmForm()
     rstOrderMisc = s.common.dataServer().connection().query(
         QStringLiteral("SELECT * FROM tblOrderMisc WHERE OrderMiscID = $1"),
         {qint64(PassSelected.toLong())});
-    strEditMode = QStringLiteral("Update");
+    editMode = EditMode::Update;
     ShowOrderMisc();
     return true;
 }
@@ -61,7 +66,7 @@ bool OrderMiscLogic::Pop_frmForm()
 void OrderMiscLogic::AddNewOrderMisc()
 {
     rstOrderMisc = Recordset();
-    strEditMode = QStringLiteral("AddNew");
+    editMode = EditMode::AddNew;
     ShowOrderMisc();
 }
 
@@ -73,7 +78,7 @@ void OrderMiscLogic::ShowOrderMisc()
     box.agencyName = header.agencyName;
     box.orderRef = header.orderRef;
     m_shown = Recordset();
-    if (strEditMode != QStringLiteral("AddNew") && key() != 0) {
+    if (editMode != EditMode::AddNew && key() != 0) {
         const Recordset &m = rstOrderMisc;
         box.chargeID = long(m["MiscChargeID"].toLong());
         SelectMiscCharge();
@@ -171,7 +176,7 @@ bool OrderMiscLogic::SaveOrderMisc()
     CalcMiscCost();
     clsDataServer &ds = s.common.dataServer();
     PgConnection &c = ds.connection();
-    const bool addNew = strEditMode == QStringLiteral("AddNew") || key() == 0;
+    const bool addNew = editMode == EditMode::AddNew || key() == 0;
     if (!addNew) {
         const Variant applied =
             c.query(QStringLiteral("SELECT SUM(Applied) FROM tblOrderMiscGrant WHERE "
@@ -234,7 +239,7 @@ bool OrderMiscLogic::SaveOrderMisc()
     m_shown = rstOrderMisc;
     m_shownAt = QDateTime::currentDateTime();
     booChanged = false;
-    strEditMode = QStringLiteral("Update");
+    editMode = EditMode::Update;
     s.common.setPointer(false);
     return true;
 }
@@ -242,7 +247,7 @@ bool OrderMiscLogic::SaveOrderMisc()
 bool OrderMiscLogic::DeleteOrderMisc()
 {
     Dialogs &dlg = s.common.dlg();
-    if (strEditMode == QStringLiteral("AddNew") || key() == 0) {
+    if (editMode == EditMode::AddNew || key() == 0) {
         booChanged = false;
         return true;
     }
@@ -318,19 +323,6 @@ bool OrderMiscLogic::cmdAction_Click(int index)
     }
 }
 
-bool OrderMiscLogic::Form_Unload()
-{
-    if (!booChanged)
-        return true;
-    switch (s.common.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-    case Dialogs::Answer::Cancel:
-        return false;
-    case Dialogs::Answer::Yes:
-        return SaveOrderMisc();
-    default:
-        booChanged = false;
-        return true;
-    }
-}
+bool OrderMiscLogic::Form_Unload() { return unloadEntry(); }
 
 } // namespace quiv::desk::orders::line

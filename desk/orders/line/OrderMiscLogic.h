@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
 #include <QString>
@@ -11,7 +12,7 @@ namespace quiv::desk::orders::line {
 // "Maintain Order Misc Charges" without its widgets: one misc charge line of the order the order
 // form has open — Fixed (quantity x rate), Weight (the order's weight x rate) or Percent (rate
 // percent of the quantity) — saved and deleted each as one transaction under the order's row.
-class OrderMiscLogic
+class OrderMiscLogic : public common::EntryLogic
 {
 public:
     struct Services
@@ -50,10 +51,10 @@ public:
     bool cmdAction_Click(int index);
     bool Form_Unload();
     void changed() { booChanged = true; }
+    bool saveEntry() override { return SaveOrderMisc(); }
+    const common::Services &entryServices() const override { return s.common; }
 
     Boxes box;
-    QString strEditMode = QStringLiteral("AddNew");
-    bool booChanged = false;
     Recordset rstOrderMisc;
 
 private:

@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderDet.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -60,18 +61,6 @@ OrderDetLogic::Services programServices()
     return s;
 }
 
-QWidget *openOrderLineForm(const OpenRequest &request)
-{
-    auto *form = new frmOrderDet(programServices(), request.parent);
-    if (!form->open(
-            request.selected,
-            Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-            Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()))) {
-        delete form;
-        return nullptr;
-    }
-    return form;
-}
 
 // The open order line window, for the main window's Find commands.
 QWidget *openOrderLine()
@@ -101,30 +90,24 @@ void fillContextHooks(ContextServices &s)
     };
 }
 
-const char *kCaptions[6] = {"     &Save and Close", "     &Delete",      "     &New Detail",
-                            "     &UnDo",           "     Search &Grid", "     &Print Box Lbl"};
-
 } // namespace
 
 frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmOrderDet"), QStringLiteral("Maintain Order Detail"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmOrderDet"));
-    setWindowTitle(QStringLiteral("Maintain Order Detail"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
-
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < 6; ++i) {
-        m_cmd[size_t(i)] = new QPushButton(QString::fromLatin1(kCaptions[i]).trimmed(), this);
-        bar->addWidget(m_cmd[size_t(i)]);
-        connect(m_cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { runButton(i); });
-    }
-    m_cmd[3]->hide();
-    m_cmd[4]->hide();
-    m_cmd[5]->hide(); // shown while the line's product uses box inventory
-    bar->addStretch();
-    top->addLayout(bar);
+    top->addWidget(commandBar({
+        {0, QStringLiteral("&Save and Close")},
+        {1, QStringLiteral("&Delete")},
+        {2, QStringLiteral("&New Detail")},
+        {3, QStringLiteral("&UnDo"), kNoIcon, false},
+        {4, QStringLiteral("Search &Grid"), kNoIcon, false},
+        // Shown while the line's product uses box inventory.
+        {5, QStringLiteral("&Print Box Lbl"), kNoIcon, false},
+    }));
 
     auto *form = new QGridLayout;
     const auto field = [&](int row, int col, const QString &caption, QWidget *w, int span = 1) {
@@ -147,27 +130,27 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     productRow->addWidget(m_pick);
     form->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
     form->addLayout(productRow, 1, 1);
-    // txtFields(5) is the notes box, a QPlainTextEdit of its own.
+    // The notes box is a QPlainTextEdit of its own.
     for (int i = 0; i < 8; ++i)
-        if (i != 5)
+        if (i != kNotes)
             m_txt[size_t(i)] = new QLineEdit(this);
-    m_txt[0]->setReadOnly(true);
-    m_txt[1]->setReadOnly(true);
-    field(1, 2, {}, m_txt[0], 3);
-    field(1, 6, QStringLiteral("Category"), m_txt[1]);
-    field(2, 0, QStringLiteral("Quantity"), m_txt[2]);
+    m_txt[kDescription]->setReadOnly(true);
+    m_txt[kCategory]->setReadOnly(true);
+    field(1, 2, {}, m_txt[kDescription], 3);
+    field(1, 6, QStringLiteral("Category"), m_txt[kCategory]);
+    field(2, 0, QStringLiteral("Quantity"), m_txt[kQuantity]);
     m_weightLabel = new QLabel(QStringLiteral("Wt/Unit"), this);
     m_eqLabel = new QLabel(QStringLiteral("= Wt"), this);
     form->addWidget(m_weightLabel, 2, 2);
-    form->addWidget(m_txt[7], 2, 3);
+    form->addWidget(m_txt[kWeightPerUnit], 2, 3);
     form->addWidget(m_eqLabel, 2, 4);
-    form->addWidget(m_txt[6], 2, 5);
-    field(3, 0, QStringLiteral("Unit Price"), m_txt[4]);
-    field(3, 2, QStringLiteral("Service Fee/LB"), m_txt[3]);
-    m_zero[0] = new QCheckBox(QStringLiteral("Price = $0"), this);
-    m_zero[1] = new QCheckBox(QStringLiteral("Service = $0"), this);
-    form->addWidget(m_zero[0], 3, 4);
-    form->addWidget(m_zero[1], 3, 5);
+    form->addWidget(m_txt[kWeight], 2, 5);
+    field(3, 0, QStringLiteral("Unit Price"), m_txt[kUnitPrice]);
+    field(3, 2, QStringLiteral("Service Fee/LB"), m_txt[kServiceFee]);
+    m_zero[kPriceZero] = new QCheckBox(QStringLiteral("Price = $0"), this);
+    m_zero[kServiceZero] = new QCheckBox(QStringLiteral("Service = $0"), this);
+    form->addWidget(m_zero[kPriceZero], 3, 4);
+    form->addWidget(m_zero[kServiceZero], 3, 5);
     top->addLayout(form);
 
     m_tabs = new QTabWidget(this);
@@ -234,24 +217,20 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
                         : 0;
             });
     // Enter in the quantity box estimates the line's totals from the free stock.
-    connect(m_txt[2], &QLineEdit::returnPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
-            pull();
+    connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
+        step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
             long quantity = OrderDetLogic::leadingWhole(m_logic.box.quantity);
             if (m_logic.lngProductID != 0)
                 m_logic.EstimateItemTotals(quantity);
         });
-        refresh();
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_tabs->currentIndex() != 3 || !index.isValid())
             return;
-        ui::runCommand(QStringLiteral("frmOrderDet.ApplyReceiptPiece"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderDet.ApplyReceiptPiece"), [&] {
             if (m_logic.ApplyReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong())))
                 loadPieces(3);
         });
-        refresh();
     });
     top->addWidget(m_tabs, 1);
 
@@ -261,7 +240,8 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     top->addWidget(m_quick, 1);
 
     // Every edit marks the line changed; the product box loads its product when it is left.
-    for (QLineEdit *t : {m_txt[2], m_txt[3], m_txt[4], m_txt[6], m_txt[7]})
+    for (QLineEdit *t : {m_txt[kQuantity], m_txt[kServiceFee], m_txt[kUnitPrice], m_txt[kWeight],
+                         m_txt[kWeightPerUnit]})
         connect(t, &QLineEdit::textEdited, this, [this] {
             if (!m_filling)
                 m_logic.changed();
@@ -282,7 +262,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
             }
             pull();
             if (m_logic.enterProduct(text))
-                m_txt[2]->setFocus();
+                m_txt[kQuantity]->setFocus();
             refresh();
             loadLines();
         });
@@ -291,19 +271,17 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     });
     // "?" opens the pick list "Available Products" (greyed while no pick list is wired).
     connect(m_pick, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmOrderDet.PickProduct"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderDet.PickProduct"), [&] {
             if (m_logic.enterProduct(QStringLiteral("?")))
-                m_txt[2]->setFocus();
+                m_txt[kQuantity]->setFocus();
         });
-        refresh();
     });
     m_pick->setEnabled(m_logic.hasPickList());
     for (int i = 0; i < 2; ++i)
         connect(m_zero[size_t(i)], &QCheckBox::clicked, this, [this, i](bool on) {
             ui::runCommand(QStringLiteral("frmOrderDet.chkFields_Click"), [&] {
                 pull();
-                i == 0 ? m_logic.setPriceZero(on) : m_logic.setServiceZero(on);
+                i == kPriceZero ? m_logic.setPriceZero(on) : m_logic.setServiceZero(on);
                 refresh();
             });
         });
@@ -347,27 +325,28 @@ void frmOrderDet::refresh()
     m_header[2]->setText(b.orderRef);
     m_product->setText(b.product);
     m_product->setEnabled(b.productEnabled);
-    m_txt[0]->setText(b.description);
-    m_txt[1]->setText(b.category);
-    m_txt[2]->setText(b.quantity);
-    m_txt[2]->setEnabled(b.quantityEnabled);
-    m_txt[3]->setText(b.serviceFee);
-    m_txt[3]->setEnabled(b.feeEnabled);
-    m_txt[4]->setText(b.unitPrice);
-    m_txt[4]->setEnabled(b.priceEnabled);
-    m_txt[6]->setText(b.weight);
-    m_txt[7]->setText(b.weightPerUnit);
-    for (QWidget *w : {static_cast<QWidget *>(m_txt[6]), static_cast<QWidget *>(m_txt[7]),
-                       static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})
+    m_txt[kDescription]->setText(b.description);
+    m_txt[kCategory]->setText(b.category);
+    m_txt[kQuantity]->setText(b.quantity);
+    m_txt[kQuantity]->setEnabled(b.quantityEnabled);
+    m_txt[kServiceFee]->setText(b.serviceFee);
+    m_txt[kServiceFee]->setEnabled(b.feeEnabled);
+    m_txt[kUnitPrice]->setText(b.unitPrice);
+    m_txt[kUnitPrice]->setEnabled(b.priceEnabled);
+    m_txt[kWeight]->setText(b.weight);
+    m_txt[kWeightPerUnit]->setText(b.weightPerUnit);
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_txt[kWeight]), static_cast<QWidget *>(m_txt[kWeightPerUnit]),
+          static_cast<QWidget *>(m_weightLabel), static_cast<QWidget *>(m_eqLabel)})
         w->setVisible(b.weightVisible);
     if (m_notes->toPlainText() != b.notes)
         m_notes->setPlainText(b.notes);
-    m_zero[0]->setChecked(b.priceZero);
-    m_zero[1]->setChecked(b.feeZero);
-    m_zero[0]->setVisible(b.zeroBoxesVisible);
-    m_zero[1]->setVisible(b.zeroBoxesVisible);
-    m_cmd[1]->setEnabled(b.deleteEnabled);
-    m_cmd[5]->setVisible(b.printLabelVisible);
+    m_zero[kPriceZero]->setChecked(b.priceZero);
+    m_zero[kServiceZero]->setChecked(b.feeZero);
+    m_zero[kPriceZero]->setVisible(b.zeroBoxesVisible);
+    m_zero[kServiceZero]->setVisible(b.zeroBoxesVisible);
+    cmdAction(1)->setEnabled(b.deleteEnabled);
+    cmdAction(5)->setVisible(b.printLabelVisible);
     for (int i = 0; i < 8; ++i)
         m_facts[size_t(i)]->setText(b.facts[i]);
     for (int i = 0; i < 5; ++i) {
@@ -380,11 +359,11 @@ void frmOrderDet::refresh()
 void frmOrderDet::pull()
 {
     auto &b = m_logic.box;
-    b.quantity = m_txt[2]->text();
-    b.serviceFee = m_txt[3]->text();
-    b.unitPrice = m_txt[4]->text();
-    b.weight = m_txt[6]->text();
-    b.weightPerUnit = m_txt[7]->text();
+    b.quantity = m_txt[kQuantity]->text();
+    b.serviceFee = m_txt[kServiceFee]->text();
+    b.unitPrice = m_txt[kUnitPrice]->text();
+    b.weight = m_txt[kWeight]->text();
+    b.weightPerUnit = m_txt[kWeightPerUnit]->text();
     b.notes = m_notes->toPlainText().left(254);
 }
 
@@ -418,11 +397,7 @@ void frmOrderDet::pageChanged(int page)
     if (page != 2 && page != 3 && page != 5)
         return;
     bool show = false;
-    ui::runCommand(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] {
-        pull();
-        show = m_logic.pageChosen(page);
-    });
-    refresh();
+    step(QStringLiteral("frmOrderDet.SSTab1_Click"), [&] { show = m_logic.pageChosen(page); });
     loadLines();
     if (m_logic.closeRequested) {
         QWidget::close();
@@ -457,21 +432,15 @@ void frmOrderDet::openLine(long orderDetID)
     });
 }
 
-void frmOrderDet::runButton(int index)
+common::EntryForm::After frmOrderDet::command(int index)
 {
-    bool close = false;
-    ui::runCommand(QStringLiteral("frmOrderDet.cmdAction_Click"), [&] {
-        pull();
-        close = m_logic.cmdAction_Click(index);
-    });
-    refresh();
+    const bool close = m_logic.cmdAction_Click(index);
     loadLines();
     if (index == 2 && !close) {
         m_tabs->setCurrentIndex(0);
         m_product->setFocus();
     }
-    if (close || m_logic.closeRequested)
-        QWidget::close();
+    return close || m_logic.closeRequested ? After::Close : After::Stay;
 }
 
 void frmOrderDet::showQuickEntry(bool on)
@@ -554,11 +523,9 @@ bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {
             const QModelIndex index = m_pieces->currentIndex();
             if (m_tabs->currentIndex() == 2 && index.isValid()) {
-                ui::runCommand(QStringLiteral("frmOrderDet.RemoveReceiptPiece"), [&] {
-                    pull();
+                step(QStringLiteral("frmOrderDet.RemoveReceiptPiece"), [&] {
                     m_logic.RemoveReceiptPiece(long(m_piecesModel->value(index.row(), 0).toLong()));
                 });
-                refresh();
                 loadLines();
                 loadPieces(2);
             }
@@ -594,21 +561,13 @@ void frmOrderDet::contextMenuEvent(QContextMenuEvent *event)
     m_logic.popUpMenu(logID);
 }
 
-void frmOrderDet::closeEvent(QCloseEvent *event)
+bool frmOrderDet::unload()
 {
-    if (m_logic.closeRequested) {
-        event->accept();
-        return;
-    }
-    bool mayClose = false;
-    pull();
-    ui::runCommand(QStringLiteral("frmOrderDet.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
+    // A line that ended itself (a refused limit) has nothing left to ask.
+    if (m_logic.closeRequested)
+        return true;
+    if (!m_logic.Form_Unload())
+        return false;
     if (!isMinimized()) {
         const QString app = m_logic.programTitle();
         settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetWidth"),
@@ -616,12 +575,22 @@ void frmOrderDet::closeEvent(QCloseEvent *event)
         settings::saveSetting(app, QStringLiteral("Settings"), QStringLiteral("OrderDetHeight"),
                               QString::number(height() * 15));
     }
-    event->accept();
+    return true;
 }
 
 void registerOrderLineForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmOrderDet"), openOrderLineForm);
+    static const common::EachOpening<frmOrderDet> registration{
+        {QStringLiteral("frmOrderDet")},
+        [](const OpenRequest &request) {
+            return new frmOrderDet(programServices(), request.parent);
+        },
+        [](frmOrderDet &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
+        }};
     addContextServices(&fillContextHooks);
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/orders/line/OrderDetLogic.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -24,7 +23,7 @@ namespace quiv::desk::orders::line {
 // "Maintain Order Detail": the widgets of one order line over OrderDetLogic. The order form
 // opens it by name ("frmOrderDet") with PassSelected ("NewOrderDet" or the line's key) and the
 // Pass values "PassSelectedOrder" and "PassSelectedWarehouse", and shows it modally.
-class frmOrderDet : public QWidget
+class frmOrderDet : public common::EntryForm
 {
     Q_OBJECT
     // What the main window's context commands read of the open line (PassSelected: the line's
@@ -48,13 +47,10 @@ public:
     QTableWidget *quickEntry() const { return m_quick; }
     QTabWidget *tabs() const { return m_tabs; }
     QTableView *pieces() const { return m_pieces; }
-    QPushButton *button(int index) const { return m_cmd[size_t(index)]; }
     qlonglong passSelected() const { return m_logic.lineKey(); }
     qlonglong productID() const { return m_logic.box.productBound; }
     qlonglong productCatID() const { return m_logic.box.categoryTag; }
     qlonglong warehouseID() const { return m_logic.warehouseID(); }
-    // A line button run by the main window's context commands ("PrintShipLabel" runs 5).
-    Q_INVOKABLE void cmdAction_Click(int index) { runButton(index); }
     // The receipt pieces list shown again (after the context command "AdjustLog").
     Q_INVOKABLE void refreshLogs()
     {
@@ -62,18 +58,19 @@ public:
             loadPieces(m_logic.currentPage);
     }
     // Pushes the logic's boxes into the widgets.
-    void refresh();
+    void refresh() override;
     // The quick-entry grid: one row per product available to the order.
     void showQuickEntry(bool on);
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    void pull();
-    void runButton(int index);
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void pull() override;
+    After command(int index) override;
+    bool unload() override;
     void loadLines();
     void openLine(long orderDetID);
     void quickSave(int row);
@@ -99,7 +96,6 @@ private:
     bool m_pageGuard = false;
     std::array<QLineEdit *, 10> m_totals{};
     QTableWidget *m_quick = nullptr;
-    std::array<QPushButton *, 6> m_cmd{};
 };
 
 } // namespace quiv::desk::orders::line

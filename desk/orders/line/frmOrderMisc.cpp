@@ -17,44 +17,22 @@ namespace quiv::desk::orders::line {
 
 namespace {
 
-QWidget *openOrderMisc(const OpenRequest &request)
-{
-    OrderMiscLogic::Services s;
-    s.common = common::fromGlobals();
-    auto *form = new frmOrderMisc(s, request.parent);
-    auto &logic = form->logic();
-    logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
-    logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
-    logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
-    logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
-    if (!form->open(
-            request.selected,
-            Variant(qint64(
-                request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())))) {
-        delete form;
-        return nullptr;
-    }
-    return form;
-}
 
 } // namespace
 
 frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmOrderMisc"), QStringLiteral("Maintain Order Misc Charges"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmOrderMisc"));
-    setWindowTitle(QStringLiteral("Maintain Order Misc Charges"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    const char *captions[4] = {"&Save and Close", "&Delete", "&New Misc", "&UnDo"};
-    for (int i = 0; i < 4; ++i) {
-        m_cmd[size_t(i)] = new QPushButton(QString::fromLatin1(captions[i]), this);
-        bar->addWidget(m_cmd[size_t(i)]);
-        connect(m_cmd[size_t(i)], &QPushButton::clicked, this, [this, i] { runButton(i); });
-    }
-    bar->addStretch();
-    top->addLayout(bar);
+    top->addWidget(commandBar({
+        {0, QStringLiteral("&Save and Close")},
+        {1, QStringLiteral("&Delete")},
+        {2, QStringLiteral("&New Misc")},
+        {3, QStringLiteral("&UnDo")},
+    }));
     auto *form = new QFormLayout;
     for (auto &h : m_header) {
         h = new QLineEdit(this);
@@ -94,11 +72,9 @@ frmOrderMisc::frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent)
         });
     }
     connect(m_charge, &QComboBox::activated, this, [this] {
-        ui::runCommand(QStringLiteral("frmOrderMisc.SelectMiscCharge"), [&] {
-            pull();
+        step(QStringLiteral("frmOrderMisc.SelectMiscCharge"), [&] {
             m_logic.SelectMiscCharge();
             m_logic.changed();
-            refresh();
         });
     });
 }
@@ -132,7 +108,7 @@ void frmOrderMisc::refresh()
     m_method->setText(b.method);
     m_quantity->setText(b.quantity);
     m_total->setText(b.total);
-    m_cmd[1]->setEnabled(b.deleteEnabled);
+    cmdAction(1)->setEnabled(b.deleteEnabled);
     m_filling = false;
 }
 
@@ -144,40 +120,35 @@ void frmOrderMisc::pull()
     b.quantity = m_quantity->text();
 }
 
-void frmOrderMisc::runButton(int index)
+common::EntryForm::After frmOrderMisc::command(int index)
 {
-    bool close = false;
-    ui::runCommand(QStringLiteral("frmOrderMisc.cmdAction_Click"), [&] {
-        pull();
-        close = m_logic.cmdAction_Click(index);
-    });
-    refresh();
-    if (close) {
-        m_closing = index != 3;
-        QWidget::close();
-    }
-}
-
-void frmOrderMisc::closeEvent(QCloseEvent *event)
-{
-    if (m_closing) {
-        event->accept();
-        return;
-    }
-    bool mayClose = false;
-    pull();
-    ui::runCommand(QStringLiteral("frmOrderMisc.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (mayClose)
-        event->accept();
-    else
-        event->ignore();
+    if (!m_logic.cmdAction_Click(index))
+        return After::Stay;
+    // UnDo closes through the closing question; a save or a delete has settled the line.
+    return index == 3 ? After::Close : After::Closed;
 }
 
 void registerOrderMiscForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmOrderMisc"), openOrderMisc);
+    static const common::EachOpening<frmOrderMisc> registration{
+        {QStringLiteral("frmOrderMisc")},
+        [](const OpenRequest &request) {
+            OrderMiscLogic::Services s;
+            s.common = common::fromGlobals();
+            auto *form = new frmOrderMisc(s, request.parent);
+            auto &logic = form->logic();
+            logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
+            logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
+            logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
+            logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
+            return form;
+        },
+        [](frmOrderMisc &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(
+                    qint64(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
+        }};
 }
 
 } // namespace quiv::desk::orders::line

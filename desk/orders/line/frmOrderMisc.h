@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/orders/line/OrderMiscLogic.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -17,7 +16,7 @@ namespace quiv::desk::orders::line {
 // order form opens it by name ("frmOrderMisc") with PassSelected ("NewOrderMisc" or the line's
 // key) and the Pass values "PassSelectedOrder", "AgencyRef", "AgencyName", "OrderRef" and
 // "OrderStatus" (its status caption), and shows it modally.
-class frmOrderMisc : public QWidget
+class frmOrderMisc : public common::EntryForm
 {
     Q_OBJECT
 
@@ -25,23 +24,20 @@ public:
     explicit frmOrderMisc(OrderMiscLogic::Services services, QWidget *parent = nullptr);
     OrderMiscLogic &logic() { return m_logic; }
     bool open(const Variant &selected, const Variant &order);
-    void refresh();
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
+    void refresh() override;
 
 private:
-    void pull();
-    void runButton(int index);
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void pull() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
 
     OrderMiscLogic m_logic;
     bool m_filling = false;
-    bool m_closing = false;
     std::array<QLineEdit *, 3> m_header{};
     QComboBox *m_charge = nullptr;
     QLabel *m_rateLabel = nullptr;
     QLineEdit *m_rate = nullptr, *m_method = nullptr, *m_quantity = nullptr, *m_total = nullptr;
-    std::array<QPushButton *, 4> m_cmd{};
 };
 
 } // namespace quiv::desk::orders::line

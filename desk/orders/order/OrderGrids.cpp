@@ -17,6 +17,7 @@
 namespace quiv::desk::orders {
 
 namespace Q = OrderQueries;
+using common::EditMode;
 
 namespace {
 
@@ -114,9 +115,9 @@ void OrderLogic::SSTab1_Click(int previous, int tab)
         commitGrid();
     m_gridShown = false;
     m_tab = tab;
-    if (strEditMode.isEmpty())
+    if (editMode == EditMode::None)
         return;
-    if (strEditMode == QLatin1String("AddNew") || booChanged) {
+    if (editMode == EditMode::AddNew || booChanged) {
         if (!SaveOrder())
             return;
     }

@@ -15,11 +15,10 @@
 namespace quiv::desk::orders {
 
 namespace Q = OrderQueries;
+using common::EditMode;
 
 namespace {
 
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kNewOrder = QStringLiteral("NewOrder");
 const QString kNewCreditMemo = QStringLiteral("NewCreditMemo");
 const QString kTable = QStringLiteral("tblOrder");
@@ -262,7 +261,7 @@ bool OrderLogic::Pop_frmForm()
         releasePrevious(key);
         m_lockedOrder = key;
         rstOrder = Q::order(conn(), key);
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
     }
     ShowOrder();
     tabRequest = 0;
@@ -279,7 +278,7 @@ void OrderLogic::AddNewOrder()
         tabRequest = 0;
         m_gridShown = false;
     }
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     rstOrder = Recordset();
     rstAgency = Recordset();
     rstAgencyStats = Recordset();
@@ -370,7 +369,7 @@ void OrderLogic::ShowOrder()
     cmdEnabled[13] = useRelease && permission(QStringLiteral("mnuActionsOPRelease"), false);
     cmdEnabled[16] = usePicking && permission(QStringLiteral("mnuActionsOPPick"), false);
 
-    if (strEditMode != kAddNew && rstOrder.isOpen() && !rstOrder.eof()) {
+    if (editMode != EditMode::AddNew && rstOrder.isOpen() && !rstOrder.eof()) {
         const Recordset &o = rstOrder;
         auto f = [&](const char *name) { return o.Fields(QString::fromUtf8(name)); };
         caption = QStringLiteral("Order Entry ") + f("OrderType").toString() + QLatin1Char(' ')
@@ -489,8 +488,8 @@ void OrderLogic::ShowOrder()
     m_tab = 0;
     tabRequest = 0;
     m_gridShown = false;
-    focusRequest =
-        strEditMode != kAddNew ? QStringLiteral("txtFields(1)") : QStringLiteral("cmbFields(1)");
+    focusRequest = editMode != EditMode::AddNew ? QStringLiteral("txtFields(1)")
+                                                : QStringLiteral("cmbFields(1)");
     booChanged = false;
     booPickUpDateChanged = false;
     setPointer(false);
@@ -633,7 +632,7 @@ void OrderLogic::closeForm()
 
 void OrderLogic::ShowAgencyInfo(long agencyID)
 {
-    if (strEditMode == kAddNew && on(QStringLiteral("VerifyAtOrder"))) {
+    if (editMode == EditMode::AddNew && on(QStringLiteral("VerifyAtOrder"))) {
         const QDateTime midnight = naiveDateTime(now().date());
         if (!Q::signedInSince(conn(), agencyID, midnight)
             && !dlg().askYesNo(QStringLiteral("Agency not signed in. Do you want to continue?"))) {
@@ -659,7 +658,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     }
     const Recordset &a = rstAgency;
     auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         const Variant ship = f("DefShipViaID");
         if (!ship.isNull() && !ship.toString().isEmpty())
             setCombo(2, ship);
@@ -689,7 +688,7 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         const QString pickupDefault =
             rstFoodBank.eof() ? QString()
                               : rstFoodBank.Fields(QStringLiteral("PickupTimeDefault")).toString();
@@ -751,7 +750,7 @@ bool OrderLogic::outsidePeriod(const QDateTime &value) const
 bool OrderLogic::periodCheck(int date, const QString &what, const Variant &stored)
 {
     const QDateTime value = dtpFields[date];
-    if (strEditMode != kAddNew && !stored.isNull() && stored.toDate() == value)
+    if (editMode != EditMode::AddNew && !stored.isNull() && stored.toDate() == value)
         return true;
     if (!outsidePeriod(value))
         return true;
@@ -772,10 +771,10 @@ bool OrderLogic::periodCheck(int date, const QString &what, const Variant &store
 
 bool OrderLogic::SaveOrder()
 {
-    if (strEditMode.isEmpty())
+    if (editMode == EditMode::None)
         return false; // nothing on the form
     commitGrid();
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     const long id = orderID();
     try {
         // Warehouse
@@ -955,8 +954,8 @@ bool OrderLogic::SaveOrder()
             QList<Variant> keys;
             data().PutRst(QStringLiteral("SELECT * FROM tblOrder WHERE OrderID = ")
                               + QString::number(addNew ? 0 : id),
-                          fields, fields.count(), strEditMode, {QStringLiteral("OrderID")}, 1,
-                          &keys);
+                          fields, fields.count(), common::editModeName(editMode),
+                          {QStringLiteral("OrderID")}, 1, &keys);
             written = addNew ? long(keys.value(0).toLong()) : id;
             if (addNew) {
                 QString me = user;
@@ -1008,7 +1007,7 @@ bool OrderLogic::SaveOrder()
         strOrderRef = writtenRef;
         txtFields[0] = writtenRef;
         rstOrder = Q::order(conn(), written);
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
         ShowOrderStatus();
         booPickUpDateChanged = false;
         booChanged = false;
@@ -1042,7 +1041,7 @@ void OrderLogic::chkFields_Click(int index, bool checked)
 
 bool OrderLogic::handBill()
 {
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         booChanged = true;
         if (!SaveOrder())
             return false;
@@ -1129,12 +1128,12 @@ bool OrderLogic::cmdAction_Click(int index)
             return false;
         return true;
     case 2: // New Order
-        if (strEditMode == kUpdate && booChanged && !SaveOrder())
+        if (editMode == EditMode::Update && booChanged && !SaveOrder())
             return false;
         newOrder();
         return false;
     case 3: // UnDo
-        if (strEditMode != kAddNew && orderID() != 0)
+        if (editMode != EditMode::AddNew && orderID() != 0)
             ShowOrder();
         return false;
     default:
@@ -1150,7 +1149,10 @@ bool OrderLogic::Form_Unload()
 {
     if (lngWindowLocked != 0)
         return false;
-    if (strEditMode == kAddNew || orderID() == 0) {
+    if (editMode == EditMode::AddNew || orderID() == 0) {
+        // A new order skips the credits check; what was typed into it is still asked about.
+        if (booChanged.unsaved())
+            return unloadEntry();
         setPointer(false);
         booChanged = false;
         return true;
@@ -1176,20 +1178,20 @@ bool OrderLogic::Form_Unload()
         // The credits could not be checked: the user is told so, and may still close.
         dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
-    if (booChanged) {
-        const auto answer = dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
-        if (answer == Dialogs::Answer::Cancel)
-            return false;
-        if (answer == Dialogs::Answer::Yes && !SaveOrder())
-            return false;
-    }
+    if (!unloadEntry())
+        return false;
     booChanged = false;
+    return true;
+}
+
+void OrderLogic::releaseEntryLock()
+{
+    if (orderID() == 0)
+        return;
     try {
-        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(id));
+        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(orderID()));
     } catch (const DataServerError &) {}
     m_lockedOrder = 0;
-    setPointer(false);
-    return true;
 }
 
 void OrderLogic::Form_Activate()
@@ -1198,7 +1200,7 @@ void OrderLogic::Form_Activate()
     try {
         m_lists[1] = Q::agencies(conn());
     } catch (const DataServerError &) {}
-    if (strEditMode == kUpdate && rstAgency.isOpen() && !rstAgency.eof()) {
+    if (editMode == EditMode::Update && rstAgency.isOpen() && !rstAgency.eof()) {
         const QString text = cmbFields[1].text;
         setCombo(1, rstAgency.Fields(QStringLiteral("AgencyID")));
         if (cmbFields[1].text.isEmpty()) {
@@ -1210,13 +1212,9 @@ void OrderLogic::Form_Activate()
 
 void OrderLogic::Form_Deactivate()
 {
-    if (!booChanged || strEditMode.isEmpty())
-        return;
-    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Order No= ") + txtFields[0]
-                       + QLatin1Char('?')))
-        SaveOrder();
-    else
-        booChanged = false;
+    if (editMode != EditMode::None)
+        askOnLeaving(QStringLiteral("Do you want to save changes to Order No= ") + txtFields[0]
+                     + QLatin1Char('?'));
 }
 
 void OrderLogic::Form_RightClick()
@@ -1407,7 +1405,7 @@ void OrderLogic::agencyChosen()
 {
     const Recordset &a = rstAgency;
     auto f = [&](const char *name) { return a.Fields(QString::fromUtf8(name)); };
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     if (txtFields[2].isEmpty())
         txtFields[2] = f("OrderComments").toString();
     if (on(QStringLiteral("DisplayOrderNotes")) && addNew

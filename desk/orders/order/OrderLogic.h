@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/orders/order/OrderQueries.h"
 #include "desk/shell/FormRegistry.h"
@@ -30,7 +31,7 @@ namespace quiv::desk::orders {
 // "Order Entry" without its widgets: one agency order or credit memo at a time under its record
 // lock: display, workflow status, checks and save, agency information, totals, and the tabs with
 // the lines and the payments grids. The order workflow's commands work on the public state below.
-class OrderLogic
+class OrderLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTexts = 26;
@@ -117,7 +118,9 @@ public:
     void reload();
     // Closing the form: true when it may close (its lock given back).
     bool Form_Unload();
-    void Form_Deactivate();
+    void Form_Deactivate() override;
+    bool saveEntry() override { return SaveOrder(); }
+    const common::Services &entryServices() const override { return m_s.common; }
     // The form asks to be closed (a refused sign-in, an abandoned credit memo).
     bool closeRequested = false;
 
@@ -188,13 +191,11 @@ public:
     QSet<QString> fieldLabelHidden;
 
     // ---- Form state
-    QString strEditMode; // "AddNew", "Update"; empty before the first opening
     Recordset rstOrder;
     Recordset rstAgency;
     Recordset rstAgencyStats;
     QString strOrderRef;
     long lngAgencyID = 0;
-    bool booChanged = false;
     bool booPickUpDateChanged = false;
     bool booWeightChanged = false;
     long lngWindowLocked = 0;
@@ -210,6 +211,7 @@ public:
     static QDateTime nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time);
 
 private:
+    void releaseEntryLock() override;
     Dialogs &dlg() const;
     clsDataServer &data() const;
     PgConnection &conn() const;

@@ -2,6 +2,7 @@
 
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
+#include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/Registration.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
@@ -38,12 +39,6 @@ namespace quiv::desk::orders {
 
 namespace {
 
-QPointer<frmOrder> &theForm()
-{
-    static QPointer<frmOrder> form;
-    return form;
-}
-
 OrderLogic::Services programServices()
 {
     OrderLogic::Services s;
@@ -72,7 +67,7 @@ OrderCommands::Services commandServices(OrderLogic &l)
     OrderCommands::Services c;
     c.workflow = OrderWorkflow::fromGlobals();
     c.orderID = [&l] { return l.orderID(); };
-    c.isNew = [&l] { return l.strEditMode == QLatin1String("AddNew") || l.orderID() == 0; };
+    c.isNew = [&l] { return l.editMode == common::EditMode::AddNew || l.orderID() == 0; };
     c.saveOrder = [&l] { return l.SaveOrder(); };
     c.reloadOrder = [&l] { l.reload(); };
     c.showStatus = [&l] { l.ShowOrderStatus(); };
@@ -89,16 +84,17 @@ OrderCommands::Services commandServices(OrderLogic &l)
         if (index >= 0 && index < OrderLogic::kCommands)
             l.cmdEnabled[size_t(index)] = enabled;
     };
-    c.pickupDate = [&l] { return l.dtpFields[1].date(); };
+    c.pickupDate = [&l] { return l.dtpFields[kDeliverPickup].date(); };
     c.setPickupDate = [&l](const QDate &date) {
-        l.dtpFields[1] =
-            QDateTime(date, l.dtpFields[1].isValid() ? l.dtpFields[1].time() : QTime(0, 0));
+        l.dtpFields[kDeliverPickup] = QDateTime(date, l.dtpFields[kDeliverPickup].isValid()
+                                                          ? l.dtpFields[kDeliverPickup].time()
+                                                          : QTime(0, 0));
     };
     c.setPickupDateEnabled = [&l](bool enabled) { l.dtpEnabled[1] = enabled; };
     c.pickupDateEnabled = [&l] { return l.dtpEnabled[1]; };
     c.statusCaption = [&l] { return l.Label2; };
     c.setStatusCaption = [&l](const QString &text) { l.Label2 = text; };
-    c.setClerk = [&l](const QString &text) { l.txtFields[1] = text; };
+    c.setClerk = [&l](const QString &text) { l.txtFields[kClerk] = text; };
     c.orderLists = [](const QString &listKey) {
         OpenRequest request;
         request.pass.insert(QStringLiteral("Mode"), listKey);
@@ -108,10 +104,28 @@ OrderCommands::Services commandServices(OrderLogic &l)
     return c;
 }
 
-QWidget *openOrder(const OpenRequest &request)
+// The workflow's buttons run through its frame, made once the form's logic exists.
+frmOrder *makeForm()
 {
-    frmOrder *form = frmOrder::instance();
-    return form->open(request) ? form : nullptr;
+    auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
+    OrderLogic::Services s = programServices();
+    s.runCommand = [commands](int index) {
+        if (*commands)
+            (*commands)->run(index);
+        return false; // the frame shows the order again itself
+    };
+    s.commandOffered = [commands](int index) { return *commands && (*commands)->available(index); };
+    s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
+    s.reviewOnline = [](long orderID, bool commitProduct) {
+        const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
+        return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
+    };
+    s.applyCredits = [](long orderID) {
+        return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+    };
+    auto *form = new frmOrder(std::move(s));
+    *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
+    return form;
 }
 
 void openNew(const QString &verb)
@@ -129,10 +143,11 @@ int indexIn(const QString &control)
 } // namespace
 
 frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmOrder"), QStringLiteral("Order Entry"), Lifetime::HiddenForRun,
+                parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmOrder"));
-    setWindowTitle(QStringLiteral("Order Entry"));
+    setFrameMinimumSize(QSize(546, 400));
     build();
     m_logic.setEditCommitter([this] {
         if (m_grid->isEditing())
@@ -141,35 +156,6 @@ frmOrder::frmOrder(OrderLogic::Services services, QWidget *parent)
 }
 
 frmOrder::~frmOrder() = default;
-
-frmOrder *frmOrder::instance()
-{
-    QPointer<frmOrder> &form = theForm();
-    if (!form) {
-        // The workflow's buttons run through its frame, made once the form's logic exists.
-        auto commands = std::make_shared<std::unique_ptr<OrderCommands>>();
-        OrderLogic::Services s = programServices();
-        s.runCommand = [commands](int index) {
-            if (*commands)
-                (*commands)->run(index);
-            return false; // the frame shows the order again itself
-        };
-        s.commandOffered = [commands](int index) {
-            return *commands && (*commands)->available(index);
-        };
-        s.sendOnlineEmail = [](long orderID) { SendOOLEmail(orderID); };
-        s.reviewOnline = [](long orderID, bool commitProduct) {
-            const OrderWorkflow::Services w = OrderWorkflow::fromGlobals();
-            return w.reviewOrder && w.reviewOrder(orderID, commitProduct, false, QString());
-        };
-        s.applyCredits = [](long orderID) {
-            return CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
-        };
-        form = new frmOrder(std::move(s));
-        *commands = std::make_unique<OrderCommands>(commandServices(form->logic()));
-    }
-    return form;
-}
 
 bool frmOrder::open(const OpenRequest &request)
 {
@@ -195,7 +181,7 @@ QLineEdit *frmOrder::line(int index, bool readOnly)
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     edit->setReadOnly(readOnly);
     m_txt[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit, EnterMovesOn);
     connect(edit, &QLineEdit::textEdited, this,
             [this, index](const QString &text) { m_logic.txtFields_Change(index, text); });
     return edit;
@@ -210,7 +196,7 @@ QComboBox *frmOrder::combo(int index)
     box->setMinimumContentsLength(12);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_cmb[index] = box;
-    box->installEventFilter(this);
+    watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index](int row) {
         if (m_filling)
             return;
@@ -246,13 +232,13 @@ QDateTimeEdit *frmOrder::date(int index)
 {
     auto *edit = new QDateTimeEdit(this);
     edit->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
-    edit->setDisplayFormat(index == 2 ? QStringLiteral("M/d/yyyy")
-                                      : QStringLiteral("M/d/yyyy h:mm AP"));
+    edit->setDisplayFormat(index == kPostGlDate ? QStringLiteral("M/d/yyyy")
+                                                : QStringLiteral("M/d/yyyy h:mm AP"));
     edit->setCalendarPopup(true);
     edit->setTimeSpec(Qt::UTC);
     edit->setMinimumDateTime(QDateTime(QDate(1900, 1, 1), QTime(0, 0), Qt::UTC));
     edit->setSpecialValueText(QStringLiteral(" "));
-    edit->installEventFilter(this);
+    watchBox(edit, EnterMovesOn);
     m_dtp[index] = edit;
     connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this, index](const QDateTime &value) {
         if (m_filling)
@@ -263,13 +249,9 @@ QDateTimeEdit *frmOrder::date(int index)
     return edit;
 }
 
-QPushButton *frmOrder::button(int index)
+QAbstractButton *frmOrder::button(int index)
 {
-    auto *b = new QPushButton(m_logic.cmdCaption[index], this);
-    b->setObjectName(QStringLiteral("cmdAction_%1").arg(index));
-    m_cmd[index] = b;
-    connect(b, &QPushButton::clicked, this, [this, index] { command(index); });
-    return b;
+    return commandButton({index, m_logic.cmdCaption[index]});
 }
 
 QWidget *frmOrder::buildGeneral()
@@ -277,31 +259,31 @@ QWidget *frmOrder::buildGeneral()
     auto *page = new QWidget;
     auto *grid = new QGridLayout(page);
     auto *left = new QFormLayout;
-    left->addRow(QStringLiteral("Deliver/PU"), date(1));
-    left->addRow(QStringLiteral("Ship Via"), combo(2));
-    left->addRow(QStringLiteral("Pick Up By"), combo(3));
-    left->addRow(QStringLiteral("Pickup WHSE"), combo(4));
-    left->addRow(QStringLiteral("Pallets"), line(11));
+    left->addRow(QStringLiteral("Deliver/PU"), date(kDeliverPickup));
+    left->addRow(QStringLiteral("Ship Via"), combo(kShipVia));
+    left->addRow(QStringLiteral("Pick Up By"), combo(kPickUpBy));
+    left->addRow(QStringLiteral("Pickup WHSE"), combo(kPickupWarehouse));
+    left->addRow(QStringLiteral("Pallets"), line(kPallets));
     auto *checks = new QHBoxLayout;
-    checks->addWidget(check(0, QStringLiteral("Hand Bill")));
-    checks->addWidget(check(1, QStringLiteral("Retail Pickup")));
+    checks->addWidget(check(kHandBill, QStringLiteral("Hand Bill")));
+    checks->addWidget(check(kRetailPickup, QStringLiteral("Retail Pickup")));
     left->addRow(QString(), checks);
     grid->addLayout(left, 0, 0);
 
     auto *agency = new QGroupBox(QStringLiteral("-----   Agency Totals   -----"), page);
     auto *totals = new QFormLayout(agency);
-    totals->addRow(QStringLiteral("Agency Size"), line(6, true));
-    totals->addRow(QStringLiteral("Pantry Size"), line(7, true));
-    totals->addRow(QStringLiteral("Site Size"), line(8, true));
+    totals->addRow(QStringLiteral("Agency Size"), line(kAgencySize, true));
+    totals->addRow(QStringLiteral("Pantry Size"), line(kPantrySize, true));
+    totals->addRow(QStringLiteral("Site Size"), line(kSiteSize, true));
     m_creditLimit = new QLabel(QStringLiteral("Credit Limit"), this);
-    totals->addRow(m_creditLimit, line(12, true));
+    totals->addRow(m_creditLimit, line(kCreditLimit, true));
     m_cashAndCarry = new QLabel(QStringLiteral("Cash and Carry"), this);
     m_cashAndCarry->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     totals->addRow(QString(), m_cashAndCarry);
-    totals->addRow(QStringLiteral("AR Balance"), line(13, true));
-    totals->addRow(QStringLiteral("Total Grants"), line(14, true));
-    totals->addRow(QStringLiteral("Used to Date"), line(15, true));
-    totals->addRow(QStringLiteral("Balance"), line(16, true));
+    totals->addRow(QStringLiteral("AR Balance"), line(kArBalance, true));
+    totals->addRow(QStringLiteral("Total Grants"), line(kTotalGrants, true));
+    totals->addRow(QStringLiteral("Used to Date"), line(kGrantsUsed, true));
+    totals->addRow(QStringLiteral("Balance"), line(kGrantBalance, true));
     grid->addWidget(agency, 0, 1);
 
     auto *workflow = new QGridLayout;
@@ -323,20 +305,20 @@ QWidget *frmOrder::buildNotes()
     grid->addWidget(new QLabel(QStringLiteral("Notes / Special"), this), 0, 0);
     grid->addWidget(new QLabel(QStringLiteral("(CTRL + Enter for a new line)"), this), 0, 1);
     m_notes = new QPlainTextEdit(this);
-    m_notes->setObjectName(QStringLiteral("txtFields_2"));
+    m_notes->setObjectName(QStringLiteral("txtFields_%1").arg(kNotes));
     m_notes->installEventFilter(this);
     connect(m_notes, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_filling)
-            m_logic.txtFields_Change(2, m_notes->toPlainText());
+            m_logic.txtFields_Change(kNotes, m_notes->toPlainText());
     });
     grid->addWidget(m_notes, 1, 0, 1, 3);
     auto *side = new QFormLayout;
-    side->addRow(QStringLiteral("Project"), combo(5));
+    side->addRow(QStringLiteral("Project"), combo(kProject));
     auto *postGL = new QLabel(QStringLiteral("Post GL Date"), this);
-    side->addRow(postGL, date(2));
+    side->addRow(postGL, date(kPostGlDate));
     postGL->hide();
-    m_dtp[2]->hide();
-    side->addRow(QString(), check(2, QStringLiteral("Mobile Pantry Drop")));
+    m_dtp[kPostGlDate]->hide();
+    side->addRow(QString(), check(kMobilePantryDrop, QStringLiteral("Mobile Pantry Drop")));
     side->addRow(QString(), button(17));
     side->addRow(QString(), button(20));
     grid->addLayout(side, 2, 0, 1, 3);
@@ -346,29 +328,27 @@ QWidget *frmOrder::buildNotes()
 void frmOrder::build()
 {
     auto *outer = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i <= 4; ++i)
-        bar->addWidget(button(i));
-    bar->addStretch(1);
-    outer->addLayout(bar);
+    const auto commandOf = [this](int i) -> Command { return {i, m_logic.cmdCaption[i]}; };
+    outer->addWidget(
+        commandBar({commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4)}));
 
     auto *header = new QGridLayout;
     auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
     header->addWidget(label("Invoice"), 0, 0);
-    header->addWidget(line(0), 0, 1);
-    m_txt[0]->setMaxLength(20);
+    header->addWidget(line(kInvoice), 0, 1);
+    m_txt[kInvoice]->setMaxLength(20);
     header->addWidget(label("Clerk"), 0, 2);
-    header->addWidget(line(1), 0, 3);
+    header->addWidget(line(kClerk), 0, 3);
     header->addWidget(label("Order Date"), 0, 4);
-    header->addWidget(date(0), 0, 5);
+    header->addWidget(date(kOrderDate), 0, 5);
     header->addWidget(label("Warehouse"), 1, 0);
-    header->addWidget(combo(0), 1, 1);
+    header->addWidget(combo(kWarehouse), 1, 1);
     header->addWidget(label("Agency (?)"), 1, 2);
-    header->addWidget(combo(1), 1, 3);
+    header->addWidget(combo(kAgency), 1, 3);
     header->addWidget(label("Name:"), 1, 4);
-    header->addWidget(line(4, true), 1, 5);
+    header->addWidget(line(kAgencyName, true), 1, 5);
     header->addWidget(label("Contact:"), 2, 0);
-    header->addWidget(line(5), 2, 1, 1, 3);
+    header->addWidget(line(kContact), 2, 1, 1, 3);
     m_status = new QLabel(this);
     m_status->setObjectName(QStringLiteral("Label2"));
     m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
@@ -377,9 +357,9 @@ void frmOrder::build()
 
     auto *totals = new QGridLayout;
     const std::pair<int, const char *> boxes[] = {
-        {17, "Price + SF"},  {18, "Misc Cost"},  {19, "Grants Prod"},
-        {20, "Grants Misc"}, {21, "Payments"},   {22, "Balance"},
-        {23, "Weight"},      {25, "Case Count"}, {24, "Last Payment"}};
+        {kPriceAndFee, "Price + SF"}, {kMiscCost, "Misc Cost"},   {kGrantsProduct, "Grants Prod"},
+        {kGrantsMisc, "Grants Misc"}, {kPayments, "Payments"},    {kBalance, "Balance"},
+        {kWeight, "Weight"},          {kCaseCount, "Case Count"}, {kLastPayment, "Last Payment"}};
     int c = 0;
     for (const auto &[index, caption] : boxes) {
         totals->addWidget(label(caption), 0, c);
@@ -398,12 +378,13 @@ void frmOrder::build()
         new QVBoxLayout(page);
         m_tabs->addTab(page, QString::fromLatin1(OrderLogic::kTabCaptions[t]));
     }
-    m_tabs->tabBar()->installEventFilter(this);
+    watchBox(m_tabs->tabBar(), EnterMovesOn);
+    watchRightClick(m_tabs->tabBar());
     connect(m_tabs, &QTabWidget::currentChanged, this, &frmOrder::tabChanged);
     outer->addWidget(m_tabs, 1);
     // Boxes without a control of their own (the notes have a text box of several lines).
     for (int i = 0; i < OrderLogic::kTexts; ++i)
-        if (!m_txt[i] && i != 2) {
+        if (!m_txt[i] && i != kNotes) {
             auto *hidden = new QLineEdit(this);
             hidden->hide();
             m_txt[i] = hidden;
@@ -418,8 +399,8 @@ void frmOrder::build()
     m_grid = new grid::EditableTreeView(m_gridBox);
     m_grid->setObjectName(QStringLiteral("gridOpen"));
     m_grid->setGridModel(&m_logic.gridModel());
-    m_grid->viewport()->installEventFilter(this);
-    m_grid->installEventFilter(this);
+    watchRightClick(m_grid->viewport());
+    m_grid->installEventFilter(this); // D on the payments: the discount
     gridLayout->addWidget(m_grid, 1);
     m_gridBox->hide();
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -464,9 +445,9 @@ void frmOrder::refresh()
     m_filling = true;
     setWindowTitle(m_logic.caption.isEmpty() ? QStringLiteral("Order Entry") : m_logic.caption);
     for (int i = 0; i < OrderLogic::kTexts; ++i) {
-        if (i == 2) {
-            if (m_notes->toPlainText() != m_logic.txtFields[2])
-                m_notes->setPlainText(m_logic.txtFields[2]);
+        if (i == kNotes) {
+            if (m_notes->toPlainText() != m_logic.txtFields[kNotes])
+                m_notes->setPlainText(m_logic.txtFields[kNotes]);
             continue;
         }
         if (m_txt[i]->text() != m_logic.txtFields[i])
@@ -512,7 +493,7 @@ void frmOrder::refresh()
         }
     };
     for (int i = 0; i < OrderLogic::kTexts; ++i)
-        if (i != 2)
+        if (i != kNotes)
             relabel(m_txt[i], QStringLiteral("txtfields") + QString::number(i));
     for (int i = 0; i < OrderLogic::kCombos; ++i)
         relabel(m_cmb[i], QStringLiteral("cmbfields") + QString::number(i));
@@ -527,8 +508,8 @@ void frmOrder::refresh()
         m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
     }
     for (int i = 0; i < OrderLogic::kCommands; ++i) {
-        m_cmd[i]->setText(m_logic.cmdCaption[i]);
-        m_cmd[i]->setEnabled(m_logic.commandAvailable(i));
+        cmdAction(i)->setText(m_logic.cmdCaption[i]);
+        cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
     }
     m_status->setText(m_logic.Label2);
     m_cashAndCarry->setVisible(m_logic.cashAndCarryShown);
@@ -571,41 +552,31 @@ void frmOrder::applyFocus()
     const int index = indexIn(focus);
     QWidget *target = nullptr;
     if (focus.startsWith(QLatin1String("txt")))
-        target = index == 2 ? static_cast<QWidget *>(m_notes) : m_txt.at(index);
+        target = index == kNotes ? static_cast<QWidget *>(m_notes) : m_txt.at(index);
     else if (focus.startsWith(QLatin1String("cmb")))
         target = m_cmb.at(index);
     if (target && target->isVisible() && target->isEnabled())
         target->setFocus();
 }
 
-void frmOrder::hideForm()
+common::EntryForm::After frmOrder::closingAsked()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->hide();
-    else
-        hide();
+    if (!m_logic.closeRequested)
+        return After::Stay;
+    m_logic.closeRequested = false;
+    m_logic.Form_Unload();
+    return After::Hide;
 }
 
 void frmOrder::afterLogic()
 {
     refresh();
-    if (m_logic.closeRequested) {
-        m_logic.closeRequested = false;
-        m_logic.Form_Unload();
-        hideForm();
-    }
+    finish(closingAsked());
 }
 
-void frmOrder::command(int index)
+common::EntryForm::After frmOrder::command(int index)
 {
-    bool closeIt = false;
-    ui::runCommand(QStringLiteral("frmOrder.cmdAction_Click"),
-                   [&] { closeIt = m_logic.cmdAction_Click(index); });
-    refresh();
-    if (closeIt)
-        close();
-    else if (m_logic.closeRequested)
-        afterLogic();
+    return m_logic.cmdAction_Click(index) ? After::Close : closingAsked();
 }
 
 void frmOrder::tabChanged(int tab)
@@ -623,12 +594,13 @@ void frmOrder::tabChanged(int tab)
 
 bool frmOrder::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && watched == m_cmb[1] && !m_filling && isVisible()) {
+    if (event->type() == QEvent::FocusOut && watched == m_cmb[kAgency] && !m_filling
+        && isVisible()) {
         auto *focus = static_cast<QFocusEvent *>(event);
         if (focus->reason() != Qt::PopupFocusReason
             && focus->reason() != Qt::ActiveWindowFocusReason) {
             ui::runCommand(QStringLiteral("frmOrder.cmbFields_LostFocus"),
-                           [&] { m_logic.cmbFields_LostFocus(1); });
+                           [&] { m_logic.cmbFields_LostFocus(kAgency); });
             QMetaObject::invokeMethod(
                 this, [this] { afterLogic(); }, Qt::QueuedConnection);
         }
@@ -637,16 +609,14 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
         for (int i = 0; i < OrderLogic::kCombos; ++i)
-            if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != 1) {
-                ui::runCommand(QStringLiteral("frmOrder.cmbFields_KeyDown"),
-                               [&] { m_logic.cmbFields_PickList(i); });
-                refresh();
+            if (watched == m_cmb[i] && key->key() == Qt::Key_Question && i != kAgency) {
+                step(QStringLiteral("frmOrder.cmbFields_KeyDown"),
+                     [&] { m_logic.cmbFields_PickList(i); });
                 return true;
             }
         if (watched == m_grid && key->key() == Qt::Key_D && m_logic.gridIsPayments()) {
-            ui::runCommand(QStringLiteral("frmOrder.gridPayments_KeyDown"),
-                           [&] { m_logic.paymentDiscountKey(); });
-            refresh();
+            step(QStringLiteral("frmOrder.gridPayments_KeyDown"),
+                 [&] { m_logic.paymentDiscountKey(); });
             return true;
         }
         if (enter && watched == m_notes) {
@@ -655,89 +625,41 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
             m_tabs->setCurrentIndex(2);
             return true;
         }
-        if (enter && watched == m_cmb[3]) {
+        if (enter && watched == m_cmb[kPickUpBy]) {
             m_tabs->setCurrentIndex(1);
             m_notes->setFocus();
             m_notes->moveCursor(QTextCursor::End);
             return true;
         }
-        if (enter && watched != m_grid && watched != m_grid->viewport()) {
-            focusNextChild();
-            return true;
-        }
     }
-    if (event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-        if (watched == m_tabs->tabBar()) {
-            ui::runCommand(QStringLiteral("frmOrder.SSTab1_MouseUp"),
-                           [&] { m_logic.Form_RightClick(); });
-            refresh();
-            return true;
-        }
-        if (watched == m_grid->viewport()) {
-            ui::runCommand(QStringLiteral("frmOrder.gridOpen_MouseUp"),
-                           [&] { m_logic.gridRightClick(); });
-            refresh();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    return EntryForm::eventFilter(watched, event);
 }
 
-void frmOrder::mouseReleaseEvent(QMouseEvent *event)
+void frmOrder::rightClick(QWidget *where)
 {
-    if (event->button() == Qt::RightButton) {
-        ui::runCommand(QStringLiteral("frmOrder.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
-        refresh();
-    }
-    QWidget::mouseReleaseEvent(event);
+    if (where == m_grid->viewport())
+        step(QStringLiteral("frmOrder.gridOpen_MouseUp"), [&] { m_logic.gridRightClick(); });
+    else
+        step(QStringLiteral("frmOrder.Form_MouseUp"), [&] { m_logic.Form_RightClick(); });
+}
+
+void frmOrder::activated()
+{
+    step(QStringLiteral("frmOrder.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
 void frmOrder::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (sub && !m_hooked) {
-        sub->setMinimumSize(546, 400);
-        connect(sub, &QMdiSubWindow::windowStateChanged, this,
-                [this](Qt::WindowStates was, Qt::WindowStates now) {
-                    if ((was & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible()) {
-                        ui::runCommand(QStringLiteral("frmOrder.Form_Deactivate"),
-                                       [&] { m_logic.Form_Deactivate(); });
-                        refresh();
-                    }
-                    if (!(was & Qt::WindowActive) && (now & Qt::WindowActive)) {
-                        ui::runCommand(QStringLiteral("frmOrder.Form_Activate"),
-                                       [&] { m_logic.Form_Activate(); });
-                        refresh();
-                    }
-                });
-        m_hooked = true;
-    }
+    EntryForm::showEvent(event);
     applyFocus();
-}
-
-void frmOrder::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    ui::runCommand(QStringLiteral("frmOrder.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(); });
-    refresh();
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    if (g().gClosing) {
-        event->accept();
-        return;
-    }
-    event->ignore();
-    hideForm();
 }
 
 void registerOrderForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmOrder"), openOrder);
+    static const common::SingleWindow<frmOrder> registration{
+        {QStringLiteral("frmOrder")}, makeForm, [](frmOrder &form, const OpenRequest &request) {
+            return form.open(request);
+        }};
     MenuCommands &commands = MenuCommands::instance();
     commands.add(QStringLiteral("mnuActionsOPOrder"), [] { openNew(QStringLiteral("NewOrder")); });
     commands.add(QStringLiteral("mnuActionsCreditMemo"),

@@ -1,9 +1,8 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/lists/PickListLogic.h"
 #include "desk/orders/order/OrderLogic.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -24,7 +23,7 @@ namespace quiv::desk::orders {
 
 // "Order Entry": the header, the bar of commands, the totals row and eight tabs, two of them
 // with header fields, six sharing one grid. One instance serves the whole run.
-class frmOrder : public QWidget
+class frmOrder : public common::EntryForm
 {
     Q_OBJECT
     // The order on screen, read by the main window's context commands.
@@ -34,8 +33,6 @@ public:
     explicit frmOrder(OrderLogic::Services services, QWidget *parent = nullptr);
     ~frmOrder() override;
 
-    // The form of the run, made at its first opening.
-    static frmOrder *instance();
     // Takes the opener's request and runs the opening; true when the form is to be shown.
     bool open(const OpenRequest &request);
 
@@ -45,26 +42,28 @@ public:
     QComboBox *cmbFields(int index) const { return m_cmb[index]; }
     QCheckBox *chkFields(int index) const { return m_chk[index]; }
     QDateTimeEdit *dtpFields(int index) const { return m_dtp[index]; }
-    QPushButton *cmdAction(int index) const { return m_cmd[index]; }
     QLabel *status() const { return m_status; }
     QTabWidget *SSTab1() const { return m_tabs; }
     grid::EditableTreeView *grid() const { return m_grid; }
     QPushButton *addButton() const { return m_add; }
 
     // Shows the logic's values in the controls.
-    void refresh();
-    // Runs a command of the bar as its button does.
-    void command(int index);
-    Q_INVOKABLE void cmdAction_Click(int index) { command(index); }
+    void refresh() override;
     qlonglong passSelected() const { return m_logic.orderID(); }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    void activated() override;
+    void rightClick(QWidget *where) override;
+    // The logic asked to close the form (a refused sign-in, an abandoned credit memo).
+    After closingAsked();
+
     void build();
     QWidget *buildGeneral();
     QWidget *buildNotes();
@@ -72,11 +71,10 @@ private:
     QComboBox *combo(int index);
     QCheckBox *check(int index, const QString &caption);
     QDateTimeEdit *date(int index);
-    QPushButton *button(int index);
+    QAbstractButton *button(int index);
     void tabChanged(int tab);
     void placeGrid();
     void applyFocus();
-    void hideForm();
     void afterLogic();
 
     OrderLogic m_logic;
@@ -95,7 +93,6 @@ private:
     std::array<QComboBox *, OrderLogic::kCombos> m_cmb{};
     std::array<QCheckBox *, OrderLogic::kChecks> m_chk{};
     std::array<QDateTimeEdit *, OrderLogic::kDates> m_dtp{};
-    std::array<QPushButton *, OrderLogic::kCommands> m_cmd{};
     QLabel *m_status = nullptr;
     QLabel *m_cashAndCarry = nullptr;
     QLabel *m_creditLimit = nullptr;
@@ -105,7 +102,6 @@ private:
     QPushButton *m_add = nullptr;
     int m_shownTab = 0;
     bool m_filling = false;
-    bool m_hooked = false;
 };
 
 } // namespace quiv::desk::orders

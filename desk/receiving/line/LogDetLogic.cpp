@@ -19,6 +19,7 @@
 namespace quiv::desk::receiving {
 
 namespace Q = LogDetQueries;
+using common::EditMode;
 using Icon = Dialogs::Icon;
 
 const std::array<const char *, LogDetLogic::kTabs> LogDetLogic::kTabCaptions{
@@ -26,8 +27,6 @@ const std::array<const char *, LogDetLogic::kTabs> LogDetLogic::kTabCaptions{
 
 namespace {
 
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kTable = QStringLiteral("tblLogDet");
 const QString kDebitReason = QStringLiteral("**DebitMemo**");
 
@@ -397,7 +396,7 @@ bool LogDetLogic::Pop_frmForm()
                              : PassSelectedProductID.toString();
     if (PassSelectedProductID.type() == Variant::Type::String && isNewVerb(verb)) {
         New_frmLogDet();
-        strEditMode = kAddNew;
+        editMode = EditMode::AddNew;
         return true;
     }
     if (haveHeader) {
@@ -422,7 +421,7 @@ bool LogDetLogic::Pop_frmForm()
             return false;
         }
     }
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     Load_frmLogDet();
     return true;
 }
@@ -430,7 +429,7 @@ bool LogDetLogic::Pop_frmForm()
 void LogDetLogic::New_frmLogDet()
 {
     m_s.common.setPointer(true);
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     Load_frmLogDet();
     focusRequest = QStringLiteral("cmbFields(0)");
     m_s.common.setPointer(false);
@@ -508,7 +507,7 @@ void LogDetLogic::Load_frmLogDet()
     m_auditBefore.clear();
     m_loadedA2H = Variant::null();
 
-    if (strEditMode != kAddNew && m_line.isOpen() && !m_line.eof()) {
+    if (editMode != EditMode::AddNew && m_line.isOpen() && !m_line.eof()) {
         const Recordset &d = m_line;
         const Variant dv = d.Fields("DonorValue");
         if (dv.isNull()) {
@@ -574,7 +573,7 @@ void LogDetLogic::Load_frmLogDet()
         m_auditBefore = {
             user(),
             QDateTime::currentDateTime(),
-            strEditMode,
+            common::editModeName(editMode),
             d.Fields("LogID"),
             d.Fields("ProductID"),
             cmbFields[2],
@@ -674,7 +673,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     txtEnabled[5] = !mixed && (purchased || mayChangeDV);
     txtEnabled[9] = truthy(productField("ChargePurchaseCost"));
     txtFields[3] = plain(productField("ProductName"));
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         cmbFields[2] = productField("ProductCatID");
         double dv = 0;
         dblDVPerPound = data().Get_DonorValuePerPound(productID, dv);
@@ -698,7 +697,7 @@ void LogDetLogic::Check_ProductSelection(long productID)
     dblUnitWeight = productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
     txtEnabled[18] = mixed;
     txtFields[10] = txtTag[10] =
-        (strEditMode == kAddNew && mixed) ? QStringLiteral("1") : QStringLiteral("0");
+        (editMode == EditMode::AddNew && mixed) ? QStringLiteral("1") : QStringLiteral("0");
     txtFields[12].clear();
     if (!truthy(productField("ChargeServiceFee"))) {
         List1_0 = List1_1 = {QStringLiteral("  ** Charge NO Service Fees **")};
@@ -737,7 +736,7 @@ bool LogDetLogic::Find_DebitSource()
         m_debit = Q::debitSource(c, ref, warehouseID(), productRefText, true);
     if (m_debit.eof())
         return false;
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         const Variant dv = m_debit.Fields("DonorValue");
         txtFields[5] = formatNumber(dv.isNull() ? 0 : dv.toDouble(), 4);
     }
@@ -967,7 +966,7 @@ bool LogDetLogic::Save_frmLogDet()
         return true;
     focusRequest.clear();
     Plan plan;
-    plan.isNew = strEditMode == kAddNew;
+    plan.isNew = editMode == EditMode::AddNew;
     const QString type = logType();
     try {
         if (!checks(plan))
@@ -1057,7 +1056,7 @@ bool LogDetLogic::writeLine(Plan &plan)
     if (plan.clearApproval && m_s.headerApprovalCleared)
         m_s.headerApprovalCleared(logID());
     m_auditBefore.clear();
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     if (plan.isNew) {
         cmbEnabled[0] = false;
         txtEnabled[4] = false;
@@ -1471,7 +1470,7 @@ bool LogDetLogic::cmdAction_Click(int index)
     case 0:
         if (!Save_frmLogDet())
             return false;
-        if (strEditMode != kAddNew)
+        if (editMode != EditMode::AddNew)
             releaseLock();
         return true;
     case 1:
@@ -1485,7 +1484,7 @@ bool LogDetLogic::cmdAction_Click(int index)
         focusRequest = QStringLiteral("cmbFields(0)");
         return false;
     case 3:
-        if (strEditMode != kAddNew)
+        if (editMode != EditMode::AddNew)
             Load_frmLogDet();
         return false;
     case 5:
@@ -1498,7 +1497,7 @@ bool LogDetLogic::cmdAction_Click(int index)
 
 bool LogDetLogic::deleteLine()
 {
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         booChanged = false;
         return true;
     }
@@ -1603,26 +1602,10 @@ bool LogDetLogic::printPalletTags()
 bool LogDetLogic::Form_Unload(int width, int height, bool minimized)
 {
     m_s.common.setPointer(true);
-    if (booChanged) {
-        const Dialogs::Answer a =
-            dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
-        if (a == Dialogs::Answer::Cancel) {
-            m_s.common.setPointer(false);
-            return false;
-        }
-        if (a == Dialogs::Answer::Yes) {
-            if (!Save_frmLogDet()) {
-                m_s.common.setPointer(false);
-                return false;
-            }
-        } else {
-            booChanged = false;
-        }
-    }
-    releaseLock();
+    if (!unloadEntry())
+        return false;
     if (!minimized && width > 0 && m_s.saveSize)
         m_s.saveSize(width, height);
-    m_s.common.setPointer(false);
     return true;
 }
 
@@ -1938,8 +1921,8 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
                                      "WarehouseID, ProductID, %2, %3) VALUES ($1, "
                                      "LOCALTIMESTAMP(0), $2, $3, $4, $5, $6, $7)")
                           .arg(table, levelCol, valueCol),
-                      {user(), strEditMode, qint64(logID()), qint64(warehouseID()), product,
-                       oldLevel, before});
+                      {user(), common::editModeName(editMode), qint64(logID()),
+                       qint64(warehouseID()), product, oldLevel, before});
             recordFeeChange(table, QStringLiteral("Update"), before, value, levelID);
         }
         if (fees)

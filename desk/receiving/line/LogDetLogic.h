@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
@@ -23,7 +24,7 @@ namespace quiv::desk::receiving {
 // order or debit memo under its record lock; its fields as the controls hold them, the save with
 // its checks and its stock consequences (all in one transaction), the commands of the bar, the
 // field events and the tab grids.
-class LogDetLogic
+class LogDetLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTexts = 22;
@@ -80,6 +81,8 @@ public:
     void Load_frmLogDet();
     // The save of the line; true when the line may be left.
     bool Save_frmLogDet();
+    bool saveEntry() override { return Save_frmLogDet(); }
+    const common::Services &entryServices() const override { return m_s.common; }
     // Commands of the bar: 0 Save and Close, 1 Delete, 2 New Detail, 3 UnDo, 5 Print Pallet
     // Tags. True when the form is to close.
     bool cmdAction_Click(int index);
@@ -161,8 +164,6 @@ public:
     QString focusRequest;
 
     // ---- Form state
-    QString strEditMode;
-    bool booChanged = false;
     double dblDVPerPound = 0;
     double dblUnitWeight = 0;
     const Recordset &rstLog() const { return m_log; }
@@ -182,6 +183,7 @@ private:
     QString user() const { return m_s.common.userName; }
     bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
     void releaseLock();
+    void releaseEntryLock() override { releaseLock(); }
     void clearForm();
     void setCaptionsByType();
     bool selectProduct(long productID);

@@ -1,6 +1,7 @@
 #include "desk/receiving/line/frmLogDet.h"
 
-#include "desk/receiving/common/PalletTags.h"
+#include "desk/common/PalletTags.h"
+#include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -36,14 +37,6 @@ namespace quiv::desk::receiving {
 
 namespace {
 
-const char *const kCommands[] = {"&Save and Close", "&Delete",      "&New Detail",
-                                 "&UnDo",           "Search &Grid", "&Print Pallet T"};
-const QStyle::StandardPixmap kPictures[] = {QStyle::SP_DialogSaveButton,
-                                            QStyle::SP_TrashIcon,
-                                            QStyle::SP_FileIcon,
-                                            QStyle::SP_ArrowBack,
-                                            QStyle::SP_FileDialogContentsView,
-                                            QStyle::SP_DialogYesButton};
 const QDate kNoDate(1900, 1, 1);
 
 long runPickList(const QString &name, const QString &sql)
@@ -84,8 +77,8 @@ LogDetLogic::Services programServices()
     s.pickList = runPickList;
     s.createPalletTags = [](int count, long warehouseID, long logID, long productID,
                             long productCatID) {
-        return Create_PalletTags(receiptServicesFromGlobals(), count, warehouseID, logID, productID,
-                                 productCatID);
+        return common::Create_PalletTags(common::fromGlobals(), count, warehouseID, logID,
+                                         productID, productCatID);
     };
     s.popUpMenu = [](const QString &context, long key, long detailKey) {
         g().gSelectedID = key;
@@ -103,22 +96,14 @@ LogDetLogic::Services programServices()
     return s;
 }
 
-QWidget *openForm(const OpenRequest &request)
-{
-    auto *form = new frmLogDet(programServices());
-    if (form->open(request))
-        return form;
-    delete form;
-    return nullptr;
-}
 
 } // namespace
 
 frmLogDet::frmLogDet(LogDetLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmReceiptDet"), QStringLiteral("Receipt Detail Maintenance"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmReceiptDet"));
-    setWindowTitle(QStringLiteral("Receipt Detail Maintenance"));
     setAttribute(Qt::WA_DeleteOnClose, true);
     build();
     const QString program = common::fromGlobals().programTitle;
@@ -165,7 +150,7 @@ QLineEdit *frmLogDet::line(int index)
     auto *edit = new QLineEdit(this);
     edit->setObjectName(QStringLiteral("txtFields_%1").arg(index));
     m_txt[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit);
     connect(edit, &QLineEdit::textEdited, this, [this, index](const QString &text) {
         if (!m_filling)
             m_logic.txtFields_Change(index, text);
@@ -178,9 +163,9 @@ QComboBox *frmLogDet::combo(int index)
     auto *box = new QComboBox(this);
     box->setObjectName(QStringLiteral("cmbFields_%1").arg(index));
     m_cmb[index] = box;
-    box->installEventFilter(this);
+    watchBox(box, EnterMovesOn);
     connect(box, &QComboBox::activated, this, [this, index, box](int row) {
-        if (m_filling || index == 0)
+        if (m_filling || index == kProduct)
             return;
         const QVariant key = box->itemData(row);
         m_logic.cmbFields_Click(index, key.isValid() ? Variant(qint64(key.toLongLong()))
@@ -198,7 +183,7 @@ QDateEdit *frmLogDet::date(int index)
     edit->setSpecialValueText(QStringLiteral(" "));
     edit->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     m_dtp[index] = edit;
-    edit->installEventFilter(this);
+    watchBox(edit, EnterMovesOn);
     connect(edit, &QDateEdit::dateChanged, this, [this, index](const QDate &d) {
         if (!m_filling)
             m_logic.dtpFields_Change(index, d == kNoDate ? QDate() : d);
@@ -222,60 +207,57 @@ QWidget *frmLogDet::field(int label, QWidget *control)
 void frmLogDet::build()
 {
     auto *root = new QVBoxLayout(this);
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < 6; ++i) {
-        auto *b = new QPushButton(style()->standardIcon(kPictures[i]),
-                                  QStringLiteral("  ") + QString::fromLatin1(kCommands[i]), this);
-        b->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        m_cmd[i] = b;
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { command(i); });
-    }
-    m_cmd[4]->hide();
-    bar->addStretch();
-    root->addLayout(bar);
+    root->addWidget(commandBar({
+        {0, QStringLiteral("  &Save and Close"), QStyle::SP_DialogSaveButton},
+        {1, QStringLiteral("  &Delete"), QStyle::SP_TrashIcon},
+        {2, QStringLiteral("  &New Detail"), QStyle::SP_FileIcon},
+        {3, QStringLiteral("  &UnDo"), QStyle::SP_ArrowBack},
+        {4, QStringLiteral("  Search &Grid"), QStyle::SP_FileDialogContentsView, false},
+        {5, QStringLiteral("  &Print Pallet T"), QStyle::SP_DialogYesButton},
+    }));
 
     auto *head = new QGridLayout;
-    head->addWidget(field(0, line(0)), 0, 0);
-    head->addWidget(field(1, line(1)), 0, 1);
-    head->addWidget(field(2, line(2)), 0, 2, 1, 2);
-    QComboBox *product = combo(0);
+    head->addWidget(field(0, line(kLogRef)), 0, 0);
+    head->addWidget(field(1, line(kWarehouseName)), 0, 1);
+    head->addWidget(field(2, line(kDonorName)), 0, 2, 1, 2);
+    QComboBox *product = combo(kProduct);
     product->setEditable(true);
     product->setInsertPolicy(QComboBox::NoInsert);
-    product->lineEdit()->installEventFilter(this); // Enter in the typed reference moves on
+    watchBox(product->lineEdit()); // Enter in the typed reference moves on
     head->addWidget(field(3, product), 1, 0);
     auto *nameBox = new QWidget(this);
     auto *nameLayout = new QVBoxLayout(nameBox);
     nameLayout->setContentsMargins(0, 0, 0, 0);
     nameLayout->addStretch();
-    nameLayout->addWidget(line(3));
+    nameLayout->addWidget(line(kProductName));
     head->addWidget(nameBox, 1, 1);
-    head->addWidget(field(9, combo(2)), 1, 2);
-    head->addWidget(field(17, line(13)), 1, 3);
-    head->addWidget(field(4, line(4)), 2, 0);
-    head->addWidget(field(18, line(12)), 2, 1);
-    head->addWidget(field(7, line(5)), 2, 2);
-    head->addWidget(field(10, line(9)), 2, 3);
-    head->addWidget(field(5, combo(1)), 3, 0, 1, 2);
+    head->addWidget(field(9, combo(kCategory)), 1, 2);
+    head->addWidget(field(17, line(kUnitOfMeasure)), 1, 3);
+    head->addWidget(field(4, line(kQuantityRequested)), 2, 0);
+    head->addWidget(field(18, line(kQuantityReceived)), 2, 1);
+    head->addWidget(field(7, line(kDonorValue)), 2, 2);
+    head->addWidget(field(10, line(kBasePrice)), 2, 3);
+    head->addWidget(field(5, combo(kFaProductCat)), 3, 0, 1, 2);
     root->addLayout(head);
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));
-    m_tabs->tabBar()->installEventFilter(this);
+    watchBox(m_tabs->tabBar(), EnterMovesOn);
+    watchRightClick(m_tabs->tabBar());
 
     auto *general = new QWidget(this);
     auto *grid = new QGridLayout(general);
-    grid->addWidget(field(30, line(21)), 0, 0);
-    grid->addWidget(field(26, line(18)), 0, 1);
-    grid->addWidget(field(27, line(19)), 0, 2);
-    grid->addWidget(field(28, line(20)), 0, 3);
-    grid->addWidget(field(11, line(10)), 1, 0);
-    grid->addWidget(field(6, line(6)), 1, 1);
-    grid->addWidget(field(16, line(11)), 1, 2);
-    grid->addWidget(field(25, line(17)), 1, 3);
-    grid->addWidget(field(8, line(7)), 2, 0);
-    grid->addWidget(field(12, line(8)), 2, 1);
-    grid->addWidget(field(29, combo(4)), 2, 2);
+    grid->addWidget(field(30, line(kUnitWeight)), 0, 0);
+    grid->addWidget(field(26, line(kReceivedWeight)), 0, 1);
+    grid->addWidget(field(27, line(kDvPerPound)), 0, 2);
+    grid->addWidget(field(28, line(kVapValue)), 0, 3);
+    grid->addWidget(field(11, line(kPallets)), 1, 0);
+    grid->addWidget(field(6, line(kSpecialCode)), 1, 1);
+    grid->addWidget(field(16, line(kOverridePrice)), 1, 2);
+    grid->addWidget(field(25, line(kValueSource)), 1, 3);
+    grid->addWidget(field(8, line(kCondition)), 2, 0);
+    grid->addWidget(field(12, line(kAgencyLimit)), 2, 1);
+    grid->addWidget(field(29, combo(kNutrition)), 2, 2);
     m_cmb2 = new QComboBox(this);
     m_cmb2->setObjectName(QStringLiteral("cmbFields2_0"));
     m_cmb2->addItems({QString(), QStringLiteral("No"), QStringLiteral("Yes")});
@@ -284,10 +266,10 @@ void frmLogDet::build()
             m_logic.cmbFields2_Change(m_cmb2->currentText());
     });
     grid->addWidget(field(31, m_cmb2), 2, 3);
-    grid->addWidget(field(15, date(2)), 3, 0);
-    grid->addWidget(field(13, date(0)), 3, 1);
-    grid->addWidget(field(14, date(1)), 3, 2);
-    grid->addWidget(field(24, date(3)), 3, 3);
+    grid->addWidget(field(15, date(kReceiptDate)), 3, 0);
+    grid->addWidget(field(13, date(kExpireDate)), 3, 1);
+    grid->addWidget(field(14, date(kLastShipped)), 3, 2);
+    grid->addWidget(field(24, date(kDispositionDate)), 3, 3);
     const char *checks[] = {"On Hold", "chk(1) available", "Pallet Tags Printed",
                             "Use Override Sell Price"};
     auto *checkRow = new QHBoxLayout;
@@ -295,14 +277,14 @@ void frmLogDet::build()
         auto *c = new QCheckBox(QString::fromLatin1(checks[i]), this);
         c->setObjectName(QStringLiteral("chkFields_%1").arg(i));
         m_chk[i] = c;
-        c->installEventFilter(this);
+        watchBox(c, EnterMovesOn);
         connect(c, &QCheckBox::clicked, this, [this, i](bool on) {
             if (!m_filling)
                 m_logic.chkFields_Click(i, on);
         });
         checkRow->addWidget(c);
     }
-    m_chk[1]->hide();
+    m_chk[kSpareCheck]->hide();
     grid->addLayout(checkRow, 4, 0, 1, 4);
     grid->setRowStretch(5, 1);
     m_tabs->addTab(general, QString::fromLatin1(LogDetLogic::kTabCaptions[0]));
@@ -315,9 +297,7 @@ void frmLogDet::build()
     m_addLocation = new QPushButton(QStringLiteral("&Add Location"), locations);
     locLayout->addWidget(m_addLocation, 0, Qt::AlignLeft);
     connect(m_addLocation, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmReceiptDet.AddLocation"),
-                       [this] { m_logic.openPlacement(0); });
-        refresh();
+        step(QStringLiteral("frmReceiptDet.AddLocation"), [this] { m_logic.openPlacement(0); });
     });
     m_gridPlacements->installEventFilter(this); // Enter opens the active placement
     connect(m_gridPlacements, &QAbstractItemView::doubleClicked, this, [this] {
@@ -326,9 +306,8 @@ void frmLogDet::build()
             return;
         const Variant id = m_gridPlacements->cellValue(
             row, m_gridPlacements->columnIndex(QStringLiteral("LogDetDetID")));
-        ui::runCommand(QStringLiteral("frmReceiptDet.OpenLocation"),
-                       [this, id] { m_logic.openPlacement(long(id.toLong())); });
-        refresh();
+        step(QStringLiteral("frmReceiptDet.OpenLocation"),
+             [this, id] { m_logic.openPlacement(long(id.toLong())); });
     });
     m_tabs->addTab(locations, QString::fromLatin1(LogDetLogic::kTabCaptions[1]));
     connect(m_gridPlacements, &grid::GridView::userLayoutChanged, this,
@@ -376,9 +355,8 @@ void frmLogDet::build()
         view->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(view, &QWidget::customContextMenuRequested, this, [this, markup, view] {
             const int row = view->activeRow() < 0 ? -1 : view->sourceRow(view->activeRow());
-            ui::runCommand(QStringLiteral("frmReceiptDet.GridRightClick"),
-                           [&] { m_logic.gridRightClick(markup, row); });
-            refresh();
+            step(QStringLiteral("frmReceiptDet.GridRightClick"),
+                 [&] { m_logic.gridRightClick(markup, row); });
         });
         connect(view, &QAbstractItemView::clicked, this, [this, k, view] {
             const int row = view->activeRow();
@@ -406,13 +384,13 @@ void frmLogDet::build()
     m_label[23] = new QLabel(QStringLiteral("Change Quantity"), adjust);
     change->addWidget(m_label[23]);
     change->addWidget(new QLabel(QStringLiteral("From:"), adjust));
-    change->addWidget(line(14));
+    change->addWidget(line(kChangeFrom));
     change->addWidget(new QLabel(QStringLiteral("To:"), adjust));
-    change->addWidget(line(15));
+    change->addWidget(line(kChangeTo));
     change->addWidget(new QLabel(QStringLiteral("Reason"), adjust));
-    change->addWidget(combo(3));
+    change->addWidget(combo(kChangeReason));
     change->addWidget(new QLabel(QStringLiteral("Comments"), adjust));
-    change->addWidget(line(16));
+    change->addWidget(line(kChangeComments));
     adjLayout->addLayout(change);
     m_tabs->addTab(adjust, QString::fromLatin1(LogDetLogic::kTabCaptions[4]));
     connect(m_gridAdjust, &grid::GridView::userLayoutChanged, this,
@@ -429,7 +407,7 @@ void frmLogDet::fillCombo(int index)
 {
     QComboBox *box = m_cmb[index];
     box->clear();
-    if (index != 0)
+    if (index != kProduct)
         box->addItem(QString(), QVariant());
     for (const auto &item : m_logic.comboList(index))
         box->addItem(item.text, item.key.isNull() ? QVariant() : QVariant(item.key.toLong()));
@@ -458,13 +436,13 @@ void frmLogDet::refresh()
         if (m_txt[i]->text() != m_logic.txtFields[i])
             m_txt[i]->setText(m_logic.txtFields[i]);
         m_txt[i]->setEnabled(m_logic.txtEnabled[i]);
-        m_txt[i]->setReadOnly(i <= 3 || i == 13 || i == 19);
+        m_txt[i]->setReadOnly(i <= kProductName || i == kUnitOfMeasure || i == kDvPerPound);
     }
-    for (int i = 3; i < LogDetLogic::kTexts; ++i)
-        if (m_txt[i] && i != 14 && i != 15 && i != 16)
+    for (int i = kProductName; i < LogDetLogic::kTexts; ++i)
+        if (m_txt[i] && i != kChangeFrom && i != kChangeTo && i != kChangeComments)
             m_txt[i]->setVisible(m_logic.txtVisible[i]);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
-        m_chk[i]->setVisible(i != 1 && m_logic.chkVisible[i]);
+        m_chk[i]->setVisible(i != kSpareCheck && m_logic.chkVisible[i]);
     for (int i = 0; i < LogDetLogic::kLabels; ++i)
         if (m_label[i]) {
             m_label[i]->setText(m_logic.Label1[i]);
@@ -475,7 +453,7 @@ void frmLogDet::refresh()
         QComboBox *box = m_cmb[i];
         const Variant key = m_logic.cmbFields[i];
         const int row = key.isNull() || key.isEmpty() ? -1 : box->findData(QVariant(key.toLong()));
-        if (i == 0) {
+        if (i == kProduct) {
             box->setCurrentIndex(row);
             box->setEditText(row >= 0 ? box->itemText(row) : QString());
         } else {
@@ -484,20 +462,20 @@ void frmLogDet::refresh()
         box->setEnabled(m_logic.cmbEnabled[i]);
     }
     for (int i = 0; i < LogDetLogic::kCombos; ++i)
-        if (i != 3)
+        if (i != kChangeReason)
             m_cmb[i]->setVisible(m_logic.cmbVisible[i]);
     m_cmb2->setCurrentIndex(std::max(0, m_cmb2->findText(m_logic.cmbFields2)));
     m_cmb2->setVisible(m_logic.cmbFields2Visible);
     for (int i = 0; i < LogDetLogic::kChecks; ++i)
         m_chk[i]->setChecked(m_logic.chkFields[i]);
-    m_chk[2]->setText(m_logic.chkCaption2);
+    m_chk[kPalletTagsPrinted]->setText(m_logic.chkCaption2);
     for (int i = 0; i < LogDetLogic::kDates; ++i) {
         m_dtp[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i] : kNoDate);
         m_dtp[i]->setEnabled(m_logic.dtpEnabled[i]);
     }
-    m_cmd[1]->setVisible(m_logic.deleteVisible);
-    m_cmd[5]->setVisible(m_logic.printVisible);
-    m_cmd[5]->setEnabled(m_logic.printTagsAvailable());
+    cmdAction(1)->setVisible(m_logic.deleteVisible);
+    cmdAction(5)->setVisible(m_logic.printVisible);
+    cmdAction(5)->setEnabled(m_logic.printTagsAvailable());
     m_addLocation->setEnabled(m_logic.placementAvailable());
     m_list0->clear();
     m_list0->addItems(m_logic.List1_0);
@@ -520,7 +498,7 @@ void frmLogDet::refresh()
     // A debit-memo line shows only the General tab.
     const bool memo = m_logic.logType() == QLatin1String("DebitMemo");
     for (int t = 1; t < LogDetLogic::kTabs; ++t)
-        m_tabs->setTabEnabled(t, !memo && m_logic.strEditMode == QLatin1String("Update"));
+        m_tabs->setTabEnabled(t, !memo && m_logic.editMode == common::EditMode::Update);
     m_tabs->setCurrentIndex(m_logic.currentTab());
     m_filling = false;
     applyFocus();
@@ -546,25 +524,17 @@ void frmLogDet::applyFocus()
 
 // ---------------------------------------------------------------------------------- events
 
-void frmLogDet::command(int index)
+common::EntryForm::After frmLogDet::command(int index)
 {
-    bool close = false;
-    ui::runCommand(QStringLiteral("frmReceiptDet.cmdAction(%1)").arg(index),
-                   [&] { close = m_logic.cmdAction_Click(index); });
-    refresh();
-    if (close) {
-        m_logic.booChanged = false;
-        QWidget *window =
-            parentWidget() && parentWidget()->inherits("QMdiSubWindow") ? parentWidget() : this;
-        window->close();
-    }
+    if (!m_logic.cmdAction_Click(index))
+        return After::Stay;
+    m_logic.booChanged = false;
+    return After::Close;
 }
 
 void frmLogDet::tabChanged(int tab)
 {
-    ui::runCommand(QStringLiteral("frmReceiptDet.SSTab1_Click"),
-                   [&] { m_logic.SSTab1_Click(tab); });
-    refresh();
+    step(QStringLiteral("frmReceiptDet.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
 }
 
 void frmLogDet::feeCommand(bool markup, int what)
@@ -573,7 +543,7 @@ void frmLogDet::feeCommand(bool markup, int what)
     grid::GridView *view = markup ? m_gridMarkups : m_gridFees;
     const int k = markup ? 1 : 0;
     const int row = view->activeRow() < 0 ? -1 : view->sourceRow(view->activeRow());
-    ui::runCommand(QStringLiteral("frmReceiptDet.Fees"), [&] {
+    step(QStringLiteral("frmReceiptDet.Fees"), [&] {
         if (!m_logic.Save_frmLogDet())
             return;
         const long level = m_level[k]->currentData().toLongLong();
@@ -584,7 +554,6 @@ void frmLogDet::feeCommand(bool markup, int what)
         else if (what == 2 && row >= 0)
             m_logic.Delete_ServiceFeeRow(table, row);
     });
-    refresh();
 }
 
 bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
@@ -597,83 +566,49 @@ bool frmLogDet::eventFilter(QObject *watched, QEvent *event)
                 emit m_gridPlacements->doubleClicked(m_gridPlacements->currentIndex());
                 return true;
             }
-            return QWidget::eventFilter(watched, event);
+            return false;
         }
-        if (enter) {
-            focusNextChild(); // Enter moves on, as Tab does
-            return true;
-        }
-        if (watched == m_chk[2]) {
+        if (!enter && watched == m_chk[kPalletTagsPrinted])
             m_tabs->setCurrentIndex(1);
-        }
-    } else if (event->type() == QEvent::FocusIn) {
-        if (auto *edit = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(edit, &QLineEdit::selectAll, Qt::QueuedConnection);
     } else if (event->type() == QEvent::FocusOut && !m_filling) {
         for (int i = 0; i < LogDetLogic::kTexts; ++i)
             if (watched == m_txt[i]) {
-                ui::runCommand(QStringLiteral("frmReceiptDet.txtFields_LostFocus"),
-                               [&] { m_logic.txtFields_LostFocus(i); });
-                refresh();
+                step(QStringLiteral("frmReceiptDet.txtFields_LostFocus"),
+                     [&] { m_logic.txtFields_LostFocus(i); });
                 break;
             }
-        if (watched == m_cmb[0] && m_cmb[0]->isEnabled()) {
-            const QString text = m_cmb[0]->currentText().trimmed();
-            ui::runCommand(QStringLiteral("frmReceiptDet.cmbFields_LostFocus"),
-                           [&] { m_logic.cmbFields0_LostFocus(text); });
-            refresh();
-        }
-    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_tabs->tabBar()) {
-        if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
-            ui::runCommand(QStringLiteral("frmReceiptDet.RightClick"),
-                           [&] { m_logic.Form_RightClick(m_tabs->currentIndex()); });
-            refresh();
-            return true;
+        if (watched == m_cmb[kProduct] && m_cmb[kProduct]->isEnabled()) {
+            const QString text = m_cmb[kProduct]->currentText().trimmed();
+            step(QStringLiteral("frmReceiptDet.cmbFields_LostFocus"),
+                 [&] { m_logic.cmbFields0_LostFocus(text); });
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return EntryForm::eventFilter(watched, event);
+}
+
+void frmLogDet::rightClick(QWidget *where)
+{
+    const int tab = where == m_tabs->tabBar() ? m_tabs->currentIndex() : -1;
+    step(QStringLiteral("frmReceiptDet.RightClick"), [&] { m_logic.Form_RightClick(tab); });
 }
 
 void frmLogDet::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    EntryForm::showEvent(event);
     // A new line starts on the first tab, in the product box.
-    if (m_logic.strEditMode != QLatin1String("Update")) {
+    if (m_logic.editMode != common::EditMode::Update) {
         m_tabs->setCurrentIndex(0);
-        m_cmb[0]->setFocus();
+        m_cmb[kProduct]->setFocus();
     }
-}
-
-void frmLogDet::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::RightButton) {
-        ui::runCommand(QStringLiteral("frmReceiptDet.RightClick"),
-                       [&] { m_logic.Form_RightClick(-1); });
-        refresh();
-        return;
-    }
-    QWidget::mouseReleaseEvent(event);
-}
-
-void frmLogDet::closeEvent(QCloseEvent *event)
-{
-    bool mayClose = false;
-    ui::runCommand(QStringLiteral("frmReceiptDet.Form_Unload"),
-                   [&] { mayClose = m_logic.Form_Unload(width(), height(), isMinimized()); });
-    if (!mayClose) {
-        refresh();
-        event->ignore();
-        return;
-    }
-    event->accept();
 }
 
 void registerReceiptLineForm()
 {
     // The header form and the lists name the window by either name.
-    FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("frmLogDet"), openForm);
-    forms.add(QStringLiteral("frmReceiptDet"), openForm);
+    static const common::EachOpening<frmLogDet> registration{
+        {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
+        [](const OpenRequest &) { return new frmLogDet(programServices()); },
+        [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
 }
 
 } // namespace quiv::desk::receiving

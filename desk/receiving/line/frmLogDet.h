@@ -1,8 +1,7 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/receiving/line/LogDetLogic.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -23,7 +22,7 @@ namespace quiv::desk::receiving {
 
 // "Receipt Detail Maintenance": one receipt line above its tabs (general fields, placements,
 // service fees, markups, adjustments) and the bar of commands.
-class frmLogDet : public QWidget
+class frmLogDet : public common::EntryForm
 {
     Q_OBJECT
 
@@ -37,25 +36,26 @@ public:
     LogDetLogic &logic() { return m_logic; }
     QLineEdit *txtFields(int index) const { return m_txt[index]; }
     QComboBox *cmbFields(int index) const { return m_cmb[index]; }
-    QPushButton *cmdAction(int index) const { return m_cmd[index]; }
     QTabWidget *SSTab1() const { return m_tabs; }
 
     // Shows the logic's values in the controls.
-    void refresh();
+    void refresh() override;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(width(), height(), isMinimized()); }
+    void rightClick(QWidget *where) override;
+
     void build();
     QWidget *field(int label, QWidget *control);
     QLineEdit *line(int index);
     QComboBox *combo(int index);
     QDateEdit *date(int index);
-    void command(int index);
     void tabChanged(int tab);
     void feeCommand(bool markup, int what);
     void applyFocus();
@@ -67,7 +67,6 @@ private:
     std::array<QCheckBox *, LogDetLogic::kChecks> m_chk{};
     std::array<QDateEdit *, LogDetLogic::kDates> m_dtp{};
     std::array<QLabel *, LogDetLogic::kLabels> m_label{};
-    std::array<QPushButton *, 6> m_cmd{};
     QComboBox *m_cmb2 = nullptr;
     QTabWidget *m_tabs = nullptr;
     grid::GridView *m_gridPlacements = nullptr;

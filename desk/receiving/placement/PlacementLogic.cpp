@@ -15,13 +15,14 @@
 #include <cmath>
 
 namespace quiv::desk::receiving::placement {
+
+using common::EditMode;
+
 namespace {
 
 using Icon = Dialogs::Icon;
 
 const QString kNew = QStringLiteral("NewLogDetDet");
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kPreReceipt = QStringLiteral("PreReceipt");
 const QString kMove = QStringLiteral("**MOVE**");
 
@@ -253,7 +254,7 @@ bool PlacementLogic::Pop_frmForm()
             releaseLock();
             return false;
         }
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
         Load_frmLogDetDet();
         return true;
     } catch (const DataServerError &) {
@@ -265,7 +266,7 @@ bool PlacementLogic::Pop_frmForm()
 
 void PlacementLogic::New_frmLogDetDet()
 {
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     Load_frmLogDetDet();
     focusRequest = QStringLiteral("cmbFields(0)");
 }
@@ -299,7 +300,7 @@ void PlacementLogic::Load_frmLogDetDet()
     const QString logType =
         m_line.eof() ? QString() : m_line.Fields(QStringLiteral("LogType")).toString();
 
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         orderRef = QStringLiteral("0");
         location = m_line.Fields(QStringLiteral("DefaultLocationID"));
         if (lineLong("UseDefaultRecpt") != 0) {
@@ -428,7 +429,7 @@ bool PlacementLogic::Save_frmLogDetDet()
         ~Guard() { flag = false; }
     } guard(m_saving);
 
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     if (!addNew && !booChanged)
         return true;
     const std::array<int, 3> numbers{0, 5, 7};
@@ -695,7 +696,7 @@ bool PlacementLogic::Save_frmLogDetDet()
     }
     // The form now shows the placement as saved: its key and row are read back.
     readBack(newLocation, addNew ? savedPallet : placementLong("PalletID"));
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     booChanged = false;
     m_s.common.setPointer(false);
     return true;
@@ -730,7 +731,7 @@ bool PlacementLogic::lockOtherLines(const QString &where, QStringList &taken)
 void PlacementLogic::readBack(long locationID, long palletID)
 {
     long key = asLong(PassSelected);
-    if (strEditMode == kAddNew || key == 0) {
+    if (editMode == EditMode::AddNew || key == 0) {
         Recordset r;
         data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE LogID = %1 "
                                             "AND ProductID = %2 AND ProductCatID = %3 "
@@ -795,7 +796,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 writeJournal(QString());
             });
             readBack(placementLong("LocationID"), newPallet);
-            strEditMode = kUpdate;
+            editMode = EditMode::Update;
             booChanged = false;
             m_s.common.setPointer(false);
             return true;
@@ -889,7 +890,7 @@ bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
 
 bool PlacementLogic::deletePlacement()
 {
-    if (strEditMode == kAddNew) {
+    if (editMode == EditMode::AddNew) {
         booChanged = false;
         return true;
     }
@@ -987,7 +988,7 @@ bool PlacementLogic::cmdAction_Click(int index)
         }
         return false;
     case 3:
-        if (strEditMode == kUpdate)
+        if (editMode == EditMode::Update)
             Load_frmLogDetDet();
         return false;
     case 5:
@@ -997,24 +998,6 @@ bool PlacementLogic::cmdAction_Click(int index)
     }
 }
 
-bool PlacementLogic::Form_Unload()
-{
-    if (booChanged) {
-        m_s.common.setPointer(false);
-        switch (dialogs().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Cancel:
-            return false;
-        case Dialogs::Answer::Yes:
-            if (!Save_frmLogDetDet())
-                return false;
-            break;
-        default:
-            booChanged = false;
-        }
-    }
-    releaseLock();
-    m_s.common.setPointer(false);
-    return true;
-}
+bool PlacementLogic::Form_Unload() { return unloadEntry(); }
 
 } // namespace quiv::desk::receiving::placement

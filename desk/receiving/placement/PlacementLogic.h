@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
 #include <QDate>
@@ -17,7 +18,7 @@ namespace quiv::desk::receiving::placement {
 // "Location Maintenance" without its widgets: one placement row of a receipt line on a location
 // and pallet, opened under the lock of its receipt line, with its save rules, its commands and the
 // journal rows of a move or a relabel.
-class PlacementLogic
+class PlacementLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTexts = 15;
@@ -82,15 +83,16 @@ public:
     QString focusRequest;
 
     // ---- Form state
-    QString strEditMode;
-    bool booChanged = false;
     bool lockTaken() const { return m_locked; }
     // A save that closes the form itself (a pallet combination).
     bool closeAfterSave() const { return m_closeAfterSave; }
     const Recordset &placement() const { return m_placement; }
     Dialogs &dialogs() const { return m_s.common.dlg(); }
+    bool saveEntry() override { return Save_frmLogDetDet(); }
+    const common::Services &entryServices() const override { return m_s.common; }
 
 private:
+    void releaseEntryLock() override { releaseLock(); }
     clsDataServer &data() const;
     bool permitted(const QString &key) const;
     QString lockKey() const;

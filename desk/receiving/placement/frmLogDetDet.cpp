@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmLogDetDet.h"
 
+#include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
@@ -19,18 +20,6 @@
 namespace quiv::desk::receiving::placement {
 namespace {
 
-QWidget *openPlacement(const OpenRequest &request)
-{
-    PlacementLogic::Services s;
-    s.common = common::fromGlobals();
-    auto *form = new frmLogDetDet(s);
-    form->setAttribute(Qt::WA_DeleteOnClose);
-    if (!form->Pop_frmForm(request)) {
-        delete form;
-        return nullptr;
-    }
-    return form;
-}
 
 Variant fromPass(const QVariantMap &pass, const char *name)
 {
@@ -45,40 +34,30 @@ Variant fromPass(const QVariantMap &pass, const char *name)
 } // namespace
 
 frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
-    : QWidget(parent, Qt::Dialog), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmLogDetDet"), QString(), Lifetime::Closes, parent, Qt::Dialog),
+      m_logic(std::move(services))
 {
     setWindowTitle(m_logic.caption);
     setWindowModality(Qt::ApplicationModal);
     resize(600, 380);
 
-    auto *bar = new QHBoxLayout;
-    const std::array<QString, 6> captions{
-        QStringLiteral("     &Save and Close"), QStringLiteral("     &Delete"),
-        QStringLiteral("     &New Detail"),     QStringLiteral("     &UnDo"),
-        QStringLiteral("     Search &Grid"),    QStringLiteral("    &Print Tag")};
-    for (int i : {2, 0, 1, 3, 5, 4}) {
-        auto *b = new QPushButton(captions[size_t(i)], this);
-        cmdAction[size_t(i)] = b;
-        if (i == 4) {
-            b->setVisible(false);
-            continue;
-        }
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] {
-            ui::runCommand(
-                QStringLiteral("frmLogDetDet.cmdAction"), [this, i] { cmdAction_Click(i); },
-                m_logic.dialogs());
-        });
-    }
-    bar->addStretch();
+    QWidget *bar = commandBar({
+        {2, QStringLiteral("     &New Detail")},
+        {0, QStringLiteral("     &Save and Close")},
+        {1, QStringLiteral("     &Delete")},
+        {3, QStringLiteral("     &UnDo")},
+        {5, QStringLiteral("    &Print Tag")},
+        {4, QStringLiteral("     Search &Grid"), kNoIcon, false},
+    });
 
     for (int i = 0; i < PlacementLogic::kTexts; ++i) {
         auto *t = new QLineEdit(this);
         t->setMaxLength(50);
         t->setVisible(false);
-        t->installEventFilter(this);
+        watchBox(t);
         txtFields[size_t(i)] = t;
-        if (i == 0 || i == 2 || i == 3 || i == 4 || i == 5 || i == 7)
+        if (i == kQuantity || i == kQtyPerPallet || i == kPalletID || i == kBoxWeight
+            || i == kCaseWeight || i == kTotalWeight)
             t->setAlignment(Qt::AlignRight);
         connect(t, &QLineEdit::textEdited, this, [this] {
             if (!m_filling)
@@ -87,14 +66,14 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
         connect(t, &QLineEdit::editingFinished, this, [this, i] {
             if (m_filling || m_closing)
                 return;
-            fromWidgets();
+            pull();
             m_logic.txtFields_LostFocus(i);
-            toWidgets();
+            refresh();
         });
     }
     for (int i = 0; i < 2; ++i) {
         auto *c = new QComboBox(this);
-        c->installEventFilter(this);
+        watchBox(c, EnterMovesOn);
         cmbFields[size_t(i)] = c;
         connect(c, &QComboBox::activated, this, [this] {
             if (!m_filling)
@@ -154,29 +133,29 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
         g->addWidget(w, row, col * 2 + 1);
         w->setVisible(true);
     };
-    field(3, cmbFields[0], 0, 0);
-    field(13, txtFields[3], 0, 1);
-    field(0, txtFields[0], 1, 0);
-    field(12, txtFields[2], 1, 1);
-    field(15, txtFields[5], 2, 0);
-    field(14, txtFields[4], 2, 1);
-    field(17, txtFields[7], 3, 0);
+    field(3, cmbFields[kLocation], 0, 0);
+    field(13, txtFields[kPalletID], 0, 1);
+    field(0, txtFields[kQuantity], 1, 0);
+    field(12, txtFields[kQtyPerPallet], 1, 1);
+    field(15, txtFields[kCaseWeight], 2, 0);
+    field(14, txtFields[kBoxWeight], 2, 1);
+    field(17, txtFields[kTotalWeight], 3, 0);
     auto *expire = new QHBoxLayout;
     expire->addWidget(chkExpire);
     expire->addWidget(dtpExpire, 1);
     g->addWidget(Label1[22], 3, 2);
     g->addLayout(expire, 3, 3);
-    field(1, cmbFields[1], 4, 0);
+    field(1, cmbFields[kReason], 4, 0);
     g->addWidget(chkOnHold, 4, 3);
     g->addWidget(Label1[2], 5, 0);
-    g->addWidget(txtFields[1], 5, 1, 1, 3);
-    txtFields[1]->setVisible(true);
-    field(27, txtFields[14], 6, 0);
+    g->addWidget(txtFields[kComments], 5, 1, 1, 3);
+    txtFields[kComments]->setVisible(true);
+    field(27, txtFields[kEnteredBy], 6, 0);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
+    top->addWidget(bar);
     top->addLayout(head);
     top->addLayout(g);
     top->addStretch();
@@ -195,51 +174,25 @@ bool frmLogDetDet::Pop_frmForm(const OpenRequest &request)
     l.PassSelectedAuditYN = request.pass.value(QStringLiteral("PassSelectedAuditYN")).toBool();
     if (!l.Pop_frmForm())
         return false;
-    toWidgets();
+    refresh();
     return true;
 }
 
-void frmLogDetDet::cmdAction_Click(int index)
+common::EntryForm::After frmLogDetDet::command(int index)
 {
-    fromWidgets();
-    const bool close = m_logic.cmdAction_Click(index);
-    toWidgets();
-    if (close) {
-        m_closing = true;
-        this->close();
-    }
-}
-
-void frmLogDetDet::closeEvent(QCloseEvent *event)
-{
-    fromWidgets();
-    if (!m_logic.Form_Unload()) {
-        m_closing = false;
-        toWidgets();
-        event->ignore();
-        return;
-    }
+    if (!m_logic.cmdAction_Click(index))
+        return After::Stay;
     m_closing = true;
-    QWidget::closeEvent(event);
+    return After::Close;
 }
 
-bool frmLogDetDet::eventFilter(QObject *watched, QEvent *event)
+bool frmLogDetDet::unload()
 {
-    // Enter moves on as Tab does.
-    if (event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            focusNextChild();
-            return true;
-        }
-    }
-    if (event->type() == QEvent::FocusIn)
-        if (auto *t = qobject_cast<QLineEdit *>(watched))
-            QMetaObject::invokeMethod(t, &QLineEdit::selectAll, Qt::QueuedConnection);
-    return QWidget::eventFilter(watched, event);
+    m_closing = m_logic.Form_Unload();
+    return m_closing;
 }
 
-void frmLogDetDet::toWidgets()
+void frmLogDetDet::refresh()
 {
     m_filling = true;
     const PlacementLogic &l = m_logic;
@@ -249,22 +202,23 @@ void frmLogDetDet::toWidgets()
             txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
         txtFields[size_t(i)]->setEnabled(l.txtEnabled[size_t(i)]);
     }
-    if (cmbFields[0]->count() != l.locations().size()) {
-        cmbFields[0]->clear();
+    if (cmbFields[kLocation]->count() != l.locations().size()) {
+        cmbFields[kLocation]->clear();
         for (const auto &i : l.locations())
-            cmbFields[0]->addItem(i.name, QVariant::fromValue(qlonglong(i.key.toLong())));
+            cmbFields[kLocation]->addItem(i.name, QVariant::fromValue(qlonglong(i.key.toLong())));
     }
-    if (cmbFields[1]->count() != l.reasons().size()) {
-        cmbFields[1]->clear();
+    if (cmbFields[kReason]->count() != l.reasons().size()) {
+        cmbFields[kReason]->clear();
         for (const auto &i : l.reasons())
-            cmbFields[1]->addItem(i.name, i.key.toString());
+            cmbFields[kReason]->addItem(i.name, i.key.toString());
     }
-    cmbFields[0]->setCurrentIndex(
+    cmbFields[kLocation]->setCurrentIndex(
         l.location.isNull() || l.location.isEmpty()
             ? -1
-            : cmbFields[0]->findData(QVariant::fromValue(qlonglong(l.location.toLong()))));
-    cmbFields[1]->setCurrentIndex(
-        l.reason.isNull() || l.reason.isEmpty() ? -1 : cmbFields[1]->findData(l.reason.toString()));
+            : cmbFields[kLocation]->findData(QVariant::fromValue(qlonglong(l.location.toLong()))));
+    cmbFields[kReason]->setCurrentIndex(l.reason.isNull() || l.reason.isEmpty()
+                                            ? -1
+                                            : cmbFields[kReason]->findData(l.reason.toString()));
     chkOnHold->setChecked(l.onHold);
     chkExpire->setChecked(l.expireDate.isValid());
     dtpExpire->setEnabled(l.expireDate.isValid());
@@ -272,8 +226,9 @@ void frmLogDetDet::toWidgets()
     for (QWidget *w : {static_cast<QWidget *>(chkOnHold), static_cast<QWidget *>(chkExpire),
                        static_cast<QWidget *>(dtpExpire), static_cast<QWidget *>(Label1[22])})
         w->setVisible(l.barcodeFieldsVisible);
-    for (QWidget *w : {static_cast<QWidget *>(cmbFields[1]), static_cast<QWidget *>(txtFields[1]),
-                       static_cast<QWidget *>(Label1[1]), static_cast<QWidget *>(Label1[2])})
+    for (QWidget *w :
+         {static_cast<QWidget *>(cmbFields[kReason]), static_cast<QWidget *>(txtFields[kComments]),
+          static_cast<QWidget *>(Label1[1]), static_cast<QWidget *>(Label1[2])})
         w->setVisible(l.reasonVisible);
     Label1[12]->setText(l.qtyCaption);
     Label1[14]->setText(l.weightCaption);
@@ -286,16 +241,17 @@ void frmLogDetDet::toWidgets()
     applyFocus();
 }
 
-void frmLogDetDet::fromWidgets()
+void frmLogDetDet::pull()
 {
     PlacementLogic &l = m_logic;
     for (int i = 0; i < PlacementLogic::kTexts; ++i)
         l.txtFields[size_t(i)] = txtFields[size_t(i)]->text();
-    l.location = cmbFields[0]->currentIndex() < 0
+    l.location = cmbFields[kLocation]->currentIndex() < 0
                      ? Variant::null()
-                     : Variant(qint64(cmbFields[0]->currentData().toLongLong()));
-    l.reason = cmbFields[1]->currentIndex() < 0 ? Variant::null()
-                                                : Variant(cmbFields[1]->currentData().toString());
+                     : Variant(qint64(cmbFields[kLocation]->currentData().toLongLong()));
+    l.reason = cmbFields[kReason]->currentIndex() < 0
+                   ? Variant::null()
+                   : Variant(cmbFields[kReason]->currentData().toString());
     l.onHold = chkOnHold->isChecked();
     l.expireDate = chkExpire->isChecked() ? dtpExpire->date() : QDate();
 }
@@ -309,18 +265,25 @@ void frmLogDetDet::applyFocus()
         if (i >= 0 && i < PlacementLogic::kTexts)
             txtFields[size_t(i)]->setFocus();
     } else if (f == QLatin1String("cmbFields(0)")) {
-        cmbFields[0]->setFocus();
+        cmbFields[kLocation]->setFocus();
     } else if (f == QLatin1String("cmbFields(1)")) {
-        cmbFields[1]->setFocus();
+        cmbFields[kReason]->setFocus();
     }
 }
 
 void registerPlacementForm()
 {
     // The receipt line form opens it by its own name, the find commands by the other.
-    FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("frmLogDetDet"), &openPlacement);
-    forms.add(QStringLiteral("frmReceiptDetDet"), &openPlacement);
+    static const common::EachOpening<frmLogDetDet> registration{
+        {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
+        [](const OpenRequest &) {
+            PlacementLogic::Services s;
+            s.common = common::fromGlobals();
+            auto *form = new frmLogDetDet(s);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::receiving::placement

@@ -1,9 +1,7 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/receiving/placement/PlacementLogic.h"
-#include "desk/shell/FormRegistry.h"
-
-#include <QWidget>
 
 #include <array>
 
@@ -18,7 +16,7 @@ namespace quiv::desk::receiving::placement {
 
 // "Location Maintenance": one placement of a receipt line. Layout and wiring only;
 // PlacementLogic does the work. Modal.
-class frmLogDetDet : public QWidget
+class frmLogDetDet : public common::EntryForm
 {
     Q_OBJECT
 public:
@@ -27,23 +25,20 @@ public:
     PlacementLogic &logic() { return m_logic; }
     // Takes the Pass properties of the request and opens; false when it must not be shown.
     bool Pop_frmForm(const OpenRequest &request);
-    void cmdAction_Click(int index);
 
     std::array<QLineEdit *, PlacementLogic::kTexts> txtFields{};
     std::array<QComboBox *, 2> cmbFields{};
     QCheckBox *chkOnHold = nullptr;
     QCheckBox *chkExpire = nullptr; // the expiry date holds a date
     QDateEdit *dtpExpire = nullptr;
-    std::array<QPushButton *, 6> cmdAction{};
     std::array<QLabel *, 30> Label1{};
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
-    void toWidgets();
-    void fromWidgets();
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    void pull() override;
+    After command(int index) override;
+    bool unload() override;
     void applyFocus();
 
     PlacementLogic m_logic;

@@ -23,10 +23,10 @@
 
 namespace quiv::desk::receiving {
 
+using common::EditMode;
+
 namespace {
 
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kTxtName = QStringLiteral("txtFields");
 const QString kCmbName = QStringLiteral("cmbFields");
 const QString kGridName = QStringLiteral("gridLogDets");
@@ -363,7 +363,7 @@ bool ReceiptLogic::Pop_frmForm(const OpenRequest &request)
         }
         strLogSQL = QStringLiteral("SELECT * FROM tblLog WHERE LogID = ") + sql::number(key);
         rstLog = row;
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
         Load_frmLog();
         return true;
     } catch (const DataServerError &) {
@@ -411,7 +411,7 @@ void ReceiptLogic::New_frmLog()
 {
     setPointer(true);
     strLogSQL = QStringLiteral("SELECT * FROM tblLog WHERE LogID = 0");
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     // Nothing of the header shown before may be taken for the new one.
     rstLog = Recordset();
     strNewRef.clear();
@@ -437,31 +437,13 @@ bool ReceiptLogic::Form_Unload()
     if (busy != 0)
         return false;
     setPointer(true);
-    if (booChanged) {
-        const Dialogs::Answer a =
-            dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"));
-        if (a == Dialogs::Answer::Cancel) {
-            setPointer(false);
-            return false;
-        }
-        if (a == Dialogs::Answer::Yes) {
-            if (!Save_frmLog()) {
-                setPointer(false);
-                return false;
-            }
-        } else {
-            booChanged = false;
-        }
-    }
-    releaseLock();
-    setPointer(false);
-    return true;
+    return unloadEntry();
 }
 
 void ReceiptLogic::Form_Activate()
 {
     busy = 0;
-    if (strEditMode == kUpdate && !booChanged && rstDonor.isOpen() && !rstDonor.eof()) {
+    if (editMode == EditMode::Update && !booChanged && rstDonor.isOpen() && !rstDonor.eof()) {
         cmbFields[1].bound = textOf(rstDonor, "DonorID");
         cmbFields[1].text = textOf(rstDonor, "DonorRef");
     }
@@ -469,15 +451,8 @@ void ReceiptLogic::Form_Activate()
 
 void ReceiptLogic::Form_Deactivate()
 {
-    if (!booChanged || m_deactivating)
-        return;
-    m_deactivating = true;
-    if (dlg().askYesNo(QStringLiteral("Do you want to save changes to Log No= ") + txtFields[0]
-                       + QStringLiteral("?")))
-        Save_frmLog();
-    else
-        booChanged = false;
-    m_deactivating = false;
+    askOnLeaving(QStringLiteral("Do you want to save changes to Log No= ") + txtFields[0]
+                 + QStringLiteral("?"));
 }
 
 // ---- Display
@@ -530,7 +505,7 @@ void ReceiptLogic::resetControls()
 void ReceiptLogic::Load_frmLog()
 {
     resetControls();
-    if (strEditMode != kAddNew)
+    if (editMode != EditMode::AddNew)
         showExisting();
     else
         newDefaults();
@@ -606,7 +581,7 @@ void ReceiptLogic::showExisting()
         look.status =
             QStringLiteral("Confirmed on ") + generalDate(fieldOf(r, "ConfirmedDate").toDate());
     strLogRef = txtFields[0];
-    m_auditMode = kUpdate;
+    m_auditMode = EditMode::Update;
     if (queries::blueToA2H(conn(), logID()))
         chkFields[6] = 1;
     txtFields[15] = textOf(r, "Barrels");
@@ -671,7 +646,7 @@ void ReceiptLogic::newDefaults()
         txtFields[i] = QStringLiteral("0");
     txtFields[14].clear();
     lngPrevDonor = 0;
-    m_auditMode.clear();
+    m_auditMode = EditMode::None;
     rstDonor = Recordset();
 }
 
@@ -773,7 +748,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             }
         }
         const qint64 found = row.Fields(QStringLiteral("DonorID")).toLong();
-        if (strEditMode == kAddNew && (flagOf(row, "Suspended") || flagOf(row, "Inactive"))) {
+        if (editMode == EditMode::AddNew && (flagOf(row, "Suspended") || flagOf(row, "Inactive"))) {
             rstDonor = row;
             dlg().inform(QStringLiteral("Donor is suspended or inactive!"), {},
                          Dialogs::Icon::None);
@@ -787,7 +762,7 @@ void ReceiptLogic::Load_DonorDefaults(qint64 &donorID)
             txtFields[1] = textOf(row, "DonorName");
             txtFields[2] = textOf(row, "City");
         }
-        if (strEditMode == kAddNew) {
+        if (editMode == EditMode::AddNew) {
             txtFields[6] = textOf(row, "Comments");
             setComboKey(4, textOf(row, "ReceiptTypeID"));
             if (flagOf(row, "DefaultRetailPUD"))
@@ -901,7 +876,7 @@ bool ReceiptLogic::checkHeader()
         return false;
     }
     const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
-    if (!(strEditMode == kUpdate && stored.isValid() && stored == dtpFields[0])) {
+    if (!(editMode == EditMode::Update && stored.isValid() && stored == dtpFields[0])) {
         const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
         const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
         if (!periodAllows(dtpFields[0].date(), QStringLiteral("The Log Date is outside the period ")
@@ -923,7 +898,7 @@ bool ReceiptLogic::checkHeader()
 
 void ReceiptLogic::writeHeader(qint64 &newKey)
 {
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     const qint64 shown = addNew ? 0 : logID();
     const QString user = m_s.common.userName;
     clsDataServer &data = m_s.common.dataServer();
@@ -1016,7 +991,10 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
             QString me = user;
             data.RecordLockAdd(queries::kLockTable, me, QString::number(shown)); // when lost
             // The before-image: the header as stored at this save.
-            queries::writeAudit(conn(), shown, user, m_auditMode.isEmpty() ? kUpdate : m_auditMode);
+            queries::writeAudit(conn(), shown, user,
+                                common::editModeName(m_auditMode == EditMode::None
+                                                         ? EditMode::Update
+                                                         : m_auditMode));
         }
         if (addNew || txtFields[0].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive) != 0) {
             queries::lockReferences(conn());
@@ -1026,7 +1004,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
                               kTxtName, 0};
         }
         QList<Variant> keys;
-        data.PutRst(strLogSQL, f, f.count(), strEditMode, {QStringLiteral("LogID")}, 1, &keys);
+        data.PutRst(strLogSQL, f, f.count(), common::editModeName(editMode),
+                    {QStringLiteral("LogID")}, 1, &keys);
         newKey = addNew ? keys.value(0).toLong() : shown;
         if (m_overridden)
             queries::writeAudit(conn(), newKey, user, kPeriodOverride);
@@ -1055,7 +1034,7 @@ bool ReceiptLogic::Save_frmLog()
     }
     setPointer(true);
     busy = 1;
-    const bool addNew = strEditMode == kAddNew;
+    const bool addNew = editMode == EditMode::AddNew;
     qint64 key = 0;
     try {
         writeHeader(key);
@@ -1078,13 +1057,13 @@ bool ReceiptLogic::Save_frmLog()
     if (addNew) {
         strLockUser = m_s.common.userName;
         PassSelected = Variant(key);
-        m_auditMode = kAddNew;
+        m_auditMode = EditMode::AddNew;
     } else {
-        m_auditMode = kUpdate;
+        m_auditMode = EditMode::Update;
     }
     strLogRef = txtFields[0];
     booChanged = false;
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     cmbFields[0].enabled = false;
     busy = 0;
     setPointer(false);
@@ -1122,7 +1101,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
             New_frmLog();
             break;
         case 3:
-            if (strEditMode != kAddNew)
+            if (editMode != EditMode::AddNew)
                 Load_frmLog();
             break;
         case 4: {
@@ -1167,7 +1146,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
 
 void ReceiptLogic::voidReceipt(After &after)
 {
-    if (strEditMode == kAddNew || txtFields[0].isEmpty()) {
+    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
         booChanged = false;
         after = After::Unload;
         return;
@@ -1380,7 +1359,7 @@ void ReceiptLogic::receive(After &after)
 void ReceiptLogic::eMail()
 {
     // A header never stored has no key to send: it is stored first.
-    if (strEditMode == kAddNew && !Save_frmLog())
+    if (editMode == EditMode::AddNew && !Save_frmLog())
         return;
     setPointer(true);
     busy = 1;
@@ -1559,7 +1538,7 @@ void ReceiptLogic::viewPalletIDs()
 void ReceiptLogic::Calc_LogTotals()
 {
     const qint64 key = logID();
-    if (key == 0 || strEditMode == kAddNew)
+    if (key == 0 || editMode == EditMode::AddNew)
         return;
     const bool changed = booChanged;
     const Recordset t = queries::totals(conn(), key, cmbFields1[0] == kPO);
@@ -1591,7 +1570,7 @@ void ReceiptLogic::Calc_LogTotals()
 void ReceiptLogic::Load_LogDetsGrid()
 {
     loadingGrid = true;
-    const qint64 key = strEditMode == kAddNew ? 0 : logID();
+    const qint64 key = editMode == EditMode::AddNew ? 0 : logID();
     const QString customer = setting("CustomerType");
     const QString caption = customer == QLatin1String("KELM")  ? QStringLiteral("Sub-Category")
                             : customer == QLatin1String("WLB") ? QStringLiteral("Product Type")
@@ -1658,7 +1637,7 @@ void ReceiptLogic::addLine()
 {
     if (!m_s.openLine)
         return;
-    if (textOf(rstLog, "Comment") == kDeleted && strEditMode != kAddNew) {
+    if (textOf(rstLog, "Comment") == kDeleted && editMode != EditMode::AddNew) {
         dlg().inform(QStringLiteral("Cannot add items. Log has been voided!"), {},
                      Dialogs::Icon::None);
         return;
@@ -1827,7 +1806,7 @@ ReceiptLogic::After ReceiptLogic::cmbFields_LostFocus(int index)
     Load_DonorDefaults(donor);
     if (cmbFields1[0] != kDebitMemo)
         return After::Stay;
-    if (strEditMode == kUpdate && !textOf(rstLog, "InternalLogRef").isEmpty())
+    if (editMode == EditMode::Update && !textOf(rstLog, "InternalLogRef").isEmpty())
         return After::Stay;
     if (!debitMemoPrompt()) {
         booChanged = false;

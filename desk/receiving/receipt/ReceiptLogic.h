@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/shell/FormRegistry.h"
@@ -40,7 +41,7 @@ struct ReceiptHooks
 // donor look-up and defaults, the checks and save with its audit row, the display by kind and
 // state, the command bar, the lines and totals, the pallet tags and the field events. The window
 // shows the values held here and hands every edit, key and command to it.
-class ReceiptLogic
+class ReceiptLogic : public common::EntryLogic
 {
 public:
     static constexpr int kTxt = 23;
@@ -142,16 +143,16 @@ public:
     Recordset rstLog;   // the header row
     Recordset rstDonor; // the donor shown
     QString strLogSQL;
-    QString strEditMode;
     QString strLockUser;
     QString strNewRef;
     QString strLogRef;
-    bool booChanged = false;
     int busy = 0;
     bool loadingGrid = false;
     qint64 lngPrevDonor = 0;
 
     Dialogs &dialogs() const { return dlg(); }
+    bool saveEntry() override { return Save_frmLog(); }
+    const common::Services &entryServices() const override { return m_s.common; }
     // The key of the header row; 0 when none is held.
     qint64 logID() const;
     QString logType() const { return cmbFields1[0]; }
@@ -174,7 +175,7 @@ public:
     // True when the window may close (the lock is then released).
     bool Form_Unload();
     void Form_Activate();
-    void Form_Deactivate();
+    void Form_Deactivate() override;
 
     // ---- Save
     bool Save_frmLog();
@@ -240,6 +241,7 @@ private:
     bool periodAllows(const QDate &date, const QString &message);
     void writeHeader(qint64 &newKey);
     void releaseLock();
+    void releaseEntryLock() override { releaseLock(); }
     bool takeOverRefused(qint64 key);
 
     void voidReceipt(After &after);
@@ -258,9 +260,8 @@ private:
     QList<queries::ListRow> m_foodDrives;
     Recordset m_settings;
     Recordset m_lines;
-    QString m_auditMode; // the edit mode of the before-image the next update writes
+    common::EditMode m_auditMode{}; // the edit mode of the before-image the next update writes
     int m_listsVersion = 0;
-    bool m_deactivating = false;
     bool m_overridden = false; // the user overrode the closed period for the write at hand
     Focus m_focus;
 };

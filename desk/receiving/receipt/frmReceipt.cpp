@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
+#include "desk/receiving/receipt/ReceiptFields.h"
 #include "desk/receiving/receipt/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -128,10 +129,10 @@ QDateTime ReceiptDatePicker::value() const
 frmReceipt::frmReceipt(QWidget *parent) : frmReceipt(ReceiptLogic::fromGlobals(), parent) {}
 
 frmReceipt::frmReceipt(ReceiptLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(withWidgets(std::move(services)))
+    : EntryForm(QStringLiteral("frmReceipt"), QStringLiteral("Receipt Maintenance"),
+                Lifetime::Closes, parent),
+      m_logic(withWidgets(std::move(services)))
 {
-    setObjectName(QStringLiteral("frmReceipt"));
-    setWindowTitle(QStringLiteral("Receipt Maintenance"));
     build();
 }
 
@@ -139,22 +140,19 @@ void frmReceipt::build()
 {
     auto *outer = new QVBoxLayout(this);
 
-    // The command bar.
-    auto *bar = new QHBoxLayout;
-    for (int i = 0; i < ReceiptLogic::kCmd; ++i) {
-        cmdAction[i] = new QPushButton(m_logic.look.cmdCaption[i].trimmed(), this);
-        cmdAction[i]->setObjectName(QStringLiteral("cmdAction_%1").arg(i));
-        connect(cmdAction[i], &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
-    }
-    for (int i = 0; i <= 5; ++i)
-        bar->addWidget(cmdAction[i]);
-    bar->addStretch();
-    outer->addLayout(bar);
+    // The command bar; the other commands sit on the tabs.
+    const auto commandOf = [this](int i) -> Command {
+        return {i, m_logic.look.cmdCaption[i].trimmed()};
+    };
+    outer->addWidget(commandBar(
+        {commandOf(0), commandOf(1), commandOf(2), commandOf(3), commandOf(4), commandOf(5)}));
+    for (int i = 6; i < ReceiptLogic::kCmd; ++i)
+        commandButton(commandOf(i));
 
     for (int i = 0; i < ReceiptLogic::kTxt; ++i) {
         txtFields[i] = new QLineEdit(this);
         txtFields[i]->setMaxLength(50);
-        txtFields[i]->installEventFilter(this);
+        watchBox(txtFields[i], i == kComments ? 0 : SelectOnFocus); // Enter: the logic decides
         connect(txtFields[i], &QLineEdit::textEdited, this, [this, i](const QString &t) {
             if (!m_showing)
                 m_logic.txtFields_Change(i, t);
@@ -164,35 +162,37 @@ void frmReceipt::build()
     comments->installEventFilter(this);
     connect(comments, &QPlainTextEdit::textChanged, this, [this] {
         if (!m_showing)
-            m_logic.txtFields_Change(6, comments->toPlainText());
+            m_logic.txtFields_Change(kComments, comments->toPlainText());
     });
-    txtFields[6]->hide();
+    txtFields[kComments]->hide();
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i] = new QCheckBox(this);
-        chkFields[i]->installEventFilter(this);
+        watchBox(chkFields[i], EnterMovesOn);
         connect(chkFields[i], &QCheckBox::clicked, this, [this, i](bool on) {
             if (m_showing)
                 return;
-            step([&] { m_logic.chkFields_Click(i, on ? 1 : 0); });
+            step(QStringLiteral("frmReceipt.chkFields_Click"),
+                 [&] { m_logic.chkFields_Click(i, on ? 1 : 0); });
         });
     }
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         cmbFields[i] = new QComboBox(this);
-        cmbFields[i]->installEventFilter(this);
-        if (i == 1) {
+        watchBox(cmbFields[i], EnterMovesOn);
+        if (i == kDonor) {
             cmbFields[i]->setEditable(true);
-            cmbFields[i]->lineEdit()->installEventFilter(this);
+            watchBox(cmbFields[i]->lineEdit(), EnterMovesOn);
             connect(cmbFields[i]->lineEdit(), &QLineEdit::textEdited, this,
                     [this](const QString &t) {
                         if (!m_showing)
-                            m_logic.cmbFields_Change(1, t);
+                            m_logic.cmbFields_Change(kDonor, t);
                     });
         } else {
             connect(cmbFields[i], &QComboBox::activated, this, [this, i](int row) {
                 if (m_showing)
                     return;
                 const QString key = cmbFields[i]->itemData(row).toString();
-                step([&] { m_logic.cmbFields_Click(i, key); });
+                step(QStringLiteral("frmReceipt.cmbFields_Click"),
+                     [&] { m_logic.cmbFields_Click(i, key); });
             });
         }
     }
@@ -200,43 +200,44 @@ void frmReceipt::build()
         cmbFields1[i] = new QComboBox(this);
         connect(cmbFields1[i], &QComboBox::activated, this, [this, i](int row) {
             if (!m_showing)
-                step([&] { m_logic.cmbFields1_Change(i, cmbFields1[i]->itemText(row)); });
+                step(QStringLiteral("frmReceipt.cmbFields1_Change"),
+                     [&] { m_logic.cmbFields1_Change(i, cmbFields1[i]->itemText(row)); });
         });
     }
-    cmbFields1[0]->addItems(ReceiptLogic::types());
-    cmbFields1[0]->setEnabled(false);
-    cmbFields1[1]->addItems(ReceiptLogic::deliveryStatuses());
+    cmbFields1[kReceiptType]->addItems(ReceiptLogic::types());
+    cmbFields1[kReceiptType]->setEnabled(false);
+    cmbFields1[kDeliveryStatus]->addItems(ReceiptLogic::deliveryStatuses());
     const QString pickerFormat = QStringLiteral("MM/dd/yy hh:mm AP");
-    dtpFields[0] = new ReceiptDatePicker(QStringLiteral("MM/dd/yyyy"), false, this);
+    dtpFields[kReceiptDate] = new ReceiptDatePicker(QStringLiteral("MM/dd/yyyy"), false, this);
     for (int i = 1; i < ReceiptLogic::kDtp; ++i)
-        dtpFields[i] = new ReceiptDatePicker(pickerFormat, i >= 2, this);
+        dtpFields[i] = new ReceiptDatePicker(pickerFormat, i >= kContainerDropoff, this);
     for (int i = 0; i < ReceiptLogic::kDtp; ++i)
         connect(dtpFields[i], &ReceiptDatePicker::edited, this, [this, i](const QDateTime &v) {
             if (!m_showing)
                 m_logic.dtpFields_Change(i, v);
         });
-    txtFields[4]->setAlignment(Qt::AlignRight);
+    txtFields[kTotalFreight]->setAlignment(Qt::AlignRight);
 
     // The header, outside the tabs.
     auto *head = new QGridLayout;
     head->addWidget(caption(QStringLiteral("Type"), this), 0, 0);
-    head->addWidget(cmbFields1[0], 0, 1);
+    head->addWidget(cmbFields1[kReceiptType], 0, 1);
     head->addWidget(caption(QStringLiteral("Date"), this), 0, 2);
-    head->addWidget(dtpFields[0], 0, 3);
+    head->addWidget(dtpFields[kReceiptDate], 0, 3);
     head->addWidget(caption(QStringLiteral("Receipt Ref"), this), 0, 4);
-    head->addWidget(txtFields[0], 0, 5);
+    head->addWidget(txtFields[kReceiptRef], 0, 5);
     head->addWidget(caption(QStringLiteral("Warehouse"), this), 1, 0);
-    head->addWidget(cmbFields[0], 1, 1);
+    head->addWidget(cmbFields[kWarehouse], 1, 1);
     head->addWidget(caption(QStringLiteral("Donor No (?)"), this), 1, 2);
-    head->addWidget(cmbFields[1], 1, 3);
-    head->addWidget(txtFields[1], 1, 4, 1, 2);
+    head->addWidget(cmbFields[kDonor], 1, 3);
+    head->addWidget(txtFields[kDonorName], 1, 4, 1, 2);
     head->addWidget(caption(QStringLiteral("Originated:"), this), 2, 0);
-    head->addWidget(cmbFields[4], 2, 1);
+    head->addWidget(cmbFields[kOriginated], 2, 1);
     m_status = new QLabel(this);
     m_status->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     head->addWidget(m_status, 2, 2, 1, 4);
     outer->addLayout(head);
-    txtFields[8]->hide();
+    txtFields[kEnteredBy]->hide();
 
     SSTab1 = new QTabWidget(this);
     outer->addWidget(SSTab1, 1);
@@ -249,17 +250,17 @@ void frmReceipt::build()
         g0->addWidget(caption(text, general), row, col);
         g0->addWidget(w, row, col + 1);
     };
-    pair(QStringLiteral("Donation Type"), cmbFields[2]);
-    pair(QStringLiteral("City of Origin"), txtFields[2], 2);
+    pair(QStringLiteral("Donation Type"), cmbFields[kDonationType]);
+    pair(QStringLiteral("City of Origin"), txtFields[kCityOfOrigin], 2);
     ++row;
-    pair(QStringLiteral("Receipt PU/D"), cmbFields1[1]);
-    g0->addWidget(dtpFields[1], row, 2, 1, 2);
+    pair(QStringLiteral("Receipt PU/D"), cmbFields1[kDeliveryStatus]);
+    g0->addWidget(dtpFields[kExpectedDate], row, 2, 1, 2);
     ++row;
-    pair(QStringLiteral("Delivered By"), cmbFields[3]);
-    g0->addWidget(txtFields[3], row, 2, 1, 2);
+    pair(QStringLiteral("Delivered By"), cmbFields[kDeliveredByCode]);
+    g0->addWidget(txtFields[kDeliveredBy], row, 2, 1, 2);
     ++row;
-    pair(QStringLiteral("Total Freight"), txtFields[4]);
-    pair(QStringLiteral("FA # / VDO / Other"), txtFields[5], 2);
+    pair(QStringLiteral("Total Freight"), txtFields[kTotalFreight]);
+    pair(QStringLiteral("FA # / VDO / Other"), txtFields[kFaNumber], 2);
     ++row;
     const char *checks[] = {"From OFF Site",         "Receipt Printed", "Notice Printed",
                             "FA Blue Printed (DNR)", "Closed",          "Approved",
@@ -272,29 +273,29 @@ void frmReceipt::build()
     m_approvedBy = caption(QStringLiteral("Approved by"), general);
     m_labels.insert(18, m_approvedBy);
     boxes->addWidget(m_approvedBy);
-    boxes->addWidget(txtFields[14]);
+    boxes->addWidget(txtFields[kApprovedBy]);
     boxes->addStretch();
     g0->addLayout(boxes, row++, 0, 1, 4);
     auto *totals = new QGroupBox(general);
     auto *tl = new QGridLayout(totals);
     m_totalsHeading = new QLabel(totals);
     tl->addWidget(m_totalsHeading, 0, 0, 1, 6);
-    const std::pair<const char *, int> totalBoxes[] = {{"FB Cost", 10},  {"Base Price", 9},
-                                                       {"LBS", 7},       {"Pallets", 11},
-                                                       {"Quantity", 12}, {"Cases", 13}};
+    const std::pair<const char *, int> totalBoxes[] = {
+        {"FB Cost", kTotalFbCost},  {"Base Price", kTotalBasePrice}, {"LBS", kTotalLbs},
+        {"Pallets", kTotalPallets}, {"Quantity", kTotalQuantity},    {"Cases", kTotalCases}};
     int t = 0;
     for (const auto &[text, index] : totalBoxes) {
         tl->addWidget(caption(QLatin1String(text), totals), 1 + t / 3, (t % 3) * 2);
         tl->addWidget(txtFields[index], 1 + t / 3, (t % 3) * 2 + 1);
         ++t;
     }
-    txtFields[11]->setToolTip(QStringLiteral("** means there are unassigned"));
-    txtFields[12]->setToolTip(QStringLiteral("includes by the pound product"));
-    txtFields[13]->setToolTip(QStringLiteral("does not include by the pound product"));
+    txtFields[kTotalPallets]->setToolTip(QStringLiteral("** means there are unassigned"));
+    txtFields[kTotalQuantity]->setToolTip(QStringLiteral("includes by the pound product"));
+    txtFields[kTotalCases]->setToolTip(QStringLiteral("does not include by the pound product"));
     g0->addWidget(totals, row++, 0, 1, 4);
     auto *flow = new QHBoxLayout;
     for (int i : {8, 9, 6, 12, 10, 7})
-        flow->addWidget(cmdAction[i]);
+        flow->addWidget(cmdAction(i));
     flow->addStretch();
     g0->addLayout(flow, row++, 0, 1, 4);
     g0->setRowStretch(row, 1);
@@ -320,7 +321,7 @@ void frmReceipt::build()
     addLine = new QPushButton(QStringLiteral("&Add Log Detail"), details);
     dl->addWidget(addLine, 0, Qt::AlignLeft);
     connect(addLine, &QPushButton::clicked, this, [this] {
-        step([&] { m_logic.addLine(); });
+        step(QStringLiteral("frmReceipt.addLine"), [&] { m_logic.addLine(); });
         showLines();
     });
     connect(gridLogDets, &grid::GridView::rowOpened, this, [this](int viewRow) {
@@ -329,9 +330,10 @@ void frmReceipt::build()
             const QString typed = m_logic.dialogs().input(QStringLiteral("QtyToReceive"),
                                                           QStringLiteral("Receipt Maintenance"));
             if (!typed.isEmpty())
-                step([&] { m_logic.editQtyToReceive(r, typed); });
+                step(QStringLiteral("frmReceipt.editQtyToReceive"),
+                     [&] { m_logic.editQtyToReceive(r, typed); });
         } else {
-            step([&] { m_logic.openLine(r); });
+            step(QStringLiteral("frmReceipt.openLine"), [&] { m_logic.openLine(r); });
         }
         showLines();
     });
@@ -340,65 +342,58 @@ void frmReceipt::build()
     // Tab 3: Operations.
     auto *ops = new QWidget;
     auto *ol = new QGridLayout(ops);
-    chkFields[7]->setText(QStringLiteral("Retail Pickup"));
-    chkFields[8]->setText(QStringLiteral("Food Drive"));
-    ol->addWidget(chkFields[7], 0, 0);
-    ol->addWidget(cmdAction[11], 0, 1);
+    chkFields[kRetailPickup]->setText(QStringLiteral("Retail Pickup"));
+    chkFields[kFoodDrive]->setText(QStringLiteral("Food Drive"));
+    ol->addWidget(chkFields[kRetailPickup], 0, 0);
+    ol->addWidget(cmdAction(11), 0, 1);
     m_labels.insert(33, caption(QStringLiteral("Entered By"), ops));
     ol->addWidget(m_labels.value(33), 0, 2);
-    ol->addWidget(txtFields[22], 0, 3);
+    ol->addWidget(txtFields[kEnteredByShown], 0, 3);
     m_order = new QLabel(ops);
     m_order->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
     ol->addWidget(m_order, 1, 2, 1, 2);
-    ol->addWidget(chkFields[8], 2, 0);
-    ol->addWidget(cmbFields1[2], 2, 1);
+    ol->addWidget(chkFields[kFoodDrive], 2, 0);
+    ol->addWidget(cmbFields1[kFoodDriveName], 2, 1);
     ol->addWidget(caption(QStringLiteral("Container Dropoff:"), ops), 3, 0);
-    ol->addWidget(dtpFields[2], 3, 1);
+    ol->addWidget(dtpFields[kContainerDropoff], 3, 1);
     const char *counts[] = {"Barrels", "Cans", "Boxes", "Totes", "Bags", "Money Box"};
     for (int i = 0; i < 6; ++i) {
         ol->addWidget(caption(QLatin1String(counts[i]), ops), 4 + i / 2, (i % 2) * 2);
-        ol->addWidget(txtFields[15 + i], 4 + i / 2, (i % 2) * 2 + 1);
-        txtFields[15 + i]->setToolTip(QStringLiteral("does not include by the pound product"));
+        ol->addWidget(txtFields[kBarrels + i], 4 + i / 2, (i % 2) * 2 + 1);
+        txtFields[kBarrels + i]->setToolTip(
+            QStringLiteral("does not include by the pound product"));
     }
     ol->addWidget(caption(QStringLiteral("Donation Amount"), ops), 7, 0);
-    ol->addWidget(txtFields[21], 7, 1);
+    ol->addWidget(txtFields[kDonationAmount], 7, 1);
     ol->addWidget(caption(QStringLiteral("End Date"), ops), 7, 2);
-    ol->addWidget(dtpFields[3], 7, 3);
+    ol->addWidget(dtpFields[kFoodDriveEnd], 7, 3);
     ol->setRowStretch(8, 1);
     SSTab1->addTab(ops, QStringLiteral("&Operations"));
     // The boxes the layout gave no place.
-    for (int i : {6, 8})
+    for (int i : {kComments, kEnteredBy})
         txtFields[i]->setParent(this), txtFields[i]->hide();
 
-    SSTab1->tabBar()->installEventFilter(this);
+    watchRightClick(SSTab1->tabBar());
     m_built = true;
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (m_showing || tab == m_shownTab)
             return;
         m_shownTab = tab;
-        step([&] { m_logic.SSTab1_Click(tab); });
+        step(QStringLiteral("frmReceipt.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
         if (tab == 2)
             showLines();
     });
 }
 
-template<typename F>
-void frmReceipt::step(F &&work)
+void frmReceipt::refresh()
 {
-    try {
-        work();
-    } catch (const DataServerError &e) {
-        m_logic.dialogs().inform(e.display(), {}, Dialogs::Icon::Warning);
-    } catch (const std::exception &e) {
-        m_logic.dialogs().inform(QString::fromLocal8Bit(e.what()), {}, Dialogs::Icon::Warning);
-    }
     display();
     applyFocus();
 }
 
 void frmReceipt::Form_Load()
 {
-    step([&] { m_logic.Form_Load(); });
+    step(QStringLiteral("frmReceipt.Form_Load"), [&] { m_logic.Form_Load(); });
     const QSize least(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
     if (!isMinimized() && !isMaximized())
         resize(size().expandedTo(least).expandedTo(QSize(900, 640)));
@@ -409,17 +404,17 @@ void frmReceipt::fillLists()
     if (m_listsVersion == m_logic.listsVersion())
         return;
     m_listsVersion = m_logic.listsVersion();
-    for (int i : {0, 2, 3, 4}) {
+    for (int i : {kWarehouse, kDonationType, kDeliveredByCode, kOriginated}) {
         QComboBox *c = cmbFields[i];
         c->clear();
         c->addItem(QString(), QString());
         for (const queries::ListRow &r : m_logic.list(i))
             c->addItem(r.name, r.key);
     }
-    cmbFields1[2]->clear();
-    cmbFields1[2]->addItem(QString());
+    cmbFields1[kFoodDriveName]->clear();
+    cmbFields1[kFoodDriveName]->addItem(QString());
     for (const queries::ListRow &r : m_logic.foodDrives())
-        cmbFields1[2]->addItem(r.name);
+        cmbFields1[kFoodDriveName]->addItem(r.name);
 }
 
 void frmReceipt::display()
@@ -432,12 +427,13 @@ void frmReceipt::display()
         if (txtFields[i]->text() != l.txtFields[i])
             txtFields[i]->setText(l.txtFields[i]);
         txtFields[i]->setReadOnly(!look.txtEnabled[i]);
-        txtFields[i]->setEnabled(look.txtEnabled[i] || i == 7 || (i >= 9 && i <= 13));
+        txtFields[i]->setEnabled(look.txtEnabled[i] || i == kTotalLbs
+                                 || (i >= kTotalBasePrice && i <= kTotalCases));
     }
-    txtFields[0]->setEnabled(look.referenceEnabled);
-    txtFields[14]->setVisible(look.txtVisible[14]);
-    if (comments->toPlainText() != l.txtFields[6])
-        comments->setPlainText(l.txtFields[6]);
+    txtFields[kReceiptRef]->setEnabled(look.referenceEnabled);
+    txtFields[kApprovedBy]->setVisible(look.txtVisible[kApprovedBy]);
+    if (comments->toPlainText() != l.txtFields[kComments])
+        comments->setPlainText(l.txtFields[kComments]);
     for (int i = 0; i < ReceiptLogic::kChk; ++i) {
         chkFields[i]->setChecked(l.chkFields[i] == 1);
         chkFields[i]->setVisible(look.chkVisible[i]);
@@ -453,9 +449,9 @@ void frmReceipt::display()
     m_approvedBy->setEnabled(look.approvedByLabelEnabled);
     for (int i = 0; i < ReceiptLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
-        if (i == 1) {
-            if (c->currentText() != l.cmbFields[1].text)
-                c->setEditText(l.cmbFields[1].text);
+        if (i == kDonor) {
+            if (c->currentText() != l.cmbFields[kDonor].text)
+                c->setEditText(l.cmbFields[kDonor].text);
         } else {
             const int at = l.cmbFields[i].bound.isEmpty() ? -1 : c->findData(l.cmbFields[i].bound);
             c->setCurrentIndex(at >= 0 ? at : 0);
@@ -469,9 +465,10 @@ void frmReceipt::display()
         dtpFields[i]->setVisible(look.dtpVisible[i]);
     }
     for (int i = 0; i < ReceiptLogic::kCmd; ++i) {
-        cmdAction[i]->setText(QString(look.cmdCaption[i]).trimmed());
-        cmdAction[i]->setVisible(look.cmdVisible[i] && (i != 1 || look.deleteVisible));
-        cmdAction[i]->setEnabled(look.cmdEnabled[i] && l.commandAvailable(i));
+        QAbstractButton *button = cmdAction(i);
+        button->setText(QString(look.cmdCaption[i]).trimmed());
+        button->setVisible(look.cmdVisible[i] && (i != 1 || look.deleteVisible));
+        button->setEnabled(look.cmdEnabled[i] && l.commandAvailable(i));
     }
     addLine->setEnabled(m_logic.lineFormAvailable());
     m_status->setText(look.status);
@@ -515,7 +512,7 @@ void frmReceipt::applyFocus()
     const ReceiptLogic::Focus f = m_logic.takeFocusRequest();
     QWidget *w = nullptr;
     if (f.array == QLatin1String("txtFields") && f.index >= 0 && f.index < ReceiptLogic::kTxt)
-        w = f.index == 6 ? static_cast<QWidget *>(comments) : txtFields[f.index];
+        w = f.index == kComments ? static_cast<QWidget *>(comments) : txtFields[f.index];
     else if (f.array == QLatin1String("cmbFields") && f.index >= 0 && f.index < ReceiptLogic::kCmb)
         w = cmbFields[f.index];
     else if (f.array == QLatin1String("gridLogDets"))
@@ -530,73 +527,36 @@ void frmReceipt::applyFocus()
 bool frmReceipt::Pop_frmForm(const OpenRequest &request)
 {
     bool shown = false;
-    step([&] { shown = m_logic.Pop_frmForm(request); });
+    step(QStringLiteral("frmReceipt.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(request); });
     return shown;
 }
 
-void frmReceipt::after(ReceiptLogic::After a)
+common::EntryForm::After frmReceipt::closing(ReceiptLogic::After a)
 {
-    if (a == ReceiptLogic::After::Unload) {
-        // The form has been through its closing questions already.
-        m_logic.booChanged = false;
-        close();
-    }
+    if (a != ReceiptLogic::After::Unload)
+        return After::Stay;
+    // The form has been through its closing questions already.
+    m_logic.booChanged = false;
+    return After::Close;
 }
 
-void frmReceipt::cmdAction_Click(int index)
+common::EntryForm::After frmReceipt::command(int index)
 {
-    ReceiptLogic::After a = ReceiptLogic::After::Stay;
-    step([&] { a = m_logic.cmdAction_Click(index); });
+    const ReceiptLogic::After a = m_logic.cmdAction_Click(index);
     if (SSTab1->currentIndex() == 2)
         showLines();
-    after(a);
+    return closing(a);
 }
 
-void frmReceipt::closeEvent(QCloseEvent *event)
+void frmReceipt::activated()
 {
-    bool mayClose = false;
-    step([&] { mayClose = m_logic.Form_Unload(); });
-    if (!mayClose) {
-        event->ignore();
-        return;
-    }
-    event->accept();
+    step(QStringLiteral("frmReceipt.Form_Activate"), [&] { m_logic.Form_Activate(); });
 }
 
-void frmReceipt::showEvent(QShowEvent *event)
+void frmReceipt::rightClick(QWidget *)
 {
-    QWidget::showEvent(event);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        // Inside the main window: leaving it for another child window is the deactivation.
-        connect(
-            sub, &QMdiSubWindow::windowStateChanged, this,
-            [this](Qt::WindowStates before, Qt::WindowStates now) {
-                if ((before & Qt::WindowActive) && !(now & Qt::WindowActive) && isVisible())
-                    step([&] { m_logic.Form_Deactivate(); });
-                else if (!(before & Qt::WindowActive) && (now & Qt::WindowActive))
-                    step([&] { m_logic.Form_Activate(); });
-            },
-            Qt::UniqueConnection);
-    }
-}
-
-void frmReceipt::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange || parentWidget())
-        return;
-    if (isActiveWindow()) {
-        step([&] { m_logic.Form_Activate(); });
-    } else if (QApplication::activeWindow() && !QApplication::activeModalWidget()) {
-        step([&] { m_logic.Form_Deactivate(); });
-    }
-}
-
-void frmReceipt::contextMenuEvent(QContextMenuEvent *event)
-{
-    event->accept();
     bool show = false;
-    step([&] { show = m_logic.contextMenu(); });
+    step(QStringLiteral("frmReceipt.Form_MouseUp"), [&] { show = m_logic.contextMenu(); });
     if (!show)
         return;
     // The lines' commands act on the receipt shown and the line under the pointer.
@@ -614,7 +574,7 @@ void frmReceipt::contextMenuEvent(QContextMenuEvent *event)
 int frmReceipt::txtIndex(QObject *o) const
 {
     if (o == comments)
-        return 6;
+        return kComments;
     for (int i = 0; i < ReceiptLogic::kTxt; ++i)
         if (txtFields[i] == o)
             return i;
@@ -627,58 +587,50 @@ bool frmReceipt::eventFilter(QObject *watched, QEvent *event)
         return false;
     const int txt = txtIndex(watched);
     // Qt hands an editable box's focus events to the box or to its line edit.
-    const bool donorBox = watched == cmbFields[1]->lineEdit() || watched == cmbFields[1];
-    if (event->type() == QEvent::FocusIn && txt >= 0 && txt != 6) {
-        QTimer::singleShot(0, txtFields[txt], &QLineEdit::selectAll);
-        return false;
-    }
+    const bool donorBox = watched == cmbFields[kDonor]->lineEdit() || watched == cmbFields[kDonor];
     if (event->type() == QEvent::FocusOut && !m_showing) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
             return false;
-        if (txt == 4 || txt == 6) {
-            QTimer::singleShot(0, this,
-                               [this, txt] { step([&] { m_logic.txtFields_LostFocus(txt); }); });
+        if (txt == kTotalFreight || txt == kComments) {
+            QTimer::singleShot(0, this, [this, txt] {
+                step(QStringLiteral("frmReceipt.txtFields_LostFocus"),
+                     [&] { m_logic.txtFields_LostFocus(txt); });
+            });
         } else if (donorBox && !m_donorLeavePending) {
             m_donorLeavePending = true;
             QTimer::singleShot(0, this, [this] {
                 m_donorLeavePending = false;
                 ReceiptLogic::After a = ReceiptLogic::After::Stay;
-                step([&] { a = m_logic.cmbFields_LostFocus(1); });
-                after(a);
+                step(QStringLiteral("frmReceipt.cmbFields_LostFocus"),
+                     [&] { a = m_logic.cmbFields_LostFocus(kDonor); });
+                finish(closing(a));
             });
         }
         return false;
     }
-    if (event->type() == QEvent::ContextMenu && watched == SSTab1->tabBar()) {
-        contextMenuEvent(static_cast<QContextMenuEvent *>(event));
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    auto *key = static_cast<QKeyEvent *>(event);
-    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-    if (watched == gridLogDets)
-        return gridKey(key);
-    if (!enter)
-        return false;
-    if (txt >= 0) {
-        ReceiptLogic::Enter e = ReceiptLogic::Enter::Tab;
-        step([&] { e = m_logic.txtFields_Enter(txt, key->modifiers() == Qt::ControlModifier); });
-        if (e == ReceiptLogic::Enter::NewLine) {
-            comments->insertPlainText(QStringLiteral("\n"));
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == gridLogDets)
+            return gridKey(key);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && txt >= 0) {
+            ReceiptLogic::Enter e = ReceiptLogic::Enter::Tab;
+            step(QStringLiteral("frmReceipt.txtFields_KeyPress"), [&] {
+                e = m_logic.txtFields_Enter(txt, key->modifiers() == Qt::ControlModifier);
+            });
+            if (e == ReceiptLogic::Enter::NewLine) {
+                comments->insertPlainText(QStringLiteral("\n"));
+                return true;
+            }
+            if (e == ReceiptLogic::Enter::Tab)
+                focusNextChild();
+            else if (SSTab1->currentIndex() == 2)
+                showLines();
             return true;
         }
-        if (e == ReceiptLogic::Enter::Tab)
-            focusNextChild();
-        else if (SSTab1->currentIndex() == 2)
-            showLines();
-        return true;
     }
-    if (auto *c = qobject_cast<QComboBox *>(watched); c && c->view()->isVisible())
-        return false;
-    focusNextChild();
-    return true;
+    return EntryForm::eventFilter(watched, event);
 }
 
 // Keys in the lines: Enter opens the line (a purchase order's lines are edited in place);
@@ -712,23 +664,6 @@ bool frmReceipt::gridKey(QKeyEvent *key)
 
 namespace {
 
-QPointer<frmReceipt> &instance()
-{
-    static QPointer<frmReceipt> form;
-    return form;
-}
-
-QWidget *openReceipt(const OpenRequest &request)
-{
-    QPointer<frmReceipt> &form = instance();
-    if (!form) {
-        form = new frmReceipt;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-    }
-    return form->Pop_frmForm(request) ? form.data() : nullptr;
-}
-
 void openNew(const QString &verb)
 {
     OpenRequest r;
@@ -740,9 +675,15 @@ void openNew(const QString &verb)
 
 void registerReceiptForm()
 {
-    FormRegistry &forms = FormRegistry::instance();
-    forms.add(QStringLiteral("frmReceipt"), openReceipt);
-    forms.add(QStringLiteral("frmLog"), openReceipt);
+    static const common::SingleWindow<frmReceipt> registration{
+        {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
+        [] {
+            auto *form = new frmReceipt;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     MenuCommands &commands = MenuCommands::instance();
     commands.add(QStringLiteral("mnuActionsReceipt"), [] {
         if (ReceiptLogic::newReceiptAllowed(common::fromGlobals()))

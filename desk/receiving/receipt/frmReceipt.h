@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/EntryForm.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/clsExtendedMatching.h"
 
@@ -47,7 +48,7 @@ private:
 // "Receipt Maintenance": the widgets of one receipt header and its lines. ReceiptLogic does the
 // work; the window shows its values and hands every edit, key and command to it. One window
 // serves every opening (FormRegistry names "frmReceipt" and "frmLog").
-class frmReceipt : public QWidget
+class frmReceipt : public common::EntryForm
 {
     Q_OBJECT
 
@@ -58,7 +59,6 @@ public:
     ReceiptLogic &logic() { return m_logic; }
     void Form_Load();
     bool Pop_frmForm(const OpenRequest &request);
-    void cmdAction_Click(int index);
     // Shows the logic's values.
     void display();
 
@@ -68,27 +68,28 @@ public:
     std::array<QComboBox *, ReceiptLogic::kCmb> cmbFields{};
     std::array<QComboBox *, ReceiptLogic::kCmb1> cmbFields1{};
     std::array<ReceiptDatePicker *, ReceiptLogic::kDtp> dtpFields{};
-    std::array<QPushButton *, ReceiptLogic::kCmd> cmdAction{};
     QTabWidget *SSTab1 = nullptr;
     grid::GridView *gridLogDets = nullptr;
     QPushButton *addLine = nullptr;
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void changeEvent(QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    void activated() override;
+    void rightClick(QWidget *where) override;
+    // What a step of the logic asks of the window.
+    After closing(ReceiptLogic::After a);
+
     void build();
     void fillLists();
     void showLines();
     QString layoutPath() const;
     void applyFocus();
-    void after(ReceiptLogic::After a);
-    template<typename F>
-    void step(F &&work);
     int txtIndex(QObject *o) const;
     bool gridKey(QKeyEvent *key);
 

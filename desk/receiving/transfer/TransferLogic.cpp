@@ -16,12 +16,13 @@
 #include <cmath>
 
 namespace quiv::desk::receiving::transfer {
+
+using common::EditMode;
+
 namespace {
 
 using Icon = Dialogs::Icon;
 
-const QString kAddNew = QStringLiteral("AddNew");
-const QString kUpdate = QStringLiteral("Update");
 const QString kTable = QStringLiteral("tblLogTransfer");
 
 QString n(qint64 v) { return QString::number(v); }
@@ -226,7 +227,7 @@ bool TransferLogic::Pop_frmForm()
             return false;
         }
         readRecord(asLong(PassSelected));
-        strEditMode = kUpdate;
+        editMode = EditMode::Update;
     }
     Load_frmLogTransfer();
     return true;
@@ -235,7 +236,7 @@ bool TransferLogic::Pop_frmForm()
 void TransferLogic::New_frmLogTransfer()
 {
     m_s.common.setPointer(true);
-    strEditMode = kAddNew;
+    editMode = EditMode::AddNew;
     Load_frmLogTransfer();
     Variant ref;
     data().Get_NewRef(QStringLiteral("TRANSFER"), ref);
@@ -286,7 +287,7 @@ void TransferLogic::Load_frmLogTransfer()
     for (QString &t : txtFields)
         t.clear();
     chkFields = {};
-    if (strEditMode != kAddNew && !m_record.eof()) {
+    if (editMode != EditMode::AddNew && !m_record.eof()) {
         txtFields[0] = m_record.Fields(QStringLiteral("TransferRef")).toString();
         const Variant date = m_record.Fields(QStringLiteral("TransferDate"));
         txtFields[1] = date.isNull() ? QString() : date.toDate().date().toString(Qt::ISODate);
@@ -320,8 +321,8 @@ void TransferLogic::Load_TransferGrids()
 {
     try {
         data().GetRst_Static(fromQuery(m_useBarcode, fromWarehouse), m_gridFrom);
-        data().GetRst_Static(linesQuery(m_useBarcode, strEditMode == kAddNew ? 0 : transferID()),
-                             m_gridList);
+        data().GetRst_Static(
+            linesQuery(m_useBarcode, editMode == EditMode::AddNew ? 0 : transferID()), m_gridList);
     } catch (const DataServerError &) {
         // The grids keep what they showed.
     }
@@ -360,7 +361,7 @@ bool TransferLogic::Save_frmLogTransfer()
                  chkFields[0] ? QStringLiteral("1") : QStringLiteral("0"), n(toLocation),
                  n(qint64(tags)), chkFields[1] ? QStringLiteral("1") : QStringLiteral("0"));
     try {
-        if (strEditMode == kAddNew) {
+        if (editMode == EditMode::AddNew) {
             Recordset added;
             data().GetRst_Static(QStringLiteral("INSERT INTO tblLogTransfer (TransferRef, "
                                                 "FromWarehouseID, ToWarehouseID, TransferDate, "
@@ -389,7 +390,7 @@ bool TransferLogic::Save_frmLogTransfer()
     }
     booChanged = false;
     warehousesEnabled = false;
-    strEditMode = kUpdate;
+    editMode = EditMode::Update;
     m_s.common.setPointer(false);
     return true;
 }
@@ -857,7 +858,7 @@ bool TransferLogic::cmdAction_Click(int index)
         New_frmLogTransfer();
         return false;
     case 3:
-        if (strEditMode != kAddNew)
+        if (editMode != EditMode::AddNew)
             Load_frmLogTransfer();
         return false;
     case 4:
@@ -884,24 +885,6 @@ bool TransferLogic::cmdAction_Click(int index)
     }
 }
 
-bool TransferLogic::Form_Unload()
-{
-    if (booChanged) {
-        m_s.common.setPointer(false);
-        switch (dialogs().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
-        case Dialogs::Answer::Cancel:
-            return false;
-        case Dialogs::Answer::Yes:
-            if (!Save_frmLogTransfer())
-                return false;
-            break;
-        default:
-            booChanged = false;
-        }
-    }
-    releaseLock();
-    m_s.common.setPointer(false);
-    return true;
-}
+bool TransferLogic::Form_Unload() { return unloadEntry(); }
 
 } // namespace quiv::desk::receiving::transfer

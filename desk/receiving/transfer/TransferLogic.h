@@ -2,6 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 
 #include <QList>
@@ -15,7 +16,7 @@ namespace quiv::desk::receiving::transfer {
 // "Warehouse Transfer" without its widgets: one transfer header under its lock, the stock of the
 // from-warehouse that can go and the lines already on the transfer, the adding and taking back of
 // lines and the commands of the bar.
-class TransferLogic
+class TransferLogic : public common::EntryLogic
 {
 public:
     struct Services
@@ -82,8 +83,6 @@ public:
     QString focusRequest;
 
     // ---- Form state
-    QString strEditMode;
-    bool booChanged = false;
     bool useBarcode() const { return m_useBarcode; }
     long transferID() const;
     Dialogs &dialogs() const { return m_s.common.dlg(); }
@@ -91,8 +90,11 @@ public:
     bool canPrintList() const { return bool(m_s.printList); }
     bool canViewTags() const { return bool(m_s.viewList); }
     bool canSearch() const { return bool(m_s.showTransferList); }
+    bool saveEntry() override { return Save_frmLogTransfer(); }
+    const common::Services &entryServices() const override { return m_s.common; }
 
 private:
+    void releaseEntryLock() override { releaseLock(); }
     clsDataServer &data() const;
     void releaseLock();
     void readRecord(long transferID);

@@ -5,6 +5,7 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/receiving/transfer/Registration.h"
+#include "desk/receiving/transfer/TransferFields.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
 #include "platform/dialogs/Dialogs.h"
@@ -55,35 +56,23 @@ const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("Produ
 
 } // namespace
 
-frmLogTransfer *frmLogTransfer::instance()
-{
-    static QPointer<frmLogTransfer> form;
-    if (!form)
-        form = new frmLogTransfer(programServices());
-    return form;
-}
-
 frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent)
-    : QWidget(parent), m_logic(std::move(services))
+    : EntryForm(QStringLiteral("frmLogTransfer"), QStringLiteral("Warehouse Transfer"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
 {
-    setObjectName(QStringLiteral("frmLogTransfer"));
-    setWindowTitle(QStringLiteral("Warehouse Transfer"));
     resize(820, 560);
 
-    auto *bar = new QHBoxLayout;
-    const std::array<QString, 8> captions{
-        QStringLiteral("     &Save and Close"), QStringLiteral("     Transfer ALL"),
-        QStringLiteral("     &New Transfer"),   QStringLiteral("     &UnDo"),
-        QStringLiteral("     Search &Grid"),    QStringLiteral("     &Print List"),
-        QStringLiteral("Print Tags"),           QStringLiteral("View Tags")};
-    for (int i = 0; i < 8; ++i) {
-        auto *b = new QPushButton(captions[size_t(i)], this);
-        cmdAction[size_t(i)] = b;
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, i] { cmdAction_Click(i); });
-    }
-    cmdAction[3]->setVisible(false);
-    bar->addStretch();
+    QWidget *bar = commandBar({
+        {0, QStringLiteral("     &Save and Close")},
+        {1, QStringLiteral("     Transfer ALL")},
+        {2, QStringLiteral("     &New Transfer")},
+        {3, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {4, QStringLiteral("     Search &Grid")},
+        {5, QStringLiteral("     &Print List")},
+        {6, QStringLiteral("Print Tags")},
+        {7, QStringLiteral("View Tags")},
+    });
 
     for (int i = 0; i < 3; ++i) {
         cmbFields[size_t(i)] = new QComboBox(this);
@@ -92,30 +81,30 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     for (int i = 0; i < 4; ++i) {
         txtFields[size_t(i)] = new QLineEdit(this);
         txtFields[size_t(i)]->setMaxLength(50);
-        txtFields[size_t(i)]->setEnabled(i == 3);
+        txtFields[size_t(i)]->setEnabled(i == kOutboundPallets);
     }
-    txtFields[3]->setAlignment(Qt::AlignRight);
-    txtFields[3]->setMaximumWidth(60);
-    chkFields[0] = new QCheckBox(QStringLiteral("Closed"), this);
-    chkFields[1] = new QCheckBox(QStringLiteral("Picked Complete"), this);
+    txtFields[kOutboundPallets]->setAlignment(Qt::AlignRight);
+    txtFields[kOutboundPallets]->setMaximumWidth(60);
+    chkFields[kClosed] = new QCheckBox(QStringLiteral("Closed"), this);
+    chkFields[kPickedComplete] = new QCheckBox(QStringLiteral("Picked Complete"), this);
     lblPallets = new QLabel(QStringLiteral("OB Pallets"), this);
 
     auto *head = new QGridLayout;
     head->addWidget(new QLabel(QStringLiteral("Transfer Ref"), this), 0, 0);
-    head->addWidget(txtFields[0], 0, 1);
+    head->addWidget(txtFields[kTransferRef], 0, 1);
     head->addWidget(new QLabel(QStringLiteral("Date"), this), 0, 2);
-    head->addWidget(txtFields[1], 0, 3);
+    head->addWidget(txtFields[kTransferDate], 0, 3);
     head->addWidget(new QLabel(QStringLiteral("Entered By"), this), 0, 4);
-    head->addWidget(txtFields[2], 0, 5);
+    head->addWidget(txtFields[kEnteredBy], 0, 5);
     head->addWidget(new QLabel(QStringLiteral("From WHSE"), this), 1, 0);
-    head->addWidget(cmbFields[0], 1, 1);
+    head->addWidget(cmbFields[kFromWarehouse], 1, 1);
     head->addWidget(new QLabel(QStringLiteral("To WHSE / Location"), this), 1, 2);
-    head->addWidget(cmbFields[1], 1, 3);
-    head->addWidget(cmbFields[2], 1, 4, 1, 2);
+    head->addWidget(cmbFields[kToWarehouse], 1, 3);
+    head->addWidget(cmbFields[kToLocation], 1, 4, 1, 2);
     head->addWidget(lblPallets, 2, 0);
-    head->addWidget(txtFields[3], 2, 1, Qt::AlignLeft);
-    head->addWidget(chkFields[1], 2, 3);
-    head->addWidget(chkFields[0], 2, 5);
+    head->addWidget(txtFields[kOutboundPallets], 2, 1, Qt::AlignLeft);
+    head->addWidget(chkFields[kPickedComplete], 2, 3);
+    head->addWidget(chkFields[kClosed], 2, 5);
 
     gridList = new grid::GridView(this);
     gridFrom = new grid::GridView(this);
@@ -127,26 +116,29 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
                 [g] { common::Set_GridIDColumnsHidden(*g, kKeyColumns); });
 
     auto *top = new QVBoxLayout(this);
-    top->addLayout(bar);
+    top->addWidget(bar);
     top->addLayout(head);
     top->addWidget(new QLabel(QStringLiteral("Products Transfered"), this));
     top->addWidget(gridList, 1);
     top->addWidget(new QLabel(QStringLiteral("Select Product to Transfer"), this));
     top->addWidget(gridFrom, 1);
 
-    connect(cmbFields[0], &QComboBox::activated, this, [this] {
-        run([this] { m_logic.setFromWarehouse(cmbFields[0]->currentData().toInt()); });
+    connect(cmbFields[kFromWarehouse], &QComboBox::activated, this, [this] {
+        run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
+            [this] { m_logic.setFromWarehouse(cmbFields[kFromWarehouse]->currentData().toInt()); });
     });
-    connect(cmbFields[1], &QComboBox::activated, this, [this] {
-        run([this] { m_logic.setToWarehouse(cmbFields[1]->currentData().toInt()); });
+    connect(cmbFields[kToWarehouse], &QComboBox::activated, this, [this] {
+        run(QStringLiteral("frmLogTransfer.cmbFields_Click"),
+            [this] { m_logic.setToWarehouse(cmbFields[kToWarehouse]->currentData().toInt()); });
     });
-    connect(cmbFields[2], &QComboBox::activated, this, [this] {
+    connect(cmbFields[kToLocation], &QComboBox::activated, this, [this] {
         if (m_filling)
             return;
-        m_logic.setToLocation(cmbFields[2]->currentData().toInt());
+        m_logic.setToLocation(cmbFields[kToLocation]->currentData().toInt());
         m_logic.edited();
     });
-    connect(txtFields[3], &QLineEdit::textEdited, this, [this] { m_logic.edited(); });
+    connect(txtFields[kOutboundPallets], &QLineEdit::textEdited, this,
+            [this] { m_logic.edited(); });
     for (QCheckBox *c : chkFields)
         connect(c, &QCheckBox::clicked, this, [this] { m_logic.edited(); });
 
@@ -154,58 +146,39 @@ frmLogTransfer::frmLogTransfer(TransferLogic::Services services, QWidget *parent
     m_logic.Form_Load();
 }
 
-void frmLogTransfer::run(const std::function<void()> &command)
+void frmLogTransfer::run(const QString &name, const std::function<void()> &command)
 {
-    if (m_filling)
-        return;
-    fromWidgets();
-    ui::runCommand(QStringLiteral("frmLogTransfer"), command, m_logic.dialogs());
-    toWidgets();
+    if (!m_filling)
+        step(name, command);
 }
 
 bool frmLogTransfer::Pop_frmForm(const OpenRequest &request)
 {
     m_logic.PassSelected = request.selected;
     if (!m_logic.Pop_frmForm()) {
-        hide();
+        hideForm();
         return false;
     }
-    toWidgets();
+    refresh();
     return true;
 }
 
-void frmLogTransfer::cmdAction_Click(int index)
+common::EntryForm::After frmLogTransfer::command(int index)
 {
-    bool hideIt = false;
-    run([this, index, &hideIt] { hideIt = m_logic.cmdAction_Click(index); });
-    if (hideIt) {
-        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->hide();
-        hide();
-    }
+    return m_logic.cmdAction_Click(index) ? After::Hide : After::Stay;
 }
 
 void frmLogTransfer::gridFrom_Open()
 {
     const int row = gridFrom->sourceRow(gridFrom->activeRow());
-    run([this, row] { m_logic.addStock(row); });
+    run(QStringLiteral("frmLogTransfer.gridFrom_DblClick"), [this, row] { m_logic.addStock(row); });
 }
 
 void frmLogTransfer::gridList_Open()
 {
     const int row = gridList->sourceRow(gridList->activeRow());
-    run([this, row] { m_logic.removeLine(row); });
-}
-
-void frmLogTransfer::closeEvent(QCloseEvent *event)
-{
-    fromWidgets();
-    if (!m_logic.Form_Unload()) {
-        toWidgets();
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
+    run(QStringLiteral("frmLogTransfer.gridList_DblClick"),
+        [this, row] { m_logic.removeLine(row); });
 }
 
 bool frmLogTransfer::eventFilter(QObject *watched, QEvent *event)
@@ -232,7 +205,7 @@ bool frmLogTransfer::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmLogTransfer::toWidgets()
+void frmLogTransfer::refresh()
 {
     m_filling = true;
     const TransferLogic &l = m_logic;
@@ -243,27 +216,28 @@ void frmLogTransfer::toWidgets()
             for (const auto &w : l.warehouses())
                 c->addItem(w.name, int(w.key));
         }
-        c->setCurrentIndex(c->findData(int(i == 0 ? l.fromWarehouse : l.toWarehouse)));
+        c->setCurrentIndex(c->findData(int(i == kFromWarehouse ? l.fromWarehouse : l.toWarehouse)));
         c->setEnabled(l.warehousesEnabled);
     }
-    cmbFields[2]->clear();
+    cmbFields[kToLocation]->clear();
     for (const auto &loc : l.toLocations())
-        cmbFields[2]->addItem(loc.name, int(loc.key));
-    cmbFields[2]->setCurrentIndex(cmbFields[2]->findData(int(l.toLocation)));
+        cmbFields[kToLocation]->addItem(loc.name, int(loc.key));
+    cmbFields[kToLocation]->setCurrentIndex(cmbFields[kToLocation]->findData(int(l.toLocation)));
     for (int i = 0; i < 4; ++i)
         if (txtFields[size_t(i)]->text() != l.txtFields[size_t(i)])
             txtFields[size_t(i)]->setText(l.txtFields[size_t(i)]);
     for (int i = 0; i < 2; ++i)
         chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
-    for (QWidget *w : {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[3]),
-                       static_cast<QWidget *>(chkFields[1]), static_cast<QWidget *>(cmdAction[6]),
-                       static_cast<QWidget *>(cmdAction[7])})
+    for (QWidget *w :
+         {static_cast<QWidget *>(lblPallets), static_cast<QWidget *>(txtFields[kOutboundPallets]),
+          static_cast<QWidget *>(chkFields[kPickedComplete]), static_cast<QWidget *>(cmdAction(6)),
+          static_cast<QWidget *>(cmdAction(7))})
         w->setVisible(l.outboundVisible);
-    cmdAction[1]->setText(QStringLiteral("     ") + l.transferCaption);
+    cmdAction(1)->setText(QStringLiteral("     ") + l.transferCaption);
     // Commands whose windows are not there are greyed.
-    cmdAction[4]->setEnabled(l.canSearch());
-    cmdAction[5]->setEnabled(l.canPrintList());
-    cmdAction[7]->setEnabled(l.canViewTags());
+    cmdAction(4)->setEnabled(l.canSearch());
+    cmdAction(5)->setEnabled(l.canPrintList());
+    cmdAction(7)->setEnabled(l.canViewTags());
     if (m_boundGeneration != l.gridGeneration()) {
         m_boundGeneration = l.gridGeneration();
         gridFrom->setRecordset(l.gridFrom());
@@ -273,30 +247,29 @@ void frmLogTransfer::toWidgets()
     const QString f = m_logic.focusRequest;
     m_logic.focusRequest.clear();
     if (f == QLatin1String("cmbFields(1)"))
-        cmbFields[1]->setFocus();
+        cmbFields[kToWarehouse]->setFocus();
     else if (f == QLatin1String("cmbFields(0)"))
-        cmbFields[0]->setFocus();
+        cmbFields[kFromWarehouse]->setFocus();
     else if (f == QLatin1String("txtFields(3)"))
-        txtFields[3]->setFocus();
+        txtFields[kOutboundPallets]->setFocus();
 }
 
-void frmLogTransfer::fromWidgets()
+void frmLogTransfer::pull()
 {
     TransferLogic &l = m_logic;
-    l.txtFields[3] = txtFields[3]->text();
-    l.chkFields[0] = chkFields[0]->isChecked();
-    l.chkFields[1] = chkFields[1]->isChecked();
-    if (cmbFields[2]->currentIndex() >= 0)
-        l.toLocation = cmbFields[2]->currentData().toInt();
+    l.txtFields[kOutboundPallets] = txtFields[kOutboundPallets]->text();
+    l.chkFields[kClosed] = chkFields[kClosed]->isChecked();
+    l.chkFields[kPickedComplete] = chkFields[kPickedComplete]->isChecked();
+    if (cmbFields[kToLocation]->currentIndex() >= 0)
+        l.toLocation = cmbFields[kToLocation]->currentData().toInt();
 }
 
 void registerTransferForm()
 {
-    FormRegistry::instance().add(QStringLiteral("frmLogTransfer"),
-                                 [](const OpenRequest &request) -> QWidget * {
-                                     frmLogTransfer *form = frmLogTransfer::instance();
-                                     return form->Pop_frmForm(request) ? form : nullptr;
-                                 });
+    static const common::SingleWindow<frmLogTransfer> registration{
+        {QStringLiteral("frmLogTransfer")},
+        [] { return new frmLogTransfer(programServices()); },
+        [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::receiving::transfer

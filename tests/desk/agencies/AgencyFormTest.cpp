@@ -445,7 +445,7 @@ TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
     const qint64 id = f->agencyID();
     ASSERT_GT(id, 0);
     EXPECT_EQ(f->PassSelected.toLong(), id);
-    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
                                    "'tblAgency' AND KeyField1 = $1 AND UserName = 'ann'"),
                     {QString::number(id)}),
@@ -497,7 +497,7 @@ TEST_F(AgencyForm, ARetryAfterAFailureInsertsOneAgency)
     f->txtFields_Change(1, QStringLiteral("Retry Pantry"));
     EXPECT_FALSE(f->SaveAgency());
     EXPECT_EQ(dialogs.texts().size(), 1);
-    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), 0);
     d.execute(QStringLiteral("DROP TRIGGER fail_once ON tblRecordLocks"));
     ASSERT_TRUE(f->SaveAgency()) << shown();

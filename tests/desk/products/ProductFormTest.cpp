@@ -6,6 +6,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -105,6 +108,55 @@ TEST_F(ProductForm, TheSiteRelabelsAndHidesFields)
     EXPECT_FALSE(f->chkFields(12)->isVisible());
     EXPECT_TRUE(f->chkFields(13)->isVisible());
     EXPECT_EQ(labelOf(f->txtFields(1))->text(), QStringLiteral("Name"));
+}
+
+TEST_F(ProductForm, OnlyAnotherWindowOfTheProgramAsksOnLeavingAndACloseAlwaysAsks)
+{
+    QMainWindow main;
+    auto *area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    frmProduct *f = window().release();
+    desk::OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewProduct"));
+    ASSERT_TRUE(f->open(request));
+    QMdiSubWindow *product = area->addSubWindow(f);
+    QMdiSubWindow *other = area->addSubWindow(new QWidget);
+    main.show();
+    area->setActiveSubWindow(product);
+    auto *name = static_cast<QLineEdit *>(f->txtFields(1));
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Lentils"));
+    ASSERT_TRUE(f->logic().booChanged);
+    dialogs.clear();
+
+    // Another program takes the focus and gives it back: nothing is asked.
+    QEvent away(QEvent::ApplicationDeactivate);
+    QCoreApplication::sendEvent(qApp, &away);
+    QEvent back(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(qApp, &back);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+
+    // Another window of the program: the question, and No leaves the entry on screen unsaved.
+    area->setActiveSubWindow(product);
+    dialogs.queueNo();
+    area->setActiveSubWindow(other);
+    EXPECT_EQ(dialogs.texts(), QStringList(QStringLiteral("Do you want to save changes to Product "
+                                                          "No= %1?")
+                                               .arg(f->logic().txtFields[0])));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductName = "
+                                   "'Lentils'")),
+              0);
+
+    // The close asks all the same; Yes (and the new product's check) stores it.
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queueYes();
+    product->close();
+    EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Do you want to save changes?"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductName = "
+                                   "'Lentils'")),
+              1);
+    EXPECT_FALSE(product->isVisible());
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
 
     bool save(ProductLogic &f, bool confirmNew = true)
     {
-        if (confirmNew && f.strEditMode == QLatin1String("AddNew"))
+        if (confirmNew && f.editMode == desk::common::EditMode::AddNew)
             dialogs.queueYes();
         return f.Save_Product();
     }
@@ -55,7 +55,7 @@ TEST_F(Product, OpeningLocksTheProductAndRefusesAnotherUser)
     EXPECT_EQ(lockHolder(kProduct), QStringLiteral("ann"));
     EXPECT_EQ(ann->txtFields[0], QStringLiteral("P1520"));
     EXPECT_EQ(ann->txtFields[7], QStringLiteral("2.000"));
-    EXPECT_EQ(ann->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(ann->editMode, desk::common::EditMode::Update);
     EXPECT_FALSE(ann->booChanged);
 
     auto bob = form(QStringLiteral("bob"));
@@ -204,7 +204,7 @@ TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransactio
     f->txtFields_Change(4, QStringLiteral("5"));
     f->txtFields_Change(20, QStringLiteral("4"));
     EXPECT_FALSE(save(*f));
-    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 1);
     db.data_db().execute(QStringLiteral("DROP TRIGGER refuse ON tblEntityXUserDefinedGroup"));
     ASSERT_TRUE(save(*f));

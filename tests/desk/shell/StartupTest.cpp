@@ -127,6 +127,26 @@ TEST_F(StartupTest, TheServerShareGivesTheConnectionWhenNoneIsStored)
     qunsetenv("QUIV_NET_ROOT");
 }
 
+TEST_F(StartupTest, AWorkstationsConnectionFileServesWhenNoServerIsNamed)
+{
+    db.setRegistry(QString());
+    const QString etc = qEnvironmentVariable("QUIV_ETC_DIR");
+    QDir().mkpath(etc);
+    QFile ini(etc + QStringLiteral("/quivconsole.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write(db.sysConnect().toUtf8() + "\nnot read\n");
+    ini.close();
+
+    EXPECT_EQ(start(), StartResult::SignIn);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(storedConnection(), db.sysConnect());
+
+    // A server named on the command line is its share's, not the workstation's file.
+    db.setRegistry(QString());
+    EXPECT_EQ(start(QStringLiteral("srv9")), StartResult::EndProgram);
+    EXPECT_TRUE(storedConnection().isEmpty());
+}
+
 TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
 {
     // The server named everywhere the data server looks is down.

@@ -111,7 +111,7 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     f->txtFields(5)->setFocus();
     QTest::keyClicks(f->txtFields(5), QStringLiteral("x"));
     EXPECT_TRUE(f->logic().booChanged);
-    f->command(3);
+    f->cmdAction_Click(3);
     EXPECT_FALSE(f->logic().booChanged);
     EXPECT_EQ(f->txtFields(5)->text(), QString());
     f->close();
@@ -126,12 +126,12 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     request.selected = Variant(qint64(id));
     ASSERT_TRUE(f->open(request));
     EXPECT_TRUE(f->cmdAction(6)->isEnabled());
-    f->command(6);
+    f->cmdAction_Click(6);
     EXPECT_EQ(commands, QList<int>{6});
-    f->command(2);
+    f->cmdAction_Click(2);
     EXPECT_EQ(f->status()->text(), QStringLiteral("New Order"));
     EXPECT_EQ(f->txtFields(0)->text(), QString());
-    EXPECT_EQ(f->logic().strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->logic().editMode, desk::common::EditMode::AddNew);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 
     // The clerk types the agency's number and leaves the box: the agency is looked up.
@@ -145,7 +145,7 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     EXPECT_EQ(f->cmbFields(1)->currentText(), QStringLiteral("00123"));
     EXPECT_EQ(f->txtFields(4)->text(), QStringLiteral("Pantry 00123"));
     EXPECT_EQ(f->txtFields(5)->text(), QStringLiteral("Pat"));
-    f->command(0);
+    f->cmdAction_Click(0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 2)
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(f->isVisible());

@@ -210,7 +210,7 @@ TEST_F(Order, TheFirstSaveOfANewOrderStampsTheStepsTheSettingsLeaveOut)
                         {QString::number(id)})
                   .toString(),
               QStringLiteral("ann"));
-    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
     EXPECT_EQ(f->PassSelected.toLong(), id);
 
     // Each later save writes the row as it stood before it; an unchanged form writes nothing.
@@ -278,6 +278,36 @@ TEST_F(Order, SaveRefusalsWriteNothing)
     EXPECT_FALSE(f->SaveOrder());
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Record locked by bob.")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 1); // the first save
+}
+
+TEST_F(Order, ClosingANewOrderAsksOnlyAboutWhatWasTyped)
+{
+    const qint64 before = count(QStringLiteral("SELECT count(*) FROM tblOrder"));
+    auto blank = opened(Variant(QStringLiteral("NewOrder")));
+    dialogs.clear();
+    EXPECT_TRUE(blank->Form_Unload());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+
+    using A = Dialogs::Answer;
+    const struct
+    {
+        A answer;
+        bool closes;
+        qint64 written;
+    } cases[] = {{A::Cancel, false, 0}, {A::No, true, 0}, {A::Yes, true, 1}};
+    for (const auto &c : cases) {
+        auto f = opened(Variant(QStringLiteral("NewOrder")));
+        f->cmbFields[1].text = QStringLiteral("123");
+        f->cmbFields_LostFocus(1);
+        f->txtFields_Change(0, QStringLiteral("typed-%1").arg(int(c.answer)));
+        dialogs.clear();
+        dialogs.queueAnswer(c.answer);
+        EXPECT_EQ(f->Form_Unload(), c.closes) << int(c.answer);
+        EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Do you want to save changes?"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), before + c.written)
+            << int(c.answer);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0) << int(c.answer);
+    }
 }
 
 TEST_F(Order, AgencyInformationWarnsAndFillsTheDefaultsOfANewOrder)

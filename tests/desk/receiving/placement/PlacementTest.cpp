@@ -133,7 +133,7 @@ TEST_F(PlacementDb, OpeningTakesTheLineLockAndACountRefusesWithoutOne)
 TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
 {
     auto f = opened(Variant(QStringLiteral("NewLogDetDet")));
-    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
     EXPECT_EQ(f->txtFields[0], QStringLiteral("40"));
     EXPECT_EQ(f->location.toLong(), b1);
     EXPECT_EQ(locks(), 0) << "a new placement takes no lock";
@@ -145,7 +145,7 @@ TEST_F(PlacementDb, ANewPlacementDefaultsToTheUnplacedQuantityAndLearnsItsKey)
                                              "LocationID = %1")
                                   .arg(b2));
     EXPECT_EQ(f->PassSelected.toLong(), added);
-    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
     EXPECT_EQ(f->placement().Fields(QStringLiteral("Quantity")).toLong(), 40);
     EXPECT_EQ(number(QStringLiteral("SELECT SumOnHand FROM tblLogDet")), 100);
 }

@@ -317,7 +317,7 @@ TEST_F(ReceiptForm, AFailedFirstStoreLeavesTheFormReadyToInsertOnce)
                                         "FOR EACH ROW EXECUTE FUNCTION refuse_log()"));
     auto f = newHeader(QStringLiteral("NewLog"), QStringLiteral("000123"));
     EXPECT_FALSE(f->Save_frmLog());
-    EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
     EXPECT_TRUE(f->booChanged);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog")), 0);
     db.data_db().execute(QStringLiteral("DROP TRIGGER t_refuse ON tblRecordLocks"));
@@ -592,7 +592,7 @@ TEST_F(ReceiptForm, EachVerbStartsItsKindWithTheButtonsOfThatKind)
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(QLatin1String(r.verb)))));
         EXPECT_EQ(f->logType(), QLatin1String(r.type));
         EXPECT_EQ(f->PassSelected.toString(), QLatin1String(r.leftInPass));
-        EXPECT_EQ(f->strEditMode, QStringLiteral("AddNew"));
+        EXPECT_EQ(f->editMode, desk::common::EditMode::AddNew);
         EXPECT_TRUE(f->booChanged);
         EXPECT_EQ(f->look.cmdVisible[6], r.receive);
         if (r.receive) {
@@ -778,7 +778,7 @@ TEST_F(ReceiptForm, TheCommandBarUndoesRefusesAndCloses)
     dialogs.clear();
     f->cmdAction_Click(2);
     EXPECT_EQ(shown(), "You are using the Bar Code Option. Please enter a Pre-Receipt!");
-    EXPECT_EQ(f->strEditMode, QStringLiteral("Update"));
+    EXPECT_EQ(f->editMode, desk::common::EditMode::Update);
 
     // Save and Close releases the lock.
     EXPECT_EQ(f->cmdAction_Click(0), ReceiptLogic::After::Unload);

@@ -307,7 +307,7 @@ TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
     emit w.cmbFields[0]->activated(w.cmbFields[0]->currentIndex());
     EXPECT_EQ(w.gridFrom->rowCount(), 1);
     EXPECT_EQ(w.txtFields[2]->text(), QStringLiteral("ann"));
-    EXPECT_FALSE(w.cmdAction[5]->isEnabled()) << "no report hook in the test";
+    EXPECT_FALSE(w.cmdAction(5)->isEnabled()) << "no report hook in the test";
     dialogs.clear();
     w.gridFrom->setActiveRow(-1);
     QTest::keyClicks(w.gridFrom, QStringLiteral("R"));

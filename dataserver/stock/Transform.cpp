@@ -1,0 +1,630 @@
+// Product transformation: stock of one product on a receipt becomes stock of another product on
+// the same receipt, or stock of a product moves to another place on the receipt. The ordinary
+// transform takes the FROM stock from the free rows; the transform step of a food-box order takes
+// it from the rows committed to one food-box line.
+//
+// One call is one operation: the FROM stock goes out, then the TO line, its fees, the TO row, the
+// journal rows and the sums are written, and all of it commits or none. The two questions are
+// put before the operation begins, by a run that stops before it writes anything; mixed-product
+// labels print after the commit, so a label that fails leaves the stock written.
+#include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/DataServerStock.h"
+#include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/StockSql.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace quiv {
+namespace {
+
+using stock::n;
+
+const QString kFeeQuestion = QStringLiteral("Do you want to copy the service fees?");
+const QString kLabelQuestion = QStringLiteral("Do you want to print mixed product labels? ");
+const QString kCounterNotSet =
+    QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN person assigned to "
+                   "your bar code implementation!");
+
+// The operation needs answers first; it is thrown before anything is written.
+struct Ask
+{
+    bool fee = false;
+    bool label = false;
+};
+
+// The operation cannot be done: what it began is undone, then the text is shown.
+struct Refusal
+{
+    QString text;
+    Dialogs::Icon icon = Dialogs::Icon::None;
+};
+
+DataServerError raised(const DataServerError &e)
+{
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
+}
+
+DataServerError missing(const QString &what)
+{
+    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource, what);
+}
+
+DataServerError notHere(const QString &what)
+{
+    return DataServerError(
+        err::InvalidProcedureCall, DataServerStock::kSource,
+        QStringLiteral("A transform inside a running operation cannot %1.").arg(what));
+}
+
+// Rounded to a whole number, halves to the even neighbour.
+qint64 whole(double v) { return qint64(std::nearbyint(v)); }
+
+// A quantity in a journal comment: 12, not 12.00.
+QString quantityText(double v) { return QString::number(v, 'g', 15); }
+
+// The arguments of one call, as the engine reads them.
+struct Request
+{
+    long logID = 0;
+    long fromProductID = 0;
+    long fromProductCatID = 0;
+    double fromQuantity = 0;
+    QString fromProductRef;
+    long fromLocationID = 0;
+    long toProductID = 0;
+    long toProductCatID = 0;
+    double toQuantity = 0;
+    double toUnitWeight = 0;
+    QString toProductRef;
+    long locationID = 0;
+    QDateTime transDate;
+    long fromPalletID = 0;
+    long fboDetID = 0;
+    double donorValue = 0;
+    QString overrideMark;
+    QString packing;
+    long toPalletID = 0;
+    double fromUnitWeight = 0;
+    short labelMode = 0;
+    short feeMode = 0;
+    double vap = 0;
+    QString userName;
+    bool nested = false;
+
+    bool foodBox() const { return fboDetID != 0; }
+    bool move() const { return fromProductID == toProductID; }
+    qint64 fromQty() const { return whole(fromQuantity); }
+    qint64 toQty() const { return whole(toQuantity); }
+};
+
+// What a committed operation leaves for after the commit.
+struct Outcome
+{
+    long result = 0;
+    long toPalletID = 0;
+    long warehouseID = 0;
+    bool printLabels = false;
+};
+
+// One row of the food-box line's stock that the walk takes.
+struct Taken
+{
+    qint64 id = 0;
+    qint64 quantity = 0;
+    double weight = 0; // of one unit, as read
+    qint64 taken = 0;  // the whole quantity, or less on the last row
+    bool part() const { return taken < quantity; }
+};
+
+// One run of the operation inside its transaction.
+class TransformRun
+{
+public:
+    TransformRun(DataServerStock &ds, const Request &r) : m_ds(ds), m_r(r) {}
+
+    Outcome run()
+    {
+        m_out.toPalletID = m_r.toPalletID;
+        lockAndRead();
+        askFirst();
+        if (m_r.toQty() != 0 && m_barcode && m_out.toPalletID == 0)
+            drawPallet();
+        if (m_r.foodBox())
+            takeFoodBoxRows();
+        else
+            removeFromStock();
+        if (m_r.toQty() != 0)
+            writeToSide();
+        if (m_r.foodBox() && m_r.move())
+            journalFoodBoxMove();
+        QSet<stock::LinePair> pairs;
+        if (m_r.toQty() != 0)
+            pairs.insert({m_r.logID, m_r.toProductID});
+        if (m_r.foodBox())
+            pairs.insert({m_r.logID, m_r.fromProductID});
+        const QString sums = stock::lineSums(pairs);
+        if (!sums.isEmpty())
+            m_ds.Execute_SQL(sums);
+        if (m_r.foodBox() && flag("UseBoxInventory"))
+            m_out.result = long(m_createdRow);
+        return m_out;
+    }
+
+private:
+    bool flag(const char *name) const { return m_state.Fields(QLatin1String(name)).toLong() != 0; }
+    QString field(const char *name) const { return m_state.Fields(QLatin1String(name)).toString(); }
+    qint64 number(const char *name) const { return m_state.Fields(QLatin1String(name)).toLong(); }
+
+    void lockAndRead()
+    {
+        Recordset receipt;
+        m_ds.GetRst_Static(QStringLiteral("SELECT WarehouseID FROM tblLog WHERE LogID = ")
+                               + n(m_r.logID),
+                           receipt);
+        if (receipt.eof())
+            throw missing(QStringLiteral("Receipt %1 does not exist.").arg(m_r.logID));
+        m_warehouseID = receipt.Fields(0).toLong();
+        m_out.warehouseID = long(m_warehouseID);
+
+        // The stock locks of both products, in the one order of every stock member.
+        QList<stock::LinePair> locks{{m_warehouseID, m_r.fromProductID}};
+        if (!m_r.move())
+            locks << stock::LinePair{m_warehouseID, m_r.toProductID};
+        std::sort(locks.begin(), locks.end());
+        QStringList calls;
+        for (const stock::LinePair &k : locks)
+            calls << stock::lockStock(k.first, k.second);
+        m_ds.Execute_SQL(calls.join(QStringLiteral("; ")));
+
+        // What the operation depends on, read under the locks. The source row, which gives a new
+        // TO row its place, is the FROM product's row with the lowest key, whatever its state;
+        // it is read before the FROM stock goes.
+        const QString log = n(m_r.logID);
+        const QString from = n(m_r.fromProductID), fromCat = n(m_r.fromProductCatID);
+        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
+        m_ds.GetRst_Static(
+            QStringLiteral(
+                "SELECT (SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1) AS "
+                "UseBarCode, p.ProductID AS ToProduct, p.MixedProduct, p.UseBoxInventory, "
+                "EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = %1 AND ProductID = %4 AND "
+                "ProductCatID = %5) AS ToLine, EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = %1 "
+                "AND ProductID = %2 AND ProductCatID = %3) AS FromLine, (SELECT COUNT(*) FROM "
+                "tblLogSFee WHERE LogID = %1 AND ProductID = %2) AS Fees, EXISTS (SELECT 1 FROM "
+                "tblServerPrinter WHERE WarehouseID = %6 AND MixedProductLabels <> 0) AS "
+                "MixedPrinter, ")
+                    .arg(log, from, fromCat, to, toCat, n(m_warehouseID))
+                + QStringLiteral(
+                      "COALESCE((SELECT LocationName FROM tblLocation WHERE LocationID = %1 "
+                      "ORDER BY LocationID LIMIT 1), '') AS FromName, COALESCE((SELECT "
+                      "LocationName FROM tblLocation WHERE LocationID = %2 ORDER BY LocationID "
+                      "LIMIT 1), '') AS ToName, COALESCE((SELECT l.LocationName FROM tblLogDetDet "
+                      "d JOIN tblLocation l ON l.LocationID = d.LocationID WHERE d.PalletID = %3 "
+                      "AND d.PalletID <> 0 ORDER BY d.LogDetDetID LIMIT 1), '') AS "
+                      "PalletLocation, s.LogDetDetID AS SourceID, s.WarehouseID AS "
+                      "SourceWarehouse, s.LogID AS SourceLog, s.LocationID AS SourceLocation, "
+                      "s.PalletID AS SourcePallet ")
+                      .arg(n(m_r.fromLocationID), n(m_r.locationID), n(m_r.fromPalletID))
+                + QStringLiteral("FROM (SELECT 1) one LEFT JOIN (tblProduct p JOIN tblProductCat "
+                                 "pc ON pc.ProductCatID = p.ProductCatID) ON p.ProductID = %1 "
+                                 "LEFT JOIN LATERAL (SELECT * FROM tblLogDetDet WHERE LogID = %2 "
+                                 "AND ProductID = %3 AND ProductCatID = %4 ORDER BY LogDetDetID "
+                                 "LIMIT 1) s ON true")
+                      .arg(to, log, from, fromCat),
+            m_state);
+        m_barcode = flag("UseBarCode");
+        m_fromName = field("FromName");
+        m_toName = field("ToName");
+    }
+
+    void askFirst()
+    {
+        if (m_r.toQty() == 0)
+            return;
+        if (m_state.Fields(QStringLiteral("ToProduct")).isNull())
+            throw missing(QStringLiteral("Product %1 does not exist with its category.")
+                              .arg(m_r.toProductID));
+        m_createLine = !flag("ToLine");
+        if (m_createLine && !flag("FromLine"))
+            throw missing(QStringLiteral("Receipt %1 has no line of product %2 in category %3.")
+                              .arg(m_r.logID)
+                              .arg(m_r.fromProductID)
+                              .arg(m_r.fromProductCatID));
+        const bool mixed = flag("MixedProduct");
+        // Fee rows are kept per product: a new category of the same product has them already.
+        Ask ask;
+        ask.fee = m_createLine && !m_r.move() && m_r.feeMode == 1 && number("Fees") > 0;
+        ask.label = mixed && m_r.labelMode == 1 && flag("MixedPrinter");
+        if (ask.fee || ask.label) {
+            if (m_r.nested)
+                throw notHere(QStringLiteral("ask its questions; answer them first"));
+            throw ask;
+        }
+        m_out.printLabels = mixed && m_r.labelMode == 2;
+        if (m_out.printLabels && m_r.nested)
+            throw notHere(QStringLiteral("print labels"));
+    }
+
+    void drawPallet()
+    {
+        Variant ref;
+        m_ds.Get_NewRef(QStringLiteral("PALLETID"), ref);
+        if (ref.toString() == QLatin1String("NoRef") || !ref.isNumeric() || ref.toLong() < 100000)
+            throw Refusal{kCounterNotSet, Dialogs::Icon::Critical};
+        m_out.toPalletID = long(ref.toLong());
+        m_drewPallet = true;
+    }
+
+    // The ordinary run: the free stock of the FROM product on the receipt.
+    void removeFromStock()
+    {
+        long logID = m_r.logID, locationID = m_r.fromLocationID;
+        long qty = -long(m_r.fromQty());
+        double weight = -(m_r.fromQuantity * m_r.fromUnitWeight);
+        QString error;
+        if (!m_ds.Master_Inv_Adj(
+                long(m_warehouseID), m_r.fromProductID, m_r.fromProductCatID, logID, locationID,
+                m_r.fromPalletID, m_r.userName, adjreason::kTransformOut,
+                QStringLiteral("Transform To ") + m_r.toProductRef + m_r.overrideMark, qty, weight,
+                error, nowLocal()))
+            throw Refusal{error, Dialogs::Icon::None};
+    }
+
+    // The food-box run: the rows committed to the line, in key order, whole ones first and the
+    // last in part, each only as read.
+    void takeFoodBoxRows()
+    {
+        const QString committed =
+            QStringLiteral(" AND OrderDetID = 0 AND FBODetID = ") + n(m_r.fboDetID);
+        Recordset rows;
+        m_ds.GetRst_Static(
+            QStringLiteral("SELECT d.LogDetDetID, d.Quantity, d.Weight FROM tblLogDetDet d "
+                           "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = "
+                           "d.ProductID AND ld.ProductCatID = d.ProductCatID JOIN tblLocation "
+                           "l ON l.LocationID = d.LocationID WHERE d.LogID = %1 AND "
+                           "d.ProductID = %2 AND d.ProductCatID = %3 AND d.OrderDetID = 0 "
+                           "AND d.FBODetID = %4 ORDER BY d.LogDetDetID")
+                .arg(n(m_r.logID), n(m_r.fromProductID), n(m_r.fromProductCatID), n(m_r.fboDetID)),
+            rows);
+        qint64 rest = m_r.fromQty();
+        for (; !rows.eof() && rest >= 1; rows.MoveNext()) {
+            Taken t;
+            t.id = rows.Fields(QStringLiteral("LogDetDetID")).toLong();
+            t.quantity = rows.Fields(QStringLiteral("Quantity")).toLong();
+            t.weight = rows.Fields(QStringLiteral("Weight")).toDouble();
+            t.taken = std::min(t.quantity, rest);
+            rest -= t.taken;
+            m_taken << t;
+        }
+        if (m_taken.isEmpty())
+            return;
+
+        // The last row keeps the rest, at the unit weight of what stays on it.
+        const Taken &last = m_taken.last();
+        if (last.part()) {
+            Recordset done;
+            m_ds.GetRst_Static(QStringLiteral("UPDATE tblLogDetDet SET Weight = (COALESCE(Weight, "
+                                              "0) * Quantity - %1 * %2) / (Quantity - %1), "
+                                              "Quantity = Quantity - %1 WHERE LogDetDetID = %3 "
+                                              "AND Quantity = %4")
+                                       .arg(n(last.taken), sql::number(m_r.fromUnitWeight),
+                                            n(last.id), n(last.quantity))
+                                   + committed + QStringLiteral(" RETURNING 1"),
+                               done);
+            if (done.RecordCount() != 1)
+                throw stock::stockChanged(QStringLiteral("transformed"));
+        }
+
+        QStringList gone;
+        for (const Taken &t : m_taken)
+            if (!t.part())
+                gone << QStringLiteral("(%1, %2)").arg(n(t.id), n(t.quantity));
+        QStringList ctes;
+        if (!m_r.move()) {
+            // A transform journals each row it takes, read before the whole ones go.
+            QList<stock::SavedAdjustment> journal;
+            for (const Taken &t : m_taken)
+                journal.append({t.id, t.quantity, -t.taken,
+                                -double(t.taken) * (t.part() ? m_r.fromUnitWeight : t.weight),
+                                m_r.fromPalletID});
+            const QString origin = m_r.fromPalletID != 0 ? field("PalletLocation") : m_fromName;
+            ctes << QStringLiteral("jr AS (")
+                        + stock::savedAdjustments(
+                            journal, {0, QStringLiteral("Transform To ") + m_r.toProductRef, origin,
+                                      m_toName, adjreason::kTransformOut, m_r.userName})
+                        + QStringLiteral(" RETURNING 1)");
+        }
+        if (!gone.isEmpty())
+            ctes << QStringLiteral("del AS (DELETE FROM tblLogDetDet WHERE (LogDetDetID, "
+                                   "Quantity) IN (")
+                        + gone.join(QStringLiteral(", ")) + QStringLiteral(")") + committed
+                        + QStringLiteral(" RETURNING 1)");
+        if (ctes.isEmpty())
+            return;
+        Recordset done;
+        m_ds.GetRst_Static(QStringLiteral("WITH ") + ctes.join(QStringLiteral(", "))
+                               + (gone.isEmpty() ? QStringLiteral(" SELECT 0")
+                                                 : QStringLiteral(" SELECT COUNT(*) FROM del")),
+                           done);
+        if (done.Fields(0).toLong() != gone.size())
+            throw stock::stockChanged(QStringLiteral("transformed"));
+    }
+
+    void writeToSide()
+    {
+        if (m_createLine)
+            createToLine();
+
+        if (m_r.toQty() > 0) {
+            if (!mergeIntoToRow())
+                insertToRow();
+        }
+
+        // The TO side's journal row.
+        const bool transform = !m_r.move();
+        const QString comment =
+            transform ? QStringLiteral("Transform From ") + m_r.fromProductRef + m_r.overrideMark
+                      : moveComment();
+        m_ds.Execute_SQL(stock::savedAdjustments(
+            {{m_toRow, 0, m_r.toQty(), transform ? double(m_r.toQty()) * m_r.toUnitWeight : 0.0,
+              m_out.toPalletID}},
+            {0, comment, m_fromName, m_toName,
+             transform ? adjreason::kTransformIn : adjreason::kLocationMove, m_r.userName}));
+    }
+
+    QString moveComment() const
+    {
+        return QStringLiteral("Move ") + quantityText(m_r.toQuantity) + QStringLiteral(" from ")
+               + m_fromName + QStringLiteral(" to ") + m_toName;
+    }
+
+    // The TO line from the FROM line, and with it (when the user wants them) copies of the FROM
+    // product's service fees; one created meanwhile by another workstation is taken as it is.
+    void createToLine()
+    {
+        const QString log = n(m_r.logID);
+        const QString from = n(m_r.fromProductID), fromCat = n(m_r.fromProductCatID);
+        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
+        const QString vap = sql::number(m_r.vap);
+        QString statement =
+            QStringLiteral(
+                "WITH line AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, LogDetRef, "
+                "QuantityRequested, DonorValue, SpecialCode, ProductCondition, AgencyLimit, "
+                "UnitCost, Pallets, OverrideSellPrice, OnHold, AvailableToOrder, PrintPalletTag, "
+                "UseOverrideSell, ExpireDate, LastShipDate, ReceivedDate, QuantityReceived, "
+                "OriginatedID, PublishFlag, Weight, A2HProdCatID, DonorValueSource, DVPerPound, "
+                "VAP, NutritionID, MeetsNutritionPolicy) SELECT LogID, %1, %2, %3, 0, ")
+                .arg(to, toCat, sql::text(QStringLiteral("Transform From ") + from))
+            // A FROM line without weight has no donor value per unit of weight.
+            + QStringLiteral("CASE WHEN COALESCE(Weight, 0) = 0 THEN 0 ELSE "
+                             "COALESCE(DonorValue, 0)::float8 / Weight * %1 END + %2, ")
+                  .arg(sql::number(m_r.toUnitWeight), vap)
+            + QStringLiteral(
+                  "SpecialCode, ProductCondition, AgencyLimit, %1, 0, OverrideSellPrice, OnHold, "
+                  "AvailableToOrder, PrintPalletTag, UseOverrideSell, ExpireDate, LastShipDate, "
+                  "ReceivedDate, 0, OriginatedID, PublishFlag, %2, A2HProdCatID, %3, DVPerPound, "
+                  "%4, NutritionID, MeetsNutritionPolicy FROM tblLogDet WHERE LogID = %5 AND "
+                  "ProductID = %6 AND ProductCatID = %7 ON CONFLICT (LogID, ProductID, "
+                  "ProductCatID) DO NOTHING RETURNING 1)")
+                  .arg(m_r.vap != 0 ? vap : QStringLiteral("0"), sql::number(m_r.toUnitWeight),
+                       sql::text(m_r.overrideMark), vap, log, from, fromCat);
+        if (m_r.feeMode == 2 && !m_r.move())
+            statement +=
+                QStringLiteral(", fees AS (INSERT INTO tblLogSFee (LogID, ProductID, WarehouseID, "
+                               "ServiceFeeID, Amount) SELECT LogID, %1, WarehouseID, ServiceFeeID, "
+                               "Amount FROM tblLogSFee WHERE LogID = %2 AND ProductID = %3 AND "
+                               "EXISTS (SELECT 1 FROM line))")
+                    .arg(to, log, from);
+        m_ds.Execute_SQL(statement + QStringLiteral(" SELECT COUNT(*) FROM line"));
+    }
+
+    // Merges the TO stock into a free row of the TO pallet: a real pallet wherever it stands
+    // (or at the TO location when one is given), stock without pallet only at the place the TO
+    // stock goes to. A newly drawn pallet has no row yet.
+    bool mergeIntoToRow()
+    {
+        if (m_drewPallet)
+            return false;
+        const long pallet = m_out.toPalletID;
+        qint64 place = m_r.locationID;
+        if (place == 0 && pallet == 0) {
+            if (m_state.Fields(QStringLiteral("SourceID")).isNull())
+                return false;
+            place = number("SourceLocation");
+        }
+        Recordset found;
+        m_ds.GetRst_Static(
+            QStringLiteral("SELECT LogDetDetID, Quantity FROM tblLogDetDet WHERE LogID = %1 AND "
+                           "ProductID = %2 AND ProductCatID = %3 AND OrderDetID = 0 AND FBODetID "
+                           "= 0 AND PalletID = %4 AND Quantity >= 0")
+                    .arg(n(m_r.logID), n(m_r.toProductID), n(m_r.toProductCatID), n(pallet))
+                + (place != 0 ? QStringLiteral(" AND LocationID = ") + n(place) : QString())
+                + QStringLiteral(" ORDER BY LogDetDetID LIMIT 1"),
+            found);
+        if (found.eof())
+            return false;
+        const qint64 id = found.Fields(0).toLong();
+        const qint64 q0 = found.Fields(1).toLong();
+        Recordset done;
+        m_ds.GetRst_Static(
+            QStringLiteral("UPDATE tblLogDetDet SET Weight = (Quantity * COALESCE(Weight, 0) + "
+                           "%1 * %2) / (Quantity + %1), Quantity = Quantity + %1 WHERE "
+                           "LogDetDetID = %3 AND Quantity = %4 AND OrderDetID = 0 AND FBODetID = "
+                           "0 RETURNING 1")
+                .arg(n(m_r.toQty()), sql::number(m_r.toUnitWeight), n(id), n(q0)),
+            done);
+        if (done.RecordCount() != 1)
+            throw stock::stockChanged(QStringLiteral("transformed"));
+        m_toRow = id;
+        return true;
+    }
+
+    void insertToRow()
+    {
+        if (m_state.Fields(QStringLiteral("SourceID")).isNull())
+            throw missing(QStringLiteral("Product %1 has no stock on receipt %2 to take the place "
+                                         "of the new stock from.")
+                              .arg(m_r.fromProductID)
+                              .arg(m_r.logID));
+        const QString srcLog = n(number("SourceLog"));
+        const QString srcWarehouse = n(number("SourceWarehouse"));
+        const QString to = n(m_r.toProductID), toCat = n(m_r.toProductCatID);
+        const qint64 location = m_r.locationID != 0 ? m_r.locationID : number("SourceLocation");
+        const qint64 pallet = m_barcode ? m_out.toPalletID : number("SourcePallet");
+        Recordset ins;
+        m_ds.GetRst_Static(
+            QStringLiteral(
+                "INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, LogID, "
+                "OrderDetID, LocationID, Quantity, Weight, FBODetID, PalletID, PalletIDBC, "
+                "SerialNo, Volume, ModelNo, Manufacturer, DonorValue, DonorValueSource, Packing, "
+                "EnteredBy, ServiceFee, PurchCost) VALUES (%1, %2, %3, %4, %5, 0, %6, %7, %8, 0, "
+                "%9, '', '', 0, '', '', ")
+                    .arg(m_r.transDate.isValid() ? sql::dateTime(m_r.transDate)
+                                                 : QStringLiteral("NULL"),
+                         to, toCat, srcWarehouse, srcLog, n(location), n(m_r.toQty()),
+                         sql::number(m_r.toUnitWeight), n(pallet))
+                + QStringLiteral("%1, %2, %3, %4, ")
+                      .arg(sql::number(m_r.donorValue), sql::text(m_r.overrideMark),
+                           sql::text(m_r.packing), sql::text(m_r.userName))
+                + stock::logServiceFeeOf(srcLog, to, srcWarehouse) + QStringLiteral(", ")
+                + stock::logUnitCostOf(to, toCat, srcLog)
+                + QStringLiteral(") RETURNING LogDetDetID"),
+            ins);
+        m_toRow = ins.Fields(0).toLong();
+        m_createdRow = m_toRow;
+    }
+
+    // A move on a food-box line journals what it took against the row it went to.
+    void journalFoodBoxMove()
+    {
+        if (m_r.fromPalletID != 0 || m_toRow == 0 || m_taken.isEmpty())
+            return;
+        QList<stock::SavedAdjustment> journal;
+        for (const Taken &t : m_taken)
+            journal.append({m_toRow, t.quantity, -t.taken, 0.0, m_out.toPalletID});
+        m_ds.Execute_SQL(
+            stock::savedAdjustments(journal, {0, moveComment(), m_fromName, m_toName,
+                                              adjreason::kLocationMove, m_r.userName}));
+    }
+
+    DataServerStock &m_ds;
+    const Request &m_r;
+    Outcome m_out;
+    Recordset m_state;
+    qint64 m_warehouseID = 0;
+    bool m_barcode = false;
+    bool m_createLine = false;
+    bool m_drewPallet = false;
+    QString m_fromName;
+    QString m_toName;
+    QList<Taken> m_taken;
+    qint64 m_toRow = 0;
+    qint64 m_createdRow = 0;
+};
+
+} // namespace
+
+QString DataServerStock::Get_LocationName(const Variant &varLocationID)
+{
+    try {
+        if (varLocationID.isNull() || !varLocationID.isNumeric())
+            return {};
+        const Recordset r =
+            connection().query(QStringLiteral("SELECT LocationName FROM tblLocation WHERE "
+                                              "LocationID = $1 ORDER BY LocationID LIMIT 1"),
+                               {Variant(varLocationID.toLong())});
+        return r.eof() ? QString() : r.Fields(0).toString();
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+long DataServerStock::Transform_Product(
+    long lngLogID, long lngFromProductID, long lngFromProductCatID, double lngFromQuantity,
+    const QString &strFromProductRef, long lngFromLocationID, long lngToProductID,
+    long lngToProductCatID, double lngToQuantity, double dblToUnitWeight,
+    const QString &strToProductRef, long lngLocationID, const QDateTime &dateTransDate,
+    long lngFromPalletID, long lngFBODetID, double dblDonorValue, const QString &strOverrideMark,
+    const QString &strPacking, long &lngToPalletID, double dblFromUnitWeight, short &intLabelMode,
+    short &intFeeMode, double dblCaseWeight, double dblVAP, const QString &strUserName)
+{
+    try {
+        if (lngFromQuantity < 0 || lngToQuantity < 0)
+            throw DataServerError(
+                err::InvalidProcedureCall, kSource,
+                QStringLiteral("A transform takes and gives quantities of 0 "
+                               "or more (FROM %1, TO %2).")
+                    .arg(quantityText(lngFromQuantity), quantityText(lngToQuantity)));
+        PgConnection &c = connection();
+        Request r;
+        r.logID = lngLogID;
+        r.fromProductID = lngFromProductID;
+        r.fromProductCatID = lngFromProductCatID;
+        r.fromQuantity = lngFromQuantity;
+        r.fromProductRef = strFromProductRef;
+        r.fromLocationID = lngFromLocationID;
+        r.toProductID = lngToProductID;
+        r.toProductCatID = lngToProductCatID;
+        r.toQuantity = lngToQuantity;
+        r.toUnitWeight = dblToUnitWeight;
+        r.toProductRef = strToProductRef;
+        r.locationID = lngLocationID;
+        r.transDate = dateTransDate;
+        r.fromPalletID = lngFromPalletID;
+        r.fboDetID = lngFBODetID;
+        r.donorValue = dblDonorValue;
+        r.overrideMark = strOverrideMark;
+        r.packing = strPacking;
+        r.toPalletID = lngToPalletID;
+        r.fromUnitWeight = dblFromUnitWeight;
+        r.labelMode = intLabelMode;
+        r.feeMode = intFeeMode;
+        r.vap = dblVAP;
+        r.userName = strUserName;
+        r.nested = c.transactionDepth() > 0;
+
+        // Each question is put at most once; after the answers the operation runs again from
+        // the start, so nothing it read before the question is relied on.
+        std::optional<Outcome> done;
+        while (!done) {
+            try {
+                done = perform(c, [&] { return TransformRun(*this, r).run(); });
+            } catch (const Ask &ask) {
+                if (ask.fee)
+                    r.feeMode = dialogs().askYesNo(kFeeQuestion) ? 2 : 3;
+                if (ask.label)
+                    r.labelMode = dialogs().askYesNo(kLabelQuestion) ? 2 : 3;
+                intFeeMode = r.feeMode;
+                intLabelMode = r.labelMode;
+            } catch (const Refusal &refusal) {
+                if (r.nested)
+                    throw DataServerError(err::InvalidProcedureCall, kSource, refusal.text);
+                dialogs().inform(refusal.text, {}, refusal.icon);
+                return 0;
+            }
+        }
+        lngToPalletID = done->toPalletID;
+
+        if (done->printLabels) {
+            // The stock is written; a label that fails only says so.
+            long logID = lngLogID, productID = lngToProductID, categoryID = lngToProductCatID;
+            long warehouseID = done->warehouseID, palletID = done->toPalletID;
+            long qty = long(whole(lngToQuantity));
+            double caseWeight = dblCaseWeight;
+            try {
+                Setup_MPTagPrint(strUserName, logID, productID, categoryID, warehouseID, palletID,
+                                 caseWeight, qty, QStringLiteral("TRANSFORM"));
+            } catch (const DataServerError &e) {
+                dialogs().inform(e.display(), {}, Dialogs::Icon::Critical);
+            }
+        }
+        return done->result;
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+} // namespace quiv

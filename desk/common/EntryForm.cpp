@@ -1,0 +1,274 @@
+#include "desk/common/EntryForm.h"
+
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+#include "desk/shell/Globals.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace quiv::desk::common {
+namespace {
+
+// What the form does with a watched widget's events, kept on the widget itself.
+const char *const kBoxOptions = "quivEntryBoxOptions";
+const char *const kRightClicks = "quivEntryRightClicks";
+
+} // namespace
+
+EntryForm::EntryForm(const QString &name, const QString &caption, Lifetime lifetime,
+                     QWidget *parent, Qt::WindowFlags flags)
+    : QWidget(parent, flags), m_name(name), m_lifetime(lifetime)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+}
+
+// ---------------------------------------------------------------------------------- commands
+
+QAbstractButton *EntryForm::commandButton(const Command &command, BarStyle style)
+{
+    QAbstractButton *button = nullptr;
+    if (style == BarStyle::ToolBar) {
+        auto *tool = new QToolButton(this);
+        tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        button = tool;
+    } else {
+        button = new QPushButton(this);
+    }
+    button->setObjectName(QStringLiteral("cmdAction_%1").arg(command.index));
+    button->setText(command.caption);
+    if (command.icon != kNoIcon)
+        button->setIcon(this->style()->standardIcon(command.icon));
+    const int index = command.index;
+    connect(button, &QAbstractButton::clicked, this, [this, index] { cmdAction_Click(index); });
+    m_commands.insert(index, button);
+    return button;
+}
+
+QWidget *EntryForm::commandBar(const QList<Command> &commands, BarStyle style)
+{
+    if (style == BarStyle::ToolBar) {
+        auto *bar = new QToolBar(this);
+        bar->setObjectName(QStringLiteral("CoolBar1"));
+        bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        bool first = true;
+        for (const Command &c : commands) {
+            if (!first)
+                bar->addSeparator();
+            first = false;
+            bar->addWidget(commandButton(c, style))->setVisible(c.shown);
+        }
+        return bar;
+    }
+    auto *bar = new QWidget(this);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    for (const Command &c : commands) {
+        QAbstractButton *button = commandButton(c, style);
+        row->addWidget(button);
+        button->setVisible(c.shown);
+    }
+    row->addStretch(1);
+    return bar;
+}
+
+void EntryForm::cmdAction_Click(int index)
+{
+    // Edits the user chose not to save on leaving are what a command acts on.
+    entryLogic().booChanged.resume();
+    After after = After::Stay;
+    step(m_name + QStringLiteral(".cmdAction_Click"), [&] { after = command(index); });
+    finish(after);
+}
+
+bool EntryForm::step(const QString &name, const std::function<void()> &work)
+{
+    pull();
+    const bool ended = ui::runCommand(name, work, entryLogic().entryServices().dlg());
+    refresh();
+    return ended;
+}
+
+void EntryForm::finish(After after)
+{
+    switch (after) {
+    case After::Stay:
+        return;
+    case After::Hide:
+        hideForm();
+        return;
+    case After::Close:
+        closeForm();
+        return;
+    case After::Closed: {
+        const QScopedValueRollback done(m_closingDone, true);
+        closeForm();
+        return;
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------- window
+
+QMdiSubWindow *EntryForm::frame() const { return qobject_cast<QMdiSubWindow *>(parentWidget()); }
+
+void EntryForm::hideForm()
+{
+    if (QMdiSubWindow *sub = frame())
+        sub->hide();
+    else
+        hide();
+}
+
+void EntryForm::closeForm()
+{
+    if (QMdiSubWindow *sub = frame())
+        sub->close();
+    else
+        close();
+}
+
+void EntryForm::closeEvent(QCloseEvent *event)
+{
+    if (!m_closingDone) {
+        bool mayClose = false;
+        step(m_name + QStringLiteral(".Form_Unload"), [&] { mayClose = unload(); });
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
+    if (m_lifetime == Lifetime::HiddenForRun && !g().gClosing) {
+        event->ignore();
+        hideForm();
+        return;
+    }
+    event->accept();
+}
+
+void EntryForm::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (QMdiSubWindow *sub = frame(); sub && sub != m_hooked)
+        hookFrame(sub);
+}
+
+void EntryForm::hookFrame(QMdiSubWindow *sub)
+{
+    m_hooked = sub;
+    if (m_frameMinimum.isValid())
+        sub->setMinimumSize(m_frameMinimum);
+    connect(sub, &QMdiSubWindow::windowStateChanged, this,
+            [this](Qt::WindowStates was, Qt::WindowStates now) {
+                if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
+                    activated();
+            });
+    QMdiArea *area = sub->mdiArea();
+    if (!area)
+        return;
+    // The frame loses its active look when the program loses the focus; only another frame of
+    // the area becoming the active one means the user left the form.
+    m_lastActive = area->activeSubWindow();
+    connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *now) {
+        if (!now)
+            return;
+        const bool left = m_lastActive == sub && now != sub;
+        m_lastActive = now;
+        if (left)
+            leave();
+    });
+}
+
+void EntryForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || frame() || !isWindow())
+        return;
+    if (isActiveWindow()) {
+        activated();
+        return;
+    }
+    // Another program taking the focus leaves no active window; a question of ours is modal.
+    if (QApplication::activeWindow() && !QApplication::activeModalWidget())
+        leave();
+}
+
+void EntryForm::deactivated()
+{
+    step(m_name + QStringLiteral(".Form_Deactivate"), [this] { entryLogic().Form_Deactivate(); });
+}
+
+void EntryForm::leave()
+{
+    if (m_leaving || !isVisible())
+        return;
+    const QScopedValueRollback leaving(m_leaving, true);
+    deactivated();
+}
+
+// ---------------------------------------------------------------------------------- input
+
+void EntryForm::watchBox(QWidget *box, int options)
+{
+    box->setProperty(kBoxOptions, options);
+    box->installEventFilter(this);
+}
+
+void EntryForm::watchRightClick(QWidget *widget)
+{
+    widget->setProperty(kRightClicks, true);
+    widget->installEventFilter(this);
+}
+
+void EntryForm::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    rightClick(this);
+}
+
+bool EntryForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu && watched->property(kRightClicks).toBool()) {
+        event->accept();
+        rightClick(static_cast<QWidget *>(watched));
+        return true;
+    }
+    if (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int options = watched->property(kBoxOptions).toInt();
+    if (event->type() == QEvent::FocusIn && (options & SelectOnFocus)) {
+        if (auto *line = qobject_cast<QLineEdit *>(watched))
+            QMetaObject::invokeMethod(line, &QLineEdit::selectAll, Qt::QueuedConnection);
+        else if (auto *text = qobject_cast<QPlainTextEdit *>(watched))
+            QMetaObject::invokeMethod(text, &QPlainTextEdit::selectAll, Qt::QueuedConnection);
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress && (options & EnterMovesOn)) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
+            return false;
+        // An open list takes its own Enter.
+        if (auto *combo = qobject_cast<QComboBox *>(watched); combo && combo->view()->isVisible())
+            return false;
+        focusNextChild();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace quiv::desk::common

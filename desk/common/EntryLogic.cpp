@@ -1,0 +1,60 @@
+#include "desk/common/EntryLogic.h"
+
+#include "desk/common/Services.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QScopedValueRollback>
+
+namespace quiv::desk::common {
+
+QString editModeName(EditMode mode)
+{
+    switch (mode) {
+    case EditMode::AddNew:
+        return QStringLiteral("AddNew");
+    case EditMode::Update:
+        return QStringLiteral("Update");
+    case EditMode::None:
+        break;
+    }
+    return {};
+}
+
+bool EntryLogic::unloadEntry()
+{
+    const Services &s = entryServices();
+    if (booChanged.unsaved()) {
+        s.setPointer(false);
+        switch (s.dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+        case Dialogs::Answer::Yes:
+            booChanged.resume();
+            if (!saveEntry()) {
+                s.setPointer(false);
+                return false;
+            }
+            break;
+        case Dialogs::Answer::No:
+            booChanged = false;
+            break;
+        default:
+            return false;
+        }
+    }
+    releaseEntryLock();
+    s.setPointer(false);
+    return true;
+}
+
+void EntryLogic::askOnLeaving(const QString &question)
+{
+    // A save that shows a message would take the focus away and ask again.
+    if (!booChanged || m_asking)
+        return;
+    const QScopedValueRollback asking(m_asking, true);
+    if (entryServices().dlg().askYesNo(question))
+        saveEntry();
+    else
+        booChanged.keepUnsaved();
+}
+
+} // namespace quiv::desk::common

@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv::desk::common {
+
+struct Services;
+
+// What an entry form holds: nothing yet, a record being added, or a stored record.
+enum class EditMode { None, AddNew, Update };
+
+// The name the data server's PutRst and the audit rows take: "AddNew", "Update", or empty.
+QString editModeName(EditMode mode);
+
+// The form's changed flag. It reads as a plain bool; assigning it (a load, a save, an edit)
+// also forgets edits the user chose not to save when leaving the form, so only those stay
+// unsaved for the close.
+class ChangedFlag
+{
+public:
+    ChangedFlag &operator=(bool changed)
+    {
+        m_changed = changed;
+        m_kept = false;
+        return *this;
+    }
+    operator bool() const { return m_changed; }
+
+    // "No" to the question on leaving the form: the edits stay on screen, no longer asked
+    // about while the user moves between windows, but still unsaved.
+    void keepUnsaved()
+    {
+        m_kept = m_kept || m_changed;
+        m_changed = false;
+    }
+    // Edits not written yet: changed, or kept unsaved.
+    bool unsaved() const { return m_changed || m_kept; }
+    // The kept edits count as changed again (a command or the close acts on them).
+    void resume()
+    {
+        if (m_kept)
+            *this = true;
+    }
+
+private:
+    bool m_changed = false;
+    bool m_kept = false;
+};
+
+// The state and the closing steps every entry form's logic shares. A logic class derives from
+// it, says how it saves and what lock it gives back, and calls the shared steps from its own
+// Form_Unload and Form_Deactivate.
+class EntryLogic
+{
+public:
+    virtual ~EntryLogic() = default;
+
+    EditMode editMode = EditMode::None;
+    ChangedFlag booChanged;
+
+    bool addingNew() const { return editMode == EditMode::AddNew; }
+
+    // Runs the form's one write path; true when the record is stored or there was nothing to
+    // store, false when a check refused or the write failed.
+    virtual bool saveEntry() = 0;
+    // The client services the questions and the pointer go through.
+    virtual const Services &entryServices() const = 0;
+    // The user left the form for another of the program's windows; a form that asks about its
+    // edits then does it with askOnLeaving().
+    virtual void Form_Deactivate() {}
+
+protected:
+    EntryLogic() = default;
+    EntryLogic(const EntryLogic &) = default;
+    EntryLogic &operator=(const EntryLogic &) = default;
+
+    // Gives back the record lock taken at the opening; nothing for a form without one.
+    virtual void releaseEntryLock() {}
+
+    // Closing: with unsaved edits asks "Do you want to save changes?" (Yes, No, Cancel). Yes
+    // saves and a refused save keeps the form; No drops the edits; Cancel keeps the form. Then
+    // the lock goes. True when the form may close.
+    bool unloadEntry();
+    // The form is left for another of the program's windows: with changes asks `question`
+    // (Yes and No). Yes saves; No keeps the edits on screen unsaved, and the close asks again.
+    void askOnLeaving(const QString &question);
+
+private:
+    bool m_asking = false;
+};
+
+} // namespace quiv::desk::common

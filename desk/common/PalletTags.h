@@ -1,0 +1,20 @@
+#pragma once
+
+#include "desk/common/Services.h"
+
+namespace quiv::desk::common {
+
+// Registers intCount new pallets (tblPallet rows numbered from the "PALLETID" counter) in a
+// warehouse and prints their pallet tags on the warehouse's pallet printer. Three kinds:
+// - a receipt line (lngLogID and lngProductID given; product 0: every product of the receipt):
+//   prints every tag of the line again, the new ones with them;
+// - a product without receipt (lngLogID 0): prints the product's unprinted pallets;
+// - generic pallets (lngLogID 0, lngProductID 0, no product or category written): prints the
+//   warehouse's unprinted generic pallets.
+// The new pallets are made all or none; a counter that is not set up (below 100000, or "NoRef")
+// makes none and says so. Exactly the pallets of the printed job are marked printed. False when
+// the counter is not set up or nothing was printed (Print_Label has said why).
+bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, long lngLogID,
+                       long lngProductID, long lngProductCatID);
+
+} // namespace quiv::desk::common

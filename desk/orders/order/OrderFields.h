@@ -1,0 +1,53 @@
+#pragma once
+
+namespace quiv::desk::orders {
+
+// The indexes of the order form's control arrays (txtFields, cmbFields, chkFields, dtpFields).
+enum OrderText : int {
+    kInvoice = 0,
+    kClerk = 1,
+    kNotes = 2, // a box of several lines on the notes tab
+    kAgencyName = 4,
+    kContact = 5,
+    kAgencySize = 6,
+    kPantrySize = 7,
+    kSiteSize = 8,
+    kPallets = 11,
+    kCreditLimit = 12,
+    kArBalance = 13,
+    kTotalGrants = 14,
+    kGrantsUsed = 15,
+    kGrantBalance = 16,
+    kPriceAndFee = 17,
+    kMiscCost = 18,
+    kGrantsProduct = 19,
+    kGrantsMisc = 20,
+    kPayments = 21,
+    kBalance = 22,
+    kWeight = 23,
+    kLastPayment = 24,
+    kCaseCount = 25,
+};
+
+enum OrderCombo : int {
+    kWarehouse = 0,
+    kAgency = 1,
+    kShipVia = 2,
+    kPickUpBy = 3,
+    kPickupWarehouse = 4,
+    kProject = 5,
+};
+
+enum OrderCheck : int {
+    kHandBill = 0,
+    kRetailPickup = 1,
+    kMobilePantryDrop = 2,
+};
+
+enum OrderDate : int {
+    kOrderDate = 0,
+    kDeliverPickup = 1,
+    kPostGlDate = 2,
+};
+
+} // namespace quiv::desk::orders

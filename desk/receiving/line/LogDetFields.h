@@ -1,0 +1,54 @@
+#pragma once
+
+namespace quiv::desk::receiving {
+
+// The indexes of the receipt line form's control arrays (txtFields, cmbFields, chkFields,
+// dtpFields).
+enum LogDetText : int {
+    kLogRef = 0,
+    kWarehouseName = 1,
+    kDonorName = 2,
+    kProductName = 3,
+    kQuantityRequested = 4,
+    kDonorValue = 5,
+    kSpecialCode = 6,
+    kCondition = 7,
+    kAgencyLimit = 8,
+    kBasePrice = 9,
+    kPallets = 10,
+    kOverridePrice = 11,
+    kQuantityReceived = 12,
+    kUnitOfMeasure = 13,
+    kChangeFrom = 14,
+    kChangeTo = 15,
+    kChangeComments = 16,
+    kValueSource = 17,
+    kReceivedWeight = 18,
+    kDvPerPound = 19,
+    kVapValue = 20,
+    kUnitWeight = 21,
+};
+
+enum LogDetCombo : int {
+    kProduct = 0,
+    kFaProductCat = 1,
+    kCategory = 2,
+    kChangeReason = 3,
+    kNutrition = 4,
+};
+
+enum LogDetCheck : int {
+    kOnHold = 0,
+    kSpareCheck = 1, // never shown
+    kPalletTagsPrinted = 2,
+    kUseOverridePrice = 3,
+};
+
+enum LogDetDate : int {
+    kExpireDate = 0,
+    kLastShipped = 1,
+    kReceiptDate = 2,
+    kDispositionDate = 3,
+};
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,61 @@
+#pragma once
+
+namespace quiv::desk::receiving {
+
+// The indexes of the receipt form's control arrays (txtFields, chkFields, cmbFields, cmbFields1,
+// dtpFields).
+enum ReceiptText : int {
+    kReceiptRef = 0,
+    kDonorName = 1,
+    kCityOfOrigin = 2,
+    kDeliveredBy = 3,
+    kTotalFreight = 4,
+    kFaNumber = 5,
+    kComments = 6, // a box of several lines on the comments tab
+    kTotalLbs = 7,
+    kEnteredBy = 8,
+    kTotalBasePrice = 9,
+    kTotalFbCost = 10,
+    kTotalPallets = 11,
+    kTotalQuantity = 12,
+    kTotalCases = 13,
+    kApprovedBy = 14,
+    kBarrels = 15, // then Cans, Boxes, Totes, Bags and Money Box
+    kDonationAmount = 21,
+    kEnteredByShown = 22,
+};
+
+enum ReceiptCheck : int {
+    kFromOffSite = 0,
+    kReceiptPrinted = 1,
+    kNoticePrinted = 2,
+    kFaBluePrinted = 3,
+    kClosed = 4,
+    kApproved = 5,
+    kBlueEmailToFa = 6,
+    kRetailPickup = 7,
+    kFoodDrive = 8,
+};
+
+enum ReceiptCombo : int {
+    kWarehouse = 0,
+    kDonor = 1,
+    kDonationType = 2,
+    kDeliveredByCode = 3,
+    kOriginated = 4,
+};
+
+enum ReceiptTextCombo : int {
+    kReceiptType = 0,
+    kDeliveryStatus = 1,
+    kFoodDriveName = 2,
+};
+
+enum ReceiptDate : int {
+    kReceiptDate = 0,
+    kExpectedDate = 1,
+    kContainerDropoff = 2,
+    kFoodDriveEnd = 3,
+};
+
+} // namespace quiv::desk::receiving
