@@ -1,6 +1,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/Registration.h"
+#include "desk/agencies/schedule/Registration.h"
 #include "desk/common/Access.h"
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
@@ -74,6 +75,7 @@ void registerWindows()
     products::registerProductLabel();
 
     agencies::registerAgencyForm();
+    agencies::schedule::registerScheduleWindow();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

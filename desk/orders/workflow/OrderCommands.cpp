@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/SelectionFormula.h"
 
 #include <exception>
 
@@ -86,12 +87,6 @@ Recordset OrderCommands::order()
                           {Variant(key())});
 }
 
-QString OrderCommands::formulaText(const QString &text) const
-{
-    return QStringLiteral("'") + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
-           + QStringLiteral("'");
-}
-
 void OrderCommands::dispatch(int index)
 {
     const common::Services &cs = m_s.workflow.common;
@@ -155,9 +150,10 @@ void OrderCommands::dispatch(int index)
         return;
     case PackingSlip:
         if (save())
-            m_wf.runReport(QStringLiteral("rptPackingSlip.rpt"),
-                           QStringLiteral("{tblOrder.OrderRef} = ")
-                               + formulaText(order()[QStringLiteral("OrderRef")].toString()));
+            m_wf.runReport(
+                QStringLiteral("rptPackingSlip.rpt"),
+                QStringLiteral("{tblOrder.OrderRef} = ")
+                    + reports::formulaText(order()[QStringLiteral("OrderRef")].toString()));
         return;
     case Pick:
         pick();
@@ -236,7 +232,7 @@ void OrderCommands::pickList()
     if (!m_wf.runReport(QStringLiteral("rptPickingList1a.rpt"),
                         QStringLiteral("{tblOrderDet.PrintPickList} = False AND "
                                        "{tblOrder.OrderRef} = ")
-                            + formulaText(o[QStringLiteral("OrderRef")].toString())))
+                            + reports::formulaText(o[QStringLiteral("OrderRef")].toString())))
         return;
     const QString lines = unprinted.Fields(0).toString();
     if (!lines.isEmpty())
@@ -279,7 +275,7 @@ void OrderCommands::invoice()
     if (!m_wf.runReport(creditMemo ? QStringLiteral("rptCreditMemo.rpt")
                                    : QStringLiteral("rptAgencyInvoice.rpt"),
                         QStringLiteral("{tblOrder.OrderRef} = ")
-                            + formulaText(o[QStringLiteral("OrderRef")].toString()),
+                            + reports::formulaText(o[QStringLiteral("OrderRef")].toString()),
                         copies))
         return;
     if (!flagOf(o, "PickedUp") && flagOf(fb, "UseBarcode"))
@@ -356,11 +352,13 @@ void OrderCommands::schedule()
                                  {Variant(key()), blocks[QStringLiteral("ScheduleID")]});
         }
     }
-    const QDate shown =
-        m_s.pickupDate ? m_s.pickupDate() : o[QStringLiteral("PickUpDate")].toDate().date();
-    const QDate chosen = m_s.schedule(agency, key(), shown);
+    const QDateTime shown =
+        m_s.pickupDate ? m_s.pickupDate() : o[QStringLiteral("PickUpDate")].toDate();
+    // The booking's time comes back with its day.
+    const QDateTime chosen = m_s.schedule(agency, key(), shown);
     call(m_s.setChanged, true);
-    call(m_s.setPickupDate, chosen);
+    if (chosen.isValid())
+        call(m_s.setPickupDateTime, chosen);
     save();
     cs.setPointer(false);
 }
