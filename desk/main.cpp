@@ -2,6 +2,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/Registration.h"
 #include "desk/agencies/schedule/Registration.h"
+#include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
@@ -87,7 +88,6 @@ void registerWindows()
     receiving::registerReceiptForm();
     receiving::registerReceiptLineForm();
     receiving::registerReceiptLists();
-    receiving::registerReceiptBatchLists();
     receiving::registerMealConnectMenu();
     receiving::placement::registerPalletInquiry();
     receiving::placement::registerPlacementForm();
@@ -95,6 +95,7 @@ void registerWindows()
     receiving::transfer::registerTransferForm();
 
     queries::registerUserQueries();
+    batch::registerBatchActions();
 }
 
 // The hooks a window leaves to the program, so that its own tests can fill them with stand-ins.

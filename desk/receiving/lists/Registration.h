@@ -6,8 +6,6 @@
 
 namespace quiv::desk::receiving {
 
-// The receipts-to-orders list, its batch routines and menu key (ReceiptBatchLists.cpp).
-void registerReceiptBatchLists();
 // The receipt, pre-receipt, PO and PO approval lists and the receipt inquiry (ReceiptLists.cpp).
 void registerReceiptLists();
 
