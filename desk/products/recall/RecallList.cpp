@@ -3,6 +3,7 @@
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/products/recall/RecallQueries.h"
+#include "desk/products/recall/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 
@@ -15,9 +16,6 @@ namespace quiv::desk::products::recall {
 namespace {
 
 QPointer<lists::frmSearchIrop> g_list;
-
-const MenuCommandRegistration kMenu{QStringLiteral("mnuMaintRecall"),
-                                    [] { Show_RecallList(lists::searchServicesFromGlobals()); }};
 
 } // namespace
 
@@ -55,6 +53,12 @@ lists::frmSearchIrop *Show_RecallList(const lists::SearchServices &services, QWi
     w->LoadQuery(w->logic().PassSQL[0]);
     services.setPointer(false);
     return w;
+}
+
+void registerRecallList()
+{
+    MenuCommands::instance().add(QStringLiteral("mnuMaintRecall"),
+                                 [] { Show_RecallList(lists::searchServicesFromGlobals()); });
 }
 
 } // namespace quiv::desk::products::recall

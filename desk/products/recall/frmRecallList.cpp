@@ -3,6 +3,7 @@
 #include "desk/common/Reports.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/products/recall/RecallList.h"
+#include "desk/products/recall/Registration.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -30,11 +31,6 @@ RecallLogic::Services programServices()
     };
     return s;
 }
-
-const common::SingleWindow<frmRecallList> registration{
-    {QStringLiteral("frmRecallList")},
-    [] { return new frmRecallList(programServices()); },
-    [](frmRecallList &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 // Qt's mask for the box's "(###)###-####".
 const QString kQtPhoneMask = QStringLiteral("(000)000-0000;_");
@@ -303,6 +299,14 @@ void frmRecallList::pull()
         l.DTPFields[i] = DTPFields[i]->value();
     for (size_t i = 0; i < chkFields.size(); ++i)
         l.chkFields[i] = chkFields[i]->isChecked();
+}
+
+void registerRecallForm()
+{
+    static const common::SingleWindow<frmRecallList> registration{
+        {QStringLiteral("frmRecallList")},
+        [] { return new frmRecallList(programServices()); },
+        [](frmRecallList &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::products::recall

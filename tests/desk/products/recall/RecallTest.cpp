@@ -4,7 +4,7 @@
 #include "desk/products/recall/frmRecallList.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
-#include "platform/reports/ReportDefinition.h"
+#include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QCheckBox>
@@ -309,7 +309,7 @@ TEST_F(RecallDb, PrintSelectsTheRecallsOfTheUPCShown)
     EXPECT_EQ(printed[0], QStringLiteral("{tblProduct_Parent.ProductRef} = 'O''Brien 123'"));
 
     const auto report = reports::ReportDefinition::load(
-        QStringLiteral(QUIV_SOURCE_DIR "/reports/rptRecallList.rpt"));
+        QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/rptRecallList.rpt"));
     const Recordset rows = db.data_db().query(report.statement(printed[0]));
     EXPECT_EQ(rows.RecordCount(), 2);
     f->cmdAction_Click(4);
