@@ -1,8 +1,10 @@
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/products/recall/RecallList.h"
 #include "desk/products/recall/RecallLogic.h"
+#include "desk/products/recall/Registration.h"
 #include "desk/products/recall/frmRecallList.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
@@ -417,6 +419,15 @@ TEST_F(RecallDb, ListShowsActiveAndInactiveRecallsAndOpensTheForm)
     EXPECT_EQ(opened[0].selected.toString(), QStringLiteral("NewRecallList"));
     EXPECT_EQ(rc::Show_RecallList(s), w);
     delete w;
+}
+
+// The client links its libraries piecemeal, so only these calls put the recalls on the menu.
+TEST(RecallRegistration, PutsTheListOnTheMenuAndTheFormInTheRegistry)
+{
+    rc::registerRecallList();
+    rc::registerRecallForm();
+    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuMaintRecall")));
+    EXPECT_TRUE(desk::FormRegistry::instance().has(QStringLiteral("frmRecallList")));
 }
 
 } // namespace
