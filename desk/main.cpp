@@ -17,6 +17,7 @@
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
+#include "desk/products/recall/Registration.h"
 #include "desk/queries/Registration.h"
 #include "desk/receiving/common/ReceiptServices.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
@@ -74,6 +75,8 @@ void registerWindows()
     products::registerProductList();
     products::registerProductForm();
     products::registerProductLabel();
+    products::recall::registerRecallList();
+    products::recall::registerRecallForm();
 
     agencies::registerAgencyForm();
     agencies::schedule::registerScheduleWindow();

@@ -1,0 +1,245 @@
+#include "desk/products/recall/RecallLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/products/recall/RecallQueries.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::products::recall {
+namespace {
+
+using Icon = Dialogs::Icon;
+
+const QString kDuplicate =
+    QStringLiteral("There is already a recall on file for this UPC and Production Date");
+
+QDate dateOf(const Recordset &r, const QString &column)
+{
+    const Variant v = r.Fields(column);
+    return v.isNull() || v.isEmpty() ? QDate() : v.toDate().date();
+}
+
+} // namespace
+
+RecallLogic::RecallLogic(Services services) : m_s(std::move(services)) {}
+
+bool RecallLogic::Pop_frmForm()
+{
+    if (PassSelected.toString() == kNewVerb) {
+        New_Recall();
+        return true;
+    }
+    bool number = false;
+    const long key = PassSelected.toString().trimmed().toLong(&number);
+    if (!number || !readRecord(key)) {
+        m_s.common.setPointer(false);
+        dialogs().inform(QStringLiteral("This recall is no longer on file."), {},
+                         Icon::Information);
+        return false;
+    }
+    editMode = common::EditMode::Update;
+    Pop_Fields();
+    return true;
+}
+
+void RecallLogic::New_Recall()
+{
+    m_s.common.setPointer(true);
+    m_record = Recordset();
+    m_recallID = 0;
+    editMode = common::EditMode::AddNew;
+    Pop_Fields();
+}
+
+void RecallLogic::Pop_Fields()
+{
+    txtFields.fill(QString());
+    mskPhone.clear();
+    DTPFields.fill(QDate());
+    chkFields.fill(false);
+    DTPFields[kProductionDate] = QDate::currentDate();
+    result = Result::Idle;
+    if (editMode == common::EditMode::Update && !m_record.eof()) {
+        const Recordset &r = m_record;
+        txtFields[kUPC] = r.Fields(QStringLiteral("UPCCode")).toString();
+        txtFields[kDescription] = r.Fields(QStringLiteral("ProductDescription")).toString();
+        txtFields[kManufacturer] = r.Fields(QStringLiteral("ManufacturerName")).toString();
+        mskPhone = r.Fields(QStringLiteral("ManufacturerPhone")).toString();
+        txtFields[kEmail] = r.Fields(QStringLiteral("ManufacturerEmail")).toString();
+        DTPFields[kRecallDate] = dateOf(r, QStringLiteral("RecallDate"));
+        DTPFields[kUseByDate] = dateOf(r, QStringLiteral("UseByDate"));
+        DTPFields[kProductionDate] = dateOf(r, QStringLiteral("ProductionDate"));
+        DTPFields[kExpireDate] = dateOf(r, QStringLiteral("ExpireDate"));
+        const Variant inactive = r.Fields(QStringLiteral("Inactive"));
+        chkFields[kInactive] = !inactive.isNull() && inactive.toLong() != 0;
+    }
+    booChanged = false;
+    focusRequest = QStringLiteral("txtFields(0)");
+    m_s.common.setPointer(false);
+}
+
+bool RecallLogic::readRecord(long recallID)
+{
+    Recordset r = readRecall(m_s.common.dataServer().connection(), recallID);
+    if (r.eof())
+        return false;
+    m_record = r;
+    m_recallID = recallID;
+    return true;
+}
+
+bool RecallLogic::Save_Recall()
+{
+    if (!booChanged)
+        return true;
+    if (!DTPFields[kProductionDate].isValid()) {
+        dialogs().inform(QStringLiteral("Production Date must be filled in!"), {}, Icon::Warning);
+        focusRequest = QStringLiteral("DTPFields(2)");
+        return false;
+    }
+    RecallRecord rec;
+    rec.upc = txtFields[kUPC];
+    rec.description = txtFields[kDescription];
+    rec.manufacturer = txtFields[kManufacturer];
+    rec.phone = mskPhone;
+    rec.email = txtFields[kEmail];
+    rec.recallDate = DTPFields[kRecallDate];
+    rec.useByDate = DTPFields[kUseByDate];
+    rec.productionDate = DTPFields[kProductionDate];
+    rec.expireDate = DTPFields[kExpireDate];
+    rec.inactive = chkFields[kInactive];
+    const bool adding = editMode != common::EditMode::Update;
+    const long self = adding ? 0 : m_recallID;
+
+    m_s.common.setPointer(true);
+    PgConnection &conn = m_s.common.dataServer().connection();
+    long saved = 0; // 0: another active recall holds the UPC and day
+    try {
+        saved = perform(conn, [&]() -> long {
+            if (activeRecallExists(conn, rec.upc, rec.productionDate, self))
+                return 0;
+            if (adding)
+                return insertRecall(conn, rec);
+            if (!updateRecall(conn, self, rec))
+                throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
+                                      QStringLiteral("This recall is no longer on file."));
+            return self;
+        });
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        // Another workstation saved the same UPC and day meanwhile: the index refused this one.
+        if (e.kind() != ErrorKind::UniqueViolation) {
+            dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
+                             {}, Icon::Critical);
+            return false;
+        }
+    }
+    if (saved == 0) {
+        m_s.common.setPointer(false);
+        dialogs().inform(kDuplicate, {}, Icon::None);
+        focusRequest = QStringLiteral("DTPFields(2)");
+        return false;
+    }
+    readRecord(saved);
+    PassSelected = Variant(qint64(saved));
+    editMode = common::EditMode::Update;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+bool RecallLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        return Save_Recall();
+    case 1: {
+        if (!dialogs().askYesNoDefaultNo(
+                QStringLiteral("Are you sure you want to delete this recall record?")))
+            return false;
+        // A recall never saved has no row: the delete only drops what was typed.
+        if (editMode == common::EditMode::Update && m_recallID != 0) {
+            try {
+                deleteRecall(m_s.common.dataServer().connection(), m_recallID);
+            } catch (const DataServerError &e) {
+                dialogs().inform(QString::number(e.number()) + QStringLiteral(", ")
+                                     + e.description(),
+                                 {}, Icon::Critical);
+                return false;
+            }
+        }
+        m_record = Recordset();
+        m_recallID = 0;
+        editMode = common::EditMode::None;
+        booChanged = false;
+        return true;
+    }
+    case 2:
+        PassSelected = Variant(kNewVerb);
+        Pop_frmForm();
+        return false;
+    case 4:
+        if (m_s.showRecallList)
+            m_s.showRecallList();
+        return false;
+    case 5:
+        if (m_s.printReport)
+            m_s.printReport(QStringLiteral("{tblProduct_Parent.ProductRef} = '")
+                            + QString(txtFields[kUPC]).replace(QLatin1Char('\''),
+                                                               QStringLiteral("''"))
+                            + QLatin1Char('\''));
+        return false;
+    case 6:
+        Process();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void RecallLogic::chkFields_Click(int index)
+{
+    if (index == kInactive) {
+        booChanged = true;
+        return;
+    }
+    if (index == kLockScreen)
+        focusRequest = chkFields[kLockScreen] ? QStringLiteral("txtFields(5)")
+                                              : QStringLiteral("txtFields(1)");
+}
+
+void RecallLogic::resetScan()
+{
+    result = Result::Idle;
+    txtFields[kResult].clear();
+    txtFields[kScan].clear();
+}
+
+void RecallLogic::Process()
+{
+    const QString code = txtFields[kScan];
+    PgConnection &conn = m_s.common.dataServer().connection();
+    bool stock = false;
+    try {
+        const bool recalled = activeRecallOfUPC(conn, code);
+        stock = recalled && stockOnHandOfUPC(conn, code);
+        result = recalled ? Result::Recall : Result::Good;
+        txtFields[kResult] = recalled ? QStringLiteral("RECALL") : QStringLiteral("GOOD");
+    } catch (...) {
+        // The guard reports the failure; the station is left ready for the next scan.
+        resetScan();
+        focusRequest = QStringLiteral("txtFields(5)");
+        throw;
+    }
+    if (showNow)
+        showNow();
+    if (stock)
+        dialogs().inform(QStringLiteral("There is inventory for this product!"), {},
+                         Icon::Warning);
+    dialogs().inform(QStringLiteral("Enter to continue."), {}, Icon::None);
+    resetScan();
+    focusRequest = QStringLiteral("txtFields(5)");
+}
+
+} // namespace quiv::desk::products::recall

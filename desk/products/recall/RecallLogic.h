@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::desk::products::recall {
+
+// Control indexes of "Recall Maintenance".
+enum RecallText { kUPC = 0, kDescription = 1, kManufacturer = 2, kResult = 3, kEmail = 4,
+                  kScan = 5 };
+enum RecallDate { kRecallDate = 0, kUseByDate = 1, kProductionDate = 2, kExpireDate = 3 };
+enum RecallCheck { kInactive = 0, kLockScreen = 1 };
+
+// "Recall Maintenance" without its widgets: one recall, its save and delete, the print of the
+// recalls of its UPC, and the scan check that tells whether a scanned UPC is recalled.
+class RecallLogic : public common::EntryLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Brings the recall list forward ("Search Grid").
+        std::function<void()> showRecallList;
+        // Runs the recall report with a selection formula; empty while it cannot be run.
+        std::function<void(const QString &formula)> printReport;
+    };
+
+    static inline const QString kNewVerb = QStringLiteral("NewRecallList");
+    static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
+
+    enum class Result { Idle, Good, Recall };
+
+    explicit RecallLogic(Services services);
+
+    Variant PassSelected;
+
+    // False (the form is not shown) when the recall asked for is not on file.
+    bool Pop_frmForm();
+    void New_Recall();
+    void Pop_Fields();
+    bool Save_Recall();
+    // True when the form is to close.
+    bool cmdAction_Click(int index);
+    void chkFields_Click(int index);
+    // The scan check of the text in the scan box.
+    void Process();
+    bool Form_Unload() { return unloadEntry(); }
+    // A field of the recall was changed by the user.
+    void edited() { booChanged = true; }
+
+    // ---- Values of the controls
+    std::array<QString, 6> txtFields;
+    QString mskPhone; // as the box shows it
+    std::array<QDate, 4> DTPFields; // invalid: no date
+    std::array<bool, 2> chkFields{};
+    Result result = Result::Idle;
+    // The control to take the focus, by the original's name, once the step is shown.
+    QString focusRequest;
+    // Shows the values at once, while a message holds the result on screen.
+    std::function<void()> showNow;
+
+    long recallID() const { return m_recallID; }
+    bool locked() const { return chkFields[kLockScreen]; }
+    bool canPrint() const { return bool(m_s.printReport); }
+    bool canSearch() const { return bool(m_s.showRecallList); }
+    Dialogs &dialogs() const { return m_s.common.dlg(); }
+
+    bool saveEntry() override { return Save_Recall(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
+private:
+    bool readRecord(long recallID);
+    void resetScan();
+
+    Services m_s;
+    Recordset m_record;
+    long m_recallID = 0; // of the recall as last read; 0 while none
+};
+
+} // namespace quiv::desk::products::recall

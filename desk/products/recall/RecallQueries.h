@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+namespace quiv::desk::products::recall {
+
+// The values of one recall as the form writes them.
+struct RecallRecord
+{
+    QString upc;
+    QString description;
+    QString manufacturer;
+    QString phone;
+    QString email;
+    QDate recallDate;
+    QDate useByDate;
+    QDate productionDate;
+    QDate expireDate;
+    bool inactive = false;
+};
+
+// The recall list's two queries: active recalls, inactive ones (a null flag is in neither).
+QString activeRecallsQuery();
+QString inactiveRecallsQuery();
+
+// The recall by its key; no row when it is not on file.
+Recordset readRecall(PgConnection &conn, long recallID);
+
+// Another active recall (not `exceptID`) of the UPC whose production date falls on `day`.
+bool activeRecallExists(PgConnection &conn, const QString &upc, const QDate &day, long exceptID);
+
+// Writes a new recall and gives its key.
+long insertRecall(PgConnection &conn, const RecallRecord &r);
+// Rewrites a stored recall; false when it is no longer on file.
+bool updateRecall(PgConnection &conn, long recallID, const RecallRecord &r);
+void deleteRecall(PgConnection &conn, long recallID);
+
+// The scan check's two look-ups, by the scanned text as typed.
+bool activeRecallOfUPC(PgConnection &conn, const QString &upc);
+bool stockOnHandOfUPC(PgConnection &conn, const QString &upc);
+
+} // namespace quiv::desk::products::recall

@@ -1,0 +1,14 @@
+#pragma once
+
+// What this folder adds to the client's registries (forms by name, menu commands, context
+// hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
+// windows by name calls the ones it needs.
+
+namespace quiv::desk::products::recall {
+
+// The recall list and its menu key "mnuMaintRecall" (RecallList.cpp).
+void registerRecallList();
+// The recall form "frmRecallList" (frmRecallList.cpp).
+void registerRecallForm();
+
+} // namespace quiv::desk::products::recall
