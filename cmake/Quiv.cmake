@@ -1,6 +1,11 @@
 # Keeps every folder's CMakeLists.txt a declaration.
 
-set(QUIV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+set(QUIV_WARNINGS -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wno-unused-parameter)
+# CI builds with warnings as errors (.ci/run); a local build shows them and goes on.
+option(QUIV_WERROR "Treat compiler warnings as errors" OFF)
+if(QUIV_WERROR)
+  list(APPEND QUIV_WARNINGS -Werror)
+endif()
 
 # quiv_add_library(name SOURCES ... [DEPENDS ...] [PRIVATE_DEPENDS ...])
 function(quiv_add_library name)

@@ -117,12 +117,12 @@ bool sessionEnded(PGconn *conn)
 // is prepared in the session at its first use and then sent with its values only.
 PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
 {
-    Impl &d = *this->d;
-    if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
-        open(d.connectionString, d.connectTimeout);
-    if (!d.conn || PQstatus(d.conn) != CONNECTION_OK)
+    Impl &impl = *this->d;
+    if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
+        open(impl.connectionString, impl.connectTimeout);
+    if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
-                              d.depth > 0 ? QStringLiteral("The connection to the database was "
+                              impl.depth > 0 ? QStringLiteral("The connection to the database was "
                                                            "lost; the transaction was rolled back.")
                                           : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
@@ -146,24 +146,24 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
             }
         }
     }
-    ++d.statements;
+    ++impl.statements;
     PGresult *res = nullptr;
     if (send == Send::Prepared) {
-        auto it = d.prepared.constFind(sql);
-        if (it == d.prepared.constEnd()) {
-            const QByteArray name = "quiv_" + QByteArray::number(++d.preparedSerial);
-            res = PQprepare(d.conn, name.constData(), text.constData(), 0, nullptr);
+        auto it = impl.prepared.constFind(sql);
+        if (it == impl.prepared.constEnd()) {
+            const QByteArray name = "quiv_" + QByteArray::number(++impl.preparedSerial);
+            res = PQprepare(impl.conn, name.constData(), text.constData(), 0, nullptr);
             if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
-                raiseResultError(d.conn, res, sql);
+                raiseResultError(impl.conn, res, sql);
             PQclear(res);
-            it = d.prepared.insert(sql, name);
+            it = impl.prepared.insert(sql, name);
         }
-        res = PQexecPrepared(d.conn, it->constData(), int(params.size()), ptrs.data(), nullptr,
+        res = PQexecPrepared(impl.conn, it->constData(), int(params.size()), ptrs.data(), nullptr,
                              nullptr, 0);
     } else if (params.isEmpty() && send == Send::Text) {
-        res = PQexec(d.conn, text.constData());
+        res = PQexec(impl.conn, text.constData());
     } else {
-        res = PQexecParams(d.conn, text.constData(), int(params.size()), nullptr, ptrs.data(),
+        res = PQexecParams(impl.conn, text.constData(), int(params.size()), nullptr, ptrs.data(),
                            nullptr, nullptr, 0);
     }
     const ExecStatusType st = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
@@ -173,8 +173,8 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
         const char *state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
         if (send == Send::Prepared && state
             && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
-            d.prepared.remove(sql);
-        raiseResultError(d.conn, res, sql);
+            impl.prepared.remove(sql);
+        raiseResultError(impl.conn, res, sql);
     }
     return res;
 }
@@ -336,29 +336,29 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
         }
         data += '\n';
     }
-    Impl &d = *this->d;
-    if (d.wanted && d.depth == 0 && (!d.conn || sessionEnded(d.conn)))
-        open(d.connectionString, d.connectTimeout);
-    if (!d.conn || PQstatus(d.conn) != CONNECTION_OK)
+    Impl &impl = *this->d;
+    if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
+        open(impl.connectionString, impl.connectTimeout);
+    if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
                               QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), copyStatement);
-    ++d.statements;
-    PGresult *res = PQexec(d.conn, copyStatement.toUtf8().constData());
+    ++impl.statements;
+    PGresult *res = PQexec(impl.conn, copyStatement.toUtf8().constData());
     if (!res || PQresultStatus(res) != PGRES_COPY_IN)
-        raiseResultError(d.conn, res, copyStatement);
+        raiseResultError(impl.conn, res, copyStatement);
     PQclear(res);
-    const bool sent = PQputCopyData(d.conn, data.constData(), int(data.size())) == 1;
-    PQputCopyEnd(d.conn, sent ? nullptr : "the rows could not be sent");
+    const bool sent = PQputCopyData(impl.conn, data.constData(), int(data.size())) == 1;
+    PQputCopyEnd(impl.conn, sent ? nullptr : "the rows could not be sent");
     // The copy's own result, then the end of the command.
     PGresult *last = nullptr;
-    while (PGresult *r = PQgetResult(d.conn)) {
+    while (PGresult *r = PQgetResult(impl.conn)) {
         if (last)
             PQclear(last);
         last = r;
     }
     if (!last || PQresultStatus(last) != PGRES_COMMAND_OK)
-        raiseResultError(d.conn, last, copyStatement);
+        raiseResultError(impl.conn, last, copyStatement);
     const char *n = PQcmdTuples(last);
     const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
     PQclear(last);

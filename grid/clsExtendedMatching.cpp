@@ -42,11 +42,11 @@ clsExtendedMatching::clsExtendedMatching(const QString &programTitle, QObject *p
     };
 }
 
-void clsExtendedMatching::ProcessKeycode(int KeyCode)
+void clsExtendedMatching::ProcessKeycode(int keyCode)
 {
-    if (KeyCode != 0)
+    if (keyCode != 0)
         dropPending();
-    switch (KeyCode) {
+    switch (keyCode) {
     case vbKeyUp:
     case vbKeyDown:
     case vbKeyLeft:

@@ -59,7 +59,7 @@ public:
     int Threshold = 750; // milliseconds
 
     // Clears the collected text on navigation and editing keys; other keys do nothing.
-    void ProcessKeycode(int KeyCode);
+    void ProcessKeycode(int keyCode);
     // A typed character.
     void ProcessKeypress(GridView &grid, int KeyAscii);
     // The same on any grid that lays its rows out for type-ahead; the search column is the

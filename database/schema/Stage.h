@@ -21,9 +21,9 @@ namespace quiv::schema {
 class StageFailure : public std::runtime_error
 {
 public:
-    StageFailure(QString statement, QString error)
-        : std::runtime_error(error.toStdString()), statement(std::move(statement)),
-          error(std::move(error))
+    StageFailure(QString failedStatement, QString message)
+        : std::runtime_error(message.toStdString()), statement(std::move(failedStatement)),
+          error(std::move(message))
     {}
     QString statement;
     QString error;

@@ -16,8 +16,8 @@ namespace {
 struct Col
 {
     QString alias;
-    QString on;             // compared column when it differs from the alias
-    QString shows;          // shown expression instead of the audit row's column
+    QString on{};           // compared column when it differs from the alias
+    QString shows{};        // shown expression instead of the audit row's column
     bool nullBlank = false; // the blank is NULL, else ''
     bool long255 = false;   // compared on the first 255 characters
     bool always = false;
@@ -45,7 +45,7 @@ struct AuditKey
     QString lookups; // left joins from the audit row
     // The filter: A.<column> = selected value, in order; "id", "det" or "code".
     QList<QPair<const char *, const char *>> filter;
-    QString conditions;   // code-type conditions added to the filter
+    QString conditions{}; // code-type conditions added to the filter
     bool keepAll = false; // audit rows without a current row are listed too
 };
 

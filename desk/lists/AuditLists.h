@@ -18,7 +18,7 @@ struct AuditSelection
 {
     long selectedID = 0;
     long selectedDetID = 0;
-    QString selectedCodeID;
+    QString selectedCodeID{};
 };
 
 // The audit trail of one record or detail row: each audit row with its user, date and edit

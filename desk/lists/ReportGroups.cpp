@@ -49,7 +49,7 @@ constexpr KeyGroup kReportGroups[] = {
 // The pointer comes back on every path, also when the component fails.
 struct Hourglass
 {
-    explicit Hourglass(const common::Services &s) : s(s) { s.setPointer(true); }
+    explicit Hourglass(const common::Services &services) : s(services) { s.setPointer(true); }
     ~Hourglass() { s.setPointer(false); }
     const common::Services &s;
 };

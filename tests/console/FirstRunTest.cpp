@@ -176,9 +176,10 @@ TEST_F(FirstRunTest, TheRecordItWritesSavesAsItStandsInTheConnectionEditor)
     editor.PassSelected = Variant(qint64(sysID()));
     ASSERT_TRUE(editor.Pop_frmForm());
     for (int i = 0; i < console::CheckConLogic::kTexts; ++i)
-        if (i != 4)
+        if (i != 4) {
             EXPECT_FALSE(editor.text(i).trimmed().isEmpty())
                 << console::CheckConLogic::kTextColumns[i];
+        }
     editor.textEdited(10, editor.text(10)); // marks the record changed, as typing does
     EXPECT_TRUE(editor.SaveConnection()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();

@@ -101,9 +101,10 @@ TEST_F(Maintenance, CreateBlankDatabaseRunsTheSitesFilesForTheMaintenanceUserOnl
     EXPECT_NE(dialogs.texts().last(), QStringLiteral("Tables Truncated!"));
     // The destructive questions default to No.
     for (const auto &shown : dialogs.shown())
-        if (shown.kind != ScriptedDialogs::Shown::Inform)
+        if (shown.kind != ScriptedDialogs::Shown::Inform) {
             EXPECT_EQ(shown.kind, ScriptedDialogs::Shown::YesNoDefaultNo)
                 << shown.text.toStdString();
+        }
 
     writeFile(QStringLiteral("ClearAll.txt"), "DELETE FROM tblT\n");
     dialogs.queueYes();

@@ -229,8 +229,9 @@ TEST_F(Statements, CopyInTakesEveryValueAsItIsAndABadRowCopiesNothing)
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(back.value(i, 0).toLong(), i + 1);
         EXPECT_EQ(back.value(i, 2).toBool(), rows[i][1].isNull()) << i;
-        if (!rows[i][1].isNull())
+        if (!rows[i][1].isNull()) {
             EXPECT_EQ(back.value(i, 1).toString(), rows[i][1].toString()) << i;
+        }
     }
 
     // A value the column cannot take fails the whole copy, naming the statement; the session

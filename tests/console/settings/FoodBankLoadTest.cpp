@@ -100,8 +100,9 @@ TEST_F(FoodBankLoad, TheFieldListNamesTheSettingsRowsColumnsOnceEach)
     EXPECT_EQ(controls.size(), 67 + 66 + 5 + 2 + 3 + 4);
     Recordset row = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
     for (const FieldBinding &b : fieldBindings()) {
-        if (!(b.flags & FieldBinding::Portal))
+        if (!(b.flags & FieldBinding::Portal)) {
             EXPECT_TRUE(row.hasField(QLatin1String(b.column))) << b.column;
+        }
     }
 }
 

@@ -91,8 +91,9 @@ TEST_F(FoodBankSave, ChecksRefuseInTheirOrderWithTheirMessagesAndWriteNothing)
         ASSERT_EQ(dialogs.shown().size(), 1) << dialogs.texts().join('|').toStdString();
         EXPECT_EQ(dialogs.shown()[0].text, QLatin1String(c.message));
         EXPECT_EQ(dialogs.shown()[0].icon, c.icon);
-        if (c.resetBox >= 0)
+        if (c.resetBox >= 0) {
             EXPECT_EQ(logic->txtFields[size_t(c.resetBox)], QLatin1String(c.resetTo));
+        }
         const auto focus = logic->takeFocus();
         if (c.focusIndex >= 0) {
             ASSERT_TRUE(focus.has_value());
@@ -406,8 +407,9 @@ TEST(FoodBankNumbers, ATextReadsAsANumberAsTheChecksReadIt)
     for (const auto &c : cases) {
         double v = 0;
         EXPECT_EQ(FoodBankLogic::readsAsNumber(QLatin1String(c.text), &v), c.number) << c.text;
-        if (c.number)
+        if (c.number) {
             EXPECT_DOUBLE_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -348,7 +348,7 @@ const TextCase kTextCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Labels, WriterText, ::testing::ValuesIn(kTextCases),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         [](const auto &param) { return std::string(param.param.name); });
 
 TEST(WriterStructure, ThreeRowsGiveOneFormatAndThreeLabels)
 {

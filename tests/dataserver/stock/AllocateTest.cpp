@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"BULK", "2024-07-01", "2024-01-01"},
                    {"Pick", "2024-08-01", "2024-01-01"}},
                   {2, 1, 0}}),
-    [](const ::testing::TestParamInfo<OrderCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<OrderCase> &param) { return param.param.name; });
 
 TEST_F(Allocate, NeverTakesRowsThatAreNotAvailable)
 {

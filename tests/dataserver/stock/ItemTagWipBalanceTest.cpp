@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         TagCase{"UnknownProductKey", "IT1+999+2", false, false, "IT1+999+2", -1, -1},
         TagCase{"UnknownFixedProduct", "NOPE        N12.5lb", false, false, "NOPE        N12.5lb",
                 -1, -1}),
-    [](const ::testing::TestParamInfo<TagCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<TagCase> &param) { return param.param.name; });
 
 TEST_F(ItemTag, BrokenTagsAreErrorsAndChangeNothing)
 {
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BalanceCase{"RowsShort", 100, 100, {60, 35}, {}, false},
                       BalanceCase{"ReceivedMore", 100, 110, {60, 50}, {{10, "99"}}, true},
                       BalanceCase{"ReceivedMoreUnjournalled", 100, 110, {60, 50}, {}, false}),
-    [](const ::testing::TestParamInfo<BalanceCase> &info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<BalanceCase> &param) { return param.param.name; });
 
 TEST_F(ItemTag, BalanceCheckShowsOnlyTheFirstLine)
 {

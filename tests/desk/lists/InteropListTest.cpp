@@ -66,9 +66,9 @@ protected:
         context.globals = &gl;
         context.forms = &shellForms;
         context.menuAction = [this](const QString &key) { calls << QStringLiteral("menu ") + key; };
-        context.showModal = [this](QWidget *form) {
-            calls << QStringLiteral("modal ") + form->objectName();
-            delete form;
+        context.showModal = [this](QWidget *shown) {
+            calls << QStringLiteral("modal ") + shown->objectName();
+            delete shown;
         };
         for (const char *name : {window::kOrderLists, window::kGroupEmail}) {
             const QString n = QLatin1String(name);

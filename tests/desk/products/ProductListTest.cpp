@@ -155,8 +155,8 @@ TEST_F(ProductList, TheInquiryShowsOneProductWithItsStockAndLeavesTheListsAlone)
     insert(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 4 WHERE LogID = $1 RETURNING LogID"),
            {Variant(qint64(log))});
     QStringList asked;
-    products::setReceiptSQL([&](const QString &key, long donor, long log, long product) {
-        asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(log).arg(product);
+    products::setReceiptSQL([&](const QString &key, long donor, long logID, long product) {
+        asked << QStringLiteral("%1 %2 %3 %4").arg(key).arg(donor).arg(logID).arg(product);
         return QStringLiteral("SELECT ProductID, %2 AS WarehouseID, 'B-01' AS LocationName, "
                               "4 AS Quantity FROM tblProduct WHERE ProductID = %1 "
                               "UNION ALL SELECT ProductID, 0, 'Elsewhere', 1 FROM tblProduct")

@@ -173,14 +173,14 @@ TEST_F(QuerySetup, TheWindowsButtonsActOnTheActiveRows)
     const long q = addQuery(QStringLiteral("ann"), test::kDonorsTemplate, QStringLiteral("Q"));
     addCondition(q, 4, QStringLiteral("City"), QStringLiteral("TEXT"), QStringLiteral("="),
                  QStringLiteral("Akron"));
-    QStringList opened;
+    QStringList openedForms;
     drive = [&](QDialog &d) {
         if (auto *det = qobject_cast<frmQueryDet *>(&d)) {
-            opened << QStringLiteral("condition %1 %2")
+            openedForms << QStringLiteral("condition %1 %2")
                           .arg(det->logic().PassUserQueryID)
                           .arg(det->logic().PassSectionID);
         } else if (auto *add = qobject_cast<frmAddingNewQuery *>(&d)) {
-            opened << QStringLiteral("query ") + add->txtFields->text();
+            openedForms << QStringLiteral("query ") + add->txtFields->text();
             add->txtFields->setText(QStringLiteral("Renamed"));
             add->chkFields->setChecked(false);
             add->cmdAction[0]->click();
@@ -197,12 +197,12 @@ TEST_F(QuerySetup, TheWindowsButtonsActOnTheActiveRows)
 
     // "&Change" needs a condition.
     w.cmdAction[1]->click();
-    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(openedForms.isEmpty());
     w.cmdAction[3]->click();
     w.gridConditions->setActiveRow(0);
     w.cmdAction[1]->click();
     w.renameQuery();
-    EXPECT_EQ(opened,
+    EXPECT_EQ(openedForms,
               (QStringList{QStringLiteral("condition %1 0").arg(q),
                            QStringLiteral("condition %1 4").arg(q), QStringLiteral("query Q")}));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT UsersQueryName || '/' || Private FROM "

@@ -119,7 +119,7 @@ TEST_F(OrderImport, ReadsTheHeaderAndLinesInThePortalsForms)
         const char *agency;
         QString pickUp;
         QString lines; // products and quantities
-    } rows[] = {
+    } cases[] = {
         {"A-12.5,\r\nProductID=101 Quantity=1\r\n", "A125", today0, "101:1"},
         {"1234 pickupdate 12/15/2010\r\nProductID=101 Quantity=1", "1234", "2010-12-15 00:00:00",
          "101:1"},
@@ -137,7 +137,7 @@ TEST_F(OrderImport, ReadsTheHeaderAndLinesInThePortalsForms)
         {"1234\r\n\r\nProductID=101 Quantity=5\r\n", "1234", today0, ""},
     };
     int n = 0;
-    for (const auto &r : rows) {
+    for (const auto &r : cases) {
         const QString path = writeOrderFile(QStringLiteral("OOLO%1.txt").arg(++n), r.content);
         const ImportOutcome outcome = ImportOrderFile(*data, path, today);
         ASSERT_EQ(outcome.kind, ImportOutcome::Kind::Imported)
@@ -169,7 +169,7 @@ TEST_F(OrderImport, ARefusedFileWritesNothingAndStaysWithTheFilesAfterIt)
         const char *detail; // before the file's name; nullptr: the message is the text
         Dialogs::Icon icon;
         const char *setup;
-    } rows[] = {
+    } cases[] = {
         {"", "This file is empty!", Dialogs::Icon::None, nullptr},
         {"\r\nProductID=101 Quantity=5\r\n", "This file is empty!", Dialogs::Icon::None, nullptr},
         {"9999\r\nProductID=101 Quantity=5\r\n", "Agency 9999 does not have an order on file!",
@@ -198,7 +198,7 @@ TEST_F(OrderImport, ARefusedFileWritesNothingAndStaysWithTheFilesAfterIt)
          Dialogs::Icon::Warning, "UPDATE tblFoodBank SET OrderRefBegin = -1"},
     };
     const QString later = writeOrderFile(QStringLiteral("OOLO9.txt"), kExample);
-    for (const auto &r : rows) {
+    for (const auto &r : cases) {
         if (r.setup)
             exec(QString::fromLatin1(r.setup));
         const QString path = writeOrderFile(QStringLiteral("OOLO1.txt"), r.content);

@@ -245,7 +245,7 @@ TEST_F(Outbound, RefusesASettingThatLeadsTheFileElsewhere)
         const char *folder; // nullptr: the test's folder
         const char *ref;
         const char *message;
-    } rows[] = {
+    } cases[] = {
         {"", "001",
          "The folder of the on-line ordering portal is not set. Enter it as \"OOL: Files Path\" "
          "in Setup, Foodbank."},
@@ -259,7 +259,7 @@ TEST_F(Outbound, RefusesASettingThatLeadsTheFileElsewhere)
          "The food bank number \"../x\" cannot be part of a file name. Correct it in Setup, "
          "Foodbank."},
     };
-    for (const auto &r : rows) {
+    for (const auto &r : cases) {
         exec(QStringLiteral("UPDATE tblFoodBank SET OOLFilesPath = $1, FoodBankRef = $2"),
              {r.folder ? QString::fromUtf8(r.folder) : folder() + QLatin1Char('/'),
               QString::fromUtf8(r.ref)});

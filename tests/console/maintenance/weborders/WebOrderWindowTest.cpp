@@ -71,9 +71,9 @@ TEST_F(WebOrderWindow, CountsDownInMinutesAndSeconds)
     {
         qint64 seconds;
         const char *text;
-    } rows[] = {{20, "00:20"}, {90, "01:30"}, {6000, "100:00"},
+    } cases[] = {{20, "00:20"}, {90, "01:30"}, {6000, "100:00"},
                 {0, "00:00"},  {59, "00:59"}, {-5, "00:00"}};
-    for (const auto &r : rows)
+    for (const auto &r : cases)
         EXPECT_EQ(WebOrderProcessLogic::timeText(r.seconds), QLatin1String(r.text)) << r.seconds;
 }
 

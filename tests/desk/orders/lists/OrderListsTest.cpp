@@ -134,8 +134,9 @@ TEST_F(OrderListsTest, EveryStatementRunsAndItsStatusColumnsFollowTheSettings)
             SCOPED_TRACE(sql.toStdString());
             const Recordset r = run(sql);
             EXPECT_TRUE(r.hasField(QLatin1String(c.always)));
-            if (c.optionalColumn)
+            if (c.optionalColumn) {
                 EXPECT_EQ(r.hasField(QLatin1String(c.optionalColumn)), all);
+            }
         }
     }
     // The product-type caption follows the customer type exactly.

@@ -327,7 +327,7 @@ TEST_F(OrderReviewTest, PartialReviewsAndTheWebMark)
                           + o;
 
     auto hook = OrderReview::reviewHook(reviewServices(), QStringLiteral("ann"), dir.path());
-    for (const QString storage : {QStringLiteral("Frozen"), QStringLiteral("Dr'y")}) {
+    for (const QString &storage : {QStringLiteral("Frozen"), QStringLiteral("Dr'y")}) {
         EXPECT_TRUE(hook(order, false, false, storage));
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     }

@@ -154,7 +154,7 @@ TEST_F(ReceiptViews, EveryViewRunsAndHidesNothing)
         db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CustomerType = $1, "
                                             "ShowVAP = 1"),
                              {QString::fromLatin1(c.customerType)});
-        for (const QString key : {QStringLiteral("LogDetSum"), QStringLiteral("ProductReceipts")})
+        for (const QString &key : {QStringLiteral("LogDetSum"), QStringLiteral("ProductReceipts")})
             EXPECT_TRUE(columns(Get_ReceiptSQL(ds, key, 0, 0, product))
                             .contains(QString::fromLatin1(c.caption)))
                 << c.customerType << " " << key.toStdString();

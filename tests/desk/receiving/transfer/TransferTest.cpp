@@ -325,13 +325,13 @@ TEST_F(TransferDb, PrintListSelectsTheWholeReference)
         const char *reference;
         const char *where;
     };
-    const Row rows[] = {
+    const Row cases[] = {
         {"TR-7", "tblLogTransfer.TransferRef = 'TR-7'"},
         {"O'NEIL-7", "tblLogTransfer.TransferRef = 'O''NEIL-7'"},
         {"X' OR {tblLogTransfer.TransferID} > '0",
          "tblLogTransfer.TransferRef = 'X'' OR {tblLogTransfer.TransferID} > ''0'"},
     };
-    for (const Row &r : rows) {
+    for (const Row &r : cases) {
         TransferLogic::Services s;
         s.common = services();
         s.common.warehouseID = main;
