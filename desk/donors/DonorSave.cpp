@@ -127,9 +127,9 @@ FieldList DonorLogic::fieldList() const
     f.add(QStringLiteral("Phone"), Variant(mskFields[kPhone].text));
     f.add(QStringLiteral("FaxNumber"), Variant(mskFields[kFax].text));
     date("NextDonation", kNextDonation);
-    const QString type = cmbFields1[kDefaultOriginated].bound;
+    // No type chosen is stored as 0, as the receipt form reads it: no default.
     f.add(QStringLiteral("ReceiptTypeID"),
-          type.isEmpty() ? Variant::null() : Variant(qint64(type.toLongLong())));
+          Variant(qint64(cmbFields1[kDefaultOriginated].bound.toLongLong())));
     flag("OFR", kFoodRescue);
     date("LastVisit", kLastVisit);
     code("CountyID", kCounty);

@@ -672,9 +672,27 @@ void frmDonor::applyFocus()
         w = txtFields[size_t(f.index)];
     else if (f.array == kCmb1 && f.index >= 0 && f.index < DonorLogic::kCmb)
         w = cmbFields1[size_t(f.index)];
-    if (!w || !isVisible() || !w->isEnabled())
+    if (!w || !w->isEnabled())
         return;
+    if (!isVisible()) {
+        // Opened hidden: the box takes the focus once the window shows.
+        m_pendingFocus = w;
+        return;
+    }
     w->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDonor::showEvent(QShowEvent *event)
+{
+    EntryForm::showEvent(event);
+    if (!m_pendingFocus)
+        return;
+    // After the frame has taken the focus it keeps for the window.
+    QTimer::singleShot(0, this, [this, w = m_pendingFocus] {
+        if (w && w->isVisible() && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
+    });
+    m_pendingFocus = nullptr;
 }
 
 common::EntryForm::After frmDonor::command(int index)

@@ -68,6 +68,7 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     common::EntryLogic &entryLogic() override { return m_logic; }
@@ -100,6 +101,7 @@ private:
                                  return pickListWrite(w.control, w.index, w.value);
                              }};
     QWidget *m_gridBox = nullptr;
+    QPointer<QWidget> m_pendingFocus; // the box that takes the focus when the window shows
     bool m_showing = false;
     bool m_loaded = false;
     int m_listsShown = -1;

@@ -79,6 +79,12 @@ TEST_F(DonorForm, ShowsTheDonorSavesOnATabChangeAndHidesOnClose)
     f->close();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+
+    // A new donor opened hidden: the name box has the focus once the window shows.
+    ASSERT_TRUE(f->open(request(Variant(QStringLiteral("NewDonor"))))) << shown();
+    f->show();
+    f->activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f->txtFields[kDonorName]->hasFocus(); }, 2000));
 }
 
 TEST_F(DonorForm, ALockedDonorLeavesTheWindowHiddenAndTheSiteRelabelsFields)

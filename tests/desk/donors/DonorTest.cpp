@@ -104,10 +104,14 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
     // The first store of a donor has no before-image.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonorAudit")), 0);
 
-    // Typed references: the box starts empty.
+    // Typed references: the box starts empty. A donor without a default type saves all the same.
     settings(QStringLiteral("DonorRefBegin = -1"));
     auto typed = opened(Variant(QStringLiteral("NewDonor")));
     EXPECT_EQ(typed->txtFields[kDonorRef], QString());
+    typed->txtFields_Change(kDonorRef, QStringLiteral("T1"));
+    typed->cmbFields1_Click(kDefaultOriginated, QString());
+    ASSERT_TRUE(typed->SaveDonor()) << shown();
+    EXPECT_EQ(column(typed->donorID(), "ReceiptTypeID").toLong(), 0);
 }
 
 TEST_F(Donor, ChecksRefuseWithTheirMessagesAndWriteNothing)
