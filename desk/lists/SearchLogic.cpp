@@ -280,10 +280,10 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     plan.generic = true;
     // The cells of the row that entry forms read (an order row sends the agency form on to the
     // order, a receipt row the donor form on to the receipt), by column name; a column the list
-    // lacks is left out. The query shown and the row's band go with them.
+    // lacks, or an empty cell, is left out. The query shown and the row's band go with them.
     QVariantMap cells;
     for (const char *column : {"OrderID", "LogID"})
-        if (rows.columnOf(QLatin1String(column), band) >= 0)
+        if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
             cells.insert(QLatin1String(column), toQVariant(cell(column)));
     plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);
     plan.pass.insert(QStringLiteral("PassInteropIndex"), m_query);
