@@ -3,7 +3,8 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/donors/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/shell/ContextCommands.h"
@@ -35,10 +36,6 @@ QWidget *openFromRegistry(const OpenRequest &request)
                                                                      : request.selected.toLong()));
     return nullptr; // the kept window is shown already
 }
-
-const FormRegistration kList{QLatin1String(window::kDonorList), &openFromRegistry};
-const MenuCommandRegistration kMaintenance{QStringLiteral("mnuMaintDonor"), &showList};
-const MenuCommandRegistration kDonations{QStringLiteral("mnuActionsDonation"), &showList};
 
 } // namespace
 
@@ -177,6 +174,14 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
     frame->activateWindow();
     services.setPointer(false);
     return w;
+}
+
+void registerDonorList()
+{
+    FormRegistry::instance().add(QLatin1String(window::kDonorList), &openFromRegistry);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuMaintDonor"), &showList);
+    commands.add(QStringLiteral("mnuActionsDonation"), &showList);
 }
 
 } // namespace quiv::desk::donors

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "grid/EditableTreeModel.h"

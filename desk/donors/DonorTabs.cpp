@@ -5,7 +5,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"

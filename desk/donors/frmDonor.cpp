@@ -1,6 +1,7 @@
 #include "desk/donors/frmDonor.h"
 
 #include "desk/donors/DonorFields.h"
+#include "desk/donors/Registration.h"
 #include "desk/lists/PickList.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -57,16 +58,6 @@ DonorLogic::Services withPickList(DonorLogic::Services s)
         };
     return s;
 }
-
-const common::SingleWindow<frmDonor> registration{
-    {QStringLiteral("frmDonor")},
-    [] {
-        auto *form = new frmDonor;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-        return form;
-    },
-    [](frmDonor &form, const OpenRequest &request) { return form.open(request); }};
 
 } // namespace
 
@@ -776,6 +767,19 @@ bool frmDonor::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return EntryForm::eventFilter(watched, event);
+}
+
+void registerDonorForm()
+{
+    static const common::SingleWindow<frmDonor> registration{
+        {QStringLiteral("frmDonor")},
+        [] {
+            auto *form = new frmDonor;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmDonor &form, const OpenRequest &request) { return form.open(request); }};
 }
 
 } // namespace quiv::desk::donors

@@ -1,5 +1,7 @@
 #include "tests/desk/donors/DonorFixture.h"
 
+#include "desk/donors/Registration.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -11,6 +13,8 @@ using desk::donors::DonorLogic;
 void DonorDb::SetUp()
 {
     CommonDb::SetUp();
+    desk::donors::registerDonorForm();
+    desk::donors::registerDonorList();
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("bob"), QStringLiteral("TEMPS"));
     db.sys_db().execute(
