@@ -7,6 +7,7 @@
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
+#include "desk/donors/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -80,6 +81,9 @@ void registerWindows()
 
     agencies::registerAgencyForm();
     agencies::schedule::registerScheduleWindow();
+
+    donors::registerDonorForm();
+    donors::registerDonorList();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -82,46 +82,6 @@ AgencyLogic::Services withPickList(AgencyLogic::Services s)
 
 } // namespace
 
-// ---- DatePicker
-
-DatePicker::DatePicker(const QString &displayFormat, QWidget *parent) : QWidget(parent)
-{
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    box = new QCheckBox(this);
-    box->setToolTip(QStringLiteral("Date set"));
-    edit = new QDateTimeEdit(this);
-    edit->setDisplayFormat(displayFormat);
-    edit->setCalendarPopup(!displayFormat.startsWith(QLatin1String("hh")));
-    edit->setMinimumDateTime(QDateTime(QDate(1753, 1, 1), QTime(0, 0)));
-    edit->setSpecialValueText(QStringLiteral(" "));
-    row->addWidget(box);
-    row->addWidget(edit, 1);
-    setFocusProxy(edit);
-    connect(box, &QCheckBox::clicked, this, [this](bool on) {
-        if (m_setting)
-            return;
-        setValue(on ? QDateTime::currentDateTime() : QDateTime());
-        emit edited(value());
-    });
-    connect(edit, &QDateTimeEdit::dateTimeChanged, this, [this] {
-        if (!m_setting && box->isChecked())
-            emit edited(value());
-    });
-    setValue(QDateTime()); // no date until one is set
-}
-
-void DatePicker::setValue(const QDateTime &value)
-{
-    QScopedValueRollback guard(m_setting, true);
-    box->setChecked(value.isValid());
-    edit->setEnabled(value.isValid());
-    edit->setDateTime(value.isValid() ? value : edit->minimumDateTime());
-}
-
-QDateTime DatePicker::value() const { return box->isChecked() ? edit->dateTime() : QDateTime(); }
-
 // ---- frmAgency
 
 frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), parent) {}

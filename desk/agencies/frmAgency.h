@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/AgencyLogic.h"
+#include "desk/common/DatePicker.h"
 #include "desk/common/EntryForm.h"
 #include "desk/lists/PickListLogic.h"
 
@@ -23,27 +24,7 @@ class QTabWidget;
 
 namespace quiv::desk::agencies {
 
-// A date picker that can hold no date: the box beside it says whether there is one.
-class DatePicker : public QWidget
-{
-    Q_OBJECT
-
-public:
-    DatePicker(const QString &displayFormat, QWidget *parent = nullptr);
-
-    void setValue(const QDateTime &value); // invalid: no date
-    QDateTime value() const;
-
-    QCheckBox *box = nullptr;
-    QDateTimeEdit *edit = nullptr;
-
-signals:
-    // The user changed the date or its box.
-    void edited(const QDateTime &value);
-
-private:
-    bool m_setting = false;
-};
+using common::DatePicker;
 
 // "Agency Maintenance": the widgets of one agency. AgencyLogic does the work; the window shows
 // its values and hands every edit, key and command to it. One window serves every opening

@@ -280,11 +280,15 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     plan.form = PassForm;
     plan.generic = true;
     // The cells of the row that entry forms read (an order row sends the agency form on to the
-    // order), by column name; a column the list lacks is left out.
+    // order, a receipt row the donor form on to the receipt), by column name; a column the list
+    // lacks, or an empty cell, is left out. The query shown and the row's band go with them.
     QVariantMap cells;
-    if (rows.columnOf(QStringLiteral("OrderID"), band) >= 0)
-        cells.insert(QStringLiteral("OrderID"), toQVariant(cell("OrderID")));
+    for (const char *column : {"OrderID", "LogID"})
+        if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
+            cells.insert(QLatin1String(column), toQVariant(cell(column)));
     plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);
+    plan.pass.insert(QStringLiteral("PassInteropIndex"), m_query);
+    plan.pass.insert(QStringLiteral("PassInteropBand"), band);
     return plan;
 }
 

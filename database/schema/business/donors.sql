@@ -48,6 +48,9 @@ CREATE TABLE IF NOT EXISTS tblDonor (
     CONSTRAINT PK_tblDonor PRIMARY KEY (DonorID)
 );
 
+-- One donor per reference; citext makes "d100" and "D100" the same reference.
+CREATE UNIQUE INDEX IF NOT EXISTS IX_tblDonor_DonorRef ON tblDonor (DonorRef);
+
 CREATE TABLE IF NOT EXISTS tblDonorAudit (
     UserName citext,
     AuditDate timestamp(3),

@@ -212,8 +212,8 @@ TEST_F(TransferDb, TransferAllPostsWhatIsThereLeavingHeldStock)
 {
     const long truck = rows.warehouse(QStringLiteral("Transfer Truck 2"));
     const long t1 = rows.location(truck, QStringLiteral("T1"));
-    const long truckLog =
-        rows.receipt(truck, QStringLiteral("R7"), QStringLiteral("Receipt"), rows.donor());
+    const long truckLog = rows.receipt(truck, QStringLiteral("R7"), QStringLiteral("Receipt"),
+                                       rows.donor(QStringLiteral("D2")));
     StockRows::Line l;
     l.logID = truckLog;
     l.productID = product;

@@ -1,0 +1,187 @@
+#include "desk/donors/DonorList.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/donors/Registration.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace quiv::desk::donors {
+namespace {
+
+QPointer<lists::frmSearch> g_donors;
+
+const QString kAddressColumns = QStringLiteral(
+    "tblDonor.DonorID, tblDonor.DonorRef, tblDonor.DonorName, tblDonor.Addr1, tblDonor.Addr2, "
+    "tblDonor.City, tblDonor.State, tblDonor.Zip, tblDonor.Phone, tblDonor.FaxNumber, "
+    "tblDonor.Contact, tblDonor.EMail");
+
+void showList() { ShowDonorList(lists::searchServicesFromGlobals()); }
+
+QWidget *openFromRegistry(const OpenRequest &request)
+{
+    ShowDonorList(
+        lists::searchServicesFromGlobals(), request.pass.value(QStringLiteral("Mode")).toString(),
+        long(request.selected.isNull() || request.selected.isEmpty() ? 0
+                                                                     : request.selected.toLong()));
+    return nullptr; // the kept window is shown already
+}
+
+} // namespace
+
+QString activeDonorsSQL(const Variant &customerType)
+{
+    const QString type = customerType.isNull() ? QString() : customerType.toString();
+    const bool faColumns =
+        !customerType.isNull() && type != QLatin1String("KELM") && type != QLatin1String("WLB");
+    return QStringLiteral(
+               "SELECT tblDonor.DonorID, tblDonor.DonorRef, tblDonor.LastDonation, "
+               "tblDonor.CreatedDate, %1tblDonor.NextDonation, tblDonor.DonorName, "
+               "tblDonor.Addr1, tblDonor.Addr2, tblDonor.City, tblDonor.State, tblDonor.Zip, "
+               "tblDonor.Phone, tblDonor.FaxNumber, tblDonor.CarrierRoute, tblDonor.Contact, "
+               "tblDonor.EMail, tblDonor.Suspended, tblDonor.AnonymousDonations, "
+               "tblDonor.Comments, tblDonor.SolicitorsNote, tblDonor.SendThankYous, "
+               "tblDonor.SendParentThankYous, tblDonor.OFR, tblDonor.LastVisit, "
+               "tblDonor.CountyID AS \"County\", tblCode.CodeName AS \"Donor Class of Trade\", "
+               "tblReceiptType.ReceiptTypeName AS \"Default Originated\", tblDonor.OFRRoute, "
+               "tblDonor.StopNumber AS \"Stop Number\" "
+               "FROM tblDonor LEFT JOIN tblReceiptType "
+               "ON tblReceiptType.ReceiptTypeID = tblDonor.ReceiptTypeID "
+               "LEFT JOIN tblCode ON tblCode.CodeID = tblDonor.DonorCOT_Code "
+               "AND tblCode.CodeTypeID = 'DonorCOT_Code' "
+               "WHERE tblDonor.Suspended = 0 AND tblDonor.Inactive = 0")
+        .arg(faColumns ? QStringLiteral("tblDonor.ASHDonorID AS \"FA Donor Ref\", "
+                                        "tblDonor.SendtoSecHarv, ")
+                       : QString());
+}
+
+QString donorsAndReceiptsSQL(const QString &receiptHeaders, const QString &receiptLines)
+{
+    return QStringLiteral("SHAPE {SELECT DonorID, DonorRef, DonorName, Addr1, Addr2, City, "
+                          "State, Zip, Phone, FaxNumber, Contact, EMail FROM tblDonor} "
+                          "APPEND ((SHAPE {%1} APPEND ({%2} AS ReceiptsDetIDID "
+                          "RELATE 'LogID' TO 'LogID')) AS ReceiptsHdrIDID "
+                          "RELATE 'DonorID' TO 'DonorID')")
+        .arg(receiptHeaders, receiptLines);
+}
+
+QString suspendedDonorsSQL()
+{
+    return QStringLiteral("SELECT %1, tblDonor.Suspended, tblDonor.LastDonation FROM tblDonor "
+                          "WHERE Suspended <> 0")
+        .arg(kAddressColumns);
+}
+
+QString inactiveDonorsSQL()
+{
+    return QStringLiteral("SELECT %1, tblDonor.Suspended, tblDonor.LastDonation FROM tblDonor "
+                          "WHERE Inactive <> 0")
+        .arg(kAddressColumns);
+}
+
+QString donorInquirySQL(long donorID)
+{
+    return QStringLiteral("SELECT %1, tblDonor.Suspended FROM tblDonor WHERE DonorID = %2")
+        .arg(kAddressColumns, sql::number(qint64(donorID)));
+}
+
+void setDonorListProperties(lists::SearchLogic &l, clsDataServer &data, const QString &connectData)
+{
+    const Recordset site = data.connection().query(
+        QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+    l.PassName = QStringLiteral("Donor");
+    l.PassColID = QStringLiteral("DonorID");
+    l.PassCAP = {QStringLiteral("Active Donors"), QStringLiteral("Donors and Receipts"),
+                 QStringLiteral("Suspended Donors"), QStringLiteral("Inactive Donors")};
+    l.PassSQL = {activeDonorsSQL(site.eof() ? Variant::null() : site.Fields(0)),
+                 donorsAndReceiptsSQL(receiving::Get_ReceiptSQL(data, QStringLiteral("LogHdrSum")),
+                                      receiving::Get_ReceiptSQL(data, QStringLiteral("LogDetSum"))),
+                 suspendedDonorsSQL(), inactiveDonorsSQL()};
+    l.PassConnect = connectData;
+    l.PassForm = QStringLiteral("frmDonor");
+}
+
+lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QString &mode,
+                                long donorID, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !g_donors;
+    try {
+        if (created) {
+            auto *w = new lists::frmSearch(services, parent);
+            // The settings as they read now decide the columns for the rest of the run.
+            setDonorListProperties(w->logic(), services.dataServer(), services.connectData);
+            g_donors = w;
+        }
+    } catch (const DataServerError &e) {
+        services.setPointer(false);
+        services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                              {}, Dialogs::Icon::Warning);
+        return nullptr;
+    }
+    lists::frmSearch *w = g_donors;
+    QString statement;
+    if (mode == QLatin1String("DonorInquiry")) {
+        try {
+            const Recordset d = services.dataServer().connection().query(
+                QStringLiteral("SELECT DonorName, DonorRef FROM tblDonor WHERE DonorID = $1"),
+                {Variant(qint64(donorID))});
+            if (!d.eof()) {
+                w->setWindowTitle(QStringLiteral("Donors - ") + d.Fields("DonorRef").toString()
+                                  + QStringLiteral(" - ") + d.Fields("DonorName").toString());
+                statement = donorInquirySQL(donorID);
+            }
+        } catch (const DataServerError &e) {
+            services.setPointer(false);
+            services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ")
+                                      + e.description(),
+                                  {}, Dialogs::Icon::Warning);
+        }
+    } else {
+        // The active donors again, under their own caption, whichever list was shown before.
+        w->logic().setQueryIndex(0);
+        w->setWindowTitle(w->logic().currentCaption());
+    }
+    w->setAction(0, true, QStringLiteral("     &1 Active"));
+    w->setAction(1, true, QStringLiteral("     &2 Receipts"));
+    w->setAction(2, true, QStringLiteral("     &3 Suspended"));
+    w->setAction(3, true, QStringLiteral("     &4 Inactive"));
+    w->setAction(4, true, QStringLiteral("   &New Donor"));
+    if (created && !parent)
+        services.registry().host(w);
+    // Hosted in the main window, the frame around the list is what comes to the front.
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    if (!statement.isEmpty())
+        w->showStatement(statement);
+    else
+        w->Setup_Grid();
+    frame->raise();
+    frame->activateWindow();
+    services.setPointer(false);
+    return w;
+}
+
+void registerDonorList()
+{
+    FormRegistry::instance().add(QLatin1String(window::kDonorList), &openFromRegistry);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuMaintDonor"), &showList);
+    commands.add(QStringLiteral("mnuActionsDonation"), &showList);
+}
+
+} // namespace quiv::desk::donors

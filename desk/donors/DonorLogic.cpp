@@ -1,0 +1,889 @@
+#include "desk/donors/DonorLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/clsSYSServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Desktop.h"
+#include "desk/common/Reports.h"
+#include "desk/common/SmallHelpers.h"
+#include "desk/donors/DonorFields.h"
+#include "desk/donors/DonorList.h"
+#include "desk/lists/CorrespondenceLists.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/Globals.h"
+#include "grid/BandTreeModel.h"
+#include "grid/EditableTreeModel.h"
+#include "platform/diag/Diag.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+
+namespace quiv::desk::donors {
+
+using common::EditMode;
+
+const std::array<const char *, DonorLogic::kTabs> DonorLogic::kTabCaptions{
+    "General &1 ", "C&omments ", "&Contacts ",     "Addr&esses ", "Categor&ies ",
+    "&Types ",     "&Memo ",     "Use&r Defined ", "Actions",     "User Defined Groups"};
+
+namespace {
+
+const QString kTable = QStringLiteral("tblDonor");
+const QString kNewDonor = QStringLiteral("NewDonor");
+const QString kTxtName = QStringLiteral("txtFields");
+const QString kCmbName = QStringLiteral("cmbFields1");
+
+Variant fieldOf(const Recordset &r, const char *column)
+{
+    const QString name = QLatin1String(column);
+    if (!r.isOpen() || r.eof() || !r.hasField(name))
+        return Variant::null();
+    return r.Fields(name);
+}
+
+// Whether the text stands in the mask: a digit for every "#", the other characters as they are.
+bool fitsMask(const QString &text, const QString &mask)
+{
+    if (text.size() != mask.size())
+        return false;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const QChar m = mask[i];
+        const QChar c = text[i];
+        if (m == QLatin1Char('#') ? !(c.isDigit() || c == QLatin1Char(' ')) : c != m)
+            return false;
+    }
+    return true;
+}
+
+// Bare digits poured into a mask, when there are exactly as many as it has places.
+QString intoMask(const QString &text, const QString &mask)
+{
+    QString digits;
+    for (QChar c : text) {
+        if (c.isDigit())
+            digits += c;
+        else if (!QStringLiteral(" -().").contains(c))
+            return {};
+    }
+    if (digits.size() != mask.count(QLatin1Char('#')))
+        return {};
+    QString out;
+    qsizetype d = 0;
+    for (QChar m : mask)
+        out += m == QLatin1Char('#') ? digits[d++] : m;
+    return out;
+}
+
+const QString kGridPhoneMask = QStringLiteral("(###) ###-####");
+
+// The digits of a text in the places of a mask, as a masked box takes typing: other characters
+// are dropped, digits beyond the mask's places too, and places left over stay blank. Empty when
+// the text has no digit.
+QString inMask(const QString &text, const QString &mask)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    if (digits.isEmpty())
+        return {};
+    QString out;
+    qsizetype d = 0;
+    for (QChar m : mask)
+        out += m != QLatin1Char('#') ? m : d < digits.size() ? digits[d++] : QLatin1Char(' ');
+    return out;
+}
+
+} // namespace
+
+DonorLogic::Services DonorLogic::fromGlobals()
+{
+    Services s;
+    s.common = common::fromGlobals();
+    s.openForm = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().open(name, request) != nullptr;
+    };
+    s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.showModal = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().openModal(name, request);
+    };
+    s.popUpMenu = [](const QString &context, long donorID, long detailID, const QString &code) {
+        // The main window's context commands act on these.
+        Globals &gl = g();
+        gl.gSelectedID = donorID;
+        gl.gSelectedDetailID = detailID;
+        gl.gSelectedCodeID = code;
+        LetsPopUpMenu(context);
+    };
+    s.showDonorList = [] { ShowDonorList(lists::searchServicesFromGlobals()); };
+    s.showFollowUp = [](long donorID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), donorID, date, followUpID,
+                                  QStringLiteral("Donor"));
+    };
+    s.showCorrespondence = [](long donorID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), donorID,
+                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
+                                        {{QStringLiteral("PassChoice"), QStringLiteral("Donor")}});
+    };
+    return s;
+}
+
+DonorLogic::DonorLogic(Services services)
+    : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>()),
+      m_actions(std::make_unique<grid::BandTreeModel>())
+{
+    grid::EditableTreeModel::Hooks hooks;
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                    const Variant &value) {
+        // The phone numbers of the contacts keep their mask: the digits typed in its places.
+        if (m_gridTab != kContactsTab
+            || (key.compare(QLatin1String("Phone"), Qt::CaseInsensitive) != 0
+                && key.compare(QLatin1String("Fax"), Qt::CaseInsensitive) != 0))
+            return true;
+        const QString typed = value.isNull() || value.isEmpty() ? QString() : value.toString();
+        const QString masked = inMask(typed, kGridPhoneMask);
+        if (masked == typed)
+            return true;
+        m_grid->setValue(row, key, masked.isEmpty() ? Variant::null() : Variant(masked));
+        return false;
+    };
+    hooks.beforeRowUpdate = [this](const QModelIndex &row) { beforeRowUpdate(row); };
+    hooks.afterRowUpdate = [this](const QModelIndex &row) { afterRowUpdate(row); };
+    hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
+    hooks.shownText = [](const grid::BandColumn &c, const Variant &value, const QString &text) {
+        return shownText(c.key, c.kind == Recordset::FieldKind::Date, c.flag,
+                         c.kind == Recordset::FieldKind::Currency, value, text);
+    };
+    m_grid->setHooks(std::move(hooks));
+    QObject::connect(m_grid.get(), &grid::EditableTreeModel::activeRowChanged, m_grid.get(),
+                     [this](const QModelIndex &row) { rowActivated(row); });
+    // Reported by the caller of the write, once its transaction has ended.
+    QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
+                     [this](const QString &message) { m_gridError = message; });
+    lists::UserDefinedGroupsTab::Services groups;
+    groups.dialogs = &m_s.common.dlg();
+    groups.showModal = m_s.showModal;
+    try {
+        groups.conn = &conn();
+    } catch (const DataServerError &) {
+        // Without a connection the tab shows nothing and adds nothing.
+    }
+    m_groups =
+        std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefDonor"), groups);
+}
+
+DonorLogic::~DonorLogic() = default;
+
+Dialogs &DonorLogic::dlg() const { return m_s.common.dlg(); }
+
+PgConnection &DonorLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+bool DonorLogic::hasForm(const QString &name) const
+{
+    return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+}
+
+bool DonorLogic::openForm(const QString &name, const OpenRequest &request) const
+{
+    if (m_s.openForm)
+        return m_s.openForm(name, request);
+    return FormRegistry::instance().open(name, request) != nullptr;
+}
+
+int DonorLogic::maxLength(int i)
+{
+    switch (i) {
+    case kDonorRef:
+        return 18;
+    case kFADonorID:
+        return 15;
+    case kDonorName:
+    case kAddress1:
+    case kAddress2:
+    case kContact:
+        return 35;
+    case kCity:
+        return 24;
+    case kZip:
+    case kRoute:
+    case kStopNumber:
+        return 10;
+    case kCarrierRoute:
+        return 4;
+    case kEmail:
+        return 50;
+    case kUnused:
+        return 6;
+    case kSuspendedReason:
+        return 255;
+    default:
+        return 0;
+    }
+}
+
+DonorLogic::Focus DonorLogic::takeFocusRequest()
+{
+    Focus f = m_focus;
+    m_focus = {};
+    return f;
+}
+
+qint64 DonorLogic::donorID() const
+{
+    if (addingNew())
+        return 0;
+    const Variant id = fieldOf(rstDonor, "DonorID");
+    return id.isNull() ? 0 : id.toLong();
+}
+
+// ---------------------------------------------------------------------------------- set-up
+
+void DonorLogic::Form_Load()
+{
+    booChanged = false;
+    QString firstFailure;
+    auto attempt = [&](const std::function<void()> &step) {
+        try {
+            step();
+        } catch (const DataServerError &e) {
+            if (firstFailure.isEmpty())
+                firstFailure = e.display();
+        }
+    };
+    attempt([&] { m_settings = queries::settings(conn()); });
+    attempt([&] { m_lists[kParentDonor] = queries::donorNames(conn()); });
+    attempt([&] { m_lists[kDefaultOriginated] = queries::receiptTypes(conn()); });
+    attempt([&] {
+        m_lists[kClassOfTrade] = queries::codeList(conn(), QStringLiteral("DonorCOT_Code"), true);
+    });
+    attempt(
+        [&] { m_lists[kCounty] = queries::codeList(conn(), QStringLiteral("AgCounty"), true); });
+    attempt([&] {
+        m_lists[kDonationType] =
+            queries::codeList(conn(), QStringLiteral("RecDonationType"), false);
+    });
+    attempt([&] {
+        m_lists[kDeliveredBy] = queries::codeList(conn(), QStringLiteral("RecDel"), false);
+    });
+    attempt([&] { m_states = queries::states(m_s.common.sysServer().connection()); });
+
+    // References given only by the counter cannot be typed.
+    const Variant lockRefs = fieldOf(m_settings, "LockReferences");
+    const Variant refBegin = fieldOf(m_settings, "DonorRefBegin");
+    m_referenceEnabled = !(!lockRefs.isNull() && lockRefs.toLong() != 0
+                           && (refBegin.isNull() || refBegin.toLong() != -1));
+
+    m_fieldChanges.clear();
+    attempt([&] {
+        const Recordset r = queries::relabelRows(conn());
+        for (int i = 0; i < r.RecordCount(); ++i) {
+            auto at = [&](const char *column) {
+                const int col = r.fieldIndex(QLatin1String(column));
+                return col < 0 ? Variant::null() : r.value(i, col);
+            };
+            const bool visible = at("DataVisible").isNull() || at("DataVisible").toLong() != 0;
+            const bool relabel = !at("LabelChange").isNull() && at("LabelChange").toLong() != 0;
+            const bool hasLabel = at("LabelName").toString() != QLatin1String("NONE");
+            const QString dataName = at("DataName").toString();
+            const int label = int(at("LabelNumber").toLong());
+            using W = FieldChange::What;
+            if (hasLabel && !visible)
+                m_fieldChanges.append({W::HideLabel, QStringLiteral("Label1"), label, {}});
+            if (hasLabel && relabel)
+                m_fieldChanges.append({W::Caption, QStringLiteral("Label1"), label,
+                                       at("LabelDescription").toString()});
+            if (!visible
+                && (dataName == QLatin1String("cmbFields") || dataName == QLatin1String("txtFields")
+                    || dataName == QLatin1String("chkFields")))
+                m_fieldChanges.append(
+                    {W::HideControl, dataName, int(at("DataNumber").toLong()), {}});
+        }
+    });
+    ++m_listsVersion;
+    if (!firstFailure.isEmpty())
+        dlg().inform(firstFailure, {}, Dialogs::Icon::Warning);
+}
+
+// ---------------------------------------------------------------------------------- opening
+
+bool DonorLogic::receiptRedirect(const OpenRequest &request)
+{
+    // A receipt or receipt line row of the list's receipts query opens its receipt.
+    if (PassInteropIndex != 1 || (PassInteropBand != 1 && PassInteropBand != 2))
+        return false;
+    const QVariant log = request.pass.value(QStringLiteral("PassSelectedRow"))
+                             .toMap()
+                             .value(QStringLiteral("LogID"));
+    bool numeric = false;
+    const qint64 logID = log.toLongLong(&numeric);
+    if (!numeric || logID <= 0 || !hasForm(QStringLiteral("frmReceipt")))
+        return false;
+    OpenRequest receipt;
+    receipt.selected = Variant(logID);
+    try {
+        openForm(QStringLiteral("frmReceipt"), receipt);
+    } catch (const DataServerError &) {
+        return false; // the donor opens instead
+    }
+    return true;
+}
+
+bool DonorLogic::Pop_frmForm(const OpenRequest &request)
+{
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintDonor"), true))
+        return false;
+
+    // The list's row context belongs to this opening only.
+    PassInteropIndex = request.pass.value(QStringLiteral("PassInteropIndex")).toInt();
+    PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand")).toInt();
+    PassInteropID = long(request.pass.value(QStringLiteral("PassInteropID")).toLongLong());
+    const bool redirected = receiptRedirect(request);
+    PassInteropIndex = 0;
+    PassInteropBand = 0;
+    if (redirected)
+        return false;
+
+    // Edits of the donor shown are saved or dropped before another one comes; a refused save
+    // keeps it on screen with its edits.
+    if (booChanged
+        && dlg().askYesNo(QStringLiteral("Do you want to save changes to Donor No= ")
+                          + txtFields[kDonorRef] + QStringLiteral("?"))
+        && !SaveDonor())
+        return true;
+    booChanged = false;
+    releaseLock();
+
+    PassSelected = request.selected;
+    const QString key =
+        PassSelected.isNull() || PassSelected.isEmpty() ? QString() : PassSelected.toString();
+    if (key == kNewDonor) {
+        AddNewDonor();
+        return true;
+    }
+    if (!key.trimmed().isEmpty()) {
+        bool numeric = false;
+        const qint64 id = key.trimmed().toLongLong(&numeric);
+        QUIV_ASSERT(numeric, return false);
+        LockHolder = m_s.common.userName;
+        if (!m_s.common.dataServer()
+                 .RecordLockAdd(kTable, LockHolder, QString::number(id))
+                 .toBool()) {
+            setPointer(false);
+            dlg().inform(QStringLiteral("Record locked by ") + LockHolder + QStringLiteral("."), {},
+                         Dialogs::Icon::None);
+            return false;
+        }
+        const Recordset row = queries::donor(conn(), id);
+        if (row.eof()) {
+            // Deleted since the list was read: nothing to show or save.
+            m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                     QString::number(id));
+            rstDonor = Recordset();
+            setPointer(false);
+            dlg().inform(QStringLiteral("Donor not on file!"), {}, Dialogs::Icon::Warning);
+            return false;
+        }
+        DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = ") + sql::number(id);
+        rstDonor = row;
+        PassSelected = Variant(id);
+        editMode = EditMode::Update;
+    }
+    LoadDonor();
+    SSTab1_Click(kGeneralTab);
+    if (LastTab != 0)
+        SSTab1_Click(LastTab);
+    return true;
+}
+
+void DonorLogic::AddNewDonor()
+{
+    setPointer(true);
+    SSTab1_Click(kGeneralTab);
+    DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = 0");
+    editMode = EditMode::AddNew;
+    PassSelected = Variant(kNewDonor);
+    rstDonor = Recordset();
+    LoadedDonorRef.clear();
+    LoadDonor();
+    setPointer(true);
+    Variant ref;
+    try {
+        m_s.common.dataServer().Get_NewRef(QStringLiteral("DONOR"), ref);
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        booChanged = true;
+        return;
+    }
+    txtFields[kDonorRef] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+    // A new donor counts as changed from the start.
+    booChanged = true;
+    setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- display
+
+void DonorLogic::resetControls()
+{
+    for (QString &t : txtFields)
+        t.clear();
+    chkFields.fill(false);
+    for (Combo &c : cmbFields1)
+        c = {};
+    for (QDateTime &d : dtpFields)
+        d = QDateTime();
+    cmbFields.clear();
+    for (Masked &m : mskFields)
+        m = {kPhoneMask, {}};
+}
+
+void DonorLogic::setCombo(int index, const QString &key)
+{
+    Combo &c = cmbFields1[size_t(index)];
+    c.bound = key;
+    c.text.clear();
+    if (key.isEmpty())
+        return;
+    for (const queries::ListRow &row : m_lists[size_t(index)])
+        if (row.key.compare(key, Qt::CaseInsensitive) == 0) {
+            c.bound = row.key;
+            c.text = row.name;
+            return;
+        }
+    // A key the list lacks stays, shown as it is, so that a save keeps it.
+    c.text = key;
+}
+
+void DonorLogic::setMasked(int index, const QString &stored)
+{
+    Masked &m = mskFields[size_t(index)];
+    m = {kPhoneMask, {}};
+    if (stored.isEmpty())
+        return;
+    if (fitsMask(stored, kPhoneMask)) {
+        m.text = stored;
+        return;
+    }
+    const QString poured = intoMask(stored, kPhoneMask);
+    if (!poured.isEmpty()) {
+        m.text = poured;
+        return;
+    }
+    // A stored number the mask cannot show is shown as it is, so that no save loses it.
+    m.mask.clear();
+    m.text = stored;
+}
+
+void DonorLogic::newDonorDefaults()
+{
+    dtpFields[kCreatedDate] = QDateTime(QDate::currentDate(), QTime(0, 0));
+    for (int combo : {kDefaultOriginated, kDonationType, kDeliveredBy})
+        setCombo(combo,
+                 m_lists[size_t(combo)].isEmpty() ? QString() : m_lists[size_t(combo)].first().key);
+    txtFields[kStopNumber] = QStringLiteral("1");
+}
+
+void DonorLogic::loadExisting()
+{
+    const Recordset &r = rstDonor;
+    if (!r.isOpen() || r.eof())
+        return;
+    auto text = [&](int box, const char *column) {
+        const Variant v = fieldOf(r, column);
+        if (!v.isNull())
+            txtFields[size_t(box)] = v.toString();
+    };
+    auto check = [&](int box, const char *column) {
+        const Variant v = fieldOf(r, column);
+        chkFields[size_t(box)] = !v.isNull() && sql::flagValue(v) != 0;
+    };
+    auto date = [&](int picker, const char *column) {
+        const Variant v = fieldOf(r, column);
+        dtpFields[size_t(picker)] = v.isNull() ? QDateTime() : v.toDate();
+    };
+    auto combo = [&](int index, const char *column) {
+        const Variant v = fieldOf(r, column);
+        if (!v.isNull())
+            setCombo(index, v.toString());
+    };
+    text(kDonorRef, "DonorRef");
+    text(kFADonorID, "ASHDonorID");
+    text(kDonorName, "DonorName");
+    text(kAddress1, "Addr1");
+    text(kAddress2, "Addr2");
+    text(kCity, "City");
+    cmbFields = fieldOf(r, "State").isNull() ? QString() : fieldOf(r, "State").toString();
+    text(kZip, "Zip");
+    setMasked(kPhone, fieldOf(r, "Phone").toString());
+    setMasked(kFax, fieldOf(r, "FaxNumber").toString());
+    text(kContact, "Contact");
+    text(kEmail, "EMail");
+    const Variant last = fieldOf(r, "LastDonation");
+    if (!last.isNull()) {
+        const QDateTime when = last.toDate();
+        const QLocale locale;
+        txtFields[kLastDonation] = locale.toString(when.date(), QLocale::ShortFormat);
+        if (when.time() != QTime(0, 0))
+            txtFields[kLastDonation] +=
+                QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
+    }
+    date(kNextDonation, "NextDonation");
+    date(kLastVisit, "LastVisit");
+    date(kCreatedDate, "CreatedDate");
+    combo(kParentDonor, "ParentDonorRef");
+    combo(kDefaultOriginated, "ReceiptTypeID");
+    combo(kClassOfTrade, "DonorCOT_Code");
+    combo(kCounty, "CountyID");
+    combo(kDonationType, "DefRecDonationType");
+    combo(kDeliveredBy, "DefDeliveryMethodID");
+    text(kCarrierRoute, "CarrierRoute");
+    text(kRoute, "OFRRoute");
+    text(kStopNumber, "StopNumber");
+    text(kReceiptComments, "Comments");
+    text(kSolicitorsComments, "SolicitorsNote");
+    text(kSuspendedReason, "SuspendedReason");
+    date(kDateSuspended, "DateSuspended");
+    check(kSuspended, "Suspended");
+    check(kAnonymous, "AnonymousDonations");
+    check(kSendThankYous, "SendThankYous");
+    check(kSendParentThankYous, "SendParentThankYous");
+    check(kSendToFA, "SendtoSecHarv");
+    check(kFoodRescue, "OFR");
+    check(kDefaultRetailPickup, "DefaultRetailPUD");
+    check(kDefaultFoodDrive, "DefaultFoodDrive");
+    check(kRetailPickup, "RP");
+    check(kAgencyPickup, "RPAGENCY");
+    check(kInactive, "Inactive");
+    if (!txtFields[kFADonorID].isEmpty()) {
+        try {
+            txtFields[kFADonorName] =
+                queries::faDonorName(conn(), txtFields[kFADonorID]).value_or(QString());
+        } catch (const DataServerError &) {
+            // The name stays empty; the number is shown and kept.
+        }
+    }
+    LoadedDonorRef = fieldOf(r, "DonorRef").toString();
+}
+
+void DonorLogic::LoadDonor()
+{
+    resetControls();
+    // Donors written since the form opened can be parents too.
+    try {
+        m_lists[kParentDonor] = queries::donorNames(conn());
+        ++m_listsVersion;
+    } catch (const DataServerError &) {}
+    if (addingNew())
+        newDonorDefaults();
+    else
+        loadExisting();
+    booChanged = false;
+    requestFocus(kTxtName, kDonorName);
+    setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- fields
+
+void DonorLogic::txtFields_Change(int index, const QString &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kTxt, return );
+    txtFields[size_t(index)] = value;
+    booChanged = true;
+}
+
+void DonorLogic::chkFields_Click(int index, bool checked)
+{
+    QUIV_ASSERT(index >= 0 && index < kChk, return );
+    chkFields[size_t(index)] = checked;
+    booChanged = true;
+}
+
+void DonorLogic::mskFields_Change(int index, const QString &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kMsk, return );
+    bool digits = false;
+    for (QChar c : value)
+        digits = digits || c.isDigit();
+    // A masked box with no digit typed holds nothing, not its empty mask.
+    Masked &m = mskFields[size_t(index)];
+    m.text = digits || m.mask.isEmpty() ? value : QString();
+    booChanged = true;
+}
+
+void DonorLogic::cmbFields_Change(const QString &value)
+{
+    cmbFields = value;
+    booChanged = true;
+}
+
+void DonorLogic::cmbFields1_Click(int index, const QString &key)
+{
+    QUIV_ASSERT(index >= 0 && index < kCmb, return );
+    setCombo(index, key);
+    booChanged = true;
+}
+
+void DonorLogic::cmbFields1_Change(int index, const QString &text)
+{
+    QUIV_ASSERT(index >= 0 && index < kCmb, return );
+    Combo &c = cmbFields1[size_t(index)];
+    booChanged = true;
+    // "/" alone in the parent donor clears it: the form keeps nothing to put back.
+    if (index == kParentDonor && text == QLatin1String("/")) {
+        c = {};
+        return;
+    }
+    c.text = text;
+    c.bound.clear();
+    for (const queries::ListRow &row : m_lists[size_t(index)])
+        if (row.name.compare(text, Qt::CaseInsensitive) == 0) {
+            c.bound = row.key;
+            break;
+        }
+}
+
+void DonorLogic::dtpFields_Change(int index, const QDateTime &value)
+{
+    QUIV_ASSERT(index >= 0 && index < kDtp, return );
+    // The created date is never empty.
+    if (index == kCreatedDate && !value.isValid())
+        return;
+    dtpFields[size_t(index)] = value;
+    booChanged = true;
+}
+
+void DonorLogic::txtFields_LostFocus(int index)
+{
+    if (index == kFADonorID) {
+        faDonorLookup();
+        return;
+    }
+    if (index != kDonorName)
+        return;
+    const Variant begin = fieldOf(m_settings, "DonorRefBegin");
+    const bool counted = begin.isNull() || begin.toLong() != -1;
+    if (txtFields[kDonorRef].isEmpty() && counted && m_referenceEnabled)
+        requestFocus(kTxtName, kDonorRef);
+}
+
+void DonorLogic::faDonorLookup()
+{
+    const QString ref = txtFields[kFADonorID];
+    if (ref.isEmpty() || ref == QLatin1String("?"))
+        return;
+    if (const std::optional<QString> name = queries::faDonorName(conn(), ref)) {
+        if (txtFields[kFADonorName] != *name)
+            booChanged = true;
+        txtFields[kFADonorName] = *name;
+        return;
+    }
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("This Feeding America Donor does not exist. Do "
+                                                "you want to add it?"),
+                                 QStringLiteral("Feeding America Donor"))) {
+        txtFields[kFADonorID].clear();
+        txtFields[kFADonorName].clear();
+        booChanged = true;
+        return;
+    }
+    const QString name =
+        dlg().input(QStringLiteral("Enter the Donor Name: "), QStringLiteral("Add FA Donor"));
+    perform(conn(), [&] { queries::addFADonor(conn(), ref, name); });
+    dlg().inform(QStringLiteral("FA Donor has been added!"), {}, Dialogs::Icon::None);
+    txtFields[kFADonorName] = queries::faDonorName(conn(), ref).value_or(QString());
+    booChanged = true;
+}
+
+std::optional<DonorLogic::PickList> DonorLogic::pickListOf(int combo)
+{
+    switch (combo) {
+    case kParentDonor:
+        return PickList{QStringLiteral("Parent Donor"),
+                        QStringLiteral("SELECT DonorID AS ReturnID, DonorRef, DonorName "
+                                       "FROM tblDonor")};
+    case kDefaultOriginated:
+        return PickList{QStringLiteral("Default Originated"),
+                        QStringLiteral("SELECT ReceiptTypeID AS ReturnID, ReceiptTypeName FROM "
+                                       "tblReceiptType WHERE ReceiptTypeName > '*z' "
+                                       "ORDER BY ReceiptTypeName")};
+    case kClassOfTrade:
+        return PickList{QStringLiteral("Donor Class of Trade"),
+                        QStringLiteral("SELECT CodeID AS ReturnID, CodeName AS \"Class of Trade "
+                                       "Name\" FROM tblCode WHERE CodeTypeID = 'DonorCOT_Code'")};
+    default:
+        return std::nullopt;
+    }
+}
+
+bool DonorLogic::pickListAvailable() const
+{
+    return bool(m_s.pickList) && hasForm(QStringLiteral("frmInquiry"));
+}
+
+bool DonorLogic::openPickList(int combo)
+{
+    const std::optional<PickList> list = pickListOf(combo);
+    if (!list || !pickListAvailable())
+        return false;
+    m_s.pickList(list->name, list->statement);
+    return true;
+}
+
+bool DonorLogic::faDonorPickList()
+{
+    if (txtFields[kFADonorID] != QLatin1String("?") || !pickListAvailable())
+        return false;
+    m_s.pickList(QStringLiteral("FA Donors"),
+                 QStringLiteral("SELECT FADonorID AS ReturnID, FADonorRef, FADonorName "
+                                "FROM tblFADonor ORDER BY FADonorName"));
+    return true;
+}
+
+bool DonorLogic::pickListWrite(const QString &control, int index, const QString &value)
+{
+    if (control == kTxtName && (index == kFADonorID || index == kFADonorName)) {
+        txtFields_Change(index, value);
+        return true;
+    }
+    if (control != kCmbName || !pickListOf(index) || value.isEmpty())
+        return false;
+    // A donor written since the list was read is chosen all the same.
+    if (index == kParentDonor) {
+        bool listed = false;
+        for (const queries::ListRow &row : m_lists[kParentDonor])
+            listed = listed || row.key == value;
+        if (!listed) {
+            m_lists[kParentDonor] = queries::donorNames(conn());
+            ++m_listsVersion;
+        }
+    }
+    cmbFields1_Click(index, value);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- commands
+
+void DonorLogic::releaseLock()
+{
+    const Variant id = fieldOf(rstDonor, "DonorID");
+    if (id.isNull())
+        return;
+    try {
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                 id.toString().trimmed());
+    } catch (const DataServerError &) {
+        // A lock that cannot be given back goes with the user's next sign-in.
+    }
+}
+
+bool DonorLogic::commandAvailable(int index) const
+{
+    switch (index) {
+    case 4:
+        return bool(m_s.showDonorList);
+    case 5:
+    case 11:
+        return true;
+    default:
+        return index >= 0 && index <= 3;
+    }
+}
+
+DonorLogic::After DonorLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0: // Save and Close
+        if (!SaveDonor())
+            return After::Stay;
+        releaseLock();
+        return After::Hide;
+    case 1:
+        return deleteDonor();
+    case 2: // New Donor: the donor shown is saved first, never dropped
+        if (!SaveDonor())
+            return After::Stay;
+        releaseLock();
+        AddNewDonor();
+        return After::Stay;
+    case 3: // UnDo
+        if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
+            m_grid->cancelRowUpdate(m_grid->activeRow());
+        if (!addingNew())
+            LoadDonor();
+        return After::Stay;
+    case 4:
+        if (m_s.showDonorList)
+            m_s.showDonorList();
+        return After::Stay;
+    case 5: // Hard Copy of the stored row, not of unsaved edits
+        if (addingNew() || donorID() == 0)
+            return After::Stay;
+        common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
+                           QStringLiteral("rptDonorHardCopy.rpt"),
+                           QStringLiteral("{tblDonor.DonorRef} = ")
+                               + sql::text(fieldOf(rstDonor, "DonorRef").toString()));
+        return After::Stay;
+    case 11:
+        letter();
+        return After::Stay;
+    default:
+        return After::Stay;
+    }
+}
+
+void DonorLogic::letter()
+{
+    QString heading;
+    common::Make_Salutation(m_s.common, addingNew() ? Recordset() : rstDonor, heading);
+    // The letter starts as a document of the desktop's word processor.
+    QTextDocument document;
+    document.setPlainText(heading);
+    const QString folder = common::Get_UserFolder(m_s.common.userName);
+    const QString path = QDir(folder).filePath(
+        QStringLiteral("DonorLetter-%1-%2.odt")
+            .arg(donorID())
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QTextDocumentWriter writer(path, "odf");
+    if (!writer.write(&document)) {
+        dlg().inform(QStringLiteral("The letter could not be written to ") + path
+                         + QStringLiteral(": ") + writer.device()->errorString(),
+                     {}, Dialogs::Icon::Warning);
+        return;
+    }
+    if (!m_s.common.desk().open(path))
+        dlg().inform(QStringLiteral("The letter was written to ") + path
+                         + QStringLiteral(", but no word processor is set up to open it."),
+                     {}, Dialogs::Icon::Warning);
+}
+
+// ---------------------------------------------------------------------------------- window
+
+void DonorLogic::Form_Deactivate()
+{
+    askOnLeaving(QStringLiteral("Do you want to save changes to Donor No= ") + txtFields[kDonorRef]
+                 + QStringLiteral("?"));
+}
+
+bool DonorLogic::Form_Unload()
+{
+    setPointer(true);
+    commitGrid();
+    return unloadEntry();
+}
+
+bool DonorLogic::contextMenu()
+{
+    if (!SaveDonor() || donorID() == 0 || !m_s.popUpMenu)
+        return false;
+    m_s.popUpMenu(QStringLiteral("Donor"), long(donorID()), 0, {});
+    return true;
+}
+
+} // namespace quiv::desk::donors

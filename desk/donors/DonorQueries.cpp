@@ -1,0 +1,337 @@
+#include "desk/donors/DonorQueries.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+namespace quiv::desk::donors::queries {
+namespace {
+
+// Rows of (name, key) as the lists take them.
+QList<ListRow> rowsOf(const Recordset &r)
+{
+    QList<ListRow> rows;
+    for (int i = 0; i < r.RecordCount(); ++i)
+        rows.append({r.value(i, 1).toString(), r.value(i, 0).toString()});
+    return rows;
+}
+
+// The columns of tblDonorAudit after UserName, AuditDate and EditMode, and what each takes from
+// the stored row `d`: text as '' when empty, flags and dates as they are.
+const char *const kAuditTexts[] = {
+    "DonorRef", "ParentDonorRef", "ASHDonorID", "DonorName",    "Addr1",   "Addr2", "City", "State",
+    "Zip",      "Phone",          "FaxNumber",  "CarrierRoute", "Contact", "EMail"};
+
+QString auditSelect()
+{
+    QStringList columns{QStringLiteral("UserName"), QStringLiteral("AuditDate"),
+                        QStringLiteral("EditMode"), QStringLiteral("DonorID")};
+    QStringList values{QStringLiteral("$2::text"), QStringLiteral("LOCALTIMESTAMP"),
+                       QStringLiteral("'Update'"), QStringLiteral("d.DonorID")};
+    auto text = [&](const char *column) {
+        columns << QLatin1String(column);
+        values << QStringLiteral("COALESCE(d.%1, '')").arg(QLatin1String(column));
+    };
+    auto plain = [&](const char *column) {
+        columns << QLatin1String(column);
+        values << QStringLiteral("d.") + QLatin1String(column);
+    };
+    for (const char *c : kAuditTexts)
+        text(c);
+    plain("Suspended");
+    plain("AnonymousDonations");
+    text("Comments");
+    text("SolicitorsNote");
+    plain("SendThankYous");
+    plain("SendParentThankYous");
+    plain("SendtoSecHarv");
+    text("DonorCOT_Code");
+    plain("ReceiptTypeID");
+    plain("OFR");
+    text("CountyID");
+    plain("LastDonation");
+    plain("NextDonation");
+    plain("LastVisit");
+    return QStringLiteral("INSERT INTO tblDonorAudit (%1) SELECT %2 FROM tblDonor d "
+                          "WHERE d.DonorID = $1")
+        .arg(columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")));
+}
+
+struct RowAudit
+{
+    int tab;
+    const char *table;
+    QStringList columns;
+};
+
+const QList<RowAudit> &rowAudits()
+{
+    static const QList<RowAudit> audits = {
+        {2,
+         "tblDonorContactAudit",
+         {"DonorID", "ContactID", "RecordType", "Name", "Title", "Phone", "PhoneExt", "Fax",
+          "FaxExt", "EMail"}},
+        {3,
+         "tblDonorAddrAudit",
+         {"DonorID", "AddrID", "RecordType", "Name", "Addr1", "Addr2", "City", "State", "Zip",
+          "CarrierRoute", "Country"}},
+        {4, "tblDonorXCatAudit", {"DonorID", "CodeID", "Comment"}},
+        {5, "tblDonorXTypeAudit", {"DonorID", "CodeID", "Comment"}},
+    };
+    return audits;
+}
+
+const RowAudit *rowAuditOf(int tab)
+{
+    for (const RowAudit &a : rowAudits())
+        if (a.tab == tab)
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+QList<ListRow> donorNames(PgConnection &conn)
+{
+    return rowsOf(conn.query(
+        QStringLiteral("SELECT DonorName, DonorID FROM tblDonor ORDER BY DonorName, DonorID")));
+}
+
+QList<ListRow> receiptTypes(PgConnection &conn)
+{
+    return rowsOf(conn.query(QStringLiteral("SELECT ReceiptTypeName, ReceiptTypeID "
+                                            "FROM tblReceiptType WHERE ReceiptTypeName > '*z' "
+                                            "ORDER BY ReceiptTypeName, ReceiptTypeID")));
+}
+
+QList<ListRow> codeList(PgConnection &conn, const QString &codeType, bool withSystemCodes)
+{
+    return rowsOf(conn.query(QStringLiteral("SELECT CodeName, CodeID FROM tblCode "
+                                            "WHERE CodeTypeID = $1 %1ORDER BY CodeName, CodeID")
+                                 .arg(withSystemCodes ? QString()
+                                                      : QStringLiteral("AND CodeID NOT LIKE "
+                                                                       "'**%' ")),
+                             {codeType}));
+}
+
+QList<ListRow> gridCodes(PgConnection &conn, const QString &codeType)
+{
+    return rowsOf(conn.query(
+        QStringLiteral("SELECT CodeName, CodeID FROM tblCode WHERE CodeTypeID = $1"), {codeType}));
+}
+
+QStringList states(PgConnection &sys)
+{
+    const Recordset r =
+        sys.query(QStringLiteral("SELECT StateID FROM tblStateAbbr ORDER BY StateID"));
+    QStringList list;
+    for (int i = 0; i < r.RecordCount(); ++i)
+        list.append(r.value(i, 0).toString());
+    return list;
+}
+
+Recordset settings(PgConnection &conn)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+}
+
+Recordset relabelRows(PgConnection &conn)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmDonor' "
+                                     "AND (LabelChange = 1 OR DataVisible = 0)"));
+}
+
+Recordset donor(PgConnection &conn, qint64 donorID)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblDonor WHERE DonorID = $1"), {donorID});
+}
+
+std::optional<qint64> donorNamed(PgConnection &conn, const QString &name)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT DonorID FROM tblDonor WHERE DonorName "
+                                                  "= $1::citext ORDER BY DonorID LIMIT 1"),
+                                   {name});
+    if (r.eof())
+        return std::nullopt;
+    return r.Fields(0).toLong();
+}
+
+bool referenceInUse(PgConnection &conn, const QString &reference, qint64 donorID)
+{
+    return !conn.query(QStringLiteral("SELECT DonorRef FROM tblDonor WHERE DonorRef = $1::citext "
+                                      "AND DonorID <> $2 LIMIT 1"),
+                       {reference, donorID})
+                .eof();
+}
+
+std::optional<QString> faDonorName(PgConnection &conn, const QString &faDonorRef)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT FADonorName FROM tblFADonor "
+                                                  "WHERE FADonorRef = $1 ORDER BY FADonorID "
+                                                  "LIMIT 1"),
+                                   {faDonorRef});
+    if (r.eof())
+        return std::nullopt;
+    return r.Fields(0).toString();
+}
+
+void addFADonor(PgConnection &conn, const QString &faDonorRef, const QString &name)
+{
+    // Adds of one number wait for each other, so the second finds the first's row.
+    conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblFADonor.' || "
+                                "lower($1)))"),
+                 {faDonorRef});
+    conn.execute(QStringLiteral("INSERT INTO tblFADonor (FADonorRef, FADonorName, EffectiveDate) "
+                                "SELECT $1, $2, LOCALTIMESTAMP(0) WHERE NOT EXISTS "
+                                "(SELECT 1 FROM tblFADonor WHERE FADonorRef = $1::citext)"),
+                 {faDonorRef, name});
+}
+
+QString otherLockHolder(PgConnection &conn, qint64 donorID, const QString &userName)
+{
+    const Recordset r = conn.query(
+        QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblDonor' "
+                       "AND KeyField1 = $1 AND UserName <> $2 ORDER BY DateLocked LIMIT 1"),
+        {QString::number(donorID), userName});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+bool lockRow(PgConnection &conn, qint64 donorID)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblDonor WHERE DonorID = $1 FOR UPDATE"),
+                       {donorID})
+                .eof();
+}
+
+void writeAudit(PgConnection &conn, qint64 donorID, const QString &userName)
+{
+    static const QString statement = auditSelect();
+    conn.execute(statement, {donorID, userName});
+}
+
+void linkAutoAddGroups(PgConnection &conn, qint64 donorID)
+{
+    conn.execute(
+        QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, UserDefinedGroupID, "
+                       "UserDefinedType) "
+                       "SELECT DISTINCT $1::integer, g.UserDefinedGroupID, 'UserDefDonor' "
+                       "FROM tblUserDefinedGroup g JOIN tblUserDefined d "
+                       "ON d.UserDefinedGroupID = g.UserDefinedGroupID "
+                       "WHERE d.UserDefinedType = 'UserDefDonor' AND g.AutoAdd <> 0 "
+                       "ON CONFLICT DO NOTHING"),
+        {donorID});
+}
+
+bool hasReceipts(PgConnection &conn, qint64 donorID)
+{
+    return !conn.query(QStringLiteral("SELECT LogRef FROM tblLog WHERE DonorID = $1 LIMIT 1"),
+                       {donorID})
+                .eof();
+}
+
+void deleteDonor(PgConnection &conn, qint64 donorID)
+{
+    const QList<Variant> key{donorID};
+    // Values of the donor's user-defined entries go before their entries; an entry belongs to
+    // the donor when its values are of donor fields.
+    conn.execute(
+        QStringLiteral("WITH h AS (SELECT DISTINCT hd.UserDefinedHdrID FROM tblUserDefinedHdr hd "
+                       "JOIN tblUserDefinedDet dt ON dt.UserDefinedHDRID = hd.UserDefinedHdrID "
+                       "JOIN tblUserDefined f ON f.UserDefinedID = dt.UserDefinedID "
+                       "WHERE hd.EntityID = $1 AND f.UserDefinedType = 'UserDefDonor'), "
+                       "gone AS (DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID IN "
+                       "(SELECT UserDefinedHdrID FROM h)) "
+                       "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
+                       "(SELECT UserDefinedHdrID FROM h)"),
+        key);
+    conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE EntityID = $1 "
+                                "AND UserDefinedType = 'UserDefDonor'"),
+                 key);
+    conn.execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE TableName = 'tblDonor' "
+                                "AND KeyField1 = $1::text"),
+                 key);
+    for (const char *table : {"tblDonorAddr", "tblDonorContact", "tblDonorXCat", "tblDonorXType",
+                              "tblDonorMemo", "tblDonorXUser", "tblAgencyXDonor", "tblDonor"})
+        conn.execute(QStringLiteral("DELETE FROM %1 WHERE DonorID = $1").arg(QLatin1String(table)),
+                     key);
+}
+
+QString tabStatement(int tab, qint64 donorID)
+{
+    const QString key = sql::number(donorID);
+    switch (tab) {
+    case 2:
+        return QStringLiteral("SELECT * FROM tblDonorContact WHERE DonorID = ") + key;
+    case 3:
+        return QStringLiteral("SELECT * FROM tblDonorAddr WHERE DonorID = ") + key;
+    case 4:
+        return QStringLiteral("SELECT * FROM tblDonorXCat WHERE DonorID = ") + key;
+    case 5:
+        return QStringLiteral("SELECT * FROM tblDonorXType WHERE DonorID = ") + key;
+    case 6:
+        return QStringLiteral("SELECT * FROM tblDonorMemo WHERE DonorID = ") + key
+               + QStringLiteral(" ORDER BY MemoDate DESC");
+    case 7:
+        return QStringLiteral("SELECT * FROM tblDonorXUser WHERE DonorID = ") + key;
+    case 8: {
+        // The donor; under it its follow-ups, each with its correspondence (newest first), and
+        // beside them the donor's correspondence that belongs to no follow-up (oldest first).
+        // A follow-up shows the name of its action, so one whose action is not on file is not
+        // listed.
+        const QString followUps = QStringLiteral(
+            "SELECT f.FollowUpID AS \"FollowUpID\", f.TransDate AS \"FollowUpOn\", "
+            "a.CodeName AS \"Action\", f.DonorID AS \"DonorID\", "
+            "f.FollowUpUser AS \"FollowUpUser\", f.Completed AS \"Completed\", "
+            "f.Synopsis AS \"Synopsis\", f.UserID AS \"EnteredBy\", f.Comment AS \"Comment\", "
+            "f.RealDate AS \"RealDate\", 'FollowUp' AS \"TypeID\" "
+            "FROM tblFollowUp f JOIN tblCode a ON a.CodeTypeID = 'FollowUpAction' "
+            "AND a.CodeID = f.ActionID WHERE f.DonorID = %1 ORDER BY f.TransDate DESC");
+        const QString answers = QStringLiteral(
+            "SELECT c.TransactionID AS \"FollowUpID\", c.CorrespondenceID AS "
+            "\"CorrespondenceID\", 'Correspondence' AS \"TypeID\", c.SentOn AS \"SentOn\", "
+            "c.UserID AS \"SentBy\", c.FunctionID AS \"Action\", c.Document AS \"Doc Template\", "
+            "c.Comment AS \"Comment\" FROM tblCorrespondence c WHERE c.TransactionTypeID = "
+            "'FollowUp' AND c.TransactionID IN (SELECT FollowUpID FROM tblFollowUp "
+            "WHERE DonorID = %1) ORDER BY c.SentOn DESC");
+        const QString others = QStringLiteral(
+            "SELECT c.CorrespondenceID AS \"CorrespondenceID\", c.SentOn AS \"SentOn\", "
+            "c.UserID AS \"SentBy\", c.TransactionTypeID AS \"TypeID\", c.Document AS "
+            "\"Document\", c.Comment AS \"Comment\", c.DonorID AS \"DonorID\" "
+            "FROM tblCorrespondence c WHERE c.DonorID = %1 AND c.TransactionTypeID = '' "
+            "ORDER BY c.SentOn");
+        return QStringLiteral("SHAPE {SELECT DonorID AS \"DonorID\", DonorName AS \"DonorName\" "
+                              "FROM tblDonor WHERE DonorID = %1} AS Donor "
+                              "APPEND ((SHAPE {%2} AS FollowUpInfo APPEND ({%3} AS CorInfo "
+                              "RELATE 'FollowUpID' TO 'FollowUpID') AS MoreInfo3) AS Reminders "
+                              "RELATE 'DonorID' TO 'DonorID'), "
+                              "({%4} AS Correspond RELATE 'DonorID' TO 'DonorID') AS "
+                              "Correspondences")
+            .arg(key, followUps.arg(key), answers.arg(key), others.arg(key));
+    }
+    default:
+        return {};
+    }
+}
+
+QStringList auditColumns(int tab)
+{
+    const RowAudit *a = rowAuditOf(tab);
+    return a ? a->columns : QStringList();
+}
+
+void writeRowAudit(PgConnection &conn, int tab, const QString &userName, const QString &editMode,
+                   const QList<Variant> &values)
+{
+    const RowAudit *a = rowAuditOf(tab);
+    if (!a || values.size() != a->columns.size())
+        return;
+    QStringList places;
+    for (int i = 0; i < a->columns.size(); ++i)
+        places << QStringLiteral("$%1").arg(i + 3);
+    conn.execute(QStringLiteral("INSERT INTO %1 (UserName, AuditDate, EditMode, %2) "
+                                "VALUES ($1, LOCALTIMESTAMP, $2, %3)")
+                     .arg(QLatin1String(a->table), a->columns.join(QStringLiteral(", ")),
+                          places.join(QStringLiteral(", "))),
+                 QList<Variant>{userName, editMode} + values);
+}
+
+} // namespace quiv::desk::donors::queries

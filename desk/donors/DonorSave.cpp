@@ -1,0 +1,298 @@
+// The donor form's checks, its one write path and the deletion of a donor.
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/donors/DonorFields.h"
+#include "desk/donors/DonorLogic.h"
+#include "grid/EditableTreeModel.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QLocale>
+
+#include <cmath>
+
+namespace quiv::desk::donors {
+
+using common::EditMode;
+
+namespace {
+
+const QString kTable = QStringLiteral("tblDonor");
+const QString kTxtName = QStringLiteral("txtFields");
+const QString kInUse = QStringLiteral("This Donor No is already in use. Please select another!");
+
+// A check refused inside the save's transaction: the message, and the box that takes the focus.
+struct Refusal
+{
+    QString message;
+    QString array;
+    int index = 0;
+};
+
+Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
+
+// The stop number as a whole number; none for a box that holds no number or a fraction.
+std::optional<qint64> stopNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    if (!ok || !std::isfinite(v) || v != std::trunc(v) || std::abs(v) > 2147483647.0)
+        return std::nullopt;
+    return qint64(v);
+}
+
+} // namespace
+
+bool DonorLogic::checkFields()
+{
+    auto refuse = [&](const QString &message, const QString &array, int index) {
+        setPointer(false);
+        dlg().inform(message, {}, Dialogs::Icon::Warning);
+        requestFocus(array, index);
+        return false;
+    };
+    const std::optional<qint64> stop = stopNumber(txtFields[kStopNumber]);
+    if (!stop)
+        return refuse(QStringLiteral("Stop Number Must be a Number!"), kTxtName, kStopNumber);
+    if (*stop < 1 || *stop > 100)
+        return refuse(QStringLiteral("Stop Number Range is 1 to 100!"), kTxtName, kStopNumber);
+    if (txtFields[kDonorRef].trimmed().isEmpty())
+        return refuse(QStringLiteral("Donor No cannot be blank!"), kTxtName, kDonorRef);
+    if (txtFields[kDonorRef] != LoadedDonorRef
+        && queries::referenceInUse(conn(), txtFields[kDonorRef].trimmed(), donorID())) {
+        txtFields[kDonorRef] = LoadedDonorRef;
+        return refuse(kInUse, kTxtName, kDonorRef);
+    }
+    Combo &parent = cmbFields1[kParentDonor];
+    if (!parent.text.isEmpty()) {
+        const std::optional<qint64> named = queries::donorNamed(conn(), parent.text);
+        if (!named) {
+            // The first tab, where the parent donor is.
+            m_tab = kGeneralTab;
+            m_gridKind = GridKind::None;
+            return refuse(QStringLiteral("Parent Donor not on file!"), QStringLiteral("cmbFields1"),
+                          kParentDonor);
+        }
+        // The donor chosen keeps its key; a name typed takes the first donor of that name.
+        bool chosen = false;
+        for (const queries::ListRow &row : m_lists[kParentDonor])
+            chosen = chosen
+                     || (row.key == parent.bound
+                         && row.name.compare(parent.text, Qt::CaseInsensitive) == 0);
+        if (!chosen)
+            parent.bound = QString::number(*named);
+    } else {
+        parent.bound.clear();
+    }
+    return true;
+}
+
+FieldList DonorLogic::fieldList() const
+{
+    FieldList f;
+    auto text = [&](const char *column, int box) {
+        f.add(QLatin1String(column), Variant(txtFields[size_t(box)]));
+    };
+    auto flag = [&](const char *column, int box) {
+        f.add(QLatin1String(column), Variant(chkFields[size_t(box)] ? 1 : 0));
+    };
+    auto code = [&](const char *column, int combo) {
+        f.add(QLatin1String(column), Variant(cmbFields1[size_t(combo)].bound));
+    };
+    auto date = [&](const char *column, int picker) {
+        f.add(QLatin1String(column), dateOf(dtpFields[size_t(picker)]));
+    };
+    f.add(QStringLiteral("DonorRef"), Variant(txtFields[kDonorRef].trimmed().toUpper()));
+    text("ASHDonorID", kFADonorID);
+    text("DonorName", kDonorName);
+    text("Addr1", kAddress1);
+    text("Addr2", kAddress2);
+    text("City", kCity);
+    text("Zip", kZip);
+    text("CarrierRoute", kCarrierRoute);
+    text("Contact", kContact);
+    text("EMail", kEmail);
+    code("ParentDonorRef", kParentDonor);
+    text("Comments", kReceiptComments);
+    text("SolicitorsNote", kSolicitorsComments);
+    flag("Suspended", kSuspended);
+    flag("AnonymousDonations", kAnonymous);
+    flag("SendThankYous", kSendThankYous);
+    flag("SendParentThankYous", kSendParentThankYous);
+    flag("SendToSecHarv", kSendToFA);
+    f.add(QStringLiteral("State"), Variant(cmbFields));
+    code("DonorCOT_Code", kClassOfTrade);
+    f.add(QStringLiteral("Phone"), Variant(mskFields[kPhone].text));
+    f.add(QStringLiteral("FaxNumber"), Variant(mskFields[kFax].text));
+    date("NextDonation", kNextDonation);
+    // No type chosen is stored as 0, as the receipt form reads it: no default.
+    f.add(QStringLiteral("ReceiptTypeID"),
+          Variant(qint64(cmbFields1[kDefaultOriginated].bound.toLongLong())));
+    flag("OFR", kFoodRescue);
+    date("LastVisit", kLastVisit);
+    code("CountyID", kCounty);
+    flag("DefaultRetailPUD", kDefaultRetailPickup);
+    flag("DefaultFoodDrive", kDefaultFoodDrive);
+    const QDateTime created = dtpFields[kCreatedDate];
+    f.add(QStringLiteral("CreatedDate"),
+          Variant(created.isValid() ? created : QDateTime(QDate::currentDate(), QTime(0, 0))));
+    text("OFRRoute", kRoute);
+    f.add(QStringLiteral("StopNumber"), Variant(stopNumber(txtFields[kStopNumber]).value_or(1)));
+    flag("RP", kRetailPickup);
+    flag("RPAGENCY", kAgencyPickup);
+    flag("Inactive", kInactive);
+    text("SuspendedReason", kSuspendedReason);
+    date("DateSuspended", kDateSuspended);
+    code("DefRecDonationType", kDonationType);
+    code("DefDeliveryMethodID", kDeliveredBy);
+    return f;
+}
+
+qint64 DonorLogic::writeDonor()
+{
+    const bool adding = addingNew();
+    const qint64 shown = donorID();
+    const QString user = m_s.common.userName;
+    const FieldList fields = fieldList();
+    clsDataServer &data = m_s.common.dataServer();
+    qint64 key = shown;
+    // The donor, its audit row, its lock and its group links are one unit: a failure leaves none
+    // of them, so the form stays as it was and a second try writes the donor once.
+    perform(conn(), [&] {
+        if (!adding) {
+            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            if (!holder.isEmpty())
+                throw Refusal{
+                    QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
+            if (!queries::lockRow(conn(), shown))
+                throw Refusal{QStringLiteral("Donor not on file!"), {}, 0};
+            QString me = user;
+            data.RecordLockAdd(kTable, me, QString::number(shown)); // taken again when lost
+            // The before-image: the row as stored at this save.
+            queries::writeAudit(conn(), shown, user);
+            data.PutRst(DonorSQL, fields, fields.count(), common::editModeName(EditMode::Update));
+            return;
+        }
+        QList<Variant> keys;
+        data.PutRst(DonorSQL, fields, fields.count(), common::editModeName(EditMode::AddNew),
+                    {QStringLiteral("DonorID")}, 1, &keys);
+        key = keys.value(0).toLong();
+        QString me = user;
+        data.RecordLockAdd(kTable, me, QString::number(key));
+        queries::linkAutoAddGroups(conn(), key);
+    });
+    return key;
+}
+
+bool DonorLogic::SaveDonor()
+{
+    // A detail row being typed is written before the header.
+    commitGrid();
+    try {
+        if (!checkFields())
+            return false;
+    } catch (const DataServerError &e) {
+        if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
+            m_grid->cancelRowUpdate(m_grid->activeRow());
+        setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    if (!booChanged)
+        return true;
+
+    setPointer(true);
+    const bool adding = addingNew();
+    qint64 key = 0;
+    try {
+        key = writeDonor();
+    } catch (const Refusal &r) {
+        setPointer(false);
+        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+        return false;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        if (e.kind() == ErrorKind::UniqueViolation) {
+            // Another workstation stored the same number since the check.
+            txtFields[kDonorRef] = LoadedDonorRef;
+            dlg().inform(kInUse, {}, Dialogs::Icon::Warning);
+            requestFocus(kTxtName, kDonorRef);
+            return false;
+        }
+        // Nothing of the save stays: the form keeps its values and its mode.
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+
+    LoadedDonorRef = txtFields[kDonorRef].trimmed().toUpper();
+    txtFields[kDonorRef] = LoadedDonorRef;
+    DonorSQL = QStringLiteral("Select * from tblDonor Where DonorID = ") + sql::number(key);
+    if (adding)
+        PassSelected = Variant(key);
+    // The row as stored: UnDo shows it, never a state older than the last save.
+    try {
+        rstDonor = queries::donor(conn(), key);
+    } catch (const DataServerError &) {
+        // The save stands; the row is read again at the next opening.
+    }
+    booChanged = false;
+    editMode = EditMode::Update;
+    setPointer(false);
+    return true;
+}
+
+DonorLogic::After DonorLogic::deleteDonor()
+{
+    if (addingNew() || txtFields[kDonorRef].isEmpty()) {
+        // A new donor never saved, or edits of a donor whose number was emptied, are dropped.
+        booChanged = false;
+        return After::Unload;
+    }
+    const qint64 id = donorID();
+    const QString user = m_s.common.userName;
+    auto refusal = [&]() -> std::optional<QString> {
+        if (queries::hasReceipts(conn(), id))
+            return QStringLiteral("Donor cannot be deleted because there are Receipts on file!");
+        const QString holder = queries::otherLockHolder(conn(), id, user);
+        if (!holder.isEmpty())
+            return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
+        return std::nullopt;
+    };
+    try {
+        if (const auto refused = refusal()) {
+            dlg().inform(*refused, {}, Dialogs::Icon::Warning);
+            return After::Stay;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Donor?")))
+            return After::Stay;
+        setPointer(true);
+        perform(conn(), [&] {
+            // Again under the row's lock: a receipt or a lock may have come meanwhile.
+            queries::lockRow(conn(), id);
+            if (const auto refused = refusal())
+                throw Refusal{*refused, {}, 0};
+            queries::deleteDonor(conn(), id);
+        });
+        setPointer(false);
+    } catch (const Refusal &r) {
+        setPointer(false);
+        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+        return After::Stay;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return After::Stay;
+    }
+    // Its lock went with it; the form holds no donor now.
+    rstDonor = Recordset();
+    m_gridKind = GridKind::None;
+    booChanged = false;
+    return After::Hide;
+}
+
+} // namespace quiv::desk::donors

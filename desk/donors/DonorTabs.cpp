@@ -1,0 +1,619 @@
+// The detail tabs of "Donor Maintenance": one editable grid bound anew at every change of tab
+// (the "Actions" tab has a read-only grid of its own), and what the form adds to the grid's own
+// writing of rows: the keys of new rows, the before-images of contacts, addresses, categories
+// and types, the user-defined groups and the windows rows open.
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/donors/DonorFields.h"
+#include "desk/donors/DonorLogic.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
+#include "grid/BandTreeModel.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/GridLayout.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QScopedValueRollback>
+#include <QSet>
+
+namespace quiv::desk::donors {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+
+// The permission key of a tab that needs one (tabs 2 to 7).
+QString permissionOf(int tab)
+{
+    switch (tab) {
+    case kContactsTab:
+        return QStringLiteral("tabDonorContacts");
+    case kAddressesTab:
+        return QStringLiteral("tabDonorAddresses");
+    case kCategoriesTab:
+        return QStringLiteral("tabDonorCategories");
+    case kTypesTab:
+        return QStringLiteral("tabDonorTypes");
+    case kMemoTab:
+        return QStringLiteral("tabDonorMemo");
+    case kUserCodesTab:
+        return QStringLiteral("tabDonorUserDefined");
+    default:
+        return {};
+    }
+}
+
+// The drop-down of a tab: its list key, code type and column; a drop-down list takes only its
+// items.
+struct TabList
+{
+    int tab;
+    const char *list;
+    const char *codeType;
+    const char *column;
+    bool listOnly;
+};
+
+const TabList kTabLists[] = {
+    {kContactsTab, "lstAddrType", "DonorAddrType", "RecordType", false},
+    {kAddressesTab, "lstAddrType", "DonorAddrType", "RecordType", false},
+    {kCategoriesTab, "lstDCat", "DCat", "CodeID", true},
+    {kTypesTab, "lstDType", "DType", "CodeID", true},
+    {kUserCodesTab, "lstUserDef", "UserDefDonor", "CodeID", true},
+};
+
+const char *const kAddCaptions[DonorLogic::kTabs] = {"",
+                                                     "",
+                                                     "&Add Contact",
+                                                     "&Add Address",
+                                                     "&Add Category",
+                                                     "&Add Type",
+                                                     "&Add Memo",
+                                                     "&Add User Defined",
+                                                     "",
+                                                     ""};
+
+bool sameValue(const Variant &a, const Variant &b)
+{
+    const bool aNone = a.isNull() || a.isEmpty();
+    const bool bNone = b.isNull() || b.isEmpty();
+    if (aNone || bNone)
+        return aNone == bNone;
+    return a.toString() == b.toString();
+}
+
+bool endsInID(const QString &caption)
+{
+    return caption.right(2).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString DonorLogic::addCaption() const
+{
+    return m_gridKind == GridKind::Rows ? QString::fromLatin1(kAddCaptions[m_gridTab]) : QString();
+}
+
+bool DonorLogic::canAddRows() const
+{
+    return m_gridKind == GridKind::Rows && donorID() != 0
+           && (m_gridTab != kGroupsTab
+               || (m_s.showModal && hasForm(QStringLiteral("frmUserDefined"))));
+}
+
+void DonorLogic::SSTab1_Click(int tab)
+{
+    if (tab < 0 || tab >= kTabs)
+        return;
+    const int previous = m_tab;
+    m_tab = tab;
+    // Header edits are saved first; a refused save leaves the grid as it was.
+    if (booChanged && !SaveDonor())
+        return;
+    commitGrid();
+    if (tab <= kCommentsTab) {
+        m_gridKind = GridKind::None;
+        if (tab != kGeneralTab)
+            LastTab = tab;
+        return;
+    }
+    const QString key = permissionOf(tab);
+    if (!key.isEmpty() && !common::Check_Permission(m_s.common, key, true)) {
+        // Back to the tab shown before; a refused tab never becomes the last tab.
+        if (m_returning || previous == tab) {
+            m_tab = kGeneralTab;
+            m_gridKind = GridKind::None;
+            return;
+        }
+        const QScopedValueRollback returning(m_returning, true);
+        SSTab1_Click(previous);
+        return;
+    }
+    LastTab = tab;
+    setPointer(true);
+    if (tab == kActionsTab)
+        bindActions();
+    else
+        bindRows(tab);
+    setPointer(false);
+}
+
+void DonorLogic::commitGrid()
+{
+    if (m_gridKind != GridKind::Rows || !m_grid->isBound())
+        return;
+    if (m_commitEdit)
+        m_commitEdit();
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid() && m_grid->isPending(row))
+        writeGridRow(row);
+}
+
+void DonorLogic::setValueList(const QString &name, const QList<queries::ListRow> &rows)
+{
+    grid::ValueList list;
+    for (const queries::ListRow &row : rows)
+        list.items.append({Variant(row.key), row.name});
+    m_grid->removeValueList(name);
+    m_grid->setValueList(name, list);
+}
+
+void DonorLogic::bindRows(int tab)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    m_gridKind = GridKind::Rows;
+    m_gridTab = tab;
+    m_rowImage.reset();
+    g.setConnection(&conn());
+    // The tabs read whole rows ("SELECT *"): the captions take the columns' own spelling.
+    QHash<QString, QString> spelling;
+    for (const char *name : {"DonorID",
+                             "ContactID",
+                             "AddrID",
+                             "RecordType",
+                             "Name",
+                             "Title",
+                             "Phone",
+                             "PhoneExt",
+                             "Fax",
+                             "FaxExt",
+                             "EMail",
+                             "OnlineName",
+                             "OnlinePassword",
+                             "Addr1",
+                             "Addr2",
+                             "City",
+                             "State",
+                             "Zip",
+                             "CarrierRoute",
+                             "Country",
+                             "CodeID",
+                             "Comment",
+                             "MemoDate",
+                             "UserID",
+                             "MemoID",
+                             "GroupName",
+                             "GroupPriority",
+                             "MoreThanOneEntry",
+                             "AutoAdd",
+                             "SubmitVIAOOL",
+                             "EntityID",
+                             "UserDefinedGroupID",
+                             "Inactive",
+                             "HDRDate",
+                             "UserDefinedHDRID",
+                             "UserDefinedDetID",
+                             "CodeName",
+                             "DataValue",
+                             "UserDefinedID"})
+        spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+    g.setSpelling(spelling);
+    try {
+        g.bind(tab == kGroupsTab ? m_groups->statement(donorID())
+                                 : queries::tabStatement(tab, donorID()));
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
+                     Dialogs::Icon::Warning);
+        return;
+    }
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band) {
+        QStringList order;
+        for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
+            if (g.columnIndex(band, c.key) < 0)
+                continue;
+            order.append(c.key);
+            if (c.width > 0)
+                g.setColumnWidth(band, c.key, c.width);
+            g.setColumnHidden(band, c.key, c.hidden);
+            if (!c.caption.isEmpty())
+                g.setColumnCaption(band, c.key, c.caption);
+        }
+        g.setColumnOrder(band, order);
+    }
+    // The tab's own settings win over the layout.
+    for (const TabList &l : kTabLists) {
+        if (l.tab != tab)
+            continue;
+        const QString list = QString::fromLatin1(l.list);
+        const QString column = QString::fromLatin1(l.column);
+        try {
+            setValueList(list, queries::gridCodes(conn(), QString::fromLatin1(l.codeType)));
+            g.setColumnValueList(0, column, list);
+            g.setColumnStyle(0, column,
+                             l.listOnly ? grid::ColumnStyle::DropDownList
+                                        : grid::ColumnStyle::DropDown);
+        } catch (const DataServerError &) {
+            // A list that cannot be read leaves the cells plain.
+        }
+    }
+    auto twips = [](int t) { return t / kTwipsPerPixel; };
+    // Columns the tab captions itself; the others are keys when their name ends in "ID".
+    QSet<QString> captioned;
+    switch (tab) {
+    case kContactsTab:
+        g.setColumnWidth(0, QStringLiteral("EMail"), twips(3000));
+        // A contact's portal password is never shown.
+        g.setColumnHidden(0, QStringLiteral("OnlinePassword"), true);
+        g.setColumnLocked(0, QStringLiteral("OnlinePassword"), true);
+        break;
+    case kCategoriesTab:
+    case kTypesTab:
+    case kUserCodesTab:
+        g.setColumnCaption(0, QStringLiteral("CodeID"), QStringLiteral("Code Name"));
+        captioned.insert(QStringLiteral("CodeID"));
+        g.setColumnWidth(0, QStringLiteral("CodeID"), twips(3200));
+        g.setColumnWidth(0, QStringLiteral("Comment"), twips(3200));
+        break;
+    case kMemoTab:
+        g.setColumnCaption(0, QStringLiteral("UserID"), QStringLiteral("Name"));
+        captioned.insert(QStringLiteral("UserID"));
+        g.setColumnWidth(0, QStringLiteral("Comment"), twips(4800));
+        break;
+    case kGroupsTab:
+        // Rows change only through the user-defined editor.
+        for (int band = 0; band < g.bandCount(); ++band)
+            for (int c = 0; c < g.columnCount(band); ++c)
+                g.setColumnLocked(band, g.columnKey(band, c), true);
+        break;
+    default:
+        break;
+    }
+    // Key columns stay hidden, whatever the layout showed or called them.
+    for (int band = 0; band < g.bandCount(); ++band)
+        for (int c = 0; c < g.columnCount(band); ++c)
+            if (const grid::BandColumn *col = g.columnAt(band, c);
+                col && endsInID(col->key) && col->key != QLatin1String("Pallet ID")
+                && !(band == 0 && captioned.contains(col->key)))
+                g.setColumnHidden(band, col->key, true);
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+        g.sortRows(band, layout.bands[band].sortColumn, layout.bands[band].sortDescending);
+}
+
+void DonorLogic::bindActions()
+{
+    grid::BandTreeModel &a = *m_actions;
+    m_gridKind = GridKind::Actions;
+    m_gridTab = kActionsTab;
+    a.setConnection(&conn());
+    try {
+        a.bind(queries::tabStatement(kActionsTab, donorID()));
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
+                     Dialogs::Icon::Warning);
+        return;
+    }
+    a.beginColumnChanges();
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(kActionsTab));
+    for (int band = 0; band < layout.bands.size() && band < a.bandCount(); ++band) {
+        QStringList order;
+        for (const grid::GridLayout::Column &c : layout.bands[band].columns)
+            if (a.columnIndex(band, c.key) >= 0) {
+                order.append(c.key);
+                a.setColumnHidden(band, c.key, c.hidden);
+            }
+        a.setColumnOrder(band, order);
+    }
+    for (int band = 0; band < a.bandCount(); ++band)
+        for (int c = 0; c < a.bandColumnCount(band); ++c) {
+            const grid::BandTreeModel::Column *col = a.columnAt(band, c);
+            if (endsInID(col->caption))
+                a.setColumnHidden(band, col->key, true);
+            const bool date = col->kind == Recordset::FieldKind::Date
+                              || col->key.contains(QLatin1String("DATE"), Qt::CaseInsensitive);
+            if (date && col->kind != Recordset::FieldKind::Boolean)
+                a.setDisplayFormat(band, c, grid::DisplayFormat::DateOnly);
+        }
+    a.endColumnChanges();
+    for (int band = 0; band < layout.bands.size() && band < a.bandCount(); ++band) {
+        const int column = a.columnIndex(band, layout.bands[band].sortColumn);
+        if (column >= 0)
+            a.sortBand(band, column, layout.bands[band].sortDescending);
+    }
+}
+
+// ---------------------------------------------------------------------------------- rows
+
+void DonorLogic::rowActivated(const QModelIndex &row)
+{
+    // A before-image belongs to the row it was taken of: it is never written for another.
+    m_rowImage.reset();
+    if (m_gridKind != GridKind::Rows || m_gridTab < kContactsTab || m_gridTab > kTypesTab
+        || !row.isValid() || m_grid->bandOf(row) != 0 || m_grid->isNewRow(row))
+        return;
+    RowImage image{QPersistentModelIndex(row), m_gridTab, {}};
+    const QStringList columns = queries::auditColumns(m_gridTab);
+    for (const QString &c : columns) {
+        const Variant v = m_grid->storedValue(row, c);
+        const bool key = c.endsWith(QLatin1String("ID")) && c != QLatin1String("CodeID");
+        image.values.append(key || !(v.isNull() || v.isEmpty()) ? v : Variant(QString()));
+    }
+    m_rowImage = image;
+}
+
+void DonorLogic::beforeRowUpdate(const QModelIndex &row)
+{
+    m_rowAudited = false;
+    if (!m_rowImage || m_rowImage->tab != m_gridTab || QModelIndex(m_rowImage->row) != row)
+        return;
+    // Only a change of the row writes its before-image.
+    bool changed = false;
+    for (const QString &c : queries::auditColumns(m_gridTab))
+        changed = changed || !sameValue(m_grid->value(row, c), m_grid->storedValue(row, c));
+    if (!changed)
+        return;
+    queries::writeRowAudit(conn(), m_gridTab, m_s.common.userName, common::editModeName(editMode),
+                           m_rowImage->values);
+    m_rowAudited = true;
+}
+
+void DonorLogic::afterRowUpdate(const QModelIndex &)
+{
+    // The row's first change took its before-image; later writes while it stays the active row
+    // add none.
+    if (m_rowAudited)
+        m_rowImage.reset();
+    m_rowAudited = false;
+}
+
+void DonorLogic::afterRowInsert(const QModelIndex &row)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    g.setValue(row, QStringLiteral("DonorID"), Variant(donorID()));
+    if (m_gridTab == kMemoTab) {
+        g.setValue(row, QStringLiteral("MemoDate"), Variant(QDateTime::currentDateTime()));
+        g.setValue(row, QStringLiteral("UserID"), Variant(m_s.common.userName));
+        g.setActiveColumn(QStringLiteral("Comment"));
+    }
+}
+
+bool DonorLogic::writeGridRow(const QModelIndex &row)
+{
+    if (m_gridKind != GridKind::Rows || !row.isValid() || !m_grid->isPending(row))
+        return true;
+    struct Refused
+    {};
+    m_gridError.clear();
+    try {
+        // The row and its before-image are one unit.
+        perform(conn(), [&] {
+            if (!m_grid->updateRow(row))
+                throw Refused{};
+        });
+        return true;
+    } catch (const Refused &) {
+        m_rowAudited = false;
+        gridWriteFailed(m_gridError);
+    } catch (const DataServerError &e) {
+        m_rowAudited = false;
+        gridWriteFailed(QString::number(e.number()) + QStringLiteral(" - ") + e.description());
+    }
+    return false;
+}
+
+void DonorLogic::gridWriteFailed(const QString &message)
+{
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid())
+        m_grid->cancelRowUpdate(row);
+    if (!message.isEmpty())
+        dlg().inform(message, {}, Dialogs::Icon::Warning);
+}
+
+void DonorLogic::addRow(int band)
+{
+    if (!canAddRows())
+        return;
+    if (m_gridTab == kGroupsTab) {
+        if (m_groups->add(*m_grid, band, donorID()))
+            m_grid->requery();
+        return;
+    }
+    const QModelIndex active = m_grid->activeRow();
+    if (active.isValid() && !writeGridRow(active))
+        return;
+    m_grid->addRow(0);
+}
+
+bool DonorLogic::gridDelete()
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const QModelIndex active = g.activeRow();
+    if (m_gridKind != GridKind::Rows || !active.isValid())
+        return false;
+    if (m_gridTab == kGroupsTab) {
+        if (!m_groups->remove(g, donorID()))
+            return false;
+        g.requery();
+        return true;
+    }
+    QList<QModelIndex> rows = g.selectedRows();
+    if (rows.isEmpty())
+        rows = {active};
+    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
+                                       "delete the row(s) or No to exit.")
+                            .arg(rows.size())))
+        return false;
+    m_gridError.clear();
+    bool all = true;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        all = g.deleteRow(*it) && all;
+    if (!all)
+        gridWriteFailed(m_gridError);
+    return all;
+}
+
+void DonorLogic::gridDoubleClick(const QModelIndex &row)
+{
+    if (!row.isValid())
+        return;
+    if (m_gridKind == GridKind::Rows && m_gridTab == kGroupsTab) {
+        if (m_groups->open(*m_grid, row, donorID()))
+            m_grid->requery();
+        return;
+    }
+    if (m_gridKind != GridKind::Actions)
+        return;
+    grid::BandTreeModel &a = *m_actions;
+    if (a.bandOf(row) == 0) {
+        dlg().inform(QStringLiteral("This row does not activate any forms!"), {},
+                     Dialogs::Icon::Warning);
+        return;
+    }
+    const Variant type = a.value(row, QStringLiteral("TypeID"));
+    const QString kind = type.isNull() || type.isEmpty() ? QString() : type.toString();
+    auto available = [&](const char *form) {
+        if (hasForm(QLatin1String(form)))
+            return true;
+        dlg().inform(QStringLiteral("No form available!"), {}, Dialogs::Icon::Warning);
+        return false;
+    };
+    if (kind == QLatin1String("FollowUp")) {
+        if (available("frmFollowUpEntry") && m_s.showFollowUp)
+            m_s.showFollowUp(long(donorID()), a.value(row, QStringLiteral("FollowUpOn")).toDate(),
+                             long(a.value(row, QStringLiteral("FollowUpID")).toLong()));
+    } else if (kind.isEmpty() || kind == QLatin1String("Correspondence")) {
+        if (available("frmCorrespondenceEntry") && m_s.showCorrespondence)
+            m_s.showCorrespondence(long(donorID()),
+                                   long(a.value(row, QStringLiteral("CorrespondenceID")).toLong()));
+    }
+}
+
+void DonorLogic::gridRightClick()
+{
+    if (!m_s.popUpMenu || donorID() == 0)
+        return;
+    const long donor = long(donorID());
+    if (m_gridKind == GridKind::Actions) {
+        m_s.popUpMenu(QStringLiteral("Donor"), donor, 0, {});
+        return;
+    }
+    const QModelIndex row = m_grid->activeRow();
+    if (m_gridKind != GridKind::Rows || !row.isValid() || !m_grid->selectedRows().contains(row))
+        return;
+    auto value = [&](const char *column) { return m_grid->value(row, QLatin1String(column)); };
+    switch (m_gridTab) {
+    case kContactsTab:
+        m_s.popUpMenu(QStringLiteral("ADonContact"), donor, long(value("ContactID").toLong()), {});
+        break;
+    case kAddressesTab:
+        m_s.popUpMenu(QStringLiteral("ADonAddress"), donor, long(value("AddrID").toLong()), {});
+        break;
+    case kCategoriesTab:
+        m_s.popUpMenu(QStringLiteral("ADonXCat"), donor, 0, value("CodeID").toString());
+        break;
+    case kTypesTab:
+        m_s.popUpMenu(QStringLiteral("ADonXType"), donor, 0, value("CodeID").toString());
+        break;
+    default:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------------- layout
+
+QString DonorLogic::layoutFile(int tab) const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmDonorTab")
+           + QString::number(tab) + QStringLiteral(".ugd");
+}
+
+void DonorLogic::saveLayout()
+{
+    grid::GridLayout layout;
+    if (m_gridKind == GridKind::Rows && m_grid->isBound()) {
+        for (int band = 0; band < m_grid->bandCount(); ++band) {
+            grid::GridLayout::Band b;
+            for (const QString &key : m_grid->columnOrder(band)) {
+                const grid::BandColumn *col = m_grid->column(band, key);
+                b.columns.append({col->key, col->width, col->hidden, {}});
+            }
+            b.sortColumn = m_grid->sortColumn(band);
+            b.sortDescending = m_grid->sortDescending(band);
+            layout.bands.append(b);
+        }
+    } else if (m_gridKind == GridKind::Actions) {
+        for (int band = 0; band < m_actions->bandCount(); ++band) {
+            grid::GridLayout::Band b;
+            for (int c : m_actions->columnOrder(band)) {
+                const grid::BandTreeModel::Column *col = m_actions->columnAt(band, c);
+                b.columns.append({col->key, -1, col->hidden, {}});
+            }
+            const int sorted = m_actions->sortColumn(band);
+            b.sortColumn = sorted >= 0 ? m_actions->columnKey(band, sorted) : QString();
+            b.sortDescending = m_actions->sortDescending(band);
+            layout.bands.append(b);
+        }
+    } else {
+        return;
+    }
+    layout.save(layoutFile(m_gridTab)); // a folder that cannot be written keeps no layout
+}
+
+void DonorLogic::moveColumn(int band, const QStringList &order)
+{
+    if (m_gridKind == GridKind::Rows && m_grid->isBound())
+        m_grid->setColumnOrder(band, order);
+    else if (m_gridKind == GridKind::Actions)
+        m_actions->setColumnOrder(band, order);
+    else
+        return;
+    saveLayout();
+}
+
+void DonorLogic::sortColumn(int band, const QString &key, bool descending)
+{
+    if (m_gridKind == GridKind::Rows && m_grid->isBound()) {
+        commitGrid(); // a pending row is written before the rows move
+        m_grid->sortRows(band, key, descending);
+    } else if (m_gridKind == GridKind::Actions) {
+        m_actions->sortBand(band, m_actions->columnIndex(band, key), descending);
+    } else {
+        return;
+    }
+    saveLayout();
+}
+
+QString DonorLogic::shownText(const QString &key, bool isDate, bool isFlag, bool isMoney,
+                              const Variant &value, const QString &text)
+{
+    Q_UNUSED(isMoney) // the grid shows money in its currency form itself
+    if (key == QLatin1String("HDRDate") || isFlag || value.isNull() || value.isEmpty())
+        return text;
+    if (!isDate && !key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+        return text;
+    const QDateTime when = value.toDate();
+    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+}
+
+bool DonorLogic::multiLine(const QString &key)
+{
+    return key.contains(QLatin1String("COMMENT"), Qt::CaseInsensitive)
+           || key.contains(QLatin1String("NAME"), Qt::CaseInsensitive);
+}
+
+} // namespace quiv::desk::donors

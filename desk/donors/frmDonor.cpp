@@ -1,0 +1,785 @@
+#include "desk/donors/frmDonor.h"
+
+#include "desk/donors/DonorFields.h"
+#include "desk/donors/Registration.h"
+#include "desk/lists/PickList.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quiv::desk::donors {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const QString kTxt = QStringLiteral("txtFields");
+const QString kChk = QStringLiteral("chkFields");
+const QString kCmb = QStringLiteral("cmbFields");
+const QString kCmb1 = QStringLiteral("cmbFields1");
+
+// "#" of the form's masks is a digit that may be left out.
+QString inputMaskOf(const QString &mask)
+{
+    if (mask.isEmpty())
+        return {};
+    QString m = mask;
+    m.replace(QLatin1Char('#'), QLatin1Char('0'));
+    return m + QStringLiteral(";_");
+}
+
+DonorLogic::Services withPickList(DonorLogic::Services s)
+{
+    if (!s.pickList)
+        s.pickList = [](const QString &name, const QString &statement) {
+            lists::ShowPickList(name, statement);
+        };
+    return s;
+}
+
+} // namespace
+
+frmDonor::frmDonor(QWidget *parent) : frmDonor(DonorLogic::fromGlobals(), parent) {}
+
+frmDonor::frmDonor(DonorLogic::Services services, QWidget *parent)
+    : EntryForm(QStringLiteral("frmDonor"), QStringLiteral("Donor Maintenance"),
+                Lifetime::HiddenForRun, parent),
+      m_logic(withPickList(std::move(services)))
+{
+    setFrameMinimumSize(QSize(8190 / kTwipsPerPixel, 6795 / kTwipsPerPixel));
+    build();
+    m_logic.setEditCommitter([this] {
+        if (gridOpen->isEditing())
+            gridOpen->commitEdit();
+    });
+}
+
+frmDonor::~frmDonor() = default;
+
+// ---------------------------------------------------------------------------------- layout
+
+QLabel *frmDonor::label(int index, const QString &caption)
+{
+    auto *l = new QLabel(caption, this);
+    l->setObjectName(QStringLiteral("Label1_%1").arg(index));
+    Label1.insert(index, l);
+    return l;
+}
+
+QLineEdit *frmDonor::line(int index)
+{
+    auto *e = new QLineEdit(this);
+    e->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+    if (const int limit = DonorLogic::maxLength(index))
+        e->setMaxLength(limit);
+    txtFields[size_t(index)] = e;
+    watchBox(e);
+    connect(e, &QLineEdit::textEdited, this,
+            [this, index](const QString &t) { m_logic.txtFields_Change(index, t); });
+    return e;
+}
+
+QPlainTextEdit *frmDonor::multi(int index)
+{
+    auto *e = new QPlainTextEdit(this);
+    e->setObjectName(QStringLiteral("txtFields_%1").arg(index));
+    e->setTabChangesFocus(true);
+    e->setMinimumHeight(e->fontMetrics().lineSpacing() * 4 + 10);
+    txtFields[size_t(index)] = e;
+    watchBox(e);
+    connect(e, &QPlainTextEdit::textChanged, this, [this, index, e] {
+        if (!m_showing)
+            m_logic.txtFields_Change(index, e->toPlainText());
+    });
+    return e;
+}
+
+QCheckBox *frmDonor::check(int index, const QString &caption)
+{
+    auto *c = new QCheckBox(caption, this);
+    c->setObjectName(QStringLiteral("chkFields_%1").arg(index));
+    chkFields[size_t(index)] = c;
+    watchBox(c, EnterMovesOn);
+    connect(c, &QCheckBox::clicked, this,
+            [this, index](bool on) { m_logic.chkFields_Click(index, on); });
+    return c;
+}
+
+QComboBox *frmDonor::combo(int index)
+{
+    auto *c = new QComboBox(this);
+    c->setObjectName(QStringLiteral("cmbFields1_%1").arg(index));
+    c->setMinimumContentsLength(16);
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cmbFields1[size_t(index)] = c;
+    watchBox(c, EnterMovesOn);
+    if (index == kParentDonor) {
+        // The parent donor may be typed by name.
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->lineEdit()->installEventFilter(this);
+        connect(c->lineEdit(), &QLineEdit::textEdited, this,
+                [this](const QString &t) { m_logic.cmbFields1_Change(kParentDonor, t); });
+    }
+    connect(c, &QComboBox::activated, this, [this, index, c](int row) {
+        m_logic.cmbFields1_Click(index, c->itemData(row).toString());
+        refresh();
+    });
+    return c;
+}
+
+common::DatePicker *frmDonor::picker(int index, bool canBeEmpty)
+{
+    auto *p = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this, canBeEmpty);
+    p->setObjectName(QStringLiteral("dtpFields_%1").arg(index));
+    dtpFields[size_t(index)] = p;
+    watchBox(p->edit, EnterMovesOn);
+    connect(p, &common::DatePicker::edited, this,
+            [this, index](const QDateTime &v) { m_logic.dtpFields_Change(index, v); });
+    return p;
+}
+
+void frmDonor::build()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(commandBar(
+        {
+            {2, QStringLiteral("&New Donor"), QStyle::SP_FileIcon},
+            {0, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+            {1, QStringLiteral("&Delete"), QStyle::SP_TrashIcon},
+            {3, QStringLiteral("&UnDo"), QStyle::SP_ArrowBack},
+            {4, QStringLiteral("Search &Grid"), QStyle::SP_FileDialogContentsView},
+            {5, QStringLiteral("Hard Co&py"), QStyle::SP_FileDialogDetailedView},
+        },
+        BarStyle::ToolBar));
+
+    // Header: five rows, the name and address on the left, the number and phones on the right.
+    auto *header = new QWidget(this);
+    auto *h = new QGridLayout(header);
+    h->setContentsMargins(8, 4, 8, 4);
+    h->setHorizontalSpacing(8);
+    h->setVerticalSpacing(4);
+    auto masked = [this](int i) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QStringLiteral("mskFields_%1").arg(i));
+        e->setMinimumWidth(e->fontMetrics().averageCharWidth() * 15);
+        mskFields[size_t(i)] = e;
+        watchBox(e, EnterMovesOn);
+        connect(e, &QLineEdit::textEdited, this,
+                [this, i](const QString &t) { m_logic.mskFields_Change(i, t); });
+        return e;
+    };
+    h->addWidget(label(5, QStringLiteral("Name")), 0, 0);
+    h->addWidget(line(kDonorName), 0, 1, 1, 5);
+    h->addWidget(label(0, QStringLiteral("Donor")), 0, 6);
+    h->addWidget(line(kDonorRef), 0, 7);
+    h->addWidget(label(6, QStringLiteral("Address 1")), 1, 0);
+    h->addWidget(line(kAddress1), 1, 1, 1, 5);
+    h->addWidget(label(11, QStringLiteral("Phone")), 1, 6);
+    h->addWidget(masked(kPhone), 1, 7);
+    h->addWidget(label(7, QStringLiteral("Address 2")), 2, 0);
+    h->addWidget(line(kAddress2), 2, 1, 1, 5);
+    h->addWidget(label(13, QStringLiteral("Fax #")), 2, 6);
+    h->addWidget(masked(kFax), 2, 7);
+    h->addWidget(label(8, QStringLiteral("City")), 3, 0);
+    h->addWidget(line(kCity), 3, 1, 1, 5);
+    h->addWidget(label(14, QStringLiteral("Contact")), 3, 6);
+    h->addWidget(line(kContact), 3, 7);
+    h->addWidget(label(9, QStringLiteral("State")), 4, 0);
+    cmbFields = new QComboBox(this);
+    cmbFields->setObjectName(QStringLiteral("cmbFields_0"));
+    cmbFields->setMinimumContentsLength(4);
+    watchBox(cmbFields, EnterMovesOn);
+    connect(cmbFields, &QComboBox::activated, this,
+            [this](int row) { m_logic.cmbFields_Change(cmbFields->itemText(row)); });
+    h->addWidget(cmbFields, 4, 1);
+    h->addWidget(label(10, QStringLiteral("Zip")), 4, 2);
+    h->addWidget(line(kZip), 4, 3);
+    h->addWidget(label(15, QStringLiteral("E Mail")), 4, 4);
+    h->addWidget(line(kEmail), 4, 5, 1, 3);
+    h->setColumnStretch(1, 1);
+    h->setColumnStretch(3, 1);
+    h->setColumnStretch(5, 2);
+    h->setColumnStretch(7, 2);
+    layout->addWidget(header);
+    auto *rule = new QFrame(this);
+    rule->setObjectName(QStringLiteral("Line1"));
+    rule->setFrameShape(QFrame::HLine);
+    rule->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(rule);
+
+    SSTab1 = new QTabWidget(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->setUsesScrollButtons(true);
+    watchRightClick(SSTab1->tabBar());
+    SSTab1->addTab(buildGeneral(), QString::fromLatin1(DonorLogic::kTabCaptions[0]));
+    SSTab1->addTab(buildComments(), QString::fromLatin1(DonorLogic::kTabCaptions[1]));
+    for (int t = kContactsTab; t < DonorLogic::kTabs; ++t) {
+        auto *page = new QWidget;
+        auto *v = new QVBoxLayout(page);
+        v->setContentsMargins(2, 2, 2, 2);
+        SSTab1->addTab(page, QString::fromLatin1(DonorLogic::kTabCaptions[size_t(t)]));
+    }
+    connect(SSTab1, &QTabWidget::currentChanged, this, &frmDonor::tabChanged);
+    layout->addWidget(SSTab1, 1);
+    buildGrids();
+
+    // Never shown nor saved, kept for the control array's sake.
+    line(kUnused)->hide();
+    for (int index : {0, 1, 2, 3, 4, 5, 11})
+        cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
+    resize(8160 / kTwipsPerPixel + 160, 6345 / kTwipsPerPixel + 120);
+}
+
+QWidget *frmDonor::buildGeneral()
+{
+    auto *page = new QWidget;
+    auto *g = new QGridLayout(page);
+    g->setContentsMargins(10, 8, 10, 8);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(5);
+    auto strip = [](std::initializer_list<QWidget *> widgets) {
+        auto *row = new QWidget;
+        auto *s = new QHBoxLayout(row);
+        s->setContentsMargins(0, 0, 0, 0);
+        s->setSpacing(14);
+        for (QWidget *w : widgets)
+            s->addWidget(w);
+        s->addStretch(1);
+        return row;
+    };
+    auto *reason = line(kSuspendedReason);
+    reason->setPlaceholderText(QStringLiteral("Reason"));
+    g->addWidget(strip({check(kSuspended, QStringLiteral("Suspended")), reason,
+                        label(26, QStringLiteral("as of")), picker(kDateSuspended)}),
+                 0, 0, 1, 4);
+    g->addWidget(strip({check(kAnonymous, QStringLiteral("Anonymous Donations")),
+                        check(kSendThankYous, QStringLiteral("Send Thank You's")),
+                        check(kSendParentThankYous, QStringLiteral("Send Parent Thank You's")),
+                        check(kSendToFA, QStringLiteral("Send To FA"))}),
+                 1, 0, 1, 4);
+    g->addWidget(strip({check(kFoodRescue, QStringLiteral("Food Rescue")),
+                        check(kRetailPickup, QStringLiteral("Retail Pickup")),
+                        check(kAgencyPickup, QStringLiteral("Agency Pickup")),
+                        check(kDefaultRetailPickup, QStringLiteral("Default Retail Pickup")),
+                        check(kDefaultFoodDrive, QStringLiteral("Default Food Drive")),
+                        check(kInactive, QStringLiteral("Inactive"))}),
+                 2, 0, 1, 4);
+    auto pair = [&](int row, int col, QLabel *l, QWidget *w) {
+        g->addWidget(l, row, col * 2);
+        g->addWidget(w, row, col * 2 + 1);
+    };
+    pair(3, 0, label(19, QStringLiteral("Default Originated")), combo(kDefaultOriginated));
+    pair(3, 1, label(22, QStringLiteral("County")), combo(kCounty));
+    pair(4, 0, label(1, QStringLiteral("Parent Donor (?)")), combo(kParentDonor));
+    auto *last = line(kLastDonation);
+    last->setEnabled(false);
+    pair(4, 1, label(3, QStringLiteral("Last Donation")), last);
+    pair(5, 0, label(4, QStringLiteral("Next Donation")), picker(kNextDonation));
+    pair(5, 1, label(21, QStringLiteral("Last Visit")), picker(kLastVisit));
+    auto *faName = line(kFADonorName);
+    faName->setEnabled(false);
+    auto *fa = strip({line(kFADonorID), faName});
+    static_cast<QHBoxLayout *>(fa->layout())->setStretch(1, 1);
+    static_cast<QHBoxLayout *>(fa->layout())->setSpacing(4);
+    pair(6, 0, label(2, QStringLiteral("FA Donor ID (?)")), fa);
+    pair(6, 1, label(18, QStringLiteral("Donor Class of Trade")), combo(kClassOfTrade));
+    pair(7, 0, label(23, QStringLiteral("Created Date")), picker(kCreatedDate, false));
+    pair(7, 1, label(28, QStringLiteral("Default Donation Type")), combo(kDonationType));
+    pair(8, 1, label(29, QStringLiteral("Default Del/Pu By")), combo(kDeliveredBy));
+    QAbstractButton *letter =
+        commandButton({11, QStringLiteral("Letter (Word)"), QStyle::SP_FileDialogDetailedView},
+                      BarStyle::ToolBar);
+    g->addWidget(letter, 8, 0, 1, 2, Qt::AlignLeft);
+    // Two buttons of the original's first tab that do nothing; they stay hidden.
+    commandButton({9, QStringLiteral("    Open"), common::EntryForm::kNoIcon, false})->hide();
+    commandButton({10, QStringLiteral("      Analyze Receipts"), common::EntryForm::kNoIcon, false})
+        ->hide();
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+    g->setRowStretch(9, 1);
+    return page;
+}
+
+QWidget *frmDonor::buildComments()
+{
+    auto *page = new QWidget;
+    auto *g = new QGridLayout(page);
+    g->setContentsMargins(10, 8, 10, 8);
+    g->setHorizontalSpacing(10);
+    g->setVerticalSpacing(5);
+    auto caption = [&](int captionIndex, int hintIndex, const QString &text) {
+        auto *box = new QWidget;
+        auto *v = new QVBoxLayout(box);
+        v->setContentsMargins(0, 0, 0, 0);
+        v->addWidget(label(captionIndex, text));
+        QLabel *hint = label(hintIndex, QStringLiteral("(CTRL + Enter for a new line)"));
+        hint->setEnabled(false);
+        hint->setWordWrap(true);
+        v->addWidget(hint);
+        v->addStretch(1);
+        return box;
+    };
+    g->addWidget(caption(16, 27, QStringLiteral("Receipt Comments")), 0, 0);
+    g->addWidget(multi(kReceiptComments), 0, 1, 1, 5);
+    g->addWidget(caption(17, 20, QStringLiteral("Solicitors Comments")), 1, 0);
+    g->addWidget(multi(kSolicitorsComments), 1, 1, 1, 5);
+    g->addWidget(label(12, QStringLiteral("Carrier Route")), 2, 0);
+    g->addWidget(line(kCarrierRoute), 2, 1);
+    g->addWidget(label(24, QStringLiteral("Route")), 2, 2);
+    g->addWidget(line(kRoute), 2, 3);
+    g->addWidget(label(25, QStringLiteral("Stop Number")), 2, 4);
+    g->addWidget(line(kStopNumber), 2, 5);
+    for (int c : {1, 3, 5})
+        g->setColumnStretch(c, 1);
+    g->setRowStretch(0, 1);
+    g->setRowStretch(1, 1);
+    return page;
+}
+
+void frmDonor::buildGrids()
+{
+    m_gridBox = new QWidget(this);
+    auto *box = new QVBoxLayout(m_gridBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    addButton = new QPushButton(m_gridBox);
+    addButton->setObjectName(QStringLiteral("cmdAddRow"));
+    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
+    addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
+    auto *adds = new QHBoxLayout;
+    adds->addWidget(addButton);
+    adds->addWidget(addEntryButton);
+    adds->addStretch(1);
+    box->addLayout(adds);
+
+    gridOpen = new grid::EditableTreeView(m_gridBox);
+    gridOpen->setObjectName(QStringLiteral("gridOpen"));
+    gridOpen->setGridModel(&m_logic.grid());
+    gridOpen->setWordWrap(true);
+    watchRightClick(gridOpen->viewport());
+    box->addWidget(gridOpen, 1);
+    gridActions = new grid::BandTreeView(m_gridBox);
+    gridActions->setObjectName(QStringLiteral("gridActions"));
+    gridActions->setBandModel(&m_logic.actions());
+    gridActions->setWordWrap(true);
+    watchRightClick(gridActions->viewport());
+    box->addWidget(gridActions, 1);
+    m_gridBox->hide();
+
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmDonor.AddRow"), [&] { m_logic.addRow(0); });
+        if (m_logic.gridTab() != kGroupsTab && m_logic.grid().activeRow().isValid()
+            && m_logic.grid().isNewRow(m_logic.grid().activeRow()))
+            gridOpen->editActiveCell();
+    });
+    connect(addEntryButton, &QPushButton::clicked, this,
+            [this] { step(QStringLiteral("frmDonor.AddEntry"), [&] { m_logic.addRow(1); }); });
+    connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
+            [this](const QModelIndex &at) {
+                step(QStringLiteral("frmDonor.gridOpen_DblClick"),
+                     [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
+            });
+    connect(gridActions, &grid::BandTreeView::rowDoubleClicked, this, [this] {
+        step(QStringLiteral("frmDonor.gridOpen_DblClick"),
+             [&] { m_logic.gridDoubleClick(m_logic.actions().activeRow()); });
+    });
+    connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this,
+            [this] { step(QStringLiteral("frmDonor.gridDelete"), [&] { m_logic.gridDelete(); }); });
+    connect(gridOpen, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        const QModelIndex row = m_logic.grid().activeRow();
+        bool written = true;
+        ui::runCommand(QStringLiteral("frmDonor.gridOpen_AfterRowUpdate"),
+                       [&] { written = m_logic.writeGridRow(row); });
+        *cancel = !written;
+    });
+    // Picking from a list moves on, as Enter does.
+    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
+            [this](const QModelIndex &) { gridOpen->moveToNextCell(); });
+    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
+        // Typing over a cell starts its edit with what was typed.
+        gridOpen->editActiveCell();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->setText(QString(QChar(character)));
+    });
+    QHeaderView *head = gridOpen->header();
+    head->setSectionsMovable(true);
+    head->setSectionsClickable(true);
+    head->setSortIndicatorShown(true);
+    head->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(head, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        grid::EditableTreeModel &model = m_logic.grid();
+        if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows
+            || model.topRowCount() == 0)
+            return;
+        if (grid::BandColumn *column = model.column(0, model.keyAt(model.index(0, section)))) {
+            column->width = size;
+            m_logic.saveLayout();
+        }
+    });
+    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
+        if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows)
+            return;
+        grid::EditableTreeModel &model = m_logic.grid();
+        const QList<int> &shown = model.visibleColumns(0);
+        QStringList order;
+        for (int v = 0; v < head->count(); ++v) {
+            const int logical = head->logicalIndex(v);
+            if (logical >= 0 && logical < shown.size())
+                order.append(model.columnKey(0, shown[logical]));
+        }
+        for (const QString &key : model.columnOrder(0))
+            if (!order.contains(key, Qt::CaseInsensitive))
+                order.append(key);
+        // The model shows the new order itself; the header goes back to its own.
+        {
+            const QSignalBlocker quiet(head);
+            head->moveSection(to, from);
+        }
+        m_logic.moveColumn(0, order);
+    });
+    connect(head, &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows)
+                    return;
+                grid::EditableTreeModel &model = m_logic.grid();
+                const QList<int> &shown = model.visibleColumns(0);
+                if (section >= 0 && section < shown.size())
+                    step(QStringLiteral("frmDonor.gridOpen_AfterSortChange"), [&] {
+                        m_logic.sortColumn(0, model.columnKey(0, shown[section]),
+                                           order == Qt::DescendingOrder);
+                    });
+            });
+    connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
+        if (!m_showing)
+            m_logic.saveLayout();
+    });
+}
+
+// ---------------------------------------------------------------------------------- state
+
+void frmDonor::Form_Load()
+{
+    step(QStringLiteral("frmDonor.Form_Load"), [&] { m_logic.Form_Load(); });
+    m_loaded = true;
+    fillLists();
+    applyFieldChanges();
+    txtFields[kDonorRef]->setEnabled(m_logic.referenceEnabled());
+}
+
+bool frmDonor::open(const OpenRequest &request)
+{
+    if (!m_loaded)
+        Form_Load();
+    bool shown = false;
+    step(QStringLiteral("frmDonor.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(request); });
+    if (!shown)
+        hideForm();
+    return shown;
+}
+
+bool frmDonor::pickListWrite(const QString &control, int index, const QString &value)
+{
+    bool written = false;
+    step(QStringLiteral("frmDonor.pickListWrite"),
+         [&] { written = m_logic.pickListWrite(control, index, value); });
+    return written;
+}
+
+void frmDonor::fillLists()
+{
+    QScopedValueRollback guard(m_showing, true);
+    for (int i = 0; i < DonorLogic::kCmb; ++i) {
+        QComboBox *c = cmbFields1[size_t(i)];
+        c->clear();
+        c->addItem(QString(), QString());
+        for (const queries::ListRow &row : m_logic.list(i))
+            c->addItem(row.name, row.key);
+    }
+    cmbFields->clear();
+    cmbFields->addItem(QString());
+    cmbFields->addItems(m_logic.stateList());
+    m_listsShown = m_logic.listsVersion();
+}
+
+void frmDonor::applyFieldChanges()
+{
+    using W = DonorLogic::FieldChange::What;
+    for (const DonorLogic::FieldChange &c : m_logic.fieldChanges()) {
+        switch (c.what) {
+        case W::HideLabel:
+            if (QLabel *l = Label1.value(c.index))
+                l->hide();
+            break;
+        case W::Caption:
+            if (QLabel *l = Label1.value(c.index))
+                l->setText(c.text);
+            break;
+        case W::HideControl:
+            if (c.array == kTxt && c.index >= 0 && c.index < DonorLogic::kTxt)
+                txtFields[size_t(c.index)]->hide();
+            else if (c.array == kChk && c.index >= 0 && c.index < DonorLogic::kChk)
+                chkFields[size_t(c.index)]->hide();
+            else if (c.array == kCmb && c.index == 0)
+                cmbFields->hide();
+            break;
+        }
+    }
+}
+
+void frmDonor::refresh()
+{
+    if (m_listsShown != m_logic.listsVersion())
+        fillLists();
+    {
+        QScopedValueRollback guard(m_showing, true);
+        const DonorLogic &l = m_logic;
+        for (int i = 0; i < DonorLogic::kTxt; ++i) {
+            const QString &v = l.txtFields[size_t(i)];
+            if (auto *e = qobject_cast<QLineEdit *>(txtFields[size_t(i)])) {
+                // A stored text longer than the box's limit is shown whole, so no save cuts it.
+                if (const int limit = DonorLogic::maxLength(i))
+                    e->setMaxLength(std::max(limit, int(v.size())));
+                if (e->text() != v)
+                    e->setText(v);
+            } else if (auto *p = qobject_cast<QPlainTextEdit *>(txtFields[size_t(i)])) {
+                if (p->toPlainText() != v)
+                    p->setPlainText(v);
+            }
+        }
+        for (int i = 0; i < DonorLogic::kChk; ++i)
+            chkFields[size_t(i)]->setChecked(l.chkFields[size_t(i)]);
+        for (int i = 0; i < DonorLogic::kMsk; ++i) {
+            QLineEdit *e = mskFields[size_t(i)];
+            const QString mask = inputMaskOf(l.mskFields[size_t(i)].mask);
+            if (e->inputMask() != mask)
+                e->setInputMask(mask);
+            if (l.mskFields[size_t(i)].text.isEmpty())
+                e->clear();
+            else if (e->text() != l.mskFields[size_t(i)].text)
+                e->setText(l.mskFields[size_t(i)].text);
+        }
+        for (int i = 0; i < DonorLogic::kCmb; ++i) {
+            QComboBox *c = cmbFields1[size_t(i)];
+            const DonorLogic::Combo &v = l.cmbFields1[size_t(i)];
+            int row = v.bound.isEmpty() ? (v.text.isEmpty() ? 0 : -1) : c->findData(v.bound);
+            if (row < 0 && !v.bound.isEmpty()) {
+                // A key its list lacks: shown as it stands, in a row of its own at the end.
+                c->addItem(v.text, v.bound);
+                row = c->count() - 1;
+            }
+            if (row >= 0)
+                c->setCurrentIndex(row);
+            if (c->isEditable() && c->currentText() != v.text)
+                c->setEditText(v.text);
+        }
+        int state = cmbFields->findText(l.cmbFields);
+        if (state < 0) {
+            cmbFields->addItem(l.cmbFields);
+            state = cmbFields->count() - 1;
+        }
+        cmbFields->setCurrentIndex(state);
+        for (int i = 0; i < DonorLogic::kDtp; ++i)
+            if (dtpFields[size_t(i)]->value() != l.dtpFields[size_t(i)])
+                dtpFields[size_t(i)]->setValue(l.dtpFields[size_t(i)]);
+        if (SSTab1->currentIndex() != l.currentTab())
+            SSTab1->setCurrentIndex(l.currentTab());
+        for (int index : {0, 1, 2, 3, 4, 5, 11})
+            cmdAction(index)->setEnabled(l.commandAvailable(index));
+        placeGrid();
+    }
+    applyFocus();
+}
+
+void frmDonor::placeGrid()
+{
+    const DonorLogic::GridKind kind = m_logic.gridKind();
+    const int tab = SSTab1->currentIndex();
+    const bool shown =
+        kind != DonorLogic::GridKind::None && tab >= kContactsTab && tab == m_logic.gridTab();
+    if (!shown) {
+        m_gridBox->hide();
+        return;
+    }
+    QWidget *page = SSTab1->widget(tab);
+    if (m_gridBox->parentWidget() != page) {
+        m_gridBox->setParent(page);
+        page->layout()->addWidget(m_gridBox);
+    }
+    const bool rows = kind == DonorLogic::GridKind::Rows;
+    gridOpen->setVisible(rows);
+    gridActions->setVisible(!rows);
+    const bool groups = rows && m_logic.gridTab() == kGroupsTab;
+    addButton->setText(groups ? QStringLiteral("Add &Group") : m_logic.addCaption());
+    addButton->setVisible(rows && !addButton->text().isEmpty());
+    addButton->setEnabled(m_logic.canAddRows());
+    addEntryButton->setVisible(groups);
+    addEntryButton->setEnabled(groups && m_logic.canAddRows());
+    if (rows) {
+        gridOpen->fitColumns(true);
+        grid::EditableTreeModel &model = m_logic.grid();
+        const int sorted =
+            model.visibleColumns(0).indexOf(model.columnIndex(0, model.sortColumn(0)));
+        const QSignalBlocker quiet(gridOpen->header());
+        gridOpen->header()->setSortIndicator(sorted, model.sortDescending(0) ? Qt::DescendingOrder
+                                                                             : Qt::AscendingOrder);
+    } else if (m_actionsShown != m_logic.actions().generation()) {
+        // Rows read anew: only the donor row shows until the user opens it.
+        m_actionsShown = m_logic.actions().generation();
+        gridActions->collapseAll();
+        gridActions->fitColumns();
+    }
+    m_gridBox->show();
+}
+
+void frmDonor::applyFocus()
+{
+    const DonorLogic::Focus f = m_logic.takeFocusRequest();
+    QWidget *w = nullptr;
+    if (f.array == kTxt && f.index >= 0 && f.index < DonorLogic::kTxt)
+        w = txtFields[size_t(f.index)];
+    else if (f.array == kCmb1 && f.index >= 0 && f.index < DonorLogic::kCmb)
+        w = cmbFields1[size_t(f.index)];
+    if (!w || !w->isEnabled())
+        return;
+    if (!isVisible()) {
+        // Opened hidden: the box takes the focus once the window shows.
+        m_pendingFocus = w;
+        return;
+    }
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+void frmDonor::showEvent(QShowEvent *event)
+{
+    EntryForm::showEvent(event);
+    if (!m_pendingFocus)
+        return;
+    // After the frame has taken the focus it keeps for the window.
+    QTimer::singleShot(0, this, [this, w = m_pendingFocus] {
+        if (w && w->isVisible() && w->isEnabled())
+            w->setFocus(Qt::OtherFocusReason);
+    });
+    m_pendingFocus = nullptr;
+}
+
+common::EntryForm::After frmDonor::command(int index)
+{
+    switch (m_logic.cmdAction_Click(index)) {
+    case DonorLogic::After::Hide:
+        return After::Hide;
+    case DonorLogic::After::Unload:
+        return After::Close;
+    case DonorLogic::After::Stay:
+        break;
+    }
+    return After::Stay;
+}
+
+void frmDonor::tabChanged(int tab)
+{
+    if (m_showing)
+        return;
+    step(QStringLiteral("frmDonor.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
+}
+
+void frmDonor::rightClick(QWidget *where)
+{
+    if (where == gridOpen->viewport() || where == gridActions->viewport()) {
+        step(QStringLiteral("frmDonor.gridOpen_MouseUp"), [&] { m_logic.gridRightClick(); });
+        return;
+    }
+    step(QStringLiteral("frmDonor.Form_MouseUp"), [&] { m_logic.contextMenu(); });
+}
+
+int frmDonor::txtIndex(QObject *o) const
+{
+    for (int i = 0; i < DonorLogic::kTxt; ++i)
+        if (txtFields[size_t(i)] == o)
+            return i;
+    return -1;
+}
+
+int frmDonor::comboIndex(QObject *o) const
+{
+    for (int i = 0; i < DonorLogic::kCmb; ++i)
+        if (cmbFields1[size_t(i)] == o || cmbFields1[size_t(i)]->lineEdit() == o)
+            return i;
+    return -1;
+}
+
+bool frmDonor::eventFilter(QObject *watched, QEvent *event)
+{
+    const int txt = txtIndex(watched);
+    if (event->type() == QEvent::FocusOut && (txt == kFADonorID || txt == kDonorName)) {
+        // After the focus has gone where it was going: the look-up may ask or move it.
+        QTimer::singleShot(0, this, [this, txt] {
+            step(QStringLiteral("frmDonor.txtFields_LostFocus"),
+                 [&] { m_logic.txtFields_LostFocus(txt); });
+        });
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (txt == kFADonorID && m_logic.txtFields[kFADonorID] == QLatin1String("?")) {
+            bool opened = false;
+            step(QStringLiteral("frmDonor.txtFields_KeyDown"),
+                 [&] { opened = m_logic.faDonorPickList(); });
+            if (opened && !enter)
+                return true;
+        }
+        const int combo = comboIndex(watched);
+        if (combo >= 0 && !enter
+            && (key->key() == Qt::Key_Question
+                || (key->key() == Qt::Key_Slash && key->modifiers() == Qt::ShiftModifier))
+            && DonorLogic::pickListOf(combo)) {
+            step(QStringLiteral("frmDonor.cmbFields1_KeyDown"),
+                 [&] { m_logic.openPickList(combo); });
+            return true;
+        }
+        if (auto *p = qobject_cast<QPlainTextEdit *>(watched);
+            p && enter && key->modifiers() == Qt::ControlModifier) {
+            p->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return EntryForm::eventFilter(watched, event);
+}
+
+void registerDonorForm()
+{
+    static const common::SingleWindow<frmDonor> registration{
+        {QStringLiteral("frmDonor")},
+        [] {
+            auto *form = new frmDonor;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmDonor &form, const OpenRequest &request) { return form.open(request); }};
+}
+
+} // namespace quiv::desk::donors

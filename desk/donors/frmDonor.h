@@ -1,0 +1,111 @@
+#pragma once
+
+#include "desk/common/DatePicker.h"
+#include "desk/common/EntryForm.h"
+#include "desk/donors/DonorLogic.h"
+#include "desk/lists/PickListLogic.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace quiv::grid {
+class BandTreeView;
+class EditableTreeView;
+} // namespace quiv::grid
+
+namespace quiv::desk::donors {
+
+// "Donor Maintenance": the header fields above ten tabs, the detail tabs sharing one grid, and
+// the bar of commands. DonorLogic does the work; the window shows its values and hands every
+// edit, key and command to it. One window serves the whole run (registered as "frmDonor");
+// closing it hides it.
+class frmDonor : public common::EntryForm
+{
+    Q_OBJECT
+    Q_PROPERTY(qlonglong PassSelected READ passSelected)
+
+public:
+    // Services default to the running client's.
+    explicit frmDonor(QWidget *parent = nullptr);
+    explicit frmDonor(DonorLogic::Services services, QWidget *parent = nullptr);
+    ~frmDonor() override;
+
+    DonorLogic &logic() { return m_logic; }
+    // The donor shown, for the main window's context commands; 0 when none.
+    qlonglong passSelected() const { return m_logic.donorID(); }
+
+    // Lists, settings and relabelling; no donor yet.
+    void Form_Load();
+    // Opens the donor the request names; false when the window must not be shown (it is then
+    // hidden).
+    bool open(const OpenRequest &request);
+    // The shared pick list's write-back; the window then shows the choice.
+    bool pickListWrite(const QString &control, int index, const QString &value);
+
+    std::array<QWidget *, DonorLogic::kTxt> txtFields{}; // QLineEdit, or QPlainTextEdit
+    std::array<QCheckBox *, DonorLogic::kChk> chkFields{};
+    std::array<QLineEdit *, DonorLogic::kMsk> mskFields{};
+    std::array<QComboBox *, DonorLogic::kCmb> cmbFields1{};
+    std::array<common::DatePicker *, DonorLogic::kDtp> dtpFields{};
+    QComboBox *cmbFields = nullptr; // State
+    QTabWidget *SSTab1 = nullptr;
+    grid::EditableTreeView *gridOpen = nullptr;
+    grid::BandTreeView *gridActions = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *addEntryButton = nullptr; // tab 9: a dated entry of the active row's group
+    // Captions by their index in the label array.
+    QHash<int, QLabel *> Label1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    void rightClick(QWidget *where) override;
+
+    void build();
+    QWidget *buildGeneral();
+    QWidget *buildComments();
+    void buildGrids();
+    QLabel *label(int index, const QString &caption);
+    QLineEdit *line(int index);
+    QPlainTextEdit *multi(int index);
+    QCheckBox *check(int index, const QString &caption);
+    QComboBox *combo(int index);
+    common::DatePicker *picker(int index, bool canBeEmpty = true);
+    void fillLists();
+    void applyFieldChanges();
+    void applyFocus();
+    void placeGrid();
+    void tabChanged(int tab);
+    int txtIndex(QObject *o) const;
+    int comboIndex(QObject *o) const;
+
+    DonorLogic m_logic;
+    // Takes the shared pick list's choice while the form is open.
+    lists::PickTarget m_pick{QStringLiteral("frmDonor"), [this](const lists::PickWrite &w) {
+                                 return pickListWrite(w.control, w.index, w.value);
+                             }};
+    QWidget *m_gridBox = nullptr;
+    QPointer<QWidget> m_pendingFocus; // the box that takes the focus when the window shows
+    bool m_showing = false;
+    bool m_loaded = false;
+    int m_listsShown = -1;
+    int m_actionsShown = -1; // the binding of the actions grid last laid out
+};
+
+} // namespace quiv::desk::donors

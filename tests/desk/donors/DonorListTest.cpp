@@ -1,0 +1,212 @@
+// The donor list: its four queries, the kept window, the inquiry, and the rows it opens.
+#include "desk/donors/DonorList.h"
+#include "dataserver/PgConnection.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
+#include "grid/GridView.h"
+#include "grid/ShapeCommand.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/donors/DonorFixture.h"
+#include "tests/fixtures/StockRows.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::test;
+using namespace quiv::desk;
+using namespace quiv::desk::donors;
+
+namespace {
+
+class DonorList : public DonorDb
+{
+protected:
+    void SetUp() override
+    {
+        DonorDb::SetUp();
+        settings::setConfigRoot(configDir.path());
+    }
+    void TearDown() override
+    {
+        // The kept window holds this test's services; the next test makes its own.
+        delete window;
+        DonorDb::TearDown();
+    }
+
+    lists::frmSearch *show(const QString &mode = {}, long donorID = 0)
+    {
+        lists::SearchServices s;
+        static_cast<desk::common::Services &>(s) = services();
+        s.connectData = db.dataConnect();
+        s.layoutFolder = layouts.path();
+        s.forms = &registry;
+        s.showForm = [](QWidget *form, bool) { delete form; };
+        window = ShowDonorList(s, mode, donorID);
+        window->gridSearch->waitForLoad();
+        return window;
+    }
+
+    // The references a list shows, of the donors in `where`.
+    QStringList refs(const QString &sql)
+    {
+        const Recordset r = db.data_db().query(
+            QStringLiteral("SELECT DonorRef FROM (%1) l ORDER BY DonorRef").arg(sql));
+        QStringList out;
+        for (int i = 0; i < r.RecordCount(); ++i)
+            out << r.value(i, 0).toString();
+        return out;
+    }
+
+    QTemporaryDir configDir;
+    QTemporaryDir layouts;
+    FormRegistry registry;
+    QPointer<lists::frmSearch> window;
+};
+
+TEST_F(DonorList, TheActiveListFollowsTheSiteAndHidesNoDonorForAMissingCode)
+{
+    const struct
+    {
+        Variant customerType;
+        bool faColumns;
+    } sites[] = {{Variant(QStringLiteral("KELM")), false},
+                 {Variant(QStringLiteral("WLB")), false},
+                 {Variant::null(), false},
+                 {Variant(QString()), true},
+                 {Variant(QStringLiteral("STD")), true}};
+    for (const auto &site : sites) {
+        SCOPED_TRACE(site.customerType.isNull() ? std::string("NULL")
+                                                : site.customerType.toString().toStdString());
+        const Recordset r =
+            db.data_db().query(activeDonorsSQL(site.customerType) + QStringLiteral(" LIMIT 0"));
+        QStringList names;
+        for (int i = 0; i < r.FieldCount(); ++i)
+            names << r.FieldName(i).toLower();
+        EXPECT_EQ(names.indexOf(QStringLiteral("fa donor ref")), site.faColumns ? 4 : -1);
+        EXPECT_EQ(names.indexOf(QStringLiteral("sendtosecharv")), site.faColumns ? 5 : -1);
+        EXPECT_EQ(names.indexOf(QStringLiteral("nextdonation")), site.faColumns ? 6 : 4);
+    }
+    auto &d = db.data_db();
+    d.execute(QStringLiteral(
+        "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('AgTyp', 'OTHER', 'Other'); "
+        "INSERT INTO tblDonor (DonorRef, ReceiptTypeID, DonorCOT_Code, Suspended, Inactive) "
+        "VALUES ('NOTYPE', NULL, 'GRO', 0, 0), ('BADTYPE', 9999, NULL, 0, 0), "
+        "('OTHERCODE', NULL, 'OTHER', 0, 0), ('NOCODE', NULL, 'ZZZ', 0, 0), "
+        "('SUSP', NULL, NULL, 1, 0), ('BOTH', NULL, NULL, 1, 1), ('GONE', NULL, NULL, 0, 1)"));
+    EXPECT_EQ(refs(activeDonorsSQL(Variant(QStringLiteral("STD")))),
+              (QStringList{"BADTYPE", "D100", "NOCODE", "NOTYPE", "OTHERCODE"}));
+    EXPECT_EQ(refs(suspendedDonorsSQL()), (QStringList{"BOTH", "SUSP"}));
+    EXPECT_EQ(refs(inactiveDonorsSQL()), (QStringList{"BOTH", "GONE"}));
+    const Recordset shown = d.query(activeDonorsSQL(Variant::null())
+                                    + QStringLiteral(" AND DonorRef IN ('NOTYPE', 'OTHERCODE') "
+                                                     "ORDER BY DonorRef"));
+    EXPECT_EQ(shown.value(0, shown.fieldIndex(QStringLiteral("Donor Class of Trade"))).toString(),
+              QStringLiteral("Grocer"));
+    EXPECT_TRUE(shown.value(1, shown.fieldIndex(QStringLiteral("Donor Class of Trade"))).isNull());
+}
+
+TEST_F(DonorList, OneWindowForTheRunItsButtonsAndTheInquiry)
+{
+    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintDonor")));
+    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuActionsDonation")));
+    EXPECT_TRUE(FormRegistry::instance().has(QLatin1String(window::kDonorList)));
+    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmDonor")));
+
+    lists::frmSearch *w = show();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Active Donors"));
+    const QStringList captions{QStringLiteral("     &1 Active"), QStringLiteral("     &2 Receipts"),
+                               QStringLiteral("     &3 Suspended"),
+                               QStringLiteral("     &4 Inactive"), QStringLiteral("   &New Donor")};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w->cmdAction[size_t(i)]->text(), captions[i]);
+    w->cmdAction[3]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Inactive Donors"));
+
+    show(QStringLiteral("DonorInquiry"), long(acme));
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Donors - D100 - Acme Foods"));
+    EXPECT_EQ(w->gridSearch->rowCount(), 1);
+    // The buttons bring the lists back; the menu again shows the same window, active donors.
+    w->cmdAction[2]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Suspended Donors"));
+    EXPECT_EQ(show(), w);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Active Donors"));
+    EXPECT_EQ(w->gridSearch->rowCount(), 1);
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << shown();
+}
+
+TEST_F(DonorList, TheReceiptsListShowsEachDonorsReceiptsAndTheirRowsOpenTheReceipt)
+{
+    test::StockRows stock(db);
+    const long wh = stock.warehouse(QStringLiteral("Main"));
+    const long log =
+        stock.receipt(wh, QStringLiteral("R-1"), QStringLiteral("Receipt"), long(acme));
+    const long product = stock.product(QStringLiteral("P1"), stock.category(), 1);
+    test::StockRows::Line line;
+    line.logID = log;
+    line.productID = product;
+    line.requested = 4;
+    line.received = 4;
+    stock.line(line);
+
+    QList<OpenRequest> donorRequests;
+    registry.add(QStringLiteral("frmDonor"), [&](const OpenRequest &r) -> QWidget * {
+        donorRequests.append(r);
+        return nullptr;
+    });
+    lists::frmSearch *w = show();
+    w->cmdAction[1]->click();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Donors and Receipts"));
+    ASSERT_TRUE(w->showsBands());
+    grid::BandTreeModel &t = *w->treeModel();
+    ASSERT_EQ(t.bandCount(), 3);
+    QModelIndex acmeRow;
+    for (int i = 0; i < t.topRowCount(); ++i)
+        if (t.value(t.topRow(i), QStringLiteral("DonorRef")).toString() == QLatin1String("D100"))
+            acmeRow = t.topRow(i);
+    ASSERT_TRUE(acmeRow.isValid());
+    ASSERT_EQ(t.childRowCount(acmeRow), 1);
+    const QModelIndex receipt = t.childRow(acmeRow, 0);
+    ASSERT_EQ(t.childRowCount(receipt), 1);
+
+    // A receipt row hands the donor form the query, the band and the receipt.
+    t.setActiveRow(receipt);
+    w->openChosenRow();
+    ASSERT_EQ(donorRequests.size(), 1);
+    const OpenRequest &r = donorRequests[0];
+    EXPECT_EQ(r.pass.value(QStringLiteral("PassInteropIndex")).toInt(), 1);
+    EXPECT_EQ(r.pass.value(QStringLiteral("PassInteropBand")).toInt(), 1);
+    EXPECT_EQ(r.pass.value(QStringLiteral("PassSelectedRow"))
+                  .toMap()
+                  .value(QStringLiteral("LogID"))
+                  .toLongLong(),
+              log);
+
+    // The donor form sends it on to the receipt and is not shown; the next opening is a
+    // donor's again.
+    auto f = form();
+    EXPECT_FALSE(f->Pop_frmForm(r));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("frmReceipt:%1").arg(log)});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+    EXPECT_TRUE(f->Pop_frmForm(request(Variant(acme))));
+    EXPECT_EQ(f->donorID(), acme);
+    // A donor row of the same query opens the donor.
+    EXPECT_TRUE(f->Pop_frmForm(
+        request(Variant(acme), {{QStringLiteral("PassInteropIndex"), 1},
+                                {QStringLiteral("PassInteropBand"), 0},
+                                {QStringLiteral("PassSelectedRow"), QVariantMap{}}})));
+    EXPECT_EQ(calls.size(), 1);
+
+    w->cmdAction[4]->click();
+    ASSERT_EQ(donorRequests.size(), 2);
+    EXPECT_EQ(donorRequests[1].selected.toString(), QStringLiteral("NewDonor"));
+}
+
+} // namespace
