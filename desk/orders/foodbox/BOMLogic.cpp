@@ -105,6 +105,9 @@ bool BOMLogic::Pop_frmForm()
         New_BOM();
         return showsBill();
     }
+    // The row being edited on the bill shown is written before another bill replaces it.
+    if (showsBill() && !leaveRow())
+        return true;
     m_productID = PassSelected.isNumeric() ? long(PassSelected.toLong()) : 0;
     editMode = common::EditMode::Update;
     Load_Grid();

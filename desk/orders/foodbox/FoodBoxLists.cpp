@@ -9,6 +9,8 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <array>
+
 namespace quiv::desk::orders::foodbox {
 namespace {
 
@@ -68,25 +70,39 @@ QString ordersSQL(const char *comparison)
         .arg(orders);
 }
 
-// Shows a kept list window (its frame inside the main window) in front.
-void bringForward(QWidget *list, bool created, QWidget *parent, const lists::SearchServices &s)
+// The list window kept for the run, made with its settings at the first call, then its buttons
+// (the first two queries and the new record) and the window in front with its current query.
+template<typename List, typename ListServices>
+List *showKept(QPointer<List> &kept, const ListServices &services, QWidget *parent,
+               void (*setProperties)(lists::SearchLogic &, const QString &),
+               const std::array<const char *, 3> &captions)
 {
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !kept;
+    if (created) {
+        kept = new List(services, parent);
+        setProperties(kept->logic(), services.connectData);
+        kept->setWindowTitle(kept->logic().PassCAP[0]);
+    }
+    List *w = kept;
+    w->setAction(0, true, QLatin1String(captions[0]));
+    w->setAction(1, true, QLatin1String(captions[1]));
+    w->setAction(2, false);
+    w->setAction(3, false);
+    w->setAction(4, true, QLatin1String(captions[2]));
     if (created && !parent)
-        s.registry().host(list);
-    QWidget *frame = list;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(list->parentWidget()))
+        services.registry().host(w);
+    // Hosted in the main window, the frame around the list is what comes to the front.
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
         frame = sub;
     frame->show();
-    list->show();
-}
-
-void toFront(QWidget *list)
-{
-    QWidget *frame = list;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(list->parentWidget()))
-        frame = sub;
+    w->show();
+    w->Setup_Grid();
     frame->raise();
     frame->activateWindow();
+    return w;
 }
 
 } // namespace
@@ -117,22 +133,8 @@ void setFBOListProperties(lists::SearchLogic &l, const QString &connectData)
 
 lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
-    const bool created = !g_bills;
-    if (created) {
-        g_bills = new lists::frmSearchIrop(services, parent);
-        setBOMListProperties(g_bills->logic(), services.connectData);
-    }
-    lists::frmSearchIrop *w = g_bills;
-    w->setAction(0, true, QStringLiteral("&1 Bills of Material"));
-    w->setAction(1, true, QStringLiteral("&2 Inactive"));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New BOM"));
-    bringForward(w, created, parent, services);
-    w->Setup_Grid();
-    toFront(w);
+    lists::frmSearchIrop *w = showKept(g_bills, services, parent, &setBOMListProperties,
+                                       {"&1 Bills of Material", "&2 Inactive", "   &New BOM"});
     // The active bills again, under their own caption, whichever list was shown before.
     w->showQuery(0);
     services.setPointer(false);
@@ -141,23 +143,8 @@ lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidg
 
 lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *parent)
 {
-    services.setPointer(true);
-    QCoreApplication::processEvents();
-    const bool created = !g_orders;
-    if (created) {
-        g_orders = new lists::frmSearch(services, parent);
-        setFBOListProperties(g_orders->logic(), services.connectData);
-        g_orders->setWindowTitle(g_orders->logic().PassCAP[0]);
-    }
-    lists::frmSearch *w = g_orders;
-    w->setAction(0, true, QStringLiteral(" &1 Open FBOs"));
-    w->setAction(1, true, QStringLiteral("  &2 Closed FBOs"));
-    w->setAction(2, false);
-    w->setAction(3, false);
-    w->setAction(4, true, QStringLiteral("   &New FBO"));
-    bringForward(w, created, parent, services);
-    w->Setup_Grid();
-    toFront(w);
+    lists::frmSearch *w = showKept(g_orders, services, parent, &setFBOListProperties,
+                                   {" &1 Open FBOs", "  &2 Closed FBOs", "   &New FBO"});
     services.setPointer(false);
     return w;
 }

@@ -109,13 +109,18 @@ frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
     top->addLayout(process);
     top->addWidget(gridFBODet, 1);
 
-    connect(cmbFields[kWarehouse], &QComboBox::activated, this, [this] {
-        step(QStringLiteral("frmFBO.cmbFields_Click"),
-             [this] { m_logic.setWarehouse(cmbFields[kWarehouse]->currentData().toInt()); });
+    // A choice by mouse or keyboard; the form's own filling changes nothing.
+    connect(cmbFields[kWarehouse], &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            step(QStringLiteral("frmFBO.cmbFields_Click"), [this] {
+                m_logic.setWarehouse(cmbFields[kWarehouse]->currentData().toInt());
+            });
     });
-    connect(cmbFields[kFoodBox], &QComboBox::activated, this, [this] {
-        step(QStringLiteral("frmFBO.cmbFields_LostFocus"),
-             [this] { m_logic.setFoodBox(cmbFields[kFoodBox]->currentData().toInt()); });
+    connect(cmbFields[kFoodBox], &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            step(QStringLiteral("frmFBO.cmbFields_LostFocus"), [this] {
+                m_logic.setFoodBox(cmbFields[kFoodBox]->currentData().toInt());
+            });
     });
     connect(dtpFields0, &QDateEdit::dateChanged, this, [this] {
         if (!m_filling)

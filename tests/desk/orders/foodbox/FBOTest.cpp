@@ -1,10 +1,12 @@
 // The food-box order form's logic against the real schema: references, checks and the save,
 // record locks, the controls each status leaves open, the step guard and the lines grid.
+#include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
 #include "grid/BandTreeModel.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace quiv::test {
@@ -142,6 +144,27 @@ TEST_F(Fbo, AReferenceChangedToOneInUseIsRefused)
     f->txtFields[kFBORef] = QStringLiteral("90002");
     EXPECT_TRUE(f->SaveFBO());
     EXPECT_EQ(count(QStringLiteral("SELECT FBOID FROM tblFBO WHERE FBOrderRef = '90002'")), first);
+}
+
+TEST_F(Fbo, TheIndexRefusesAReferenceTakenMeanwhile)
+{
+    // Another program writes the reference without asking first; the save waits for it.
+    PgConnection other;
+    other.open(db.dataConnect());
+    Transaction tx(other);
+    other.execute(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, ParentProductID, WarehouseID, "
+                                 "OrderQuantity, ShippedQuantity) VALUES ('90005', $1, $2, 1, 0)"),
+                  {box, warehouse});
+    auto f = newOrder(QStringLiteral("5"), QStringLiteral("90005"));
+    std::atomic<int> saved{-1};
+    std::thread clerk([&] { saved = f->SaveFBO() ? 1 : 0; });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx.commit();
+    clerk.join();
+    EXPECT_EQ(saved, 0);
+    EXPECT_EQ(dialogs.texts(), QStringList{kRefInUse});
+    EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(0)"));
+    EXPECT_EQ(orders(), 1);
 }
 
 TEST_F(Fbo, ClerksSavingAtOnceGetReferencesOfTheirOwn)
@@ -368,16 +391,8 @@ TEST_F(Fbo, TheGridShowsTheLinesAndTheStockTiedToThem)
                                                     "RETURNING FBODetID"),
                                      {id, beansLine}));
     const long log = rows.receipt(warehouse, QStringLiteral("R-7"));
-    for (int quantity : {6, 4}) {
-        StockRows::Placement p;
-        p.logID = log;
-        p.productID = beans;
-        p.categoryID = dryCat;
-        p.warehouseID = warehouse;
-        p.quantity = quantity;
-        p.fboDetID = fboLine;
-        rows.placement(p);
-    }
+    for (int quantity : {6, 4})
+        tied(log, fboLine, quantity);
     auto f = opened(Variant(id));
     grid::BandTreeModel &g = f->lines();
     ASSERT_EQ(g.topRowCount(), 1);

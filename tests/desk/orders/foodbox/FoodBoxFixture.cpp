@@ -69,6 +69,19 @@ long FoodBoxDb::fbo(const QString &ref, long product, int ordered, int shipped,
                        {ref, product, warehouse, ordered, shipped, status}));
 }
 
+long FoodBoxDb::tied(long logID, long fboLine, int quantity, long orderDetID)
+{
+    StockRows::Placement p;
+    p.logID = logID;
+    p.productID = beans;
+    p.categoryID = dryCat;
+    p.warehouseID = warehouse;
+    p.quantity = quantity;
+    p.fboDetID = fboLine;
+    p.orderDetID = orderDetID;
+    return rows.placement(p);
+}
+
 qint64 FoodBoxDb::count(const QString &sql, const QList<Variant> &params)
 {
     return dataValue(sql, params).toLong();

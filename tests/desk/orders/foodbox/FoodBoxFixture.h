@@ -24,6 +24,9 @@ protected:
     void choice(long line, long product, long makeFrom = 0, const Variant &priority = Variant());
     long fbo(const QString &ref, long product, int ordered, int shipped = 0,
              const QString &status = QStringLiteral("1-Entered"));
+    // A placement row of BEANS on the receipt, tied to a food-box order line (and, with an order
+    // line key, on an agency order too).
+    long tied(long logID, long fboLine, int quantity, long orderDetID = 0);
     qint64 count(const QString &sql, const QList<Variant> &params = {});
     void exec(const QString &sql, const QList<Variant> &params = {});
 

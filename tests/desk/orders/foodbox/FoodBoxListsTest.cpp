@@ -95,18 +95,8 @@ TEST_F(FoodBoxLists, OrdersAreOpenUntilEveryBoxHasShipped)
                                                     "RETURNING FBODetID"),
                                      {open, beansLine}));
     const long log = rows.receipt(warehouse, QStringLiteral("R-1"));
-    for (int quantity : {15, 5}) {
-        StockRows::Placement p;
-        p.logID = log;
-        p.productID = beans;
-        p.categoryID = dryCat;
-        p.warehouseID = warehouse;
-        p.quantity = quantity;
-        p.fboDetID = fboLine;
-        p.orderDetID = quantity == 5 ? 99 : 0; // on an agency order: still the line's
-        rows.placement(p);
-    }
-
+    tied(log, fboLine, 15);
+    tied(log, fboLine, 5, 99); // on an agency order: still the line's
     desk::lists::frmSearch *w = ShowFBOList(listServices());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Open Food Box Orders"));
     EXPECT_EQ(references(*w), QStringList{QStringLiteral("90001")});
