@@ -7,6 +7,7 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QAbstractButton>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -109,10 +110,37 @@ frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
                     if (section < shown.size())
                         model.columnAt(band, shown[section])->width = size;
                 }
-                m_logic.saveLayout();
+                if (m_headerHeld)
+                    m_widthsChanged = true;
             });
+    // The grid fits its columns itself as rows come: only a drag on the header, once let go,
+    // is the user's layout.
+    m_headerArea = gridBOM->header()->viewport();
+    m_headerArea->installEventFilter(this);
     setFrameMinimumSize(QSize(546, 381));
     resize(820, 520);
+}
+
+bool frmBOM::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_headerArea && m_headerArea) {
+        if (event->type() == QEvent::MouseButtonPress
+            || event->type() == QEvent::MouseButtonDblClick) {
+            m_headerHeld = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            m_headerHeld = false;
+            // After the header has handled the release: a double click on an edge resizes then.
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (m_widthsChanged)
+                        m_logic.saveLayout();
+                    m_widthsChanged = false;
+                },
+                Qt::QueuedConnection);
+        }
+    }
+    return common::EntryForm::eventFilter(watched, event);
 }
 
 bool frmBOM::Pop_frmForm(const OpenRequest &request)

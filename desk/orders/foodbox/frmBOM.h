@@ -31,6 +31,9 @@ public:
     QPushButton *cmdAddLine = nullptr;
     QPushButton *cmdAddProduct = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
@@ -42,6 +45,9 @@ private:
 
     BOMLogic m_logic;
     bool m_filling = false;
+    QObject *m_headerArea = nullptr; // the grid header's viewport, watched for drags
+    bool m_headerHeld = false;    // a mouse button is down on the grid's header
+    bool m_widthsChanged = false; // the user resized a column while it was
 };
 
 } // namespace quiv::desk::orders::foodbox

@@ -10,6 +10,7 @@ using desk::orders::foodbox::FBOLogic;
 void FoodBoxDb::SetUp()
 {
     CommonDb::SetUp();
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
     addUser(QStringLiteral("cal"), QStringLiteral("DRIVERS"));

@@ -6,6 +6,7 @@
 #include "tests/fixtures/StockRows.h"
 
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -38,6 +39,7 @@ protected:
     std::unique_ptr<desk::orders::foodbox::FBOLogic> opened(const Variant &selected,
                                                             const QString &user = "ann");
 
+    QTemporaryDir home; // the user's data folder: grid layouts go there
     StockRows rows{db};
     long warehouse = 0, foodBoxCat = 0, dryCat = 0;
     long box = 0, beans = 0, bulk = 0, beansLine = 0;

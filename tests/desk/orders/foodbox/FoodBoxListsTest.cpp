@@ -8,10 +8,14 @@
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
 #include "grid/GridView.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -171,6 +175,22 @@ TEST_F(FoodBoxLists, TheBillFormShowsTheBill)
     f.cmdAddLine->click();
     EXPECT_EQ(f.logic().grid().topRowCount(), 2);
     EXPECT_TRUE(f.logic().grid().isNewRow(f.logic().grid().activeRow()));
+
+    // The grid fitting its own columns keeps no layout; a column the user drags wider does.
+    const QString layout = f.logic().layoutFile();
+    EXPECT_FALSE(QFile::exists(layout));
+    QWidget *header = f.gridBOM->header()->viewport();
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(5, 5));
+    f.gridBOM->header()->resizeSection(0, 173);
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(5, 5));
+    QCoreApplication::processEvents();
+    const grid::GridLayout saved = grid::GridLayout::load(layout);
+    ASSERT_FALSE(saved.isEmpty());
+    int width = 0;
+    for (const grid::GridLayout::Column &c : saved.bands[0].columns)
+        if (c.key == QLatin1String("Description"))
+            width = c.width;
+    EXPECT_EQ(width, 173);
 }
 
 } // namespace
