@@ -125,6 +125,9 @@ AgencyLogic::Services AgencyLogic::fromGlobals()
     s.openForm = [](const QString &name, const OpenRequest &request) {
         return FormRegistry::instance().open(name, request) != nullptr;
     };
+    s.openModal = [](const QString &name, const OpenRequest &request) {
+        return FormRegistry::instance().openModal(name, request);
+    };
     s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
     return s;
 }
@@ -1162,7 +1165,7 @@ bool AgencyLogic::commandAvailable(int index) const
     case 4:
         return has("ShowAgencyList");
     case 11:
-        return has("frmOrderSchedNew");
+        return has("frmOrderSchedNew") && bool(m_s.openModal);
     default:
         return true;
     }
@@ -1264,7 +1267,7 @@ AgencyLogic::After AgencyLogic::cmdAction_Click(int index)
         request.pass.insert(QStringLiteral("PassOrderID"), 0);
         request.pass.insert(QStringLiteral("PassSchedDate"),
                             QDateTime::currentDateTime().addDays(1));
-        m_s.openForm(QStringLiteral("frmOrderSchedNew"), request);
+        m_s.openModal(QStringLiteral("frmOrderSchedNew"), request);
         return After::Stay;
     }
     default:

@@ -52,6 +52,8 @@ public:
         // Opens another window by name (the order form, the agency list, the schedule); false
         // when no such window is there or it refused to open. Default: the form registry.
         std::function<bool(const QString &name, const OpenRequest &request)> openForm;
+        // Opens a window by name modally and returns when it has closed (the schedule).
+        std::function<bool(const QString &name, const OpenRequest &request)> openModal;
         // Whether a window of that name can be opened at all.
         std::function<bool(const QString &name)> hasForm;
         // Shows the shared pick list "frmInquiry" of `name` over `statement` (its key column

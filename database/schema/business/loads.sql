@@ -34,6 +34,9 @@ CREATE TABLE IF NOT EXISTS tblSchedule (
     CONSTRAINT PK_tblSchedule PRIMARY KEY (ScheduleID)
 );
 
+-- The schedule window reads one day's bookings at a time.
+CREATE INDEX IF NOT EXISTS IX_tblSchedule_BeginDate ON tblSchedule (BeginDate);
+
 -- The pallet number comes from the settings row's counter, not from the table.
 CREATE TABLE IF NOT EXISTS tblOBPallet (
     OBPalletID integer NOT NULL DEFAULT 0,

@@ -60,6 +60,22 @@ OrderLogic::Services programServices()
     return s;
 }
 
+// The schedule window, modal; the pickup date it leaves behind (with its time), read before the
+// window is gone.
+QDateTime scheduleOrder(long agencyID, long orderID, const QDateTime &shown)
+{
+    OpenRequest request;
+    request.pass.insert(QStringLiteral("PassAgencyID"), qint64(agencyID));
+    request.pass.insert(QStringLiteral("PassOrderID"), qint64(orderID));
+    request.pass.insert(QStringLiteral("PassSchedDate"), shown);
+    QPointer<QWidget> window =
+        FormRegistry::instance().create(QStringLiteral("frmOrderSchedNew"), request);
+    if (!window)
+        return shown;
+    showModal(window);
+    return window ? window->property("PassSchedDate").toDateTime() : shown;
+}
+
 // The workflow's command frame over the form's logic; it lives as long as the form.
 OrderCommands::Services commandServices(OrderLogic &l)
 {
@@ -83,12 +99,13 @@ OrderCommands::Services commandServices(OrderLogic &l)
         if (index >= 0 && index < OrderLogic::kCommands)
             l.cmdEnabled[size_t(index)] = enabled;
     };
-    c.pickupDate = [&l] { return l.dtpFields[kDeliverPickup].date(); };
+    c.pickupDate = [&l] { return l.dtpFields[kDeliverPickup]; };
     c.setPickupDate = [&l](const QDate &date) {
         l.dtpFields[kDeliverPickup] = QDateTime(date, l.dtpFields[kDeliverPickup].isValid()
                                                           ? l.dtpFields[kDeliverPickup].time()
                                                           : QTime(0, 0));
     };
+    c.setPickupDateTime = [&l](const QDateTime &value) { l.dtpFields[kDeliverPickup] = value; };
     c.setPickupDateEnabled = [&l](bool enabled) { l.dtpEnabled[1] = enabled; };
     c.pickupDateEnabled = [&l] { return l.dtpEnabled[1]; };
     c.statusCaption = [&l] { return l.Label2; };
@@ -100,6 +117,10 @@ OrderCommands::Services commandServices(OrderLogic &l)
         FormRegistry::instance().open(QLatin1String(window::kOrderLists), request);
     };
     c.sendOrderEmail = [](long orderID) { SendOOLEmail(orderID); };
+    if (FormRegistry::instance().has(QStringLiteral("frmOrderSchedNew")))
+        c.schedule = [](long agencyID, long orderID, const QDateTime &shown) {
+            return scheduleOrder(agencyID, orderID, shown);
+        };
     return c;
 }
 

@@ -356,11 +356,13 @@ void OrderCommands::schedule()
                                  {Variant(key()), blocks[QStringLiteral("ScheduleID")]});
         }
     }
-    const QDate shown =
-        m_s.pickupDate ? m_s.pickupDate() : o[QStringLiteral("PickUpDate")].toDate().date();
-    const QDate chosen = m_s.schedule(agency, key(), shown);
+    const QDateTime shown =
+        m_s.pickupDate ? m_s.pickupDate() : o[QStringLiteral("PickUpDate")].toDate();
+    // The booking's time comes back with its day.
+    const QDateTime chosen = m_s.schedule(agency, key(), shown);
     call(m_s.setChanged, true);
-    call(m_s.setPickupDate, chosen);
+    if (chosen.isValid())
+        call(m_s.setPickupDateTime, chosen);
     save();
     cs.setPointer(false);
 }

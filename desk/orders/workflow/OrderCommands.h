@@ -3,6 +3,7 @@
 #include "desk/orders/workflow/OrderWorkflow.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -71,9 +72,10 @@ public:
         // DisableActions / EnableActions.
         std::function<void(bool enabled)> enableActions;
         std::function<void(int index, bool enabled)> setButtonEnabled;
-        // The pickup-date picker.
-        std::function<QDate()> pickupDate;
+        // The pickup-date picker: its value, its day (the time stays), its day and time.
+        std::function<QDateTime()> pickupDate;
         std::function<void(const QDate &)> setPickupDate;
+        std::function<void(const QDateTime &)> setPickupDateTime;
         std::function<void(bool enabled)> setPickupDateEnabled;
         std::function<bool()> pickupDateEnabled;
         // The status caption ("Credit Memo ..." for a credit memo) and the Clerk box.
@@ -90,9 +92,9 @@ public:
         std::function<bool(long orderID, long agencyID, long orderDetID)> allocateGrants;
         // The grants of the agency.
         std::function<void(long agencyID)> showGrantList;
-        // The schedule window, modal; returns the pickup date it leaves (the one given when
-        // nothing was booked).
-        std::function<QDate(long agencyID, long orderID, const QDate &shown)> schedule;
+        // The schedule window, modal; returns the pickup date and time it leaves (the one given
+        // when nothing was booked).
+        std::function<QDateTime(long agencyID, long orderID, const QDateTime &shown)> schedule;
     };
 
     explicit OrderCommands(Services services);

@@ -566,6 +566,30 @@ TEST_F(AgencyForm, DeleteRefusesOrdersProgramsAndAnotherUsersLockElseRemovesEver
               0);
 }
 
+TEST_F(AgencyForm, ScheduleOpensTheScheduleWindowModallyForTheSavedAgency)
+{
+    const qint64 a = agency(QStringLiteral("S1"));
+    AgencyLogic::Services s = agencyServices();
+    QList<OpenRequest> modal;
+    s.hasForm = [](const QString &name) { return name == QLatin1String("frmOrderSchedNew"); };
+    s.openModal = [&](const QString &name, const OpenRequest &r) {
+        EXPECT_EQ(name, QStringLiteral("frmOrderSchedNew"));
+        modal.append(r);
+        return true;
+    };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(a))));
+    EXPECT_TRUE(f.commandAvailable(11));
+    EXPECT_EQ(f.cmdAction_Click(11), AgencyLogic::After::Stay);
+    ASSERT_EQ(modal.size(), 1);
+    EXPECT_EQ(modal[0].pass.value(QStringLiteral("PassAgencyID")).toLongLong(), a);
+    EXPECT_EQ(modal[0].pass.value(QStringLiteral("PassOrderID")).toLongLong(), 0);
+    EXPECT_EQ(modal[0].pass.value(QStringLiteral("PassSchedDate")).toDateTime().date(),
+              QDate::currentDate().addDays(1));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
 TEST_F(AgencyForm, FieldRulesAndPickListAnswers)
 {
     const qint64 a = agency(QStringLiteral("A1"));

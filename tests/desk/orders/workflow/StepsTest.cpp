@@ -500,4 +500,33 @@ TEST_F(Steps, ButtonsHandTheOrderToTheirRoutines)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This order is already confirmed!")});
 }
 
+TEST_F(Steps, ScheduleHandsThePickupDateAndTimeToTheWindowAndBack)
+{
+    const long o = order(QStringLiteral("S-1"));
+    QDateTime picker(QDate(2024, 5, 1), QTime(9, 30));
+    QList<QDateTime> shown;
+    bool changed = false;
+    int saves = 0;
+    OrderCommands::Services s = cmdServices(o);
+    s.saveOrder = [&] {
+        ++saves;
+        return true;
+    };
+    s.setChanged = [&](bool on) { changed = on; };
+    s.pickupDate = [&] { return picker; };
+    s.setPickupDateTime = [&](const QDateTime &value) { picker = value; };
+    s.pickupDateEnabled = [] { return false; };
+    s.schedule = [&](long agencyID, long orderID, const QDateTime &passed) {
+        EXPECT_EQ(agencyID, agency);
+        EXPECT_EQ(orderID, o);
+        shown.append(passed);
+        return QDateTime(QDate(2024, 5, 6), QTime(8, 15));
+    };
+    OrderCommands(s).run(OrderCommands::Schedule);
+    EXPECT_EQ(shown, QList<QDateTime>{QDateTime(QDate(2024, 5, 1), QTime(9, 30))});
+    EXPECT_EQ(picker, QDateTime(QDate(2024, 5, 6), QTime(8, 15)));
+    EXPECT_TRUE(changed);
+    EXPECT_EQ(saves, 2);
+}
+
 } // namespace

@@ -1,0 +1,363 @@
+#include "desk/agencies/schedule/ScheduleLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/agencies/schedule/ScheduleQueries.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QHash>
+#include <QPair>
+
+#include <cmath>
+
+namespace quiv::desk::agencies::schedule {
+
+namespace {
+
+using Icon = Dialogs::Icon;
+
+const QString kPickup = QStringLiteral("Pickup");
+const QString kDelivery = QStringLiteral("Delivery");
+
+long keyOf(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
+
+// A routine of the redisplay that fails reports it and lets the next one run.
+template<typename Step>
+void reported(const ScheduleLogic::Services &s, const char *name, Step step)
+{
+    try {
+        step();
+    } catch (const DataServerError &e) {
+        s.common.setPointer(false);
+        s.common.dlg().inform(QLatin1String(name) + QLatin1Char(' ') + QString::number(e.number())
+                                  + QStringLiteral(" ' ") + e.description(),
+                              {}, Icon::None);
+    }
+}
+
+} // namespace
+
+ScheduleLogic::ScheduleLogic(Services services) : m_s(std::move(services))
+{
+    if (!m_s.now)
+        m_s.now = [] { return QDateTime::currentDateTime(); };
+    Label1[0] = QStringLiteral("Type");
+    Label1[1] = QStringLiteral("Date");
+    Label1[2] = QStringLiteral("Location");
+    Label1[5] = QStringLiteral("Selected Appointment");
+}
+
+ScheduleLogic::Services ScheduleLogic::fromGlobals()
+{
+    Services s;
+    s.common = common::fromGlobals();
+    return s;
+}
+
+PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+void ScheduleLogic::Form_Load()
+{
+    List1[kTypeList] = {{kDelivery, kPickup}, -1};
+    List1[kLocationList] = {};
+    DTPicker1 = PassSchedDate.isValid() ? PassSchedDate.date() : QDate::currentDate();
+    writeDateCaption();
+    readBooker(true);
+    selectType(kPickup);
+
+    if (m_bookerLocation != 0) {
+        const Recordset l = queries::locationIn(conn(), m_bookerLocation, m_warehouseID);
+        if (!l.eof()) {
+            selectType(l[QStringLiteral("Type")].toString());
+            selectLocation(l[QStringLiteral("SchedLocatName")].toString());
+        }
+    }
+
+    if (!readHours()) {
+        dlg().inform(QStringLiteral("QAC Scheduling tab must be filled in!"), {}, Icon::Critical);
+        return;
+    }
+    redisplay();
+}
+
+void ScheduleLogic::readBooker(bool first)
+{
+    const Recordset a = queries::agency(conn(), PassAgencyID);
+    if (PassOrderID == 0) {
+        caption = QStringLiteral("Schedule Agency - ")
+                  + (a.eof() ? QString() : a[QStringLiteral("AgencyName")].toString());
+        m_warehouseID = m_s.common.warehouseID;
+        m_bookerLocation = a.eof() ? 0 : keyOf(a[QStringLiteral("SchedLocatID")]);
+        return;
+    }
+    const Recordset o = queries::order(conn(), PassOrderID);
+    if (first) {
+        caption = QStringLiteral("Schedule Order - ")
+                  + (o.eof() ? QString() : o[QStringLiteral("OrderRef")].toString());
+        m_warehouseID = o.eof() ? 0 : keyOf(o[QStringLiteral("WarehouseID")]);
+    }
+    m_bookerLocation = o.eof() ? 0 : keyOf(o[QStringLiteral("SchedLocatID")]);
+}
+
+bool ScheduleLogic::readHours()
+{
+    const Recordset r = queries::appointmentHours(conn());
+    AppointmentHours h;
+    if (!r.eof()) {
+        h.first = clockMinutes(r[QStringLiteral("FirstAppointment")]);
+        h.last = clockMinutes(r[QStringLiteral("LastAppointment")]);
+        h.lunchStart = clockMinutes(r[QStringLiteral("LunchStart")]);
+        h.afterLunch = clockMinutes(r[QStringLiteral("AfterLunch")]);
+        h.openSaturdays = keyOf(r[QStringLiteral("OpenSaturdays")]) != 0;
+        h.openSundays = keyOf(r[QStringLiteral("OpenSundays")]) != 0;
+    }
+    m_hours = h;
+    m_hoursRead = h.usable();
+    return m_hoursRead;
+}
+
+void ScheduleLogic::selectType(const QString &type)
+{
+    ListBox &list = List1[kTypeList];
+    for (int i = 0; i < list.items.size(); ++i) {
+        if (list.items[i].compare(type, Qt::CaseInsensitive) != 0)
+            continue;
+        if (i != list.index) {
+            list.index = i;
+            List1_Click(kTypeList);
+        }
+        return;
+    }
+}
+
+void ScheduleLogic::selectLocation(const QString &name)
+{
+    ListBox &list = List1[kLocationList];
+    const int i = int(list.items.indexOf(name));
+    if (i < 0 || i == list.index)
+        return;
+    list.index = i;
+    List1_Click(kLocationList);
+}
+
+void ScheduleLogic::List1_Click(int index)
+{
+    if (index == kLocationList) {
+        setPointer(true);
+        redisplay();
+        setPointer(false);
+        return;
+    }
+    setPointer(true);
+    const Recordset r = queries::locationsOfType(conn(), m_warehouseID, List1[kTypeList].text());
+    if (r.eof()) {
+        setPointer(false);
+        // The type goes back to the one the lists and the day still show.
+        if (m_locationsListed)
+            List1[kTypeList].index = int(List1[kTypeList].items.indexOf(m_listedType));
+        dlg().inform(QStringLiteral("There are no Locations to Schedule to!"), {},
+                     Icon::Information);
+        return;
+    }
+    ListBox &locations = List1[kLocationList];
+    locations = {};
+    for (Recordset l = r; !l.eof(); l.MoveNext())
+        locations.items.append(l[QStringLiteral("SchedLocatName")].toString());
+    m_locationsListed = true;
+    m_listedType = List1[kTypeList].text();
+
+    readBooker(false);
+    if (m_bookerLocation != 0) {
+        const Recordset l = queries::locationIn(conn(), m_bookerLocation, m_warehouseID);
+        if (!l.eof())
+            locations.index =
+                int(locations.items.indexOf(l[QStringLiteral("SchedLocatName")].toString()));
+    }
+    redisplay();
+    setPointer(false);
+}
+
+void ScheduleLogic::DTPicker1_Change(const QDate &day)
+{
+    if (!day.isValid() || day == DTPicker1)
+        return;
+    DTPicker1 = day;
+    writeDateCaption();
+    redisplay();
+}
+
+void ScheduleLogic::stepDay(int days) { DTPicker1_Change(DTPicker1.addDays(days)); }
+
+void ScheduleLogic::writeDateCaption()
+{
+    Label1[kDateCaption] = DTPicker1.toString(QStringLiteral("dddd, MMMM dd, yyyy"));
+    Label1[kDayCounter] =
+        QStringLiteral("%1/%2").arg(DTPicker1.dayOfYear() - 1).arg(DTPicker1.daysInYear());
+}
+
+void ScheduleLogic::Legend()
+{
+    dlg().inform(QStringList{QStringLiteral("White on Dark Grey Background    = Recurring Block "),
+                             QStringLiteral("Black on Dark Grey Background    = CLOSED "),
+                             QStringLiteral("Yellow on Black Background = Scheduled Order"),
+                             QStringLiteral("Yellow on Gray Background   = Scheduled Agency"),
+                             QStringLiteral("White on Blue Background    = Current Agency/Order "),
+                             QStringLiteral("Black on Green Background  = Open Schedule Block")}
+                     .join(QStringLiteral("\r\n")),
+                 {}, Icon::Information);
+}
+
+void ScheduleLogic::VScroll1_Change(int value)
+{
+    scrollValue = qBound(0, value, 100);
+    pictureTop = scrollValue == 0 ? 0 : -int(std::nearbyint(scrollValue / 100.0 * runningTop));
+}
+
+void ScheduleLogic::setViewWidth(int twips)
+{
+    m_viewWidth = twips;
+    int columns = 0;
+    for (const Block &b : blocks)
+        columns = qMax(columns, b.column + 1);
+    layoutColumns(blocks, columns, m_viewWidth);
+}
+
+// ---------------------------------------------------------------------------- the day view
+
+void ScheduleLogic::redisplay()
+{
+    if (m_s.freezeWindow)
+        m_s.freezeWindow(true);
+    rule.clear();
+    blocks.clear();
+    runningTop = kTopMargin;
+    // Without the appointment hours nothing is drawn, so nothing can be booked.
+    if (m_hoursRead) {
+        reported(m_s, "Error_PopTimeRule", [this] { PopTimeRule(); });
+        reported(m_s, "Error_PopControls", [this] { PopControls(); });
+        reported(m_s, "Error_Display_Appts", [this] { Display_Appts(); });
+    }
+    if (m_s.freezeWindow)
+        m_s.freezeWindow(false);
+}
+
+void ScheduleLogic::PopTimeRule()
+{
+    rule = timeRule(m_hours);
+    runningTop = ruleBottom(rule);
+}
+
+void ScheduleLogic::PopControls()
+{
+    const QString type = List1[kTypeList].text();
+    const int count = queries::locationsOfType(conn(), m_warehouseID, type).RecordCount();
+
+    DayClosure closure;
+    const Recordset closed = queries::closedDays(conn(), DTPicker1);
+    if (!closed.eof()) {
+        closure.closed = true;
+        closure.reason = closed[QStringLiteral("ClosedReason")].toString();
+    }
+    const int weekday = DTPicker1.dayOfWeek();
+    if ((weekday == Qt::Saturday && !m_hours.openSaturdays)
+        || (weekday == Qt::Sunday && !m_hours.openSundays)) {
+        closure.closed = true;
+        closure.weekend = true;
+    }
+
+    // Up to five locations show side by side; of more, the one chosen or the agency's own.
+    const ListBox &locations = List1[kLocationList];
+    Recordset r;
+    if (count <= 5)
+        r = queries::columns(conn(), m_warehouseID, type);
+    else if (locations.index >= 0)
+        r = queries::columns(conn(), m_warehouseID, type, locations.text());
+    else
+        r = queries::defaultColumn(conn(), m_warehouseID, PassAgencyID, type);
+    QList<LocationColumn> columns;
+    for (; !r.eof(); r.MoveNext())
+        columns.append({keyOf(r[QStringLiteral("SchedLocatID")]),
+                        r[QStringLiteral("SchedLocatName")].toString(),
+                        int(r[QStringLiteral("Duration")].toLong())});
+    blocks = buildBlocks(m_hours, columns, closure, m_viewWidth, runningTop);
+}
+
+void ScheduleLogic::Display_Appts()
+{
+    struct Booking
+    {
+        long agency;
+        long order;
+        QString text;    // as built
+        bool closingRow; // no agency, "-CLOSED-"
+        QString locationName;
+    };
+    QList<Booking> bookings;
+    QHash<QPair<long, int>, QList<int>> atBlock; // location and minute of the day: rows in order
+    for (Recordset r =
+             queries::bookingsOfDay(conn(), DTPicker1, List1[kTypeList].text(), m_warehouseID);
+         !r.eof(); r.MoveNext()) {
+        Booking b;
+        b.agency = keyOf(r[QStringLiteral("AgencyID")]);
+        b.order = keyOf(r[QStringLiteral("OrderID")]);
+        b.locationName = r[QStringLiteral("LocatName")].toString();
+        b.closingRow =
+            b.agency == 0 && r[QStringLiteral("Comment")].toString() == QLatin1String("-CLOSED-");
+        const QString head = b.locationName + QStringLiteral(" : ");
+        if (b.order != 0)
+            b.text = head + r[QStringLiteral("AgencyName")].toString() + QStringLiteral(" Order ")
+                     + r[QStringLiteral("OrderRef")].toString() + QStringLiteral(" (")
+                     + r[QStringLiteral("PickupType")].toString() + QLatin1Char(')');
+        else
+            b.text = head + r[QStringLiteral("AgencyName")].toString()
+                     + QStringLiteral(" (Open Appointment)");
+        const QTime begin = r[QStringLiteral("BeginDate")].toDate().time();
+        atBlock[{keyOf(r[QStringLiteral("SchedLocatID")]), begin.hour() * 60 + begin.minute()}]
+            .append(int(bookings.size()));
+        bookings.append(b);
+    }
+
+    const QString selectedLocation = List1[kLocationList].text();
+    for (Block &block : blocks) {
+        if (!block.tag)
+            continue;
+        const auto found = atBlock.constFind({block.tag->location, block.tag->start});
+        if (found == atBlock.cend())
+            continue;
+        for (const int i : *found) {
+            const Booking &b = bookings[i];
+            const bool agencyRules =
+                m_locationsListed || b.agency == PassAgencyID
+                || (!selectedLocation.isEmpty() && b.locationName == selectedLocation);
+            QString text = b.text;
+            if (agencyRules && b.closingRow && b.order == 0)
+                text = b.locationName + QStringLiteral(" : ") + QStringLiteral(" -CLOSED-");
+            block.text = text;
+            block.toolTip = text;
+            block.tag->orders.append(b.order);
+            block.back = colour::kBlack;
+            block.fore = colour::kYellow;
+            if (!agencyRules)
+                continue;
+            if (b.agency == PassAgencyID && b.order == PassOrderID) {
+                block.back = colour::kCurrent;
+                block.fore = colour::kWhite;
+                // The window's own booking comes into view.
+                pictureTop = -block.rect.top();
+                scrollValue =
+                    runningTop > 0
+                        ? int(std::nearbyint(double(block.rect.top()) / runningTop * 100.0))
+                        : 0;
+            } else if (b.agency == PassAgencyID) {
+                block.back = colour::kGrayText;
+                block.fore = colour::kYellow;
+            } else if (b.closingRow) {
+                block.text = QStringLiteral("-CLOSED-");
+                block.back = colour::kDarkGrey;
+                block.fore = colour::kWhite;
+            }
+        }
+    }
+}
+
+} // namespace quiv::desk::agencies::schedule

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "desk/agencies/schedule/ScheduleDay.h"
+#include "desk/common/Services.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+
+namespace quiv {
+class PgConnection;
+}
+
+namespace quiv::desk::agencies::schedule {
+
+// "Schedule Maintenance": one day of appointment blocks per schedule location of a type in a
+// warehouse, for one agency and one of its orders (or the agency alone). The window shows what
+// this class holds and hands it every click; a click on a block books, moves or removes the
+// booking, each change in one transaction of its own.
+class ScheduleLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Stops the window's painting (true) while the day is rebuilt; false: the day view is
+        // rebuilt, the window shows it and paints again.
+        std::function<void(bool frozen)> freezeWindow;
+        // The clicked block's description is shown before any question about it.
+        std::function<void()> selectionChanged;
+        // The clock of the "Scheduled at" comment.
+        std::function<QDateTime()> now;
+    };
+
+    // A list box: its entries and the selected one (-1: none).
+    struct ListBox
+    {
+        QStringList items;
+        int index = -1;
+        QString text() const
+        {
+            return index >= 0 && index < items.size() ? items[index] : QString();
+        }
+    };
+
+    // Label1 indexes that the window writes.
+    static constexpr int kDayCounter = 3;
+    static constexpr int kDateCaption = 4;
+    // List1 indexes.
+    static constexpr int kTypeList = 0;
+    static constexpr int kLocationList = 1;
+
+    // The running client's services.
+    static Services fromGlobals();
+
+    explicit ScheduleLogic(Services services);
+    const Services &services() const { return m_s; }
+
+    // ---- The opening properties, set before Form_Load.
+    long PassAgencyID = 0;
+    long PassOrderID = 0; // 0: the agency alone
+    // In: the first day shown. Out: the order's pickup date when its bookings changed.
+    QDateTime PassSchedDate;
+
+    // ---- What the window shows.
+    QString caption;
+    std::array<ListBox, 2> List1;
+    QDate DTPicker1;
+    std::array<QString, 6> Label1;
+    // "Selected Appointment": the last block clicked that has a tag.
+    QString selectedAppointment;
+    QList<RuleLine> rule;
+    QList<Block> blocks;
+    // Bottom of the block columns (or of the rule); the view is this plus a margin high.
+    int runningTop = kTopMargin;
+    // The view's scroll bar, 0 to 100, and the top of the day view in its frame (twips, <= 0).
+    int scrollValue = 0;
+    int pictureTop = 0;
+
+    // ---- Events.
+    void Form_Load();
+    // The type list (0) or the location list (1) took a selection.
+    void List1_Click(int index);
+    void selectType(const QString &type);
+    void selectLocation(const QString &name);
+    void DTPicker1_Change(const QDate &day);
+    // "<" (-1) and ">" (+1).
+    void stepDay(int days);
+    void Legend();
+    void VScroll1_Change(int value);
+    // The day view's width in twips; the columns share it.
+    void setViewWidth(int twips);
+    int viewWidth() const { return m_viewWidth; }
+    // A click on block `index` of `blocks`.
+    void Click(int index);
+
+    // The rest of the window's state, for its tests.
+    long warehouseID() const { return m_warehouseID; }
+    const AppointmentHours &hours() const { return m_hours; }
+
+private:
+    Dialogs &dlg() const { return m_s.common.dlg(); }
+    PgConnection &conn() const;
+    void setPointer(bool busy) const { m_s.common.setPointer(busy); }
+
+    void writeDateCaption();
+    // Reads the agency (and the order): caption, warehouse and the default location.
+    void readBooker(bool setWarehouse);
+    bool readHours();
+
+    // DestroyControls, PopTimeRule, PopControls and Display_Appts, in this order.
+    void redisplay();
+    void PopTimeRule();
+    void PopControls();
+    void Display_Appts();
+
+    // ---- The cases of a click (ScheduleBooking.cpp).
+    enum class Outcome { Done, Taken, Gone, TruckLoad };
+    QDateTime atMinute(int minutes) const;
+    QString blockQuestion(const QString &start, const QString &end, const QString &text) const;
+    void deleteClosedBlock(const BlockTag &tag, const QString &text);
+    void removeOwnBooking(const BlockTag &tag);
+    void bookBlock(const BlockTag &tag, const QString &text);
+    // After a change: the pickup date it set or the refusal it met, then the day as it stands.
+    void finishChange(Outcome outcome, const QDateTime &pickup);
+    // The order's pickup date after a change of its bookings; null for the agency alone.
+    QDateTime UpdatePickUpDate();
+
+    Services m_s;
+    long m_warehouseID = 0;
+    long m_bookerLocation = 0; // SchedLocatID of the agency or order read
+    AppointmentHours m_hours;
+    bool m_hoursRead = false;
+    bool m_locationsListed = false;
+    QString m_listedType; // the type whose locations the list holds
+    int m_viewWidth = 7275;
+};
+
+} // namespace quiv::desk::agencies::schedule
