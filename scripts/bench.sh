@@ -9,7 +9,7 @@ source scripts/pgcluster.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
   -DQUIV_BUILD_TESTS=ON >/dev/null
 cmake --build build-bench --target dataserver_bench totals_bench stock_bench list_bench \
-  list_window_bench order_line_bench user_query_bench engine_bench quivengine
+  list_window_bench order_line_bench user_query_bench engine_bench quivengine maintenance_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
@@ -20,3 +20,4 @@ build-bench/benchmarks/list_window_bench "$@"
 build-bench/benchmarks/order_line_bench "$@"
 build-bench/benchmarks/user_query_bench "$@"
 tests/engine/on-session-bus.sh build-bench/engine/quivengine build-bench/benchmarks/engine_bench "$@"
+build-bench/benchmarks/maintenance_bench "$@"

@@ -7,6 +7,8 @@
 #include "console/maintenance/LocationLabels.h"
 #include "console/maintenance/modExecuteFile.h"
 #include "console/maintenance/modMaintenance.h"
+#include "console/maintenance/purge/PurgeLogic.h"
+#include "console/maintenance/sums/frmUpdateData.h"
 #include "console/settings/frmFoodBank.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
@@ -38,6 +40,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocumentFragment>
@@ -145,9 +148,9 @@ const std::vector<MenuDef> &menuTable()
          {{"mnuActionsEnableDisable", "Enable/Disable Logins"},
           {"mnuActionsCleanUp", "&Clean Up Codes", Hidden | Disabled},
           {"mnuActionsReset", "&Reset AR To GL Flag"},
-          {"mnuActionsPurge", "&Purge Order/Receipts", Later},
-          {"mnuActionsSum", "&Update Summary Fields", Later},
-          {"mnuActionsSetProdInactive", "Set Products &Inactive", Later},
+          {"mnuActionsPurge", "&Purge Order/Receipts"},
+          {"mnuActionsSum", "&Update Summary Fields"},
+          {"mnuActionsSetProdInactive", "Set Products &Inactive"},
           {"mnuActionsSetA2HPCs", "&Set A2H PCs in Product", Hidden | Disabled},
           {"mnuActionsA2HProdCat", "Update A2H Prod &Cats", Hidden | Disabled},
           {"mnuActionsAfterConversion", "&After Conversion Process", Hidden | Disabled},
@@ -246,6 +249,26 @@ int storedPixels(const char *key)
     return int(twips / kTwipsPerPixel);
 }
 
+// What Set Products Inactive and the purge take from the main window: its caption is their
+// progress line.
+purge::Services purgeServices(QMainWindow *main, clsDataServer &data)
+{
+    purge::Services s;
+    s.data = &data;
+    s.dialogs = &quiv::dialogs();
+    s.userName = g().gUserName;
+    const QPointer<QMainWindow> window(main);
+    s.setCaption = [window](const QString &text) {
+        if (window)
+            window->setWindowTitle(text);
+    };
+    s.showNormal = [window] {
+        if (window)
+            window->showNormal();
+    };
+    return s;
+}
+
 } // namespace
 
 frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this))
@@ -311,6 +334,13 @@ void frmMain::buildMenus()
          withData([this](clsDataServer &d) { SetLastDonation(d, dlg()); })},
         {QStringLiteral("mnuZeroBalanceGrants"),
          withData([this](clsDataServer &d) { UpdateSumInventory(d, dlg()); })},
+        {QStringLiteral("mnuActionsSum"),
+         withData([this](clsDataServer &d) { sums::UpdateSummaryFields(this, {&d, &dlg()}); })},
+        {QStringLiteral("mnuActionsSetProdInactive"), withData([this](clsDataServer &d) {
+             purge::SetProductsInactive(purgeServices(this, d));
+         })},
+        {QStringLiteral("mnuActionsPurge"),
+         withData([this](clsDataServer &d) { purge::PurgeDatabase(purgeServices(this, d)); })},
         {QStringLiteral("mnuActionsSetPalletID"), withData([this](clsDataServer &d) {
              SetPalletIDsByWarehouse(d, dlg(), g().gUserName, maintenanceUserName());
          })},

@@ -34,6 +34,7 @@ CREATE TABLE IF NOT EXISTS tblSchedule (
     CONSTRAINT PK_tblSchedule PRIMARY KEY (ScheduleID)
 );
 
+CREATE INDEX IF NOT EXISTS IX_tblSchedule_OrderID ON tblSchedule (OrderID);
 -- The schedule window reads one day's bookings at a time.
 CREATE INDEX IF NOT EXISTS IX_tblSchedule_BeginDate ON tblSchedule (BeginDate);
 

@@ -261,6 +261,8 @@ CREATE TABLE IF NOT EXISTS tblLogAdjust (
 
 CREATE INDEX IF NOT EXISTS IX_LOGADJUST_PRODID_LOGID_ADJREASONID ON tblLogAdjust
     (ProductID, LogID, AdjReasonID) INCLUDE (AdjQty);
+-- A receipt's journal rows, which the purge deletes with it.
+CREATE INDEX IF NOT EXISTS IX_tblLogAdjust_LogID ON tblLogAdjust (LogID);
 
 CREATE TABLE IF NOT EXISTS tblLogSFee (
     LogID integer,

@@ -26,6 +26,8 @@ CREATE TABLE IF NOT EXISTS tblLogTransferDet (
     NewLogID integer
 );
 
+CREATE INDEX IF NOT EXISTS IX_tblLogTransferDet_LogID ON tblLogTransferDet (LogID);
+
 CREATE TABLE IF NOT EXISTS tblLogPhyInv (
     LogID integer NOT NULL,
     ProductID integer NOT NULL,

@@ -1,0 +1,167 @@
+// The maintenance runs over a site's history: 100,000 picked-up orders of 10 lines each
+// (1,000,000 lines) with their stock, payments, charges and bookings, on 10,000 receipts. First
+// the order recomputation of Update Summary Fields over all of them, then the purge of all of
+// them (with the receipts their stock came from); each reports rows per second. One pass each:
+// the purge leaves nothing to purge again. QUIV_BENCH_ORDERS sets another number of orders.
+// Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "console/maintenance/MaintenanceRun.h"
+#include "console/maintenance/purge/PurgeLogic.h"
+#include "console/maintenance/sums/UpdateSums.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+qint64 orderCount()
+{
+    bool ok = false;
+    const qint64 n = qEnvironmentVariableIntValue("QUIV_BENCH_ORDERS", &ok);
+    return ok && n > 0 ? n : 100000;
+}
+
+// $1 orders of 10 lines, every line's stock committed and picked up, on receipts of 100
+// placement rows each (the stock of 10 orders), all of it given at no cost so that the orders
+// stay settled when recomputed; a payment per order, a charge on every fourth and a booking on
+// every second; 500 agencies, 2,000 products.
+const char *const kHistory = R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight)
+  SELECT g, 'P' || g, 1, 1 + g % 7 FROM generate_series(1, 2000) g;
+INSERT INTO tblAgency (AgencyID, AgencyRef) SELECT g, 'A' || g FROM generate_series(1, 500) g;
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate, Balance)
+  SELECT g, 1 + g % 500, 1, 'Order', DATE '2015-01-01' + g / 100, 1,
+    DATE '2015-01-02' + g / 100, 0
+  FROM generate_series(1, $1::integer) g;
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity)
+  SELECT (o - 1) * 10 + k, o, k, 1 + (o * 7 + k * 101) % 2000, 1, 2
+  FROM generate_series(1, $1::integer) o, generate_series(1, 10) k;
+INSERT INTO tblLog (LogID, LogType, WarehouseID, LogDate)
+  SELECT g, 'Receipt', 1, DATE '2014-12-01' + g / 10
+  FROM generate_series(1, ($1::integer + 9) / 10) g;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID, PickedUp, PickedQty)
+  SELECT 1 + (d.OrderDetID - 1) / 100, d.ProductID, 1, 1, 2, 1, 0, 0, d.OrderDetID,
+    DATE '2015-01-02', 2
+  FROM tblOrderDet d;
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived)
+  SELECT DISTINCT LogID, ProductID, ProductCatID, 2 FROM tblLogDetDet;
+INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment)
+  SELECT g, 0, 0, DATE '2015-01-03' + g / 100, '' FROM generate_series(1, $1::integer) g;
+INSERT INTO tblOrderMisc (OrderID, LineID, MiscCost)
+  SELECT g, 11, 0 FROM generate_series(1, $1::integer, 4) g;
+INSERT INTO tblSchedule (OrderID) SELECT g FROM generate_series(1, $1::integer, 2) g;
+)";
+
+struct Fixture
+{
+    Fixture()
+    {
+        quiv::test::createBusinessSchema(db);
+        quiv::test::createConnectionRecord(db);
+        quiv::PgConnection &c = db.data_db();
+        QElapsedTimer timer;
+        timer.start();
+        const QString history = QString::fromLatin1(kHistory);
+        for (const QString &statement : history.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (statement.contains(QLatin1String("$1")))
+                c.execute(statement, {orders});
+            else if (!statement.trimmed().isEmpty())
+                c.execute(statement);
+        c.execute(QStringLiteral("VACUUM ANALYZE"));
+        lines = c.query(QStringLiteral("SELECT count(*) FROM tblOrderDet")).Fields(0).toLong();
+        std::fprintf(stderr, "database %s: %lld orders, %lld lines, filled in %lld ms\n",
+                     qPrintable(db.database()), orders, lines, timer.elapsed());
+        db.setRegistry(db.sysConnect());
+        ds.OpenCon_Data();
+        ds.setDialogs(&shown);
+    }
+
+    qint64 orders = orderCount();
+    qint64 lines = 0;
+    quiv::test::TestSchemas db;
+    quiv::clsDataServer ds;
+    quiv::ScriptedDialogs shown;
+};
+
+Fixture &fixture()
+{
+    static std::unique_ptr<Fixture> f;
+    if (!f)
+        f = std::make_unique<Fixture>();
+    return *f;
+}
+
+void rates(benchmark::State &state, qint64 orders, qint64 lines)
+{
+    state.counters["orders"] = double(orders);
+    state.counters["orders/s"] = benchmark::Counter(double(orders), benchmark::Counter::kIsRate);
+    state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsRate);
+}
+
+// Update Summary Fields, its Order row: every order's misc, grant and payment sums, line sums,
+// totals and balance, and the step dates.
+void BM_UpdateOrderSums(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    for (auto _ : state) {
+        const quiv::ui::RunOutcome outcome = quiv::console::runOnWorker(
+            f.ds, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+            [](quiv::console::MaintenanceRun &run) {
+                quiv::console::sums::UpdateOrderSums(run, QDate(2015, 1, 1));
+            });
+        if (!outcome.done()) {
+            state.SkipWithError("the order recomputation failed");
+            return;
+        }
+    }
+    rates(state, f.orders, f.lines);
+}
+
+// Purge Order/Receipts: every order with its rows, then every receipt (left without orders).
+void BM_PurgeDatabase(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    quiv::console::purge::Services s;
+    s.data = &f.ds;
+    s.dialogs = &f.shown;
+    s.userName = QStringLiteral("admin");
+    for (auto _ : state) {
+        f.shown.queueYes();
+        f.shown.queueInput(QStringLiteral("2030-01-01"));
+        quiv::console::purge::PurgeDatabase(s);
+        if (!f.shown.wasShown(QStringLiteral("Purge Complete!"))) {
+            state.SkipWithError(f.shown.texts().join(QLatin1Char('\n')).toStdString().c_str());
+            return;
+        }
+    }
+    const qint64 left =
+        f.db.data_db().query(QStringLiteral("SELECT count(*) FROM tblOrder")).Fields(0).toLong();
+    if (left != 0)
+        state.SkipWithError("orders were left");
+    rates(state, f.orders, f.lines);
+}
+
+} // namespace
+
+BENCHMARK(BM_UpdateOrderSums)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PurgeDatabase)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,121 @@
+#include "console/maintenance/MaintenanceRun.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QThread>
+
+#include <mutex>
+
+namespace quiv::console {
+
+// The worker's members talk to nobody: a question takes No, a notice is kept for the report.
+class MaintenanceRun::Notices : public Dialogs
+{
+public:
+    bool askYesNo(const QString &, const QString &) override { return false; }
+    Answer askYesNoCancel(const QString &, const QString &) override { return Answer::Cancel; }
+    void inform(const QString &text, const QString &, Icon) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_last = text;
+    }
+    QString input(const QString &, const QString &, const QString &) override { return {}; }
+
+    QString last() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_last;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QString m_last;
+};
+
+MaintenanceRun::MaintenanceRun(const clsDataServer &data, ui::RunProgress &progress)
+    : m_notices(std::make_unique<Notices>()), m_progress(progress)
+{
+    m_data = data.openWorker(*m_notices);
+    m_progress.setCanceller(m_data->connection().canceller());
+}
+
+MaintenanceRun::~MaintenanceRun() = default;
+
+clsDataServer &MaintenanceRun::data() { return *m_data; }
+
+PgConnection &MaintenanceRun::connection() { return m_data->connection(); }
+
+void MaintenanceRun::status(const QString &text)
+{
+    m_progress.setLabel(text);
+    if (onStatus)
+        post([show = onStatus, text] { show(text); });
+}
+
+void MaintenanceRun::post(std::function<void()> f)
+{
+    // The window's thread takes posted work while it waits for the run (ui::runLong), and all
+    // of it before the run is reported as ended.
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() == app->thread())
+        f();
+    else
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+}
+
+void MaintenanceRun::forEachSlice(qsizetype rows, qsizetype slice,
+                                  const std::function<void(qsizetype, qsizetype)> &work,
+                                  const std::function<void(qsizetype)> &done)
+{
+    slice = qMax<qsizetype>(slice, 1);
+    PgConnection &c = connection();
+    for (qsizetype first = 0; first < rows; first += slice) {
+        m_progress.checkpoint();
+        const qsizetype count = qMin(slice, rows - first);
+        perform(c, [&] { work(first, count); });
+        if (done)
+            done(first + count);
+    }
+    m_progress.checkpoint();
+}
+
+QString MaintenanceRun::lastNotice() const { return m_notices->last(); }
+
+Variant keyArray(const QList<qint64> &keys, qsizetype first, qsizetype count)
+{
+    if (count < 0 || first + count > keys.size())
+        count = keys.size() - first;
+    QStringList parts;
+    parts.reserve(count);
+    for (qsizetype i = first; i < first + count; ++i)
+        parts.append(QString::number(keys.at(i)));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+QList<qsizetype> groupsLeft(const QList<qint64> &groups)
+{
+    // Each group counted at its last row, from the end.
+    QList<qsizetype> left(groups.size() + 1, 0);
+    for (qsizetype i = groups.size() - 1; i >= 0; --i)
+        left[i] =
+            left[i + 1] + ((i + 1 == groups.size() || groups.at(i) != groups.at(i + 1)) ? 1 : 0);
+    return left;
+}
+
+ui::RunOutcome runOnWorker(const clsDataServer &data, const QString &title, const QString &label,
+                           const std::function<void(MaintenanceRun &)> &work,
+                           const std::function<void(const QString &)> &onStatus)
+{
+    return ui::runLong(title, label, [&](ui::RunProgress &progress) {
+        MaintenanceRun run(data, progress);
+        run.onStatus = onStatus;
+        progress.checkpoint();
+        work(run);
+    });
+}
+
+} // namespace quiv::console

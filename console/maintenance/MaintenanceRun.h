@@ -1,0 +1,74 @@
+#pragma once
+
+#include "dataserver/Variant.h"
+#include "platform/ui/LongRun.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace quiv {
+class PgConnection;
+class clsDataServer;
+} // namespace quiv
+
+namespace quiv::console {
+
+// The worker's side of a maintenance run over many rows: a data server over a connection of
+// its own, whose members' notices are kept (nobody can answer them from the worker), and the
+// walk over a driving list a slice at a time. Each slice is one transaction, run again whole
+// on a serialization failure or deadlock: a cancel or a failure loses only the slice in hand,
+// and a second run finishes the work.
+class MaintenanceRun
+{
+public:
+    MaintenanceRun(const clsDataServer &data, ui::RunProgress &progress);
+    ~MaintenanceRun();
+    MaintenanceRun(const MaintenanceRun &) = delete;
+    MaintenanceRun &operator=(const MaintenanceRun &) = delete;
+
+    clsDataServer &data();
+    PgConnection &connection();
+    ui::RunProgress &progress() { return m_progress; }
+
+    // Where status texts go besides the progress dialog. Called on the thread that started the
+    // run, which takes them while the run goes on.
+    std::function<void(const QString &)> onStatus;
+    void status(const QString &text);
+    // Runs `f` on the thread that started the run (at once when called there).
+    static void post(std::function<void()> f);
+
+    // `work(first, count)` for rows first .. first + count - 1 of a driving list of `rows`
+    // rows, `slice` rows at a time, each call in one transaction; `done(end)` after each
+    // commit, with the rows done so far.
+    void forEachSlice(qsizetype rows, qsizetype slice,
+                      const std::function<void(qsizetype first, qsizetype count)> &work,
+                      const std::function<void(qsizetype end)> &done = {});
+
+    // The last notice a member of the worker's data server gave: the failure it reported
+    // and passed over.
+    QString lastNotice() const;
+
+private:
+    class Notices;
+    std::unique_ptr<Notices> m_notices;
+    std::unique_ptr<clsDataServer> m_data;
+    ui::RunProgress &m_progress;
+};
+
+// Keys as one parameter, for "= ANY($n::integer[])".
+Variant keyArray(const QList<qint64> &keys, qsizetype first = 0, qsizetype count = -1);
+
+// For a driving list sorted by group: element `end` is the number of groups that still have
+// rows after the first `end` rows (the agencies whose orders are not all done yet).
+QList<qsizetype> groupsLeft(const QList<qint64> &groups);
+
+// Runs `work` on a thread of its own over a MaintenanceRun of `data` (see ui::runLong); the
+// outcome says how it ended. An error the work raises comes back as it was raised.
+ui::RunOutcome runOnWorker(const clsDataServer &data, const QString &title, const QString &label,
+                           const std::function<void(MaintenanceRun &)> &work,
+                           const std::function<void(const QString &)> &onStatus = {});
+
+} // namespace quiv::console

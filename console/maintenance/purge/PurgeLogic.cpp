@@ -1,0 +1,282 @@
+#include "console/maintenance/purge/PurgeLogic.h"
+
+#include "console/maintenance/MaintenanceRun.h"
+#include "console/maintenance/purge/PurgeQueries.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QStringList>
+
+#include <optional>
+
+namespace quiv::console::purge {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Rows per transaction: a slice of orders or receipts goes with all its rows in a few
+// statements.
+constexpr qsizetype kSlice = 500;
+
+const QString kOrderLock = QStringLiteral("tblOrder");
+const QString kReceiptLock = QStringLiteral("tblLog");
+
+qsizetype sliceOf(const Services &s) { return s.slice > 0 ? s.slice : kSlice; }
+
+void caption(const Services &s, const QString &text)
+{
+    if (s.setCaption)
+        s.setCaption(text);
+}
+
+// The cut-off date from an input box prefilled with today less `daysBack`; nothing when the
+// answer is empty (Cancel) or no date, which has been said.
+std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const QString &title,
+                               int daysBack)
+{
+    const QDate today = s.today ? s.today() : QDate::currentDate();
+    const QString answer = s.dialogs->input(
+        prompt, title, today.addDays(-daysBack).toString(QStringLiteral("M/d/yyyy")));
+    if (answer.trimmed().isEmpty())
+        return std::nullopt;
+    const QDate date = typedDate(answer);
+    if (!date.isValid()) {
+        s.dialogs->inform(QStringLiteral("This is not a valid date!"), {}, Dialogs::Icon::Warning);
+        return std::nullopt;
+    }
+    return date;
+}
+
+QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
+{
+    statement = sql;
+    QList<qint64> list;
+    Recordset r = c.query(sql, {cutOff});
+    list.reserve(r.RecordCount());
+    for (; !r.eof(); r.MoveNext())
+        list.append(r.Fields(0).toLong());
+    return list;
+}
+
+QList<qint64> returned(Recordset r)
+{
+    QList<qint64> list;
+    for (; !r.eof(); r.MoveNext())
+        list.append(r.Fields(0).toLong());
+    return list;
+}
+
+// The failure of a run as the original words it: the error ("number ' description"), then
+// the statement it was running.
+QStringList failureText(std::exception_ptr failure, const QString &statement)
+{
+    QStringList text;
+    QString last = statement;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
+        text << QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
+        if (!e.statement().isEmpty())
+            last = e.statement();
+    } catch (...) {
+        text << ui::describeFailure(failure);
+    }
+    if (!last.isEmpty()) // none when the run failed before its first statement
+        text << last;
+    return text;
+}
+
+// Deletes the rows of one kind a slice at a time: the slice's keys that nobody has open are
+// locked for the run, `remove` deletes what still qualifies of them (the keys deleted come
+// back), and the locks are given back, all in the slice's transaction.
+struct PurgeStep
+{
+    QString lockName; // empty: no record locks
+    const QString &remove;
+};
+
+struct StepCounts
+{
+    qsizetype deleted = 0;
+    qsizetype held = 0;
+};
+
+StepCounts purgeStep(MaintenanceRun &run, const Services &s, QString &statement,
+                     const PurgeStep &step, const QList<qint64> &list, const Variant &cutOff,
+                     const std::function<QString(qsizetype left, qsizetype deleted)> &status)
+{
+    PgConnection &c = run.connection();
+    StepCounts total;
+    StepCounts slice;
+    run.progress().setMaximum(list.size());
+    run.forEachSlice(
+        list.size(), sliceOf(s),
+        [&](qsizetype first, qsizetype count) {
+            slice = {};
+            Variant mine = keyArray(list, first, count);
+            if (!step.lockName.isEmpty()) {
+                statement = queries::kTakeLocks;
+                const QList<qint64> locked =
+                    returned(c.query(queries::kTakeLocks, {mine, step.lockName, s.userName}));
+                slice.held = count - locked.size();
+                mine = keyArray(locked);
+            }
+            statement = step.remove;
+            slice.deleted = returned(c.query(step.remove, {mine, cutOff})).size();
+            if (!step.lockName.isEmpty()) {
+                statement = queries::kReleaseLocks;
+                c.execute(queries::kReleaseLocks, {mine, step.lockName});
+            }
+        },
+        [&](qsizetype end) {
+            total.deleted += slice.deleted;
+            total.held += slice.held;
+            run.progress().setValue(end);
+            run.status(status(list.size() - end, total.deleted));
+        });
+    return total;
+}
+
+} // namespace
+
+QDate typedDate(const QString &text) { return Variant(text.trimmed()).toDate().date(); }
+
+void SetProductsInactive(const Services &s)
+{
+    const std::optional<QDate> cutOff =
+        askCutOff(s,
+                  QStringLiteral("Enter a date. All products last shipped/recieved prior to this "
+                                 "date and an on hand balance of 0 will be set to inactive."),
+                  QStringLiteral("SET PRODUCTS INACTIVE"), 365);
+    if (!cutOff)
+        return;
+    caption(s, QStringLiteral("Set Products Inactive Running ..."));
+    QString statement;
+    ui::RunOutcome outcome;
+    {
+        const ui::BusyCursor busy;
+        outcome = runOnWorker(
+            *s.data, QStringLiteral("Set Products Inactive"),
+            QStringLiteral("Set Products Inactive Running ..."),
+            [&](MaintenanceRun &run) {
+                PgConnection &c = run.connection();
+                const Variant cut(*cutOff);
+                const QList<qint64> list = keys(c, statement, queries::kInactiveCandidates, cut);
+                run.progress().setMaximum(list.size());
+                run.forEachSlice(
+                    list.size(), sliceOf(s),
+                    [&](qsizetype first, qsizetype count) {
+                        statement = queries::kSetInactive;
+                        c.execute(queries::kSetInactive, {keyArray(list, first, count), cut});
+                    },
+                    [&](qsizetype end) {
+                        run.progress().setValue(end);
+                        run.status(QStringLiteral("Products: ")
+                                   + QString::number(list.size() - end));
+                    });
+            },
+            s.setCaption);
+    }
+    switch (outcome.status) {
+    case ui::RunOutcome::Status::Done:
+        if (s.showNormal)
+            s.showNormal();
+        s.dialogs->inform(QStringLiteral("Set Products Inactive Complete!"), {},
+                          Dialogs::Icon::Warning);
+        break;
+    case ui::RunOutcome::Status::Failed:
+        s.dialogs->inform(failureText(outcome.failure, statement).join(kCrLf) + kCrLf + kCrLf
+                              + QStringLiteral("The products set inactive before the error stay "
+                                               "inactive; run it again to finish."),
+                          {}, Dialogs::Icon::Warning);
+        break;
+    case ui::RunOutcome::Status::Cancelled:
+        s.dialogs->inform(QStringLiteral("Set Products Inactive was cancelled. The products set "
+                                         "inactive before the cancel stay inactive."),
+                          {}, Dialogs::Icon::Information);
+        break;
+    }
+}
+
+void PurgeDatabase(const Services &s)
+{
+    if (!s.dialogs->askYesNoDefaultNo(QStringLiteral("This process will permanantly delete data "
+                                                     "from Orders, Receipts and Limits.")
+                                      + kCrLf + kCrLf
+                                      + QStringLiteral("Are you sure you want to run it?")))
+        return;
+    const std::optional<QDate> cutOff =
+        askCutOff(s,
+                  QStringLiteral("Enter a date. All Orders/Receipts/Limits on or before this "
+                                 "date will be deleted!"),
+                  QStringLiteral("PURGE DATABASE"), 730);
+    if (!cutOff)
+        return;
+    caption(s, QStringLiteral("Purge Running ..."));
+    QString statement;
+    StepCounts orders;
+    StepCounts receipts;
+    ui::RunOutcome outcome;
+    {
+        const ui::BusyCursor busy;
+        outcome = runOnWorker(
+            *s.data, QStringLiteral("Purge"), QStringLiteral("Purge Running ..."),
+            [&](MaintenanceRun &run) {
+                PgConnection &c = run.connection();
+                const Variant cut(*cutOff);
+                orders = purgeStep(run, s, statement, {kOrderLock, queries::kDeleteOrders},
+                                   keys(c, statement, queries::kOrders, cut), cut,
+                                   [](qsizetype left, qsizetype) {
+                                       return QStringLiteral("Orders: ") + QString::number(left);
+                                   });
+                // After the orders: a receipt whose stock went only to orders deleted above
+                // goes in the same run.
+                receipts =
+                    purgeStep(run, s, statement, {kReceiptLock, queries::kDeleteReceipts},
+                              keys(c, statement, queries::kReceipts, cut), cut,
+                              [](qsizetype left, qsizetype deleted) {
+                                  return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
+                              });
+                purgeStep(run, s, statement, {QString(), queries::kDeleteLimits},
+                          keys(c, statement, queries::kLimits, cut), cut,
+                          [](qsizetype left, qsizetype) {
+                              return QStringLiteral("Limit: ") + QString::number(left);
+                          });
+            },
+            s.setCaption);
+    }
+    switch (outcome.status) {
+    case ui::RunOutcome::Status::Done: {
+        if (s.showNormal)
+            s.showNormal();
+        QString text = QStringLiteral("Purge Complete!");
+        QStringList held;
+        if (orders.held > 0)
+            held << QStringLiteral("Orders kept because another user has them open: %1")
+                        .arg(orders.held);
+        if (receipts.held > 0)
+            held << QStringLiteral("Receipts kept because another user has them open: %1")
+                        .arg(receipts.held);
+        if (!held.isEmpty())
+            text += kCrLf + kCrLf + held.join(kCrLf);
+        s.dialogs->inform(text, {}, Dialogs::Icon::Warning);
+        break;
+    }
+    case ui::RunOutcome::Status::Failed:
+        for (const QString &text : failureText(outcome.failure, statement))
+            s.dialogs->inform(text, {}, Dialogs::Icon::None);
+        break;
+    case ui::RunOutcome::Status::Cancelled:
+        s.dialogs->inform(QStringLiteral("Purge was cancelled. What was deleted before the cancel "
+                                         "stays deleted; run it again with the same date to "
+                                         "finish."),
+                          {}, Dialogs::Icon::Information);
+        break;
+    }
+}
+
+} // namespace quiv::console::purge

@@ -1,0 +1,85 @@
+#include "console/maintenance/purge/PurgeQueries.h"
+
+namespace quiv::console::purge::queries {
+
+const QString kInactiveCandidates =
+    QStringLiteral("SELECT ProductID FROM tblProduct WHERE LastShipped <= $1::timestamp "
+                   "AND Inactive = 0 ORDER BY ProductID");
+
+const QString kSetInactive = QStringLiteral(R"(
+UPDATE tblProduct p
+   SET Inactive = 1
+ WHERE p.ProductID = ANY ($1::integer[]) AND p.Inactive = 0 AND p.LastShipped <= $2::timestamp
+   AND NOT EXISTS (SELECT 1 FROM tblLogDet d WHERE d.ProductID = p.ProductID AND d.SumOnHand > 0)
+   AND NOT EXISTS (SELECT 1 FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID
+                    WHERE d.ProductID = p.ProductID AND l.LogDate > $2::timestamp)
+   AND NOT EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID
+                    WHERE d.ProductID = p.ProductID AND o.PickUpDate > $2::timestamp))");
+
+const QString kOrders =
+    QStringLiteral("SELECT OrderID FROM tblOrder WHERE PickUpDate <= $1::timestamp "
+                   "AND Balance = 0 AND PickedUp <> 0 ORDER BY OrderID");
+
+const QString kReceipts =
+    QStringLiteral("SELECT LogID FROM tblLog WHERE LogDate <= $1::timestamp ORDER BY LogID");
+
+const QString kLimits =
+    QStringLiteral("SELECT LimitID FROM tblLimit WHERE ExpirationDate <= $1::timestamp "
+                   "ORDER BY LimitID");
+
+// A lock of any user on the key, whatever its other key parts, keeps the row. A user who
+// opens the row meanwhile waits for the run's lock and finds the row gone, or the run passes
+// the row over.
+const QString kTakeLocks = QStringLiteral(R"(
+INSERT INTO tblRecordLocks (TableName, KeyField1, UserName, DateLocked)
+SELECT $2::citext, k::text, $3::citext, LOCALTIMESTAMP
+  FROM unnest($1::integer[]) AS k
+ WHERE NOT EXISTS (SELECT 1 FROM tblRecordLocks r
+                    WHERE r.TableName = $2::citext AND r.KeyField1 = k::text::citext)
+ON CONFLICT DO NOTHING
+RETURNING KeyField1::text::integer)");
+
+const QString kReleaseLocks = QStringLiteral(R"(
+DELETE FROM tblRecordLocks
+ WHERE TableName = $2::citext AND KeyField1::text = ANY ($1::integer[]::text[])
+   AND KeyField2 = '' AND KeyField3 = '')");
+
+// The conditions are read again under the row lock: an order paid or changed since the list
+// was read stays.
+const QString kDeleteOrders = QStringLiteral(R"(
+WITH t AS (SELECT o.OrderID FROM tblOrder o
+            WHERE o.OrderID = ANY ($1::integer[]) AND o.PickUpDate <= $2::timestamp
+              AND o.Balance = 0 AND o.PickedUp <> 0
+              FOR UPDATE),
+     lines AS (DELETE FROM tblOrderDet WHERE OrderID IN (SELECT OrderID FROM t)),
+     charges AS (DELETE FROM tblOrderMisc WHERE OrderID IN (SELECT OrderID FROM t)),
+     payments AS (DELETE FROM tblOrderPayments WHERE OrderID IN (SELECT OrderID FROM t)),
+     bookings AS (DELETE FROM tblSchedule WHERE OrderID IN (SELECT OrderID FROM t))
+DELETE FROM tblOrder WHERE OrderID IN (SELECT OrderID FROM t) RETURNING OrderID)");
+
+const QString kDeleteReceipts = QStringLiteral(R"(
+WITH t AS (SELECT l.LogID FROM tblLog l
+            WHERE l.LogID = ANY ($1::integer[]) AND l.LogDate <= $2::timestamp
+              AND NOT EXISTS (SELECT 1 FROM tblLogDetDet s
+                               WHERE s.LogID = l.LogID
+                                 AND (s.OrderDetID = 0
+                                      OR EXISTS (SELECT 1 FROM tblOrderDet d
+                                                  WHERE d.OrderDetID = s.OrderDetID)))
+              FOR UPDATE),
+     placements AS (DELETE FROM tblLogDetDet WHERE LogID IN (SELECT LogID FROM t)),
+     lines AS (DELETE FROM tblLogDet WHERE LogID IN (SELECT LogID FROM t)),
+     fees AS (DELETE FROM tblLogSFee WHERE LogID IN (SELECT LogID FROM t)),
+     markups AS (DELETE FROM tblLogMarkup WHERE LogID IN (SELECT LogID FROM t)),
+     journal AS (DELETE FROM tblLogAdjust WHERE LogID IN (SELECT LogID FROM t)),
+     counts AS (DELETE FROM tblLogPhyInv WHERE LogID IN (SELECT LogID FROM t)),
+     transfers AS (DELETE FROM tblLogTransferDet WHERE LogID IN (SELECT LogID FROM t))
+DELETE FROM tblLog WHERE LogID IN (SELECT LogID FROM t) RETURNING LogID)");
+
+const QString kDeleteLimits = QStringLiteral(R"(
+WITH t AS (SELECT LimitID FROM tblLimit
+            WHERE LimitID = ANY ($1::integer[]) AND ExpirationDate <= $2::timestamp
+              FOR UPDATE),
+     amounts AS (DELETE FROM tblLimitDet WHERE LimitID IN (SELECT LimitID FROM t))
+DELETE FROM tblLimit WHERE LimitID IN (SELECT LimitID FROM t))");
+
+} // namespace quiv::console::purge::queries

@@ -1,0 +1,157 @@
+#include "console/maintenance/sums/SumsQueries.h"
+
+#include "dataserver/SqlLiteral.h"
+
+namespace quiv::console::sums::queries {
+
+// A parent agency is its own family's head, as the data server has it when an order changes:
+// its balance is its family's whichever agency of the family comes last.
+const QString kAgencies = QStringLiteral(R"(
+SELECT a.AgencyID,
+       CASE WHEN COALESCE(a.ParentAgencyID, 0) <> 0 THEN a.ParentAgencyID
+            WHEN EXISTS (SELECT 1 FROM tblAgency c WHERE c.ParentAgencyID = a.AgencyID)
+            THEN a.AgencyID ELSE 0 END AS ParentAgencyID
+  FROM tblAgency a
+ ORDER BY a.AgencyID)");
+
+const QString kAgencyDates = QStringLiteral(R"(
+UPDATE tblAgency a
+   SET LastSold = COALESCE(s.LastSold, a.LastSold),
+       LastPickUp = COALESCE(s.LastPickUp, a.LastPickUp)
+  FROM (SELECT o.AgencyID,
+               date_trunc('day', MAX(o.EnteredDate)) AS LastSold,
+               date_trunc('day', MAX(o.PickUpDate) FILTER (WHERE o.PickedUp <> 0)) AS LastPickUp
+          FROM tblOrder o
+         WHERE o.AgencyID = ANY ($1::integer[])
+         GROUP BY o.AgencyID) s
+ WHERE a.AgencyID = s.AgencyID)");
+
+const QString kOrders =
+    QStringLiteral("SELECT AgencyID, OrderID FROM tblOrder WHERE EnteredDate >= $1::timestamp "
+                   "AND AgencyID IS NOT NULL ORDER BY AgencyID, OrderID");
+
+const QString kOrderSums = QStringLiteral(R"(
+UPDATE tblOrder o
+   SET SumMiscCost = COALESCE(s.MiscCost, o.SumMiscCost),
+       SumPCostGrant = COALESCE(s.PCostGrant, o.SumPCostGrant),
+       SumSFeeGrant = COALESCE(s.SFeeGrant, o.SumSFeeGrant),
+       SumMiscCostGrant = COALESCE(s.MiscCostGrant, o.SumMiscCostGrant),
+       SumPayments = COALESCE(s.Payments, o.SumPayments),
+       LastPayment = COALESCE(s.LastPayment, o.LastPayment)
+  FROM (SELECT k.OrderID,
+               (SELECT SUM(m.MiscCost) FROM tblOrderMisc m WHERE m.OrderID = k.OrderID)
+                 AS MiscCost,
+               (SELECT SUM(g.Applied) FROM tblOrderDet d
+                  JOIN tblOrderDetGrant g ON g.OrderDetID = d.OrderDetID
+                 WHERE d.OrderID = k.OrderID AND g.CostType = 'Purchase Cost') AS PCostGrant,
+               (SELECT SUM(g.Applied) FROM tblOrderDet d
+                  JOIN tblOrderDetGrant g ON g.OrderDetID = d.OrderDetID
+                 WHERE d.OrderID = k.OrderID AND g.CostType = 'Service Fee') AS SFeeGrant,
+               (SELECT SUM(g.Applied) FROM tblOrderMisc m
+                  JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID
+                 WHERE m.OrderID = k.OrderID) AS MiscCostGrant,
+               p.Payments, p.LastPayment
+          FROM unnest($1::integer[]) AS k(OrderID)
+          LEFT JOIN LATERAL (
+               SELECT SUM(COALESCE(Amount, 0)) + SUM(COALESCE(Discount, 0)) AS Payments,
+                      date_trunc('day', MAX(PayDate)) AS LastPayment
+                 FROM tblOrderPayments
+                WHERE OrderID = k.OrderID AND COALESCE(Amount, 0) + COALESCE(Discount, 0) <> 0
+               HAVING COUNT(*) > 0) p ON TRUE) s
+ WHERE o.OrderID = s.OrderID)");
+
+const QString kOrderStepDates = QStringLiteral(R"(
+UPDATE tblOrder
+   SET ConfirmedDate = COALESCE(ConfirmedDate, PickUpDate),
+       PickedCompleteDate = COALESCE(PickedCompleteDate, PickUpDate),
+       ReleasedDate = COALESCE(ReleasedDate, EnteredDate),
+       ReviewedDate = COALESCE(ReviewedDate, EnteredDate)
+ WHERE AgencyID = ANY ($1::integer[]) AND PickedUp <> 0
+   AND (ConfirmedDate IS NULL OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL
+        OR ReviewedDate IS NULL))");
+
+const QString kDonorsWithoutType =
+    QStringLiteral("SELECT DonorID FROM tblDonor WHERE ReceiptTypeID = 0 OR ReceiptTypeID IS NULL "
+                   "ORDER BY DonorID");
+
+const QString kDonorTypeFromReceipts = QStringLiteral(R"(
+UPDATE tblDonor d
+   SET ReceiptTypeID = t.ReceiptTypeID
+  FROM (SELECT l.DonorID, MIN(l.ReceiptTypeID) AS ReceiptTypeID
+          FROM tblLog l
+         WHERE l.DonorID = ANY ($1::integer[]) AND l.ReceiptTypeID <> 0
+         GROUP BY l.DonorID) t
+ WHERE d.DonorID = t.DonorID AND (d.ReceiptTypeID = 0 OR d.ReceiptTypeID IS NULL))");
+
+// An explicit test, not the collation's place of "*": a name such as "**None" is passed over.
+const QString kDefaultReceiptType =
+    QStringLiteral("SELECT ReceiptTypeID FROM tblReceiptType WHERE ReceiptTypeName NOT LIKE '*%' "
+                   "AND ReceiptTypeName <> '' ORDER BY ReceiptTypeName, ReceiptTypeID LIMIT 1");
+
+const QString kDonorDefaultType =
+    QStringLiteral("UPDATE tblDonor SET ReceiptTypeID = $1 "
+                   "WHERE ReceiptTypeID = 0 OR ReceiptTypeID IS NULL");
+
+const QString kReceipts =
+    QStringLiteral("SELECT DonorID, LogID FROM tblLog WHERE LogDate >= $1::timestamp "
+                   "AND DonorID IS NOT NULL ORDER BY DonorID, LogID");
+
+QString receiptSums(const QString &keyArrayLiteral)
+{
+    return QStringLiteral("DO $quiv$ DECLARE k integer; BEGIN "
+                          "FOREACH k IN ARRAY %1::integer[] LOOP "
+                          "CALL procUpdateSumLogDet(k); END LOOP; END $quiv$")
+        .arg(keyArrayLiteral);
+}
+
+// The procedure leaves the availability of a receipt recomputed whole to its caller.
+const QString kReceiptAvailability = QStringLiteral(R"(
+SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), array_agg(a.ProductID), 1)
+  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID
+          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
+         WHERE l.LogID = ANY ($1::integer[])) a)");
+
+const QString kGrants = QStringLiteral("SELECT GrantID FROM tblGrant ORDER BY GrantID");
+
+const QString kShippedProducts = QStringLiteral(R"(
+SELECT DISTINCT d.ProductID
+  FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+ WHERE o.PickedUp <> 0 AND o.PickUpDate >= $1::timestamp AND d.ProductID IS NOT NULL
+ ORDER BY d.ProductID)");
+
+const QString kProductLastShipped = QStringLiteral(R"(
+UPDATE tblProduct p
+   SET LastShipped = s.LastShipped
+  FROM (SELECT d.ProductID, date_trunc('day', MAX(o.PickUpDate)) AS LastShipped
+          FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID
+         WHERE d.ProductID = ANY ($1::integer[]) AND o.PickedUp <> 0
+         GROUP BY d.ProductID) s
+ WHERE p.ProductID = s.ProductID AND s.LastShipped IS NOT NULL)");
+
+// Columns of the types "timestamp(0)" and "timestamp(3)" (the original's two date types) of
+// the plain tables of the business schema.
+const QString kDateColumns = QStringLiteral(R"(
+SELECT c.relname::text AS TableName, a.attname::text AS FieldName
+  FROM pg_class c
+  JOIN pg_namespace n ON n.oid = c.relnamespace
+  JOIN pg_attribute a ON a.attrelid = c.oid
+ WHERE n.nspname = current_schema() AND c.relkind = 'r' AND NOT c.relispartition
+   AND lower(c.relname) LIKE 'tbl%' AND a.attnum > 0 AND NOT a.attisdropped
+   AND a.attgenerated = '' AND a.atttypid = 'timestamp'::regtype
+ ORDER BY c.relname, a.attnum)");
+
+QString shiftDates(const QString &table, const QStringList &columns)
+{
+    QStringList set;
+    QStringList any;
+    for (const QString &column : columns) {
+        const QString c = sql::identifier(column);
+        set.append(QStringLiteral("%1 = %1 + make_interval(days => $1::integer)").arg(c));
+        any.append(c + QStringLiteral(" IS NOT NULL"));
+    }
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+        .arg(sql::identifier(table), set.join(QStringLiteral(", ")),
+             any.join(QStringLiteral(" OR ")));
+}
+
+} // namespace quiv::console::sums::queries

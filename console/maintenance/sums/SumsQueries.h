@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The statements of the summary recomputations and of the date shift. A slice's keys are the
+// parameter $1 (an integer array); a start date is $2 (midnight of that day). A date written
+// from a query carries no time of day.
+namespace quiv::console::sums::queries {
+
+// Agencies: every agency with its family's head (0 for none).
+extern const QString kAgencies;
+// LastSold and LastPickUp of the slice's agencies from their orders of all dates; an agency
+// without such orders keeps what it has.
+extern const QString kAgencyDates;
+
+// Orders entered since the start date ($1) with an agency, by agency.
+extern const QString kOrders;
+// The misc, grant and payment sums of the slice's orders; a sum with no rows behind it keeps
+// the stored value. Payments whose amount and discount add up to 0 do not count.
+extern const QString kOrderSums;
+// The step dates of every picked-up order of the slice's agencies, where not set yet.
+extern const QString kOrderStepDates;
+
+// Donors without a receipt type.
+extern const QString kDonorsWithoutType;
+// The type of the slice's donors' receipts (the lowest one set).
+extern const QString kDonorTypeFromReceipts;
+// The default type: the first by name that does not begin with "*".
+extern const QString kDefaultReceiptType;
+// Every donor still without a type gets the default ($1).
+extern const QString kDonorDefaultType;
+
+// Receipts dated since the start date ($1) with a donor, by donor.
+extern const QString kReceipts;
+// The stock sums of the receipts of a slice, one receipt after the other, in one statement.
+QString receiptSums(const QString &keyArrayLiteral);
+// The availability of the products of the slice's receipts in their warehouses.
+extern const QString kReceiptAvailability;
+
+// Every grant.
+extern const QString kGrants;
+
+// Products on lines of orders picked up since the start date ($1).
+extern const QString kShippedProducts;
+// LastShipped of the slice's products: the latest pick-up of a picked-up order holding them.
+extern const QString kProductLastShipped;
+
+// The date columns of the business tables ("tbl..."): table and column, by table.
+extern const QString kDateColumns;
+// Moves every value of the columns of a table by $1 days (negative: back), keeping the time.
+QString shiftDates(const QString &table, const QStringList &columns);
+
+} // namespace quiv::console::sums::queries

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv {
+class Dialogs;
+class clsDataServer;
+} // namespace quiv
+
+namespace quiv::console::sums {
+
+// "Update Data" without its widgets: which recomputations to run, from which start date, run
+// in the fixed order Agency, Order, Donor, Receipt, Grants, Product on a worker of their own;
+// and the hidden date shift of demonstration databases.
+class UpdateDataLogic
+{
+public:
+    struct Services
+    {
+        clsDataServer *data = nullptr;
+        Dialogs *dialogs = nullptr;
+        qsizetype slice = 0; // rows per transaction; 0: each routine's own
+    };
+
+    static constexpr int kRows = 6;
+    enum Row { kAgency, kOrder, kDonor, kReceipt, kGrants, kProduct };
+    static const std::array<const char *, kRows> kCaptions; // the check boxes'
+
+    // The menu command's question before the window opens: true for Yes.
+    static bool confirmOpen(Dialogs &dialogs);
+
+    explicit UpdateDataLogic(Services services);
+
+    // Load: every row ticked, every date 1 January 1991.
+    void Form_Load();
+
+    std::array<bool, kRows> chkFields{};
+    std::array<QDate, kRows> dtpFields;
+
+    // Process: the ticked rows in order, then "Update Data Complete!". True when the window
+    // closes: after the run, or after a routine failed (its message has been shown); false
+    // after a cancel.
+    bool cmdAction_Click();
+    // The date shift, after two warnings and the number of days; true when the window closes
+    // (the dates were moved).
+    bool Form_DblClick();
+    bool running() const { return m_running; }
+
+    // The window's caption and status line as a run goes; called on the window's thread.
+    std::function<void(const QString &)> onCaption;
+    std::function<void(const QString &)> onStatus;
+
+private:
+    void caption(const QString &text) const;
+
+    Services m_s;
+    bool m_running = false;
+};
+
+} // namespace quiv::console::sums

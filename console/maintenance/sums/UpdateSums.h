@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <stdexcept>
+
+namespace quiv::console {
+class MaintenanceRun;
+}
+
+namespace quiv::console::sums {
+
+// A recomputation that stopped at a failure: its message as the window shows it, the
+// routine's failure text ("Order did not update correctly!"), the error and the statement on
+// lines of their own.
+class RoutineFailed : public std::runtime_error
+{
+public:
+    explicit RoutineFailed(QString message);
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// The recomputations of stored summary columns from the rows they sum, each over its driving
+// list a slice of `slice` rows at a time (0: the routine's own size), each slice one
+// transaction. Status texts count the rows of the driving list still to do ("Agency " + n).
+// A failure raises RoutineFailed; what earlier slices wrote stays, and a second run redoes
+// the whole list. Rows of a driving list without a key are passed over.
+
+// Every agency: LastSold and LastPickUp from its orders of all dates, then its balance and
+// last payment (and its parent's) through the data server.
+void UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
+// The orders entered since `start`, by agency: misc, grant and payment sums, then the line
+// sums, totals and balance through the data server; the step dates of every picked-up order
+// of those agencies.
+void UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+// Donors without a receipt type take one of their receipts' types, the rest the first type by
+// name that does not begin with "*"; without such a type the routine fails.
+void UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice = 0);
+// The stock sums of every receipt dated since `start` (of a donor), by donor.
+void UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+// Every grant's and allotment's balance: its amount and interest less what was applied.
+// Shows no status.
+void UpdateGrantSums(MaintenanceRun &run, qsizetype slice = 0);
+// LastShipped of the products on lines of orders picked up since `start`: the latest pick-up
+// of all dates.
+void UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+
+} // namespace quiv::console::sums

@@ -1,0 +1,418 @@
+#include "console/maintenance/MaintenanceRun.h"
+#include "console/maintenance/sums/UpdateDataLogic.h"
+#include "console/maintenance/sums/UpdateSums.h"
+#include "console/maintenance/sums/frmUpdateData.h"
+#include "tests/console/maintenance/RunsFixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::console;
+using namespace quiv::console::sums;
+using namespace quiv::test;
+
+namespace {
+
+class Sums : public RunsDb
+{
+protected:
+    // One routine on a worker, `slice` rows per transaction; the status texts it showed are
+    // kept. Fails the test when the routine does not end.
+    void run(const std::function<void(MaintenanceRun &)> &routine)
+    {
+        statuses.clear();
+        const ui::RunOutcome outcome =
+            runOnWorker(*data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+                        routine, [this](const QString &text) { statuses << text; });
+        ASSERT_TRUE(outcome.done());
+    }
+
+    UpdateDataLogic::Services services(qsizetype slice = 0)
+    {
+        return {data.get(), &dialogs, slice};
+    }
+
+    QStringList statuses;
+};
+
+const QDate kStart(2024, 1, 1);
+
+TEST_F(Sums, AgenciesTakeTheirOrdersDatesAndBalancesAndKeepWhatNoOrderGives)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, LastSold, LastPickUp, Balance, ParentAgencyID) VALUES
+  (1, 'A1', NULL, NULL, 5, 3), (2, 'A2', '2020-01-02', '2020-01-03 08:00', 99, NULL),
+  (3, 'A3', NULL, NULL, 0, NULL);
+INSERT INTO tblOrder (OrderID, AgencyID, EnteredDate, PickedUp, PickUpDate, Balance) VALUES
+  (1, 1, '2024-03-05 14:00', 0, NULL, 7),
+  (2, 1, '2024-06-07 09:30', 0, '2024-08-01 10:00', 8),
+  (3, 1, '2024-02-01 08:00', 1, '2024-05-01 10:00', 12.5),
+  (4, 1, '2019-01-01', 1, '2019-04-01', 2.5);
+)"));
+    run([](MaintenanceRun &r) { UpdateAgencySums(r, 2); });
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT string_agg(AgencyID || ' ' || COALESCE(to_char(LastSold, "
+                            "'YYYY-MM-DD HH24:MI'), '-') || ' ' || COALESCE(to_char(LastPickUp, "
+                            "'YYYY-MM-DD HH24:MI'), '-') || ' ' || Balance::numeric(9,2), ', ' "
+                            "ORDER BY AgencyID) FROM tblAgency")),
+        QStringLiteral("1 2024-06-07 00:00 2024-05-01 00:00 15.00, "
+                       "2 2020-01-02 00:00 2020-01-03 08:00 0.00, "
+                       // the parent's balance is its family's
+                       "3 - - 15.00"));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Agency 1"), QStringLiteral("Agency 0")}));
+}
+
+TEST_F(Sums, OrdersSinceTheStartDateTakeTheirSumsAndPickedUpOrdersTheirStepDates)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) VALUES (1, 'P1', 1, 1);
+INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES (1, 'A1'), (2, 'A2');
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate, SumMiscCost, SumPCostGrant, SumSFeeGrant, SumMiscCostGrant, SumPayments) VALUES
+  (1, 1, 1, 'Order', '2024-02-01 10:00', 1, '2024-02-03 15:00', 0, 0, 0, 0, 0),
+  (2, 1, 1, 'Order', '2024-03-01', 0, NULL, 7, 6, 5, 4, 9),
+  (3, 1, 1, 'Order', '2023-12-01 09:00', 1, '2023-12-02 11:00', 50, 0, 0, 0, 0),
+  (4, 2, 1, 'Order', '2023-11-01', 1, '2023-11-02', 0, 0, 0, 0, 0),
+  (5, NULL, 1, 'Order', '2024-04-01', 0, NULL, 0, 0, 0, 0, 0);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity) VALUES
+  (1, 1, 1, 1, 1, 2), (2, 2, 1, 1, 1, 1), (3, 3, 1, 1, 1, 1);
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost) VALUES
+  (1, 1, 2, 2), (2, 1, 3, 3), (3, 3, 2, 1);
+INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) VALUES
+  (1, 1, 'Purchase Cost', 4), (1, 1, 'Purchase Cost', -1), (1, 1, 'Service Fee', 2);
+INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 1);
+INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment) VALUES
+  (1, 8, 1, '2024-03-10 16:00', ''), (1, 5, -5, '2024-04-01', '');
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblLogDetDet (LogDetDetID, LogID, ProductID, ProductCatID, WarehouseID, Quantity,
+  Weight, PurchCost, ServiceFee, OrderDetID, PickedUp) VALUES
+  (1, 1, 1, 1, 1, 1, 1, 6, 0, 1, '2024-02-03'), (2, 1, 1, 1, 1, 1, 1, 6, 0, 1, NULL);
+)"));
+    const QString orders = QStringLiteral(
+        "SELECT string_agg(OrderID || ' ' || concat_ws('/', SumMiscCost::numeric(9,2), "
+        "SumPCostGrant::numeric(9,2), SumSFeeGrant::numeric(9,2), "
+        "SumMiscCostGrant::numeric(9,2), SumPayments::numeric(9,2)) || ' ' "
+        "|| COALESCE(to_char(LastPayment, 'YYYY-MM-DD HH24:MI'), '-') || ' ' "
+        "|| concat_ws('/', to_char(ConfirmedDate, 'MM-DD HH24:MI'), "
+        "to_char(PickedCompleteDate, 'MM-DD HH24:MI'), to_char(ReleasedDate, 'MM-DD HH24:MI'), "
+        "to_char(ReviewedDate, 'MM-DD HH24:MI')), ', ' ORDER BY OrderID) FROM tblOrder");
+    for (int pass = 1; pass <= 2; ++pass) {
+        run([](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 1); });
+        EXPECT_EQ(text(orders),
+                  QStringLiteral(
+                      // payments of amount + discount 0 count for neither sum nor date
+                      "1 5.00/3.00/2.00/1.00/9.00 2024-03-10 00:00 "
+                      "02-03 15:00/02-03 15:00/02-01 10:00/02-01 10:00, "
+                      // nothing to sum: the stored sums stay
+                      "2 7.00/6.00/5.00/4.00/9.00 - , "
+                      // entered before the start: only the step dates
+                      "3 50.00/0.00/0.00/0.00/0.00 - "
+                      "12-02 11:00/12-02 11:00/12-01 09:00/12-01 09:00, "
+                      // its agency has no order since the start: not visited
+                      "4 0.00/0.00/0.00/0.00/0.00 - , "
+                      // no agency: passed over
+                      "5 0.00/0.00/0.00/0.00/0.00 - "))
+            << "pass " << pass;
+        EXPECT_EQ(text(QStringLiteral("SELECT SumPCost::numeric(9,2) || ' ' || "
+                                      "Balance::numeric(9,2) FROM tblOrder WHERE OrderID = 1")),
+                  QStringLiteral("12.00 2.00"));
+        EXPECT_EQ(text(QStringLiteral("SELECT Balance::numeric(9,2)::text FROM tblAgency "
+                                      "WHERE AgencyID = 1")),
+                  QStringLiteral("2.00"));
+        // Stock already stamped keeps the day it went out; the rest is stamped now.
+        EXPECT_EQ(text(QStringLiteral("SELECT string_agg(to_char(PickedUp, 'YYYY-MM-DD'), ',' "
+                                      "ORDER BY LogDetDetID) FROM tblLogDetDet")),
+                  QStringLiteral("2024-02-03,") + QDate::currentDate().toString(Qt::ISODate));
+        // The orders of one agency: its count goes down once all of them are done.
+        EXPECT_EQ(statuses, (QStringList{QStringLiteral("Order 1"), QStringLiteral("Order 0")}));
+    }
+}
+
+TEST_F(Sums, DonorsWithoutTypeTakeTheirReceiptsTypeOrTheFirstNotBeginningWithAStar)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES
+  (1, '**System'), (2, '*Hidden'), (3, 'Retail'), (4, 'Grocery');
+INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES
+  (1, 'D1', NULL), (2, 'D2', 0), (3, 'D3', NULL), (4, 'D4', 3);
+INSERT INTO tblLog (LogID, DonorID, ReceiptTypeID) VALUES (1, 1, NULL), (2, 1, 3), (3, 2, NULL),
+  (4, 4, 4);
+)"));
+    run([](MaintenanceRun &r) { UpdateDonorReceiptTypes(r, 2); });
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(DonorID || ':' || ReceiptTypeID, ' ' "
+                                  "ORDER BY DonorID) FROM tblDonor")),
+              QStringLiteral("1:3 2:4 3:4 4:3"));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Donor: 1"), QStringLiteral("Donor: 0")}));
+}
+
+TEST_F(Sums, ReceiptsSinceTheStartDateAreRecomputed)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblDonor (DonorID, DonorRef) VALUES (1, 'D1');
+INSERT INTO tblLog (LogID, LogType, WarehouseID, DonorID, LogDate) VALUES
+  (1, 'Receipt', 1, 1, '2024-02-01'), (2, 'Receipt', 1, 1, '2023-06-01'),
+  (3, 'Receipt', 1, NULL, '2024-02-01');
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand) VALUES
+  (1, 1, 1, 99), (2, 1, 1, 99), (3, 1, 1, 99);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity) VALUES
+  (1, 1, 1, 1, 4), (2, 1, 1, 1, 4), (3, 1, 1, 1, 4);
+)"));
+    run([](MaintenanceRun &r) { UpdateReceiptSums(r, kStart); });
+    // Before the start, or without a donor: not touched.
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LogID || ':' || SumOnHand, ' ' "
+                                  "ORDER BY LogID) FROM tblLogDet")),
+              QStringLiteral("1:4 2:99 3:99"));
+    EXPECT_EQ(statuses, QStringList{QStringLiteral("Receipt 0")});
+}
+
+TEST_F(Sums, GrantsAreTheirAmountLessEveryApplicationReversalsWithTheirSign)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES (1, 'A1'), (2, 'A2');
+INSERT INTO tblGrant (GrantID, InitialGrant, AccumInterest, Balance) VALUES
+  (1, 100, 7, 0), (2, 50, 2.5, 0);
+INSERT INTO tblGrantXAgency (GrantID, AgencyID, InitialGrant, AccumInterest, Balance) VALUES
+  (1, 1, 60, 1, 0), (1, 2, 40, 0, 0);
+INSERT INTO tblOrder (OrderID, AgencyID) VALUES (1, 1);
+INSERT INTO tblOrderDet (OrderDetID, OrderID) VALUES (1, 1);
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID) VALUES (1, 1);
+INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) VALUES
+  (1, 1, 'Purchase Cost', 10), (1, 1, 'Service Fee', 5), (1, 1, 'Purchase Cost', -3);
+INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 2);
+)"));
+    run([](MaintenanceRun &r) { UpdateGrantSums(r, 1); });
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(GrantID || ':' || Balance::numeric(9,2), ' ' "
+                                  "ORDER BY GrantID) FROM tblGrant")),
+              QStringLiteral("1:93.00 2:52.50"));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AgencyID || ':' || Balance::numeric(9,2), "
+                                  "' ' ORDER BY AgencyID) FROM tblGrantXAgency")),
+              QStringLiteral("1:47.00 2:40.00"));
+    EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(Sums, ProductsShippedSinceTheStartDateTakeTheirLatestPickUpOfAllDates)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProduct (ProductID, ProductRef, LastShipped) VALUES
+  (1, 'P1', NULL), (2, 'P2', '2025-01-01'), (3, 'P3', NULL), (4, 'P4', NULL);
+INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES
+  (1, 1, '2024-05-01 13:00'), (2, 1, '2023-02-01'), (3, 1, '2024-03-01'),
+  (4, 1, '2023-05-01'), (5, 0, '2024-06-01');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES
+  (1, 1, 1), (2, 2, 1), (3, 3, 2), (4, 4, 3), (5, 5, 4), (6, 1, NULL);
+)"));
+    run([](MaintenanceRun &r) { UpdateProductSums(r, kStart, 1); });
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(ProductID || ':' || COALESCE(to_char("
+                                  "LastShipped, 'YYYY-MM-DD HH24:MI'), '-'), ' ' "
+                                  "ORDER BY ProductID) FROM tblProduct")),
+              QStringLiteral("1:2024-05-01 00:00 2:2024-03-01 00:00 3:- 4:-"));
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("Product 1"), QStringLiteral("Product 0")}));
+}
+
+TEST_F(Sums, AFailingRowStopsTheRunWithItsMessageAndNothingAfterItRuns)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, '**System'), (2, '*Hidden');
+INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES (1, 'D1', NULL), (2, 'D2', NULL);
+INSERT INTO tblLog (LogID, DonorID, ReceiptTypeID) VALUES (1, 1, 3);
+INSERT INTO tblProduct (ProductID, ProductRef) VALUES (1, 'P1');
+INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES (1, 1, '2024-05-01');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
+)"));
+    UpdateDataLogic logic(services());
+    logic.Form_Load();
+    logic.chkFields.fill(false);
+    logic.chkFields[UpdateDataLogic::kDonor] = true;
+    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    EXPECT_TRUE(logic.cmdAction_Click()); // the window closes
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    const QStringList message = dialogs.texts().constFirst().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(message.size(), 3) << dialogs.texts().constFirst().toStdString();
+    EXPECT_EQ(message[0], QStringLiteral("Donor did not update correctly!"));
+    EXPECT_TRUE(message[1].startsWith(QStringLiteral("3021 - Either BOF or EOF is True")));
+    EXPECT_TRUE(message[2].contains(QStringLiteral("FROM tblReceiptType")))
+        << message[2].toStdString();
+    // The donors' own types went in before the failure; the products were not run.
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT string_agg(DonorID || ':' || COALESCE(ReceiptTypeID::text, "
+                            "'-'), ' ' ORDER BY DonorID) FROM tblDonor")),
+        QStringLiteral("1:3 2:-"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblProduct WHERE LastShipped IS NULL")),
+              1);
+
+    // Nothing ticked: complete at once.
+    dialogs.clear();
+    logic.chkFields.fill(false);
+    EXPECT_TRUE(logic.cmdAction_Click());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+}
+
+TEST_F(Sums, CancelRollsBackTheSliceInHandAndASecondRunFinishes)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProduct (ProductID, ProductRef) VALUES (1, 'P1'), (2, 'P2'), (3, 'P3');
+INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES (1, 1, '2024-05-01');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1, 2), (3, 1, 3);
+)"));
+    const QString shipped =
+        QStringLiteral("SELECT string_agg(ProductID::text, ',' ORDER BY ProductID) FROM tblProduct "
+                       "WHERE LastShipped IS NOT NULL");
+    // A clerk holds the second product: the run writes the first slice, then waits on it while
+    // the user cancels.
+    auto clerk = otherSession();
+    Transaction hold(*clerk);
+    clerk->execute(QStringLiteral("SELECT 1 FROM tblProduct WHERE ProductID = 2 FOR UPDATE"));
+    bool waiting = false;
+    OnLockWait wait(db.data_db(), [&](qint64) { waiting = true; });
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (waiting && cancelRun())
+            user.stop();
+    });
+    user.start();
+
+    UpdateDataLogic logic(services(1));
+    logic.Form_Load();
+    logic.chkFields.fill(false);
+    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    EXPECT_FALSE(logic.cmdAction_Click()); // the window stays
+    hold.rollback();
+    EXPECT_TRUE(wait.fired());
+    EXPECT_EQ(text(shipped), QStringLiteral("1"));
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(
+        dialogs.texts().constFirst().startsWith(QStringLiteral("Update Data was cancelled.")));
+
+    dialogs.clear();
+    EXPECT_TRUE(logic.cmdAction_Click());
+    EXPECT_EQ(text(shipped), QStringLiteral("1,2,3"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+}
+
+class DateShift : public Sums
+{
+protected:
+    void SetUp() override
+    {
+        Sums::SetUp();
+        exec(QStringLiteral(R"(
+INSERT INTO tblOrder (OrderID, EnteredDate, PickUpDate, PickedCompleteDate) VALUES
+  (1, '2024-01-31 13:45:10.123', NULL, '2024-02-29 23:59:59');
+INSERT INTO tblLog (LogID, LogDate) VALUES (1, '2024-03-01 00:00');
+CREATE TABLE tblShiftTest (d date, t timestamp(3));
+INSERT INTO tblShiftTest VALUES ('2024-03-01', '2024-03-01 06:00');
+CREATE TABLE otherdates (t timestamp(3));
+INSERT INTO otherdates VALUES ('2024-03-01 06:00');
+)"));
+        logic = std::make_unique<UpdateDataLogic>(services());
+    }
+
+    // Two Yes and the number of days.
+    bool shift(const QString &days)
+    {
+        dialogs.queueYes();
+        dialogs.queueYes();
+        dialogs.queueInput(days);
+        return logic->Form_DblClick();
+    }
+
+    QString dates()
+    {
+        return text(QStringLiteral(
+            "SELECT concat_ws(' | ', (SELECT concat_ws(', ', EnteredDate, "
+            "COALESCE(PickUpDate::text, 'null'), PickedCompleteDate) FROM tblOrder), "
+            "(SELECT LogDate FROM tblLog), (SELECT d || ', ' || t FROM tblShiftTest), "
+            "(SELECT t FROM otherdates))"));
+    }
+
+    std::unique_ptr<UpdateDataLogic> logic;
+};
+
+TEST_F(DateShift, MovesEveryDateOfTheBusinessTablesWithItsTime)
+{
+    const QString before = dates();
+    EXPECT_EQ(before, QStringLiteral("2024-01-31 13:45:10.123, null, 2024-02-29 23:59:59 | "
+                                     "2024-03-01 00:00:00 | 2024-03-01, 2024-03-01 06:00:00 | "
+                                     "2024-03-01 06:00:00"));
+    // Anything but Yes at either warning, no number of days, or 0: nothing, and the window stays.
+    const struct
+    {
+        int yes;
+        const char *days;
+        const char *why;
+    } refusals[] = {{0, "", "No at the first warning"},
+                    {1, "", "No at the second warning"},
+                    {2, "", "no answer"},
+                    {2, "0", "zero days"},
+                    {2, "3 weeks", "not a number"},
+                    {2, "40000", "beyond the range"}};
+    for (const auto &r : refusals) {
+        for (int i = 0; i < r.yes; ++i)
+            dialogs.queueYes();
+        if (r.yes == 2)
+            dialogs.queueInput(QString::fromLatin1(r.days));
+        EXPECT_FALSE(logic->Form_DblClick()) << r.why;
+        EXPECT_EQ(dialogs.pendingAnswers(), 0) << r.why;
+        EXPECT_EQ(dates(), before) << r.why;
+    }
+    EXPECT_EQ(dialogs.shown().constFirst().kind, ScriptedDialogs::Shown::YesNoDefaultNo);
+
+    dialogs.clear();
+    EXPECT_TRUE(shift(QStringLiteral("30")));
+    EXPECT_EQ(dates(), QStringLiteral("2024-03-01 13:45:10.123, null, 2024-03-30 23:59:59 | "
+                                      "2024-03-31 00:00:00 | 2024-03-01, 2024-03-31 06:00:00 | "
+                                      "2024-03-01 06:00:00"));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Date fields have been update! If this was "
+                                                     "your live data, it is now corrupted!"));
+    EXPECT_TRUE(shift(QStringLiteral("-30")));
+    EXPECT_EQ(dates(), before);
+}
+
+TEST_F(DateShift, AColumnThatCannotMoveLeavesEveryColumnAsItWas)
+{
+    exec(QStringLiteral("CREATE TABLE tblZZShiftCheck (t timestamp(3) CHECK (t < '2024-03-15')); "
+                        "INSERT INTO tblZZShiftCheck VALUES ('2024-03-01')"));
+    const QString before = dates();
+    EXPECT_FALSE(shift(QStringLiteral("30")));
+    EXPECT_EQ(dates(), before);
+    EXPECT_TRUE(dialogs.texts().last().endsWith(QStringLiteral("No date was changed.")))
+        << dialogs.texts().last().toStdString();
+}
+
+TEST_F(Sums, TheWindowOpensWithEveryRowTickedAndItsSurfaceStartsTheDateShift)
+{
+    frmUpdateData window(services());
+    window.show();
+    for (int i = 0; i < UpdateDataLogic::kRows; ++i) {
+        EXPECT_TRUE(window.chkFields[i]->isChecked()) << i;
+        EXPECT_EQ(window.dtpFields[i]->date(), QDate(1991, 1, 1)) << i;
+    }
+    // A double-click on a control starts nothing; on the surface, the first warning (No).
+    QTest::mouseDClick(window.Label1, Qt::LeftButton);
+    QTest::mouseDClick(window.chkFields[0], Qt::LeftButton);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    QTest::mouseDClick(&window, Qt::LeftButton, {}, QPoint(280, 100));
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.texts().constFirst().startsWith(
+        QStringLiteral("This procedure changes all of the dates in the database.")));
+    EXPECT_TRUE(window.isVisible());
+
+    // Process with nothing ticked: complete, and the window closes.
+    dialogs.clear();
+    for (QCheckBox *box : window.chkFields)
+        box->setChecked(false);
+    QTest::mouseClick(window.cmdAction, Qt::LeftButton);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+}
+
+} // namespace
