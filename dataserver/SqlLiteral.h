@@ -23,6 +23,7 @@ QString dateTime(const QDateTime &value);
 QString number(double value);
 QString number(qint64 value);
 inline QString number(int value) { return number(qint64(value)); }
+inline QString number(long value) { return number(qint64(value)); }
 // 1 or 0.
 QString boolean(bool value);
 // What a flag column stores for a value: 1 for anything that is not zero (1, -1, True, text

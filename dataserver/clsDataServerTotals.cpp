@@ -13,8 +13,6 @@
 namespace quiv {
 namespace {
 
-QString n(long value) { return sql::number(qint64(value)); }
-
 // The fixed statements of the totals are prepared once per connection and sent with their
 // values apart, so the server plans each of them once. Failures as Execute_SQL reports them.
 qint64 run(PgConnection &c, const QString &statement, const QList<Variant> &values)
@@ -38,7 +36,7 @@ Recordset rows(PgConnection &c, const QString &statement, const QList<Variant> &
 QString withValues(QString statement, const QList<long> &values)
 {
     for (qsizetype i = values.size(); i > 0; --i)
-        statement.replace(QLatin1Char('$') + QString::number(i), n(values.at(i - 1)));
+        statement.replace(QLatin1Char('$') + QString::number(i), sql::number(values.at(i - 1)));
     return statement;
 }
 
@@ -672,7 +670,7 @@ bool clsDataServer::Update_Sum_LogDet(long LogID, long ProductID, long)
     try {
         Execute_SQL(routineOverRows(QStringLiteral("procUpdateSumLogDet"),
                                     QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
-                                        .arg(n(LogID), n(ProductID)),
+                                        .arg(sql::number(LogID), sql::number(ProductID)),
                                     QStringLiteral("r.a1, r.a2")));
         return true;
     } catch (const DataServerError &e) {

@@ -1,6 +1,7 @@
 #include "desk/agencies/AgencyQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
 
 #include <QPair>
 
@@ -316,6 +317,51 @@ void deleteAgency(PgConnection &conn, qint64 agencyID)
           "tblAllocXAgency",   "tblRODet",         "tblOrderDetWW",           "tblAgency"})
         conn.execute(QStringLiteral("DELETE FROM %1 WHERE AgencyID = $1").arg(QLatin1String(table)),
                      key);
+}
+
+QString agencySql(qint64 agencyID)
+{
+    if (agencyID == 0)
+        return QStringLiteral("Select * from tblAgency Where AgencyID = 0");
+    return QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ") + sql::number(agencyID);
+}
+
+void lockParentChanges(PgConnection &conn)
+{
+    conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblAgency."
+                                "ParentAgencyID'))"));
+}
+
+QString codePickSql(const QString &caption, const QString &codeType)
+{
+    return QStringLiteral("SELECT CodeID AS ReturnID, CodeName AS %1 FROM tblCode "
+                          "WHERE CodeTypeID = %2")
+        .arg(sql::identifier(caption), sql::text(codeType));
+}
+
+QString warehousePickSql()
+{
+    return QStringLiteral("SELECT WarehouseID AS ReturnID, WarehouseName "
+                          "FROM tblWarehouse ORDER BY WarehouseName");
+}
+
+QString serviceFeePickSql()
+{
+    return QStringLiteral("SELECT ServiceFeeID AS ReturnID, ServiceFeeName "
+                          "FROM tblServiceFee");
+}
+
+QString markupPickSql()
+{
+    return QStringLiteral("SELECT MarkupID AS ReturnID, MarkupName, Percent AS "
+                          "\"Percent\", UseProductMarkup AS \"Use Product Markup\" "
+                          "FROM tblMarkup");
+}
+
+QString agencyPickSql()
+{
+    return QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName AS "
+                          "\"Agency Name\" FROM tblAgency WHERE Inactive = 0");
 }
 
 } // namespace quiv::desk::agencies::queries

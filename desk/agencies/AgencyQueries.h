@@ -69,4 +69,16 @@ bool hasOrders(PgConnection &conn, qint64 agencyID);
 // Audit rows, orders and correspondence stay. Part of the caller's transaction.
 void deleteAgency(PgConnection &conn, qint64 agencyID);
 
+// The statement the agency is written back through (0: a new agency).
+QString agencySql(qint64 agencyID);
+// One parent change at a time until the transaction ends, so that two cannot close a loop.
+void lockParentChanges(PgConnection &conn);
+
+// Pick lists of the combos: a code type with its name column captioned, and the other lists.
+QString codePickSql(const QString &caption, const QString &codeType);
+QString warehousePickSql();
+QString serviceFeePickSql();
+QString markupPickSql();
+QString agencyPickSql();
+
 } // namespace quiv::desk::agencies::queries

@@ -11,8 +11,6 @@ QString orZero(const QString &x)
     return Case_When(x + QStringLiteral(" IS NOT NULL"), x, QStringLiteral("0"));
 }
 
-QString n(long v) { return sql::number(qint64(v)); }
-
 } // namespace
 
 QString InventorySummarySQL(const QString &key, long productKey)
@@ -40,7 +38,7 @@ QString InventorySummarySQL(const QString &key, long productKey)
                           "AND qryInvByWHSE.ProductID = qryOnOrderNCbyWHSE.ProductID")
                           .arg(onOrder, onAlloc);
         if (productKey != 0)
-            sql += QStringLiteral(" WHERE (qryInvByWHSE.ProductID = ") + n(productKey)
+            sql += QStringLiteral(" WHERE (qryInvByWHSE.ProductID = ") + sql::number(productKey)
                    + QLatin1Char(')');
         return sql;
     }
@@ -70,7 +68,7 @@ QString InventorySummarySQL(const QString &key, long productKey)
                      sumIf(notPre, "tblLogDet.SumOnHold"), sumIf(notPre, "tblLogDet.SumAvailable"),
                      onOrder);
         if (productKey != 0)
-            sql += QStringLiteral(" HAVING (tblLogDet.ProductID = ") + n(productKey)
+            sql += QStringLiteral(" HAVING (tblLogDet.ProductID = ") + sql::number(productKey)
                    + QLatin1Char(')');
         return sql;
     }
@@ -95,11 +93,11 @@ QString InventoryAdjustmentSQL(long productKey, long warehouseKey, long receiptK
         "WHERE tblCode.CodeTypeID = 'AdjReason' ");
     // A warehouse or a receipt given alone narrows the list as well (rather than listing every
     // adjustment of every product).
-    sql += QStringLiteral("AND tblLogAdjust.ProductID = ") + n(productKey);
+    sql += QStringLiteral("AND tblLogAdjust.ProductID = ") + sql::number(productKey);
     if (warehouseKey != 0)
-        sql += QStringLiteral(" AND tblLogAdjust.WarehouseID = ") + n(warehouseKey);
+        sql += QStringLiteral(" AND tblLogAdjust.WarehouseID = ") + sql::number(warehouseKey);
     if (receiptKey != 0)
-        sql += QStringLiteral(" AND tblLogAdjust.LogID = ") + n(receiptKey);
+        sql += QStringLiteral(" AND tblLogAdjust.LogID = ") + sql::number(receiptKey);
     return sql;
 }
 

@@ -14,8 +14,6 @@ void showError(const Services &s, const DataServerError &e)
     s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
 }
 
-QString n(long v) { return sql::number(qint64(v)); }
-
 // Rows of the product that follow its unit weight: not mixed, not distributed by the pound.
 QString weighedProduct(long productKey)
 {
@@ -23,7 +21,7 @@ QString weighedProduct(long productKey)
                           "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
                           "WHERE p.ProductID = %1 AND p.MixedProduct = 0 "
                           "AND COALESCE(u.DistributeByPound, 0) = 0)")
-        .arg(n(productKey));
+        .arg(sql::number(productKey));
 }
 
 } // namespace
@@ -37,7 +35,7 @@ bool Check_ProductInUse(const Services &s, long productKey)
                                           "FROM tblProduct p LEFT JOIN tblUnitMeasure u "
                                           "ON u.UnitMeasureID = p.UnitMeasureID "
                                           "WHERE p.ProductID = ")
-                               + n(productKey),
+                               + sql::number(productKey),
                            r);
         if (r.eof())
             throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
@@ -48,12 +46,12 @@ bool Check_ProductInUse(const Services &s, long productKey)
         data.GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogAdjust WHERE ProductID = %1 AND "
                                           "(COALESCE(AdjWeight, 0) <> 0 OR "
                                           "COALESCE(AdjReasonID, '') <> '**MOVE**') LIMIT 1")
-                               .arg(n(productKey)),
+                               .arg(sql::number(productKey)),
                            r);
         if (!r.eof())
             return false;
         data.GetRst_Static(QStringLiteral("SELECT 1 FROM tblOrderDet WHERE ProductID = %1 LIMIT 1")
-                               .arg(n(productKey)),
+                               .arg(sql::number(productKey)),
                            r);
         return r.eof();
     } catch (const DataServerError &e) {
@@ -86,7 +84,7 @@ bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
                              .arg(rows));
         data.Execute_SQL(
             QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = %2")
-                .arg(weight, n(productKey)));
+                .arg(weight, sql::number(productKey)));
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -99,9 +97,10 @@ double Get_AvailableWeight(const Services &s, long warehouseKey, long productKey
                            long orderKey, const QString &editMode)
 {
     clsDataServer &data = s.dataServer();
-    const QString where = QStringLiteral(" WHERE ProductID = %1 AND ProductCatID = %2 "
-                                         "AND WarehouseID = %3")
-                              .arg(n(productKey), n(categoryKey), n(warehouseKey));
+    const QString where =
+        QStringLiteral(" WHERE ProductID = %1 AND ProductCatID = %2 "
+                       "AND WarehouseID = %3")
+            .arg(sql::number(productKey), sql::number(categoryKey), sql::number(warehouseKey));
     Recordset r;
     data.GetRst_Static(QStringLiteral("SELECT SUM(SumAvailableWeight) FROM qryInvByWHSE2") + where,
                        r);
@@ -112,10 +111,11 @@ double Get_AvailableWeight(const Services &s, long warehouseKey, long productKey
         result -= r.Fields(0).toDouble();
     if (editMode == QLatin1String("AddNew"))
         return result;
-    data.GetRst_Static(QStringLiteral("SELECT SUM(SumWeight) FROM tblOrderDet WHERE OrderID = %1 "
-                                      "AND ProductID = %2 AND ProductCatID = %3")
-                           .arg(n(orderKey), n(productKey), n(categoryKey)),
-                       r);
+    data.GetRst_Static(
+        QStringLiteral("SELECT SUM(SumWeight) FROM tblOrderDet WHERE OrderID = %1 "
+                       "AND ProductID = %2 AND ProductCatID = %3")
+            .arg(sql::number(orderKey), sql::number(productKey), sql::number(categoryKey)),
+        r);
     if (!r.eof() && !r.Fields(0).isNull())
         result += r.Fields(0).toDouble();
     return result;

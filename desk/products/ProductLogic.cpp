@@ -5,13 +5,14 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -33,21 +34,12 @@ const QString kTable = QStringLiteral("tblProduct");
 struct Declined
 {};
 
-// The user's number conventions; the C locale groups nothing, so it reads as US English.
-QLocale uiLocale()
-{
-    QLocale l;
-    if (l.language() == QLocale::C)
-        l = QLocale(QLocale::English, QLocale::UnitedStates);
-    return l;
-}
+using common::uiLocale;
 
 // The number a text starts with (0 when it starts with none), as a numeric column takes it.
 double leadingNumber(const QString &text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*([-+]?(\\d+\\.?\\d*|\\.\\d+))"));
-    const QRegularExpressionMatch m = re.match(QString(text).remove(QLatin1Char(',')));
-    return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    return common::leadingNumber(common::withoutGrouping(text));
 }
 
 bool fitsInteger(double v)
@@ -765,8 +757,7 @@ bool ProductLogic::write(const Recordset &settings)
         perform(conn, [&] {
             if (adding) {
                 QList<Variant> keys;
-                data().PutRst(QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = 0"), f,
-                              f.count(), common::editModeName(EditMode::AddNew),
+                data().PutRst(PQ::productSql(0), f, f.count(), common::editModeName(EditMode::AddNew),
                               {QStringLiteral("ProductID")}, 1, &keys);
                 newID = long(keys.value(0).toLong());
                 QString lockUser = user;
@@ -779,9 +770,8 @@ bool ProductLogic::write(const Recordset &settings)
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                     throw Declined{};
                 PQ::writeAudit(conn, id, user);
-                data().PutRst(
-                    QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = %1").arg(id), f,
-                    f.count(), common::editModeName(EditMode::Update));
+                data().PutRst(PQ::productSql(id), f, f.count(),
+                              common::editModeName(EditMode::Update));
                 if (weightChanged && !common::Update_ProductWeight(m_s.common, id, weight))
                     throw Declined{};
             }
@@ -875,7 +865,7 @@ bool ProductLogic::cmdAction_Click(int index)
         common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptItemHardCopy.rpt"),
                            QStringLiteral("{tblProduct.ProductRef} = ")
-                               + sql::text(m_product.Fields("ProductRef").toString()));
+                               + reports::formulaText(m_product.Fields("ProductRef").toString()));
         return false;
     default:
         return false;

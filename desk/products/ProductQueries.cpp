@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/SqlText.h"
 
 namespace quiv::desk::products::ProductQueries {
 
@@ -269,6 +270,154 @@ ListItem activeLocation(clsDataServer &data, long warehouseID, const QString &na
     if (r.eof())
         return {Variant::null(), {}};
     return {r.Fields(0), r.Fields(1).toString()};
+}
+
+QString productSql(long productID)
+{
+    return QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = %1").arg(productID);
+}
+
+QString tabSql(int tab, long productID, const QString &entity)
+{
+    const QString key = QString::number(productID);
+    switch (tab) {
+    case 2:
+        return QStringLiteral("SELECT * FROM tblProductAlt WHERE ProductID = ") + key;
+    case 3:
+        return QStringLiteral(
+                   "SELECT tblProductXWH.ProductID, tblProductXWH.WarehouseID, "
+                   "tblProductXWH.Inactive, tblProductXWH.ShoppingList, "
+                   "tblProductXWH.WHSEReplenQty AS \"WHSE Replenish\", "
+                   "tblProductXWH.LocReplenQty AS \"Loc Replenish Qty\", "
+                   "tblProductXWH.LocReplenPoint AS \"Loc Replenish Point\", "
+                   "tblProductXWH.OOLList AS \"OOL List\", tblProductXWH.DefaultPickLocID, "
+                   "tblLocation.LocationName AS PickLocID "
+                   "FROM tblProductXWH LEFT OUTER JOIN tblLocation "
+                   "ON tblProductXWH.DefaultPickLocID = tblLocation.LocationID "
+                   "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
+                   "tblProductXWH.WarehouseID WHERE tblProductXWH.ProductID = ")
+               + key + QStringLiteral(" AND tblWarehouse.Inactive = 0");
+    case 4:
+        return QStringLiteral("SELECT * FROM tblProductXServFee WHERE ProductID = ") + key;
+    case 5:
+        return QStringLiteral("SELECT * FROM tblProductMemo WHERE ProductID = ") + key
+               + QStringLiteral(" ORDER BY MemoDate DESC");
+    case 6:
+        return QStringLiteral("SELECT * FROM tblProductXUser WHERE ProductID = ") + key;
+    case 7: {
+        const QString value = common::Case_When(
+            QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
+                           "tblUserDefinedDet.DataValue = '0'"),
+            QStringLiteral("'False'"),
+            common::Case_When(QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
+                                             "tblUserDefinedDet.DataValue = '1'"),
+                              QStringLiteral("'True'"),
+                              QStringLiteral("tblUserDefinedDet.DataValue")));
+        return QStringLiteral(
+                   "SHAPE {SELECT tblUserDefinedGroup.GroupName, tblUserDefinedGroup.Priority AS "
+                   "GroupPriority, tblUserDefinedGroup.MoreThanOneEntry, "
+                   "tblUserDefinedGroup.AutoAdd, tblUserDefinedGroup.SubmitVIAOOL, "
+                   "tblEntityXUserDefinedGroup.EntityID, "
+                   "tblEntityXUserDefinedGroup.UserDefinedGroupID, "
+                   "tblEntityXUserDefinedGroup.Inactive "
+                   "FROM tblEntityXUserDefinedGroup INNER JOIN tblUserDefinedGroup ON "
+                   "tblEntityXUserDefinedGroup.UserDefinedGroupID = "
+                   "tblUserDefinedGroup.UserDefinedGroupID "
+                   "WHERE tblEntityXUserDefinedGroup.EntityID = ")
+               + entity
+               + QStringLiteral(
+                   " AND tblEntityXUserDefinedGroup.Inactive = 0 AND "
+                   "tblEntityXUserDefinedGroup.UserDefinedType = 'UserDefProduct'} AS GROUPS "
+                   "APPEND ({SELECT tblUserDefinedHdr.EntityID, tblUserDefinedHdr.HDRDate, "
+                   "tblUserDefinedHdr.UserDefinedHDRID, tblUserDefinedDet.UserDefinedDetID, "
+                   "tblUserDefined.CodeName, ")
+               + value
+               + QStringLiteral(
+                   " AS DataValue, tblUserDefinedDet.UserDefinedID, tblUserDefinedDet.Comment, "
+                   "tblUserDefined.UserDefinedGroupID "
+                   "FROM tblUserDefinedHdr INNER JOIN tblUserDefinedDet ON "
+                   "tblUserDefinedHdr.UserDefinedHDRID = tblUserDefinedDet.UserDefinedHDRID "
+                   "INNER JOIN tblUserDefined ON tblUserDefinedDet.UserDefinedID = "
+                   "tblUserDefined.UserDefinedID WHERE tblUserDefinedHdr.EntityID = ")
+               + entity
+               + QStringLiteral(" AND tblUserDefined.UserDefinedType = 'UserDefProduct'} AS "
+                                "Details RELATE 'UserDefinedGroupID' TO 'UserDefinedGroupID') "
+                                "AS Details");
+    }
+    default:
+        return {};
+    }
+}
+
+QString tabListSql(int tab)
+{
+    switch (tab) {
+    case 2:
+        return QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'PrAlt'");
+    case 3:
+        return QStringLiteral("SELECT WarehouseID, WarehouseName FROM tblWarehouse WHERE "
+                              "Inactive = 0 ORDER BY WarehouseName");
+    case 4:
+        return QStringLiteral("SELECT ServiceFeeID, ServiceFeeName FROM tblServiceFee");
+    case 6:
+        return QStringLiteral(
+            "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'UserDefProduct'");
+    default:
+        return {};
+    }
+}
+
+void setDefaultPickLocation(PgConnection &conn, const Variant &locationID,
+                            const Variant &warehouseID, long productID)
+{
+    conn.execute(QStringLiteral("UPDATE tblProductXWH SET DefaultPickLocID = "
+                                "$1 WHERE WarehouseID = $2 AND ProductID = $3"),
+                 {locationID, warehouseID, Variant(qint64(productID))});
+}
+
+void writeFeeAudit(PgConnection &conn, const QList<Variant> &values)
+{
+    conn.execute(QStringLiteral("INSERT INTO tblProductXServFeeAudit (UserName, AuditDate, "
+                                "EditMode, ProductID, ServiceFeeID, UseDefault, DefaultAmount, "
+                                "UseOverride, OverrideAmount) VALUES ($1, LOCALTIMESTAMP(0), $2, "
+                                "$3, $4, COALESCE($5::smallint, 0), $6, COALESCE($7::smallint, "
+                                "0), $8)"),
+                 values);
+}
+
+void deleteWarehouse(PgConnection &conn, const Variant &warehouseID, long productID)
+{
+    conn.execute(QStringLiteral("DELETE FROM tblProductXWH WHERE WarehouseID = $1 "
+                                "AND ProductID = $2"),
+                 {warehouseID, Variant(qint64(productID))});
+}
+
+void deleteUserDefinedEntry(PgConnection &conn, const Variant &entryID)
+{
+    conn.execute(QStringLiteral("DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID "
+                                "= $1"),
+                 {entryID});
+    conn.execute(QStringLiteral("DELETE FROM tblUserDefinedHdr WHERE UserDefinedHDRID "
+                                "= $1"),
+                 {entryID});
+}
+
+void deleteUserDefinedGroup(PgConnection &conn, const Variant &groupID, const Variant &entityID)
+{
+    conn.execute(QStringLiteral("WITH vals AS (SELECT d.UserDefinedDetID, h.UserDefinedHdrID "
+                                "FROM tblUserDefinedHdr h JOIN tblUserDefinedDet d ON "
+                                "d.UserDefinedHDRID = h.UserDefinedHdrID JOIN tblUserDefined f "
+                                "ON f.UserDefinedID = d.UserDefinedID WHERE f.UserDefinedGroupID "
+                                "= $1 AND f.UserDefinedType = 'UserDefProduct' AND h.EntityID = "
+                                "$2), dets AS (DELETE FROM tblUserDefinedDet WHERE "
+                                "UserDefinedDetID IN (SELECT UserDefinedDetID FROM vals)) "
+                                "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
+                                "(SELECT UserDefinedHdrID FROM vals)"),
+                 {groupID, entityID});
+    conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE "
+                                "UserDefinedGroupID = $1 AND EntityID = $2 AND "
+                                "UserDefinedType = 'UserDefProduct'"),
+                 {groupID, entityID});
 }
 
 } // namespace quiv::desk::products::ProductQueries

@@ -85,6 +85,24 @@ ListItem activeLocation(clsDataServer &data, long warehouseID, const QString &na
 // lines restated.
 int updateReceiptServiceFees(clsDataServer &data, long productID);
 
+// The statement the product is written back through (0: a new product).
+QString productSql(long productID);
+// The statement of a tab's grid (2 alternates to 7 user-defined groups) for the product; the
+// user-defined groups with their entries as a shape over the entity's key.
+QString tabSql(int tab, long productID, const QString &entity);
+// The value list of a tab's grid column: key, name. Empty for a tab without one.
+QString tabListSql(int tab);
+void setDefaultPickLocation(PgConnection &conn, const Variant &locationID,
+                            const Variant &warehouseID, long productID);
+// The before-image of a service fee row. The values: UserName, EditMode, ProductID,
+// ServiceFeeID, UseDefault, DefaultAmount, UseOverride, OverrideAmount.
+void writeFeeAudit(PgConnection &conn, const QList<Variant> &values);
+void deleteWarehouse(PgConnection &conn, const Variant &warehouseID, long productID);
+// One dated entry of user-defined values with its values.
+void deleteUserDefinedEntry(PgConnection &conn, const Variant &entryID);
+// A user-defined group of the product with its values, the entries that held them and the link.
+void deleteUserDefinedGroup(PgConnection &conn, const Variant &groupID, const Variant &entityID);
+
 } // namespace ProductQueries
 
 } // namespace quiv::desk::products

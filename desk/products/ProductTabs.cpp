@@ -3,10 +3,8 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
-#include "desk/common/SqlText.h"
 #include "desk/products/ProductLogic.h"
 
 #include "grid/GridLayout.h"
@@ -21,96 +19,18 @@ using common::EditMode;
 
 namespace {
 
-QString tabCommand(int tab, long k, const QString &entity)
-{
-    const QString key = QString::number(k);
-    switch (tab) {
-    case 2:
-        return QStringLiteral("SELECT * FROM tblProductAlt WHERE ProductID = ") + key;
-    case 3:
-        return QStringLiteral(
-                   "SELECT tblProductXWH.ProductID, tblProductXWH.WarehouseID, "
-                   "tblProductXWH.Inactive, tblProductXWH.ShoppingList, "
-                   "tblProductXWH.WHSEReplenQty AS \"WHSE Replenish\", "
-                   "tblProductXWH.LocReplenQty AS \"Loc Replenish Qty\", "
-                   "tblProductXWH.LocReplenPoint AS \"Loc Replenish Point\", "
-                   "tblProductXWH.OOLList AS \"OOL List\", tblProductXWH.DefaultPickLocID, "
-                   "tblLocation.LocationName AS PickLocID "
-                   "FROM tblProductXWH LEFT OUTER JOIN tblLocation "
-                   "ON tblProductXWH.DefaultPickLocID = tblLocation.LocationID "
-                   "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
-                   "tblProductXWH.WarehouseID WHERE tblProductXWH.ProductID = ")
-               + key + QStringLiteral(" AND tblWarehouse.Inactive = 0");
-    case 4:
-        return QStringLiteral("SELECT * FROM tblProductXServFee WHERE ProductID = ") + key;
-    case 5:
-        return QStringLiteral("SELECT * FROM tblProductMemo WHERE ProductID = ") + key
-               + QStringLiteral(" ORDER BY MemoDate DESC");
-    case 6:
-        return QStringLiteral("SELECT * FROM tblProductXUser WHERE ProductID = ") + key;
-    case 7: {
-        const QString value = common::Case_When(
-            QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
-                           "tblUserDefinedDet.DataValue = '0'"),
-            QStringLiteral("'False'"),
-            common::Case_When(QStringLiteral("tblUserDefined.UDDataType = 'TRUE FALSE' AND "
-                                             "tblUserDefinedDet.DataValue = '1'"),
-                              QStringLiteral("'True'"),
-                              QStringLiteral("tblUserDefinedDet.DataValue")));
-        return QStringLiteral(
-                   "SHAPE {SELECT tblUserDefinedGroup.GroupName, tblUserDefinedGroup.Priority AS "
-                   "GroupPriority, tblUserDefinedGroup.MoreThanOneEntry, "
-                   "tblUserDefinedGroup.AutoAdd, tblUserDefinedGroup.SubmitVIAOOL, "
-                   "tblEntityXUserDefinedGroup.EntityID, "
-                   "tblEntityXUserDefinedGroup.UserDefinedGroupID, "
-                   "tblEntityXUserDefinedGroup.Inactive "
-                   "FROM tblEntityXUserDefinedGroup INNER JOIN tblUserDefinedGroup ON "
-                   "tblEntityXUserDefinedGroup.UserDefinedGroupID = "
-                   "tblUserDefinedGroup.UserDefinedGroupID "
-                   "WHERE tblEntityXUserDefinedGroup.EntityID = ")
-               + entity
-               + QStringLiteral(
-                   " AND tblEntityXUserDefinedGroup.Inactive = 0 AND "
-                   "tblEntityXUserDefinedGroup.UserDefinedType = 'UserDefProduct'} AS GROUPS "
-                   "APPEND ({SELECT tblUserDefinedHdr.EntityID, tblUserDefinedHdr.HDRDate, "
-                   "tblUserDefinedHdr.UserDefinedHDRID, tblUserDefinedDet.UserDefinedDetID, "
-                   "tblUserDefined.CodeName, ")
-               + value
-               + QStringLiteral(
-                   " AS DataValue, tblUserDefinedDet.UserDefinedID, tblUserDefinedDet.Comment, "
-                   "tblUserDefined.UserDefinedGroupID "
-                   "FROM tblUserDefinedHdr INNER JOIN tblUserDefinedDet ON "
-                   "tblUserDefinedHdr.UserDefinedHDRID = tblUserDefinedDet.UserDefinedHDRID "
-                   "INNER JOIN tblUserDefined ON tblUserDefinedDet.UserDefinedID = "
-                   "tblUserDefined.UserDefinedID WHERE tblUserDefinedHdr.EntityID = ")
-               + entity
-               + QStringLiteral(" AND tblUserDefined.UserDefinedType = 'UserDefProduct'} AS "
-                                "Details RELATE 'UserDefinedGroupID' TO 'UserDefinedGroupID') "
-                                "AS Details");
-    }
-    default:
-        return {};
-    }
-}
-
 struct TabList
 {
     int tab;
     const char *name;
-    const char *sql;
     const char *column;
 };
 
 const TabList kTabLists[] = {
-    {2, "lstPrAlt", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'PrAlt'",
-     "ProdAltTypeID"},
-    {3, "lstWarehouse",
-     "SELECT WarehouseID, WarehouseName FROM tblWarehouse WHERE Inactive = 0 "
-     "ORDER BY WarehouseName",
-     "WarehouseID"},
-    {4, "lstServiceFee", "SELECT ServiceFeeID, ServiceFeeName FROM tblServiceFee", "ServiceFeeID"},
-    {6, "lstUserDef", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'UserDefProduct'",
-     "CodeID"},
+    {2, "lstPrAlt", "ProdAltTypeID"},
+    {3, "lstWarehouse", "WarehouseID"},
+    {4, "lstServiceFee", "ServiceFeeID"},
+    {6, "lstUserDef", "CodeID"},
 };
 
 const char *const kAddCaptions[] = {"",
@@ -185,7 +105,7 @@ void ProductLogic::bindTab(int tab)
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
     try {
-        g.bind(tabCommand(tab, productID(), QString::number(PassSelected.toLong())));
+        g.bind(PQ::tabSql(tab, productID(), QString::number(PassSelected.toLong())));
     } catch (const DataServerError &e) {
         showError(e, QStringLiteral(" - "));
         m_s.common.setPointer(false);
@@ -210,7 +130,7 @@ void ProductLogic::bindTab(int tab)
             continue;
         try {
             QList<PQ::ListItem> items;
-            Recordset r = data().connection().query(QString::fromLatin1(l.sql));
+            Recordset r = data().connection().query(PQ::tabListSql(l.tab));
             for (; !r.eof(); r.MoveNext())
                 items.append({r.Fields(0), r.Fields(1).toString()});
             setValueList(QString::fromLatin1(l.name), items);
@@ -386,9 +306,7 @@ bool ProductLogic::setDefaultPick(const QModelIndex &row, const Variant &value)
     try {
         if (g.isPending(row) && !g.updateRow(row))
             return false;
-        data().connection().execute(QStringLiteral("UPDATE tblProductXWH SET DefaultPickLocID = "
-                                                   "$1 WHERE WarehouseID = $2 AND ProductID = $3"),
-                                    {location, warehouse, Variant(qint64(productID()))});
+        PQ::setDefaultPickLocation(data().connection(), location, warehouse, productID());
     } catch (const DataServerError &e) {
         dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
                      QStringLiteral("Update tblProductXWH"), Dialogs::Icon::Information);
@@ -468,12 +386,7 @@ void ProductLogic::afterRowUpdate(const QModelIndex &)
     params.append(m_feeBefore);
     m_feeBefore.clear();
     try {
-        data().connection().execute(
-            QStringLiteral("INSERT INTO tblProductXServFeeAudit (UserName, AuditDate, EditMode, "
-                           "ProductID, ServiceFeeID, UseDefault, DefaultAmount, UseOverride, "
-                           "OverrideAmount) VALUES ($1, LOCALTIMESTAMP(0), $2, $3, $4, "
-                           "COALESCE($5::smallint, 0), $6, COALESCE($7::smallint, 0), $8)"),
-            params);
+        PQ::writeFeeAudit(data().connection(), params);
     } catch (const DataServerError &e) {
         showError(e, QStringLiteral(" - "));
     }
@@ -510,10 +423,8 @@ bool ProductLogic::gridDelete()
                                    "Product?")))
                 return false;
             if (!g.isNewRow(active))
-                conn.execute(
-                    QStringLiteral("DELETE FROM tblProductXWH WHERE WarehouseID = $1 "
-                                   "AND ProductID = $2"),
-                    {g.value(active, QStringLiteral("WarehouseID")), Variant(qint64(productID()))});
+                PQ::deleteWarehouse(conn, g.value(active, QStringLiteral("WarehouseID")),
+                                    productID());
             g.requery();
             return true;
         }
@@ -555,14 +466,7 @@ bool ProductLogic::deleteUserDefined(const QModelIndex &active)
                             + g.text(active, QStringLiteral("HDRDate"))
                             + QStringLiteral(" under this group? ")))
             return false;
-        perform(conn, [&] {
-            conn.execute(QStringLiteral("DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID "
-                                        "= $1"),
-                         {entry});
-            conn.execute(QStringLiteral("DELETE FROM tblUserDefinedHdr WHERE UserDefinedHDRID "
-                                        "= $1"),
-                         {entry});
-        });
+        perform(conn, [&] { PQ::deleteUserDefinedEntry(conn, entry); });
     } else {
         const Variant group = g.value(active, QStringLiteral("UserDefinedGroupID"));
         if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Group? All related data "
@@ -570,24 +474,7 @@ bool ProductLogic::deleteUserDefined(const QModelIndex &active)
             return false;
         const Variant entity(qint64(PassSelected.toLong()));
         // The group's values under the product, the entries that held them and the link, as one.
-        perform(conn, [&] {
-            conn.execute(
-                QStringLiteral(
-                    "WITH vals AS (SELECT d.UserDefinedDetID, h.UserDefinedHdrID "
-                    "FROM tblUserDefinedHdr h JOIN tblUserDefinedDet d ON d.UserDefinedHDRID = "
-                    "h.UserDefinedHdrID JOIN tblUserDefined f ON f.UserDefinedID = "
-                    "d.UserDefinedID WHERE f.UserDefinedGroupID = $1 AND f.UserDefinedType = "
-                    "'UserDefProduct' AND h.EntityID = $2), "
-                    "dets AS (DELETE FROM tblUserDefinedDet WHERE UserDefinedDetID IN "
-                    "(SELECT UserDefinedDetID FROM vals)) "
-                    "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
-                    "(SELECT UserDefinedHdrID FROM vals)"),
-                {group, entity});
-            conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE "
-                                        "UserDefinedGroupID = $1 AND EntityID = $2 AND "
-                                        "UserDefinedType = 'UserDefProduct'"),
-                         {group, entity});
-        });
+        perform(conn, [&] { PQ::deleteUserDefinedGroup(conn, group, entity); });
     }
     g.requery();
     return true;

@@ -387,4 +387,10 @@ QString formulaToSql(const QString &formula, const QStringList &tables)
     return Parser(formula, tables).parse();
 }
 
+QString formulaText(const QString &value)
+{
+    return QLatin1Char('\'') + QString(value).replace(QLatin1Char('\''), QStringLiteral("''"))
+           + QLatin1Char('\'');
+}
+
 } // namespace quiv::reports

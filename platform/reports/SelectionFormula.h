@@ -15,4 +15,9 @@ namespace quiv::reports {
 // An empty formula gives an empty condition.
 QString formulaToSql(const QString &formula, const QStringList &tables = {});
 
+// A text value as a formula writes it: in single quotes, each quote inside doubled, so that
+// {tblOrder.OrderRef} = 'O''Brien' compares the whole reference and nothing of it is read as
+// formula. Callers build their comparisons of text with it, never by pasting the text.
+QString formulaText(const QString &value);
+
 } // namespace quiv::reports

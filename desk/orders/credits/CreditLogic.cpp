@@ -4,6 +4,8 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/clsDataServer.h"
+#include "desk/common/Numbers.h"
+#include "desk/orders/credits/CreditQueries.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -13,6 +15,9 @@
 #include <cmath>
 
 namespace quiv::desk::orders {
+
+namespace Q = CreditQueries;
+
 namespace {
 
 QString text(const Recordset &r, const char *column)
@@ -34,8 +39,7 @@ double cents(double value)
 
 QString currency(double value)
 {
-    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
-    return locale.toCurrencyString(value, QStringLiteral("$"), 2);
+    return common::amountLocale().toCurrencyString(value, QStringLiteral("$"), 2);
 }
 
 QString dateText(const Variant &v)
@@ -43,15 +47,6 @@ QString dateText(const Variant &v)
     if (v.isNull() || v.isEmpty())
         return {};
     return v.toDate().date().toString(QStringLiteral("M/d/yyyy"));
-}
-
-// Whole-number value of an answer, rounded as the input's number conversion does; false when
-// the answer is not a number.
-bool numberOf(const QString &answer, double &value)
-{
-    bool ok = false;
-    value = answer.trimmed().toDouble(&ok);
-    return ok;
 }
 
 struct TypeMismatch
@@ -65,32 +60,20 @@ const ContextServicesRegistration kHook{[](ContextServices &s) {
 
 CreditLogic::CreditLogic(common::Services services) : m_s(std::move(services)) {}
 
-QString CreditLogic::creditsSQL(long agencyID)
-{
-    return QStringLiteral("SELECT OrderID, OrderRef, EnteredDate, Balance FROM tblOrder "
-                          "WHERE tblOrder.Balance < 0 AND tblOrder.AgencyID = ")
-           + QString::number(agencyID)
-           + QStringLiteral(" AND Void = 0 AND (OrderType IS DISTINCT FROM 'CreditMemo' OR "
-                            "PickedUp <> 0) ORDER BY OrderID");
-}
+QString CreditLogic::creditsSQL(long agencyID) { return Q::creditsSql(agencyID); }
 
 bool CreditLogic::ApplyCredits(long orderID)
 {
     clsDataServer &data = m_s.dataServer();
     try {
-        Recordset bank;
-        data.GetRst_Static(QStringLiteral("SELECT CreditApplyPrompt FROM tblFoodBank LIMIT 1"),
-                           bank);
+        const Recordset bank = Q::applyMode(data);
         const QString mode = bank.eof() ? QString() : text(bank, "CreditApplyPrompt");
         if (mode == QLatin1String("0"))
             return false;
         if (mode != QLatin1String("Auto"))
             return applyPrompt(orderID);
         Recordset order;
-        data.GetRst_Static(QStringLiteral("SELECT OrderID, OrderRef, AgencyID, Balance AS "
-                                          "BalanceDue FROM tblOrder WHERE OrderID = ")
-                               + QString::number(orderID),
-                           order);
+        data.GetRst_Static(Q::orderSql(orderID), order);
         if (order.eof())
             throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
                                   QStringLiteral("Either BOF or EOF is True, or the current "
@@ -129,9 +112,7 @@ bool CreditLogic::applyAuto(long orderID, double balanceDue, long agencyID, cons
 bool CreditLogic::applyPrompt(long orderID)
 {
     clsDataServer &data = m_s.dataServer();
-    const QString orderSQL = QStringLiteral("SELECT OrderID, OrderRef, AgencyID, Balance AS "
-                                            "BalanceDue FROM tblOrder WHERE OrderID = ")
-                             + QString::number(orderID);
+    const QString orderSQL = Q::orderSql(orderID);
     Recordset order;
     data.GetRst_Static(orderSQL, order);
     if (order.eof())
@@ -166,10 +147,10 @@ bool CreditLogic::applyPrompt(long orderID)
         if (answer.trimmed().isEmpty()
             || answer.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
             return false;
-        double chosen = 0;
-        if (!numberOf(answer, chosen))
+        const auto chosen = common::plainNumber(answer);
+        if (!chosen)
             throw TypeMismatch{};
-        const long index = long(std::nearbyint(chosen));
+        const long index = long(std::nearbyint(*chosen));
         if (index < 1 || index > n) {
             m_s.dlg().inform(QStringLiteral("Not a valid Entry!"), {}, Dialogs::Icon::Information);
             continue;
@@ -184,9 +165,10 @@ bool CreditLogic::applyPrompt(long orderID)
                                               QLocale::c().toString(proposed, 'f', 2));
         if (typed.trimmed().isEmpty())
             continue;
-        double value = 0;
-        if (!numberOf(typed, value))
+        const auto typedValue = common::plainNumber(typed);
+        if (!typedValue)
             throw TypeMismatch{};
+        const double value = *typedValue;
         if (value <= 0)
             continue;
         if (value > due) {
@@ -217,10 +199,7 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
     return perform(c, [&]() -> double {
         // Both orders are held until the application is in, in key order, and their balances
         // read under the lock: a credit another user has just used shows as used.
-        const Recordset held = c.query(
-            QStringLiteral("SELECT OrderID, Balance FROM tblOrder WHERE OrderID IN ($1, $2) "
-                           "ORDER BY OrderID FOR UPDATE"),
-            {qint64(creditOrderID), qint64(orderID)});
+        const Recordset held = Q::lockOrders(c, creditOrderID, orderID);
         double available = 0, due = 0;
         for (int r = 0; r < held.RecordCount(); ++r) {
             const long id = held.value(r, 0).toLong();
@@ -236,22 +215,17 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
         if (applied <= 0 || creditOrderID == orderID)
             return 0.0;
 
-        const Recordset flags = c.query(QStringLiteral("SELECT ZARNGLInuse FROM tblFoodBank "
-                                                       "LIMIT 1"));
+        const Recordset flags = Q::ledgerInUse(c);
         const bool posted =
             flags.eof() || flags.Fields(0).isNull() || flags.Fields(0).toDouble() == 0;
         const QDateTime now = QDateTime::currentDateTime();
         const QDateTime today = QDateTime(now.date(), QTime(0, 0));
-        const QString insert = QStringLiteral(
-            "INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, Amount, DepositRef, "
-            "GLAcctID, UserName, sysDate, PostedAmount) SELECT $1, $2, $3, $4::numeric, $5, "
-            "tblWarehouse.GLCashAcct, $5, $6, CASE WHEN $7 = 1 THEN $4::numeric ELSE 0 END "
-            "FROM tblOrder LEFT JOIN tblWarehouse ON tblWarehouse.WarehouseID = "
-            "tblOrder.WarehouseID WHERE tblOrder.OrderID = $1");
-        c.execute(insert, {qint64(creditOrderID), today, QStringLiteral("CR to ") + orderRef,
-                           -applied, m_s.userName, now, posted ? 1 : 0});
-        c.execute(insert, {qint64(orderID), today, QStringLiteral("CR From ") + creditOrderRef,
-                           applied, m_s.userName, now, posted ? 1 : 0});
+        Q::insertCreditPayment(c,
+                               {qint64(creditOrderID), today, QStringLiteral("CR to ") + orderRef,
+                                -applied, m_s.userName, now, posted ? 1 : 0});
+        Q::insertCreditPayment(c,
+                               {qint64(orderID), today, QStringLiteral("CR From ") + creditOrderRef,
+                                applied, m_s.userName, now, posted ? 1 : 0});
         if (!data.Update_Sum_Payment(creditOrderID) || !data.Update_Sum_Payment(orderID))
             throw DataServerError(err::StatementFailed, clsDataServer::kSource,
                                   QStringLiteral("The payment sums could not be recomputed."));
@@ -262,24 +236,14 @@ double CreditLogic::AddCreditPayment(long creditOrderID, const QString &creditOr
 double CreditLogic::CalcDiscount(long orderID)
 {
     clsDataServer &data = m_s.dataServer();
-    const QString key = QString::number(orderID);
-    Recordset pay;
-    data.GetRst_Static(QStringLiteral("SELECT Discount FROM tblOrderPayments WHERE OrderID = ")
-                           + key + QStringLiteral(" ORDER BY PaymentID"),
-                       pay);
+    const Recordset pay = Q::paymentDiscounts(data, orderID);
     if (!pay.eof()) {
         const Variant d = pay.Fields(QStringLiteral("Discount"));
         if (!d.isNull() && !d.isEmpty() && d.toDouble() > 0)
             return d.toDouble();
     }
-    Recordset bank, order;
-    data.GetRst_Static(QStringLiteral("SELECT DiscountPercent, ServiceFees, PurchasedProduct, "
-                                      "MiscCharges FROM tblFoodBank LIMIT 1"),
-                       bank);
-    data.GetRst_Static(QStringLiteral("SELECT SumPCost, SumSFee, SumMiscCost FROM tblOrder "
-                                      "WHERE OrderID = ")
-                           + key,
-                       order);
+    const Recordset bank = Q::discountSettings(data);
+    const Recordset order = Q::orderCharges(data, orderID);
     if (bank.eof() || order.eof())
         return 0;
     const double percent = amount(bank, "DiscountPercent") / 100.0;

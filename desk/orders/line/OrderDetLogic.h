@@ -2,9 +2,10 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
+#include "dataserver/review/LimitRules.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
-#include "dataserver/review/LimitRules.h"
+#include "desk/orders/line/OrderDetPricing.h"
 
 #include <QDate>
 #include <QString>
@@ -202,6 +203,9 @@ private:
     Check creditMemoChecks(long quantity, double weight);
     Check ordinaryChecks(long &quantity, double &weight);
     bool limitsPass(long quantity);
+    // The service fee and unit price the database gives for the product in the category; false
+    // when the agency takes free food only and the line would cost (the message was shown).
+    bool loadPrices(const Recordset &header, long productCatID);
     bool scanRun(const QString &text);
     long m_scanPiece = 0, m_scanQty = 0; // the piece a scan run is saving
     void turnOntoLine(long orderDetID);
@@ -234,13 +238,5 @@ private:
     long m_agencyID = 0;
     QStringList m_limitOverrides; // distribution limits overridden during this save
 };
-
-// The order's weight-based misc charges with a rate: each gets the order's weight (whole pounds,
-// halves to even) as its quantity and that weight times its rate, to the cent, as its cost; then
-// the order's misc sum. A step of the caller's transaction.
-void UpdateWeightMiscCharges(clsDataServer &ds, long orderID);
-
-// The cost of one misc charge by its method ("Fixed", "Weight", "Percent", any case), to the cent.
-double miscCost(const QString &calcMethod, double quantity, double rate);
 
 } // namespace quiv::desk::orders::line

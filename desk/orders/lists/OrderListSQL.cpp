@@ -1,6 +1,7 @@
 #include "desk/orders/lists/OrderListSQL.h"
 
 #include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
 #include "desk/common/SqlText.h"
 #include "desk/shell/Globals.h"
 
@@ -16,8 +17,6 @@ bool isOn(const Recordset &r, const char *column)
         return false;
     return v.toDouble() != 0;
 }
-
-QString key(long value) { return QString::number(value); }
 
 // A status flag as a one-letter column.
 QString flag(const QString &condition, bool trueMeansYes, const QString &caption)
@@ -130,12 +129,12 @@ QString orderHdrSum(long agencyID, long orderID, const OrderListOptions &o)
                           "LEFT OUTER JOIN qryOrderCaseCount "
                           "ON qryOrderCaseCount.OrderID = tblOrder.OrderID ");
     if (orderID != 0)
-        s += QStringLiteral(" WHERE tblOrder.OrderID = ") + key(orderID) + QStringLiteral(" AND ")
-             + kShipViaCondition + QLatin1Char(' ');
+        s += QStringLiteral(" WHERE tblOrder.OrderID = ") + sql::number(orderID)
+             + QStringLiteral(" AND ") + kShipViaCondition + QLatin1Char(' ');
     else if (agencyID != 0)
-        s += QStringLiteral(" WHERE (tblOrder.AgencyID = ") + key(agencyID)
-             + QStringLiteral(" OR ParentAgencyID = ") + key(agencyID) + QStringLiteral(") AND ")
-             + kShipViaCondition + QLatin1Char(' ');
+        s += QStringLiteral(" WHERE (tblOrder.AgencyID = ") + sql::number(agencyID)
+             + QStringLiteral(" OR ParentAgencyID = ") + sql::number(agencyID)
+             + QStringLiteral(") AND ") + kShipViaCondition + QLatin1Char(' ');
     return s;
 }
 
@@ -152,9 +151,9 @@ QString orderHdrAudit(long agencyID, long orderID)
                         "tblOrder.ConfirmedBy AS \"Confirmed By\" "
                         "FROM tblOrder, tblAgency WHERE tblOrder.AgencyID = tblAgency.AgencyID ");
     if (orderID != 0)
-        s += QStringLiteral("AND tblOrder.OrderID = ") + key(orderID);
+        s += QStringLiteral("AND tblOrder.OrderID = ") + sql::number(orderID);
     else if (agencyID != 0)
-        s += QStringLiteral("AND tblOrder.AgencyID = ") + key(agencyID);
+        s += QStringLiteral("AND tblOrder.AgencyID = ") + sql::number(agencyID);
     return s;
 }
 
@@ -180,10 +179,10 @@ QString orderDetSum(long agencyID, long orderID, const OrderListOptions &o)
         "AND tblCode_1.CodeID = tblProduct.StorageID AND tblCode_1.CodeTypeID = 'PrStr' ");
     if (orderID != 0)
         s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar' AND tblOrderDet.OrderID = ")
-             + key(orderID);
+             + sql::number(orderID);
     if (agencyID != 0)
         s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar' AND tblOrder.AgencyID = ")
-             + key(agencyID);
+             + sql::number(agencyID);
     if (orderID == 0 && agencyID == 0)
         s += QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar'");
     return s;
@@ -203,7 +202,7 @@ QString orderDetLogs(long orderID)
         "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
         "INNER JOIN tblDonor ON tblLog.DonorID = tblDonor.DonorID ");
     if (orderID != 0)
-        s += QStringLiteral("WHERE tblOrderDet.OrderID = ") + key(orderID);
+        s += QStringLiteral("WHERE tblOrderDet.OrderID = ") + sql::number(orderID);
     return s;
 }
 
@@ -237,7 +236,7 @@ QString productOrders(long productID, const OrderListOptions &o)
              "INNER JOIN tblCode ON tblCode.CodeID = tblProduct.SecHarvType "
              "INNER JOIN tblProductCat ON tblOrderDet.ProductCatID = tblProductCat.ProductCatID "
              "WHERE tblProduct.ProductID = ")
-         + key(productID) + QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar'");
+         + sql::number(productID) + QStringLiteral(" AND tblCode.CodeTypeID = 'PrSecHar'");
     return s;
 }
 

@@ -402,16 +402,8 @@ bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Va
             const QString user = m_s.common.userName;
             // The audit row, the stock and the line's weight go together or not at all.
             const bool done = perform(conn(), [&] {
-                conn().execute(
-                    QStringLiteral("INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
-                                   "ProductCatID, OrderDetID, UserName, ChangeDate, "
-                                   "QuantityBefore, QuantityAfter, SumWeightBefore, "
-                                   "SumWeightAfter, ReasonComment) VALUES ($1, $2, $3, $4, $5, "
-                                   "$6, $7, $7, $8, $9, 'Weight changed from order screen')"),
-                    {id, productID, categoryID, lineID, user, now(), quantity, before, weight});
-                conn().execute(QStringLiteral("UPDATE tblOrderDet SET SumWeight = $2 "
-                                              "WHERE OrderDetID = $1"),
-                               {lineID, weight});
+                Q::changeLineWeight(conn(), {id, productID, categoryID, lineID, user, now(),
+                                             quantity, before, weight});
                 if (!commitNow) {
                     // Stock follows at picking; the line's sums follow the new weight now.
                     data().Update_Sum_OrderDet(id, lineID);
@@ -487,15 +479,10 @@ void OrderLogic::addPayment()
                                           + QLatin1Char('-') + Q::warehouseRef(conn(), id);
         const QString user = m_s.common.userName;
         perform(conn(), [&] {
-            conn().execute(
-                QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, GLAcctID, "
-                               "Discount, Amount, DepositRef, GLARAcct, CreditRecord, Comment, "
-                               "UserName, SysDate) VALUES ($1, $2, $3, $4, 0, ROUND($5::numeric, "
-                               "2), $6, $7, $8, '', $9, $10)"),
-                {id, naiveDateTime(t.date()),
-                 credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
-                 credit ? QString() : cmbFields[0].tag, due, deposit, strGLARAcct, credit ? 1 : 0,
-                 user, t});
+            Q::insertPayment(conn(), {id, naiveDateTime(t.date()),
+                                      credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
+                                      credit ? QString() : cmbFields[0].tag, due, deposit,
+                                      strGLARAcct, credit ? 1 : 0, user, t});
             data().Update_Sum_Payment(id);
         });
     } catch (const DataServerError &e) {

@@ -440,4 +440,108 @@ double calcDiscount(PgConnection &conn, long orderID)
         {orderID});
 }
 
+Recordset fieldRows(PgConnection &conn)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmOrder' "
+                                     "AND (LabelChange = 1 OR DataVisible = 0)"));
+}
+
+Recordset agencyRef(PgConnection &conn, long agencyID)
+{
+    return conn.query(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"),
+                      {agencyID});
+}
+
+void completeEntry(PgConnection &conn, long orderID)
+{
+    conn.execute(QStringLiteral("UPDATE tblOrder SET EntryComplete = 1 WHERE OrderID = $1"),
+                 {orderID});
+}
+
+void lockReferences(PgConnection &conn)
+{
+    conn.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblOrder.OrderRef'))"));
+}
+
+QString orderSql(long orderID)
+{
+    return QStringLiteral("SELECT * FROM tblOrder WHERE OrderID = ") + QString::number(orderID);
+}
+
+void setColumns(PgConnection &conn, long orderID, const QString &set, QList<Variant> values)
+{
+    values.prepend(orderID);
+    conn.execute(QStringLiteral("UPDATE tblOrder SET ") + set
+                     + QStringLiteral(" WHERE OrderID = $1"),
+                 values);
+}
+
+void setLastSold(PgConnection &conn, long agencyID, const Variant &date)
+{
+    conn.execute(QStringLiteral("UPDATE tblAgency SET LastSold = $2 WHERE AgencyID = $1"),
+                 {agencyID, date});
+}
+
+void handBill(PgConnection &conn, long orderID, const QString &user, const QDateTime &day)
+{
+    conn.execute(QStringLiteral("UPDATE tblOrder SET ReviewedBy = $2, SelectedBy = $2, "
+                                "ReleasedBy = $2, PickedCompleteBy = $2, "
+                                "ReviewedDate = $3, SelectedDate = $3, "
+                                "ReleasedDate = $3, PickedCompleteDate = $3, "
+                                "HandBill = 1, EntryComplete = 1 WHERE OrderID = $1"),
+                 {orderID, user, day});
+}
+
+long creditsWithoutAccount(PgConnection &conn, long orderID)
+{
+    const Recordset r =
+        conn.query(QStringLiteral("SELECT COUNT(PaymentID) AS NoItems FROM tblOrderPayments "
+                                  "WHERE CreditRecord <> 0 AND OrderID = $1 "
+                                  "AND (GLAcctID IS NULL OR GLAcctID = '') "
+                                  "AND (Amount <> PostedAmount OR Discount <> PostedDiscount)"),
+                   {orderID});
+    return r.eof() ? 0 : long(r.Fields(0).toLong());
+}
+
+QString shipViaPickSql()
+{
+    return QStringLiteral("Select CodeID as ReturnID, CodeName From tblCode WHERE CodeTypeID = "
+                          "'OrdShipVia' ORDER BY CodeName");
+}
+
+QString warehousePickSql()
+{
+    return QStringLiteral("SELECT WarehouseID AS ReturnID, WarehouseName FROM tblWarehouse");
+}
+
+QString agencyPickSql()
+{
+    return QStringLiteral("SELECT AgencyID AS ReturnID, AgencyRef, AgencyName, Contact, "
+                          "Addr1, Phone, InActive, Suspended FROM tblAgency "
+                          "WHERE InActive = 0 AND IsWarehouse = 0");
+}
+
+void changeLineWeight(PgConnection &conn, const QList<Variant> &values)
+{
+    conn.execute(QStringLiteral("INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
+                                "ProductCatID, OrderDetID, UserName, ChangeDate, "
+                                "QuantityBefore, QuantityAfter, SumWeightBefore, "
+                                "SumWeightAfter, ReasonComment) VALUES ($1, $2, $3, $4, $5, "
+                                "$6, $7, $7, $8, $9, 'Weight changed from order screen')"),
+                 values);
+    conn.execute(QStringLiteral("UPDATE tblOrderDet SET SumWeight = $2 "
+                                "WHERE OrderDetID = $1"),
+                 {values.value(3), values.value(8)});
+}
+
+void insertPayment(PgConnection &conn, const QList<Variant> &values)
+{
+    conn.execute(
+        QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, GLAcctID, "
+                       "Discount, Amount, DepositRef, GLARAcct, CreditRecord, Comment, "
+                       "UserName, SysDate) VALUES ($1, $2, $3, $4, 0, ROUND($5::numeric, "
+                       "2), $6, $7, $8, '', $9, $10)"),
+        values);
+}
+
 } // namespace quiv::desk::orders::OrderQueries

@@ -86,4 +86,35 @@ QString warehouseRef(PgConnection &conn, long orderID);
 // charges the settings name.
 double calcDiscount(PgConnection &conn, long orderID);
 
+// The site's captions and hidden controls of the form.
+Recordset fieldRows(PgConnection &conn);
+// An agency's reference (no row: no agency).
+Recordset agencyRef(PgConnection &conn, long agencyID);
+void completeEntry(PgConnection &conn, long orderID);
+// One order reference at a time until the transaction ends: the check and the write of a
+// reference cannot interleave with another workstation's.
+void lockReferences(PgConnection &conn);
+// The statement the order is written back through (0: a new order).
+QString orderSql(long orderID);
+// Sets columns of the order: `set` is the form's own assignment list, its values $2, $3, ...
+// after the key.
+void setColumns(PgConnection &conn, long orderID, const QString &set, QList<Variant> values);
+void setLastSold(PgConnection &conn, long agencyID, const Variant &date);
+// A hand bill: every step done by the user on the day, the entry complete.
+void handBill(PgConnection &conn, long orderID, const QString &user, const QDateTime &day);
+// Credits of the order without an account whose amounts are not posted yet.
+long creditsWithoutAccount(PgConnection &conn, long orderID);
+// Pick lists of the header.
+QString shipViaPickSql();
+QString warehousePickSql();
+QString agencyPickSql();
+
+// ---- Grids
+// A line's new weight with its audit row. The values: OrderID, ProductID, ProductCatID,
+// OrderDetID, UserName, ChangeDate, Quantity, SumWeightBefore, SumWeightAfter.
+void changeLineWeight(PgConnection &conn, const QList<Variant> &values);
+// A payment of the order. The values: OrderID, PayDate, CheckNo, GLAcctID, Amount (rounded to
+// the cent), DepositRef, GLARAcct, CreditRecord, UserName, SysDate.
+void insertPayment(PgConnection &conn, const QList<Variant> &values);
+
 } // namespace quiv::desk::orders::OrderQueries

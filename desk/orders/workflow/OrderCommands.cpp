@@ -6,6 +6,7 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <exception>
 
@@ -86,12 +87,6 @@ Recordset OrderCommands::order()
                           {Variant(key())});
 }
 
-QString OrderCommands::formulaText(const QString &text) const
-{
-    return QStringLiteral("'") + QString(text).replace(QLatin1Char('\''), QStringLiteral("''"))
-           + QStringLiteral("'");
-}
-
 void OrderCommands::dispatch(int index)
 {
     const common::Services &cs = m_s.workflow.common;
@@ -155,9 +150,10 @@ void OrderCommands::dispatch(int index)
         return;
     case PackingSlip:
         if (save())
-            m_wf.runReport(QStringLiteral("rptPackingSlip.rpt"),
-                           QStringLiteral("{tblOrder.OrderRef} = ")
-                               + formulaText(order()[QStringLiteral("OrderRef")].toString()));
+            m_wf.runReport(
+                QStringLiteral("rptPackingSlip.rpt"),
+                QStringLiteral("{tblOrder.OrderRef} = ")
+                    + reports::formulaText(order()[QStringLiteral("OrderRef")].toString()));
         return;
     case Pick:
         pick();
@@ -236,7 +232,7 @@ void OrderCommands::pickList()
     if (!m_wf.runReport(QStringLiteral("rptPickingList1a.rpt"),
                         QStringLiteral("{tblOrderDet.PrintPickList} = False AND "
                                        "{tblOrder.OrderRef} = ")
-                            + formulaText(o[QStringLiteral("OrderRef")].toString())))
+                            + reports::formulaText(o[QStringLiteral("OrderRef")].toString())))
         return;
     const QString lines = unprinted.Fields(0).toString();
     if (!lines.isEmpty())
@@ -279,7 +275,7 @@ void OrderCommands::invoice()
     if (!m_wf.runReport(creditMemo ? QStringLiteral("rptCreditMemo.rpt")
                                    : QStringLiteral("rptAgencyInvoice.rpt"),
                         QStringLiteral("{tblOrder.OrderRef} = ")
-                            + formulaText(o[QStringLiteral("OrderRef")].toString()),
+                            + reports::formulaText(o[QStringLiteral("OrderRef")].toString()),
                         copies))
         return;
     if (!flagOf(o, "PickedUp") && flagOf(fb, "UseBarcode"))

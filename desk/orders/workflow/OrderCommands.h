@@ -111,7 +111,6 @@ private:
     bool save();
     long key() const;
     Recordset order();
-    QString formulaText(const QString &text) const;
 
     void voidOrder();
     void pickList();

@@ -17,8 +17,6 @@ namespace {
 const QString kTitle = QStringLiteral("Receipt To Order");
 const QString kSource = QStringLiteral("Create_OrderFromReceipt");
 
-QString n(qint64 v) { return sql::number(v); }
-
 // The agency with its ship-via code: a code of the type 'OrdShipVia' only, so that a code of
 // another type with the same key neither hides the agency nor passes for a ship-via.
 QString agencySelect()
@@ -78,7 +76,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                 "tblLog.EnteredBy, tblDonor.DonorName, tblDonor.DonorRef, tblDonor.Addr1, "
                 "tblDonor.City, tblDonor.State, tblDonor.Zip FROM tblLog LEFT JOIN tblDonor ON "
                 "tblLog.DonorID = tblDonor.DonorID WHERE tblLog.LogID = %1")
-                .arg(n(logID)),
+                .arg(sql::number(logID)),
             hdr);
         if (hdr.eof())
             throw DataServerError(err::NoCurrentRecord, kSource,
@@ -144,7 +142,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                     Recordset chosen;
                     ds.GetRst_Static(
                         QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = %1")
-                            .arg(n(picked)),
+                            .arg(sql::number(picked)),
                         chosen);
                     if (chosen.eof())
                         dlg.inform(QStringLiteral("Invalid agency!"), {}, Dialogs::Icon::Warning);
@@ -187,7 +185,8 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                                  + sql::text(enteredBy.mid(8)),
                              agency);
         } else {
-            ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyID = ") + n(agencyID),
+            ds.GetRst_Static(agencySelect() + QStringLiteral("tblAgency.AgencyID = ")
+                                 + sql::number(agencyID),
                              agency);
         }
 
@@ -205,7 +204,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
             Recordset lock;
             ds.GetRst_Static(
                 QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = %1 FOR UPDATE")
-                    .arg(n(logID)),
+                    .arg(sql::number(logID)),
                 lock);
             if (lock.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
@@ -224,7 +223,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                     "AND ld.ProductID = dd.ProductID AND ld.ProductCatID = dd.ProductCatID "
                     "WHERE dd.LogID = %1 AND dd.OrderDetID = 0 AND dd.FBODetID = 0 "
                     "ORDER BY dd.ProductID, dd.LogDetDetID FOR UPDATE OF dd")
-                    .arg(n(logID)),
+                    .arg(sql::number(logID)),
                 free);
             if (free.eof()) {
                 noStock = true;
@@ -251,21 +250,23 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                     ds.Execute_SQL(
                         QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
                                        "WHERE LogDetDetID = %2")
-                            .arg(n(pallet.toLong()),
-                                 n(free.Fields(QStringLiteral("LogDetDetID")).toLong())));
+                            .arg(sql::number(pallet.toLong()),
+                                 sql::number(free.Fields(QStringLiteral("LogDetDetID")).toLong())));
                 }
                 ds.Execute_SQL(
                     QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = %1")
-                        .arg(n(logID)));
+                        .arg(sql::number(logID)));
             }
             if (preReceipt) {
                 ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' "
                                               "WHERE LogID = %1")
-                                   .arg(n(logID)));
-                ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(n(logID)));
-                ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = %1, "
-                                              "SysReceivedDate = %2 WHERE LogID = %3")
-                                   .arg(sql::dateTime(dateRecord), sql::dateTime(now), n(logID)));
+                                   .arg(sql::number(logID)));
+                ds.Execute_SQL(
+                    QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(logID)));
+                ds.Execute_SQL(
+                    QStringLiteral("UPDATE tblLogDet SET ReceivedDate = %1, "
+                                   "SysReceivedDate = %2 WHERE LogID = %3")
+                        .arg(sql::dateTime(dateRecord), sql::dateTime(now), sql::number(logID)));
             }
 
             Variant ref;
@@ -313,13 +314,13 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
                 groups.last().weight += double(row.quantity) * row.weight;
                 groups.last().rows.append(row);
             }
-            const QString fee = n(agency.Fields(QStringLiteral("ServiceFeeID")).toLong());
-            const QString markup = n(agency.Fields(QStringLiteral("MarkupID")).toLong());
+            const QString fee = sql::number(agency.Fields(QStringLiteral("ServiceFeeID")).toLong());
+            const QString markup = sql::number(agency.Fields(QStringLiteral("MarkupID")).toLong());
             int lineID = 0;
             for (const ProductGroup &g : groups) {
                 const QString args = QStringLiteral("%1, tblProduct.ProductID, "
                                                     "tblProduct.ProductCatID, %2)")
-                                         .arg(n(logID), n(warehouseID));
+                                         .arg(sql::number(logID), sql::number(warehouseID));
                 const Recordset line = ds.connection().query(
                     QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
                                    "ProductCatID, Quantity, SumWeight, PrintPickList, "
@@ -366,7 +367,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
             if (faom)
                 ds.Execute_SQL(QStringLiteral("UPDATE tblOrder SET FAOrderImport = 1 "
                                               "WHERE OrderID = %1")
-                                   .arg(n(orderID)));
+                                   .arg(sql::number(orderID)));
         });
 
         if (noStock) {

@@ -10,13 +10,12 @@
 #include "desk/common/Email.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/reports/SelectionFormula.h"
 
 #include <QRegularExpression>
 
 namespace quiv::desk::receiving {
 namespace {
-
-QString n(qint64 v) { return sql::number(v); }
 
 // A receipt reference as a file name: characters that are not safe in a path become "_".
 QString fileNameOf(const QString &ref)
@@ -37,7 +36,7 @@ bool Confirm_Receipt(const ReceiptServices &rs, long logID, const QDateTime &con
     const qint64 rows = ds.connection().execute(
         QStringLiteral("UPDATE tblLog SET PrintedReceipt = 1, PrintFlag = 1, LogConfirmed = 1, "
                        "ConfirmedDate = %1 WHERE LogID = %2")
-            .arg(sql::dateTime(confirmDate), n(logID)));
+            .arg(sql::dateTime(confirmDate), sql::number(logID)));
     return rows == 1;
 }
 
@@ -65,8 +64,9 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
         // The lock on the order keeps a second clerk waiting until this pre-receipt is in;
         // they then find nothing left to receive.
         Recordset po;
-        ds.GetRst_Static(
-            QStringLiteral("SELECT * FROM tblLog WHERE LogID = %1 FOR UPDATE").arg(n(poLogID)), po);
+        ds.GetRst_Static(QStringLiteral("SELECT * FROM tblLog WHERE LogID = %1 FOR UPDATE")
+                             .arg(sql::number(poLogID)),
+                         po);
         if (po.eof())
             throw DataServerError(err::NoCurrentRecord, QStringLiteral("Create_PreReceipt"),
                                   QStringLiteral("Purchase order %1 is not on file.").arg(poLogID));
@@ -74,7 +74,7 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
         ds.GetRst_Static(QStringLiteral("SELECT * FROM tblLogDet WHERE LogID = %1 "
                                         "AND COALESCE(QtyToReceive, 0) <> 0 "
                                         "ORDER BY ProductID, ProductCatID")
-                             .arg(n(poLogID)),
+                             .arg(sql::number(poLogID)),
                          lines);
         if (lines.eof()) {
             nothing = true;
@@ -123,20 +123,20 @@ bool Create_PreReceipt(const ReceiptServices &rs, long poLogID, long *newLogID)
                                           "COALESCE(QuantityReceived, 0) + QtyToReceive, "
                                           "QtyToReceive = 0 WHERE LogID = %1 AND ProductID = %2 "
                                           "AND QtyToReceive IS NOT NULL")
-                               .arg(n(poLogID), n(l("ProductID").toLong())));
+                               .arg(sql::number(poLogID), sql::number(l("ProductID").toLong())));
         }
         ds.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0, Pallets = ")
                        + palletCountExpression()
                        + QStringLiteral(" FROM tblProduct WHERE tblLogDet.ProductID = "
                                         "tblProduct.ProductID AND tblLogDet.LogID = ")
-                       + n(logID));
-        ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(n(logID)));
+                       + sql::number(logID));
+        ds.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, 0)").arg(sql::number(logID)));
         ds.Execute_SQL(QStringLiteral("UPDATE tblLog SET Closed = 1 WHERE LogID = %1 "
                                       "AND LogType = 'PO' AND Closed = 0 AND NOT EXISTS "
                                       "(SELECT 1 FROM tblLogDet WHERE LogID = %1 AND "
                                       "COALESCE(QuantityReceived, 0) < "
                                       "COALESCE(QuantityRequested, 0))")
-                           .arg(n(poLogID)));
+                           .arg(sql::number(poLogID)));
     });
 
     if (nothing) {
@@ -157,7 +157,9 @@ QString Export_ReceiptPDF(const ReceiptServices &rs, long logID, QString &messag
     message.clear();
     Recordset r;
     s.dataServer().GetRst_Static(
-        QStringLiteral("SELECT LogRef, LogType FROM tblLog WHERE LogID = %1").arg(n(logID)), r);
+        QStringLiteral("SELECT LogRef, LogType FROM tblLog WHERE LogID = %1")
+            .arg(sql::number(logID)),
+        r);
     if (r.RecordCount() != 1)
         return {};
     const QString ref = r.Fields(QStringLiteral("LogRef")).toString();
@@ -173,7 +175,7 @@ QString Export_ReceiptPDF(const ReceiptServices &rs, long logID, QString &messag
 
     const QString path =
         common::Get_UserFolder(s.userName) + QLatin1Char('/') + fileNameOf(ref) + ".PDF";
-    const QString formula = QStringLiteral("{tblLog.LogRef} = ") + sql::text(ref);
+    const QString formula = QStringLiteral("{tblLog.LogRef} = ") + reports::formulaText(ref);
     if (!common::Run_Report(s, kProgramTitle, s.connectData, s.userName, 1,
                             QStringLiteral("Receipt"), QStringLiteral("Export"), report,
                             s.reportsPath, s.customReportsPath, formula, path))
@@ -193,7 +195,7 @@ void SendReceiptEMail(const ReceiptServices &rs, long logID)
                                     "WHERE tblLog.LogID = %1 AND "
                                     "tblDonorContact.RecordType = 'Receipt EMail' "
                                     "ORDER BY tblDonorContact.ContactID")
-                         .arg(n(logID)),
+                         .arg(sql::number(logID)),
                      contacts);
     if (contacts.eof()) {
         s.dlg().inform(

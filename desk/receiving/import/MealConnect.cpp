@@ -7,6 +7,7 @@
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
+#include "desk/common/Numbers.h"
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "platform/dialogs/Dialogs.h"
@@ -15,7 +16,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLocale>
 #include <QMap>
 #include <QSaveFile>
 #include <QXmlStreamReader>
@@ -226,15 +226,14 @@ bool ImportMealConnect(const MealConnectServices &ms)
                     break;
                 }
                 case MealConnectEvent::Quantity: {
-                    bool ok = false;
-                    const double value = QLocale::c().toDouble(e.value.trimmed(), &ok);
-                    if (!ok || !std::isfinite(value)) {
+                    const auto typed = common::cNumber(e.value);
+                    if (!typed || !std::isfinite(*typed)) {
                         errors.append(QStringLiteral("Quantity is not a number ")
                                       + lineOf(lines, e.line));
                         break;
                     }
                     // Whole units, halves to the even number.
-                    const double whole = std::nearbyint(value);
+                    const double whole = std::nearbyint(*typed);
                     if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))
                         throw DataServerError(6, kErrorTitle,
                                               QStringLiteral("Overflow: quantity %1 on line %2")

@@ -2,6 +2,8 @@
 
 #include "dataserver/PgConnection.h"
 
+#include <QStringList>
+
 namespace quiv::desk::receiving::LogDetQueries {
 
 namespace {
@@ -247,6 +249,371 @@ Recordset adjustments(PgConnection &c, long logID, long productID, long warehous
                           "tblCode.CodeID IS NULL) AND a.ProductID = $2 AND a.WarehouseID = $3 "
                           "AND a.LogID = $1 ORDER BY a.TransDate DESC, a.LogAdjustID DESC");
     return c.query(sql, {qint64(logID), qint64(productID), qint64(warehouseID)});
+}
+
+Recordset user(PgConnection &system, const QString &userName, long sysID)
+{
+    return system.query(QStringLiteral("SELECT * FROM tblUser WHERE UserName = $1 AND SysID = $2"),
+                        {userName, qint64(sysID)});
+}
+
+Recordset fieldRows(PgConnection &c)
+{
+    return c.query(QStringLiteral("SELECT * FROM tblField WHERE FormName = 'frmReceiptDet' AND "
+                                  "(LabelChange = 1 OR DataVisible = 0)"));
+}
+
+QString unbalancedLineFilter(long logID, long productID, long productCatID)
+{
+    return QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                          "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+        .arg(logID)
+        .arg(productID)
+        .arg(productCatID);
+}
+
+namespace {
+
+const QStringList &lineColumns()
+{
+    static const QStringList columns{"LogID",
+                                     "ProductID",
+                                     "ProductCatID",
+                                     "LogDetRef",
+                                     "QuantityRequested",
+                                     "DonorValue",
+                                     "SpecialCode",
+                                     "ProductCondition",
+                                     "AgencyLimit",
+                                     "UnitCost",
+                                     "Pallets",
+                                     "OverrideSellPrice",
+                                     "OnHold",
+                                     "AvailableToOrder",
+                                     "PrintPalletTag",
+                                     "UseOverrideSell",
+                                     "ExpireDate",
+                                     "LastShipDate",
+                                     "ReceivedDate",
+                                     "QuantityReceived",
+                                     "A2HProdCatID",
+                                     "PublishFlag",
+                                     "Weight",
+                                     "DonorValueSource",
+                                     "ReceivedWeight",
+                                     "SumPCost",
+                                     "OriginalWeight",
+                                     "DVPerPound",
+                                     "VAP",
+                                     "NutritionID",
+                                     "MeetsNutritionPolicy"};
+    return columns;
+}
+
+} // namespace
+
+void insertLine(PgConnection &c, const QList<Variant> &values)
+{
+    const QStringList &columns = lineColumns();
+    QStringList marks;
+    for (int i = 1; i <= columns.size(); ++i)
+        marks << QLatin1Char('$') + QString::number(i);
+    c.execute(QStringLiteral("INSERT INTO tblLogDet (") + columns.join(QStringLiteral(", "))
+                  + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
+                  + QLatin1Char(')'),
+              values);
+}
+
+qint64 updateLine(PgConnection &c, const QList<Variant> &values)
+{
+    const QStringList &columns = lineColumns();
+    QStringList sets;
+    for (int i = 3; i < columns.size(); ++i)
+        sets << columns[i] + QStringLiteral(" = $") + QString::number(i + 1);
+    return c.execute(
+        QStringLiteral("UPDATE tblLogDet SET ") + sets.join(QStringLiteral(", "))
+            + QStringLiteral(" WHERE LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
+        values);
+}
+
+void writeAudit(PgConnection &c, const QList<Variant> &values)
+{
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblLogDetAudit (UserName, AuditDate, EditMode, LogID, ProductID, "
+                  "ProductCatID, QuantityRequested, QuantityReceived, Weight, OriginatedID, "
+                  "SpecialCode, DonorValue, ProductCondition, PublishFlag, OnHold, "
+                  "AvailableToOrder, PrintPalletTag, UnitCost, UseOverrideSell, "
+                  "OverrideSellPrice, Pallets, AgencyLimit, LogDetRef, A2HProdCatID, "
+                  "DonorValueSource, ExpireDate, LastShipDate, ReceivedDate) VALUES ($1, $2, "
+                  "$3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17, $18, "
+                  "$19, $20, $21, $22, $23, $24, $25, $26, $27, $28)"),
+              values);
+}
+
+void setDefaultDonorValue(PgConnection &c, long productID, double donorValue)
+{
+    c.execute(QStringLiteral("UPDATE tblProduct SET DefaultDonorValue = $1 WHERE ProductID = $2"),
+              {donorValue, qint64(productID)});
+}
+
+void setDefaultUnitCost(PgConnection &c, long productID, double unitCost)
+{
+    c.execute(QStringLiteral("UPDATE tblProduct SET DefaultUnitCost = $1 WHERE ProductID = $2"),
+              {unitCost, qint64(productID)});
+}
+
+void clearApproval(PgConnection &c, long logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLog SET Approved = 0, ApprovedBy = '' WHERE LogID = $1"),
+              {qint64(logID)});
+}
+
+void updateSums(PgConnection &c, const Variant &logID, const Variant &productID)
+{
+    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, $2)"), {logID, productID});
+}
+
+Recordset earlierDebits(PgConnection &c, long logID, long productID, const QString &reason,
+                        const QString &memoKey)
+{
+    return c.query(
+        QStringLiteral("SELECT SUM(AdjQty) AS AdjQty, SUM(AdjWeight) AS AdjWeight FROM "
+                       "tblLogAdjust WHERE LogID = $1 AND ProductID = $2 AND AdjReasonID = $3 "
+                       "AND DebitLogRef = $4"),
+        {qint64(logID), qint64(productID), reason, memoKey});
+}
+
+Variant lastAdjustment(PgConnection &c)
+{
+    return c.query(QStringLiteral("SELECT COALESCE(MAX(LogAdjustID), 0) FROM tblLogAdjust"))
+        .Fields(0);
+}
+
+void markDebits(PgConnection &c, const QString &memoKey, const Variant &after, long logID,
+                long productID, const QString &reason)
+{
+    c.execute(QStringLiteral("UPDATE tblLogAdjust SET DebitLogRef = $1 WHERE LogAdjustID > $2 "
+                             "AND LogID = $3 AND ProductID = $4 AND AdjReasonID = $5 "
+                             "AND DebitLogRef = ''"),
+              {memoKey, after, qint64(logID), qint64(productID), reason});
+}
+
+void insertDefaultFees(PgConnection &c, long logID, long warehouseID, long productID)
+{
+    c.execute(QStringLiteral("INSERT INTO tblLogSFee (LogID, WarehouseID, ProductID, "
+                             "ServiceFeeID, Amount) SELECT $1, $2, ProductID, ServiceFeeID, "
+                             "DefaultAmount FROM tblProductXServFee WHERE ProductID = $3 "
+                             "AND UseDefault <> 0 ORDER BY ServiceFeeID"),
+              {qint64(logID), qint64(warehouseID), qint64(productID)});
+}
+
+void setSystemReceivedDate(PgConnection &c, long logID, long productID, long productCatID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET SysReceivedDate = LOCALTIMESTAMP(0) WHERE "
+                             "LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
+              keys(logID, productID, productCatID));
+}
+
+void setPreReceiptWeight(PgConnection &c, long logID, long productID)
+{
+    c.execute(
+        QStringLiteral("UPDATE tblLogDet SET ReceivedWeight = s.w FROM (SELECT SUM(Quantity * "
+                       "Weight) AS w FROM tblLogDetDet WHERE LogID = $1 AND ProductID = $2 "
+                       "HAVING COUNT(*) > 0) s WHERE tblLogDet.LogID = $1 AND tblLogDet.ProductID "
+                       "= $2"),
+        {qint64(logID), qint64(productID)});
+}
+
+Recordset placed(PgConnection &c, long logID, long productID, long productCatID)
+{
+    return c.query(
+        QStringLiteral("SELECT SUM(Quantity) AS q, CASE WHEN SUM(Quantity) = 0 THEN 0 ELSE "
+                       "SUM(Quantity * Weight) / SUM(Quantity) END AS w FROM tblLogDetDet "
+                       "WHERE LogID = $1 AND ProductID = $2 AND ProductCatID = $3"),
+        keys(logID, productID, productCatID));
+}
+
+Variant adjusted(PgConnection &c, long logID, long productID)
+{
+    return c
+        .query(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE "
+                              "LogID = $1 AND ProductID = $2"),
+               {qint64(logID), qint64(productID)})
+        .Fields(0);
+}
+
+void journalExtraPlacements(PgConnection &c, const QList<Variant> &values)
+{
+    c.execute(QStringLiteral("INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, "
+                             "WarehouseID, TransDate, UserName, Comments, OrigQty, AdjQty, "
+                             "AdjReasonID, AdjWeight) VALUES ($1, $2, $3, $4, $5, $6, "
+                             "'logdetdets>adjs', $7, $8, '07', $9)"),
+              values);
+}
+
+Recordset palletCount(PgConnection &c, long logID, long productID, long productCatID)
+{
+    return c.query(
+        QStringLiteral("SELECT tblProduct.QtyPerPallet, tblProduct.HiValue, SUM(CASE WHEN PalletID "
+                       "<> 0 THEN 1 ELSE 0 END) AS PalletCount, SUM(CASE WHEN PalletID <> 0 THEN "
+                       "0 ELSE Quantity END) AS Quantity FROM tblLogDetDet, tblProduct WHERE "
+                       "tblProduct.ProductID = tblLogDetDet.ProductID AND LogID = $1 AND "
+                       "tblLogDetDet.ProductID = $2 AND tblLogDetDet.ProductCatID = $3 GROUP BY "
+                       "tblProduct.QtyPerPallet, tblProduct.HiValue"),
+        keys(logID, productID, productCatID));
+}
+
+void setPallets(PgConnection &c, qint64 count, long logID, long productID, long productCatID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET Pallets = $1 WHERE LogID = $2 AND "
+                             "ProductID = $3 AND ProductCatID = $4"),
+              {count, qint64(logID), qint64(productID), qint64(productCatID)});
+}
+
+void lockPlacements(PgConnection &c, const QList<Variant> &key)
+{
+    c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND ProductID = $2 "
+                           "AND ProductCatID = $3 FOR UPDATE"),
+            key);
+}
+
+bool committedPlacements(PgConnection &c, const QList<Variant> &key)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND ProductID = "
+                                   "$2 AND ProductCatID = $3 AND (OrderDetID <> 0 OR FBODetID "
+                                   "<> 0) LIMIT 1"),
+                    key)
+                .eof();
+}
+
+bool hasAdjustments(PgConnection &c, const QList<Variant> &key)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogAdjust WHERE LogID = $1 AND ProductID = "
+                                   "$2 AND ProductCatID = $3 LIMIT 1"),
+                    key)
+                .eof();
+}
+
+void deleteLine(PgConnection &c, const QList<Variant> &key, long warehouseID)
+{
+    c.execute(QStringLiteral("DELETE FROM tblLogSFee WHERE LogID = $1 AND ProductID = $2"),
+              {key[0], key[1]});
+    c.execute(QStringLiteral("DELETE FROM tblLogMarkup WHERE LogID = $1 AND ProductID = $2"),
+              {key[0], key[1]});
+    for (const char *table : {"tblLogAdjust", "tblLogDetDet", "tblPallet", "tblLogDet"})
+        c.execute(QStringLiteral("DELETE FROM %1 WHERE LogID = $1 AND ProductID = $2 AND "
+                                 "ProductCatID = $3")
+                      .arg(QLatin1String(table)),
+                  key);
+    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, $2)"), {key[0], key[1]});
+    c.query(QStringLiteral("SELECT procUpdateAvailable($1, $2, 1)"), {qint64(warehouseID), key[1]});
+}
+
+Recordset palletTags(PgConnection &c, const Variant &logID, const Variant &productID)
+{
+    return c.query(
+        QStringLiteral("SELECT tblLogDet.Pallets, COUNT(tblPallet.PalletID) AS Existing FROM "
+                       "tblLogDet LEFT JOIN tblPallet ON tblLogDet.ProductID = "
+                       "tblPallet.ProductID AND tblLogDet.LogID = tblPallet.LogID WHERE "
+                       "tblLogDet.LogID = $1 AND tblLogDet.ProductID = $2 AND "
+                       "tblLogDet.QuantityReceived <> 0 GROUP BY tblLogDet.LogID, "
+                       "tblLogDet.ProductID, tblLogDet.ProductCatID, tblLogDet.Pallets"),
+        {logID, productID});
+}
+
+void setPalletTagsPrinted(PgConnection &c, const Variant &logID, const Variant &productID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1 AND "
+                             "ProductID = $2"),
+              {logID, productID});
+}
+
+namespace {
+
+struct FeeTable
+{
+    QString table, level, value;
+};
+
+FeeTable feeTable(bool fees)
+{
+    if (fees)
+        return {QStringLiteral("tblLogSFee"), QStringLiteral("ServiceFeeID"),
+                QStringLiteral("Amount")};
+    return {QStringLiteral("tblLogMarkup"), QStringLiteral("MarkupID"),
+            QStringLiteral("OverridePercent")};
+}
+
+} // namespace
+
+void insertFeeRow(PgConnection &c, bool fees, long logID, long warehouseID, long productID,
+                  long levelID, double value)
+{
+    const FeeTable t = feeTable(fees);
+    c.execute(QStringLiteral("INSERT INTO %1 (LogID, WarehouseID, ProductID, %2, %3) "
+                             "VALUES ($1, $2, $3, $4, $5)")
+                  .arg(t.table, t.level, t.value),
+              {qint64(logID), qint64(warehouseID), qint64(productID), qint64(levelID), value});
+}
+
+qint64 updateFeeRow(PgConnection &c, bool fees, long levelID, double value, long logID,
+                    long warehouseID, long productID, const Variant &oldLevel,
+                    const Variant &oldValue)
+{
+    const FeeTable t = feeTable(fees);
+    return c.execute(
+        QStringLiteral("UPDATE %1 SET %2 = $1, %3 = $2 WHERE ctid = (SELECT ctid FROM %1 "
+                       "WHERE LogID = $3 AND WarehouseID = $4 AND ProductID = $5 AND %2 "
+                       "IS NOT DISTINCT FROM $6 AND %3 IS NOT DISTINCT FROM $7 LIMIT 1)")
+            .arg(t.table, t.level, t.value),
+        {qint64(levelID), value, qint64(logID), qint64(warehouseID), qint64(productID), oldLevel,
+         oldValue});
+}
+
+void writeFeeAudit(PgConnection &c, bool fees, const QString &userName, const QString &editMode,
+                   long logID, long warehouseID, long productID, const Variant &level,
+                   const Variant &value)
+{
+    const FeeTable t = feeTable(fees);
+    c.execute(
+        QStringLiteral("INSERT INTO %1Audit (UserName, AuditDate, EditMode, LogID, "
+                       "WarehouseID, ProductID, %2, %3) VALUES ($1, "
+                       "LOCALTIMESTAMP(0), $2, $3, $4, $5, $6, $7)")
+            .arg(t.table, t.level, t.value),
+        {userName, editMode, qint64(logID), qint64(warehouseID), qint64(productID), level, value});
+}
+
+void deleteFeeRow(PgConnection &c, bool fees, long logID, long warehouseID, long productID,
+                  const Variant &level, const Variant &value)
+{
+    const FeeTable t = feeTable(fees);
+    c.execute(QStringLiteral("DELETE FROM %1 WHERE ctid = (SELECT ctid FROM %1 WHERE LogID = "
+                             "$1 AND WarehouseID = $2 AND ProductID = $3 AND %2 IS NOT "
+                             "DISTINCT FROM $4 AND %3 IS NOT DISTINCT FROM $5 LIMIT 1)")
+                  .arg(t.table, t.level, t.value),
+              {qint64(logID), qint64(warehouseID), qint64(productID), level, value});
+}
+
+void journalFeeChange(PgConnection &c, long logID, long productID, long warehouseID,
+                      long serviceFeeID, const QString &userName, const QString &comment,
+                      const Variant &before, const Variant &after)
+{
+    c.execute(
+        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, LogID, ProductID, ProductCatID, "
+                       "WarehouseID, ServiceFeeID, TransDate, UserName, Comments, OrigQty, AdjQty, "
+                       "AdjWeight, OrigSFAmount, NewSFAmount) VALUES (0, $1, $2, 0, $3, $4, "
+                       "CURRENT_DATE, $5, $6, 0, 0, 0, $7, $8)"),
+        {qint64(logID), qint64(productID), qint64(warehouseID), qint64(serviceFeeID), userName,
+         comment, before, after});
+}
+
+void setFreePlacementFee(PgConnection &c, double fee, long logID, long productID, long productCatID,
+                         long warehouseID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $1 WHERE OrderDetID = 0 AND "
+                             "FBODetID = 0 AND LogID = $2 AND ProductID = $3 AND ProductCatID = $4 "
+                             "AND WarehouseID = $5"),
+              {fee, qint64(logID), qint64(productID), qint64(productCatID), qint64(warehouseID)});
 }
 
 } // namespace quiv::desk::receiving::LogDetQueries

@@ -18,8 +18,6 @@
 namespace quiv::desk::receiving {
 namespace {
 
-QString n(qint64 v) { return sql::number(v); }
-
 const QString kTypes =
     QStringLiteral("AND (tblLog.LogType = 'Receipt' OR tblLog.LogType = 'DebitMemo')");
 // A voided header's comment begins "DELETED"; a header without a comment is not voided.
@@ -147,7 +145,7 @@ bool receiptModeOf(clsDataServer &data, Dialogs &dlg, const QString &mode, long 
         return false;
     }
     Recordset r;
-    data.GetRst_Static(lookup + n(key), r);
+    data.GetRst_Static(lookup + sql::number(key), r);
     if (r.eof()) {
         dlg.inform(QStringLiteral("Record not on file!"), {}, Dialogs::Icon::Warning);
         return false;
@@ -163,7 +161,7 @@ bool setInquiryTabs(lists::SearchLogic &l, clsDataServer &data, Dialogs &dlg, lo
     data.GetRst_Static(QStringLiteral("SELECT tblLog.LogRef, tblLog.DonorID, tblDonor.DonorName "
                                       "FROM tblLog LEFT OUTER JOIN tblDonor ON tblLog.DonorID = "
                                       "tblDonor.DonorID WHERE tblLog.LogID = ")
-                           + n(logID),
+                           + sql::number(logID),
                        r);
     if (r.eof()) {
         dlg.inform(QStringLiteral("Log not on file!"), {}, Dialogs::Icon::Warning);
@@ -187,7 +185,7 @@ bool setInquiryTabs(lists::SearchLogic &l, clsDataServer &data, Dialogs &dlg, lo
             "INNER JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
             "INNER JOIN tblAgency ON tblOrder.AgencyID = tblAgency.AgencyID "
             "WHERE tblLogDetDet.LogID = ")
-        + n(logID);
+        + sql::number(logID);
     l.PassName = QStringLiteral("Receipt");
     l.PassColID = QStringLiteral("LogID");
     l.PassForm = kReceiptForm;

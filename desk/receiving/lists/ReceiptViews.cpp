@@ -8,8 +8,6 @@
 namespace quiv::desk::receiving {
 namespace {
 
-QString n(qint64 v) { return sql::number(v); }
-
 struct Settings
 {
     QString customerType;
@@ -95,9 +93,9 @@ QString headerView()
 QString filter(const QString &table, long donorID, long logID)
 {
     if (logID != 0)
-        return QStringLiteral("AND ") + table + QStringLiteral(".LogID = ") + n(logID);
+        return QStringLiteral("AND ") + table + QStringLiteral(".LogID = ") + sql::number(logID);
     if (donorID != 0)
-        return QStringLiteral("AND tblLog.DonorID = ") + n(donorID);
+        return QStringLiteral("AND tblLog.DonorID = ") + sql::number(donorID);
     return {};
 }
 
@@ -129,7 +127,7 @@ QString logLocations(long productID)
                "tblLogDet.ProductID AND tblLogDetDet.ProductCatID = tblLogDet.ProductCatID "
                "INNER JOIN tblLog ON tblLogDetDet.LogID = tblLog.LogID "
                "WHERE tblLogDetDet.PickedUp IS NULL AND tblLogDetDet.ProductID = ")
-           + n(productID)
+           + sql::number(productID)
            + QStringLiteral(
                " GROUP BY tblLogDetDet.LogID, tblLog.LogRef, tblLog.LogType, "
                "tblLogDetDet.ProductID, tblLogDetDet.ProductCatID, tblLogDetDet.WarehouseID, "
@@ -153,7 +151,7 @@ QString logLocations(long productID)
                "LEFT OUTER JOIN tblOrderDet ON tblFoodBoxInv.OrderDetID = tblOrderDet.OrderDetID "
                "LEFT OUTER JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
                "WHERE tblFBO.ParentProductID = ")
-           + n(productID)
+           + sql::number(productID)
            + QStringLiteral(" AND ((tblOrder.PickedUp = 0 AND tblOrder.PickedCompleteDate IS "
                             "NOT NULL) OR (tblFBO.OrderQuantity > tblFBO.ShippedQuantity AND "
                             "tblFoodBoxInv.OrderDetID = 0))");
@@ -195,7 +193,7 @@ QString Get_ReceiptSQL(clsDataServer &data, const QString &key, long donorID, lo
         return headerView()
                + QStringLiteral("AND tblLog.LogID IN (SELECT tblOrder.ReceiptToOrderLogID FROM "
                                 "tblOrder WHERE tblOrder.AgencyID = ")
-               + n(agencyID) + QStringLiteral(" AND tblOrder.ReceiptToOrderLogID <> 0) ");
+               + sql::number(agencyID) + QStringLiteral(" AND tblOrder.ReceiptToOrderLogID <> 0) ");
     }
     if (key == QLatin1String("LogDetSum")) {
         const Settings s = settings(data);
@@ -231,7 +229,7 @@ QString Get_ReceiptSQL(clsDataServer &data, const QString &key, long donorID, lo
                + kLineTables
                + QStringLiteral("LEFT OUTER JOIN tblWarehouse ON tblLog.WarehouseID = "
                                 "tblWarehouse.WarehouseID WHERE tblLogDet.ProductID = ")
-               + n(productID);
+               + sql::number(productID);
     }
     return {};
 }

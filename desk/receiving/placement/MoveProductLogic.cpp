@@ -4,25 +4,25 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "desk/receiving/placement/MoveProductQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <QLocale>
 #include <QSet>
 
 #include <algorithm>
 #include <cmath>
 
 namespace quiv::desk::receiving::placement {
+
+namespace Q = MoveProductQueries;
+
 namespace {
 
 using Icon = Dialogs::Icon;
 
-QString n(qint64 v) { return QString::number(v); }
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 
-// Only stock that is free to move: not picked up, not committed to an order or a food box.
-const QString kFree = QStringLiteral(" AND tblLogDetDet.PickedUp IS NULL AND "
-                                     "tblLogDetDet.OrderDetID = 0 AND tblLogDetDet.FBODetID = 0");
 const QString kCounting =
     QStringLiteral("This product is being inventoried! You cannot make changes at this time!");
 
@@ -47,11 +47,7 @@ QString MoveProductLogic::locationName(long key) const
 
 void MoveProductLogic::Form_Load()
 {
-    Recordset r;
-    data().GetRst_Static(
-        QStringLiteral(
-            "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"),
-        r);
+    Recordset r = Q::warehouses(data());
     m_warehouses.clear();
     for (; !r.eof(); r.MoveNext())
         m_warehouses.append({asLong(r.Fields(0)), r.Fields(1).toString()});
@@ -63,12 +59,7 @@ void MoveProductLogic::Form_Load()
 void MoveProductLogic::setWarehouse(long key)
 {
     warehouse = key;
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
-                                        "WarehouseID = %1 AND Inactive = 0 AND "
-                                        "COALESCE(LocationName, '') <> '' ORDER BY LocationName")
-                             .arg(n(key)),
-                         r);
+    Recordset r = Q::locations(data(), key);
     m_locations.clear();
     for (; !r.eof(); r.MoveNext())
         m_locations.append({asLong(r.Fields(0)), r.Fields(1).toString()});
@@ -118,26 +109,21 @@ bool MoveProductLogic::Move()
         return false;
     }
     const auto palletNumber = [](const QString &text, double &value) {
-        bool ok = false;
-        value = QLocale::c().toDouble(text.trimmed(), &ok);
-        return ok && value == std::floor(value);
+        const auto typed = common::cNumber(text);
+        value = typed.value_or(0.0);
+        return typed && value == std::floor(value);
     };
-    const QString w = n(warehouse);
-    QString set, confirmTo, commentTo;
+    Q::Place to{toPallet, toLocation};
+    QString confirmTo, commentTo;
     long targetProduct = 0;
     Recordset r;
     if (!toPallet) {
-        data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LocationID = %1 AND "
-                                            "WarehouseID = %2 AND PickedUp IS NULL LIMIT 1")
-                                 .arg(n(toLocation), w),
-                             r);
-        if (!r.eof()
+        if (Q::locationHolds(data(), toLocation, warehouse)
             && !dialogs().askYesNo(QStringLiteral("There is already product in this location. "
                                                   "Do you want to continue?"))) {
             m_s.common.setPointer(false);
             return false;
         }
-        set = QStringLiteral("LocationID = ") + n(toLocation);
         confirmTo =
             QStringLiteral(" to warehouse Location ") + locationName(toLocation) + QLatin1Char('?');
         commentTo = QStringLiteral(" to Location ") + locationName(toLocation);
@@ -148,11 +134,7 @@ bool MoveProductLogic::Move()
             return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
         if (v < 99999 || v > 2147483647.0)
             return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
-        data().GetRst_Static(QStringLiteral("SELECT PalletID, ProductID FROM tblLogDetDet WHERE "
-                                            "PalletID = %1 AND PalletID <> 0 AND WarehouseID = %2 "
-                                            "ORDER BY LogDetDetID")
-                                 .arg(n(qint64(v)), w),
-                             r);
+        r = Q::palletRows(data(), long(v), warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on the TO pallet or pallet is in a "
                                          "different warehouse!"),
@@ -163,19 +145,15 @@ bool MoveProductLogic::Move()
             return false;
         }
         targetProduct = asLong(r.Fields(QStringLiteral("ProductID")));
-        set = QStringLiteral("PalletID = ") + n(qint64(v));
+        to.key = long(v);
         confirmTo = QStringLiteral(" to Pallet ID ") + toPalletText + QLatin1Char('?');
         commentTo = QStringLiteral(" to Pallet ") + toPalletText;
     }
 
-    QString from, confirmFrom, commentFrom;
+    Q::Place from{fromPallet, fromLocation};
+    QString confirmFrom, commentFrom;
     if (!fromPallet) {
-        from = QStringLiteral("tblLogDetDet.LocationID = %1 AND tblLogDetDet.WarehouseID = %2")
-                   .arg(n(fromLocation), w);
-        data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE ") + from
-                                 + kFree + QStringLiteral(" LIMIT 1"),
-                             r);
-        if (r.eof())
+        if (Q::firstFree(data(), from, warehouse).eof())
             return refuse(QStringLiteral("There is no product in this location."), {}, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product in warehouse "
                                      "Location ")
@@ -188,12 +166,8 @@ bool MoveProductLogic::Move()
             return refuse(QStringLiteral("Pallet ID must be a number!"), focus, 0);
         if (v < 99999 || v > 2147483647.0)
             return refuse(QStringLiteral("Invalid Pallet ID!"), focus, 0);
-        from = QStringLiteral("tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 AND "
-                              "tblLogDetDet.WarehouseID = %2")
-                   .arg(n(qint64(v)), w);
-        data().GetRst_Static(QStringLiteral("SELECT ProductID FROM tblLogDetDet WHERE ") + from
-                                 + kFree + QStringLiteral(" ORDER BY LogDetDetID LIMIT 1"),
-                             r);
+        from.key = long(v);
+        r = Q::firstFree(data(), from, warehouse);
         if (r.eof())
             return refuse(QStringLiteral("There is no product on this pallet or pallet is in a "
                                          "different warehouse."),
@@ -204,42 +178,23 @@ bool MoveProductLogic::Move()
                           focus, 2);
         confirmFrom = QStringLiteral(" Do you want to move all of the product on Pallet ID ")
                       + fromPalletText;
-        commentFrom = QStringLiteral("Move pallet ") + n(qint64(v));
+        commentFrom = QStringLiteral("Move pallet ") + QString::number(qint64(v));
     }
     if (!dialogs().askYesNo(confirmFrom + confirmTo)) {
         m_s.common.setPointer(false);
         return false;
     }
-    const QString counted =
-        QStringLiteral(" AND EXISTS (SELECT 1 FROM tblLogPhyInv c WHERE c.ProductID = "
-                       "tblLogDetDet.ProductID AND c.WarehouseID = %1)")
-            .arg(w);
     try {
         perform(data().connection(), [&] {
-            Recordset check;
-            data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE ") + from + kFree
-                                     + counted + QStringLiteral(" LIMIT 1"),
-                                 check);
-            if (!check.eof())
+            if (Q::counted(data(), from, warehouse))
                 throw Refusal{kCounting};
-            Recordset rows;
-            data().GetRst_Static(QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
-                                                "tblLogDetDet.LogID, tblLogDetDet.ProductID, "
-                                                "tblLocation.LocationName FROM tblLogDetDet LEFT "
-                                                "JOIN tblLocation ON tblLogDetDet.LocationID = "
-                                                "tblLocation.LocationID WHERE ")
-                                     + from + kFree
-                                     + QStringLiteral(" ORDER BY tblLogDetDet.LogDetDetID FOR "
-                                                      "UPDATE OF tblLogDetDet"),
-                                 rows);
+            Recordset rows = Q::lockFree(data(), from, warehouse);
             if (rows.eof())
                 throw Refusal{QStringLiteral("There is no product in this location.")};
-            QStringList ids;
+            QList<long> ids;
             for (rows.MoveFirst(); !rows.eof(); rows.MoveNext())
-                ids << n(asLong(rows.Fields(0)));
-            data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET ") + set
-                               + QStringLiteral(" WHERE LogDetDetID IN (")
-                               + ids.join(QLatin1Char(',')) + QLatin1Char(')') + kFree);
+                ids << asLong(rows.Fields(0));
+            Q::move(data(), to, ids);
             QSet<QPair<long, long>> pairs;
             for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
                 const QString before = rows.Fields(3).toString();
@@ -252,8 +207,7 @@ bool MoveProductLogic::Move()
             QList<QPair<long, long>> ordered(pairs.begin(), pairs.end());
             std::sort(ordered.begin(), ordered.end());
             for (const auto &p : ordered)
-                data().Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
-                                       .arg(n(p.first), n(p.second)));
+                Q::updateSums(data(), p.first, p.second);
         });
     } catch (const Refusal &refusal) {
         return refuse(refusal.text, {}, 2);

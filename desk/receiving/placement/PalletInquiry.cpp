@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/PalletInquiry.h"
 
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -11,8 +12,6 @@
 
 namespace quiv::desk::receiving::placement {
 namespace {
-
-QString n(qint64 v) { return QString::number(v); }
 
 // A placement row with its order, receipt, product, location and warehouse. `location`: the
 // location lists' form (the row's own pick-up date, no agency, every location kept).
@@ -123,17 +122,17 @@ QString InquiryQueries::palletStock(long p)
            + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND "
                             "tblLogDetDet.Quantity > 0 AND tblLogDetDet.PalletID = %1 AND "
                             "tblLogDetDet.PalletID <> 0 UNION ")
-                 .arg(n(p))
+                 .arg(sql::number(p))
            + foodBoxPart(false)
            + QStringLiteral(" WHERE tblFoodBoxInv.PalletID = %1 AND tblFoodBoxInv.PalletID <> 0")
-                 .arg(n(p));
+                 .arg(sql::number(p));
 }
 
 QString InquiryQueries::palletHistory(long p)
 {
     return placementPart(false)
            + QStringLiteral(" WHERE tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0")
-                 .arg(n(p));
+                 .arg(sql::number(p));
 }
 
 QString InquiryQueries::palletAdjustments(long p)
@@ -147,7 +146,7 @@ QString InquiryQueries::palletAdjustments(long p)
                "INNER JOIN tblProduct ON tblLogAdjust.ProductID = tblProduct.ProductID "
                "INNER JOIN tblWarehouse ON tblLogAdjust.WarehouseID = tblWarehouse.WarehouseID "
                "WHERE tblLogAdjust.PalletID = %1 AND tblLogAdjust.PalletID <> 0")
-        .arg(n(p));
+        .arg(sql::number(p));
 }
 
 QString InquiryQueries::locationStock(long l)
@@ -156,11 +155,11 @@ QString InquiryQueries::locationStock(long l)
            + QStringLiteral(" WHERE (tblOrder.PickedUp = 0 OR tblOrder.PickedUp IS NULL) AND "
                             "(tblLogDetDet.Quantity > 0 OR tblLogDetDet.Quantity IS NULL) AND "
                             "tblLocation.LocationID = %1 UNION ")
-                 .arg(n(l))
+                 .arg(sql::number(l))
            + foodBoxPart(true)
            + QStringLiteral(" WHERE (tblOrder.PickedUp IS NULL OR tblOrder.PickedUp = 0) AND "
                             "tblLocation.LocationID = %1")
-                 .arg(n(l));
+                 .arg(sql::number(l));
 }
 
 lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, const QString &mode,
@@ -184,18 +183,18 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
     w->show();
     QString title;
     if (pallet) {
-        title = QStringLiteral("Pallet Inquiry : ") + n(key);
+        title = QStringLiteral("Pallet Inquiry : ") + QString::number(key);
         // The first button brings back this pallet's own stock.
         l.PassSQL[0] = InquiryQueries::palletStock(key);
         l.PassSQL[1] = InquiryQueries::palletHistory(key);
-        l.PassCAP[1] = QStringLiteral("History for Pallet ID ") + n(key);
-        l.PassCAP[2] = QStringLiteral("Adjustments for Pallet ID ") + n(key);
+        l.PassCAP[1] = QStringLiteral("History for Pallet ID ") + QString::number(key);
+        l.PassCAP[2] = QStringLiteral("Adjustments for Pallet ID ") + QString::number(key);
         l.PassSQL[2] = InquiryQueries::palletAdjustments(key);
     } else if (location) {
         Recordset r;
         services.data->GetRst_Static(
             QStringLiteral("SELECT LocationName, LocationRef FROM tblLocation WHERE LocationID = ")
-                + n(key),
+                + sql::number(key),
             r);
         title =
             QStringLiteral("Location Inquiry : ") + (r.eof() ? QString() : r.Fields(0).toString());

@@ -2,20 +2,20 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/SqlLiteral.h"
 #include "dataserver/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "desk/receiving/placement/PlacementQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QLocale>
-#include <QRegularExpression>
 
 #include <cmath>
 
 namespace quiv::desk::receiving::placement {
 
+namespace Q = PlacementQueries;
 using common::EditMode;
 
 namespace {
@@ -26,14 +26,12 @@ const QString kNew = QStringLiteral("NewLogDetDet");
 const QString kPreReceipt = QStringLiteral("PreReceipt");
 const QString kMove = QStringLiteral("**MOVE**");
 
-QString n(qint64 v) { return QString::number(v); }
-
 // A whole text that reads as a number (C locale, as typed in the boxes).
 bool strictNumber(const QString &text, double &value)
 {
-    bool ok = false;
-    value = QLocale::c().toDouble(text.trimmed(), &ok);
-    return ok;
+    const auto v = common::cNumber(text);
+    value = v.value_or(0.0);
+    return v.has_value();
 }
 
 bool wholeNumber(const QString &text, long &value)
@@ -46,22 +44,11 @@ bool wholeNumber(const QString &text, long &value)
 }
 
 // The leading number of a text; 0 when it does not begin with one.
-double leading(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^\\s*[-+]?(\\d+(\\.\\d*)?|\\.\\d+)"));
-    const QRegularExpressionMatch m = re.match(text);
-    return m.hasMatch() ? QLocale::c().toDouble(m.captured(0).trimmed()) : 0.0;
-}
+double leading(const QString &text) { return common::leadingNumber(text); }
 
 QString plain(double v) { return QString::number(v, 'g', 15); }
 
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
-
-void updateSums(clsDataServer &data, long logID, long productID)
-{
-    data.Execute_SQL(
-        QStringLiteral("CALL procUpdateSumLogDet(%1, %2)").arg(n(logID), n(productID)));
-}
 
 } // namespace
 
@@ -133,10 +120,7 @@ void PlacementLogic::releaseLock()
 
 void PlacementLogic::readSettings()
 {
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT UseBarCode, ChangeAllLocationsPrompt, DebugMode "
-                                        "FROM tblFoodBank LIMIT 1"),
-                         r);
+    const Recordset r = Q::settings(data());
     m_useBarcode = !r.eof() && asLong(r.Fields(QStringLiteral("UseBarCode"))) != 0;
     m_changeAllPrompt =
         !r.eof() && asLong(r.Fields(QStringLiteral("ChangeAllLocationsPrompt"))) != 0;
@@ -145,31 +129,14 @@ void PlacementLogic::readSettings()
 
 bool PlacementLogic::readPlacement(long logDetDetID)
 {
-    data().GetRst_Static(QStringLiteral("SELECT * FROM tblLogDetDet WHERE LogDetDetID = ")
-                             + n(logDetDetID),
-                         m_placement);
+    m_placement = Q::placement(data(), logDetDetID);
     return !m_placement.eof();
 }
 
 bool PlacementLogic::readLine()
 {
-    data().GetRst_Static(
-        QStringLiteral(
-            "SELECT tblLog.LogRef, tblLog.LogType, tblLog.WarehouseID, tblLogDet.QuantityReceived, "
-            "tblLogDet.Weight, tblWarehouse.DefaultLocationID, "
-            "CASE WHEN COALESCE(tblProduct.HIValue, 0) = 0 THEN tblProduct.QtyPerPallet "
-            "ELSE tblProduct.QtyPerPallet * tblProduct.HIValue END AS QtyPerPallet, "
-            "tblProduct.UnitWeight, tblProduct.MixedProduct, tblProduct.ProductRef, "
-            "tblProduct.ProductName, tblProduct.UseDefaultRecpt, tblProduct.DefaultWHLoc, "
-            "COALESCE(NULLIF(tblLogDet.DonorValue, 0), tblProduct.DefaultDonorValue) AS DonorValue "
-            "FROM tblLogDet INNER JOIN tblLog ON tblLogDet.LogID = tblLog.LogID "
-            "INNER JOIN tblWarehouse ON tblLog.WarehouseID = tblWarehouse.WarehouseID "
-            "INNER JOIN tblProduct ON tblLogDet.ProductID = tblProduct.ProductID "
-            "WHERE tblLogDet.LogID = %1 AND tblLogDet.ProductID = %2 "
-            "AND tblLogDet.ProductCatID = %3")
-            .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                 n(asLong(PassSelectedProductCatID))),
-        m_line);
+    m_line = Q::line(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                     asLong(PassSelectedProductCatID));
     return !m_line.eof();
 }
 
@@ -177,23 +144,12 @@ void PlacementLogic::loadLists()
 {
     m_locations.clear();
     m_reasons.clear();
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT LocationName, LocationID FROM tblLocation "
-                                        "WHERE WarehouseID = %1 AND Inactive = 0 "
-                                        "ORDER BY LocationName")
-                             .arg(n(lineLong("WarehouseID"))),
-                         r);
+    Recordset r = Q::locations(data(), lineLong("WarehouseID"));
     for (; !r.eof(); r.MoveNext())
         m_locations.append({r.Fields(QStringLiteral("LocationID")),
                             r.Fields(QStringLiteral("LocationName")).toString()});
     // The reserved codes of the system and the transfer codes are not the user's to choose.
-    data().GetRst_Static(QStringLiteral("SELECT CodeID, CodeName FROM tblCode "
-                                        "WHERE CodeTypeID = 'AdjReason' "
-                                        "AND CodeID NOT IN ('99', '07', '00') "
-                                        "AND CodeID NOT LIKE '**%' "
-                                        "AND COALESCE(LEFT(CodeName, 8), '') <> 'Transfer' "
-                                        "ORDER BY CodeName"),
-                         r);
+    r = Q::adjustReasons(data());
     for (; !r.eof(); r.MoveNext())
         m_reasons.append(
             {r.Fields(QStringLiteral("CodeID")), r.Fields(QStringLiteral("CodeName")).toString()});
@@ -241,12 +197,7 @@ bool PlacementLogic::Pop_frmForm()
             New_frmLogDetDet();
             return true;
         }
-        Recordset count;
-        data().GetRst_Static(QStringLiteral("SELECT 1 FROM tblLogPhyInv WHERE ProductID = %1 "
-                                            "AND WarehouseID = %2 LIMIT 1")
-                                 .arg(n(asLong(PassSelectedProductID)), n(lineLong("WarehouseID"))),
-                             count);
-        if (!count.eof()) {
+        if (Q::productCounted(data(), asLong(PassSelectedProductID), lineLong("WarehouseID"))) {
             dialogs().inform(QStringLiteral("This product is being inventoried! You cannot make "
                                             "changes at this time!"),
                              {}, Icon::None);
@@ -289,7 +240,7 @@ void PlacementLogic::Load_frmLogDetDet()
     txtEnabled[5] = txtEnabled[7] = mixed;
     if (!mixed)
         txtFields[4] = plain(unitWeight);
-    txtFields[2] = n(lineLong("QtyPerPallet"));
+    txtFields[2] = QString::number(lineLong("QtyPerPallet"));
     barcodeFieldsVisible = m_useBarcode;
     caption = m_useBarcode ? QStringLiteral("Pallet Adjustment Maintenance")
                            : QStringLiteral("Location Maintenance");
@@ -304,39 +255,26 @@ void PlacementLogic::Load_frmLogDetDet()
         orderRef = QStringLiteral("0");
         location = m_line.Fields(QStringLiteral("DefaultLocationID"));
         if (lineLong("UseDefaultRecpt") != 0) {
-            Recordset r;
-            data().GetRst_Static(
-                QStringLiteral(
-                    "SELECT LocationID FROM tblLocation WHERE WarehouseID = %1 AND "
-                    "(LocationRef = %2 OR LocationName = %2) ORDER BY LocationID LIMIT 1")
-                    .arg(n(lineLong("WarehouseID")),
-                         sql::text(m_line.Fields(QStringLiteral("DefaultWHLoc")).toString())),
-                r);
+            const Recordset r =
+                Q::locationNamed(data(), lineLong("WarehouseID"),
+                                 m_line.Fields(QStringLiteral("DefaultWHLoc")).toString());
             if (!r.eof())
                 location = r.Fields(0);
         }
         m_startLocation = location;
         m_startQuantity = QStringLiteral("0");
-        Recordset placed;
-        data().GetRst_Static(
-            QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = %1 "
-                           "AND ProductID = %2 AND ProductCatID = %3")
-                .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                     n(asLong(PassSelectedProductCatID))),
-            placed);
+        const Recordset placed =
+            Q::placed(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                      asLong(PassSelectedProductCatID));
         const long received = lineLong("QuantityReceived");
-        txtFields[0] = n(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
+        txtFields[0] = QString::number(received - (placed.eof() ? 0 : asLong(placed.Fields(0))));
         txtFields[3] = QStringLiteral("0");
         if (lineLong("QtyPerPallet") > 0 && m_useBarcode && logType != kPreReceipt) {
             if (mixed) {
-                Recordset top;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT MAX(PalletID) FROM tblPallet WHERE "
-                                   "ProductID = %1 AND LogID = %2 AND PalletID <> 0")
-                        .arg(n(asLong(PassSelectedProductID)), n(asLong(PassSelectedLog))),
-                    top);
+                const Recordset top =
+                    Q::lastPallet(data(), asLong(PassSelectedProductID), asLong(PassSelectedLog));
                 if (!top.eof() && !top.Fields(0).isNull())
-                    txtFields[3] = n(asLong(top.Fields(0)));
+                    txtFields[3] = QString::number(asLong(top.Fields(0)));
             }
             // The number is drawn when the placement is saved, so an abandoned one uses none.
             if (txtFields[3] == QLatin1String("0")) {
@@ -352,25 +290,20 @@ void PlacementLogic::Load_frmLogDetDet()
     } else {
         location = m_placement.Fields(QStringLiteral("LocationID"));
         m_startLocation = location;
-        m_startQuantity = n(placementLong("Quantity"));
+        m_startQuantity = QString::number(placementLong("Quantity"));
         if (m_useBarcode || mixed) {
-            txtFields[4] =
-                n(qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
-            txtFields[2] = n(placementLong("Quantity"));
+            txtFields[4] = QString::number(
+                qint64(std::llround(placementDouble("Weight") * placementDouble("Quantity"))));
+            txtFields[2] = QString::number(placementLong("Quantity"));
         }
-        txtFields[3] = n(placementLong("PalletID"));
+        txtFields[3] = QString::number(placementLong("PalletID"));
         m_startPallet = txtFields[3];
         const Variant expires = m_placement.Fields(QStringLiteral("ExpireDate"));
         expireDate = expires.isNull() ? QDate() : expires.toDate().date();
         orderRef = QStringLiteral("0");
         if (committed()) {
             txtEnabled[0] = txtEnabled[5] = txtEnabled[7] = txtEnabled[3] = false;
-            Recordset o;
-            data().GetRst_Static(QStringLiteral("SELECT tblOrder.OrderRef FROM tblOrderDet "
-                                                "INNER JOIN tblOrder ON tblOrderDet.OrderID = "
-                                                "tblOrder.OrderID WHERE tblOrderDet.OrderDetID = ")
-                                     + n(placementLong("OrderDetID")),
-                                 o);
+            const Recordset o = Q::orderOf(data(), placementLong("OrderDetID"));
             if (!o.eof())
                 orderRef = o.Fields(0).toString();
         }
@@ -533,9 +466,7 @@ bool PlacementLogic::Save_frmLogDetDet()
                                              form.m_s.common.userName, k);
         }
     } others{*this, {}};
-    if (!addNew && m_useBarcode && pallet != 0
-        && !lockOtherLines(QStringLiteral("PalletID = %1 AND PalletID <> 0").arg(n(pallet)),
-                           others.keys))
+    if (!addNew && m_useBarcode && pallet != 0 && !lockOtherLines(pallet, others.keys))
         return false;
 
     m_s.common.setPointer(true);
@@ -556,41 +487,20 @@ bool PlacementLogic::Save_frmLogDetDet()
             failure.clear();
             adjustRefused = false;
             if (!addNew && m_useBarcode && pallet != 0) {
-                data().Execute_SQL(
-                    QStringLiteral("UPDATE tblLogDetDet SET OnHold = %1, ExpireDate = %2 "
-                                   "WHERE PalletID = %3 AND PalletID <> 0")
-                        .arg(onHold ? QStringLiteral("1") : QStringLiteral("0"),
-                             expireDate.isValid() ? sql::date(expireDate) : QStringLiteral("NULL"),
-                             n(pallet)));
-                Recordset pairs;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT DISTINCT tblLogDetDet.LogID, tblLogDetDet.ProductID "
-                                   "FROM tblLogDetDet LEFT JOIN tblOrderDet ON "
-                                   "tblLogDetDet.OrderDetID = tblOrderDet.OrderDetID "
-                                   "LEFT JOIN tblOrder ON tblOrderDet.OrderID = tblOrder.OrderID "
-                                   "WHERE (tblLogDetDet.OrderDetID = 0 OR tblOrder.PickedUp = 0) "
-                                   "AND tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 "
-                                   "ORDER BY 1, 2")
-                        .arg(n(pallet)),
-                    pairs);
-                for (; !pairs.eof(); pairs.MoveNext())
-                    updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
+                Q::setPalletHold(data(), pallet, onHold, expireDate);
+                for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();
+                     pairs.MoveNext())
+                    Q::updateSums(data(), asLong(pairs.Fields(0)), asLong(pairs.Fields(1)));
             }
             if (moved) {
-                QString where;
                 if (moveKind == MoveKind::Pallet)
-                    where = QStringLiteral("PalletID = %1 AND PalletID <> 0 AND LogID = %2")
-                                .arg(n(placementLong("PalletID")), n(placementLong("LogID")));
+                    Q::movePallet(data(), newLocation, placementLong("PalletID"),
+                                  placementLong("LogID"));
                 else if (moveKind == MoveKind::Line)
-                    where =
-                        QStringLiteral("ProductID = %1 AND ProductCatID = %2 AND LogID = %3 "
-                                       "AND LocationID = %4")
-                            .arg(n(productID), n(catID), n(logID), n(placementLong("LocationID")));
+                    Q::moveLineAt(data(), newLocation, productID, catID, logID,
+                                  placementLong("LocationID"));
                 else
-                    where = QStringLiteral("LogDetDetID = ") + n(placementLong("LogDetDetID"));
-                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET LocationID = %1 WHERE ")
-                                       .arg(n(newLocation))
-                                   + where);
+                    Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
                 writeJournal(kMove);
             }
             if (!adjust)
@@ -598,15 +508,8 @@ bool PlacementLogic::Save_frmLogDetDet()
             long qtyAdjust = long(std::llround(qty));
             double weightAdjust = weight;
             if (!addNew) {
-                Recordset row;
-                data().GetRst_Static(
-                    QStringLiteral("SELECT * FROM tblLogDetDet WHERE ProductID = %1 "
-                                   "AND ProductCatID = %2 AND LogID = %3 AND WarehouseID = %4 "
-                                   "AND OrderDetID = 0 AND FBODetID = 0 AND LocationID = %5")
-                            .arg(n(productID), n(catID), n(logID), n(warehouse), n(newLocation))
-                        + (pallet != 0 ? QStringLiteral(" AND PalletID = ") + n(pallet) : QString())
-                        + QStringLiteral(" ORDER BY PalletID"),
-                    row);
+                const Recordset row =
+                    Q::rowToAdjust(data(), productID, catID, logID, warehouse, newLocation, pallet);
                 if (row.eof())
                     throw DataServerError(0, QStringLiteral("PlacementLogic"),
                                           QStringLiteral("No available records to adjust!"));
@@ -623,26 +526,16 @@ bool PlacementLogic::Save_frmLogDetDet()
                     return;
                 }
                 if (logType == kPreReceipt) {
-                    data().Execute_SQL(
-                        QStringLiteral(
-                            "UPDATE tblLogDet SET ReceivedWeight = COALESCE((SELECT "
-                            "SUM(Quantity * Weight) FROM tblLogDetDet WHERE LogID = %1 "
-                            "AND ProductID = %2), 0) WHERE LogID = %1 AND ProductID = %2")
-                            .arg(n(logID), n(productID)));
-                    updateSums(data(), logID, productID);
+                    Q::setPreReceiptWeight(data(), logID, productID);
+                    Q::updateSums(data(), logID, productID);
                 }
             } else {
                 if (m_newPalletDue && txtFields[3].trimmed().isEmpty()) {
                     Variant number;
                     data().Get_NewRef(QStringLiteral("PALLETID"), number);
                     savedPallet = asLong(number);
-                    data().Execute_SQL(
-                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
-                                       "LogID, ProductID, ProductCatID, OriginalQty, WarehouseID) "
-                                       "VALUES (%1, %2, %3, %4, %5, %6, 0, %7)")
-                            .arg(sql::text(m_s.common.userName), n(savedPallet),
-                                 sql::dateTime(QDateTime::currentDateTime()), n(logID),
-                                 n(productID), n(catID), n(warehouse)));
+                    Q::insertPallet(data(), m_s.common.userName, savedPallet, logID, productID,
+                                    catID, warehouse);
                 }
                 long addLog = logID;
                 long addLocation = newLocation;
@@ -668,16 +561,11 @@ bool PlacementLogic::Save_frmLogDetDet()
     if (adjustRefused)
         dialogs().inform(failure, {}, Icon::Warning);
     if (m_debugMode && adjust)
-        data().Find_Unbalanced_Records(
-            addNew ? QStringLiteral("frmReceiptDetDet_1") : QStringLiteral("frmReceiptDetDet_2"),
-            QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                           "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                .arg(n(logID), n(productID), n(catID)));
+        data().Find_Unbalanced_Records(addNew ? QStringLiteral("frmReceiptDetDet_1")
+                                              : QStringLiteral("frmReceiptDetDet_2"),
+                                       Q::unbalancedLineFilter(logID, productID, catID));
     if (adjust && !addNew) {
-        Recordset avail;
-        data().GetRst_Static(QStringLiteral("SELECT Get_AvailableQty(%1, %2) AS GetAvailableQty")
-                                 .arg(n(productID), n(warehouse)),
-                             avail);
+        const Recordset avail = Q::availableQuantity(data(), productID, warehouse);
         if (!avail.eof() && avail.Fields(0).toDouble() < 0)
             dialogs().inform(QStringLiteral("There are orders for this product and one or more of "
                                             "them will need to be adjusted!"),
@@ -702,14 +590,9 @@ bool PlacementLogic::Save_frmLogDetDet()
     return true;
 }
 
-bool PlacementLogic::lockOtherLines(const QString &where, QStringList &taken)
+bool PlacementLogic::lockOtherLines(long palletID, QStringList &taken)
 {
-    Recordset r;
-    data().GetRst_Static(QStringLiteral("SELECT DISTINCT LogID, ProductID, ProductCatID FROM "
-                                        "tblLogDetDet WHERE ")
-                             + where + QStringLiteral(" ORDER BY 1, 2, 3"),
-                         r);
-    for (; !r.eof(); r.MoveNext()) {
+    for (Recordset r = Q::linesOnPallet(data(), palletID); !r.eof(); r.MoveNext()) {
         const QString key = QStringLiteral("%1:%2:%3")
                                 .arg(asLong(r.Fields(0)))
                                 .arg(asLong(r.Fields(1)))
@@ -732,23 +615,16 @@ void PlacementLogic::readBack(long locationID, long palletID)
 {
     long key = asLong(PassSelected);
     if (editMode == EditMode::AddNew || key == 0) {
-        Recordset r;
-        data().GetRst_Static(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE LogID = %1 "
-                                            "AND ProductID = %2 AND ProductCatID = %3 "
-                                            "AND LocationID = %4 AND PalletID = %5 "
-                                            "AND OrderDetID = 0 AND FBODetID = 0 "
-                                            "ORDER BY LogDetDetID DESC LIMIT 1")
-                                 .arg(n(asLong(PassSelectedLog)), n(asLong(PassSelectedProductID)),
-                                      n(asLong(PassSelectedProductCatID)), n(locationID),
-                                      n(palletID)),
-                             r);
+        const Recordset r =
+            Q::newestPlacement(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID),
+                               asLong(PassSelectedProductCatID), locationID, palletID);
         key = r.eof() ? 0 : asLong(r.Fields(0));
     }
     if (key != 0 && readPlacement(key)) {
         PassSelected = Variant(qint64(key));
         m_startLocation = m_placement.Fields(QStringLiteral("LocationID"));
-        m_startPallet = n(placementLong("PalletID"));
-        m_startQuantity = n(placementLong("Quantity"));
+        m_startPallet = QString::number(placementLong("PalletID"));
+        m_startQuantity = QString::number(placementLong("Quantity"));
         if (!m_locked) {
             QString holder = m_s.common.userName;
             m_locked =
@@ -761,21 +637,11 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
 {
     if (newPallet == 0)
         return refuse(QStringLiteral("Pallet ID cannot be 0!"), QStringLiteral("txtFields(3)"), 1);
-    Recordset other;
-    data().GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE PalletID = %1 "
-                                        "AND PalletID <> 0 AND ProductID <> %2 LIMIT 1")
-                             .arg(n(newPallet), n(placementLong("ProductID"))),
-                         other);
-    if (!other.eof())
+    if (Q::palletOfOtherProduct(data(), newPallet, placementLong("ProductID")))
         return refuse(QStringLiteral("This Pallet ID is already in use!"),
                       QStringLiteral("txtFields(3)"), 1);
-    Recordset same;
-    data().GetRst_Static(
-        QStringLiteral("SELECT LocationID, PalletID FROM tblLogDetDet WHERE "
-                       "PalletID = %1 AND PalletID <> 0 AND LogID = %2 "
-                       "AND ProductID = %3 ORDER BY LogDetDetID")
-            .arg(n(newPallet), n(asLong(PassSelectedLog)), n(placementLong("ProductID"))),
-        same);
+    const Recordset same =
+        Q::lineRowsOnPallet(data(), newPallet, asLong(PassSelectedLog), placementLong("ProductID"));
     m_s.common.setPointer(true);
     const long warehouse = lineLong("WarehouseID");
     const long quantity = placementLong("Quantity");
@@ -790,9 +656,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                 txtFields[0] = txtFields[7] = QStringLiteral("0");
             }
             perform(data().connection(), [&] {
-                data().Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET PalletID = %1 "
-                                                  "WHERE LogDetDetID = %2")
-                                       .arg(n(newPallet), n(placementLong("LogDetDetID"))));
+                Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
                 writeJournal(QString());
             });
             readBack(placementLong("LocationID"), newPallet);
@@ -857,23 +721,24 @@ void PlacementLogic::writeJournal(const QString &reasonCode)
         if (code.isEmpty() && txtFields[1].isEmpty())
             code = QStringLiteral("**ABP**");
     }
-    data().Execute_SQL(
-        QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
-                       "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
-                       "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                       "SumPurchaseCost, DonorValue, Weight, PalletID, AdjWeight) VALUES "
-                       "(%1, %2, %3, %4, %5, 0, %6, %7, %8, %9, %10, 0, 0, %11, 0, 0, %12, %13, "
-                       "%14, 0)")
-            .arg(n(placementLong("LogDetDetID")), n(asLong(PassSelectedProductID)),
-                 n(asLong(PassSelectedProductCatID)), n(lineLong("WarehouseID")),
-                 n(asLong(PassSelectedLog)), sql::dateTime(QDateTime::currentDateTime()),
-                 sql::text(m_s.common.userName), sql::text(comment),
-                 sql::text(moved ? startName : QString()))
-            .arg(sql::text(moved ? nowName : QString()), sql::text(code),
-                 sql::number(placementDouble("DonorValue")), sql::number(placementDouble("Weight")),
-                 n(placementLong("PalletID"))));
+    Q::JournalRow row;
+    row.logDetDetID = placementLong("LogDetDetID");
+    row.productID = asLong(PassSelectedProductID);
+    row.productCatID = asLong(PassSelectedProductCatID);
+    row.warehouseID = lineLong("WarehouseID");
+    row.logID = asLong(PassSelectedLog);
+    row.date = QDateTime::currentDateTime();
+    row.userName = m_s.common.userName;
+    row.comment = comment;
+    row.fromLocation = moved ? startName : QString();
+    row.toLocation = moved ? nowName : QString();
+    row.reason = code;
+    row.donorValue = placementDouble("DonorValue");
+    row.weight = placementDouble("Weight");
+    row.palletID = placementLong("PalletID");
+    Q::insertJournal(data(), row);
     if (move && asLong(PassSelectedLog) != 0)
-        updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+        Q::updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
 }
 
 bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
@@ -930,9 +795,8 @@ bool PlacementLogic::deletePlacement()
                 dialogs().inform(failure, {}, Icon::Warning);
         } else {
             perform(data().connection(), [&] {
-                data().Execute_SQL(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogDetDetID = ")
-                                   + n(placementLong("LogDetDetID")));
-                updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
+                Q::deletePlacement(data(), placementLong("LogDetDetID"));
+                Q::updateSums(data(), asLong(PassSelectedLog), asLong(PassSelectedProductID));
             });
         }
     } catch (const DataServerError &e) {
@@ -951,21 +815,7 @@ bool PlacementLogic::printTag()
     if (m_closeAfterSave || !m_useBarcode || placementLong("LogDetDetID") == 0)
         return m_closeAfterSave;
     QString type = QStringLiteral("PalletTag");
-    const QString query =
-        QStringLiteral(
-            "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
-            "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
-            "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
-            "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
-            "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
-            "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
-            "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
-            "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
-            "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
-            "INNER JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLogDetDet.WarehouseID "
-            "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
-            "WHERE LogDetDetID = ")
-        + n(placementLong("LogDetDetID"));
+    const QString query = Q::palletTagSql(placementLong("LogDetDetID"));
     if (!data().Print_Label(m_s.common.userName, type, query))
         dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
     focusRequest = QStringLiteral("cmbFields(0)");

@@ -106,7 +106,7 @@ private:
     void readBack(long locationID, long palletID);
     // Takes the locks of the other receipt lines of the rows `where` selects; false with the
     // holder shown when another user has one (the locks taken so far stay in `taken`).
-    bool lockOtherLines(const QString &where, QStringList &taken);
+    bool lockOtherLines(long palletID, QStringList &taken);
     bool deletePlacement();
     bool printTag();
     bool committed() const;

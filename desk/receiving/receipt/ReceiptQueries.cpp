@@ -1,6 +1,9 @@
 #include "desk/receiving/receipt/ReceiptQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+#include <QStringList>
 
 namespace quiv::desk::receiving::queries {
 namespace {
@@ -279,6 +282,224 @@ void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 cat
     c.execute(QStringLiteral("UPDATE tblLogDet SET QtyToReceive = $4 WHERE LogID = $1 AND "
                              "ProductID = $2 AND ProductCatID = $3"),
               {logID, productID, categoryID, quantity});
+}
+
+Recordset fieldRows(PgConnection &c)
+{
+    return c.query(QStringLiteral(
+        "SELECT DataName, DataNumber, DataVisible, LabelName, LabelNumber, LabelChange, "
+        "LabelDescription FROM tblField WHERE FormName = 'frmReceipt' AND (LabelChange = 1 OR "
+        "DataVisible = 0)"));
+}
+
+QString headerSql(qint64 logID)
+{
+    if (logID == 0)
+        return QStringLiteral("SELECT * FROM tblLog WHERE LogID = 0");
+    return QStringLiteral("SELECT * FROM tblLog WHERE LogID = ") + sql::number(logID);
+}
+
+QString donorPickSql()
+{
+    return QStringLiteral("SELECT DonorID AS ReturnID, DonorRef, DonorName, Addr1, City, "
+                          "Suspended, Inactive, Comments FROM tblDonor ORDER BY DonorRef");
+}
+
+Recordset debitedReceipt(PgConnection &c, const QString &logRef)
+{
+    return c.query(
+        QStringLiteral("SELECT tblLog.LogType, tblDonor.DonorRef, tblLog.WarehouseID, "
+                       "tblLog.ReceiptTypeID FROM tblDonor JOIN tblLog ON tblLog.DonorID = "
+                       "tblDonor.DonorID WHERE tblLog.LogRef = $1 ORDER BY tblLog.LogID "
+                       "LIMIT 1"),
+        {logRef});
+}
+
+void updateSums(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID});
+}
+
+bool hasLines(PgConnection &c, qint64 logID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDet WHERE LogID = $1 LIMIT 1"), {logID})
+                .eof();
+}
+
+bool hasCommittedStock(PgConnection &c, qint64 logID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogID = $1 AND "
+                                   "(OrderDetID <> 0 OR FBODetID <> 0) LIMIT 1"),
+                    {logID})
+                .eof();
+}
+
+Recordset lockPlacements(PgConnection &c, qint64 logID)
+{
+    return c.query(QStringLiteral("SELECT LogDetDetID, Quantity, PalletID, "
+                                  "OrderDetID, FBODetID FROM tblLogDetDet "
+                                  "WHERE LogID = $1 ORDER BY LogDetDetID FOR UPDATE"),
+                   {logID});
+}
+
+void deleteReceipt(PgConnection &c, qint64 logID)
+{
+    for (const char *table : {"tblLogDetDet", "tblLogDet", "tblLogSFee", "tblLogMarkUp"})
+        c.execute(QStringLiteral("DELETE FROM %1 WHERE LogID = $1").arg(QLatin1String(table)),
+                  {logID});
+    c.execute(QStringLiteral("UPDATE tblLog SET Comment = 'DELETED', PrintedReceipt = 1 "
+                             "WHERE LogID = $1"),
+              {logID});
+    c.execute(QStringLiteral("CALL procUpdateSumLogDet($1, 0)"), {logID});
+}
+
+void setNoticePrinted(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLog SET PrintedNotice = 1 WHERE LogID = $1"), {logID});
+}
+
+void setReceiptPrinted(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLog SET PrintedReceipt = 1, PrintFlag = 1 "
+                             "WHERE LogID = $1"),
+              {logID});
+}
+
+Recordset unpalleted(PgConnection &c, qint64 logID)
+{
+    return c.query(
+        QStringLiteral("SELECT SUM(d.Quantity) AS Quantity, p.ProductRef FROM tblProduct p "
+                       "JOIN tblLogDetDet d ON d.ProductID = p.ProductID WHERE "
+                       "d.PalletID = 0 AND d.LogID = $1 GROUP BY p.ProductRef "
+                       "ORDER BY p.ProductRef"),
+        {logID});
+}
+
+void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received)
+{
+    c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"), {logID});
+    c.execute(QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT ProductID FROM "
+                             "tblLogDet WHERE LogID = %1 ORDER BY ProductID LOOP CALL "
+                             "procUpdateSumLogDet(%1, r.ProductID); END LOOP; END $$")
+                  .arg(sql::number(logID)));
+    c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = "
+                             "LOCALTIMESTAMP(3) WHERE LogID = $1"),
+              {logID, Variant(received)});
+}
+
+void clearPalletTagFlags(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"), {logID});
+}
+
+void setPalletTagFlags(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1"), {logID});
+}
+
+bool autoAssignPallets(PgConnection &c, qint64 warehouseID)
+{
+    const Recordset w = c.query(
+        QStringLiteral("SELECT AutoAssignPalletIDs FROM tblWarehouse WHERE WarehouseID = $1"),
+        {warehouseID});
+    if (w.eof())
+        return false;
+    const Variant v = w.Fields(0);
+    return !v.isNull() && !v.isEmpty() && v.toLong() != 0;
+}
+
+Recordset palletLines(PgConnection &c, qint64 logID, bool automatic)
+{
+    return c.query(
+        QStringLiteral("SELECT d.ProductID, d.ProductCatID, %1 AS Pallets, (SELECT COUNT(*) "
+                       "FROM tblPallet t WHERE t.LogID = d.LogID AND t.ProductID = "
+                       "d.ProductID) AS Made FROM tblLogDet d LEFT JOIN tblProduct p ON "
+                       "p.ProductID = d.ProductID WHERE d.LogID = $1 AND "
+                       "(COALESCE(d.QuantityReceived, 0) <> 0 OR COALESCE(p.MixedProduct, 0) "
+                       "<> 0) ORDER BY d.ProductID, d.ProductCatID FOR UPDATE OF d")
+            .arg(automatic ? QStringLiteral("1") : QStringLiteral("COALESCE(d.Pallets, 0)")),
+        {logID});
+}
+
+void insertPallet(PgConnection &c, const QString &userName, qint64 palletID, qint64 logID,
+                  qint64 productID, qint64 productCatID, qint64 warehouseID)
+{
+    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
+                             "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID) "
+                             "VALUES ($1, $2, LOCALTIMESTAMP(3), $3, $4, $5, '', $6)"),
+              {userName, palletID, logID, productID, productCatID, warehouseID});
+}
+
+void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 productID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE LogID = "
+                             "$2 AND ProductID = $3 AND PalletID = 0"),
+              {palletID, logID, productID});
+}
+
+Recordset unprintedPallets(PgConnection &c, qint64 logID)
+{
+    return c.query(QStringLiteral("SELECT DISTINCT ProductID, ProductCatID, "
+                                  "PalletID FROM tblPallet WHERE LogID = $1 AND "
+                                  "Printed = 0 ORDER BY PalletID"),
+                   {logID});
+}
+
+QString palletJob(const QList<std::array<qint64, 3>> &pallets)
+{
+    QStringList job;
+    for (const auto &p : pallets)
+        job << QStringLiteral("(%1, %2, %3)")
+                   .arg(sql::number(p[0]), sql::number(p[1]), sql::number(p[2]));
+    return job.isEmpty() ? QStringLiteral("false")
+                         : QStringLiteral("(tblPallet.ProductID, "
+                                          "tblPallet.ProductCatID, "
+                                          "tblPallet.PalletID) IN (VALUES ")
+                               + job.join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+QString palletTagsSql(qint64 logID, const QString &job)
+{
+    return QStringLiteral("SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
+                          "tblPallet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
+                          "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, "
+                          "tblLog.LogRef, tblProduct.QtyPerPallet, tblProduct.HIValue, "
+                          "tblLogDet.ReceivedDate, tblLogDet.ExpireDate FROM tblLogDet "
+                          "JOIN tblLog ON tblLog.LogID = tblLogDet.LogID "
+                          "JOIN tblDonor ON tblDonor.DonorID = tblLog.DonorID "
+                          "JOIN tblWarehouse ON tblWarehouse.WarehouseID = tblLog.WarehouseID "
+                          "JOIN tblProduct ON tblProduct.ProductID = tblLogDet.ProductID "
+                          "JOIN tblPallet ON tblPallet.LogID = tblLogDet.LogID AND "
+                          "tblPallet.ProductID = tblLogDet.ProductID "
+                          "LEFT JOIN tblLogDetDet ON tblLogDetDet.LogID = tblLogDet.LogID AND "
+                          "tblLogDetDet.ProductID = tblLogDet.ProductID AND "
+                          "tblLogDetDet.ProductCatID = tblLogDet.ProductCatID "
+                          "WHERE tblPallet.Printed = 0 AND tblLog.LogID = ")
+           + sql::number(logID) + QStringLiteral(" AND ") + job
+           + QStringLiteral(" ORDER BY tblPallet.PalletID");
+}
+
+void setPalletsPrinted(PgConnection &c, qint64 logID, const QString &job)
+{
+    c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE Printed = 0 AND "
+                             "LogID = $1 AND ")
+                  + job,
+              {logID});
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 1 WHERE LogID = $1"), {logID});
+}
+
+QString palletListSql(qint64 logID)
+{
+    return QStringLiteral("SELECT tblProduct.ProductID AS ReturnID, tblLog.LogRef, "
+                          "tblProduct.ProductRef, tblLogDet.QuantityReceived AS \"Total Qty "
+                          "Received\", tblPallet.OriginalQty AS \"Original Pallet Qty\", "
+                          "tblPallet.PalletID FROM tblLogDet JOIN tblProduct ON "
+                          "tblProduct.ProductID = tblLogDet.ProductID LEFT JOIN tblLog ON "
+                          "tblLog.LogID = tblLogDet.LogID JOIN tblPallet ON tblPallet.LogID = "
+                          "tblLogDet.LogID AND tblPallet.ProductID = tblLogDet.ProductID WHERE "
+                          "tblLog.LogID = ")
+           + sql::number(logID)
+           + QStringLiteral(" ORDER BY tblProduct.ProductRef, tblPallet.PalletID");
 }
 
 } // namespace quiv::desk::receiving::queries

@@ -3,8 +3,11 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
+
+#include <array>
 
 namespace quiv {
 class PgConnection;
@@ -73,5 +76,56 @@ qint64 linePallets(PgConnection &c, qint64 logID);
 // Sets the quantity to receive of a purchase-order line.
 void setQtyToReceive(PgConnection &c, qint64 logID, qint64 productID, qint64 categoryID,
                      qint64 quantity);
+
+// The site's captions and hidden controls of the form: DataName, DataNumber, DataVisible,
+// LabelName, LabelNumber, LabelChange, LabelDescription.
+Recordset fieldRows(PgConnection &c);
+// The statement the header is written back through (0: a new header).
+QString headerSql(qint64 logID);
+// The donor pick list.
+QString donorPickSql();
+// The header a debit memo debits, by its reference (LogType, DonorRef, WarehouseID,
+// ReceiptTypeID of the first one).
+Recordset debitedReceipt(PgConnection &c, const QString &logRef);
+// The sums of every line of the header.
+void updateSums(PgConnection &c, qint64 logID);
+
+// ---- Delete
+bool hasLines(PgConnection &c, qint64 logID);
+// Whether an agency order or a food-box order holds some of the stock.
+bool hasCommittedStock(PgConnection &c, qint64 logID);
+// The placements under lock: LogDetDetID, Quantity, PalletID, OrderDetID, FBODetID.
+Recordset lockPlacements(PgConnection &c, qint64 logID);
+// The lines, placements, fees and markups go; the header stays, marked deleted.
+void deleteReceipt(PgConnection &c, qint64 logID);
+
+// ---- Printing and receiving
+void setNoticePrinted(PgConnection &c, qint64 logID);
+void setReceiptPrinted(PgConnection &c, qint64 logID);
+// A product's units that are on no pallet (Quantity, ProductRef), by reference.
+Recordset unpalleted(PgConnection &c, qint64 logID);
+// The pre-receipt becomes a receipt received on the date, its lines' sums recomputed.
+void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received);
+
+// ---- Pallet tags
+void clearPalletTagFlags(PgConnection &c, qint64 logID);
+void setPalletTagFlags(PgConnection &c, qint64 logID);
+bool autoAssignPallets(PgConnection &c, qint64 warehouseID);
+// The lines to make pallets for, under lock: ProductID, ProductCatID, the pallets wanted (one
+// per line when pallets are assigned by themselves) and those made.
+Recordset palletLines(PgConnection &c, qint64 logID, bool automatic);
+void insertPallet(PgConnection &c, const QString &userName, qint64 palletID, qint64 logID,
+                  qint64 productID, qint64 productCatID, qint64 warehouseID);
+// The line's placements on no pallet go on the pallet.
+void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 productID);
+// The pallets of the header not printed yet: ProductID, ProductCatID, PalletID.
+Recordset unprintedPallets(PgConnection &c, qint64 logID);
+// The condition naming exactly these pallets (product, category, pallet each).
+QString palletJob(const QList<std::array<qint64, 3>> &pallets);
+// The tag rows of the job's pallets.
+QString palletTagsSql(qint64 logID, const QString &job);
+void setPalletsPrinted(PgConnection &c, qint64 logID, const QString &job);
+// The pallets of the header, for the pick list.
+QString palletListSql(qint64 logID);
 
 } // namespace quiv::desk::receiving::queries

@@ -1,8 +1,11 @@
 #include "desk/common/Email.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/SmallHelpers.h"
 #include "desk/common/SqlText.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace quiv::desk::common;
 
@@ -82,6 +85,52 @@ TEST(SmallHelpers, ReplaceText)
     QString unchanged = QStringLiteral("abc");
     Replace_Text(unchanged, QString(), QStringLiteral("x"));
     EXPECT_EQ(unchanged, QStringLiteral("abc"));
+}
+
+TEST(Numbers, ReadingsOfTypedText)
+{
+    const std::optional<double> none;
+    struct Row
+    {
+        const char *text;
+        std::optional<double> typed, plain, c;
+        double leading;
+    };
+    const Row rows[] = {
+        {" 12.5 ", 12.5, 12.5, 12.5, 12.5},
+        {"1,250", 1250.0, none, 1250.0, 1.0}, // grouping: the leading reading stops at it
+        {"1,250.5", 1250.5, none, 1250.5, 1.0},
+        {"12,34", 1234.0, none, none, 12.0}, // a misplaced separator is grouping typed away
+        {"-.5", -0.5, -0.5, -0.5, -0.5},
+        {"+7", 7.0, 7.0, 7.0, 7.0},
+        {"5.", 5.0, 5.0, 5.0, 5.0},
+        {"12abc", none, none, none, 12.0}, // never the leading digits as the whole
+        {"abc", none, none, none, 0.0},
+        {"", none, none, none, 0.0},
+        {"   ", none, none, none, 0.0},
+        {"1e3", 1000.0, 1000.0, 1000.0, 1.0},
+    };
+    for (const Row &r : rows) {
+        const QString text = QString::fromLatin1(r.text);
+        EXPECT_EQ(typedNumber(text), r.typed) << r.text;
+        EXPECT_EQ(plainNumber(text), r.plain) << r.text;
+        EXPECT_EQ(cNumber(text), r.c) << r.text;
+        EXPECT_EQ(leadingNumber(text), r.leading) << r.text;
+    }
+    EXPECT_EQ(typedNumber(QStringLiteral("inf")), none) << "a box never holds infinity";
+    EXPECT_EQ(leadingNumber(withoutGrouping(QStringLiteral("1,250.75 lb"))), 1250.75);
+}
+
+TEST(Numbers, LocalesOfTheForms)
+{
+    QLocale::setDefault(QLocale::c());
+    EXPECT_EQ(uiLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"))
+        << "the C locale shows as US English";
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(uiLocale().toString(1234.5, 'f', 2), QStringLiteral("1.234,50"));
+    EXPECT_EQ(amountLocale().toString(1234.5, 'f', 2), QStringLiteral("1,234.50"))
+        << "amounts are dollars whatever the region";
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(EmailAddress, Valid)

@@ -1,3 +1,4 @@
+#include "dataserver/SqlLiteral.h"
 #include "platform/reports/ReportError.h"
 #include "platform/reports/SelectionFormula.h"
 
@@ -36,6 +37,17 @@ TEST(SelectionFormula, BecomesAWhereCondition)
     for (const Row &r : rows)
         EXPECT_EQ(formulaToSql(QString::fromUtf8(r.formula)), QString::fromUtf8(r.sql))
             << r.formula;
+}
+
+TEST(SelectionFormula, TextValuesStayOneText)
+{
+    const char *values[] = {"ORD-12", "O'Brien", "'", "a''b", "x' OR {tblLog.LogID} > '0", ""};
+    for (const char *v : values) {
+        const QString value = QString::fromUtf8(v);
+        EXPECT_EQ(formulaToSql(QStringLiteral("{tblOrder.OrderRef} = ") + formulaText(value)),
+                  QStringLiteral("tblOrder.OrderRef = ") + quiv::sql::text(value))
+            << v;
+    }
 }
 
 TEST(SelectionFormula, AnythingElseIsRefused)

@@ -1,6 +1,7 @@
 #include "desk/receiving/transfer/TransferLogic.h"
 #include "desk/receiving/transfer/frmLogTransfer.h"
 #include "grid/GridView.h"
+#include "platform/reports/SelectionFormula.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
@@ -315,6 +316,37 @@ TEST_F(TransferDb, TheWindowShowsTheStockAndAddsOnEnter)
     QTest::keyClick(w.gridFrom, Qt::Key_Return);
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Please select a warehouse!")));
     w.logic().booChanged = false;
+}
+
+TEST_F(TransferDb, PrintListSelectsTheWholeReference)
+{
+    struct Row
+    {
+        const char *reference;
+        const char *where;
+    };
+    const Row rows[] = {
+        {"TR-7", "tblLogTransfer.TransferRef = 'TR-7'"},
+        {"O'NEIL-7", "tblLogTransfer.TransferRef = 'O''NEIL-7'"},
+        {"X' OR {tblLogTransfer.TransferID} > '0",
+         "tblLogTransfer.TransferRef = 'X'' OR {tblLogTransfer.TransferID} > ''0'"},
+    };
+    for (const Row &r : rows) {
+        TransferLogic::Services s;
+        s.common = services();
+        s.common.warehouseID = main;
+        QString printed;
+        s.printList = [&printed](const QString &formula, int) { printed = formula; };
+        TransferLogic f(s);
+        f.Form_Load();
+        f.PassSelected = Variant(TransferLogic::kNewVerb);
+        ASSERT_TRUE(f.Pop_frmForm());
+        f.txtFields[0] = QString::fromUtf8(r.reference); // a site's reference prefix may hold one
+        f.cmdAction_Click(5);
+        EXPECT_EQ(reports::formulaToSql(printed), QString::fromUtf8(r.where)) << r.reference;
+        f.booChanged = false;
+        f.Form_Unload();
+    }
 }
 
 } // namespace

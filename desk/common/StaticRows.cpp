@@ -1,0 +1,14 @@
+#include "desk/common/StaticRows.h"
+
+#include "dataserver/clsDataServer.h"
+
+namespace quiv::desk::common {
+
+Recordset staticRows(clsDataServer &data, const QString &statement)
+{
+    Recordset r;
+    data.GetRst_Static(statement, r);
+    return r;
+}
+
+} // namespace quiv::desk::common

@@ -1,0 +1,171 @@
+#include "desk/orders/line/OrderDetPricing.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/orders/line/OrderDetLogic.h"
+#include "desk/orders/line/OrderDetQueries.h"
+#include "desk/orders/line/OrderDetShared.h"
+#include "desk/orders/line/OrderMiscQueries.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+// The prices of an order line: the service fee and unit price the database gives, the estimate
+// of the line's totals, the zero-price boxes, and the misc charges that follow the order's weight.
+namespace quiv::desk::orders::line {
+
+namespace Q = OrderDetQueries;
+using common::EditMode;
+using detail::fixed;
+using detail::whole;
+
+bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
+{
+    PgConnection &c = s.common.dataServer().connection();
+    // Service fee and unit price the database gives.
+    const Variant fee =
+        Q::serviceFee(c, long(h["ServiceFeeID"].toLong()), lngProductID, catID, warehouseID());
+    if (!isCreditMemo() && !fee.isNull())
+        box.serviceFee = fixed(fee.toDouble(), 3);
+    if (box.serviceFee.isEmpty())
+        box.serviceFee = QStringLiteral("0");
+    box.feeTag = box.serviceFee;
+    if (editMode == EditMode::AddNew)
+        dblSFeePerLb = leadingNumber(box.serviceFee);
+    const double shared = leadingNumber(box.serviceFee) * box.facts[3].toDouble();
+    box.facts[0] = fixed(shared, 2);
+    const Variant price =
+        Q::purchaseCost(c, long(h["MarkupID"].toLong()), lngProductID, catID, warehouseID());
+    if (!isCreditMemo() && !price.isNull())
+        box.unitPrice = fixed(price.toDouble(), 2);
+    if (box.unitPrice.isEmpty())
+        box.unitPrice = QStringLiteral("0");
+    box.priceTag = box.unitPrice;
+    const double unitPrice = leadingNumber(box.unitPrice);
+    box.facts[1] = fixed(unitPrice, 2);
+    box.facts[2] = fixed(shared + unitPrice, 2);
+    if (h["FreeFoodOnly"].toLong() != 0 && box.facts[2].toDouble() != 0) {
+        s.common.setPointer(false);
+        s.common.dlg().inform(QStringLiteral("This Agency is set to Free Food Only!"), {},
+                              Dialogs::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
+{
+    double feeTotal = 0, priceTotal = 0, weightTotal = 0;
+    try {
+        Recordset r = Q::freePieces(s.common.dataServer().connection(), lngProductID,
+                                    box.categoryTag, warehouseID());
+        const bool mixed =
+            rstProduct.isOpen() && !rstProduct.eof() && rstProduct["MixedProduct"].toLong() != 0;
+        for (; lngQuantity > 0 && !r.eof(); r.MoveNext()) {
+            const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
+            const long qty = long(r["Quantity"].toLong());
+            const double weight = r["Weight"].toDouble();
+            if (mixed && !box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {
+                const double sumWeight = rstOrderDet["SumWeight"].toDouble();
+                priceTotal = lngQuantity * price;
+                feeTotal = fee * sumWeight;
+                weightTotal = sumWeight;
+                break;
+            }
+            if (qty > lngQuantity) {
+                priceTotal += lngQuantity * price;
+                feeTotal += fee * weight * lngQuantity;
+                weightTotal += weight * lngQuantity;
+                break;
+            }
+            priceTotal += price * qty;
+            feeTotal += fee * weight * qty;
+            weightTotal += weight * qty;
+            lngQuantity -= qty;
+        }
+    } catch (const DataServerError &e) {
+        s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                              {}, Dialogs::Icon::None);
+        return;
+    }
+    box.totals[1] = fixed(feeTotal, 2);
+    box.totals[2] = fixed(priceTotal, 2);
+    box.totals[3] = fixed(priceTotal + feeTotal, 2);
+    box.totals[4] = fixed(weightTotal, 2);
+}
+
+void OrderDetLogic::setPriceZero(bool on)
+{
+    // Only the boxes change here; the save stores the price with the line and its pieces.
+    if (!userFlag("UserAllowChangePrice", true)) {
+        s.common.dlg().inform(QStringLiteral("You do not have permission to access this function!"),
+                              {}, Dialogs::Icon::None);
+        return;
+    }
+    booChanged = true;
+    box.priceZero = on;
+    if (on) {
+        box.unitPrice = QStringLiteral("0.00");
+        return;
+    }
+    const double price = s.common.dataServer().Get_OrderPurchCost(
+        long(rstOrderAgency["MarkupID"].toLong()), 0, lngProductID, box.categoryTag, warehouseID());
+    box.unitPrice = fixed(price, 2);
+    box.priceTag = box.unitPrice;
+    box.facts[1] = box.unitPrice;
+    box.facts[2] = fixed(box.facts[0].toDouble() + price, 2);
+}
+
+void OrderDetLogic::setServiceZero(bool on)
+{
+    if (!userFlag("UserAllowChangeSFee", true)) {
+        s.common.dlg().inform(QStringLiteral("You do not have permission to access this function!"),
+                              {}, Dialogs::Icon::None);
+        return;
+    }
+    booChanged = true;
+    box.feeZero = on;
+    if (on) {
+        box.serviceFee = QStringLiteral("0.00");
+        return;
+    }
+    const Variant fee = Q::serviceFee(s.common.dataServer().connection(),
+                                      long(rstOrderAgency["ServiceFeeID"].toLong()), lngProductID,
+                                      box.categoryTag, warehouseID());
+    box.serviceFee = fixed(fee.toDouble(), 3);
+    box.feeTag = box.serviceFee;
+    box.facts[0] = fixed(fee.toDouble() * box.facts[3].toDouble(), 2);
+    box.facts[2] = fixed(box.facts[0].toDouble() + box.facts[1].toDouble(), 2);
+}
+
+double miscCost(const QString &calcMethod, double quantity, double rate)
+{
+    double cost = quantity * rate;
+    if (calcMethod.compare(QStringLiteral("Percent"), Qt::CaseInsensitive) == 0)
+        cost = quantity * rate / 100.0;
+    // Cents, away from zero at the half cent, on the decimal value the user sees.
+    return std::round(cost * 100.0 + (cost >= 0 ? 1e-9 : -1e-9)) / 100.0;
+}
+
+void UpdateWeightMiscCharges(clsDataServer &ds, long orderID)
+{
+    PgConnection &c = ds.connection();
+    Recordset o = OrderMiscQueries::orderWeight(c, orderID);
+    if (o.eof())
+        return;
+    const long weight = whole(o.Fields(0).toDouble());
+    Recordset lines = OrderMiscQueries::weightCharges(c, orderID);
+    QList<Variant> ids, costs;
+    for (; !lines.eof(); lines.MoveNext()) {
+        ids << lines.Fields(0);
+        costs << Variant(
+            miscCost(QStringLiteral("Weight"), double(weight), lines.Fields(1).toDouble()));
+    }
+    if (ids.isEmpty())
+        return;
+    OrderMiscQueries::setCosts(c, orderID, weight, ids, costs);
+    ds.Update_Sum_OrderMisc(orderID);
+}
+
+} // namespace quiv::desk::orders::line

@@ -1,0 +1,142 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QList>
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+// The statements of "Maintain Order Detail". Values go as parameters; the two statements that
+// pick lists run are built with keys as numbers.
+namespace quiv::desk::orders::line::OrderDetQueries {
+
+// ---- Reading
+// The settings the line reads (one row; empty when missing).
+Recordset settings(PgConnection &c);
+Recordset line(PgConnection &c, long orderDetID);
+// The order with its agency and, for a child agency, its parent's credit limit and balance.
+Recordset orderHeader(PgConnection &c, long orderID);
+// A product's reference; the statement fails when the product is gone.
+QString productRef(PgConnection &c, long productID);
+// The donor value of the receipt pieces committed to a line.
+double donorValue(PgConnection &c, long orderDetID);
+// The summed rate of the order's weight-based misc charges (Null when none).
+Variant weightMiscRate(PgConnection &c, long orderID);
+// The List tab: the order's lines, the code column captioned as the site names it.
+QString orderLinesSql(const QString &codeCaption, long orderID);
+// The quick-entry grid: products with free stock the agency may order, per category.
+Recordset quickEntry(PgConnection &c, long warehouseID, long agencyID);
+// The pick list "Available Products" of a warehouse.
+QString availableProductsSql(long warehouseID);
+
+// ---- Product facts
+Recordset product(PgConnection &c, long productID, long warehouseID);
+Recordset category(PgConnection &c, long productCatID);
+bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID);
+// The agency limit of the product's receipt lines with free stock, lowest receipt first.
+Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID);
+Variant foodBoxesAvailable(PgConnection &c, long productID, long warehouseID);
+Variant stockAvailable(PgConnection &c, long productID, long productCatID, long warehouseID);
+// The weight available, with the line's own weight on the order when it is stored already.
+double availableWeight(PgConnection &c, long warehouseID, long productID, long productCatID,
+                       long orderID, bool stored);
+Recordset onOrder(PgConnection &c, long productID, long productCatID, long warehouseID);
+Recordset onAllocation(PgConnection &c, long productID, long warehouseID);
+Recordset productWarehouse(PgConnection &c, long productID, long warehouseID);
+
+// ---- Prices the database gives
+Variant serviceFee(PgConnection &c, long serviceFeeID, long productID, long productCatID,
+                   long warehouseID);
+Variant purchaseCost(PgConnection &c, long markupID, long productID, long productCatID,
+                     long warehouseID);
+
+// ---- Credit memos
+// The credited order's lines of a product, summed, with the agency.
+Recordset creditedLine(PgConnection &c, const QString &orderRef, long productID);
+// What credit memos of the order returned of a product already.
+Recordset returnedOnCredits(PgConnection &c, const QString &creditedRef, long productID);
+// The same, leaving out one line (0: none left out).
+Variant returnedElsewhere(PgConnection &c, long productID, const QString &creditedRef,
+                          long exceptOrderDetID);
+
+// ---- Receipt pieces
+// Free pieces of a product in a warehouse, oldest first.
+Recordset freePieces(PgConnection &c, long productID, long productCatID, long warehouseID);
+Recordset freePiecesAtLocation(PgConnection &c, long warehouseID, const QString &locationName);
+Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID);
+// The lines of the order with the product in the category, by line number.
+Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long productCatID);
+// The same with the product's mixed flag.
+Recordset linesOfProductMixed(PgConnection &c, long orderID, long productID, long productCatID);
+// The pages of SSTab1.
+Recordset committedPieces(PgConnection &c, long productID, long productCatID, long orderDetID);
+Recordset availablePieces(PgConnection &c, long productID, long productCatID, long warehouseID);
+Recordset scannedCases(PgConnection &c, long orderDetID);
+Recordset piece(PgConnection &c, long logDetDetID);
+// Locks a piece that is still free, not on hold and holds the quantity; false when it is not.
+bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity);
+// Locks a free piece holding the quantity; false when it is not free.
+bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity);
+// Units committed to a line.
+long committed(PgConnection &c, long orderDetID);
+bool hasPieces(PgConnection &c, long orderDetID);
+// Frees a piece still committed to the line; its LogID, ProductID, ProductCatID, Quantity and
+// PalletID, no row when it is not the line's.
+Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID);
+// The journal row of a piece committed out of a bulk location.
+void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &productID,
+                       const Variant &productCatID, long warehouseID, const Variant &logID,
+                       const QString &userName, const QString &comment, const Variant &palletID);
+// The record lock on the receipts of a product (its key warehouse:product:category).
+Recordset receiptLock(PgConnection &c, const QString &key);
+
+// ---- Writing
+// Holds the order's row for a write of its lines.
+void lockOrder(PgConnection &c, long orderID);
+// The same, returning the state the save depends on.
+Recordset lockOrderState(PgConnection &c, long orderID);
+// A new line numbered after the order's lines and misc charges; its key. The values:
+// OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice, ChangedSFee,
+// ServiceFee, DetailNotes, OrderDetRef, SumWeight.
+long insertLine(PgConnection &c, const QList<Variant> &values);
+// The values: OrderDetID, Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee,
+// ServiceFee, DetailNotes, OrderDetRef, SumWeight. The rows written.
+qint64 updateLine(PgConnection &c, const QList<Variant> &values);
+// Every line of the order picked complete by the system (no picking orders).
+void pickedBySystem(PgConnection &c, long orderID);
+// The line picked complete by the user when its order is.
+void markPicked(PgConnection &c, long orderDetID, const QString &userName);
+void addToLine(PgConnection &c, long orderDetID, long quantity, double weight);
+void setLineServiceFee(PgConnection &c, long orderDetID, double fee);
+void setLineSellPrice(PgConnection &c, long orderDetID, double price);
+void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee);
+void setPiecesPurchCost(PgConnection &c, long orderDetID, double price);
+// The line cut to the units it holds, its weight in proportion.
+void reduceToCommitted(PgConnection &c, long orderDetID, long held);
+// The donor value of the committed pieces of the line's first warehouse (no row: none).
+Recordset committedDonorValue(PgConnection &c, long orderDetID);
+// The journal row of a change to a confirmed order of an earlier month. The values:
+// ProductID, ProductCatID, WarehouseID, UserName, Comments, SumServiceFee, SumPurchaseCost,
+// DonorValue, Weight.
+void journalConfirmedChange(PgConnection &c, const QList<Variant> &values);
+void insertScannedCase(PgConnection &c, const QString &userName, long warehouseID, long orderDetID,
+                       long logID, long productID, long productCatID, double weight);
+void allocLimitRemove(PgConnection &c, long orderDetID);
+void updateAllocLimit(PgConnection &c, long productID, long agencyID, long warehouseID,
+                      const Variant &pickUpDate, long orderDetID);
+void updateAvailable(PgConnection &c, long warehouseID, long productID);
+bool hasMiscCharges(PgConnection &c, long orderID);
+// A line's cost and what grants applied to it (no row: no grant).
+Recordset lineGrants(PgConnection &c, long orderDetID);
+// The audit row of a line. The values: OrderID, ProductID, ProductCatID, OrderDetID,
+// UserName, QuantityBefore, QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore,
+// SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, AfterConfirmed.
+void writeAudit(PgConnection &c, const QList<Variant> &values);
+// A line with its shipping and scanned-case rows; the lines deleted.
+qint64 deleteLine(PgConnection &c, long orderDetID);
+
+} // namespace quiv::desk::orders::line::OrderDetQueries

@@ -1,0 +1,465 @@
+#include "desk/orders/line/OrderDetLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/GrantReversal.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/orders/line/OrderDetQueries.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+// The writing of an order line: the save with its stock, limits, misc charges, grants and audit
+// in one transaction, and the delete.
+namespace quiv::desk::orders::line {
+
+namespace Q = OrderDetQueries;
+using common::EditMode;
+
+namespace {
+
+double roundTo(double value, int decimals)
+{
+    const double f = std::pow(10.0, decimals);
+    return std::round(value * f) / f;
+}
+
+// Thrown inside the save's transaction to roll it back when a limit is over.
+struct LimitOver
+{
+    int which;
+};
+
+} // namespace
+
+void OrderDetLogic::writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
+                               bool deletion)
+{
+    PgConnection &c = s.common.dataServer().connection();
+    const Recordset &d = rstOrderDet;
+    Q::writeAudit(c, {qint64(d["OrderID"].toLong()), qint64(d["ProductID"].toLong()),
+                      qint64(d["ProductCatID"].toLong()), qint64(key), s.common.userName,
+                      qint64(lngOldQuantity), deletion ? qint64(0) : qint64(d["Quantity"].toLong()),
+                      dblOldWeight, deletion ? 0.0 : d["SumWeight"].toDouble(), dblOldPCost,
+                      deletion ? 0.0 : d["SumPCost"].toDouble(), dblOldSFee,
+                      deletion ? 0.0 : d["SumSFee"].toDouble(), reasonComment,
+                      qint64(afterConfirmed ? 1 : 0)});
+}
+
+bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
+{
+    clsDataServer &ds = s.common.dataServer();
+    const bool deletion = text == QStringLiteral("**DELETION**");
+    QString reason = QStringLiteral("Change before confirmed");
+    bool after = false;
+    if (deletion) {
+        reason = text;
+    } else {
+        ds.Update_Sum_OrderDet(orderID(), lineKey());
+        rstOrderDet = Q::line(ds.connection(), lineKey());
+        if (!text.isEmpty()) {
+            reason = text;
+            after = true;
+        }
+    }
+    if (rstOrderAgency["EntryComplete"].toLong() != 0)
+        writeAudit(lineKey(), reason, after, deletion);
+    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
+    dblOldWeight = rstOrderDet["SumWeight"].toDouble();
+    dblOldPCost = rstOrderDet["SumPCost"].toDouble();
+    dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    return true;
+}
+
+OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QString &overrideNote)
+{
+    clsDataServer &ds = s.common.dataServer();
+    PgConnection &c = ds.connection();
+    const Recordset &h = rstOrderAgency;
+    const Recordset &p = rstProduct;
+    Written w;
+    const bool addNew = editMode == EditMode::AddNew;
+    const bool mixed = p["MixedProduct"].toLong() != 0;
+    const bool foodBox = box.category.toUpper() == QStringLiteral("FOOD BOX");
+    long quantity = leadingWhole(box.quantity);
+    const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
+    const double boxWeight = leadingNumber(box.weight);
+    // Line saves of one order queue on its header row: line numbers and order sums stay whole.
+    Recordset order = Q::lockOrderState(c, orderID());
+    if (order.eof())
+        throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                              QStringLiteral("Order %1 is not on file.").arg(orderID()));
+    const bool isPickedUp = order["PickedUp"].toLong() != 0;
+    const bool pickedComplete = !order["PickedCompleteDate"].isNull();
+    const bool entryComplete = order["EntryComplete"].toLong() != 0;
+
+    long key = addNew ? 0 : lineKey();
+    const long oldStored = addNew ? 0 : long(rstOrderDet["Quantity"].toLong());
+    // The line's values before this save, for the audit row.
+    const long beforeQty = lngOldQuantity;
+    const double beforeWeight = dblOldWeight, beforePCost = dblOldPCost, beforeSFee = dblOldSFee;
+
+    if (mixed && !addNew && !isCreditMemo() && quantity == oldStored
+        && (!m_settings.usePickLocations || pickedComplete)
+        && rstOrderDet["SumWeight"].toDouble() != boxWeight) {
+        long q = oldStored;
+        double wt = boxWeight;
+        ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
+                              QStringLiteral("Change order weight only"), s.common.userName, q, wt);
+    }
+
+    const double sumWeight = mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity;
+    const qint64 printPickList =
+        (!addNew && quantity <= oldStored) ? qint64(rstOrderDet["PrintPickList"].toLong()) : 0;
+    const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
+    if (addNew) {
+        key = Q::insertLine(c, {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag),
+                                qint64(quantity), qint64(box.priceZero ? 1 : 0), price,
+                                qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(), detRef,
+                                sumWeight});
+        if (!m_settings.usePickingOrders)
+            Q::pickedBySystem(c, orderID());
+    } else {
+        if (Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
+                              qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0),
+                              fee, box.notes.trimmed(), detRef, sumWeight})
+            != 1)
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The order line is no longer on file."));
+    }
+    w.key = key;
+    const auto reload = [&] { rstOrderDet = Q::line(c, key); };
+    reload();
+
+    const long agency = m_agencyID;
+    const long wh = long(h["WarehouseID"].toLong());
+    const Variant pickUp = h["PickUpDate"];
+    const auto allocLimits = [&] {
+        if (!booAllocLimit || isCreditMemo())
+            return;
+        Q::allocLimitRemove(c, key);
+        Q::updateAllocLimit(c, lngProductID, agency, wh, pickUp, key);
+        Q::updateAvailable(c, wh, lngProductID);
+    };
+    allocLimits();
+
+    // Audit of a change: sums recomputed, the row written when the order's entry is complete.
+    bool audited = false;
+    const auto audit = [&] {
+        ds.Update_Sum_OrderDet(orderID(), key);
+        reload();
+        if (entryComplete)
+            writeAudit(key, reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                       !reason.isEmpty());
+        audited = true;
+    };
+
+    const bool pickPath = !isPickedUp && m_settings.usePickLocations && !pickedComplete;
+    if (m_settings.usePickLocations && !strScannedTag.isEmpty() && !pickedComplete) {
+        Q::insertScannedCase(c, s.common.userName, wh, key, lngScannedLogID, lngProductID,
+                             box.categoryTag, dblScannedWeight);
+        ds.Update_Sum_OrderDet(orderID(), key);
+        reload();
+        return w;
+    }
+    if (!strScanMode.isEmpty() && !pickPath) {
+        // The scanned piece itself, still free as it is taken, or the run stops.
+        const long held = Q::committed(c, key);
+        if (!Q::lockFreePiece(c, m_scanPiece, m_scanQty))
+            throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                  QStringLiteral("The scanned piece is no longer free."));
+        ds.Allocate(key, 0, 0, false, false, m_scanPiece, m_scanQty);
+        const long now = Q::committed(c, key);
+        if (now - held != m_scanQty)
+            throw DataServerError(
+                0, QStringLiteral("frmOrderDet"),
+                QStringLiteral("The scanned piece could not be committed whole."));
+        Q::markPicked(c, key, s.common.userName);
+        audit();
+    } else if (pickPath) {
+        if (Q::hasPieces(c, key))
+            ds.UnAllocate(s.common.userName, key, 0);
+        if (box.feeEnabled)
+            Q::setLineServiceFee(c, key, roundTo(fee, 3));
+        if (box.priceEnabled)
+            Q::setLineSellPrice(c, key, roundTo(price, 2));
+        audit();
+    } else {
+        const bool changedQty = quantity != lngOldQuantity;
+        const bool changedPrice = price != dblUnitPrice, changedFee = fee != dblSFeePerLb;
+        if (!changedQty && !changedPrice && !changedFee) {
+            // Nothing to commit again.
+        } else if (m_settings.useBarCode && !changedQty) {
+            if (changedFee)
+                Q::setPiecesServiceFee(c, key, fee);
+            if (changedPrice)
+                Q::setPiecesPurchCost(c, key, price);
+        } else {
+            long release = 0;
+            if (isPickedUp && quantity < lngOldQuantity)
+                release = lngOldQuantity - quantity;
+            if (lngOldQuantity != 0)
+                ds.UnAllocate(s.common.userName, key, release);
+            if (foodBox)
+                release = 0;
+            if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
+                const bool useSFee = fee != leadingNumber(box.feeTag) || fee != dblSFeePerLb;
+                const bool usePCost = price != leadingNumber(box.priceTag);
+                ds.Allocate(key, price, fee, useSFee, usePCost);
+                if (!foodBox) {
+                    const long held = Q::committed(c, key);
+                    if (held < quantity) {
+                        // Someone took stock since it was counted: the line keeps what it holds.
+                        Q::reduceToCommitted(c, key, held);
+                        w.committed = held;
+                    }
+                }
+                Q::markPicked(c, key, s.common.userName);
+            }
+        }
+        if (entryComplete || w.committed >= 0) {
+            ds.Update_Sum_OrderDet(orderID(), key);
+            reload();
+            if (entryComplete || w.committed >= 0)
+                writeAudit(
+                    key,
+                    w.committed >= 0
+                        ? QStringLiteral("Reduced to the stock committed")
+                        : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
+                    !reason.isEmpty());
+            audited = true;
+        }
+        if (isPickedUp) {
+            Recordset dv = Q::committedDonorValue(c, key);
+            const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
+            const QDateTime pu = pickUp.toDate();
+            const QDate today = s.today ? s.today() : QDate::currentDate();
+            if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
+                Q::journalConfirmedChange(
+                    c, {qint64(rstOrderDet["ProductID"].toLong()),
+                        qint64(rstOrderDet["ProductCatID"].toLong()), qint64(wh), s.common.userName,
+                        QStringLiteral("Removed from Confirmed Order ") + h["OrderRef"].toString(),
+                        beforeSFee - rstOrderDet["SumSFee"].toDouble(),
+                        beforePCost - rstOrderDet["SumPCost"].toDouble(), dblDonorValue - donorNow,
+                        beforeWeight - rstOrderDet["SumWeight"].toDouble()});
+            }
+        }
+    }
+    Q_UNUSED(beforeQty);
+
+    // Misc charges and grants.
+    if (Q::hasMiscCharges(c, orderID()))
+        UpdateWeightMiscCharges(ds, orderID());
+    ds.Update_MiscCostsByPercent(orderID(), long(rstOrderDet["ProductCatID"].toLong()));
+    ds.Update_MiscCostsByPercent2(orderID());
+    if (m_settings.autoApplyGrants) {
+        reverseOrderGrants(
+            ds, orderID(), key, s.common.userName,
+            m_settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
+                == 0,
+            QDateTime::currentDateTime());
+        if (s.allocateOrderGrants)
+            s.allocateOrderGrants(orderID(), agency, key);
+        ds.Update_Sum_OrderGrant(orderID());
+    }
+    if (!audited)
+        ds.Update_Sum_OrderDet(orderID(), key);
+
+    // The agency's limits on the order as it now stands.
+    const auto st = limits::agencyLimits(c, orderID(), s.today ? s.today() : QDate::currentDate());
+    if (st.overMonthlyCredit && !booMonthlyCreditOK)
+        throw LimitOver{int(Over::MonthlyCredit)};
+    if (st.overMonthlyWeight && !booMonthlyWeightOK)
+        throw LimitOver{int(Over::MonthlyWeight)};
+    if (st.overCredit && !booCreditLimitOK)
+        throw LimitOver{int(Over::Credit)};
+    if (!overrideNote.isEmpty() || !m_limitOverrides.isEmpty()) {
+        QStringList notes = m_limitOverrides;
+        if (!overrideNote.isEmpty())
+            notes << overrideNote;
+        writeAudit(key, QStringLiteral("Override: ") + notes.join(QStringLiteral("; ")), false);
+    }
+    return w;
+}
+
+bool OrderDetLogic::SaveOrderDet()
+{
+    Dialogs &dlg = s.common.dlg();
+    m_limitOverrides.clear();
+    const Check checked = checks();
+    if (checked == Check::Done)
+        return true;
+    if (checked == Check::Refused) {
+        s.common.setPointer(false);
+        return false;
+    }
+    // A reason for changing a confirmed order is asked before anything is written.
+    QString reason;
+    if (pickedUp() && rstOrderAgency["EntryComplete"].toLong() != 0) {
+        do {
+            reason = dlg.input(QStringLiteral("Enter a reason for your change"),
+                               QStringLiteral("Order Detail Change"));
+        } while (reason.isEmpty() || reason == QStringLiteral("."));
+    }
+
+    booBusy = true;
+    box.productEnabled = false;
+    const Recordset before = rstOrderDet;
+    const EditMode modeBefore = editMode;
+    const long oldQty = lngOldQuantity;
+    const double oldW = dblOldWeight, oldP = dblOldPCost, oldS = dblOldSFee;
+    QStringList overrides;
+    PgConnection &c = s.common.dataServer().connection();
+    for (;;) {
+        Written w;
+        try {
+            w = perform(c, [&] {
+                // A retried run starts again from the line as it was before this save.
+                rstOrderDet = before;
+                editMode = modeBefore;
+                lngOldQuantity = oldQty;
+                dblOldWeight = oldW;
+                dblOldPCost = oldP;
+                dblOldSFee = oldS;
+                return writeLine(reason, overrides.join(QStringLiteral("; ")));
+            });
+        } catch (const LimitOver &over) {
+            // The transaction is rolled back: the line and its stock are as they were.
+            rstOrderDet = before;
+            editMode = modeBefore;
+            lngOldQuantity = oldQty;
+            dblOldWeight = oldW;
+            dblOldPCost = oldP;
+            dblOldSFee = oldS;
+            const Over which = Over(over.which);
+            const QString question =
+                which == Over::MonthlyCredit
+                    ? QStringLiteral("Over Monthly Credit Limit! Do you want to Override?")
+                : which == Over::MonthlyWeight
+                    ? QStringLiteral("Over Monthly Weight Limit! Do you want to Override?")
+                    : QStringLiteral("Over Credit Limit! Do you want to Override?");
+            s.common.setPointer(false);
+            if (dlg.askYesNoDefaultNo(question)
+                && (s.mayOverrideLimits ? s.mayOverrideLimits()
+                                        : common::Check_Permission(
+                                            s.common, QStringLiteral("mnuMaintLimits"), true))) {
+                (which == Over::MonthlyCredit   ? booMonthlyCreditOK
+                 : which == Over::MonthlyWeight ? booMonthlyWeightOK
+                                                : booCreditLimitOK) = true;
+                overrides << question.section(QLatin1Char('!'), 0, 0);
+                continue;
+            }
+            booChanged = false;
+            booBusy = false;
+            closeRequested = true;
+            return false;
+        } catch (...) {
+            rstOrderDet = before;
+            editMode = modeBefore;
+            booBusy = false;
+            box.productEnabled = true;
+            s.common.setPointer(false);
+            throw;
+        }
+        // Written: the form follows the line as stored.
+        PassSelected = Variant(qint64(w.key));
+        const Recordset &d = rstOrderDet;
+        lngOldQuantity = long(d["Quantity"].toLong());
+        dblOldWeight = d["SumWeight"].toDouble();
+        dblOldPCost = d["SumPCost"].toDouble();
+        dblOldSFee = d["SumSFee"].toDouble();
+        dblLoadedWeight = dblOldWeight;
+        dblUnitPrice = leadingNumber(box.unitPrice);
+        dblSFeePerLb = leadingNumber(box.serviceFee);
+        box.quantity = QString::number(lngOldQuantity);
+        if (w.committed >= 0)
+            dlg.inform(
+                QStringLiteral("Only %1 could be committed to this line; its quantity is now %1.")
+                    .arg(w.committed),
+                {}, Dialogs::Icon::Warning);
+        break;
+    }
+    LoadOrderHeader();
+    Recordset g = Q::lineGrants(c, lineKey());
+    if (!g.eof() && !g.Fields(1).isNull() && g.Fields(0).toDouble() < g.Fields(1).toDouble())
+        dlg.inform(QStringLiteral("Grants for this item are OVERAPPLIED!!"), {},
+                   Dialogs::Icon::Information);
+    finishEditing();
+    return true;
+}
+
+void OrderDetLogic::finishEditing()
+{
+    booChanged = false;
+    editMode = EditMode::Update;
+    s.common.setPointer(false);
+    booBusy = false;
+    box.productEnabled = true;
+    box.deleteEnabled = !isCreditMemo() && !pickedUp();
+}
+
+// ---------------------------------------------------------------- delete
+
+bool OrderDetLogic::DeleteOrderDet()
+{
+    Dialogs &dlg = s.common.dlg();
+    if (editMode == EditMode::AddNew || lineKey() == 0) {
+        booChanged = false;
+        closeRequested = true;
+        return true;
+    }
+    if (pickedUp()) {
+        dlg.inform(
+            QStringLiteral("You cannot delete because the Order has been Confirmed/Picked Up!"));
+        return false;
+    }
+    if (box.quantity.trimmed().isEmpty()) {
+        box.quantity = QStringLiteral("0");
+        booChanged = true;
+    }
+    if (!dlg.askYesNoDefaultNo(QStringLiteral("Do you want to delete this Order Detail?")))
+        return false;
+    clsDataServer &ds = s.common.dataServer();
+    PgConnection &c = ds.connection();
+    const long key = lineKey();
+    const Recordset before = rstOrderDet;
+    const long wh = long(rstOrderAgency["WarehouseID"].toLong());
+    s.common.setPointer(true);
+    try {
+        perform(c, [&] {
+            rstOrderDet = before;
+            Q::lockOrder(c, orderID());
+            if (rstOrderAgency["EntryComplete"].toLong() != 0)
+                writeAudit(key, QStringLiteral("**DELETION**"), false, true);
+            reverseOrderGrants(
+                ds, orderID(), key, s.common.userName,
+                m_settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
+                    == 0,
+                QDateTime::currentDateTime());
+            ds.UnAllocate(s.common.userName, key, 0);
+            if (Q::deleteLine(c, key) != 1)
+                throw DataServerError(0, QStringLiteral("frmOrderDet"),
+                                      QStringLiteral("The order line is no longer on file."));
+            if (booAllocLimit && !isCreditMemo())
+                Q::allocLimitRemove(c, key);
+            ds.Update_MiscCostsByPercent(orderID(), long(before["ProductCatID"].toLong()));
+            ds.Update_Sum_OrderDet(orderID(), key);
+            ds.Update_MiscCostsByPercent2(orderID());
+            Q::updateAvailable(c, wh, long(before["ProductID"].toLong()));
+            UpdateWeightMiscCharges(ds, orderID());
+        });
+    } catch (const DataServerError &e) {
+        rstOrderDet = before;
+        s.common.setPointer(false);
+        dlg.inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                   Dialogs::Icon::None);
+        return false;
+    }
+    s.common.setPointer(false);
+    booChanged = false;
+    closeRequested = true;
+    return true;
+}
+
+} // namespace quiv::desk::orders::line

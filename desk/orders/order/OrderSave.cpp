@@ -1,0 +1,385 @@
+#include "desk/orders/order/OrderLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Lookups.h"
+#include "desk/orders/order/OrderShared.h"
+
+#include <cmath>
+
+// The save of an order header: its checks, then the order, its audit and the steps a new order
+// takes in one transaction; and the hand bill.
+namespace quiv::desk::orders {
+
+namespace Q = OrderQueries;
+using common::EditMode;
+using namespace orderform;
+
+namespace {
+
+// A refusal inside the save's transaction: its message, and the control to focus.
+struct Refusal
+{
+    QString message;
+    QString focus;
+};
+
+} // namespace
+
+bool OrderLogic::refuse(const QString &text, const QString &focus, Dialogs::Icon icon)
+{
+    setPointer(false);
+    dlg().inform(text, {}, icon);
+    if (!focus.isEmpty())
+        focusRequest = focus;
+    return false;
+}
+
+bool OrderLogic::outsidePeriod(const QDateTime &value) const
+{
+    if (!value.isValid() || rstFoodBank.eof())
+        return false;
+    const Variant close = rstFoodBank.Fields(QStringLiteral("TransCloseDate"));
+    const Variant end = rstFoodBank.Fields(QStringLiteral("TransEndDate"));
+    if (!close.isNull() && value <= close.toDate())
+        return true;
+    // The end date is a day: any time on it is outside.
+    if (!end.isNull() && value >= naiveDateTime(end.toDate().date()))
+        return true;
+    return false;
+}
+
+bool OrderLogic::periodCheck(int date, const QString &what, const Variant &stored)
+{
+    const QDateTime value = dtpFields[date];
+    if (editMode != EditMode::AddNew && !stored.isNull() && stored.toDate() == value)
+        return true;
+    if (!outsidePeriod(value))
+        return true;
+    auto shown = [&](const char *column) {
+        const Variant v = rstFoodBank.Fields(QString::fromUtf8(column));
+        return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("M/d/yyyy"));
+    };
+    dlg().inform(QStringLiteral("The ") + what + QStringLiteral(" is outside the period ")
+                     + shown("TransCloseDate") + QStringLiteral(" to ") + shown("TransEndDate")
+                     + QLatin1Char('.'),
+                 {}, Dialogs::Icon::None);
+    if (m_s.transDatesOverride
+        && dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
+        return true;
+    setPointer(false);
+    return false;
+}
+
+bool OrderLogic::SaveOrder()
+{
+    if (editMode == EditMode::None)
+        return false; // nothing on the form
+    commitGrid();
+    const bool addNew = editMode == EditMode::AddNew;
+    const long id = orderID();
+    try {
+        // Warehouse
+        const long warehouseID = long(keyOf(cmbFields[0].bound));
+        const Recordset wh = Q::warehouse(conn(), warehouseID);
+        if (wh.eof())
+            return refuse(QStringLiteral("You must enter a Warehouse!"),
+                          QStringLiteral("cmbFields(0)"), Dialogs::Icon::Warning);
+        if (!wh.Fields(QStringLiteral("UseOutboundPalletTags")).toBool()
+            && txtFields[11] != QLatin1String("0")) {
+            dlg().inform(QStringLiteral("You are not configured to use outbound pallets tags!"), {},
+                         Dialogs::Icon::Information);
+            txtFields[11] = QStringLiteral("0");
+        }
+        if (wh.Fields(QStringLiteral("Inactive")).toBool())
+            return refuse(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
+        // Agency
+        if (keyOf(cmbFields[1].bound) == 0 || cmbFields[1].text.isEmpty())
+            return refuse(QStringLiteral("You must enter an Agency!"),
+                          QStringLiteral("cmbFields(1)"), Dialogs::Icon::Warning);
+        if (!rstAgency.isOpen() || rstAgency.eof()) {
+            long found = 0;
+            if (!common::Find_Agency(m_s.common, cmbFields[1].text, found))
+                return refuse(QStringLiteral("Invalid Agency!"), QStringLiteral("cmbFields(1)"),
+                              Dialogs::Icon::Warning);
+            lngAgencyID = found;
+            cmbFields[1].bound = Variant(found);
+            ShowAgencyInfo(found);
+            if (closeRequested || !rstAgency.isOpen() || rstAgency.eof())
+                return false;
+        }
+        if (rstAgency.Fields(QStringLiteral("Inactive")).toBool())
+            return refuse(QStringLiteral("Agency is Inactive!"),
+                          addNew ? QStringLiteral("cmbFields(1)") : QString(),
+                          Dialogs::Icon::Warning);
+        if (rstAgency.Fields(QStringLiteral("Suspended")).toBool())
+            dlg().inform(QStringLiteral("Warning : Agency is Suspended!"), {},
+                         Dialogs::Icon::Information);
+        // Ship via
+        if (cmbFields[2].bound.isEmpty() || cmbFields[2].bound.isNull()
+            || cmbFields[2].bound.toString().isEmpty())
+            return refuse(QStringLiteral("You must enter a Ship Via!"),
+                          QStringLiteral("cmbFields(2)"), Dialogs::Icon::Warning);
+        // Reference: typed, or drawn by the write below.
+        const bool manualRefs =
+            !rstFoodBank.eof()
+            && rstFoodBank.Fields(QStringLiteral("OrderRefBegin")).toLong() == -1;
+        const QString typed = txtFields[0].trimmed();
+        if (typed.isEmpty() && manualRefs)
+            return refuse(QStringLiteral("You must enter an Order Ref!"),
+                          QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+        if (!typed.isEmpty() && Q::referenceTaken(conn(), typed, id)) {
+            txtFields[0] = strOrderRef;
+            return refuse(
+                QStringLiteral("This Order Ref is already in use. Please select another!"),
+                QStringLiteral("txtFields(0)"), Dialogs::Icon::Warning);
+        }
+        // Entry completion, asked before anything is written.
+        bool completeEntry = false;
+        if (!addNew) {
+            if (on(QStringLiteral("UseEntryComplete"))) {
+                if (Q::lineCount(conn(), id) > 0
+                    && !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool()
+                    && dlg().askYesNo(
+                        QStringLiteral("Have you finished entering products on this order?")))
+                    completeEntry = true;
+            } else {
+                completeEntry = !rstOrder.Fields(QStringLiteral("EntryComplete")).toBool();
+            }
+        }
+        const bool paymentSums = !addNew && (m_tab == 6 || m_tab == 7);
+        if (!booChanged) {
+            if (completeEntry || paymentSums) {
+                perform(conn(), [&] {
+                    if (paymentSums)
+                        data().Update_Sum_Payment(id);
+                    if (completeEntry)
+                        Q::completeEntry(conn(), id);
+                });
+                rstOrder = Q::order(conn(), id);
+            }
+            return true;
+        }
+        // Period
+        const Variant storedEntered =
+            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("EnteredDate"));
+        const Variant storedPickup =
+            addNew ? Variant::null() : rstOrder.Fields(QStringLiteral("PickUpDate"));
+        if (!periodCheck(0, QStringLiteral("Order Date"), storedEntered))
+            return false;
+        if (!periodCheck(1, QStringLiteral("Pickup Date"), storedPickup))
+            return false;
+
+        const long agencyID = long(keyOf(cmbFields[1].bound));
+        if (warehouseID == 0 || agencyID == 0) {
+            setPointer(false);
+            return false;
+        }
+        setPointer(true);
+        booPickUpDateChanged = storedPickup.isNull() || storedPickup.toDate() != dtpFields[1];
+        const QString orderType =
+            addNew ? (Label2.startsWith(QLatin1String("Credit Memo")) ? QStringLiteral("CreditMemo")
+                                                                      : QStringLiteral("Order"))
+                   : rstOrder.Fields(QStringLiteral("OrderType")).toString();
+        const QString internalRef =
+            addNew ? (Label2.startsWith(kCreditMemoFor) ? Label2.mid(kCreditMemoFor.size())
+                                                        : QString())
+                   : rstOrder.Fields(QStringLiteral("InternalOrderRef")).toString();
+        QDateTime postGL = dtpFields[2];
+        if (addNew && !on(QStringLiteral("UseARConfirmedDate")))
+            postGL = dtpFields[1];
+        else if (addNew && !varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
+            postGL = varConfirmedDate.toDate();
+        auto dateValue = [](const QDateTime &d) { return d.isValid() ? Variant(d) : Variant(); };
+        const QString user = m_s.common.userName;
+        const QDateTime stamp = now();
+        const bool grantDates =
+            !rstFoodBank.eof()
+            && rstFoodBank.Fields(QStringLiteral("GrantPostDate"))
+                       .toString()
+                       .compare(QLatin1String("PickupDate"), Qt::CaseInsensitive)
+                   == 0
+            && booPickUpDateChanged;
+
+        long written = id;
+        QString writtenRef;
+        perform(conn(), [&] {
+            QString ref = typed.toUpper();
+            if (ref.isEmpty()) {
+                Variant drawn;
+                data().Get_NewRef(QStringLiteral("ORDER"), drawn);
+                ref = drawn.toString().toUpper();
+            }
+            // One reference at a time: the check and the write cannot interleave with another.
+            Q::lockReferences(conn());
+            if (Q::referenceTaken(conn(), ref, addNew ? 0 : id))
+                throw Refusal{QStringLiteral("This Order Ref is already in use. Please select "
+                                             "another!"),
+                              QStringLiteral("txtFields(0)")};
+            if (!addNew) {
+                const QString holder = Q::lockHolder(conn(), id);
+                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
+                    throw Refusal{QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
+                                  {}};
+                if (holder.isEmpty()) {
+                    QString me = user;
+                    data().RecordLockAdd(kTable, me, QString::number(id));
+                }
+                Q::writeAudit(conn(), id, user, stamp);
+            }
+            FieldList fields;
+            fields.add(QStringLiteral("OrderRef"), ref);
+            fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[0]));
+            fields.add(QStringLiteral("WarehouseID"), Variant(warehouseID));
+            fields.add(QStringLiteral("AgencyID"), Variant(agencyID));
+            fields.add(QStringLiteral("ContactName"), txtFields[5]);
+            fields.add(QStringLiteral("EnteredBy"), txtFields[1]);
+            fields.add(QStringLiteral("PickedUpBy"), cmbFields[3].text);
+            fields.add(QStringLiteral("Notes"), txtFields[2]);
+            fields.add(QStringLiteral("ShipViaID"), cmbFields[2].bound.toString());
+            fields.add(QStringLiteral("PickUpDate"), dateValue(dtpFields[1]));
+            fields.add(QStringLiteral("PostToGLDate"), dateValue(postGL));
+            fields.add(QStringLiteral("PUWarehouseID"),
+                       Variant(cmbFields[4].text.isEmpty() ? 0L : long(keyOf(cmbFields[4].bound))));
+            fields.add(QStringLiteral("ProjectID"),
+                       Variant(cmbFields[5].text.isEmpty() ? 0L : long(keyOf(cmbFields[5].bound))));
+            fields.add(QStringLiteral("HandBill"), Variant(chkFields[0] ? 1 : 0));
+            fields.add(QStringLiteral("OrderType"), orderType);
+            fields.add(QStringLiteral("InternalOrderRef"), internalRef);
+            fields.add(QStringLiteral("RetailPUD"), Variant(chkFields[1] ? 1 : 0));
+            fields.add(QStringLiteral("MobilePantryDrop"), Variant(chkFields[2] ? 1 : 0));
+            fields.add(QStringLiteral("NumPalletTags"), txtFields[11]);
+            fields.add(QStringLiteral("EntryOrigin"), cmbFields[1].tag);
+            QList<Variant> keys;
+            data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
+                          common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
+            written = addNew ? long(keys.value(0).toLong()) : id;
+            if (addNew) {
+                QString me = user;
+                data().RecordLockAdd(kTable, me, QString::number(written));
+                auto run = [&](const QString &set, const QList<Variant> &params) {
+                    Q::setColumns(conn(), written, set, params);
+                };
+                run(QStringLiteral("OrderIDBC = ''"), {});
+                run(QStringLiteral("ReviewedDate = $2, ReviewedBy = 'NOT OOL'"), {stamp});
+                if (!on(QStringLiteral("UseReleaseOrders")))
+                    run(QStringLiteral("ReleasedDate = $2, ReleasedBy = 'System'"), {stamp});
+                if (!on(QStringLiteral("UsePickingOrders"))) {
+                    run(QStringLiteral("PickedCompleteDate = $2, PickedCompleteBy = 'System'"),
+                        {stamp});
+                    if (on(QStringLiteral("UsePickLocations")))
+                        run(QStringLiteral("EntryComplete = 1"), {});
+                }
+                if (orderType == QLatin1String("CreditMemo"))
+                    run(QStringLiteral("ReviewedBy = $2, SelectedBy = $2, ReleasedBy = $2, "
+                                       "PickedCompleteBy = $2, ReviewedDate = $3, "
+                                       "SelectedDate = $3, ReleasedDate = $3, "
+                                       "PickedCompleteDate = $3, EntryComplete = 1"),
+                        {user, naiveDateTime(stamp.date())});
+                else
+                    Q::setLastSold(conn(), agencyID,
+                                   dateValue(dtpFields[0]).isEmpty()
+                                       ? Variant::null()
+                                       : Variant(dtpFields[0].date()));
+            } else {
+                if (paymentSums)
+                    data().Update_Sum_Payment(id);
+                if (completeEntry)
+                    Q::completeEntry(conn(), id);
+            }
+            if (grantDates && dtpFields[1].isValid())
+                Q::grantDate(conn(), written, dtpFields[1].date());
+            writtenRef = ref;
+        });
+        if (addNew) {
+            m_lockedOrder = written;
+            PassSelected = Variant(qint64(written));
+        }
+        strOrderRef = writtenRef;
+        txtFields[0] = writtenRef;
+        rstOrder = Q::order(conn(), written);
+        editMode = EditMode::Update;
+        ShowOrderStatus();
+        booPickUpDateChanged = false;
+        booChanged = false;
+        lngWindowLocked = 0;
+        setPointer(false);
+        return true;
+    } catch (const Refusal &r) {
+        lngWindowLocked = 0;
+        return refuse(r.message, r.focus, Dialogs::Icon::Warning);
+    } catch (const DataServerError &e) {
+        lngWindowLocked = 0;
+        setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- hand bill
+
+void OrderLogic::chkFields_Click(int index, bool checked)
+{
+    if (index < 0 || index >= kChecks)
+        return;
+    chkFields[index] = checked;
+    if (index != 0 || !checked) {
+        booChanged = true;
+        return;
+    }
+    handBill();
+}
+
+bool OrderLogic::handBill()
+{
+    if (editMode == EditMode::AddNew) {
+        booChanged = true;
+        if (!SaveOrder())
+            return false;
+    } else if (rstOrder.isOpen() && !rstOrder.eof()
+               && rstOrder.Fields(QStringLiteral("HandBill")).toBool()) {
+        chkEnabled[0] = false;
+        return false;
+    }
+    const long id = orderID();
+    auto untick = [&] {
+        chkFields[0] = false;
+        booChanged = true;
+        SaveOrder();
+    };
+    try {
+        if (Q::physicalInventory(conn(), id)) {
+            dlg().inform(QStringLiteral("There is a physical inventory in process."), {},
+                         Dialogs::Icon::Critical);
+            untick();
+            return false;
+        }
+        // A hand bill stamps review, release and picking at once: it needs all three rights.
+        if (!permission(QStringLiteral("mnuActionsOPReviewINet"), true)
+            || !permission(QStringLiteral("mnuActionsOPRelease"), true)
+            || !permission(QStringLiteral("mnuActionsOPPick"), true)) {
+            untick();
+            return false;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to make this a hand bill order?"))) {
+            untick();
+            return false;
+        }
+        const QString user = m_s.common.userName;
+        const QDateTime day = naiveDateTime(now().date());
+        perform(conn(), [&] { Q::handBill(conn(), id, user, day); });
+        rstOrder = Q::order(conn(), id);
+        ShowOrderStatus();
+        chkEnabled[0] = false;
+        booChanged = true;
+        return true;
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+} // namespace quiv::desk::orders

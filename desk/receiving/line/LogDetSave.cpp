@@ -1,0 +1,620 @@
+#include "desk/receiving/line/LogDetLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/ProductWeight.h"
+#include "desk/receiving/line/LogDetQueries.h"
+#include "desk/receiving/line/LogDetShared.h"
+
+// The save of a receipt line: its checks, then the line, its stock and journal in one
+// transaction.
+namespace quiv::desk::receiving {
+
+namespace Q = LogDetQueries;
+using common::EditMode;
+using Icon = Dialogs::Icon;
+using namespace logdet;
+
+struct LogDetLogic::Plan
+{
+    bool isNew = false;
+    bool clearApproval = false;
+    bool updateDV = false;
+    bool updateUC = false;
+    bool weightChanged = false;
+    double newUnitWeight = 0;
+    bool lineChanged = false; // a received quantity or weight change of an existing line
+    long newQty = 0;
+    double newWeight = 0;
+    QString lockHolder; // a new line's lock held by someone else
+};
+
+bool LogDetLogic::checks(Plan &plan)
+{
+    const QString type = logType();
+    const Recordset &fb = m_settings;
+    auto limit = [&fb](const char *col) -> Variant {
+        return fb.eof() ? Variant::null() : fb.Fields(QString::fromLatin1(col));
+    };
+    auto over = [](double v, const Variant &lim) { return !lim.isNull() && v > lim.toDouble(); };
+
+    // C1
+    if (cmbFields[0].isNull() || cmbFields[0].isEmpty())
+        return refuse(QStringLiteral("Item No cannot be blank!"), QStringLiteral("cmbFields(0)"),
+                      Icon::Warning);
+    // C2
+    if (plan.isNew
+        && !Q::line(data().connection(), longOf(PassSelected), longOf(cmbFields[0]),
+                    longOf(cmbFields[2]))
+                .eof())
+        return refuse(QStringLiteral("This Item and Category are already on this Log!"),
+                      QStringLiteral("cmbFields(0)"), Icon::Warning);
+    // C3, C4
+    if (type == QLatin1String("PO") && txtFields[4].isEmpty())
+        txtFields[4] = txtTag[4] = QStringLiteral("0");
+    if (txtEnabled[12] && txtFields[12].isEmpty())
+        txtFields[12] = QStringLiteral("0");
+    // C5
+    if (txtEnabled[12] && over(amount(txtFields[12]), limit("MaxQuantity")))
+        return refuse(QStringLiteral("You cannot have a Quantity greater than ")
+                          + plain(limit("MaxQuantity")),
+                      QStringLiteral("txtFields(12)"), Icon::None);
+    // C6
+    if (cmbFields[1].isNull() || cmbFields[1].isEmpty())
+        return refuse(QStringLiteral("FA Product Category cannot be blank!"),
+                      QStringLiteral("cmbFields(1)"), Icon::Warning);
+    // C7
+    if (txtEnabled[12]) {
+        const double q = bankers(leading(txtFields[12]));
+        if (type == QLatin1String("DebitMemo") && q > 0)
+            return refuse(QStringLiteral("Quantity must be a negative number!"),
+                          QStringLiteral("txtFields(12)"), Icon::Warning);
+        if (type != QLatin1String("DebitMemo") && q < 0)
+            return refuse(QStringLiteral("Quantity must be a positive number!"),
+                          QStringLiteral("txtFields(12)"), Icon::Warning);
+    }
+    // C8
+    const bool purchased = truthy(productField("Purchased"));
+    const Variant dvLimit = limit(purchased ? "MaxFoodbankCost" : "MaxDonorValue");
+    if (over(amount(txtFields[5]), dvLimit))
+        return refuse((purchased ? QStringLiteral("You cannot have a Food Bank Cost greater than $")
+                                 : QStringLiteral("You cannot have a Donor Value greater than $"))
+                          + plain(dvLimit),
+                      txtEnabled[5] ? QStringLiteral("txtFields(5)") : QString(), Icon::None);
+    // C9
+    struct Lim
+    {
+        int box;
+        const char *col;
+        const char *text;
+    };
+    for (const Lim &l :
+         {Lim{9, "MaxPrice", "You cannot have a Base Price greater than $"},
+          Lim{11, "MaxPrice", "You cannot have an Override Price greater than $"},
+          Lim{21, "MaxUnitWeight", "You cannot have a Unit Weight greater than "},
+          Lim{18, "MaxReceivedWeight", "You cannot have a Received Weight greater than "}}) {
+        if (txtFields[l.box].isEmpty())
+            continue;
+        if (over(amount(txtFields[l.box]), limit(l.col)))
+            return refuse(QString::fromLatin1(l.text) + plain(limit(l.col)),
+                          QStringLiteral("txtFields(%1)").arg(l.box), Icon::None);
+    }
+    // C10
+    if (!txtFields[20].isEmpty()) {
+        QString t = txtFields[20];
+        t.remove(QLatin1Char(' '));
+        if (!t.isEmpty() && !isAmount(t)) {
+            txtFields[20] = t;
+            return refuse(QStringLiteral("VAP must be numeric!"), QStringLiteral("txtFields(20)"),
+                          Icon::Warning);
+        }
+        txtFields[20] = t.remove(QLatin1Char(','));
+    }
+    // C11
+    if (chkFields[2] && (!isAmount(txtFields[10]) || amount(txtFields[10]) == 0))
+        return refuse(QStringLiteral("Please enter the number of Pallets!"),
+                      QStringLiteral("txtFields(10)"), Icon::Warning);
+    // C12
+    const Variant closeV = limit("TransCloseDate"), endV = limit("TransEndDate");
+    const QDate close = closeV.isNull() ? QDate() : closeV.toDate().date();
+    const QDate end = endV.isNull() ? QDate() : endV.toDate().date();
+    const QDate received = dtpFields[2];
+    if (received.isValid()
+        && ((close.isValid() && received <= close) || (end.isValid() && received >= end))) {
+        const bool unchangedOld = !plan.isNew && m_line.isOpen() && !m_line.eof()
+                                  && !m_line.Fields("ReceivedDate").isNull()
+                                  && m_line.Fields("ReceivedDate").toDate().date() == received;
+        if (!unchangedOld) {
+            const QLocale l = common::uiLocale();
+            dlg().inform(QStringLiteral("The Received Date is outside the period ")
+                             + l.toString(close, QLocale::ShortFormat) + QStringLiteral(" to ")
+                             + l.toString(end, QLocale::ShortFormat) + QLatin1Char('.'),
+                         {}, Icon::None);
+            if (!m_transOverride
+                || !dlg().askYesNoDefaultNo(
+                    QStringLiteral("Do you want to override the close/end date?")))
+                return false;
+        }
+    }
+    // C13
+    if (type == QLatin1String("PO") && truthy(m_log.Fields("Approved"))) {
+        auto changed = [this](int box) {
+            const QString a = noCommas(txtFields[box]), b = noCommas(txtTag[box]);
+            if (isAmount(a) && isAmount(b))
+                return amount(a) != amount(b);
+            return a != b;
+        };
+        const bool priceChanged =
+            isAmount(noCommas(txtFields[9])) && isAmount(noCommas(txtTag[9]))
+                ? bankers(amount(noCommas(txtFields[9]))) != bankers(amount(noCommas(txtTag[9])))
+                : noCommas(txtFields[9]) != noCommas(txtTag[9]);
+        const bool needs = changed(4) || changed(5) || priceChanged || plan.isNew;
+        if (needs
+            && !common::Check_Permission(m_s.common, QStringLiteral("mnuMaintPOApproval"), false)) {
+            if (!dlg().askYesNoDefaultNo(
+                    QStringLiteral("You have changed the Food Bank Cost, Quantity, Price or you "
+                                   "are adding to this PO. This PO will require re-approval! Do "
+                                   "you want to continue?")))
+                return false;
+            plan.clearApproval = true;
+        }
+    }
+    // C14
+    const bool mixed = truthy(productField("MixedProduct"));
+    auto dvChanged = [this] {
+        const QString a = noCommas(txtFields[5]), b = noCommas(txtTag[5]);
+        return isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
+    };
+    if (type == QLatin1String("Receipt") && !mixed && dvChanged()) {
+        const double was = isAmount(txtTag[5]) ? amount(txtTag[5]) : 0;
+        const Dialogs::Answer a = dlg().askYesNoCancel(
+            QStringLiteral("The Donor Value/Food Bank Cost has been changed from ")
+            + formatNumber(was, 4) + QStringLiteral(" to ")
+            + formatNumber(amount(noCommas(txtFields[5])), 4)
+            + QStringLiteral("\r\n\r\nDo you want to keep this change?"));
+        if (a == Dialogs::Answer::Cancel)
+            return false;
+        if (a == Dialogs::Answer::No)
+            txtFields[5] = formatNumber(was, 4);
+    }
+    // C15
+    if (type == QLatin1String("Receipt") && leading(txtFields[12]) > 0
+        && leading(txtFields[18]) == 0 && mixed)
+        return refuse(
+            QStringLiteral("Since you entered a quantity for this mixed product, you must enter a "
+                           "weight!"),
+            QStringLiteral("txtFields(18)"), Icon::Warning);
+    // C16 to C18: the product master's defaults, written with the line.
+    if (!fb.eof() && truthy(fb.Fields("PromptUpdateProductDVUC"))) {
+        const Recordset master = Q::productMaster(data().connection(), longOf(cmbFields[0]));
+        if (!master.eof() && !truthy(master.Fields("MixedProduct"))) {
+            const double dv = amount(noCommas(txtFields[5]));
+            if (dvChanged() && master.Fields("DefaultDonorValue").toDouble() != dv
+                && truthy(master.Fields("UseProductDV"))) {
+                plan.updateDV =
+                    dlg().askYesNoCancel(
+                        QStringLiteral("The Default Donor Value/Food Bank Cost in the Product "
+                                       "master is ")
+                        + formatNumber(master.Fields("DefaultDonorValue").toDouble(), 2)
+                        + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
+                    == Dialogs::Answer::Yes;
+            }
+            const QString a = noCommas(txtFields[9]), b = noCommas(txtTag[9]);
+            const bool ucChanged = isAmount(a) && isAmount(b) ? amount(a) != amount(b) : a != b;
+            if (ucChanged && isAmount(a) && master.Fields("DefaultUnitCost").toDouble() != amount(a)
+                && truthy(master.Fields("UseDefaultRecpt"))) {
+                plan.updateUC =
+                    dlg().askYesNoCancel(
+                        QStringLiteral("The Default Base Price in the Product master is ")
+                        + formatNumber(master.Fields("DefaultUnitCost").toDouble(), 2)
+                        + QStringLiteral("\r\n\r\nDo you want to update the Product master?"))
+                    == Dialogs::Answer::Yes;
+            }
+        }
+    }
+    return true;
+}
+
+bool LogDetLogic::Save_frmLogDet()
+{
+    if (!booChanged)
+        return true;
+    focusRequest.clear();
+    Plan plan;
+    plan.isNew = editMode == EditMode::AddNew;
+    const QString type = logType();
+    try {
+        if (!checks(plan))
+            return false;
+        // A: the received quantity or weight of an existing receipt or pre-receipt line.
+        if ((type == QLatin1String("Receipt") || type == QLatin1String("PreReceipt"))
+            && !plan.isNew) {
+            plan.newQty = long(leading(txtFields[12]));
+            const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
+            const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
+            plan.newWeight = leading(noCommas(txtFields[18]));
+            const double wDiff = std::round((plan.newWeight - loadedWeight) * 1e10) / 1e10;
+            if (plan.newQty != loadedQty || wDiff != 0) {
+                if (plan.newQty == 0) {
+                    txtFields[18] = QStringLiteral("0");
+                    plan.newWeight = 0;
+                }
+                plan.lineChanged = plan.newQty != loadedQty || plan.newWeight != loadedWeight;
+            }
+        }
+        // Checked here and read by the write.
+        plan.newUnitWeight = amount(formatNumber(amount(txtFields[21]), 3));
+        plan.weightChanged =
+            formatNumber(amount(txtFields[21]), 3) != formatNumber(amount(txtTag[21]), 3);
+    } catch (const TypeMismatch &) {
+        m_s.common.setPointer(false);
+        dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Icon::None);
+        return false;
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" ' "));
+        return false;
+    }
+    return writeLine(plan);
+}
+
+bool LogDetLogic::writeLine(Plan &plan)
+{
+    const QString type = logType();
+    m_s.common.setPointer(true);
+    const bool changedBefore = booChanged;
+    try {
+        PgConnection &c = data().connection();
+        Transaction tx(c);
+        quantityChange(plan);
+        writeFields(plan);
+        if (type == QLatin1String("DebitMemo"))
+            debitMemo(plan);
+        else if (type != QLatin1String("PO"))
+            receiptLine(plan);
+        tx.commit();
+    } catch (const Refused &r) {
+        m_s.common.setPointer(false);
+        booChanged = changedBefore;
+        if (r.box >= 0)
+            txtFields[r.box] = r.loaded;
+        if (!r.text.isEmpty()) // empty: the refusal was shown where it was met
+            dlg().inform(r.text, r.title, Icon::Warning);
+        focusRequest = r.focus;
+        return false;
+    } catch (const DebitShort &d) {
+        m_s.common.setPointer(false);
+        // Nothing was posted: the memo shows what it had taken before.
+        txtFields[12] = QString::number(qint64(bankers(d.quantity)));
+        txtFields[18] = plainNumber(d.weight);
+        booChanged = true;
+        dlg().inform(
+            QStringLiteral("There is not enough product available to complete this transaction!"),
+            QStringLiteral("Debit Memo Adjustment"), Icon::Warning);
+        return false;
+    } catch (const TypeMismatch &) {
+        m_s.common.setPointer(false);
+        booChanged = changedBefore;
+        dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Icon::None);
+        return false;
+    } catch (const DataServerError &e) {
+        booChanged = changedBefore;
+        showError(e, QStringLiteral(" ' "));
+        return false;
+    }
+
+    // The save is in: the form holds the written line.
+    booChanged = false;
+    txtTag[12] = txtFields[12];
+    txtTag[18] = txtFields[18];
+    if (plan.weightChanged)
+        txtTag[21] = plainNumber(plan.newUnitWeight);
+    if (plan.clearApproval && m_s.headerApprovalCleared)
+        m_s.headerApprovalCleared(logID());
+    m_auditBefore.clear();
+    editMode = EditMode::Update;
+    if (plan.isNew) {
+        cmbEnabled[0] = false;
+        txtEnabled[4] = false;
+        if (!plan.lockHolder.isEmpty())
+            dlg().inform(QStringLiteral("Record locked by ") + plan.lockHolder + QLatin1Char('.'),
+                         {}, Icon::None);
+    }
+    try {
+        Load_TabGrids();
+        Calc_LastShipDate();
+        if (type == QLatin1String("Receipt") && !plan.isNew && !m_settings.eof()
+            && truthy(m_settings.Fields("DebugMode"))) {
+            data().Find_Unbalanced_Records(
+                QStringLiteral("frmReceiptDet"),
+                Q::unbalancedLineFilter(longOf(m_line.Fields("LogID")),
+                                        longOf(m_line.Fields("ProductID")),
+                                        longOf(m_line.Fields("ProductCatID"))));
+        }
+    } catch (const DataServerError &) {
+        // The line is saved; what the form shows of it is refreshed at the next load.
+    }
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void LogDetLogic::quantityChange(Plan &plan)
+{
+    if (!plan.lineChanged)
+        return;
+    PgConnection &c = data().connection();
+    const long log = longOf(m_line.Fields("LogID"));
+    const long product = longOf(m_line.Fields("ProductID"));
+    const long category = longOf(m_line.Fields("ProductCatID"));
+    // Availability as it stands now, with the line held for this save.
+    const Recordset now = Q::lineForUpdate(c, log, product, category);
+    if (now.eof())
+        throw Refused{QStringLiteral("This receipt line is no longer on file!"), {}, {}};
+    const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
+    const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
+    const Variant avail = now.Fields("SumAvailable");
+    if (plan.newQty < loadedQty && (avail.isNull() || loadedQty - plan.newQty > avail.toDouble()))
+        throw Refused{
+            QStringLiteral("There is not enough available inventory to make this change!"),
+            {},
+            QStringLiteral("txtFields(12)"),
+            12,
+            plain(m_line.Fields("QuantityReceived"))};
+    const Variant sumWeight = now.Fields("SumWeight");
+    if (plan.newWeight < loadedWeight
+        && (sumWeight.isNull() || loadedWeight - plan.newWeight > sumWeight.toDouble()))
+        throw Refused{QStringLiteral("There is not enough available weight to make this change!"),
+                      {},
+                      QStringLiteral("txtFields(18)"),
+                      18,
+                      plain(m_line.Fields("ReceivedWeight"))};
+    long logID = log, location = 0;
+    long qty = long(bankers(plan.newQty - loadedQty));
+    double weight = plan.newWeight - loadedWeight;
+    QString error;
+    if (!data().Master_Inv_Adj(warehouseID(), product, category, logID, location, 0, user(),
+                               QStringLiteral("99"), QStringLiteral("Changed Qty Recvd"), qty,
+                               weight, error, QDateTime::currentDateTime()))
+        throw Refused{error.isEmpty() ? QStringLiteral("The stock could not be adjusted!") : error,
+                      {},
+                      QStringLiteral("txtFields(12)"),
+                      12,
+                      plain(m_line.Fields("QuantityReceived"))};
+}
+
+void LogDetLogic::writeFields(Plan &plan)
+{
+    PgConnection &c = data().connection();
+    // Entry 5: an empty requested quantity takes the received one.
+    if (txtFields[4].isEmpty())
+        txtFields[4] = txtTag[4] = txtFields[12];
+    const qint64 received = qint64(bankers(leading(txtFields[12])));
+    if (received == 0)
+        txtFields[18] = QStringLiteral("0");
+    if (!txtFields[18].isEmpty())
+        txtFields[18].remove(QLatin1Char(','));
+    auto numOrNull = [](const QString &t) -> Variant {
+        return isAmount(t) ? Variant(amount(t)) : Variant::null();
+    };
+    const double dv = amount(noCommas(txtFields[5]));
+    const bool postDonated = !m_settings.eof() && truthy(m_settings.Fields("PostDonated"));
+    const bool purchased = truthy(productField("Purchased"));
+    const bool showVAP = !m_settings.eof() && truthy(m_settings.Fields("ShowVAP"));
+    Variant original;
+    if (plan.isNew)
+        original = txtFields[18].isEmpty() ? Variant::null() : numOrNull(txtFields[18]);
+    else
+        original = m_line.Fields("OriginalWeight");
+    const Variant logDetRef = plan.isNew ? Variant(QString()) : m_line.Fields("LogDetRef");
+    auto whole = [&numOrNull](const QString &t) -> Variant {
+        const Variant v = numOrNull(t);
+        return v.isNull() ? v : Variant(qint64(bankers(v.toDouble())));
+    };
+    const QList<Variant> values{qint64(longOf(PassSelected)),
+                                qint64(longOf(cmbFields[0])),
+                                qint64(longOf(cmbFields[2])),
+                                logDetRef,
+                                qint64(bankers(leading(txtFields[4]))),
+                                dv,
+                                txtFields[6],
+                                txtFields[7],
+                                whole(txtFields[8]),
+                                numOrNull(txtFields[9]),
+                                whole(txtFields[10]),
+                                numOrNull(txtFields[11]),
+                                qint64(chkFields[0] ? 1 : 0),
+                                qint64(chkFields[1] ? 1 : 0),
+                                qint64(chkFields[2] ? 1 : 0),
+                                qint64(chkFields[3] ? 1 : 0),
+                                dateOrNull(dtpFields[0]),
+                                dateOrNull(dtpFields[1]),
+                                dateOrNull(dtpFields[2]),
+                                received,
+                                cmbFields[1].isNull() || cmbFields[1].isEmpty()
+                                    ? Variant::null()
+                                    : Variant(qint64(longOf(cmbFields[1]))),
+                                qint64(0),
+                                dblUnitWeight,
+                                txtFields[17],
+                                numOrNull(txtFields[18]),
+                                (postDonated || purchased) ? dv * double(received) : 0.0,
+                                original,
+                                dblDVPerPound,
+                                showVAP && !txtFields[20].isEmpty() && isAmount(txtFields[20])
+                                    ? std::round(amount(txtFields[20]) * 1000.0) / 1000.0
+                                    : 0.0,
+                                qint64(longOf(cmbFields[4])),
+                                cmbFields2};
+
+    // The before-image of an existing line, once per load.
+    if (!plan.isNew && !m_auditBefore.isEmpty()) {
+        Q::writeAudit(c, m_auditBefore);
+    }
+
+    if (plan.isNew) {
+        Q::insertLine(c, values);
+    } else {
+        if (Q::updateLine(c, values) != 1)
+            throw Refused{QStringLiteral("This receipt line is no longer on file!"), {}, {}};
+    }
+
+    // The unit weight carried into the product master.
+    if (plan.weightChanged
+        && !common::Update_ProductWeight(m_s.common, longOf(cmbFields[0]), plan.newUnitWeight))
+        throw Refused{QStringLiteral("The unit weight could not be changed!"),
+                      {},
+                      QStringLiteral("txtFields(21)")};
+    if (plan.updateDV)
+        Q::setDefaultDonorValue(c, longOf(cmbFields[0]), dv);
+    if (plan.updateUC)
+        Q::setDefaultUnitCost(c, longOf(cmbFields[0]), amount(noCommas(txtFields[9])));
+    if (plan.clearApproval)
+        Q::clearApproval(c, logID());
+
+    // The form now stands on the written row.
+    const long log = longOf(PassSelected), product = longOf(cmbFields[0]),
+               category = longOf(cmbFields[2]);
+    m_line = Q::line(c, log, product, category);
+    PassSelectedProductID = Variant(qint64(product));
+    PassSelectedProductCatID = Variant(qint64(category));
+    if (plan.isNew) {
+        QString holder = user();
+        if (!data().RecordLockAdd(kTable, holder, lockKey()).toBool())
+            plan.lockHolder = holder;
+    }
+}
+
+void LogDetLogic::debitMemo(Plan &plan)
+{
+    Q_UNUSED(plan);
+    PgConnection &c = data().connection();
+    if (!Find_DebitSource() || m_debit.eof())
+        throw Refused{QString(), {}, QStringLiteral("cmbFields(0)")};
+    const long debitLog = longOf(m_debit.Fields("LogID"));
+    const long debitProduct = longOf(m_debit.Fields("ProductID"));
+    const QString memoKey = QString::number(logID());
+    const Recordset earlier = Q::earlierDebits(c, debitLog, debitProduct, kDebitReason, memoKey);
+    const Variant eq = earlier.Fields("AdjQty"), ew = earlier.Fields("AdjWeight");
+    const double wanted = amount(txtFields[12]);
+    const double wantedWeight = txtFields[18].isEmpty() ? 0 : amount(txtFields[18]);
+    const long qDiff = long(bankers(wanted - (eq.isNull() ? 0 : eq.toDouble())));
+    const double wDiff = wantedWeight - (ew.isNull() ? 0 : ew.toDouble());
+    const double avail = m_debit.Fields("SumAvailable").toDouble();
+    const double availWeight = m_debit.Fields("SumWeightAvailable").toDouble();
+    if ((qDiff < 0 && -qDiff > avail) || (wDiff < 0 && -wDiff > availWeight + 1e-9))
+        throw DebitShort{eq.isNull() ? 0 : eq.toDouble(), ew.isNull() ? 0 : ew.toDouble()};
+    if (qDiff != 0) {
+        // The rows this adjustment writes are the ones after the last journal row now.
+        const Variant lastBefore = Q::lastAdjustment(c);
+        long log = debitLog, location = 0, qty = qDiff;
+        double weight = wDiff;
+        QString error;
+        const QString comment = QStringLiteral("Debited with ") + plain(m_log.Fields("LogRef"))
+                                + QStringLiteral(" for Receipt ") + plain(m_debit.Fields("LogRef"));
+        if (!data().Master_Inv_Adj(warehouseID(), longOf(cmbFields[0]), longOf(cmbFields[2]), log,
+                                   location, 0, user(), kDebitReason, comment, qty, weight, error,
+                                   QDateTime::currentDateTime()))
+            throw Refused{error + QStringLiteral("\nAdjustment failed! Check receipt ")
+                              + plain(m_debit.Fields("LogRef"))
+                              + QStringLiteral(" and make a manual adjustment if necessary"),
+                          QStringLiteral("Debit Memo Adjustment"), QStringLiteral("txtFields(12)")};
+        Q::markDebits(c, memoKey, lastBefore, debitLog, debitProduct, kDebitReason);
+    }
+    Q::updateSums(c, qint64(logID()), qint64(longOf(cmbFields[0])));
+}
+
+void LogDetLogic::receiptLine(Plan &plan)
+{
+    PgConnection &c = data().connection();
+    const QString type = logType();
+    const long log = longOf(m_line.Fields("LogID"));
+    const long product = longOf(m_line.Fields("ProductID"));
+    const long category = longOf(m_line.Fields("ProductCatID"));
+    const qint64 received = qint64(bankers(leading(txtFields[12])));
+    // 1: stock of a new pre-receipt line.
+    if (type == QLatin1String("PreReceipt") && plan.isNew && received > 0) {
+        long l = log, location = 0, qty = long(received);
+        double weight = leading(noCommas(txtFields[18]));
+        QString error;
+        if (!data().Master_Inv_Adj(warehouseID(), product, category, l, location, 0, user(), {}, {},
+                                   qty, weight, error, QDateTime::currentDateTime()))
+            throw Refused{error, {}, QStringLiteral("txtFields(12)")};
+    }
+    // 2: last donation and the product's default fees of a new line.
+    if (plan.isNew) {
+        data().Update_LastDonation(longOf(m_log.Fields("DonorID")));
+        Q::insertDefaultFees(c, log, warehouseID(), product);
+    }
+    // 3: system received date.
+    if (type == QLatin1String("Receipt") && plan.isNew)
+        Q::setSystemReceivedDate(c, log, product, category);
+    // 6: received weight of a pre-receipt line.
+    if (type == QLatin1String("PreReceipt"))
+        Q::setPreReceiptWeight(c, log, product);
+    // 7: sums.
+    Q::updateSums(c, qint64(log), qint64(product));
+    // 9: the placement rows of a receipt line follow its quantity and journal.
+    if (type == QLatin1String("Receipt")) {
+        const Recordset placed = Q::placed(c, log, product, category);
+        const double placedQty = placed.Fields("q").isNull() ? 0 : placed.Fields("q").toDouble();
+        const double avgWeight = placed.Fields("q").isNull() || placed.Fields("w").isNull()
+                                     ? 0
+                                     : placed.Fields("w").toDouble();
+        const Variant adj = Q::adjusted(c, log, product);
+        const double expected =
+            m_line.Fields("QuantityRequested").toDouble() + (adj.isNull() ? 0 : adj.toDouble());
+        const double diff = placedQty - expected;
+        if (diff > 0) {
+            Q::journalExtraPlacements(c,
+                                      {qint64(log), qint64(product), qint64(category),
+                                       qint64(warehouseID()), m_line.Fields("ReceivedDate"), user(),
+                                       qint64(expected), qint64(diff), diff * avgWeight});
+        } else if (diff < 0) {
+            const bool mixed = truthy(productField("MixedProduct"));
+            const double wholeQty = isAmount(txtFields[12]) ? bankers(amount(txtFields[12])) : 0;
+            if (mixed && wholeQty != 0)
+                data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID(), 0,
+                                           amount(txtFields[18]) / wholeQty);
+            else
+                data().Insert_tblLogDetDet(m_line, long(-diff), warehouseID());
+        }
+        if (diff != 0) {
+            Q::updateSums(c, qint64(log), qint64(product));
+        }
+    }
+    m_line = Q::line(c, log, product, category);
+    // 10: the pallet count, unless the user typed one.
+    if (txtFields[10] == txtTag[10])
+        palletCount();
+}
+
+void LogDetLogic::palletCount()
+{
+    PgConnection &c = data().connection();
+    const long log = longOf(m_line.Fields("LogID"));
+    const long product = longOf(m_line.Fields("ProductID"));
+    const long category = longOf(m_line.Fields("ProductCatID"));
+    const Recordset r = Q::palletCount(c, log, product, category);
+    if (r.eof() || r.Fields("QtyPerPallet").toDouble() <= 0)
+        return;
+    const double perLayer = r.Fields("QtyPerPallet").toDouble();
+    const double hi = r.Fields("HiValue").isNull() ? 0 : r.Fields("HiValue").toDouble();
+    const double capacity = hi == 0 ? perLayer : perLayer * hi;
+    const qint64 count = qint64(r.Fields("PalletCount").toDouble())
+                         + qint64(std::ceil(r.Fields("Quantity").toDouble() / capacity));
+    const bool loadedEmpty = txtTag[10].isEmpty();
+    const double loaded = leading(txtTag[10]);
+    txtFields[10] = QString::number(count);
+    if (loadedEmpty || double(count) > loaded)
+        Q::setPallets(c, count, log, product, category);
+    txtTag[10] = txtFields[10];
+}
+
+void LogDetLogic::reReadLine()
+{
+    m_line = Q::line(data().connection(), longOf(PassSelected), longOf(PassSelectedProductID),
+                     longOf(PassSelectedProductCatID));
+}
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "dataserver/Variant.h"
+#include "desk/common/Numbers.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cmath>
+
+// What the units of the receipt line share: its constants, the refusals its save throws and the
+// readings of its boxes.
+namespace quiv::desk::receiving::logdet {
+
+inline const QString kTable = QStringLiteral("tblLogDet");
+inline const QString kDebitReason = QStringLiteral("**DebitMemo**");
+
+// A refusal met inside the save's transaction: everything is rolled back, then the message.
+struct Refused
+{
+    Refused(QString t, QString ti = {}, QString f = {}, int b = -1, QString l = {})
+        : text(std::move(t)), title(std::move(ti)), focus(std::move(f)), box(b),
+          loaded(std::move(l))
+    {}
+    QString text;
+    QString title;
+    QString focus;
+    int box = -1; // a box that shows its loaded value again
+    QString loaded;
+};
+
+// A debit memo asking more than its receipt line has: the memo keeps its earlier debit.
+struct DebitShort
+{
+    double quantity = 0;
+    double weight = 0;
+};
+
+// A text that is not a number where an amount is read (the run-time error 13).
+struct TypeMismatch
+{};
+
+// Read as an amount: the locale's rules, grouping allowed; anything else is a mismatch.
+inline double amount(const QString &text)
+{
+    const QLocale l = common::uiLocale();
+    QString t = text.trimmed();
+    if (t.startsWith(l.currencySymbol()))
+        t.remove(0, l.currencySymbol().size());
+    t.remove(l.groupSeparator());
+    bool ok = false;
+    const double v = l.toDouble(t, &ok);
+    if (!ok || !std::isfinite(v))
+        throw TypeMismatch{};
+    return v;
+}
+
+inline bool isAmount(const QString &text)
+{
+    try {
+        amount(text);
+        return true;
+    } catch (const TypeMismatch &) {
+        return false;
+    }
+}
+
+// Read by its leading number: blanks skipped, no grouping, 0 when there is none.
+inline double leading(const QString &text) { return common::leadingNumber(text); }
+
+inline double bankers(double v) { return std::nearbyint(v); } // halves to the even neighbour
+
+inline QString noCommas(const QString &t) { return common::withoutGrouping(t); }
+
+inline bool truthy(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
+
+inline long longOf(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
+
+inline QString plain(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+inline QString plainNumber(double v) { return QString::number(v, 'g', 15); }
+
+inline Variant dateOrNull(const QDate &d)
+{
+    return d.isValid() ? Variant(QDateTime(d, QTime())) : Variant::null();
+}
+
+} // namespace quiv::desk::receiving::logdet

@@ -1,0 +1,249 @@
+#include "desk/receiving/line/LogDetLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/receiving/line/LogDetQueries.h"
+#include "desk/receiving/line/LogDetShared.h"
+
+// The tabs of a receipt line: its placements, service fees, markups and adjustments.
+namespace quiv::desk::receiving {
+
+namespace Q = LogDetQueries;
+using Icon = Dialogs::Icon;
+using namespace logdet;
+
+void LogDetLogic::Load_TabGrids()
+{
+    if (!m_line.isOpen() || m_line.eof())
+        return;
+    PgConnection &c = data().connection();
+    const long log = longOf(m_line.Fields("LogID"));
+    const long product = longOf(m_line.Fields("ProductID"));
+    const long category = longOf(m_line.Fields("ProductCatID"));
+    const bool barcode = !m_settings.eof() && truthy(m_settings.Fields("UseBarCode"));
+    m_placements = Q::placements(c, log, product, category, warehouseID(), barcode);
+    m_fees = Q::serviceFees(c, log, product, warehouseID());
+    m_markups = Q::markups(c, log, product, warehouseID());
+    m_adjustments = Q::adjustments(c, log, product, warehouseID(), barcode);
+}
+
+void LogDetLogic::SSTab1_Click(int tab)
+{
+    const int previous = m_tab;
+    if (logType() == QLatin1String("DebitMemo")) {
+        m_tab = 0;
+        return;
+    }
+    m_s.common.setPointer(true);
+    if (m_log.isOpen() && !m_log.eof() && !truthy(m_log.Fields("LogConfirmed")) && tab == 1)
+        booChanged = true;
+    Save_frmLogDet();
+    static const std::array<const char *, 4> keys{
+        nullptr, "tabReceiptDetLocations", "tabReceiptDetServiceFees", "tabReceiptDetMarkup"};
+    if (tab >= 1 && tab <= 3
+        && !common::Check_Permission(m_s.common, QString::fromLatin1(keys[tab]), true)) {
+        m_tab = previous;
+        m_s.common.setPointer(false);
+        return;
+    }
+    m_tab = tab;
+    try {
+        if (tab > 0)
+            Load_TabGrids();
+    } catch (const DataServerError &) {
+        // A grid that cannot be read stays as it was.
+    }
+    m_s.common.setPointer(false);
+}
+
+bool LogDetLogic::placementAvailable() const
+{
+    auto has = [this](const QString &name) {
+        return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+    };
+    return has(QStringLiteral("frmLogDetDet")) || has(QStringLiteral("frmReceiptDetDet"));
+}
+
+void LogDetLogic::openPlacement(long logDetDetID)
+{
+    if (!placementAvailable())
+        return;
+    if (logDetDetID == 0) {
+        if (logType() == QLatin1String("PO")) {
+            dlg().inform(QStringLiteral("You cannot add inventory to a PO!!"), {}, Icon::Warning);
+            return;
+        }
+        if (!Save_frmLogDet())
+            return;
+    }
+    if (!m_line.isOpen() || m_line.eof())
+        return;
+    OpenRequest request;
+    request.selected =
+        logDetDetID == 0 ? Variant(QStringLiteral("NewLogDetDet")) : Variant(qint64(logDetDetID));
+    request.pass.insert(QStringLiteral("PassSelectedAuditYN"),
+                        logType() != QLatin1String("PreReceipt"));
+    request.pass.insert(QStringLiteral("PassSelectedLog"), qint64(longOf(PassSelected)));
+    request.pass.insert(QStringLiteral("PassSelectedProductID"),
+                        qint64(longOf(m_line.Fields("ProductID"))));
+    request.pass.insert(QStringLiteral("PassSelectedProductCatID"),
+                        qint64(longOf(m_line.Fields("ProductCatID"))));
+    auto has = [this](const QString &name) {
+        return m_s.hasForm ? m_s.hasForm(name) : FormRegistry::instance().has(name);
+    };
+    const QString name = has(QStringLiteral("frmLogDetDet")) ? QStringLiteral("frmLogDetDet")
+                                                             : QStringLiteral("frmReceiptDetDet");
+    bool shown = false;
+    if (m_s.openModal) {
+        shown = m_s.openModal(name, request);
+    } else {
+        shown = FormRegistry::instance().create(name, request) != nullptr;
+    }
+    if (!shown)
+        return;
+    try {
+        if (logType() == QLatin1String("PreReceipt")) {
+            Pop_frmForm();
+        } else {
+            reReadLine();
+            Load_TabGrids();
+        }
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(" - "));
+    }
+}
+
+void LogDetLogic::recordFeeChange(const QString &table, const QString &mode, const Variant &before,
+                                  const Variant &after, long levelID)
+{
+    // A fee change on a confirmed receipt goes into the journal with the change itself.
+    if (table != QLatin1String("tblLogSFee") || !truthy(m_log.Fields("PrintFlag")))
+        return;
+    Q::journalFeeChange(data().connection(), logID(), longOf(m_line.Fields("ProductID")),
+                        warehouseID(), levelID, user(),
+                        QStringLiteral("Change Service Fee (") + mode + QLatin1Char(')'),
+                        before.isNull() || before.isEmpty() ? Variant(0.0) : before,
+                        after.isNull() || after.isEmpty() ? Variant(0.0) : after);
+    txtFields[14] = before.isNull() || before.isEmpty() ? QStringLiteral("0") : plain(before);
+    txtFields[15] = after.isNull() || after.isEmpty() ? QStringLiteral("0") : plain(after);
+    Label1[23] = QStringLiteral("Change Service Fee");
+}
+
+bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long levelID,
+                                     const QString &amountText)
+{
+    const bool fees = table == QLatin1String("tblLogSFee");
+    const Recordset &rows = fees ? m_fees : m_markups;
+    const QString valueCol = fees ? QStringLiteral("Amount") : QStringLiteral("OverridePercent");
+    const QString levelCol = fees ? QStringLiteral("ServiceFeeID") : QStringLiteral("MarkupID");
+    QString t = amountText;
+    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = t.trimmed().toDouble(&ok);
+    if (!ok || !m_line.isOpen() || m_line.eof())
+        return false;
+    if (fees && !m_settings.eof() && !m_settings.Fields("MaxServiceFee").isNull()
+        && value > m_settings.Fields("MaxServiceFee").toDouble()) {
+        dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
+                         + plain(m_settings.Fields("MaxServiceFee")),
+                     {}, Icon::None);
+        return false;
+    }
+    const qint64 product = longOf(m_line.Fields("ProductID"));
+    try {
+        PgConnection &c = data().connection();
+        Transaction tx(c);
+        Variant before;
+        if (oldRow < 0) {
+            Q::insertFeeRow(c, fees, logID(), warehouseID(), long(product), levelID, value);
+            recordFeeChange(table, QStringLiteral("AddNew"), Variant(), value, levelID);
+        } else {
+            const Variant oldLevel = rows.value(oldRow, rows.fieldIndex(levelCol));
+            before = rows.value(oldRow, rows.fieldIndex(valueCol));
+            const qint64 n = Q::updateFeeRow(c, fees, levelID, value, logID(), warehouseID(),
+                                             long(product), oldLevel, before);
+            if (n != 1)
+                return false;
+            // The before-image of the changed row, with the change.
+            Q::writeFeeAudit(c, fees, user(), common::editModeName(editMode), logID(),
+                             warehouseID(), long(product), oldLevel, before);
+            recordFeeChange(table, QStringLiteral("Update"), before, value, levelID);
+        }
+        if (fees)
+            Update_LocationServiceFees();
+        tx.commit();
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(", "));
+        return false;
+    }
+    if (fees && truthy(m_log.Fields("PrintFlag")))
+        m_tab = 4;
+    Load_TabGrids();
+    return true;
+}
+
+bool LogDetLogic::Delete_ServiceFeeRow(const QString &table, int row)
+{
+    const bool fees = table == QLatin1String("tblLogSFee");
+    const Recordset &rows = fees ? m_fees : m_markups;
+    if (row < 0 || row >= rows.RecordCount())
+        return false;
+    const QString valueCol = fees ? QStringLiteral("Amount") : QStringLiteral("OverridePercent");
+    const QString levelCol = fees ? QStringLiteral("ServiceFeeID") : QStringLiteral("MarkupID");
+    const Variant level = rows.value(row, rows.fieldIndex(levelCol));
+    const Variant value = rows.value(row, rows.fieldIndex(valueCol));
+    if (fees && !m_settings.eof() && !m_settings.Fields("MaxServiceFee").isNull() && !value.isNull()
+        && value.toDouble() > m_settings.Fields("MaxServiceFee").toDouble()) {
+        dlg().inform(QStringLiteral("You cannot have a service fee greater than $")
+                         + plain(m_settings.Fields("MaxServiceFee")),
+                     {}, Icon::None);
+        return false;
+    }
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to delete this service fee?")))
+        return false;
+    try {
+        PgConnection &c = data().connection();
+        Transaction tx(c);
+        Q::deleteFeeRow(c, fees, logID(), warehouseID(), longOf(m_line.Fields("ProductID")), level,
+                        value);
+        recordFeeChange(table, QStringLiteral("Delete"), value, Variant(), longOf(level));
+        if (fees)
+            Update_LocationServiceFees();
+        tx.commit();
+    } catch (const DataServerError &e) {
+        showError(e, QStringLiteral(", "));
+        return false;
+    }
+    if (fees && truthy(m_log.Fields("PrintFlag")))
+        m_tab = 4;
+    Load_TabGrids();
+    return true;
+}
+
+void LogDetLogic::gridRightClick(bool markup, int row)
+{
+    if (!Save_frmLogDet())
+        return;
+    const Recordset &rows = markup ? m_markups : m_fees;
+    if (row < 0 || row >= rows.RecordCount() || m_tab != (markup ? 3 : 2) || !m_s.popUpMenu)
+        return;
+    const QString key = markup ? QStringLiteral("MarkupID") : QStringLiteral("ProductID");
+    m_s.popUpMenu(markup ? QStringLiteral("AReceiptMarkup") : QStringLiteral("AReceiptXSFee"),
+                  longOf(PassSelected), longOf(rows.value(row, rows.fieldIndex(key))));
+}
+
+void LogDetLogic::Update_LocationServiceFees()
+{
+    if (!m_line.isOpen() || m_line.eof())
+        return;
+    const long product = longOf(m_line.Fields("ProductID"));
+    const double fee = data().Get_LogServiceFee(logID(), product, warehouseID());
+    // Stock that an order or a food box holds keeps the fee it was committed with; other lines
+    // of the product keep theirs.
+    Q::setFreePlacementFee(data().connection(), fee, logID(), product,
+                           longOf(m_line.Fields("ProductCatID")), warehouseID());
+}
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,117 @@
+#include "desk/receiving/placement/MoveProductQueries.h"
+
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/StaticRows.h"
+
+#include <QStringList>
+
+namespace quiv::desk::receiving::placement::MoveProductQueries {
+
+namespace {
+
+// Only stock that is free to move: not picked up, not committed to an order or a food box.
+const QString kFree = QStringLiteral(" AND tblLogDetDet.PickedUp IS NULL AND "
+                                     "tblLogDetDet.OrderDetID = 0 AND tblLogDetDet.FBODetID = 0");
+
+QString rowsOf(const Place &from, long warehouseID)
+{
+    if (!from.pallet)
+        return QStringLiteral("tblLogDetDet.LocationID = %1 AND tblLogDetDet.WarehouseID = %2")
+            .arg(sql::number(from.key), sql::number(warehouseID));
+    return QStringLiteral("tblLogDetDet.PalletID = %1 AND tblLogDetDet.PalletID <> 0 AND "
+                          "tblLogDetDet.WarehouseID = %2")
+        .arg(sql::number(from.key), sql::number(warehouseID));
+}
+
+} // namespace
+
+Recordset warehouses(clsDataServer &data)
+{
+    return common::staticRows(
+        data, QStringLiteral(
+                  "SELECT WarehouseID, WarehouseName FROM tblWarehouse ORDER BY WarehouseName"));
+}
+
+Recordset locations(clsDataServer &data, long warehouseID)
+{
+    return common::staticRows(
+        data, QStringLiteral("SELECT LocationID, LocationName FROM tblLocation WHERE "
+                             "WarehouseID = %1 AND Inactive = 0 AND "
+                             "COALESCE(LocationName, '') <> '' ORDER BY LocationName")
+                  .arg(sql::number(warehouseID)));
+}
+
+bool locationHolds(clsDataServer &data, long locationID, long warehouseID)
+{
+    return !common::staticRows(
+                data, QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LocationID = %1 AND "
+                                     "WarehouseID = %2 AND PickedUp IS NULL LIMIT 1")
+                          .arg(sql::number(locationID), sql::number(warehouseID)))
+                .eof();
+}
+
+Recordset palletRows(clsDataServer &data, long palletID, long warehouseID)
+{
+    return common::staticRows(data,
+                              QStringLiteral("SELECT PalletID, ProductID FROM tblLogDetDet WHERE "
+                                             "PalletID = %1 AND PalletID <> 0 AND WarehouseID = %2 "
+                                             "ORDER BY LogDetDetID")
+                                  .arg(sql::number(palletID), sql::number(warehouseID)));
+}
+
+Recordset firstFree(clsDataServer &data, const Place &from, long warehouseID)
+{
+    if (!from.pallet)
+        return common::staticRows(
+            data, QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet WHERE ")
+                      + rowsOf(from, warehouseID) + kFree + QStringLiteral(" LIMIT 1"));
+    return common::staticRows(data, QStringLiteral("SELECT ProductID FROM tblLogDetDet WHERE ")
+                                        + rowsOf(from, warehouseID) + kFree
+                                        + QStringLiteral(" ORDER BY LogDetDetID LIMIT 1"));
+}
+
+bool counted(clsDataServer &data, const Place &from, long warehouseID)
+{
+    const QString counting =
+        QStringLiteral(" AND EXISTS (SELECT 1 FROM tblLogPhyInv c WHERE c.ProductID = "
+                       "tblLogDetDet.ProductID AND c.WarehouseID = %1)")
+            .arg(sql::number(warehouseID));
+    return !common::staticRows(data, QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE ")
+                                         + rowsOf(from, warehouseID) + kFree + counting
+                                         + QStringLiteral(" LIMIT 1"))
+                .eof();
+}
+
+Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
+{
+    return common::staticRows(data,
+                              QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
+                                             "tblLogDetDet.LogID, tblLogDetDet.ProductID, "
+                                             "tblLocation.LocationName FROM tblLogDetDet LEFT "
+                                             "JOIN tblLocation ON tblLogDetDet.LocationID = "
+                                             "tblLocation.LocationID WHERE ")
+                                  + rowsOf(from, warehouseID) + kFree
+                                  + QStringLiteral(" ORDER BY tblLogDetDet.LogDetDetID FOR "
+                                                   "UPDATE OF tblLogDetDet"));
+}
+
+void move(clsDataServer &data, const Place &to, const QList<long> &logDetDetIDs)
+{
+    const QString set = to.pallet ? QStringLiteral("PalletID = ") + sql::number(to.key)
+                                  : QStringLiteral("LocationID = ") + sql::number(to.key);
+    QStringList ids;
+    for (const long id : logDetDetIDs)
+        ids << sql::number(id);
+    data.Execute_SQL(QStringLiteral("UPDATE tblLogDetDet SET ") + set
+                     + QStringLiteral(" WHERE LogDetDetID IN (") + ids.join(QLatin1Char(','))
+                     + QLatin1Char(')') + kFree);
+}
+
+void updateSums(clsDataServer &data, long logID, long productID)
+{
+    data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
+                         .arg(sql::number(logID), sql::number(productID)));
+}
+
+} // namespace quiv::desk::receiving::placement::MoveProductQueries

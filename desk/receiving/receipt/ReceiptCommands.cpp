@@ -1,0 +1,396 @@
+#include "desk/receiving/receipt/ReceiptLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/StockSql.h"
+#include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "desk/common/Reports.h"
+#include "desk/receiving/receipt/ReceiptQueries.h"
+#include "desk/receiving/receipt/ReceiptShared.h"
+#include "desk/shell/Globals.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <utility>
+
+// The commands of "Receipt Maintenance": delete, print, receive, e-mail, order, confirm and
+// the pallet tags.
+namespace quiv::desk::receiving {
+
+using common::EditMode;
+using namespace receipt;
+
+ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
+{
+    if (busy != 0 || index < 0 || index >= kCmd || !commandAvailable(index))
+        return After::Stay;
+    static constexpr bool savesFirst[kCmd] = {true,  false, true, false, false, true, true,
+                                              false, true,  true, true,  true,  true};
+    if (savesFirst[index] && !Save_frmLog())
+        return After::Stay;
+    After after = After::Stay;
+    try {
+        switch (index) {
+        case 0:
+            releaseLock();
+            after = After::Unload;
+            break;
+        case 1:
+            voidReceipt(after);
+            break;
+        case 2:
+            if (settingOn("UseBarCode") && cmbFields1[0] == kReceipt) {
+                dlg().inform(QStringLiteral("You are using the Bar Code Option. Please enter a "
+                                            "Pre-Receipt!"),
+                             QStringLiteral("New Receipt"), Dialogs::Icon::Information);
+                break;
+            }
+            releaseLock();
+            New_frmLog();
+            break;
+        case 3:
+            if (editMode != EditMode::AddNew)
+                Load_frmLog();
+            break;
+        case 4: {
+            OpenRequest r;
+            r.pass.insert(QStringLiteral("Mode"), QString());
+            m_s.openForm(QStringLiteral("Show_ReceiptSearch"), r);
+            break;
+        }
+        case 5:
+            printReport(false);
+            break;
+        case 6:
+            receive(after);
+            break;
+        case 7:
+            eMail();
+            break;
+        case 8:
+            printPalletTags();
+            break;
+        case 9:
+            viewPalletIDs();
+            break;
+        case 10:
+            printReport(true);
+            break;
+        case 11:
+            createOrder();
+            break;
+        case 12:
+            confirm(after);
+            break;
+        }
+    } catch (const DataServerError &e) {
+        busy = 0;
+        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                     Dialogs::Icon::None);
+        setPointer(false);
+    }
+    return after;
+}
+
+void ReceiptLogic::voidReceipt(After &after)
+{
+    if (editMode == EditMode::AddNew || txtFields[0].isEmpty()) {
+        booChanged = false;
+        after = After::Unload;
+        return;
+    }
+    const qint64 key = logID();
+    PgConnection &c = conn();
+    if (!m_s.allowDeleteLogDet && textOf(rstLog, "LogType") != kPreReceipt
+        && queries::hasLines(c, key)) {
+        dlg().inform(QStringLiteral("Your system configuration does not allow you to delete "
+                                    "receipts! You must go to each line and set the quantity to "
+                                    "zero."),
+                     {}, Dialogs::Icon::Warning);
+        return;
+    }
+    // Stock committed to an agency order or to a food-box order stays where it is.
+    if (queries::hasCommittedStock(c, key)) {
+        dlg().inform(kCommitted, {}, Dialogs::Icon::Warning);
+        return;
+    }
+    m_overridden = false;
+    const QDateTime date = fieldOf(rstLog, "LogDate").toDate();
+    if (date.isValid()
+        && !periodAllows(
+            date.date(),
+            QStringLiteral("The Log Date is outside the period ")
+                + shortDate(fieldOf(m_settings, "TransCloseDate").toDate()) + QStringLiteral(" to ")
+                + shortDate(fieldOf(m_settings, "TransEndDate").toDate()) + QStringLiteral(".")))
+        return;
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Receipt?")))
+        return;
+    const bool overridden = std::exchange(m_overridden, false);
+
+    const QString user = m_s.common.userName;
+    bool refused = false;
+    perform(c, [&] {
+        refused = false;
+        queries::lockHeader(c, key);
+        // The placements are read under lock: none may be committed meanwhile.
+        Recordset rows = queries::lockPlacements(c, key);
+        QList<stock::SavedAdjustment> journal;
+        for (; !rows.eof(); rows.MoveNext()) {
+            if (rows.Fields(3).toLong() != 0 || rows.Fields(4).toLong() != 0) {
+                refused = true;
+                return;
+            }
+            const qint64 q = rows.Fields(1).toLong();
+            journal.append({rows.Fields(0).toLong(), q, -q, 0.0, rows.Fields(2).toLong()});
+        }
+        if (!journal.isEmpty())
+            c.execute(stock::savedAdjustments(journal, {0, kDeleted, QStringLiteral("0"),
+                                                        QStringLiteral("0"),
+                                                        adjreason::kReceivedQty, user}));
+        // The audit keeps the header as it was, its old comment included.
+        if (overridden)
+            queries::writeAudit(c, key, user, kPeriodOverride);
+        queries::writeAudit(c, key, user, kDeleted);
+        queries::deleteReceipt(c, key);
+    });
+    if (refused) {
+        dlg().inform(kCommitted, {}, Dialogs::Icon::Warning);
+        return;
+    }
+    releaseLock();
+    booChanged = false;
+    after = After::Unload;
+}
+
+bool ReceiptLogic::runReport(const QString &file)
+{
+    return common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"), file,
+                              QStringLiteral("{tblLog.LogID} = ") + QString::number(logID()));
+}
+
+void ReceiptLogic::printReport(bool notice)
+{
+    const QString t = cmbFields1[0];
+    QString file;
+    if (notice)
+        file = t == kReceipt ? QStringLiteral("rptDonorReceiptNotice.rpt")
+                             : QStringLiteral("rptPreReceipt.rpt");
+    else if (t == kReceipt)
+        file = QStringLiteral("rptDonorReceipt.rpt");
+    else if (t == kPreReceipt)
+        file = QStringLiteral("rptPreReceipt.rpt");
+    else if (t == kPO)
+        file = QStringLiteral("rptPOForm.rpt");
+    else if (t == kDebitMemo)
+        file = QStringLiteral("rptDebitMemo.rpt");
+    if (file.isEmpty())
+        return;
+    requestFocus(kTxtName, 2);
+    if (!runReport(file))
+        return;
+    requestFocus(kTxtName, 2);
+    if (notice) {
+        chkFields_Click(2, 1);
+        queries::setNoticePrinted(conn(), logID());
+    } else {
+        setPointer(true);
+        chkFields_Click(1, 1);
+        queries::setReceiptPrinted(conn(), logID());
+        setPointer(false);
+    }
+}
+
+void ReceiptLogic::receive(After &after)
+{
+    const qint64 key = logID();
+    PgConnection &c = conn();
+    if (textOf(rstLog, "LogType") == kPO) {
+        if (chkFields[5] != 1) {
+            dlg().inform(QStringLiteral("Cannot create PreReceipt! This PO must be Approved!"), {},
+                         Dialogs::Icon::Warning);
+            return;
+        }
+        if (dlg().askYesNo(QStringLiteral("Do you want to create a Pre-Receipt?"))
+            && m_s.createPreReceipt(rstLog))
+            after = After::Unload;
+        return;
+    }
+    if (settingOn("UseBarCode")) {
+        const Recordset r = queries::unpalleted(c, key);
+        if (!r.eof()) {
+            dlg().inform(QStringLiteral("Product Ref ") + textOf(r, "ProductRef")
+                             + QStringLiteral(" has quantities that are NOT assigned to a "
+                                              "pallet."),
+                         {}, Dialogs::Icon::Critical);
+            return;
+        }
+    }
+    if (!dlg().askYesNo(QStringLiteral("Do you want to receive this PreReceipt?")))
+        return;
+    bool allowed = false;
+    for (const char *k : {"mnuMaintReceiptRec", "mnuActionsRPR", "mnuActionsReceipt"})
+        allowed = common::Check_Permission(m_s.common, QLatin1String(k), false) || allowed;
+    if (!allowed) {
+        dlg().inform(QStringLiteral("You do not have permission to receive pre-receipts!"), {},
+                     Dialogs::Icon::Warning);
+        return;
+    }
+    m_overridden = false;
+    const QDateTime received = typedDate(dlg().input(
+        QStringLiteral("Enter the Receipt Date."), QStringLiteral("Receive a Pre-Receipt"),
+        QDate::currentDate().toString(QStringLiteral("M/d/yyyy"))));
+    if (!received.isValid()) {
+        dlg().inform(QStringLiteral("Invalid Date!"), {}, Dialogs::Icon::Warning);
+        return;
+    }
+    const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
+    const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
+    if ((close.isValid() && received.date() <= close.date())
+        || (end.isValid() && received.date() >= end.date())) {
+        dlg().inform(QStringLiteral("The date your entered is outside the period!"), {},
+                     Dialogs::Icon::Warning);
+        if (!m_s.transDatesOverride
+            || !dlg().askYesNoDefaultNo(
+                QStringLiteral("Do you want to override the close/end date?")))
+            return;
+        m_overridden = true;
+    }
+    // The type, the lines' sums and their dates change together or not at all.
+    const qint64 donor = fieldOf(rstLog, "DonorID").toLong();
+    const bool overridden = std::exchange(m_overridden, false);
+    perform(c, [&] {
+        if (overridden)
+            queries::writeAudit(c, key, m_s.common.userName, kPeriodOverride);
+        queries::receivePreReceipt(c, key, received);
+        if (donor != 0)
+            m_s.common.dataServer().Update_LastDonation(long(donor));
+    });
+    rstLog = queries::header(c, key);
+    cmbFields1[0] = kReceipt;
+    look.totalsHeading = QStringLiteral("Total LBS");
+    look.dtpVisible[1] = false;
+    look.cmdVisible[6] = false;
+    booChanged = false;
+    if (dlg().askYesNo(QStringLiteral("Do you want to print this receipt?"))) {
+        cmdAction_Click(5);
+        after = cmdAction_Click(12);
+    }
+}
+
+void ReceiptLogic::eMail()
+{
+    // A header never stored has no key to send: it is stored first.
+    if (editMode == EditMode::AddNew && !Save_frmLog())
+        return;
+    setPointer(true);
+    busy = 1;
+    try {
+        m_s.sendReceiptEMail(logID());
+    } catch (...) {
+        busy = 0;
+        setPointer(false);
+        throw;
+    }
+    busy = 0;
+    setPointer(false);
+}
+
+void ReceiptLogic::createOrder()
+{
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("Are the pricing and service fees on the this ")
+                                     + textOf(rstLog, "LogType") + QStringLiteral(" correct?"),
+                                 QStringLiteral("Receipt To Order")))
+        return;
+    const qint64 key = logID();
+    if (!m_s.createOrderFromReceipt(QStringLiteral("RTOManual"), key, QDateTime::currentDateTime(),
+                                    0, 0, QString()))
+        return;
+    // The order may have confirmed the receipt: its printed flag is kept, not overwritten.
+    rstLog = queries::header(conn(), key);
+    chkFields[1] = flagOf(rstLog, "PrintedReceipt");
+    cmbFields1[0] = kReceipt;
+    look.dtpVisible[1] = false;
+    look.cmdVisible[6] = false;
+    booChanged = true;
+    Save_frmLog();
+}
+
+void ReceiptLogic::confirm(After &after)
+{
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuActionsConfirmReceipts"), true))
+        return;
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to confirm this receipt?"),
+                                 QStringLiteral("Confirm Receipt")))
+        return;
+    m_s.confirmReceipt(logID(), QDateTime::currentDateTime());
+    after = After::Unload;
+}
+
+// ---- Pallet tags
+
+void ReceiptLogic::printPalletTags()
+{
+    setPointer(true);
+    const qint64 key = logID();
+    PgConnection &c = conn();
+    if (!settingOn("UseBarCode")) {
+        requestFocus(kTxtName, 2);
+        if (runReport(QStringLiteral("rptPalletTagsVer2.rpt")))
+            queries::clearPalletTagFlags(c, key);
+        setPointer(false);
+        return;
+    }
+    const bool automatic = queries::autoAssignPallets(c, cmbFields[0].bound.toLongLong());
+    const QString user = m_s.common.userName;
+    const qint64 warehouse = fieldOf(rstLog, "WarehouseID").toLong();
+    clsDataServer &data = m_s.common.dataServer();
+
+    // The missing pallets are made in one unit, so that a failure leaves none half-made.
+    perform(c, [&] {
+        Recordset lines = queries::palletLines(c, key, automatic);
+        for (; !lines.eof(); lines.MoveNext()) {
+            const qint64 product = lines.Fields(0).toLong();
+            const qint64 category = lines.Fields(1).toLong();
+            const qint64 missing = lines.Fields(2).toLong() - lines.Fields(3).toLong();
+            for (qint64 i = 0; i < missing; ++i) {
+                Variant ref;
+                data.Get_NewRef(QStringLiteral("PALLETID"), ref);
+                const qint64 pallet = ref.toLong();
+                queries::insertPallet(c, user, pallet, key, product, category, warehouse);
+                if (automatic)
+                    queries::assignPallet(c, pallet, key, product);
+            }
+        }
+    });
+
+    // Exactly the pallets of this job are marked printed afterwards, and only when it printed.
+    Recordset unprinted = queries::unprintedPallets(c, key);
+    QList<std::array<qint64, 3>> pallets;
+    for (; !unprinted.eof(); unprinted.MoveNext())
+        pallets.append({unprinted.Fields(0).toLong(), unprinted.Fields(1).toLong(),
+                        unprinted.Fields(2).toLong()});
+    const QString inJob = queries::palletJob(pallets);
+    const QString tags = queries::palletTagsSql(key, inJob);
+    QString type = QStringLiteral("PalletTag");
+    const bool printed = data.Print_Label(user, type, tags);
+    setPointer(false);
+    if (!printed) {
+        dlg().inform(QStringLiteral("Labels failed to print!"), {}, Dialogs::Icon::Warning);
+    } else {
+        perform(c, [&] { queries::setPalletsPrinted(c, key, inJob); });
+    }
+    if (automatic)
+        dlg().inform(QStringLiteral("PalletIDs Assigned!"), {}, Dialogs::Icon::Warning);
+}
+
+QString ReceiptLogic::palletListQuery(qint64 logID) { return queries::palletListSql(logID); }
+
+void ReceiptLogic::viewPalletIDs()
+{
+    if (m_s.pickList)
+        m_s.pickList(QStringLiteral("Pallet IDs"), palletListQuery(logID()));
+}
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,296 @@
+#include "desk/receiving/receipt/ReceiptLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "desk/receiving/receipt/ReceiptQueries.h"
+#include "desk/receiving/receipt/ReceiptShared.h"
+#include "desk/shell/Globals.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+// The save of a receipt header: its checks, then the header and its audit in one transaction.
+namespace quiv::desk::receiving {
+
+using common::EditMode;
+using namespace receipt;
+
+bool ReceiptLogic::periodAllows(const QDate &date, const QString &message)
+{
+    const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
+    const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
+    const bool outside =
+        (close.isValid() && date <= close.date()) || (end.isValid() && date >= end.date());
+    if (!outside)
+        return true;
+    setPointer(false);
+    dlg().inform(message, {}, Dialogs::Icon::None);
+    if (!m_s.transDatesOverride)
+        return false;
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to override the close/end date?")))
+        return false;
+    // The override leaves its own audit row with the write it allows.
+    m_overridden = true;
+    return true;
+}
+
+bool ReceiptLogic::checkHeader()
+{
+    bool whole = false;
+    const qint64 warehouse = cmbFields[0].bound.toLongLong(&whole);
+    if (whole && queries::warehouseInactive(conn(), warehouse)) {
+        setPointer(false);
+        dlg().inform(QStringLiteral("This warehouse is inactive!"), {}, Dialogs::Icon::None);
+        return false;
+    }
+    setPointer(false);
+    if (cmbFields1[0].isEmpty()) {
+        dlg().inform(QStringLiteral("Type cannot be blank!"), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    if (cmbFields[1].text.isEmpty()) {
+        dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
+        requestFocus(kCmbName, 1);
+        return false;
+    }
+    // A typed donor the box never resolved is resolved now: the header never stores a donor
+    // key that is not on file.
+    const auto donorResolved = [this] {
+        return rstDonor.isOpen() && !rstDonor.eof()
+               && textOf(rstDonor, "DonorID") == cmbFields[1].bound;
+    };
+    if (!donorResolved()) {
+        qint64 donor = 0;
+        Load_DonorDefaults(donor);
+        if (!donorResolved())
+            return false;
+    }
+    if (flagOf(rstDonor, "Suspended")) {
+        dlg().inform(QStringLiteral("Donor is Suspended!"), {}, Dialogs::Icon::Warning);
+        requestFocus(kCmbName, 1);
+        return false;
+    }
+    if (txtFields[0].isEmpty()) {
+        Variant ref;
+        m_s.common.dataServer().Get_NewRef(QStringLiteral("RECEIPT"), ref);
+        strNewRef = ref.toString();
+        if (strNewRef != QLatin1String("NoRef")) {
+            if (cmbFields1[0] == kDebitMemo)
+                txtFields[0] = settingOn("CRDMAsSuffix") ? strNewRef + QStringLiteral("DB")
+                                                         : QStringLiteral("DB") + strNewRef;
+            else
+                txtFields[0] = strNewRef;
+        }
+    }
+    if (txtFields[0].isEmpty()) {
+        dlg().inform(QStringLiteral("Please enter a receipt reference!"), {},
+                     Dialogs::Icon::Warning);
+        requestFocus(kTxtName, 0);
+        return false;
+    }
+    if (cmbFields[4].text.isEmpty()) {
+        dlg().inform(QStringLiteral("Please enter an originated code!"), {},
+                     Dialogs::Icon::Warning);
+        requestFocus(kCmbName, 4);
+        return false;
+    }
+    const QDateTime stored = fieldOf(rstLog, "LogDate").toDate();
+    if (!(editMode == EditMode::Update && stored.isValid() && stored == dtpFields[0])) {
+        const QDateTime close = fieldOf(m_settings, "TransCloseDate").toDate();
+        const QDateTime end = fieldOf(m_settings, "TransEndDate").toDate();
+        if (!periodAllows(dtpFields[0].date(), QStringLiteral("The Log Date is outside the period ")
+                                                   + shortDate(close) + QStringLiteral(" to ")
+                                                   + shortDate(end) + QStringLiteral(".")))
+            return false;
+    }
+    if (!txtFields[21].isEmpty() && !typedNumber(txtFields[21])) {
+        dlg().inform(QStringLiteral("Please enter a valid amount!"), {}, Dialogs::Icon::None);
+        requestFocus(kTxtName, 21);
+        return false;
+    }
+    // The blue-receipt check only warns.
+    if (queries::lacksBlueReceiptDonorID(conn(), cmbFields[4].bound, cmbFields[1].bound))
+        dlg().inform(QStringLiteral("Please enter a Feeding America Donor ID for this donor!"), {},
+                     Dialogs::Icon::Warning);
+    return true;
+}
+
+void ReceiptLogic::writeHeader(qint64 &newKey)
+{
+    const bool addNew = editMode == EditMode::AddNew;
+    const qint64 shown = addNew ? 0 : logID();
+    const QString user = m_s.common.userName;
+    clsDataServer &data = m_s.common.dataServer();
+    const auto flag = [&](int i) { return Variant(chkFields[i] == 1 ? 1 : 0); };
+    const auto whole = [&](int i) {
+        return Variant(qint64(std::llround(leadingNumber(txtFields[i]))));
+    };
+    Recordset written;
+
+    perform(conn(), [&] {
+        // The donor: the box's key, or the donor whose reference the box holds.
+        qint64 donor = 0;
+        bool numeric = false;
+        const Combo &box = cmbFields[1];
+        donor = box.bound.toLongLong(&numeric);
+        if (!numeric || box.bound == box.text) {
+            const Recordset d = queries::donorByRef(conn(), box.text);
+            if (!d.eof())
+                donor = d.Fields(QStringLiteral("DonorID")).toLong();
+            else if (!numeric)
+                throw Refusal{QStringLiteral("Donor Not On File!"), kCmbName, 1};
+        }
+        qint64 foodDrive = 0;
+        if (!cmbFields1[2].isEmpty())
+            for (const queries::ListRow &r : m_foodDrives)
+                if (r.name == cmbFields1[2]) {
+                    foodDrive = r.key.toLongLong();
+                    break;
+                }
+        const QString typeKey = cmbFields[4].bound;
+        const qint64 receiptType =
+            typeKey.isEmpty() || typeKey == QLatin1String("0") ? 1 : typeKey.toLongLong();
+        const QString enteredBy = !txtFields[22].isEmpty() && txtFields[22] != txtFields[8]
+                                      ? txtFields[22]
+                                      : txtFields[8];
+        const qint64 warehouse = cmbFields[0].bound.toLongLong(&numeric);
+        if (!numeric)
+            throw DataServerError(13, QStringLiteral("frmReceipt"),
+                                  QStringLiteral("Type mismatch"));
+
+        FieldList f;
+        f.add(QStringLiteral("LogType"), cmbFields1[0]);
+        f.add(QStringLiteral("LogRef"), txtFields[0]);
+        f.add(QStringLiteral("DonorID"), Variant(donor));
+        f.add(QStringLiteral("OriginCity"), txtFields[2]);
+        f.add(QStringLiteral("DeliveredBy"), txtFields[3]);
+        f.add(QStringLiteral("TotalFreight"), Variant(leadingNumber(txtFields[4])));
+        f.add(QStringLiteral("SecHarvNo"), txtFields[5]);
+        f.add(QStringLiteral("Comment"), txtFields[6]);
+        f.add(QStringLiteral("FromOffSite"), flag(0));
+        f.add(QStringLiteral("WarehouseID"), Variant(warehouse));
+        f.add(QStringLiteral("DonationType"), cmbFields[2].text);
+        f.add(QStringLiteral("DeliveryStatusID"), cmbFields1[1]);
+        f.add(QStringLiteral("DeliveryMethodID"), cmbFields[3].text);
+        f.add(QStringLiteral("ReceiptTypeID"), Variant(receiptType));
+        f.add(QStringLiteral("LogDate"), dateOf(dtpFields[0]));
+        f.add(QStringLiteral("PrintFlag"), Variant(0));
+        f.add(QStringLiteral("PrintedReceipt"), flag(1));
+        f.add(QStringLiteral("PrintedNotice"), flag(2));
+        f.add(QStringLiteral("PrintedSHBlue"), flag(3));
+        f.add(QStringLiteral("ExpectedDate"), dateOf(dtpFields[1]));
+        f.add(QStringLiteral("EnteredBy"), enteredBy);
+        f.add(QStringLiteral("Closed"), flag(4));
+        f.add(QStringLiteral("EntryOrigin"), cmbFields[0].tag);
+        f.add(QStringLiteral("Approved"), flag(5));
+        f.add(QStringLiteral("InternalLogRef"), cmbFields1[0] == kDebitMemo ? typeTag : QString());
+        f.add(QStringLiteral("FoodDriveID"), Variant(foodDrive));
+        f.add(QStringLiteral("ContainerPUDDate"), dateOf(dtpFields[2]));
+        f.add(QStringLiteral("Barrels"), whole(15));
+        f.add(QStringLiteral("Cans"), whole(16));
+        f.add(QStringLiteral("Boxes"), whole(17));
+        f.add(QStringLiteral("Totes"), whole(18));
+        f.add(QStringLiteral("Bags"), whole(19));
+        f.add(QStringLiteral("MoneyBox"), whole(20));
+        f.add(QStringLiteral("RetailPUD"), flag(7));
+        f.add(QStringLiteral("FoodDrive"), flag(8));
+        f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[3]));
+        f.add(QStringLiteral("DonationAmount"), Variant(typedNumber(txtFields[21]).value_or(0.0)));
+        f.add(QStringLiteral("ApprovedBy"), txtFields[14]);
+
+        if (!addNew) {
+            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            if (!holder.isEmpty())
+                throw Refusal{QStringLiteral("This receipt is locked by ") + holder
+                                  + QStringLiteral(". Your changes were not saved."),
+                              {},
+                              -1};
+            if (!queries::lockHeader(conn(), shown))
+                throw Refusal{QStringLiteral("Cannot load Receipt or add a new one!"), {}, -1};
+            QString me = user;
+            data.RecordLockAdd(queries::kLockTable, me, QString::number(shown)); // when lost
+            // The before-image: the header as stored at this save.
+            queries::writeAudit(conn(), shown, user,
+                                common::editModeName(m_auditMode == EditMode::None
+                                                         ? EditMode::Update
+                                                         : m_auditMode));
+        }
+        if (addNew || txtFields[0].compare(textOf(rstLog, "LogRef"), Qt::CaseInsensitive) != 0) {
+            queries::lockReferences(conn());
+            if (queries::referenceTaken(conn(), txtFields[0], shown))
+                throw Refusal{QStringLiteral("This Receipt Ref is already in use. Please select "
+                                             "another!"),
+                              kTxtName, 0};
+        }
+        QList<Variant> keys;
+        data.PutRst(strLogSQL, f, f.count(), common::editModeName(editMode),
+                    {QStringLiteral("LogID")}, 1, &keys);
+        newKey = addNew ? keys.value(0).toLong() : shown;
+        if (m_overridden)
+            queries::writeAudit(conn(), newKey, user, kPeriodOverride);
+        written = queries::header(conn(), newKey);
+        if (addNew) {
+            QString me = user;
+            data.RecordLockAdd(queries::kLockTable, me, QString::number(newKey));
+        }
+    });
+    rstLog = written;
+}
+
+bool ReceiptLogic::Save_frmLog()
+{
+    if (!booChanged)
+        return true;
+    m_overridden = false;
+    try {
+        if (!checkHeader())
+            return false;
+    } catch (const DataServerError &e) {
+        setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    setPointer(true);
+    busy = 1;
+    const bool addNew = editMode == EditMode::AddNew;
+    qint64 key = 0;
+    try {
+        writeHeader(key);
+    } catch (const Refusal &r) {
+        busy = 0;
+        setPointer(false);
+        dlg().inform(r.message, {}, Dialogs::Icon::Warning);
+        if (!r.array.isEmpty())
+            requestFocus(r.array, r.index);
+        return false;
+    } catch (const DataServerError &e) {
+        // Nothing of the save stays: the form keeps its mode and values and may save again.
+        busy = 0;
+        setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::None);
+        return false;
+    }
+    strLogSQL = queries::headerSql(key);
+    if (addNew) {
+        strLockUser = m_s.common.userName;
+        PassSelected = Variant(key);
+        m_auditMode = EditMode::AddNew;
+    } else {
+        m_auditMode = EditMode::Update;
+    }
+    strLogRef = txtFields[0];
+    booChanged = false;
+    editMode = EditMode::Update;
+    cmbFields[0].enabled = false;
+    busy = 0;
+    setPointer(false);
+    return true;
+}
+
+} // namespace quiv::desk::receiving

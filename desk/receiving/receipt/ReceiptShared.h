@@ -1,0 +1,104 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Numbers.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+// What the units of "Receipt Maintenance" share: its constants, the refusal its save throws and
+// the readings of its rows and boxes.
+namespace quiv::desk::receiving::receipt {
+
+inline const QString kTxtName = QStringLiteral("txtFields");
+inline const QString kCmbName = QStringLiteral("cmbFields");
+inline const QString kGridName = QStringLiteral("gridLogDets");
+inline const QString kReceipt = QStringLiteral("Receipt");
+inline const QString kPreReceipt = QStringLiteral("PreReceipt");
+inline const QString kPO = QStringLiteral("PO");
+inline const QString kDebitMemo = QStringLiteral("DebitMemo");
+inline const QString kDeleted = QStringLiteral("DELETED");
+// The edit mode of the audit row an override of the closed period leaves.
+inline const QString kPeriodOverride = QStringLiteral("PeriodOverride");
+inline const QString kCommitted = QStringLiteral("Product is committed to Orders. Cannot Delete!");
+
+// A check refused inside the save's transaction: the message, and the box that takes the focus.
+struct Refusal
+{
+    QString message;
+    QString array;
+    int index = -1;
+};
+
+using common::amountLocale;
+using common::typedNumber;
+
+// The number at the start of a text, 0 when there is none (1,250 counts as 1250).
+inline double leadingNumber(const QString &text)
+{
+    return common::leadingNumber(common::withoutGrouping(text));
+}
+
+inline QString twoDecimals(double v) { return QLocale::c().toString(v, 'f', 2); }
+
+inline Variant fieldOf(const Recordset &r, const char *column)
+{
+    const QString name = QLatin1String(column);
+    if (!r.isOpen() || r.eof() || !r.hasField(name))
+        return Variant::null();
+    return r.Fields(name);
+}
+
+inline QString textOf(const Recordset &r, const char *column)
+{
+    const Variant v = fieldOf(r, column);
+    return v.isNull() || v.isEmpty() ? QString() : v.toString();
+}
+
+inline bool flagOf(const Recordset &r, const char *column)
+{
+    const Variant v = fieldOf(r, column);
+    return !v.isNull() && !v.isEmpty() && v.toLong() != 0;
+}
+
+inline Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::null(); }
+
+inline QString shortDate(const QDateTime &d)
+{
+    return d.isValid() ? d.toString(QStringLiteral("M/d/yyyy")) : QString();
+}
+
+// The general date form: the date, and the time when it has one.
+inline QString generalDate(const QDateTime &d)
+{
+    if (!d.isValid())
+        return {};
+    if (d.time() == QTime(0, 0))
+        return shortDate(d);
+    return d.toString(QStringLiteral("M/d/yyyy h:mm:ss AP"));
+}
+
+// A date typed by the user: the usual forms, with the time of day when one was typed.
+inline QDateTime typedDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *f : {"M/d/yyyy h:mm:ss AP", "M/d/yyyy h:mm AP", "M/d/yyyy H:mm:ss",
+                          "M/d/yyyy H:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        const QDateTime d = QDateTime::fromString(t, QLatin1String(f));
+        if (d.isValid())
+            return d;
+    }
+    for (const char *f : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
+        QDate d = QDate::fromString(t, QLatin1String(f));
+        if (d.isValid()) {
+            if (d.year() < 1950)
+                d = d.addYears(100);
+            return QDateTime(d, QTime(0, 0));
+        }
+    }
+    return {};
+}
+
+} // namespace quiv::desk::receiving::receipt
