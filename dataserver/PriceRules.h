@@ -3,7 +3,7 @@
 #include <QString>
 
 // The pricing rules of an order line as queries, so that one statement prices one line or all
-// lines of an order. Internal to the data server.
+// lines of an order; the portal's outbound file prices all the stock it offers with them too.
 namespace quiv::prices {
 
 // `inputs` is a SELECT giving the columns k (a key of the caller's), LevelID (the fee level or

@@ -9,7 +9,8 @@ source scripts/pgcluster.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
   -DQUIV_BUILD_TESTS=ON >/dev/null
 cmake --build build-bench --target dataserver_bench totals_bench stock_bench list_bench \
-  list_window_bench order_line_bench user_query_bench engine_bench quivengine maintenance_bench
+  list_window_bench order_line_bench user_query_bench engine_bench quivengine maintenance_bench \
+  weborders_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
@@ -19,5 +20,6 @@ build-bench/benchmarks/list_bench "$@"
 build-bench/benchmarks/list_window_bench "$@"
 build-bench/benchmarks/order_line_bench "$@"
 build-bench/benchmarks/user_query_bench "$@"
+build-bench/benchmarks/weborders_bench "$@"
 tests/engine/on-session-bus.sh build-bench/engine/quivengine build-bench/benchmarks/engine_bench "$@"
 build-bench/benchmarks/maintenance_bench "$@"

@@ -9,6 +9,8 @@
 #include "console/maintenance/modMaintenance.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/frmUpdateData.h"
+#include "console/maintenance/weborders/OutboundFile.h"
+#include "console/maintenance/weborders/frmWEBOrderProcess.h"
 #include "console/settings/frmFoodBank.h"
 #include "console/setup/SetupCatalogue.h"
 #include "console/setup/SetupWindows.h"
@@ -167,7 +169,7 @@ const std::vector<MenuDef> &menuTable()
         {"mnuWEB",
          "WE&B Ordering",
          Hidden,
-         {{"mnuWEBProcessOrders", "&Process Orders", Later},
+         {{"mnuWEBProcessOrders", "&Process Orders"},
           {"mnuWebInventory", "&Inventory File", Disabled}}},
         {"mnuWindow",
          "&Window",
@@ -351,6 +353,11 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuActionsExecuteFile"), withData([this](clsDataServer &d) {
              ExecuteTextFile(d, dlg(), paths::programFilesDir());
          })},
+        {QStringLiteral("mnuWEBProcessOrders"), withData([this](clsDataServer &d) {
+             weborders::ShowWebOrderProcess(this, {&d, &dlg(), g().gUserName, {}});
+         })},
+        {QStringLiteral("mnuWebInventory"),
+         withData([this](clsDataServer &d) { weborders::RunInventoryFile(d, dlg()); })},
         {QStringLiteral("mnuWindowCascade"), [this] { m_mdi->cascadeSubWindows(); }},
         {QStringLiteral("mnuWindowTileHorizontal"), [this] { tileWindows(true); }},
         {QStringLiteral("mnuWindowTileVertical"), [this] { tileWindows(false); }},

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStatusBar>
 #include <QWidget>
 
@@ -28,7 +29,7 @@ struct BatchButton
 };
 
 constexpr BatchButton kBatchButtons[] = {
-    {"Receipt To Order", 0, "Run_ReceiptsToOrders", BatchButton::Close},
+    {"Receipt To Order", 0, "Run_ReceiptsToOrders", BatchButton::CloseWhenDone},
     {"Receipt To Order", 1, "Clear_AllSelected", BatchButton::Stays},
     {"Confirm Receipts", 0, "Run_ConfirmReceipts", BatchButton::Close},
     {"Confirm Receipts", 1, "Set_AllSelected", BatchButton::Stays},
@@ -455,19 +456,21 @@ void SearchLogic::checksFromSelected(SearchRows &rows)
 
 QDate SearchLogic::parseDate(const QString &text)
 {
+    // M/D/YY, M/D/YYYY (or with dashes) and YYYY-M-D; the digits of the year decide, since
+    // Qt's year formats also take two digits for four.
+    static const QRegularExpression mdy(
+        QStringLiteral("^(\\d{1,2})([/-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
+    static const QRegularExpression ymd(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
     const QString t = text.trimmed();
-    static const char *const formats[] = {"M/d/yyyy", "M/d/yy", "M-d-yyyy", "M-d-yy", "yyyy-M-d"};
-    for (const char *f : formats) {
-        QDate d = QDate::fromString(t, QLatin1String(f));
-        if (!d.isValid())
-            continue;
-        if (QByteArray(f).endsWith("/yy") || QByteArray(f).endsWith("-yy")) {
-            const int yy = d.year() % 100;
-            d = QDate(yy < 30 ? 2000 + yy : 1900 + yy, d.month(), d.day());
-        }
-        return d;
-    }
-    return {};
+    if (const QRegularExpressionMatch m = ymd.match(t); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const QRegularExpressionMatch m = mdy.match(t);
+    if (!m.hasMatch())
+        return {};
+    int year = m.captured(4).toInt();
+    if (m.captured(4).size() == 2)
+        year += year < 30 ? 2000 : 1900;
+    return QDate(year, m.captured(1).toInt(), m.captured(3).toInt());
 }
 
 QDate SearchLogic::askPickupDate(const QString &title) const

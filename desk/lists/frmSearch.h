@@ -47,6 +47,8 @@ public:
     // The interop grid's load operation: shows a statement that is none of the four queries
     // (a keyed list); the buttons still show the four.
     void showStatement(const QString &sql);
+    // The statement the grid shows: the current query, or what a button put in its place.
+    const QString &shownStatement() const { return m_shownSQL; }
     // Caption and visibility of an action button (0 to 4).
     void setAction(int index, bool visible, const QString &caption = {});
 

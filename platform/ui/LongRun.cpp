@@ -80,6 +80,19 @@ RunProgress::State RunProgress::state() const
     return m_state;
 }
 
+void RunProgress::onWindowThread(const std::function<void()> &call)
+{
+    std::function<void(const std::function<void()> &)> windowCall;
+    {
+        const std::lock_guard lock(m_mutex);
+        windowCall = m_windowCall;
+    }
+    if (windowCall)
+        windowCall(call);
+    else
+        call();
+}
+
 RunOutcome runLong(const QString &title, const QString &label,
                    const std::function<void(RunProgress &)> &work)
 {
@@ -106,6 +119,34 @@ RunOutcome runLong(const QString &title, const QString &label,
             Qt::QueuedConnection);
 
         std::unique_ptr<QProgressDialog> dialog;
+        // Calls of the work that wait on this thread (RunProgress::onWindowThread); while one
+        // runs the dialog stays out of the way of the question it shows.
+        QObject windowThread;
+        int paused = 0;
+        progress.m_windowCall = [&](const std::function<void()> &call) {
+            if (QThread::currentThread() == windowThread.thread()) {
+                call();
+                return;
+            }
+            std::exception_ptr raised;
+            QMetaObject::invokeMethod(
+                &windowThread,
+                [&] {
+                    // The refresh shows the dialog again once the call is answered.
+                    ++paused;
+                    if (dialog)
+                        dialog->hide();
+                    try {
+                        call();
+                    } catch (...) {
+                        raised = std::current_exception();
+                    }
+                    --paused;
+                },
+                Qt::BlockingQueuedConnection);
+            if (raised)
+                std::rethrow_exception(raised);
+        };
         if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
             dialog = std::make_unique<QProgressDialog>(label, QStringLiteral("Cancel"), 0, 0,
                                                        QApplication::activeWindow());
@@ -136,7 +177,7 @@ RunOutcome runLong(const QString &title, const QString &label,
                 dialog->setValue(int(qMin(s.value, s.maximum)));
             if (dialog->labelText() != s.label)
                 dialog->setLabelText(s.label);
-            if (!dialog->isVisible() && clock.elapsed() >= kShowAfterMs)
+            if (!dialog->isVisible() && paused == 0 && clock.elapsed() >= kShowAfterMs)
                 dialog->show();
         });
         refresh.start();
@@ -151,6 +192,7 @@ RunOutcome runLong(const QString &title, const QString &label,
         }
         thread->wait();
         refresh.stop();
+        progress.m_windowCall = nullptr;
         if (dialog) {
             dialog->hide();
             if (progress.cancelled())
@@ -187,6 +229,40 @@ RunOutcome runLongAndReport(Dialogs &dialogs, const QString &title, const QStrin
         break;
     }
     return outcome;
+}
+
+bool RunDialogs::askYesNo(const QString &text, const QString &title)
+{
+    bool answer = false;
+    m_progress.onWindowThread([&] { answer = m_target.askYesNo(text, title); });
+    return answer;
+}
+
+bool RunDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
+{
+    bool answer = false;
+    m_progress.onWindowThread([&] { answer = m_target.askYesNoDefaultNo(text, title); });
+    return answer;
+}
+
+Dialogs::Answer RunDialogs::askYesNoCancel(const QString &text, const QString &title)
+{
+    Answer answer = Answer::Cancel;
+    m_progress.onWindowThread([&] { answer = m_target.askYesNoCancel(text, title); });
+    return answer;
+}
+
+void RunDialogs::inform(const QString &text, const QString &title, Icon icon)
+{
+    m_progress.onWindowThread([&] { m_target.inform(text, title, icon); });
+}
+
+QString RunDialogs::input(const QString &prompt, const QString &title,
+                          const QString &defaultValue)
+{
+    QString answer;
+    m_progress.onWindowThread([&] { answer = m_target.input(prompt, title, defaultValue); });
+    return answer;
 }
 
 } // namespace quiv::ui

@@ -18,6 +18,8 @@ public:
     const char *what() const noexcept override { return "cancelled"; }
 };
 
+struct RunOutcome;
+
 // The worker's side of a long run: how far it has come and whether the user cancelled. Every
 // member may be called from any thread.
 class RunProgress
@@ -36,6 +38,10 @@ public:
     void setCanceller(std::function<void()> canceller);
     // Cancels the run (as the dialog's Cancel button does).
     void cancel();
+    // Runs `call` on the window's thread and waits for it: a question or notice of the work.
+    // The progress dialog steps aside meanwhile. Outside a run's worker it runs here. An
+    // exception of `call` comes back to the caller.
+    void onWindowThread(const std::function<void()> &call);
 
     struct State
     {
@@ -47,9 +53,14 @@ public:
     State state() const;
 
 private:
+    friend RunOutcome runLong(const QString &, const QString &,
+                              const std::function<void(RunProgress &)> &);
+
     mutable std::mutex m_mutex;
     State m_state;
     std::function<void()> m_canceller;
+    // Set by runLong: how a call reaches the window's thread.
+    std::function<void(const std::function<void()> &)> m_windowCall;
 };
 
 struct RunOutcome
@@ -83,5 +94,25 @@ struct RunReport
 RunOutcome runLongAndReport(Dialogs &dialogs, const QString &title, const QString &label,
                             const std::function<void(RunProgress &)> &work,
                             const RunReport &report);
+
+// The questions and notices of a run's work, asked on the window's thread through `target` while
+// the worker waits for the answer (RunProgress::onWindowThread). The work asks only outside its
+// transactions: the user may take a while.
+class RunDialogs final : public Dialogs
+{
+public:
+    RunDialogs(RunProgress &progress, Dialogs &target) : m_progress(progress), m_target(target) {}
+
+    bool askYesNo(const QString &text, const QString &title = {}) override;
+    bool askYesNoDefaultNo(const QString &text, const QString &title = {}) override;
+    Answer askYesNoCancel(const QString &text, const QString &title = {}) override;
+    void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
+    QString input(const QString &prompt, const QString &title = {},
+                  const QString &defaultValue = {}) override;
+
+private:
+    RunProgress &m_progress;
+    Dialogs &m_target;
+};
 
 } // namespace quiv::ui

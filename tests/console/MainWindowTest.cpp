@@ -135,6 +135,7 @@ TEST_F(MainWindow, MenusAreFixedAsDesigned)
         {"mnuUpdatetblProductXWH2", true, false},
         {"mnuHelpShowUsers", true, true},
         {"mnuWebInventory", true, false},
+        {"mnuWEBProcessOrders", true, true},
     };
     for (const auto &r : rows) {
         QAction *a = main.menuAction(QString::fromLatin1(r.name));

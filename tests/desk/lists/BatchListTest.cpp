@@ -272,6 +272,7 @@ TEST(BatchListDates, PickupLimitAndTypedDates)
         const char *typed;
         QDate date;
     } cases[] = {{"03/10/24", {2024, 3, 10}},
+                 {"6/28/24", {2024, 6, 28}},
                  {"3/1/2024", {2024, 3, 1}},
                  {"12-31-99", {1999, 12, 31}},
                  {"2024-02-29", {2024, 2, 29}},

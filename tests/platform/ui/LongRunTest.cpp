@@ -114,3 +114,46 @@ TEST(LongRun, AFailureComesBackOnceAndAQuickRunShowsNoDialog)
     EXPECT_FALSE(shown);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("file damaged")});
 }
+
+TEST(LongRun, TheWorkAsksOnTheWindowThreadWithTheProgressDialogOutOfTheWay)
+{
+    // Records where and over what each question was asked.
+    struct Watching : ScriptedDialogs
+    {
+        bool askYesNo(const QString &text, const QString &title) override
+        {
+            onWindowThread = QThread::currentThread() == qApp->thread();
+            progressInFront = progressDialog() != nullptr;
+            return ScriptedDialogs::askYesNo(text, title);
+        }
+        bool onWindowThread = false;
+        bool progressInFront = true;
+    } dialogs;
+    dialogs.queueYes();
+    bool shownBefore = false;
+    QTimer watch;
+    watch.setInterval(20);
+    QObject::connect(&watch, &QTimer::timeout, [&] { shownBefore = shownBefore || progressDialog(); });
+    watch.start();
+    bool answer = false;
+    QString raised;
+    const ui::RunOutcome outcome =
+        ui::runLong(QStringLiteral("Confirm"), QStringLiteral("Confirming ..."),
+                    [&](ui::RunProgress &p) {
+                        QThread::msleep(600); // long enough for the dialog to show
+                        ui::RunDialogs ask(p, dialogs);
+                        answer = ask.askYesNo(QStringLiteral("Go on?"));
+                        try {
+                            p.onWindowThread([] { throw std::runtime_error("refused"); });
+                        } catch (const std::runtime_error &e) {
+                            raised = QString::fromLatin1(e.what());
+                        }
+                    });
+    EXPECT_TRUE(outcome.done());
+    EXPECT_TRUE(shownBefore);
+    EXPECT_TRUE(answer);
+    EXPECT_TRUE(dialogs.onWindowThread);
+    EXPECT_FALSE(dialogs.progressInFront);
+    EXPECT_EQ(raised, QStringLiteral("refused"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Go on?")});
+}

@@ -1,0 +1,186 @@
+#include "desk/batch/BatchFrame.h"
+
+#include "desk/common/Access.h"
+#include "desk/common/Reports.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "grid/GridView.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/reports/ReportComponent.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QIcon>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quiv::desk::batch {
+namespace {
+
+// Each kind's window and the query it was made with, kept for the program run: a window closed
+// and made again lists by the query of its first opening.
+struct Kept
+{
+    QPointer<lists::frmSearch> window;
+    QString query;
+    bool made = false;
+};
+
+QHash<QString, Kept> &kept()
+{
+    static QHash<QString, Kept> kinds;
+    return kinds;
+}
+
+bool empty(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
+
+} // namespace
+
+bool BatchServices::print(const QString &reportFile, const QString &formula) const
+{
+    if (printReport)
+        return printReport(reportFile, formula);
+    const common::Services &s = common();
+    if (!common::Run_Report(s, QStringLiteral("Print with Dialog"), reportFile, formula))
+        return false;
+    return s.report && s.report->lastOutput() != QLatin1String("cancelled");
+}
+
+BatchServices batchServicesFromGlobals()
+{
+    BatchServices s;
+    s.list = lists::searchServicesFromGlobals();
+    s.transDatesOverride = g().gTransDatesOverride;
+    return s;
+}
+
+lists::frmSearch *openBatchList(const BatchListSpec &spec, const lists::SearchServices &s,
+                                QWidget *parent)
+{
+    s.setPointer(true);
+    QCoreApplication::processEvents();
+    if (!spec.layoutFile.isEmpty()) {
+        const QString folder =
+            s.layoutFolder.isEmpty() ? common::Get_UserFolder(s.userName) : s.layoutFolder;
+        if (!folder.isEmpty())
+            QFile::remove(folder + QLatin1Char('/') + spec.layoutFile);
+    }
+
+    Kept &k = kept()[spec.name];
+    if (!k.made) {
+        k.query = spec.query ? spec.query() : QString();
+        k.made = true;
+    }
+    // A window still open keeps the query its buttons gave it (such as another date bound).
+    const bool open = k.window && !k.window->isHidden() && !k.window->shownStatement().isEmpty();
+    if (!k.window) {
+        auto *w = new lists::frmSearch(s, parent);
+        lists::SearchLogic &l = w->logic();
+        l.PassName = spec.name;
+        l.PassColID = spec.keyColumn;
+        l.PassCAP = {spec.caption, {}, {}, {}};
+        l.PassSQL = {k.query, {}, {}, {}};
+        l.PassConnect = s.connectData;
+        l.PassForm = spec.form;
+        w->setWindowTitle(spec.caption);
+        k.window = w;
+        if (!parent)
+            s.registry().host(w);
+    }
+    lists::frmSearch *w = k.window;
+    for (int i = 0; i < 5; ++i) {
+        const QString &caption = spec.buttons[size_t(i)];
+        w->setAction(i, !caption.isEmpty(), caption);
+        // No pictures: the caption's digit is the button's key.
+        w->cmdAction[size_t(i)]->setIcon(QIcon());
+        if (i > 0 && i < 4)
+            w->cmdSeparator[size_t(i)]->setVisible(!caption.isEmpty());
+    }
+
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->setWindowTitle(w->logic().currentCaption());
+    if (open)
+        w->showStatement(w->shownStatement());
+    else
+        w->Setup_Grid();
+    w->addCheckColumn(spec.checkCaption);
+    grid::GridView &g = *w->gridSearch;
+    if (spec.hideConfirmed) {
+        const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));
+        if (confirmed >= 0)
+            g.setColumnHidden(confirmed, true);
+    }
+    if (spec.initialTicks)
+        lists::SearchLogic::setChecks(w->rows(), *spec.initialTicks);
+    frame->raise();
+    frame->activateWindow();
+    s.setPointer(false);
+    return w;
+}
+
+lists::frmSearch *batchList(const QString &name) { return kept().value(name).window; }
+
+void forgetBatchLists()
+{
+    for (const Kept &k : std::as_const(kept()))
+        delete k.window.data();
+    kept().clear();
+}
+
+QList<TickedRow> tickedRows(lists::frmSearch &list, const QString &keyColumn,
+                            const QString &labelColumn, const QStringList &cells)
+{
+    QList<TickedRow> out;
+    lists::SearchRows &rows = list.rows();
+    const int key = rows.columnOf(keyColumn);
+    if (key < 0)
+        return out;
+    const int label = rows.columnOf(labelColumn);
+    for (int row : list.checkedRows()) {
+        const Variant k = rows.value(row, key);
+        bool ok = false;
+        const qint64 id = empty(k) ? 0 : k.toString().toLongLong(&ok);
+        if (!ok || id == 0)
+            continue;
+        TickedRow t;
+        t.key = id;
+        t.label = label < 0 ? k.toString() : rows.text(row, label);
+        for (const QString &name : cells) {
+            const int c = rows.columnOf(name);
+            t.cells.insert(name, c < 0 ? Variant::null() : rows.value(row, c));
+        }
+        out.append(t);
+    }
+    return out;
+}
+
+QString selectionFormula(const QString &column, const QList<qint64> &keys)
+{
+    QStringList conditions;
+    conditions.reserve(keys.size());
+    for (qint64 key : keys)
+        conditions.append(QLatin1Char('{') + column + QStringLiteral("} = ")
+                          + QString::number(key));
+    return conditions.join(QStringLiteral(" OR "));
+}
+
+bool withinRowLimit(Dialogs &dialogs, qsizetype ticked, const QString &records)
+{
+    if (ticked <= kRowLimit)
+        return true;
+    dialogs.inform(QStringLiteral("Cannot process more than %1 %2 at a time!\r\n\r\nPlease "
+                                  "unselect %3 %2")
+                       .arg(kRowLimit)
+                       .arg(records)
+                       .arg(ticked - kRowLimit),
+                   {}, Dialogs::Icon::Warning);
+    return false;
+}
+
+} // namespace quiv::desk::batch

@@ -1,0 +1,182 @@
+#include "desk/batch/BatchRun.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+#include "platform/ui/LongRun.h"
+
+#include <memory>
+
+namespace quiv::desk::batch {
+namespace {
+
+// "number<separator>description" of the data server's errors, the text of any other.
+QString describe(std::exception_ptr failure, const QString &separator)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
+        return QString::number(e.number()) + separator + e.description();
+    } catch (...) {
+        return ui::describeFailure(failure);
+    }
+}
+
+// The program's services as the worker uses them.
+common::Services onWorker(const common::Services &program, clsDataServer &data, Dialogs &ask)
+{
+    common::Services s = program;
+    s.data = &data;
+    s.dialogs = &ask;
+    s.sys = nullptr;
+    s.report = nullptr;
+    s.pointer = nullptr;
+    s.warehouseChanged = nullptr;
+    return s;
+}
+
+// What the user is told of a run that did not simply finish.
+void tell(Dialogs &dlg, const BatchRunSpec &spec, const BatchResult &r)
+{
+    if (!r.leftAlone.isEmpty())
+        dlg.inform(QStringLiteral("These %1 were changed on another workstation since the list "
+                                  "was made, or are being worked on there, and were left as "
+                                  "they are: %2")
+                       .arg(spec.records, r.leftAlone.join(QStringLiteral(", "))),
+                   spec.title, Dialogs::Icon::Information);
+    if (!r.failures.isEmpty())
+        dlg.inform(QStringLiteral("These %1 could not be done and were left as they were:\n\n%2")
+                       .arg(spec.records, r.failures.join(QLatin1Char('\n'))),
+                   spec.title, Dialogs::Icon::Warning);
+    const QString doneBefore = QStringLiteral("%1 of %2 %3 were done; the others were left as "
+                                              "they were.")
+                                   .arg(r.done)
+                                   .arg(r.total)
+                                   .arg(spec.records);
+    switch (r.end) {
+    case BatchResult::End::Finished:
+    case BatchResult::End::Refused:
+        break;
+    case BatchResult::End::Cancelled:
+        dlg.inform(spec.title + QStringLiteral(" was cancelled. ") + doneBefore, spec.title,
+                   Dialogs::Icon::Information);
+        break;
+    case BatchResult::End::Stopped:
+        dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt + QStringLiteral(". ")
+                       + doneBefore,
+                   spec.title, Dialogs::Icon::Information);
+        break;
+    case BatchResult::End::Failed:
+        dlg.inform(describe(r.failure, spec.errorSeparator), {}, Dialogs::Icon::None);
+        if (r.done > 0)
+            dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt
+                           + QStringLiteral(". ") + doneBefore,
+                       spec.title, Dialogs::Icon::Information);
+        break;
+    }
+}
+
+} // namespace
+
+PgConnection &BatchWorker::c() const { return common.dataServer().connection(); }
+
+orders::OrderWorkflow::Services BatchWorker::workflow() const
+{
+    orders::OrderWorkflow::Services w;
+    w.common = common;
+    w.transDatesOverride = transDatesOverride;
+    w.now = now;
+    return w;
+}
+
+BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QList<TickedRow> &rows,
+                     const std::function<ItemOutcome(BatchWorker &, const TickedRow &)> &item)
+{
+    BatchResult r;
+    r.total = int(rows.size());
+    Dialogs &window = s.common().dlg();
+    if (spec.rowLimit > 0 && !withinRowLimit(window, rows.size(), spec.records)) {
+        r.end = BatchResult::End::Refused;
+        return r;
+    }
+    const ui::RunOutcome outcome =
+        ui::runLong(spec.title, spec.doing + QStringLiteral(" ..."), [&](ui::RunProgress &p) {
+            ui::RunDialogs ask(p, window);
+            const std::unique_ptr<clsDataServer> data = s.common().dataServer().openWorker(ask);
+            p.setCanceller(data->connection().canceller());
+            BatchWorker w{onWorker(s.common(), *data, ask), s.transDatesOverride, s.now};
+            p.setMaximum(r.total);
+            for (int i = 0; i < r.total; ++i) {
+                p.checkpoint();
+                const TickedRow &row = rows[i];
+                p.setValue(i);
+                p.setLabel(QStringLiteral("%1 %2 (%3 of %4)")
+                               .arg(spec.doing, row.label)
+                               .arg(i + 1)
+                               .arg(r.total));
+                ItemOutcome o = ItemOutcome::Done;
+                try {
+                    o = item(w, row);
+                } catch (...) {
+                    // A statement stopped by Cancel fails: that is the cancel.
+                    p.checkpoint();
+                    if (!spec.goOnAfterFailure) {
+                        r.stoppedAt = row.label;
+                        throw;
+                    }
+                    r.failures.append(row.label + QStringLiteral(": ")
+                                      + describe(std::current_exception(), spec.errorSeparator));
+                    continue;
+                }
+                if (o == ItemOutcome::Done || o == ItemOutcome::DoneAndStop)
+                    ++r.done;
+                else if (o == ItemOutcome::LeftAlone)
+                    r.leftAlone.append(row.label);
+                if (o == ItemOutcome::Stop || o == ItemOutcome::DoneAndStop) {
+                    r.end = BatchResult::End::Stopped;
+                    r.stoppedAt = row.label;
+                    return;
+                }
+            }
+            p.setValue(r.total);
+        });
+    if (outcome.status == ui::RunOutcome::Status::Cancelled) {
+        r.end = BatchResult::End::Cancelled;
+    } else if (outcome.status == ui::RunOutcome::Status::Failed) {
+        r.end = BatchResult::End::Failed;
+        r.failure = outcome.failure;
+        // The worker's connection could not be opened: nothing was done.
+        if (r.stoppedAt.isEmpty() && r.total > 0)
+            r.stoppedAt = rows.first().label;
+    }
+    tell(window, spec, r);
+    return r;
+}
+
+ItemClaim::ItemClaim(PgConnection &c, const QString &table, qint64 key)
+    : m_c(c), m_table(table), m_key(key)
+{
+    // Two keys: the kind of record by the business schema and table, and the record's key.
+    m_held = m_c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(current_schema() || "
+                                      "':batch:' || CAST($1 AS text)), CAST($2 AS integer))"),
+                       {m_table, Variant(m_key)})
+                 .Fields(0)
+                 .toBool();
+}
+
+ItemClaim::~ItemClaim()
+{
+    if (!m_held)
+        return;
+    try {
+        m_c.query(QStringLiteral("SELECT pg_advisory_unlock(hashtext(current_schema() || "
+                                 "':batch:' || CAST($1 AS text)), CAST($2 AS integer))"),
+                  {m_table, Variant(m_key)});
+    } catch (...) {
+        // A session that is gone has let go of it.
+    }
+}
+
+} // namespace quiv::desk::batch

@@ -1,0 +1,51 @@
+#include "desk/batch/Registration.h"
+
+#include "desk/batch/OrderBatches.h"
+#include "desk/batch/ReceiptBatches.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/MenuCommands.h"
+
+namespace quiv::desk::batch {
+namespace {
+
+// A run started by a list button, on the list it was pressed in: true when the list may close.
+void addRun(const QString &routine, bool (*run)(const BatchServices &, lists::frmSearch &))
+{
+    lists::BatchActions::instance().add(routine, [run](QWidget *w) {
+        auto *list = qobject_cast<lists::frmSearch *>(w);
+        return list && run(batchServicesFromGlobals(), *list);
+    });
+}
+
+const struct Registration
+{
+    Registration() { registerBatchActions(); }
+} kRegistration;
+
+} // namespace
+
+void registerBatchActions()
+{
+    MenuCommands &menu = MenuCommands::instance();
+    menu.add(QStringLiteral("mnuActionsConfirmReceipts"),
+             [] { List_ConfirmReceipts(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPConfirm"),
+             [] { List_ConfirmOrders(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsRPR"),
+             [] { List_ReceivePreReceipts(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuAgencyPickupR2O"),
+             [] { Show_ReceiptsToOrders(batchServicesFromGlobals()); });
+
+    addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
+        Run_ConfirmReceipts(s, l);
+        return true;
+    });
+    addRun(QStringLiteral("Run_ConfirmOrders"), [](const BatchServices &s, lists::frmSearch &l) {
+        Run_ConfirmOrders(s, l);
+        return true;
+    });
+    addRun(QStringLiteral("Run_ReceivePreReceipts"), Run_ReceivePreReceipts);
+    addRun(QStringLiteral("Run_ReceiptsToOrders"), Run_ReceiptsToOrders);
+}
+
+} // namespace quiv::desk::batch
