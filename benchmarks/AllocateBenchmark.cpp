@@ -1,7 +1,7 @@
 // Commits the stock of an order of 50 lines from 500 placement rows and reports, besides the time,
 // the statements (round trips) one order costs; they must grow with the lines, not with the rows.
 // Run against a throwaway cluster, as scripts/bench.sh runs the other benchmarks.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"

@@ -1,7 +1,7 @@
 // Round trips of GetRst_Static, 1 row and 10,000 rows, over the session bus to quivengine and
 // against the data server in this process. Run with scripts/bench.sh, which gives it a cluster
 // and a session bus with the engine registered.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/settings/Settings.h"
 #include "tests/engine/EngineClient.h"
 #include "tests/fixtures/CoreTables.h"

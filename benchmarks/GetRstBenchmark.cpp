@@ -1,7 +1,7 @@
 // Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq in the same run.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/RawRead.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/UpdateSums.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"

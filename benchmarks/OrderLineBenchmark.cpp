@@ -1,8 +1,8 @@
 // Saves an order of 50 lines through the order line window's logic, each line checked, written,
 // given its stock and audited in its own transaction, and reports the time and the statements
 // (round trips) per line. Run against a throwaway cluster, as scripts/bench.sh runs the others.
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"

@@ -4,7 +4,7 @@
 // must not grow with the lines, and the time must not grow much with the history. Whole reads of
 // the large tables are counted too: there must be none.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"

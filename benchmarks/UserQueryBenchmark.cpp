@@ -2,7 +2,7 @@
 // (the run key chosen until the window shows its first rows, the rest still arriving) and the
 // last row (until every row has arrived). Run with scripts/bench.sh, which starts a throwaway
 // cluster.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/queries/RunUserQuery.h"
 #include "grid/GridView.h"

@@ -5,7 +5,7 @@
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "console/maintenance/weborders/OrderFileImport.h"
 #include "console/maintenance/weborders/OutboundFile.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"

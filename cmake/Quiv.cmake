@@ -40,6 +40,16 @@ function(quiv_add_test name)
                                   FIXTURES_REQUIRED quiv_templates)
 endfunction()
 
+# quiv_add_test_library(name SOURCES ... [DEPENDS ...]): fixtures that several test programs
+# share, compiled once; quiv_add_test links quiv_test_fixtures to every test already.
+function(quiv_add_test_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${QUIV_WARNINGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} quiv_test_fixtures GTest::gtest)
+endfunction()
+
 # quiv_add_subfolders(): adds every immediate subfolder that has a CMakeLists.txt. Targets link
 # by name, so the order does not matter.
 function(quiv_add_subfolders)
@@ -55,7 +65,7 @@ function(quiv_add_subfolders)
 endfunction()
 
 # quiv_add_desk_library(name SOURCES ... [DEPENDS ...]): a library of the staff client. quivdesk
-# links every one of them whole, so that the forms they register at load time are all there.
+# links every one of them; its main() calls their registration functions.
 function(quiv_add_desk_library name)
   quiv_add_library(${name} ${ARGN})
   set_property(GLOBAL APPEND PROPERTY QUIV_DESK_LIBRARIES ${name})

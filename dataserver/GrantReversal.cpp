@@ -2,20 +2,20 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 
 namespace quiv {
 namespace {
 
 DataServerError failed(const QString &what)
 {
-    return DataServerError(err::InvalidProcedureCall, clsDataServer::kSource,
+    return DataServerError(err::InvalidProcedureCall, DataServerCore::kSource,
                            QStringLiteral("%1 failed.").arg(what));
 }
 
 } // namespace
 
-void reverseOrderGrants(clsDataServer &ds, long OrderID, long OrderDetID, const QString &userName,
+void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now)
 {
     PgConnection &c = ds.connection();

@@ -5,7 +5,7 @@
 
 namespace quiv {
 
-class clsDataServer;
+class DataServerCore;
 
 // Takes back the grant money applied to an order: for every line of the order (only line
 // `OrderDetID` when it is not 0) one row per line, grant and cost type with the negated sum of
@@ -18,7 +18,7 @@ class clsDataServer;
 //
 // One operation on the data server's connection (a step of a running transaction); raises
 // DataServerError when a step fails, and then nothing has changed.
-void reverseOrderGrants(clsDataServer &ds, long OrderID, long OrderDetID, const QString &userName,
+void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now);
 
 } // namespace quiv

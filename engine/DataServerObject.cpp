@@ -2,7 +2,7 @@
 // position, calls the data server and gives back its result, then its by-reference parameters.
 #include "engine/ServerObjects.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/ConfirmationMail.h"
 #include "dataserver/review/ConfirmationText.h"
 #include "dataserver/review/OrderReview.h"

@@ -17,6 +17,7 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 layers='
 platform
 dataserver
+reports
 database
 grid
 desk/shell
@@ -37,7 +38,7 @@ if [[ ${1-} == --edges ]]; then
   shift
 fi
 roots=("$@")
-((${#roots[@]})) || roots=(platform dataserver database grid desk console engine)
+((${#roots[@]})) || roots=(platform dataserver reports database grid desk console engine)
 existing=()
 for root in "${roots[@]}"; do
   root=${root%/}

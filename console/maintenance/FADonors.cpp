@@ -1,7 +1,7 @@
 #include "console/maintenance/FADonors.h"
 
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QFile>

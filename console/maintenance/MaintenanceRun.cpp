@@ -1,7 +1,7 @@
 #include "console/maintenance/MaintenanceRun.h"
 
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "console/settings/FoodBankQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/secrets/StoredSecret.h"
 

@@ -4,7 +4,7 @@
 #include "console/setup/SetupTables.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::console::setup {

@@ -2,7 +2,7 @@
 
 #include "console/setup/SetupTables.h"
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 #include <QHash>
 

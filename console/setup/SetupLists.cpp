@@ -3,7 +3,7 @@
 #include "database/routines/CreatorSteps.h"
 #include "database/schema/Definitions.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "grid/EditableTreeModel.h"
 
 #include <QRegularExpression>

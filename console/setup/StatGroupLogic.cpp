@@ -3,7 +3,7 @@
 #include "console/setup/SetupLists.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::console::setup {

@@ -1,7 +1,7 @@
 // User-defined fields and their groups: sites' own fields on agencies, donors, grants and
 // products.
 #include "console/setup/SetupTables.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 namespace quiv::console::setup {
 namespace {

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
@@ -110,7 +110,7 @@ short printerLanguage(PgConnection &db, const QString &queue, long warehouseID)
 }
 
 // The mixed-product and information tags print the address of the printer warehouse.
-WriterResult writeLabels(clsDataServer &ds, const TagKind &kind, short lingo, Recordset &rows,
+WriterResult writeLabels(DataServerCore &ds, const TagKind &kind, short lingo, Recordset &rows,
                          const LabelJob &job, long warehouseID, const QString &twoD)
 {
     const QString type = QLatin1String(kind.type);
@@ -186,7 +186,7 @@ void runPrintCommand(const QString &spoolFile, const QString &queue)
 }
 
 // The pallets whose tags this job printed.
-void markPalletsPrinted(clsDataServer &ds, const Recordset &rows)
+void markPalletsPrinted(DataServerCore &ds, const Recordset &rows)
 {
     const int column = rows.fieldIndex(QStringLiteral("PalletID"));
     if (column < 0)
@@ -275,7 +275,7 @@ PrintCommand printCommand(const QString &spoolFile, const QString &queue)
     return command;
 }
 
-bool printLabel(clsDataServer &ds, const LabelJob &job, QString &twoDSetting)
+bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
 {
     Dialogs &dialogs = ds.dialogs();
     try {

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 namespace quiv {
-class clsDataServer;
+class DataServerCore;
 class Dialogs;
 class PgConnection;
 } // namespace quiv
@@ -41,7 +41,7 @@ struct LabelJob
 
 // Runs one job; true when the print command took the labels. `twoDSetting` is the data server's
 // 2-D setting, which pallet, location and outbound jobs set.
-bool printLabel(clsDataServer &ds, const LabelJob &job, QString &twoDSetting);
+bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting);
 
 // The print command: a setting (application "QUIVDataServer", section "Settings", key
 // "LabelPrintCommand") in which <queue> and <file> stand for the queue and the spool file. It is

@@ -2,7 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/DataServerCore.h"
 #include "dataserver/labels/LabelJob.h"
 #include "dataserver/labels/LabelText.h"
 
@@ -44,7 +44,7 @@ QString mixedProductQuery(const MixedProductCase &c)
     return sql;
 }
 
-bool setupMPTagPrint(clsDataServer &ds, const MixedProductCase &c, QString &twoDSetting)
+bool setupMPTagPrint(DataServerCore &ds, const MixedProductCase &c, QString &twoDSetting)
 {
     // Pallet 0 is no pallet: a case without one is counted nowhere.
     if (c.palletID != 0) {

@@ -3,7 +3,7 @@
 #include <QString>
 
 namespace quiv {
-class clsDataServer;
+class DataServerCore;
 }
 
 namespace quiv::labels {
@@ -25,7 +25,7 @@ struct MixedProductCase
 // Counts the case on its pallet's tblPallet row (made on first use) in one transaction, then
 // prints `qty` case tags for the pallet, or for the receipt line when there is no pallet. True
 // when the tags went to the printer.
-bool setupMPTagPrint(clsDataServer &ds, const MixedProductCase &mpCase, QString &twoDSetting);
+bool setupMPTagPrint(DataServerCore &ds, const MixedProductCase &mpCase, QString &twoDSetting);
 
 // The label query of the case's tags.
 QString mixedProductQuery(const MixedProductCase &mpCase);

@@ -2,7 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/ConfirmationText.h"
 #include "dataserver/review/SmtpSettings.h"
 #include "platform/dialogs/Dialogs.h"

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 #include <QDir>
 #include <QFile>

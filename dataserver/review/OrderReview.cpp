@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/LimitRules.h"
 #include "dataserver/review/ConfirmationMail.h"
 #include "platform/dialogs/Dialogs.h"

@@ -6,7 +6,7 @@
 // conditional on the rows being as read. A walk that ends short of stock writes nothing.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <cmath>
@@ -110,7 +110,7 @@ const QString kRowColumns = QStringLiteral(
 
 } // namespace
 
-bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long lngProductCatID,
+bool DataServerStock::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long lngProductCatID,
                                    long &lngLogID, long &lngLocationID, long lngPalletID,
                                    const QString &strUser, const QString &strAdjReason,
                                    const QString &strComment, long &lngQtyAdjust,
@@ -154,7 +154,7 @@ bool clsDataServer::Master_Inv_Adj(long lngWarehouseID, long lngProductID, long 
     }
 }
 
-bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
+bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID,
                                 long &lngLogID, long &lngLocationID, long lngPalletID,
                                 const QString &strUser, const QString &strAdjReason,
                                 const QString &strComment, long &lngQtyAdjust,
@@ -453,7 +453,7 @@ bool clsDataServer::adjustStock(long lngWarehouseID, long lngProductID, long lng
     return true;
 }
 
-void clsDataServer::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,
+void DataServerStock::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,
                                               double dblWeightAdjust, const QString &strUser,
                                               const QString &strAdjReason,
                                               const QString &strComment,

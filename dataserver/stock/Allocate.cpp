@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
@@ -15,7 +15,7 @@ namespace quiv {
 
 // What a commitment touched: the receipt lines whose sums are recomputed at the end, and the
 // balance checks that debug mode runs once the work has committed.
-struct clsDataServer::StockTouched
+struct DataServerStock::StockTouched
 {
     struct Check
     {
@@ -98,7 +98,7 @@ QString balanceCondition(qint64 log, qint64 product, qint64 category)
 
 } // namespace
 
-bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
+bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
                              bool booUseSFee, bool booUsePCost, long lngLogDetDetID,
                              long lngQtyToAllocate, double dblWeightToAllocate)
 {
@@ -195,7 +195,7 @@ bool clsDataServer::Allocate(long lngOrderDetID, double dblUnitCost, double dblS
     }
 }
 
-void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLine,
+void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rstLine,
                                    long lngOrderDetID, double dblUnitCost, double dblServiceFee,
                                    bool booUseSFee, bool booUsePCost, long &lngQtyToAllocate,
                                    double dblUnitWeight, long lngFBODetID, StockTouched &touched)
@@ -316,7 +316,7 @@ void clsDataServer::AllocatePallet(const QString &strSQL, const Recordset &rstLi
     lngQtyToAllocate -= committed;
 }
 
-void clsDataServer::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID,
+void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID,
                                       StockTouched &touched)
 {
     const QString line = n(lngOrderDetID);

@@ -1,11 +1,11 @@
 // Receipt-line balance check: a tripwire that debug mode runs after stock changes.
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv {
 
-bool clsDataServer::Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere)
+bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere)
 {
     // The condition names the joined tables (tblLog, tblLogDet, tblProduct, tblWarehouse); it
     // comes from the program's own code, never from outside.
@@ -50,7 +50,7 @@ bool clsDataServer::Find_Unbalanced_Records(const QString &strFrom, const QStrin
     return false;
 }
 
-long clsDataServer::TransformReturnID(const QString &, long, long, long, long, long, double, long,
+long DataServerStock::TransformReturnID(const QString &, long, long, long, long, long, double, long,
                                       long, long, long, double)
 {
     return 0;

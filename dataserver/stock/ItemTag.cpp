@@ -1,7 +1,7 @@
 // Scanned item tags: the mixed-product case tag ("MP" receipt + product + weight), the item tag
 // ("IT" receipt + product key + weight) and the 19-character fixed-layout product tag.
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 
 #include <QLocale>
 
@@ -12,7 +12,7 @@ namespace {
 
 DataServerError typeMismatch(const QString &what)
 {
-    return DataServerError(err::TypeMismatch, clsDataServer::kSource,
+    return DataServerError(err::TypeMismatch, DataServerStock::kSource,
                            QStringLiteral("Type mismatch: %1").arg(what));
 }
 
@@ -41,7 +41,7 @@ double weightOf(const QString &field, const QString &tag)
 
 } // namespace
 
-bool clsDataServer::Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
+bool DataServerStock::Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
                                  long &lngLogID)
 {
     const QString tag = strStringToCheck;

@@ -2,7 +2,7 @@
 // stock.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
@@ -15,12 +15,12 @@ using stock::n;
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 } // namespace
 
-bool clsDataServer::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
+bool DataServerStock::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
                                       const QString &strComments, const QString &strOrigLocation,
                                       const QString &strNewLocation, long lngOrigQty,
                                       long lngAdjQty, const QString &strAdjReason,
@@ -52,7 +52,7 @@ bool clsDataServer::Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID,
     }
 }
 
-long clsDataServer::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
+long DataServerStock::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
                                         long lngWarehouseID, long lngPassedLocationID,
                                         double dblWeight)
 {
@@ -106,7 +106,7 @@ long clsDataServer::Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty,
     }
 }
 
-Variant clsDataServer::Make_LogAdjustment(long LogID, long ProductID, long ProductCatID,
+Variant DataServerStock::Make_LogAdjustment(long LogID, long ProductID, long ProductCatID,
                                           long OriginalQty, long AdjustmentQty,
                                           const QString &strComments, const QString &strUserName,
                                           long lngPassedLocationID, long lngPalletID,

@@ -1,7 +1,7 @@
 // A new total weight for the stock committed to an order line of mixed product.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -13,7 +13,7 @@ namespace quiv {
 
 using stock::n;
 
-bool clsDataServer::MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
+bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
                                        const QString &strComment, const QString &strUser,
                                        long &lngQuantity, double &dblWeight)
 {

@@ -1,7 +1,7 @@
 // Putting free stock on a pallet, and setting the free stock of a receipt line to a new count.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
@@ -15,7 +15,7 @@ using stock::n;
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 // Ends an operation whose result is a refusal, so that what it began is undone.
@@ -24,7 +24,7 @@ struct Refused
 
 } // namespace
 
-bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long lngProductCatID,
+bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long lngProductCatID,
                                     long lngWarehouseID, long &lngQuantityAllocated,
                                     const QString &strUserName, long lngLogID,
                                     long lngPassedLocationID, long lngTotalWeight)
@@ -183,7 +183,7 @@ bool clsDataServer::Assign_PalletID(long lngAssignID, long lngProductID, long ln
     }
 }
 
-bool clsDataServer::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long lngNewQty,
+bool DataServerStock::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long lngNewQty,
                                      const QString &strUser, const QString &strAdjReason,
                                      const QString &strComment, long lngNewWeight)
 {
@@ -349,7 +349,7 @@ bool clsDataServer::Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long
     }
 }
 
-bool clsDataServer::Combine_Pallets(long lngWarehouseID, const QString &strUserName,
+bool DataServerStock::Combine_Pallets(long lngWarehouseID, const QString &strUserName,
                                     long lngFromPalletID, long lngToPalletID, long lngQuantity,
                                     double dblWeight)
 {

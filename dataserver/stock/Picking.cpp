@@ -1,7 +1,7 @@
 // Picking of committed stock, and the stock side of an order's pickup.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -12,12 +12,12 @@ using stock::n;
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 } // namespace
 
-Variant clsDataServer::Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
+Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
                                   long lngLocationID, const QString &strUserName)
 {
     try {
@@ -123,7 +123,7 @@ Variant clsDataServer::Set_Picked(long lngOrderID, long lngOrderDetID, long &lng
     }
 }
 
-bool clsDataServer::Confirm_Order_LogDets(long OrderID)
+bool DataServerStock::Confirm_Order_LogDets(long OrderID)
 {
     try {
         perform(connection(), [&] {

@@ -1,7 +1,7 @@
 // Receipt headers and lines written in one call, for code that has no receipt form open.
 #include "dataserver/DataServerError.h"
 #include "dataserver/EngineBuild.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 
 #include <cmath>
 
@@ -10,7 +10,7 @@ namespace {
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 // A date left out is Null.
@@ -23,7 +23,7 @@ bool addNew(const QString &mode) { return mode == QLatin1String("AddNew"); }
 
 } // namespace
 
-double clsDataServer::Data_tblLog(const QString &strEditMode, long intLogID, long intWarehouseID,
+double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, long intWarehouseID,
                                   const QString &strRef, long intDonorID, const QString &strLogType,
                                   const QDateTime &dateLogDate, const QString &strDeliveryStatus,
                                   const QString &strDeliveryMethod, const QString &strDeliveredBy,
@@ -119,7 +119,7 @@ double clsDataServer::Data_tblLog(const QString &strEditMode, long intLogID, lon
     }
 }
 
-short clsDataServer::Data_tblLogDet(
+short DataServerStock::Data_tblLogDet(
     const QString &strEditMode, const QString &strLogType, long lngWarehouseID, long lngLogID,
     long intProductID, long intProductCatID, double dblQuantityRequested,
     double dblQuantityReceived, double dblWeight, const QString &strSpecialCode,

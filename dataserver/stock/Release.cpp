@@ -3,7 +3,7 @@
 // comes back free, so it never counts twice.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -17,11 +17,11 @@ using stock::n;
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 // Runs a statement that must change exactly `expected` rows (it ends in RETURNING 1).
-void changeRows(clsDataServer &ds, const QString &statement, long expected)
+void changeRows(DataServerCore &ds, const QString &statement, long expected)
 {
     Recordset done;
     ds.GetRst_Static(statement, done);
@@ -45,7 +45,7 @@ QString newRowTagQuery(long logDetDetID)
 
 } // namespace
 
-long clsDataServer::Return_ToInventory(const QString &strUserName, long lngTemplateID,
+long DataServerStock::Return_ToInventory(const QString &strUserName, long lngTemplateID,
                                        long lngQuantity, long lngDefaultLocationID,
                                        long lngFBODetID)
 {
@@ -109,7 +109,7 @@ long clsDataServer::Return_ToInventory(const QString &strUserName, long lngTempl
     return long(inserted.Fields(0).toLong());
 }
 
-bool clsDataServer::UnAllocate(const QString &strUserName, long lngOrderDetID,
+bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                                long lngReduceQuantity, long lngFBODetID, bool booAdjustComponents)
 {
     try {

@@ -3,7 +3,7 @@
 // back.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 
@@ -16,12 +16,12 @@ using stock::n;
 
 DataServerError transferFailed(const QString &why)
 {
-    return DataServerError(err::InvalidProcedureCall, clsDataServer::kSource, why);
+    return DataServerError(err::InvalidProcedureCall, DataServerStock::kSource, why);
 }
 
 } // namespace
 
-void clsDataServer::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
+void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
                                   const QString &strFromLogRef, long lngFromLogID, long lngToWHSEID,
                                   const QString &strToWHSEName, long lngProductID,
                                   long lngProductCatID, long lngQuantityToTransfer,

@@ -9,7 +9,7 @@
 // labels print after the commit, so a label that fails leaves the stock written.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 #include "platform/dialogs/Dialogs.h"
@@ -45,18 +45,18 @@ struct Refusal
 
 DataServerError raised(const DataServerError &e)
 {
-    return e.source() == clsDataServer::kSource ? e : e.withSource(clsDataServer::kSource);
+    return e.source() == DataServerStock::kSource ? e : e.withSource(DataServerStock::kSource);
 }
 
 DataServerError missing(const QString &what)
 {
-    return DataServerError(err::NoCurrentRecord, clsDataServer::kSource, what);
+    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource, what);
 }
 
 DataServerError notHere(const QString &what)
 {
     return DataServerError(
-        err::InvalidProcedureCall, clsDataServer::kSource,
+        err::InvalidProcedureCall, DataServerStock::kSource,
         QStringLiteral("A transform inside a running operation cannot %1.").arg(what));
 }
 
@@ -124,7 +124,7 @@ struct Taken
 class TransformRun
 {
 public:
-    TransformRun(clsDataServer &ds, const Request &r) : m_ds(ds), m_r(r) {}
+    TransformRun(DataServerStock &ds, const Request &r) : m_ds(ds), m_r(r) {}
 
     Outcome run()
     {
@@ -510,7 +510,7 @@ private:
                                               adjreason::kLocationMove, m_r.userName}));
     }
 
-    clsDataServer &m_ds;
+    DataServerStock &m_ds;
     const Request &m_r;
     Outcome m_out;
     Recordset m_state;
@@ -527,7 +527,7 @@ private:
 
 } // namespace
 
-QString clsDataServer::Get_LocationName(const Variant &varLocationID)
+QString DataServerStock::Get_LocationName(const Variant &varLocationID)
 {
     try {
         if (varLocationID.isNull() || !varLocationID.isNumeric())
@@ -542,7 +542,7 @@ QString clsDataServer::Get_LocationName(const Variant &varLocationID)
     }
 }
 
-long clsDataServer::Transform_Product(
+long DataServerStock::Transform_Product(
     long lngLogID, long lngFromProductID, long lngFromProductCatID, double lngFromQuantity,
     const QString &strFromProductRef, long lngFromLocationID, long lngToProductID,
     long lngToProductCatID, double lngToQuantity, double dblToUnitWeight,

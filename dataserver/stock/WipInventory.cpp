@@ -1,12 +1,12 @@
 // Work-in-progress stock of outbound pallets: units and weight per pallet, product and category.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
 namespace quiv {
 
-bool clsDataServer::Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
+bool DataServerStock::Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
                                       long lngQuantity, double dblWeight)
 {
     using stock::n;

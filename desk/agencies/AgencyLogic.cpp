@@ -3,15 +3,15 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/EmailList.h"
 #include "desk/common/Numbers.h"

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "desk/agencies/AgencyFields.h"
+#include "desk/agencies/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -799,18 +800,17 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
 
 // ---- One window for the whole run, opened by name.
 
-namespace {
-
-const common::SingleWindow<frmAgency> registration{
-    {QStringLiteral("frmAgency")},
-    [] {
-        auto *form = new frmAgency;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-        return form;
-    },
-    [](frmAgency &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-
-} // namespace
+void registerAgencyForm()
+{
+    static const common::SingleWindow<frmAgency> registration{
+        {QStringLiteral("frmAgency")},
+        [] {
+            auto *form = new frmAgency;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmAgency &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
 
 } // namespace quiv::desk::agencies

@@ -7,7 +7,7 @@
 #include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 
 #include <QCoreApplication>
 #include <QFile>

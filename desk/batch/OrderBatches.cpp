@@ -1,7 +1,7 @@
 #include "desk/batch/OrderBatches.h"
 
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/BatchRun.h"
 #include "desk/lists/frmSearch.h"

@@ -17,11 +17,6 @@ void addRun(const QString &routine, bool (*run)(const BatchServices &, lists::fr
     });
 }
 
-const struct Registration
-{
-    Registration() { registerBatchActions(); }
-} kRegistration;
-
 } // namespace
 
 void registerBatchActions()

@@ -2,7 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Desktop.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -4,8 +4,8 @@
 #include "desk/common/Desktop.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/ReportError.h"
-#include "platform/reports/Spreadsheet.h"
+#include "reports/ReportError.h"
+#include "reports/Spreadsheet.h"
 
 #include <QDateTime>
 #include <QDir>

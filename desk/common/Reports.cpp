@@ -4,8 +4,8 @@
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
 
 namespace quiv::desk::common {
 namespace {

@@ -1,6 +1,6 @@
 #include "desk/common/SmallHelpers.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 #include <optional>
 

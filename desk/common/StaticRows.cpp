@@ -1,6 +1,6 @@
 #include "desk/common/StaticRows.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 namespace quiv::desk::common {
 

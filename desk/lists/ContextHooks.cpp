@@ -1,10 +1,11 @@
 // The context commands' hooks into the shared services and the list windows.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/AuditLists.h"
 #include "desk/lists/CorrespondenceLists.h"
+#include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
@@ -69,8 +70,6 @@ void fill(ContextServices &s)
     }
 }
 
-const ContextServicesRegistration reg{&fill};
-
 // The membership fee of the agencies the active interop list shows; a list of other records
 // charges nobody. A failure goes to the command's caller, before any success is told.
 void fillMembershipFee(ContextServices &s)
@@ -84,7 +83,11 @@ void fillMembershipFee(ContextServices &s)
     };
 }
 
-const ContextServicesRegistration feeReg{&fillMembershipFee};
-
 } // namespace
+void registerContextHooks()
+{
+    addContextServices(&fill);
+    addContextServices(&fillMembershipFee);
+}
+
 } // namespace quiv::desk::lists

@@ -1,5 +1,6 @@
 #include "desk/lists/PickList.h"
 
+#include "desk/lists/Registration.h"
 #include "desk/lists/frmInquiry.h"
 #include "desk/lists/frmInquiry2.h"
 #include "desk/shell/FormRegistry.h"
@@ -35,9 +36,6 @@ QWidget *openInquiry2(const OpenRequest &request)
     return new frmInquiry2(PickListLogic::sharedInterop(), request.parent);
 }
 
-const FormRegistration regInquiry{QStringLiteral("frmInquiry"), openInquiry};
-const FormRegistration regInquiry2{QStringLiteral("frmInquiry2"), openInquiry2};
-
 OpenRequest request(const QString &name, const QString &sql, QWidget *parent)
 {
     OpenRequest r;
@@ -63,6 +61,13 @@ long ShowInteropPickList(const QString &name, const QString &sql, QWidget *paren
     std::unique_ptr<QWidget> w(openInquiry2(request(name, sql, parent)));
     static_cast<QDialog *>(w.get())->exec();
     return g().gSelectedID;
+}
+
+void registerPickLists()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frmInquiry"), openInquiry);
+    forms.add(QStringLiteral("frmInquiry2"), openInquiry2);
 }
 
 } // namespace quiv::desk::lists

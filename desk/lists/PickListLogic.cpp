@@ -2,7 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"

@@ -1,12 +1,13 @@
 #include "desk/lists/ReportGroups.h"
 
 #include "desk/common/Reports.h"
+#include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/shell/MenuCommands.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
 
 #include <QCoreApplication>
 
@@ -95,10 +96,9 @@ bool generateARStatements(const common::Services &s)
                               s.customReportsPath, QString(), QStringLiteral("ARStatements.PDF"));
 }
 
-namespace {
-
-// The menu keys whose windows live in this folder.
-const bool registered = [] {
+void registerReportGroups()
+{
+    // The menu keys whose windows live in this folder.
     MenuCommands &commands = MenuCommands::instance();
     for (const KeyGroup &k : kReportGroups) {
         const QString group = QString::fromLatin1(k.group);
@@ -114,9 +114,6 @@ const bool registered = [] {
                  [] { Show_WarehouseTransfers(searchServicesFromGlobals()); });
     commands.add(QStringLiteral("mnuActionsRemindersMaint"),
                  [] { Show_Reminders(searchServicesFromGlobals()); });
-    return true;
-}();
-
-} // namespace
+}
 
 } // namespace quiv::desk::lists

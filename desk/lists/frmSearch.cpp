@@ -2,6 +2,7 @@
 
 #include "desk/lists/ActionStrip.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/Registration.h"
 
 #include "dataserver/PgConnection.h"
 #include "desk/lists/ReminderLists.h"
@@ -48,14 +49,6 @@ struct UpdateLock : ui::UpdateLock
 };
 
 QPointer<frmSearch> g_menuList;
-
-// "Set Selected Rows" / "Clear Selected Rows" of a batch list's context menu.
-const ContextServicesRegistration kRowSelection{[](ContextServices &s) {
-    s.markSelectedRows = [](bool mark) {
-        if (frmSearch *list = frmSearch::menuList())
-            list->markSelectedRows(mark);
-    };
-}};
 
 } // namespace
 
@@ -741,6 +734,17 @@ bool frmSearch::handleGridKey(QKeyEvent *key, bool tree)
         return false;
     press(int(ch));
     return true;
+}
+
+void registerSearchHooks()
+{
+    // "Set Selected Rows" / "Clear Selected Rows" of a batch list's context menu.
+    addContextServices([](ContextServices &s) {
+        s.markSelectedRows = [](bool mark) {
+            if (frmSearch *list = frmSearch::menuList())
+                list->markSelectedRows(mark);
+        };
+    });
 }
 
 } // namespace quiv::desk::lists

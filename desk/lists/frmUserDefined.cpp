@@ -1,5 +1,6 @@
 #include "desk/lists/frmUserDefined.h"
 
+#include "desk/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
@@ -370,8 +371,11 @@ QWidget *openUserDefined(const OpenRequest &request)
     return w;
 }
 
-const FormRegistration regUserDefined{QStringLiteral("frmUserDefined"), openUserDefined};
-
 } // namespace
+
+void registerUserDefined()
+{
+    FormRegistry::instance().add(QStringLiteral("frmUserDefined"), openUserDefined);
+}
 
 } // namespace quiv::desk::lists

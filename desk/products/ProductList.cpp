@@ -3,9 +3,10 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -33,10 +34,6 @@ QWidget *openFromRegistry(const OpenRequest &)
     Show_ProductList(lists::searchServicesFromGlobals());
     return nullptr; // the kept window is already shown; nothing more to host
 }
-
-const FormRegistration kForm{QStringLiteral("frmProductList"), &openFromRegistry};
-const MenuCommandRegistration kMenu{QStringLiteral("mnuMaintProduct"),
-                                    [] { Show_ProductList(lists::searchServicesFromGlobals()); }};
 
 } // namespace
 
@@ -169,6 +166,13 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
     frame->activateWindow();
     services.setPointer(false);
     return w;
+}
+
+void registerProductList()
+{
+    FormRegistry::instance().add(QStringLiteral("frmProductList"), &openFromRegistry);
+    MenuCommands::instance().add(QStringLiteral("mnuMaintProduct"),
+                                 [] { Show_ProductList(lists::searchServicesFromGlobals()); });
 }
 
 } // namespace quiv::desk::products

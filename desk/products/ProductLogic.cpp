@@ -3,13 +3,13 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "desk/products/ProductQueries.h"
 
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/SqlText.h"
 
 namespace quiv::desk::products::ProductQueries {

@@ -1,6 +1,7 @@
 #include "desk/products/frmProduct.h"
 
 #include "desk/products/ProductFields.h"
+#include "desk/products/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -82,11 +83,6 @@ ProductLogic::Services programServices()
     s.closing = [] { return g().gClosing; };
     return s;
 }
-
-const common::SingleWindow<frmProduct> registration{
-    {QStringLiteral("frmProduct")},
-    [] { return new frmProduct(programServices()); },
-    [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
 
 } // namespace
 
@@ -631,6 +627,14 @@ void frmProduct::showEvent(QShowEvent *event)
 {
     EntryForm::showEvent(event);
     m_txt[kProductName]->setFocus();
+}
+
+void registerProductForm()
+{
+    static const common::SingleWindow<frmProduct> registration{
+        {QStringLiteral("frmProduct")},
+        [] { return new frmProduct(programServices()); },
+        [](frmProduct &form, const OpenRequest &request) { return form.open(request); }};
 }
 
 } // namespace quiv::desk::products

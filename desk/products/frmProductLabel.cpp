@@ -1,5 +1,6 @@
 #include "desk/products/frmProductLabel.h"
 
+#include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -35,16 +36,6 @@ void limit(QPlainTextEdit *box, int max)
     });
 }
 
-const common::EachOpening<frmProductLabel> registration{
-    {QStringLiteral("frmProductInfo")},
-    [](const OpenRequest &) {
-        auto *form = new frmProductLabel(common::fromGlobals());
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        return form;
-    },
-    [](frmProductLabel &form, const OpenRequest &request) {
-        return form.Pop_frmForm(long(request.selected.toLong()));
-    }};
 
 } // namespace
 
@@ -201,6 +192,20 @@ void frmProductLabel::applyFocus()
         break;
     }
     m_logic.focus = ProductLabelLogic::None;
+}
+
+void registerProductLabel()
+{
+    static const common::EachOpening<frmProductLabel> registration{
+        {QStringLiteral("frmProductInfo")},
+        [](const OpenRequest &) {
+            auto *form = new frmProductLabel(common::fromGlobals());
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmProductLabel &form, const OpenRequest &request) {
+            return form.Pop_frmForm(long(request.selected.toLong()));
+        }};
 }
 
 } // namespace quiv::desk::products

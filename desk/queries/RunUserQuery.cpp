@@ -1,6 +1,7 @@
 #include "desk/queries/RunUserQuery.h"
 
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/queries/Registration.h"
 #include "desk/queries/UserQueryStatement.h"
 #include "desk/queries/frmQuery.h"
 #include "desk/queries/frmQueryFields.h"
@@ -126,25 +127,16 @@ void editQueryColumns(const UserQueryServices &s, const QString &key, lists::frm
     RunUserQuery(s, listKey);
 }
 
-namespace {
-
-struct Registration
+void registerUserQueries()
 {
-    Registration()
-    {
-        MenuCommands::instance().addPrefix(MenuCommands::kUserQueryPrefix, [](const QString &key) {
-            RunUserQuery(userQueryServicesFromGlobals(), key);
-        });
-    }
-};
-const Registration registration;
-
-const ContextServicesRegistration contextRegistration{[](ContextServices &c) {
-    c.editQueryColumns = [](const QString &key) {
-        editQueryColumns(userQueryServicesFromGlobals(), key, lists::activeInteropList());
-    };
-}};
-
-} // namespace
+    MenuCommands::instance().addPrefix(MenuCommands::kUserQueryPrefix, [](const QString &key) {
+        RunUserQuery(userQueryServicesFromGlobals(), key);
+    });
+    addContextServices([](ContextServices &c) {
+        c.editQueryColumns = [](const QString &key) {
+            editQueryColumns(userQueryServicesFromGlobals(), key, lists::activeInteropList());
+        };
+    });
+}
 
 } // namespace quiv::desk::queries

@@ -1,6 +1,6 @@
 #include "desk/queries/UserQueryServices.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/queries/UserQueryQueries.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"

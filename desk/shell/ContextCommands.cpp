@@ -2,7 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/FindCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -506,8 +506,7 @@ void ContextCommands::editProductInfo()
         m_s.showModal(form);
 }
 
-ContextServicesRegistration::ContextServicesRegistration(
-    std::function<void(ContextServices &)> fill)
+void addContextServices(std::function<void(ContextServices &)> fill)
 {
     fillers().append(std::move(fill));
 }

@@ -20,8 +20,8 @@ struct Globals;
 
 // What the context commands need of the program. The windows they open come by name through
 // the form registry (see the names below); the routines of later folders come as hooks that
-// those folders fill with a ContextServicesRegistration. A command whose window or routine is
-// missing is not available: its menu item is greyed.
+// those folders fill with addContextServices. A command whose window or routine is missing is
+// not available: its menu item is greyed.
 struct ContextServices
 {
     clsDataServer *data = nullptr;
@@ -162,11 +162,8 @@ private:
 // The services of the running client: its program-wide values with every registered hook.
 ContextServices contextServicesFromGlobals();
 
-// Lets a folder fill the hooks it owns: `static const ContextServicesRegistration reg{f};`.
-struct ContextServicesRegistration
-{
-    explicit ContextServicesRegistration(std::function<void(ContextServices &)> fill);
-};
+// Lets a folder fill the hooks it owns, from its registration function at start-up.
+void addContextServices(std::function<void(ContextServices &)> fill);
 
 // LetsPopUpMenu of the main window: shows the shared context menu for a context name (what is
 // under the pointer is in the context state already). Nothing happens before the main window

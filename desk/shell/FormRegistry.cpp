@@ -80,9 +80,4 @@ bool showModal(QWidget *form)
     return true;
 }
 
-FormRegistration::FormRegistration(const QString &name, FormOpener opener)
-{
-    FormRegistry::instance().add(name, std::move(opener));
-}
-
 } // namespace quiv::desk

@@ -26,7 +26,8 @@ struct OpenRequest
 using FormOpener = std::function<QWidget *(const OpenRequest &)>;
 
 // Domains of the client open each other's windows by name through this registry, never by
-// including each other's forms. A form's library registers it with a FormRegistration.
+// including each other's forms. A form's library adds it in a registration function of its
+// Registration.h, which desk/main.cpp calls at start-up.
 class FormRegistry
 {
 public:
@@ -59,12 +60,5 @@ private:
 // loop, a plain window runs application-modal. The form is made afresh for each opening and is
 // deleted afterwards. False when there is no form.
 bool showModal(QWidget *form);
-
-// Registers a form at load time: `static const FormRegistration reg{"frmOrder", opener};` in the
-// form's source file. quivdesk links every client library whole, so no registration is lost.
-struct FormRegistration
-{
-    FormRegistration(const QString &name, FormOpener opener);
-};
 
 } // namespace quiv::desk

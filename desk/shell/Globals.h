@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 
 #include "dataserver/PasswordHash.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 namespace quiv::desk::LoginQueries {
 

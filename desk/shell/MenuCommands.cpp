@@ -51,9 +51,4 @@ bool MenuCommands::run(const QString &key) const
     return true;
 }
 
-MenuCommandRegistration::MenuCommandRegistration(const QString &key, MenuCommands::Action action)
-{
-    MenuCommands::instance().add(key, std::move(action));
-}
-
 } // namespace quiv::desk

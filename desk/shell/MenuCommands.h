@@ -48,10 +48,4 @@ private:
     QPointer<QWidget> m_window;
 };
 
-// Registers a key at load time: `static const MenuCommandRegistration reg{"mnuMaintAgency", f};`.
-struct MenuCommandRegistration
-{
-    MenuCommandRegistration(const QString &key, MenuCommands::Action action);
-};
-
 } // namespace quiv::desk

@@ -2,6 +2,7 @@
 
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
+#include "desk/shell/Registration.h"
 #include "desk/shell/Startup.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
@@ -183,13 +184,13 @@ void launch(const QString &key)
     MenuLaunchLogic(menuLaunchServicesFromGlobals(g(), dialogs())).run(key);
 }
 
-const MenuCommandRegistration regAP{kAP, [] { launch(kAP); }};
-const MenuCommandRegistration regGL{kGL, [] { launch(kGL); }};
-const MenuCommandRegistration regBarCode{kBarCode, [] { launch(kBarCode); }};
-const MenuCommandRegistration regOOL{kOOL, [] { launch(kOOL); }};
-const MenuCommandRegistration regQAC{kQAC, [] { launch(kQAC); }};
-const MenuCommandRegistration regOFR{kOFR, [] { launch(kOFR); }};
-
 } // namespace
+
+void registerLaunchCommands()
+{
+    MenuCommands &commands = MenuCommands::instance();
+    for (const QString &key : {kAP, kGL, kBarCode, kOOL, kQAC, kOFR})
+        commands.add(key, [key] { launch(key); });
+}
 
 } // namespace quiv::desk

@@ -4,7 +4,7 @@
 #include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/OrderExpiryQueries.h"
 #include "platform/dialogs/Dialogs.h"
 

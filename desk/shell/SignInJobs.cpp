@@ -2,8 +2,8 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCryptographicHash>

@@ -8,10 +8,10 @@
 #include "desk/shell/frmSysTray.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/ReportComponent.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/UpdateLock.h"
+#include "reports/ReportComponent.h"
 
 #include <QAction>
 #include <QApplication>

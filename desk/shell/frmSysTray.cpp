@@ -1,7 +1,7 @@
 #include "desk/shell/frmSysTray.h"
 
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/OrderExpiryLogic.h"
 #include "platform/dialogs/Dialogs.h"

@@ -2,6 +2,7 @@
 
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/Registration.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/UpdateLock.h"
 
@@ -179,8 +180,11 @@ QWidget *openTree(const OpenRequest &)
     return tree;
 }
 
-const FormRegistration reg{QStringLiteral("frmTree"), openTree};
-
 } // namespace
+
+void registerMenuTree()
+{
+    FormRegistry::instance().add(QStringLiteral("frmTree"), openTree);
+}
 
 } // namespace quiv::desk

@@ -1,7 +1,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/settings/Settings.h"
 #include "tests/fixtures/CoreTables.h"
 

@@ -1,5 +1,5 @@
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 
 #include <gtest/gtest.h>
 

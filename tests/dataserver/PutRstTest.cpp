@@ -1,7 +1,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <QElapsedTimer>

@@ -13,7 +13,7 @@
 // "question: ..." (answered No); results as "name=value" lines. Exit 0 when the job was done.
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Services.h"

@@ -3,7 +3,7 @@
 // under its lock, so two workstations never both take one block and a move never loses the old
 // booking without the new one.
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/ScheduleLogic.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "platform/dialogs/Dialogs.h"

@@ -1,7 +1,7 @@
 #include "desk/agencies/schedule/ScheduleLogic.h"
 
 #include "dataserver/DataServerError.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "platform/dialogs/Dialogs.h"
 

@@ -1,5 +1,6 @@
 #include "desk/agencies/schedule/frmOrderSchedNew.h"
 
+#include "desk/agencies/schedule/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
@@ -493,9 +494,13 @@ QWidget *showAgencySchedule(const OpenRequest &request)
     return nullptr; // shown and closed already
 }
 
-const FormRegistration registration{QStringLiteral("frmOrderSchedNew"), openSchedule};
-const FormRegistration agencySchedule{QStringLiteral("ShowAgencySchedule"), showAgencySchedule};
-
 } // namespace
+
+void registerScheduleWindow()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("frmOrderSchedNew"), openSchedule);
+    forms.add(QStringLiteral("ShowAgencySchedule"), showAgencySchedule);
+}
 
 } // namespace quiv::desk::agencies::schedule

@@ -3,9 +3,10 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
 #include "desk/orders/credits/CreditQueries.h"
+#include "desk/orders/credits/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -51,10 +52,6 @@ QString dateText(const Variant &v)
 
 struct TypeMismatch
 {};
-
-const ContextServicesRegistration kHook{[](ContextServices &s) {
-    s.applyCredits = [](long orderID) { CreditLogic(common::fromGlobals()).ApplyCredits(orderID); };
-}};
 
 } // namespace
 
@@ -255,6 +252,15 @@ double CreditLogic::CalcDiscount(long orderID)
     if (amount(bank, "MiscCharges") != 0)
         discount += percent * amount(order, "SumMiscCost");
     return cents(discount);
+}
+
+void registerCreditHooks()
+{
+    addContextServices([](ContextServices &s) {
+        s.applyCredits = [](long orderID) {
+            CreditLogic(common::fromGlobals()).ApplyCredits(orderID);
+        };
+    });
 }
 
 } // namespace quiv::desk::orders

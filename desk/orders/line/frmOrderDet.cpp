@@ -1,7 +1,8 @@
 #include "desk/orders/line/frmOrderDet.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetFields.h"
+#include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -60,15 +61,6 @@ OrderDetLogic::Services programServices()
     return s;
 }
 
-const common::EachOpening<frmOrderDet> registration{
-    {QStringLiteral("frmOrderDet")},
-    [](const OpenRequest &request) { return new frmOrderDet(programServices(), request.parent); },
-    [](frmOrderDet &form, const OpenRequest &request) {
-        return form.open(
-            request.selected,
-            Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
-            Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
-    }};
 
 // The open order line window, for the main window's Find commands.
 QWidget *openOrderLine()
@@ -80,7 +72,9 @@ QWidget *openOrderLine()
     return nullptr;
 }
 
-const ContextServicesRegistration contextHooks{[](ContextServices &s) {
+// The order line's hooks of the context commands.
+void fillContextHooks(ContextServices &s)
+{
     s.orderLineProduct = [](long &productID, long &productCatID, long &warehouseID) {
         const QWidget *w = openOrderLine();
         if (!w)
@@ -94,7 +88,7 @@ const ContextServicesRegistration contextHooks{[](ContextServices &s) {
         if (QWidget *w = openOrderLine())
             QMetaObject::invokeMethod(w, "refreshLogs");
     };
-}};
+}
 
 } // namespace
 
@@ -582,6 +576,22 @@ bool frmOrderDet::unload()
                               QString::number(height() * 15));
     }
     return true;
+}
+
+void registerOrderLineForm()
+{
+    static const common::EachOpening<frmOrderDet> registration{
+        {QStringLiteral("frmOrderDet")},
+        [](const OpenRequest &request) {
+            return new frmOrderDet(programServices(), request.parent);
+        },
+        [](frmOrderDet &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong()),
+                Variant(request.pass.value(QStringLiteral("PassSelectedWarehouse")).toString()));
+        }};
+    addContextServices(&fillContextHooks);
 }
 
 } // namespace quiv::desk::orders::line

@@ -1,5 +1,6 @@
 #include "desk/orders/line/frmOrderMisc.h"
 
+#include "desk/orders/line/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -16,24 +17,6 @@ namespace quiv::desk::orders::line {
 
 namespace {
 
-const common::EachOpening<frmOrderMisc> registration{
-    {QStringLiteral("frmOrderMisc")},
-    [](const OpenRequest &request) {
-        OrderMiscLogic::Services s;
-        s.common = common::fromGlobals();
-        auto *form = new frmOrderMisc(s, request.parent);
-        auto &logic = form->logic();
-        logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
-        logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
-        logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
-        logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
-        return form;
-    },
-    [](frmOrderMisc &form, const OpenRequest &request) {
-        return form.open(
-            request.selected,
-            Variant(qint64(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
-    }};
 
 } // namespace
 
@@ -143,6 +126,29 @@ common::EntryForm::After frmOrderMisc::command(int index)
         return After::Stay;
     // UnDo closes through the closing question; a save or a delete has settled the line.
     return index == 3 ? After::Close : After::Closed;
+}
+
+void registerOrderMiscForm()
+{
+    static const common::EachOpening<frmOrderMisc> registration{
+        {QStringLiteral("frmOrderMisc")},
+        [](const OpenRequest &request) {
+            OrderMiscLogic::Services s;
+            s.common = common::fromGlobals();
+            auto *form = new frmOrderMisc(s, request.parent);
+            auto &logic = form->logic();
+            logic.box.agencyRef = request.pass.value(QStringLiteral("AgencyRef")).toString();
+            logic.box.agencyName = request.pass.value(QStringLiteral("AgencyName")).toString();
+            logic.box.orderRef = request.pass.value(QStringLiteral("OrderRef")).toString();
+            logic.orderStatus = request.pass.value(QStringLiteral("OrderStatus")).toString();
+            return form;
+        },
+        [](frmOrderMisc &form, const OpenRequest &request) {
+            return form.open(
+                request.selected,
+                Variant(
+                    qint64(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong())));
+        }};
 }
 
 } // namespace quiv::desk::orders::line

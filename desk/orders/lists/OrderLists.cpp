@@ -1,9 +1,10 @@
 #include "desk/orders/lists/OrderLists.h"
 
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/orders/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -78,12 +79,6 @@ QWidget *openLists(const OpenRequest &request)
                                                                        : request.selected.toLong());
     return nullptr;
 }
-
-const FormRegistration kInquiry{QStringLiteral("OrderInquiry"), &openInquiry};
-const FormRegistration kLists{QStringLiteral("OrderLists"), &openLists};
-const MenuCommandRegistration kMenu{
-    QStringLiteral("mnuMaintOrders"),
-    [] { OrderLists(lists::searchServicesFromGlobals(), globalOptions()); }};
 
 } // namespace
 
@@ -338,6 +333,16 @@ lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderL
     w->setWindowTitle(list.caption);
     w->showStatement(list.statement);
     return w;
+}
+
+void registerOrderLists()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("OrderInquiry"), &openInquiry);
+    forms.add(QStringLiteral("OrderLists"), &openLists);
+    MenuCommands::instance().add(QStringLiteral("mnuMaintOrders"), [] {
+        OrderLists(lists::searchServicesFromGlobals(), globalOptions());
+    });
 }
 
 } // namespace quiv::desk::orders

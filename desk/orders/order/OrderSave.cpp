@@ -3,7 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/orders/order/OrderShared.h"

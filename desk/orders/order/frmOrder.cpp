@@ -3,6 +3,7 @@
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "desk/orders/order/OrderFields.h"
+#include "desk/orders/order/Registration.h"
 #include "desk/orders/review/OrderMailLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/shell/ContextCommands.h"
@@ -148,22 +149,12 @@ frmOrder *makeForm()
     return form;
 }
 
-const common::SingleWindow<frmOrder> registration{
-    {QStringLiteral("frmOrder")}, makeForm, [](frmOrder &form, const OpenRequest &request) {
-        return form.open(request);
-    }};
-
 void openNew(const QString &verb)
 {
     OpenRequest request;
     request.selected = Variant(verb);
     FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
 }
-
-const MenuCommandRegistration newOrder{QStringLiteral("mnuActionsOPOrder"),
-                                       [] { openNew(QStringLiteral("NewOrder")); }};
-const MenuCommandRegistration newCreditMemo{QStringLiteral("mnuActionsCreditMemo"),
-                                            [] { openNew(QStringLiteral("NewCreditMemo")); }};
 
 int indexIn(const QString &control)
 {
@@ -682,6 +673,18 @@ void frmOrder::showEvent(QShowEvent *event)
 {
     EntryForm::showEvent(event);
     applyFocus();
+}
+
+void registerOrderForm()
+{
+    static const common::SingleWindow<frmOrder> registration{
+        {QStringLiteral("frmOrder")}, makeForm, [](frmOrder &form, const OpenRequest &request) {
+            return form.open(request);
+        }};
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuActionsOPOrder"), [] { openNew(QStringLiteral("NewOrder")); });
+    commands.add(QStringLiteral("mnuActionsCreditMemo"),
+                 [] { openNew(QStringLiteral("NewCreditMemo")); });
 }
 
 } // namespace quiv::desk::orders

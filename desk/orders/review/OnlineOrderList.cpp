@@ -1,9 +1,10 @@
 #include "desk/orders/review/OnlineOrderList.h"
 
+#include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/review/OrderMailLogic.h"
-#include "dataserver/review/OrderReview.h"
+#include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -19,24 +20,6 @@ namespace quiv::desk::orders {
 namespace {
 
 QPointer<lists::frmSearch> g_reviewList;
-
-const struct Registration
-{
-    Registration()
-    {
-        lists::BatchActions::instance().add(
-            QStringLiteral("ReviewSelectedOOLOrders"), [](QWidget *w) {
-                auto *list = qobject_cast<lists::frmSearch *>(w);
-                return list && ReviewSelectedOOLOrders(onlineOrderBatchFromGlobals(), *list);
-            });
-    }
-} kRoutine;
-
-const MenuCommandRegistration kMenu{QStringLiteral("mnuActionsOPReviewINet"), [] {
-                                        ListOOLOrdersForReview(
-                                            lists::searchServicesFromGlobals(),
-                                            OrderListOptions::fromSettings(g().rstFoodBank));
-                                    }};
 
 } // namespace
 
@@ -135,6 +118,19 @@ OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
     };
     s.sendOrderEmail = [](long orderID) { return SendOOLEmail(orderID); };
     return s;
+}
+
+void registerOnlineOrderList()
+{
+    lists::BatchActions::instance().add(
+        QStringLiteral("ReviewSelectedOOLOrders"), [](QWidget *w) {
+            auto *list = qobject_cast<lists::frmSearch *>(w);
+            return list && ReviewSelectedOOLOrders(onlineOrderBatchFromGlobals(), *list);
+        });
+    MenuCommands::instance().add(QStringLiteral("mnuActionsOPReviewINet"), [] {
+        ListOOLOrdersForReview(lists::searchServicesFromGlobals(),
+                               OrderListOptions::fromSettings(g().rstFoodBank));
+    });
 }
 
 } // namespace quiv::desk::orders

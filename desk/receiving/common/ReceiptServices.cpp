@@ -1,7 +1,7 @@
 #include "desk/receiving/common/ReceiptServices.h"
 
 #include "dataserver/Recordset.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/shell/FormRegistry.h"

@@ -4,7 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/Receipts.h"
 #include "platform/dialogs/Dialogs.h"

@@ -4,13 +4,13 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/Email.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 
 #include <QRegularExpression>
 

@@ -1,5 +1,6 @@
 // The "FA MealConnect" menu entry: the import with the open-file dialog.
 #include "desk/receiving/import/MealConnect.h"
+#include "desk/receiving/import/Registration.h"
 #include "desk/shell/MenuCommands.h"
 
 #include <QFileDialog>
@@ -7,16 +8,18 @@
 namespace quiv::desk::receiving {
 namespace {
 
-const MenuCommandRegistration kMenu{QStringLiteral("mnuFAOM"), [] {
-                                        MealConnectServices s;
-                                        s.receipt = receiptServicesFromGlobals();
-                                        s.chooseFile = [](const QString &start) {
-                                            return QFileDialog::getOpenFileName(
-                                                nullptr, QString(), start,
-                                                QStringLiteral("XML (*.xml)"));
-                                        };
-                                        ImportMealConnect(s);
-                                    }};
-
 } // namespace
+void registerMealConnectMenu()
+{
+    MenuCommands::instance().add(QStringLiteral("mnuFAOM"), [] {
+        MealConnectServices s;
+        s.receipt = receiptServicesFromGlobals();
+        s.chooseFile = [](const QString &start) {
+            return QFileDialog::getOpenFileName(nullptr, QString(), start,
+                                                QStringLiteral("XML (*.xml)"));
+        };
+        ImportMealConnect(s);
+    });
+}
+
 } // namespace quiv::desk::receiving

@@ -3,6 +3,7 @@
 #include "desk/common/PalletTags.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetQueries.h"
+#include "desk/receiving/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -95,11 +96,6 @@ LogDetLogic::Services programServices()
     return s;
 }
 
-// The header form and the lists name the window by either name.
-const common::EachOpening<frmLogDet> registration{
-    {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
-    [](const OpenRequest &) { return new frmLogDet(programServices()); },
-    [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
 
 } // namespace
 
@@ -604,6 +600,15 @@ void frmLogDet::showEvent(QShowEvent *event)
         m_tabs->setCurrentIndex(0);
         m_cmb[kProduct]->setFocus();
     }
+}
+
+void registerReceiptLineForm()
+{
+    // The header form and the lists name the window by either name.
+    static const common::EachOpening<frmLogDet> registration{
+        {QStringLiteral("frmLogDet"), QStringLiteral("frmReceiptDet")},
+        [](const OpenRequest &) { return new frmLogDet(programServices()); },
+        [](frmLogDet &form, const OpenRequest &request) { return form.open(request); }};
 }
 
 } // namespace quiv::desk::receiving

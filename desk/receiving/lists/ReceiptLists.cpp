@@ -2,10 +2,11 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/InventoryQueries.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/receiving/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
@@ -361,20 +362,22 @@ QWidget *openInquiry(const OpenRequest &r)
     return nullptr;
 }
 
-const FormRegistration kSearch{QStringLiteral("Show_ReceiptSearch"), &openSearch};
-const FormRegistration kInquiry{QStringLiteral("Show_ReceiptInquiry"), &openInquiry};
-const MenuCommandRegistration kMenuReceipts{
-    QStringLiteral("mnuMaintReceiptRec"),
-    [] { Show_ReceiptSearch(lists::searchServicesFromGlobals()); }};
-const MenuCommandRegistration kMenuPre{QStringLiteral("mnuMaintReceiptPre"), [] {
-                                           Show_PreReceipts(lists::searchServicesFromGlobals());
-                                       }};
-const MenuCommandRegistration kMenuPO{QStringLiteral("mnuMaintReceiptPO"),
-                                      [] { Show_POs(lists::searchServicesFromGlobals()); }};
-const MenuCommandRegistration kMenuApproval{QStringLiteral("mnuMaintPOApproval"), [] {
-                                                Show_POApproval(lists::searchServicesFromGlobals());
-                                            }};
-
 } // namespace
+
+void registerReceiptLists()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("Show_ReceiptSearch"), &openSearch);
+    forms.add(QStringLiteral("Show_ReceiptInquiry"), &openInquiry);
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuMaintReceiptRec"),
+                 [] { Show_ReceiptSearch(lists::searchServicesFromGlobals()); });
+    commands.add(QStringLiteral("mnuMaintReceiptPre"),
+                 [] { Show_PreReceipts(lists::searchServicesFromGlobals()); });
+    commands.add(QStringLiteral("mnuMaintReceiptPO"),
+                 [] { Show_POs(lists::searchServicesFromGlobals()); });
+    commands.add(QStringLiteral("mnuMaintPOApproval"),
+                 [] { Show_POApproval(lists::searchServicesFromGlobals()); });
+}
 
 } // namespace quiv::desk::receiving

@@ -2,7 +2,7 @@
 
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/SqlText.h"
 
 namespace quiv::desk::receiving {

@@ -1,9 +1,10 @@
 #include "desk/receiving/placement/PalletInquiry.h"
 
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/receiving/placement/Registration.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QCoreApplication>
@@ -106,12 +107,12 @@ QPointer<lists::frmSearch> &theWindow()
     return w;
 }
 
-const FormRegistration kInquiry{
-    QStringLiteral("Show_PalletInquiry"), [](const OpenRequest &request) -> QWidget * {
-        return Show_PalletInquiry(lists::searchServicesFromGlobals(),
-                                  request.pass.value(QStringLiteral("Mode")).toString(),
-                                  long(request.selected.toLong()));
-    }};
+QWidget *openInquiry(const OpenRequest &request)
+{
+    return Show_PalletInquiry(lists::searchServicesFromGlobals(),
+                              request.pass.value(QStringLiteral("Mode")).toString(),
+                              long(request.selected.toLong()));
+}
 
 } // namespace
 
@@ -215,6 +216,11 @@ lists::frmSearch *Show_PalletInquiry(const lists::SearchServices &services, cons
     w->raise();
     services.setPointer(false);
     return w;
+}
+
+void registerPalletInquiry()
+{
+    FormRegistry::instance().add(QStringLiteral("Show_PalletInquiry"), openInquiry);
 }
 
 } // namespace quiv::desk::receiving::placement

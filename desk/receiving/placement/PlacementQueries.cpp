@@ -1,7 +1,7 @@
 #include "desk/receiving/placement/PlacementQueries.h"
 
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/StaticRows.h"
 
 namespace quiv::desk::receiving::placement::PlacementQueries {

@@ -1,6 +1,7 @@
 #include "desk/receiving/placement/frmLogDetDet.h"
 
 #include "desk/receiving/placement/PlacementFields.h"
+#include "desk/receiving/placement/Registration.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -19,17 +20,6 @@
 namespace quiv::desk::receiving::placement {
 namespace {
 
-// The receipt line form opens it by its own name, the find commands by the other.
-const common::EachOpening<frmLogDetDet> registration{
-    {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
-    [](const OpenRequest &) {
-        PlacementLogic::Services s;
-        s.common = common::fromGlobals();
-        auto *form = new frmLogDetDet(s);
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        return form;
-    },
-    [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 Variant fromPass(const QVariantMap &pass, const char *name)
 {
@@ -279,6 +269,21 @@ void frmLogDetDet::applyFocus()
     } else if (f == QLatin1String("cmbFields(1)")) {
         cmbFields[kReason]->setFocus();
     }
+}
+
+void registerPlacementForm()
+{
+    // The receipt line form opens it by its own name, the find commands by the other.
+    static const common::EachOpening<frmLogDetDet> registration{
+        {QStringLiteral("frmLogDetDet"), QStringLiteral("frmReceiptDetDet")},
+        [](const OpenRequest &) {
+            PlacementLogic::Services s;
+            s.common = common::fromGlobals();
+            auto *form = new frmLogDetDet(s);
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            return form;
+        },
+        [](frmLogDetDet &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::receiving::placement

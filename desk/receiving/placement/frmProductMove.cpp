@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/frmProductMove.h"
 
+#include "desk/receiving/placement/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "platform/ui/CommandGuard.h"
@@ -17,14 +18,6 @@
 
 namespace quiv::desk::receiving::placement {
 namespace {
-
-const MenuCommandRegistration kMenu{QStringLiteral("mnuActionsInvMove"), [] {
-                                        FormRegistry::instance().host(frmProductMove::instance());
-                                    }};
-
-const FormRegistration kForm{
-    QStringLiteral("frmProductMove"),
-    [](const OpenRequest &) -> QWidget * { return frmProductMove::instance(); }};
 
 void fill(QComboBox *box, const QList<MoveProductLogic::ListItem> &items)
 {
@@ -158,6 +151,16 @@ void frmProductMove::fromWidgets()
     l.toLocation = cmbFields[2]->currentData().toInt();
     l.fromPalletText = txtFields[0]->text();
     l.toPalletText = txtFields[1]->text();
+}
+
+void registerProductMove()
+{
+    MenuCommands::instance().add(QStringLiteral("mnuActionsInvMove"), [] {
+        FormRegistry::instance().host(frmProductMove::instance());
+    });
+    FormRegistry::instance().add(
+        QStringLiteral("frmProductMove"),
+        [](const OpenRequest &) -> QWidget * { return frmProductMove::instance(); });
 }
 
 } // namespace quiv::desk::receiving::placement

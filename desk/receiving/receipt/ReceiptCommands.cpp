@@ -2,7 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"

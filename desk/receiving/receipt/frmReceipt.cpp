@@ -4,6 +4,7 @@
 #include "desk/common/Access.h"
 #include "desk/lists/PickList.h"
 #include "desk/receiving/receipt/ReceiptFields.h"
+#include "desk/receiving/receipt/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -670,26 +671,28 @@ void openNew(const QString &verb)
     FormRegistry::instance().open(QStringLiteral("frmReceipt"), r);
 }
 
-const common::SingleWindow<frmReceipt> registration{
-    {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
-    [] {
-        auto *form = new frmReceipt;
-        form->setAttribute(Qt::WA_DeleteOnClose);
-        form->Form_Load();
-        return form;
-    },
-    [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+} // namespace
 
-const MenuCommandRegistration newReceipt{
-    QStringLiteral("mnuActionsReceipt"), [] {
+void registerReceiptForm()
+{
+    static const common::SingleWindow<frmReceipt> registration{
+        {QStringLiteral("frmReceipt"), QStringLiteral("frmLog")},
+        [] {
+            auto *form = new frmReceipt;
+            form->setAttribute(Qt::WA_DeleteOnClose);
+            form->Form_Load();
+            return form;
+        },
+        [](frmReceipt &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuActionsReceipt"), [] {
         if (ReceiptLogic::newReceiptAllowed(common::fromGlobals()))
             openNew(QStringLiteral("NewLog"));
-    }};
-const MenuCommandRegistration newPreReceipt{QStringLiteral("mnuActionsPreReceipt"),
-                                            [] { openNew(QStringLiteral("NewPreLog")); }};
-const MenuCommandRegistration newDebitMemo{QStringLiteral("mnuActionsDebitMemo"),
-                                           [] { openNew(QStringLiteral("NewDebitMemo")); }};
-
-} // namespace
+    });
+    commands.add(QStringLiteral("mnuActionsPreReceipt"),
+                 [] { openNew(QStringLiteral("NewPreLog")); });
+    commands.add(QStringLiteral("mnuActionsDebitMemo"),
+                 [] { openNew(QStringLiteral("NewDebitMemo")); });
+}
 
 } // namespace quiv::desk::receiving

@@ -2,11 +2,11 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 
 #include <QCoreApplication>
 #include <QDate>

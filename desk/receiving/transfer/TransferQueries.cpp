@@ -1,7 +1,7 @@
 #include "desk/receiving/transfer/TransferQueries.h"
 
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/StaticRows.h"
 

@@ -4,6 +4,7 @@
 #include "desk/common/WidgetHelpers.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
+#include "desk/receiving/transfer/Registration.h"
 #include "desk/receiving/transfer/TransferFields.h"
 #include "grid/GridView.h"
 #include "grid/clsExtendedMatching.h"
@@ -48,11 +49,6 @@ TransferLogic::Services programServices()
     };
     return s;
 }
-
-const common::SingleWindow<frmLogTransfer> registration{
-    {QStringLiteral("frmLogTransfer")},
-    [] { return new frmLogTransfer(programServices()); },
-    [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 
 const QStringList kKeyColumns{QStringLiteral("ProductID"), QStringLiteral("ProductCatID"),
                               QStringLiteral("WarehouseID"), QStringLiteral("LogID"),
@@ -266,6 +262,14 @@ void frmLogTransfer::pull()
     l.chkFields[kPickedComplete] = chkFields[kPickedComplete]->isChecked();
     if (cmbFields[kToLocation]->currentIndex() >= 0)
         l.toLocation = cmbFields[kToLocation]->currentData().toInt();
+}
+
+void registerTransferForm()
+{
+    static const common::SingleWindow<frmLogTransfer> registration{
+        {QStringLiteral("frmLogTransfer")},
+        [] { return new frmLogTransfer(programServices()); },
+        [](frmLogTransfer &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
 }
 
 } // namespace quiv::desk::receiving::transfer

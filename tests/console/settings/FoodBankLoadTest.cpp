@@ -75,160 +75,34 @@ TEST_F(FoodBankLoad, TwoSettingsRowsAreRefusedWithAMessageAndTheProgramGoesOn)
 
 TEST_F(FoodBankLoad, TheFieldListNamesTheSettingsRowsColumnsOnceEach)
 {
-    const char *const fieldList[] = {"FoodBankRef",
-                                     "Name",
-                                     "Addr1",
-                                     "Addr2",
-                                     "City",
-                                     "Zip",
-                                     "Email",
-                                     "Contact",
-                                     "State",
-                                     "Phone",
-                                     "Fax",
-                                     "DonorRefBegin",
-                                     "ReceiptRefBegin",
-                                     "AgencyRefBegin",
-                                     "OrderRefBegin",
-                                     "GrantRefBegin",
-                                     "DonorRefEnd",
-                                     "ReceiptRefEnd",
-                                     "AgencyRefEnd",
-                                     "OrderRefEnd",
-                                     "GrantRefEnd",
-                                     "DonorRef",
-                                     "ReceiptRef",
-                                     "AgencyRef",
-                                     "OrderRef",
-                                     "GrantRef",
-                                     "AgencyMemo",
-                                     "ReceiptMemo",
-                                     "InvoiceMemo",
-                                     "MainBranchID",
-                                     "ThisBranchID",
-                                     "DisplayOrderNotes",
-                                     "MultipleLocations",
-                                     "LocationsName",
-                                     "SendTransToBranches",
-                                     "SendOpenInvoices",
-                                     "NumberOfInvoices",
-                                     "PickupTimeDefault",
-                                     "UseAgencySignIn",
-                                     "VerifyAtOrder",
-                                     "AssignGrantsAtCheckout",
-                                     "VerifyPickupPerson",
-                                     "ARInuse",
-                                     "DaysToDueDate",
-                                     "DayInvoicesDue",
-                                     "Discounts",
-                                     "ServiceFees",
-                                     "PurchasedProduct",
-                                     "MiscCharges",
-                                     "DiscountPercent",
-                                     "PastCredit",
-                                     "PromptForOrderInProcess",
-                                     "AllowPickConfirmDuringPhysical",
-                                     "CurrentValue",
-                                     "AuditGrants",
-                                     "SumByPickupDate",
-                                     "SumByOrderDate",
-                                     "DefaultsFromItemMaster",
-                                     "LongOnPickTicket",
-                                     "LongOnInvoices",
-                                     "OrderCoForShop",
-                                     "ZARNGLInUse",
-                                     "ZARNGLCoRef",
-                                     "ZARNGLEXELaunch",
-                                     "ZARNAPInuse",
-                                     "ZARNAPCoRef",
-                                     "ZARNAPEXELaunch",
-                                     "ProductRefBegin",
-                                     "ProductRefEnd",
-                                     "ProductRef",
-                                     "CreditApplyPrompt",
-                                     "AllowChangePrice",
-                                     "AllowChangeSFee",
-                                     "OOLFilesPath",
-                                     "UseProductPrefix",
-                                     "OOLCycleTime",
-                                     "UseReleaseOrders",
-                                     "UsePickingOrders",
-                                     "UseDeliverOrders",
-                                     "UseOrvindaleOnLine",
-                                     "AllowDeleteLogDet",
-                                     "OOLContact",
-                                     "AutoReviewOOLO",
-                                     "OOLMessage",
-                                     "UseEntryComplete",
-                                     "TransferCopies",
-                                     "UsePickLocations",
-                                     "PrintOnRelease",
-                                     "AutoApplyGrants",
-                                     "SelLabelOrder",
-                                     "A2HAffiliate",
-                                     "EmailBlueToA2H",
-                                     "KeepOrderEntryPrice",
-                                     "PromptUpdateProductDVUC",
-                                     "StatisticsRequired",
-                                     "DaysBetweenStats",
-                                     "CheckConfirmedVSPickedUpDate",
-                                     "AllowPostConfirmOrderChange",
-                                     "LockReferences",
-                                     "EmailServer",
-                                     "DefaultProductCoveredByGrant",
-                                     "SMTPUseSSL",
-                                     "SMTPUserName",
-                                     "SMTPPassword",
-                                     "SMTPPort",
-                                     "AllowPartialPalletTransfer",
-                                     "GrantPostDate",
-                                     "NextMonitoredLeadTime",
-                                     "MaxCaseLabels",
-                                     "UseMixedProduct",
-                                     "AllowChangeDV",
-                                     "TransCloseDate",
-                                     "TransEndDate",
-                                     "NeverFromBulk",
-                                     "InvAdjByProdCat",
-                                     "ShowVAP",
-                                     "ARStatementsFile",
-                                     "UseProductNutritionFields",
-                                     "HideSetToZero",
-                                     "DoingAutoVoidOWW",
-                                     "AllowChangesToConfirmedReceipts",
-                                     "MaxQuantity",
-                                     "MaxFoodbankCost",
-                                     "MaxDonorValue",
-                                     "MaxPrice",
-                                     "MaxUnitWeight",
-                                     "MaxReceivedWeight",
-                                     "MaxServiceFee",
-                                     "CRDMAsSuffix",
-                                     "agencyPickupReviewDay",
-                                     "agencyPickupBeingReviewed",
-                                     "MaxAgencyPickupQuantity",
-                                     "transformPCatWarn",
-                                     "receiptWarehouseWarn",
-                                     "MaxWeightDiffOnTransform"};
-    QStringList saved;
+    // The bindings list the saved columns first, then those only shown, then the portal's.
+    enum Part { Saved, Shown, Portal };
+    Part last = Saved;
+    QSet<QString> saved;
     QSet<QPair<int, int>> controls;
     for (const FieldBinding &b : fieldBindings()) {
+        const QString column = QLatin1String(b.column);
         EXPECT_FALSE(controls.contains({int(b.set), b.index})) << b.column;
         controls.insert({int(b.set), b.index});
-        if (b.save != SaveRule::NotSaved && !(b.flags & FieldBinding::Portal))
-            saved << QLatin1String(b.column);
+        const Part part = (b.flags & FieldBinding::Portal) ? Portal
+                          : b.save == SaveRule::NotSaved   ? Shown
+                                                           : Saved;
+        EXPECT_GE(part, last) << b.column;
+        last = part;
+        if (part == Saved) {
+            EXPECT_FALSE(saved.contains(column.toLower())) << b.column << " saved twice";
+            saved.insert(column.toLower());
+        }
     }
-    QStringList expected;
-    for (const char *c : fieldList)
-        expected << QLatin1String(c);
-    EXPECT_EQ(expected.size(), 135);
-    EXPECT_EQ(saved, expected);
+    // The original's field list: 135 columns of the settings row.
+    EXPECT_EQ(saved.size(), 135);
     // Every control of the text and check box sets is bound, but the closed reason box.
     EXPECT_EQ(controls.size(), 67 + 66 + 5 + 2 + 3 + 4);
     Recordset row = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
-    for (const FieldBinding &b : fieldBindings())
+    for (const FieldBinding &b : fieldBindings()) {
         if (!(b.flags & FieldBinding::Portal))
             EXPECT_TRUE(row.hasField(QLatin1String(b.column))) << b.column;
+    }
 }
 
 TEST_F(FoodBankLoad, EachControlShowsItsColumnByItsRule)

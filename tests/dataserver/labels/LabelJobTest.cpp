@@ -1,21 +1,20 @@
 // Label jobs end to end: printer choice, printer language, the spool file and the print command
-// (a script of the test's own), the pallets marked printed, and the writers that read the
-// database (case labels, product information tags, mixed-product case tags).
+// (the tests' fake one), the pallets marked printed, and the writers that read the database
+// (case labels, product information tags, mixed-product case tags).
 
+#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/labels/LabelJob.h"
-#include "dataserver/clsDataServer.h"
 #include "dataserver/labels/LabelWriters.h"
 #include "platform/dialogs/ScriptedDialogs.h"
-#include "platform/settings/Settings.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
+#include "tests/fixtures/FakePrintCommand.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 using namespace quiv;
 
@@ -26,43 +25,21 @@ class LabelJobs : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(spool.isValid());
-        ASSERT_TRUE(tools.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
         quiv::test::createBusinessSchema(db);
         quiv::test::createConnectionRecord(db);
         db.setRegistry(db.sysConnect());
         ASSERT_TRUE(ds.OpenCon_Data());
         ds.setDialogs(&shown);
 
-        // The print command: a script that writes down what it was given.
-        const QString script = tools.filePath(QStringLiteral("fakeprint.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '%1'\n")
-                    .arg(argsFile())
-                    .toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        usePrintCommand(script + QStringLiteral(" <file> <queue>"));
-
         warehouse = key(QStringLiteral(
             "INSERT INTO tblWarehouse (WarehouseRef, WarehouseName, Addr1, Addr2, City, State, "
             "Zip) VALUES ('MAIN', 'Main Warehouse', '12 Dock St', NULL, 'Springfield', 'IL', "
             "'62701') RETURNING WarehouseID"));
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
-
     void exec(const QString &sql) { db.data_db().execute(sql); }
     Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
     long key(const QString &sql) { return long(value(sql).toLong()); }
-    QString argsFile() const { return tools.filePath(QStringLiteral("args.txt")); }
-    void usePrintCommand(const QString &command)
-    {
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, command);
-    }
+    void usePrintCommand(const QString &command) { printCommand.useCommand(command); }
 
     // A label printer of the warehouse; `flags` sets the tag-type and 2-D columns.
     void printer(const QString &queue, int lingo, const QString &flags)
@@ -83,25 +60,16 @@ protected:
                  .arg(warehouse)
                  .arg(tagType, queue));
     }
-    QStringList spoolFiles() const
-    {
-        return QDir(spool.path()).entryList({QStringLiteral("*.txt")}, QDir::Files);
-    }
-    // The arguments the print command received (their count first).
-    QStringList printedArgs() const
-    {
-        QFile f(argsFile());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
+    QStringList spoolFiles() const { return printCommand.spoolFiles(); }
+    // The arguments the print command received.
+    QStringList printedArgs() const { return printCommand.lastArguments(); }
     // The text of the only spool file, without its closing line end.
     QString spooled() const
     {
         const QStringList files = spoolFiles();
         if (files.size() != 1)
             return QStringLiteral("<%1 spool files>").arg(files.size());
-        QFile f(QDir(spool.path()).filePath(files.first()));
+        QFile f(QDir(printCommand.spoolFolder()).filePath(files.first()));
         f.open(QIODevice::ReadOnly);
         const QByteArray bytes = f.readAll();
         if (!bytes.endsWith("\r\n"))
@@ -122,15 +90,11 @@ protected:
             .arg(warehouse);
     }
 
-    QTemporaryDir spool;
-    QTemporaryDir tools;
     quiv::test::TestSchemas db;
     clsDataServer ds;
     ScriptedDialogs shown;
     long warehouse = 0;
-
-private:
-    QByteArray m_oldTmp;
+    quiv::test::FakePrintCommand printCommand; // after db: it names itself in the test's settings
 };
 
 TEST_F(LabelJobs, NoRowsNoSpoolFile)
@@ -167,9 +131,8 @@ TEST_F(LabelJobs, UsersPrinterWinsAndTheCommandGetsTheSpoolFileAndQueue)
                     .match(files.first())
                     .hasMatch())
         << files.first().toStdString();
-    const QString path = QDir(spool.path()).filePath(files.first());
-    EXPECT_EQ(printedArgs(),
-              (QStringList{QStringLiteral("2"), path, QStringLiteral("Dock Printer 2")}));
+    const QString path = QDir(printCommand.spoolFolder()).filePath(files.first());
+    EXPECT_EQ(printedArgs(), (QStringList{path, QStringLiteral("Dock Printer 2")}));
 
     // The queue speaks ZPL: the file holds the product tag's text and one CR LF.
     Recordset rows = db.data_db().query(productQuery());
@@ -217,7 +180,7 @@ TEST_F(LabelJobs, FailuresPrintNothing)
         EXPECT_EQ(spoolFiles().size(), c.spoolFile ? 1 : 0);
         EXPECT_TRUE(printedArgs().isEmpty());
         for (const QString &f : spoolFiles())
-            QFile::remove(QDir(spool.path()).filePath(f));
+            QFile::remove(QDir(printCommand.spoolFolder()).filePath(f));
     }
     // A tag type without a writer is refused, not reported as printed.
     shown.clear();
@@ -270,7 +233,7 @@ TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
                           .arg(warehouse)))
         << shown.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BQ,1,8,Q^FDO5001^FS")));
-    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
 
     ASSERT_TRUE(print(QStringLiteral("OutBoundTruckTag"),
                       QStringLiteral("SELECT %1 AS WarehouseID, 'DOCK3' AS SchedLocatRef, "
@@ -550,12 +513,12 @@ TEST_F(MixedProduct, RegistersTheCaseAndPrintsTheScannableCode)
     EXPECT_TRUE(text.endsWith(QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>")));
     EXPECT_EQ(text.count(QStringLiteral("<FF>")), 1);
 
-    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
     ASSERT_TRUE(setup(77, 1, {}));
     EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
 
     // Without a pallet the tags come from the receipt line and nothing is counted.
-    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
     ASSERT_TRUE(setup(0, 1, {}));
     EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
     EXPECT_TRUE(spooled().contains(QStringLiteral("<STX>MPR-100+P-7+12.5<CR><ETX>")));
@@ -579,7 +542,7 @@ TEST_F(MixedProduct, TransformCasesCarryTheirInformationTag)
                 && secondCase < secondInfo);
 
     // Language 1: a form feed before each information tag, which ends with its own.
-    QFile::remove(QDir(spool.path()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
     exec(QStringLiteral("UPDATE tblServerPrinter SET PrinterLingo = 1"));
     ASSERT_TRUE(setup(77, 2, QStringLiteral("TRANSFORM")));
     const QString ipl = spooled();

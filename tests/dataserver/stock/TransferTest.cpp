@@ -1,9 +1,5 @@
-#include "dataserver/labels/LabelJob.h"
-#include "platform/settings/Settings.h"
 #include "tests/dataserver/stock/StockTest.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "tests/fixtures/FakePrintCommand.h"
 
 using namespace quiv;
 
@@ -24,34 +20,14 @@ protected:
                                          "RETURNING TransferID")
                               .arg(wh)
                               .arg(to));
-        // Pallet tags go to a printer of the source warehouse whose print command is a script
-        // that keeps the spool file it is given.
-        ASSERT_TRUE(spool.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\ncat \"$1\" >> '%1'\necho \"$2\" >> '%1'\n")
-                    .arg(printed())
-                    .toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+        // Pallet tags go to a printer of the source warehouse; the fake print command keeps
+        // what it is given.
         exec(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, WarehouseID, PrinterLingo, "
                             "PalletLabels, PalletLabel2D) VALUES ('dock-zpl', %1, 2, 1, 0)")
                  .arg(wh));
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
-
-    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
-    // What the print command received: the spool files' text and the queues, in order.
-    QString printout()
-    {
-        QFile f(printed());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
+    // What the print command received, job after job.
+    QString printout() const { return printer.printout(); }
 
     // One movement, as the transfer form calls it.
     void post(long log, long qty, double weight, long pallet = 0, long toPallet = 0,
@@ -76,8 +52,7 @@ protected:
                           .arg(to));
     }
 
-    QTemporaryDir spool;
-    QByteArray m_oldTmp;
+    quiv::test::FakePrintCommand printer;
     long to = 0, dock = 0, p = 0, transfer = 0;
 };
 
@@ -177,7 +152,7 @@ TEST_F(Transfer, PalletsAreHeldInTransitAndASplitPalletIsTagged)
               0);
     // One job for the new pallet, on the source warehouse's printer: a tag per receipt on it.
     const QString out = printout();
-    EXPECT_TRUE(out.endsWith(QStringLiteral("dock-zpl\n"))) << out.toStdString();
+    EXPECT_EQ(printer.queues(), QStringList{QStringLiteral("dock-zpl")});
     EXPECT_EQ(out.count(QStringLiteral("dock-zpl")), 1);
     EXPECT_EQ(out.count(QStringLiteral("^XA")), 2) << out.toStdString();
     EXPECT_TRUE(out.contains(QStringLiteral("71"))) << out.toStdString();

@@ -1,14 +1,12 @@
-#include "dataserver/labels/LabelJob.h"
-#include "platform/settings/Settings.h"
 #include "tests/dataserver/stock/StockTest.h"
-
-#include <QFile>
-#include <QTemporaryDir>
+#include "tests/fixtures/FakePrintCommand.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace quiv;
+using quiv::test::FakePrintCommand;
 using quiv::test::StockRows;
 
 namespace {
@@ -88,32 +86,18 @@ protected:
     }
     void printCommand(bool works)
     {
-        ASSERT_TRUE(spool.isValid());
-        qputenv("TMPDIR", spool.path().toUtf8());
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile file(script);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(works ? QStringLiteral("#!/bin/sh\ncat \"$1\" >> '%1'\n")
-                               .arg(spool.filePath(QStringLiteral("printed.log")))
-                               .toUtf8()
-                         : QByteArray("#!/bin/sh\nexit 3\n"));
-        file.close();
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+        if (!printer)
+            printer.emplace(works);
+        printer->setWorks(works);
     }
-    QString printout()
-    {
-        QFile file(spool.filePath(QStringLiteral("printed.log")));
-        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
-    }
+    QString printout() const { return printer ? printer->printout() : QString(); }
 
     long b2 = 0, f = 0, t = 0;
     long toPallet = 0;
     short labelMode = 1, feeMode = 1;
     QString mark;
     QDateTime when = naiveDateTime(QDate(2024, 6, 1), QTime(8, 30));
-    QTemporaryDir spool;
+    std::optional<FakePrintCommand> printer;
 };
 
 TEST_F(Transform, MergesIntoTheToRowAfterTakingTheFromStock)

@@ -1,12 +1,9 @@
 #include "desk/common/PalletTags.h"
-#include "dataserver/labels/LabelJob.h"
-#include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/StockRows.h"
 
-#include <QFile>
 #include <QSet>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <thread>
@@ -29,9 +26,6 @@ protected:
     void SetUp() override
     {
         CommonDb::SetUp();
-        ASSERT_TRUE(spool.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
         rows.settings(false, true);
         exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 200000"));
         wh = rows.warehouse();
@@ -48,7 +42,6 @@ protected:
         rows.line(line);
         rows.placement({log, product, cat, wh, dock, 0, 10, 2.0});
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
 
     void exec(const QString &sql) { db.data_db().execute(sql); }
     long number(const QString &sql, const QList<Variant> &params = {})
@@ -71,25 +64,11 @@ protected:
 
     void printCommand(bool works)
     {
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(works ? QStringLiteral("#!/bin/sh\necho job >> '%1'\ncat \"$1\" >> '%1'\n")
-                            .arg(printedLog())
-                            .toUtf8()
-                      : QByteArray("#!/bin/sh\nexit 3\n"));
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+        fakePrinter.setWorks(works);
+        fakePrinter.useCommand();
     }
-    QString printedLog() const { return spool.filePath(QStringLiteral("printed.log")); }
-    QString printout()
-    {
-        QFile f(printedLog());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-    void clearPrintout() { QFile::remove(printedLog()); }
+    QString printout() const { return fakePrinter.printout(); }
+    void clearPrintout() { fakePrinter.clear(); }
     // PalletID:Printed of the pallets a condition selects, in number order.
     QString pallets(const QString &where)
     {
@@ -108,8 +87,7 @@ protected:
     }
 
     StockRows rows{db};
-    QTemporaryDir spool;
-    QByteArray m_oldTmp;
+    FakePrintCommand fakePrinter;
     long wh = 0, dock = 0, cat = 0, product = 0, log = 0;
 };
 

@@ -1,6 +1,6 @@
 #include "desk/common/Reports.h"
 #include "desk/common/Email.h"
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/fixtures/SmtpSink.h"
@@ -23,7 +23,7 @@ protected:
         s.report = &component;
         s.connectData = db.dataConnect();
         s.connectSys = db.sysConnect();
-        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
         s.desktop = &desktop;
         component.exportFolder = dir.path();
         return s;

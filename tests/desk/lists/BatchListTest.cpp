@@ -1,5 +1,6 @@
 // The check column of the batch lists and the list buttons that work on it, over receipts of the
 // test's business schema, driven through the window with scripted answers.
+#include "desk/lists/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
@@ -143,6 +144,7 @@ TEST_F(BatchList, CheckColumnIsTickedByClickAllButtonsAndTheSelectedRowsCommands
     grid.selectionModel()->clearSelection();
     grid.selectionModel()->select(grid.proxyModel()->index(0, 0),
                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    lists::registerSearchHooks();
     ContextServices cs = contextServicesFromGlobals();
     ASSERT_TRUE(cs.markSelectedRows);
     cs.markSelectedRows(false);

@@ -1,7 +1,8 @@
+#include "desk/lists/Registration.h"
 #include "desk/lists/ReportGroups.h"
 #include "desk/shell/MenuCommands.h"
-#include "platform/reports/ReportComponent.h"
-#include "platform/reports/ReportError.h"
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QApplication>
@@ -21,7 +22,7 @@ protected:
         common::Services s = services();
         s.report = &component;
         s.connectData = db.dataConnect();
-        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
         return s;
     }
 
@@ -38,6 +39,7 @@ protected:
 
 TEST_F(ReportGroups, MenuKeysOfThisFolder)
 {
+    lists::registerReportGroups();
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsAgencyDS")),
               QStringLiteral("Agency Data Sheet"));
     EXPECT_EQ(lists::reportGroupOfKey(QStringLiteral("mnuReportsOrder")), QStringLiteral("Order"));

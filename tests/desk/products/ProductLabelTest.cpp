@@ -1,13 +1,12 @@
 // The product information label: its checks, what it stores, the tag job it sends and the
 // product lock it takes and gives back.
-#include "dataserver/labels/LabelJob.h"
 #include "desk/products/ProductLabelLogic.h"
 #include "desk/products/frmProductLabel.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/FakePrintCommand.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -26,19 +25,7 @@ protected:
         CommonDb::SetUp();
         ASSERT_TRUE(spool.isValid());
         settings::setConfigRoot(spool.path());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
-        // The print command keeps the spool file it is given and the queue, one job a line.
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho \"job $2\" >> '%1'\ncat \"$1\" >> '%1'\n")
-                    .arg(printed())
-                    .toUtf8());
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
+        printer.useCommand();
 
         addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
         addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
@@ -54,11 +41,6 @@ protected:
         product = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName) VALUES "
                                         "('P1', 'Beans') RETURNING ProductID"));
     }
-    void TearDown() override
-    {
-        qputenv("TMPDIR", m_oldTmp);
-        CommonDb::TearDown();
-    }
 
     common::Services as(const QString &user)
     {
@@ -66,12 +48,7 @@ protected:
         s.warehouseID = long(wh);
         return s;
     }
-    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
-    QString printout()
-    {
-        QFile f(printed());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
+    QString printout() const { return printer.printout(); }
     qint64 locks()
     {
         return dataValue(QStringLiteral("SELECT count(*) FROM tblRecordLocks WHERE TableName = "
@@ -79,8 +56,8 @@ protected:
             .toLong();
     }
 
-    QTemporaryDir spool;
-    QByteArray m_oldTmp;
+    QTemporaryDir spool; // the settings folder
+    test::FakePrintCommand printer;
     qint64 wh = 0, product = 0;
 };
 

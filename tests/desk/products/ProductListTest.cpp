@@ -3,6 +3,7 @@
 #include "desk/products/ProductList.h"
 #include "database/routines/Creators.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/products/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/BandTreeModel.h"
@@ -80,6 +81,7 @@ protected:
 
 TEST_F(ProductList, OpensAsProductsOnTheActiveProductsAndComesBackTheSame)
 {
+    products::registerProductList();
     EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintProduct")));
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmProductList")));
 

@@ -1,6 +1,7 @@
 // The setup window of a query group: its lists, new, renamed and deleted queries, deleted
 // conditions, the group's menu in the main window, and failures that leave it usable.
 #include "desk/queries/QueryLogic.h"
+#include "desk/queries/Registration.h"
 #include "desk/queries/RunUserQuery.h"
 #include "desk/queries/frmAddingNewQuery.h"
 #include "desk/queries/frmQuery.h"
@@ -66,6 +67,7 @@ TEST_F(QuerySetup, ListsOwnAndSharedQueriesButNotTheShippedOnes)
 
 TEST_F(QuerySetup, NewRenameAndDeleteFollowTheMenuAsTheyShould)
 {
+    registerUserQueries();
     // The main window of a user holding the donor query menu.
     addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
     for (const char *id : {"5", "51", "519"})

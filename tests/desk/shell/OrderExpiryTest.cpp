@@ -1,5 +1,5 @@
 // The job that voids expired web-portal orders, against the real database.
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/OrderExpiryLogic.h"
 #include "desk/shell/OrderExpiryQueries.h"
 #include "platform/dialogs/ScriptedDialogs.h"

@@ -1,7 +1,7 @@
 // The tray form: its menu, the shell's notifications, the tip and the exit item.
 #include "desk/shell/frmSysTray.h"
 
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"

@@ -1,7 +1,8 @@
 // The review list of the web orders and its batch over the ticked rows.
 #include "desk/orders/review/OnlineOrderList.h"
-#include "desk/lists/frmSearch.h"
 #include "dataserver/review/OrderReview.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/orders/review/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
@@ -28,6 +29,7 @@ protected:
     void SetUp() override
     {
         CommonDb::SetUp();
+        registerOnlineOrderList();
         settings::setConfigRoot(configDir.path());
         wh = rows.warehouse();
         cat = rows.category(QStringLiteral("Dry"));

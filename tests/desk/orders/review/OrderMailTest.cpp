@@ -1,7 +1,7 @@
 // The client's order e-mail: the contacts it goes to, the SMTP channel with the PDF copy and the
 // page as HTML body, and the default mail client with the main recipient and copies.
 #include "desk/orders/review/OrderMailLogic.h"
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/SmtpSink.h"
 #include "tests/fixtures/StockRows.h"
@@ -55,7 +55,7 @@ protected:
         s.report = &component;
         s.connectData = db.dataConnect();
         s.connectSys = db.sysConnect();
-        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+        s.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
         component.exportFolder = dir.path();
         s.mailClient = [this](const QStringList &to, const QStringList &cc, const QString &subject,
                               const QString &body, const QStringList &attachments) {

@@ -1,5 +1,5 @@
 #include "dataserver/PostingLock.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
 #include <atomic>

@@ -1,29 +1,10 @@
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
-#include "dataserver/labels/LabelJob.h"
-#include "platform/settings/Settings.h"
-
-#include <QFile>
-
 namespace quiv::test {
 
 void WorkflowDb::SetUp()
 {
     CommonDb::SetUp();
-    ASSERT_TRUE(tools.isValid());
-    oldTmp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", tools.path().toUtf8());
-    const QString script = tools.filePath(QStringLiteral("fakeprint.sh"));
-    QFile f(script);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("#!/bin/sh\necho \"$2\" >> '%1'\n")
-                .arg(tools.filePath(QStringLiteral("prints.log")))
-                .toUtf8());
-    f.close();
-    f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-    settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                          labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
-
     rows.settings(false);
     warehouse = rows.warehouse();
     bulk = rows.location(warehouse, QStringLiteral("B-1"));
@@ -35,8 +16,6 @@ void WorkflowDb::SetUp()
                         "('PrStr', 'DRY', 'Dry Goods'), ('PrStr', 'FRZ', 'Frozen'), "
                         "('Other', 'DRY', 'Not a storage type')"));
 }
-
-void WorkflowDb::TearDown() { qputenv("TMPDIR", oldTmp); }
 
 desk::orders::OrderWorkflow::Services WorkflowDb::wfServices()
 {
@@ -113,14 +92,6 @@ void WorkflowDb::labelPrinter(const QString &flagColumn)
          {Variant(warehouse)});
     exec(QStringLiteral("UPDATE tblServerPrinter SET %1 = 1 WHERE QueueName = 'Q-%1'")
              .arg(flagColumn));
-}
-
-int WorkflowDb::prints() const
-{
-    QFile f(tools.filePath(QStringLiteral("prints.log")));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    return int(f.readAll().count('\n'));
 }
 
 } // namespace quiv::test

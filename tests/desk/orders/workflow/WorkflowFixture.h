@@ -3,9 +3,8 @@
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/FakePrintCommand.h"
 #include "tests/fixtures/StockRows.h"
-
-#include <QTemporaryDir>
 
 namespace quiv::test {
 
@@ -16,7 +15,6 @@ class WorkflowDb : public CommonDb
 {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     desk::orders::OrderWorkflow::Services wfServices();
     desk::orders::OrderCommands::Services cmdServices(long orderID);
@@ -31,7 +29,7 @@ protected:
     long commit(long orderDetID, long productID, int quantity, double unitWeight = 1,
                 const QString &transDate = QStringLiteral("2024-01-01"));
     void labelPrinter(const QString &flagColumn);
-    int prints() const; // label jobs sent to the print script
+    int prints() const { return printCommand.jobs(); } // label jobs sent to the print script
     Variant value(const QString &sql, const QList<Variant> &params = {})
     {
         return dataValue(sql, params);
@@ -45,8 +43,7 @@ protected:
     long warehouse = 0, bulk = 0, category = 0, agency = 0, receipt = 0;
     QStringList reports; // "file|formula|copies"
     bool reportResult = true;
-    QTemporaryDir tools;
-    QByteArray oldTmp;
+    FakePrintCommand printCommand;
 };
 
 } // namespace quiv::test

@@ -1,6 +1,6 @@
 #include "desk/receiving/common/Receipts.h"
 #include "dataserver/PgConnection.h"
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 #include "tests/fixtures/SmtpSink.h"
@@ -180,7 +180,7 @@ protected:
         ReceiptServices s = receiptServices();
         s.common.report = &component;
         s.common.connectData = db.dataConnect();
-        s.common.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+        s.common.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
         s.common.desktop = &desktop;
         return s;
     }

@@ -1,18 +1,15 @@
 // "Receipt Maintenance" driven through its logic (and once through its window) on a real schema.
 #include "dataserver/PgConnection.h"
-#include "dataserver/labels/LabelJob.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/GridView.h"
-#include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/FakePrintCommand.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTest>
 
 using namespace quiv;
@@ -469,40 +466,16 @@ protected:
     void SetUp() override
     {
         ReceiptForm::SetUp();
-        ASSERT_TRUE(spool.isValid());
-        m_oldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", spool.path().toUtf8());
         db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
         db.data_db().execute(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, WarehouseID, "
                                             "PrinterLingo, PalletLabels, PalletLabel2D) VALUES "
                                             "('dock', $1, 2, 1, 0)"),
                              {warehouse});
     }
-    void TearDown() override { qputenv("TMPDIR", m_oldTmp); }
+    void printCommand(bool works) { printer.setWorks(works); }
+    QString printout() const { return printer.printout(); }
 
-    void printCommand(bool works)
-    {
-        const QString script = spool.filePath(QStringLiteral("print.sh"));
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(works ? QStringLiteral("#!/bin/sh\necho job >> '%1'\ncat \"$1\" >> '%1'\n")
-                            .arg(printed())
-                            .toUtf8()
-                      : QByteArray("#!/bin/sh\nexit 3\n"));
-        f.close();
-        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-        settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
-                              labels::kPrintCommandKey, script + QStringLiteral(" <file> <queue>"));
-    }
-    QString printed() const { return spool.filePath(QStringLiteral("printed.log")); }
-    QString printout()
-    {
-        QFile f(printed());
-        return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()) : QString();
-    }
-
-    QTemporaryDir spool;
-    QByteArray m_oldTmp;
+    test::FakePrintCommand printer;
 };
 
 TEST_F(PalletTags, MissingPalletsAreMadeAndMarkedPrintedOnlyWhenTheJobPrinted)

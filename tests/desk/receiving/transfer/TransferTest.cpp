@@ -1,7 +1,7 @@
 #include "desk/receiving/transfer/TransferLogic.h"
 #include "desk/receiving/transfer/frmLogTransfer.h"
 #include "grid/GridView.h"
-#include "platform/reports/SelectionFormula.h"
+#include "reports/SelectionFormula.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 

@@ -1,0 +1,462 @@
+#include "dataserver/DataServerCore.h"
+
+#include "dataserver/ConnectionSecurity.h"
+#include "dataserver/ConnectionString.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PutRst.h"
+#include "dataserver/RecordLocks.h"
+#include "dataserver/SharedConnections.h"
+#include "dataserver/SqlLiteral.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
+#include "platform/settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+#include <QTimer>
+#include <QUuid>
+
+namespace quiv {
+namespace {
+
+const QString kLogFile = QStringLiteral("QUIVdebug.txt");
+const QString kIniFile = QStringLiteral("quivconsole.ini");
+
+// The connection log holds one line: the latest attempt, passwords masked. Writing it is a
+// courtesy; a read-only folder must not stop a connection.
+void writeDebugLog(const QString &label, const QString &connect)
+{
+    const QString dir = paths::userStateDir();
+    QDir().mkpath(dir);
+    QFile f(dir + QLatin1Char('/') + kLogFile);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return;
+    const QString line = nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
+                         + QLatin1String(" Trying with ") + label + QLatin1String(" and DBPath='")
+                         + ConnectionString::masked(connect) + QLatin1String("'\n");
+    f.write(line.toUtf8());
+}
+
+// First line of a connection file; false when the file is missing or unreadable.
+bool readFirstLine(const QString &path, QString &line, QString *error = nullptr)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    line = QString::fromUtf8(f.readLine()).trimmed();
+    return true;
+}
+
+QString textOf(const Recordset &r, const QString &column)
+{
+    const Variant v = r.Fields(column);
+    if (v.isNull())
+        throw DataServerError(err::InvalidUseOfNull, DataServerCore::kSource,
+                              QStringLiteral("Invalid use of Null (%1)").arg(column));
+    return v.toString();
+}
+
+QString nullAsEmpty(const Recordset &r, const QString &column)
+{
+    return r.Fields(column).toString();
+}
+
+[[noreturn]] void rethrow(const DataServerError &e, const QString &source)
+{
+    if (e.source() == source)
+        throw e;
+    throw e.withSource(source);
+}
+
+struct RefKind
+{
+    const char *name;
+    const char *counter;
+    const char *begin; // nullptr: the counter is its own begin value
+    const char *ownerTable;
+    const char *ownerColumn;
+    bool ownerIsText;
+};
+
+const RefKind kRefKinds[] = {
+    {"DONOR", "DonorRef", "DonorRefBegin", "tblDonor", "DonorRef", true},
+    {"RECEIPT", "ReceiptRef", "ReceiptRefBegin", "tblLog", "LogRef", true},
+    {"AGENCY", "AgencyRef", "AgencyRefBegin", "tblAgency", "AgencyRef", true},
+    {"ORDER", "OrderRef", "OrderRefBegin", "tblOrder", "OrderRef", true},
+    {"GRANT", "GrantRef", "GrantRefBegin", "tblGrant", "GrantRef", true},
+    {"PRODUCT", "ProductRef", "ProductRefBegin", "tblProduct", "ProductRef", true},
+    {"PALLETID", "PalletID", nullptr, "tblLogDetDet", "PalletID", false},
+    {"OPALLETID", "OBPalletID", nullptr, "tblOBPallet", "OBPalletID", false},
+    {"RO", "RORef", nullptr, "tblRO", "RORef", true},
+    {"TRANSFER", "TransferRef", nullptr, "tblLogTransfer", "TransferRef", true},
+};
+
+} // namespace
+
+DataServerCore::DataServerCore() = default;
+
+DataServerCore::~DataServerCore()
+{
+    // Ending the object never raises.
+    try {
+        m_work.close();
+        m_conn.reset(); // closes it unless start-up shares it still
+    } catch (...) {}
+}
+
+void DataServerCore::Set_SysID(long lngSysID) { m_sysID = lngSysID == 0 ? 1 : lngSysID; }
+
+void DataServerCore::Check_SysID()
+{
+    if (m_sysID == 0)
+        Set_SysID(1);
+}
+
+bool DataServerCore::attempt(const QString &label, const QString &connect, DataServerError *failure)
+{
+    writeDebugLog(label, connect);
+    if (connect.isEmpty()) {
+        *failure = DataServerError(err::ConnectionFailed, kSource,
+                                   QStringLiteral("The connection string is empty."));
+        return false;
+    }
+    try {
+        m_sysConnect = connect;
+        const std::shared_ptr<PgConnection> sys = openShared(connect, 0);
+        Check_SysID();
+        m_work = sys->query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
+                            {qint64(m_sysID)});
+        if (m_work.eof())
+            throw DataServerError(err::NoCurrentRecord, kSource,
+                                  QStringLiteral("There is no connection record %1 in "
+                                                 "tblSystem1.")
+                                      .arg(m_sysID));
+        m_provider = textOf(m_work, QStringLiteral("Provider"));
+        m_businessConnect = nullAsEmpty(m_work, QStringLiteral("FileDSNPath")) + QLatin1Char(';')
+                            + nullAsEmpty(m_work, QStringLiteral("DBPath")) + QLatin1Char(';')
+                            + m_provider;
+        m_clientConnect = nullAsEmpty(m_work, QStringLiteral("ClientFileDSNPath"))
+                          + QLatin1Char(';') + nullAsEmpty(m_work, QStringLiteral("ClientDBPath"))
+                          + QLatin1Char(';') + m_provider;
+        m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
+        m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
+
+        m_conn.reset();
+        m_conn = openShared(m_businessConnect, 0);
+        return true;
+    } catch (const DataServerError &e) {
+        *failure = e.withSource(kSource);
+        return false;
+    }
+}
+
+bool DataServerCore::OpenCon_Data()
+{
+    DataServerError failure(0, kSource, QString());
+
+    const QString registry = settings::getSetting(
+        QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"), QStringLiteral("SYSDBPath"));
+    if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
+        return true;
+    // A server whose certificate does not verify may be another's: no other source, which may
+    // check less, gets a try, and libpq's reason is what the caller shows.
+    if (isCertificateFailure(failure))
+        throw failure;
+
+    // The program's own file: beside it in a build tree, in the user's config folder when it is
+    // installed.
+    QString line;
+    const QStringList own = paths::connectionFiles(paths::programDir()).mid(0, 2);
+    for (const QString &file : own) {
+        if (!QFileInfo::exists(file))
+            continue;
+        if (readFirstLine(file, line) && !line.isEmpty()
+            && attempt(QStringLiteral("App Path"), line, &failure))
+            return true;
+        if (isCertificateFailure(failure))
+            throw failure;
+        break;
+    }
+
+    const QString fixed = paths::systemConfigDir() + QLatin1Char('/') + kIniFile;
+    QString fileError;
+    if (!readFirstLine(fixed, line, &fileError))
+        throw DataServerError(53, kSource,
+                              QStringLiteral("File not found: %1 (%2)").arg(fixed, fileError));
+    if (line.isEmpty())
+        throw DataServerError(
+            err::InvalidProcedureCall, kSource,
+            QStringLiteral("The connection file %1 holds no connection string.").arg(fixed));
+    if (attempt(QStringLiteral("Hard Coded Path"), line, &failure))
+        return true;
+    throw failure;
+}
+
+PgConnection &DataServerCore::connection()
+{
+    if (!m_conn)
+        throw DataServerError(err::ConnectionFailed, kSource,
+                              QStringLiteral("The business database is not open."),
+                              QStringLiteral("08003"));
+    return *m_conn;
+}
+
+bool DataServerCore::isOpen() const { return m_conn && m_conn->isOpen(); }
+
+Dialogs &DataServerCore::dialogs() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
+
+bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
+{
+    PgConnection &c = connection();
+    try {
+        rstData = c.query(strSQL);
+        return true;
+    } catch (const DataServerError &e) {
+        // A second try is for a failure that passes (a lost connection, a deadlock) and only
+        // for a statement that changes nothing: the first try may have done its work before it
+        // failed. The second runs in a read-only transaction, which refuses any write; a
+        // statement that writes gets the first failure. Inside the caller's transaction the work
+        // so far is gone, so the failure goes to the caller.
+        if (!e.isTransient() || c.transactionDepth() > 0)
+            throw;
+        try {
+            Transaction readOnly(c);
+            c.execute(QStringLiteral("SET TRANSACTION READ ONLY"));
+            rstData = c.query(strSQL);
+            readOnly.commit();
+            return true;
+        } catch (const DataServerError &second) {
+            if (second.sqlState() == QLatin1String("25006"))
+                throw e;
+            throw;
+        }
+    }
+}
+
+bool DataServerCore::Execute_SQL(const QString &strSQL)
+{
+    try {
+        connection().execute(strSQL);
+        return true;
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+bool DataServerCore::GetRst_Edit(const QString &, Variant &) { return false; }
+
+Variant DataServerCore::Delay()
+{
+    // Until the next whole second after the rounded current second: half a second to one and a
+    // half, worked out once so that midnight changes nothing. The thread's events go on
+    // meanwhile (the window repaints); a thread without an event loop simply waits.
+    const int ms = QTime::currentTime().msecsSinceStartOfDay();
+    const int wait = ((ms + 500) / 1000 + 1) * 1000 - ms;
+    if (QCoreApplication::instance() && QThread::currentThread()->eventDispatcher()) {
+        QEventLoop loop;
+        QTimer::singleShot(wait, &loop, &QEventLoop::quit);
+        loop.exec();
+    } else {
+        QThread::msleep(wait);
+    }
+    return Variant();
+}
+
+Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
+                              const QString &strEditMode, const QStringList &strKeyFields,
+                              int intKeyFields, QList<Variant> *varKeyFields)
+{
+    try {
+        return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
+                         strKeyFields, intKeyFields, varKeyFields);
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+QString DataServerCore::SQLIif(const QString &strIf, const QString &strThen,
+                              const QString &strElse) const
+{
+    return QLatin1String("(CASE WHEN ") + strIf + QLatin1String(" THEN ") + strThen
+           + QLatin1String(" ELSE ") + strElse + QLatin1String(" END)");
+}
+
+QString DataServerCore::SQLDate(const QDateTime &dateIn, bool IncludeTime) const
+{
+    return IncludeTime ? sql::dateTime(dateIn) : sql::date(dateIn.date());
+}
+
+QString DataServerCore::SQLDate(const QDate &dateIn, bool IncludeTime) const
+{
+    return SQLDate(naiveDateTime(dateIn), IncludeTime);
+}
+
+QString DataServerCore::SQLFormat(const QString &strToFormat, const QString &strFormatType) const
+{
+    // Rounded to cents; no 8-digit ceiling, so a million still computes.
+    if (strFormatType == QLatin1String("Money"))
+        return QLatin1String("ROUND(CAST(") + strToFormat + QLatin1String(" AS NUMERIC), 2)");
+    return {};
+}
+
+QString DataServerCore::SQLHourMin(const QString &DateField, const QString &InFunction) const
+{
+    if (InFunction == QLatin1String("HOUR"))
+        return QLatin1String("CAST(EXTRACT(HOUR FROM ") + DateField
+               + QLatin1String(") AS INTEGER)");
+    if (InFunction == QLatin1String("MINUTE"))
+        return QLatin1String("CAST(EXTRACT(MINUTE FROM ") + DateField
+               + QLatin1String(") AS INTEGER)");
+    return {};
+}
+
+QString DataServerCore::SQLBit(const QString &strVariable) const
+{
+    return strVariable + QLatin1String("*-1");
+}
+
+QString DataServerCore::SQLTitle(const QString &strTitle) const { return sql::identifier(strTitle); }
+
+QString DataServerCore::SQLText(const QString &strText) const { return sql::text(strText); }
+
+QString DataServerCore::CreateGUID() const
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toUpper();
+}
+
+bool DataServerCore::ValidEmail(const QString &strCheck) const
+{
+    if (strCheck.contains(QLatin1Char('"')) || strCheck.contains(QLatin1String("..")))
+        return false;
+    static const QString forbidden = QStringLiteral("!#$%^&*()=+{}[]|\\;:'/?>,< ");
+    for (QChar c : forbidden)
+        if (strCheck.contains(c))
+            return false;
+    const int at = strCheck.indexOf(QLatin1Char('@'));
+    if (at <= 0)
+        return false;
+    const QString domain = strCheck.mid(at + 1);
+    if (domain.contains(QLatin1Char('@')))
+        return false;
+    const int dot = domain.indexOf(QLatin1Char('.'));
+    if (dot < 0 || dot + 1 >= domain.size())
+        return false;
+    return !domain.startsWith(QLatin1Char('.'));
+}
+
+Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserName,
+                                     const QString &strKeyField1, const QString &strKeyField2,
+                                     const QString &strKeyField3)
+{
+    try {
+        return Variant(takeRecordLock(connection(), strTable, strUserName, strKeyField1,
+                                      strKeyField2, strKeyField3));
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString &strUserName,
+                                        const QString &strKeyField1, const QString &strKeyField2,
+                                        const QString &strKeyField3)
+{
+    try {
+        removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                          strKeyField3);
+    } catch (...) {
+        // A lock that could not be removed stays until a later removal.
+    }
+    return Variant(true);
+}
+
+bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
+{
+    const RefKind *kind = nullptr;
+    for (const RefKind &k : kRefKinds)
+        if (strRefName == QLatin1String(k.name))
+            kind = &k;
+    if (!kind)
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("Unknown reference kind '%1'.").arg(strRefName));
+
+    const QString counter = QLatin1String(kind->counter);
+    const QString begin = kind->begin ? QLatin1String(kind->begin) : counter;
+    // One atomic statement takes the number from the one settings row; a number already used
+    // in the owner table is skipped by taking the next one. With a second settings row nothing
+    // is taken: which counter is the right one cannot be told.
+    const QString take =
+        QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
+                       "WHEN %2 = -1 THEN %1 "
+                       "ELSE GREATEST(%1, %2) + 1 END "
+                       "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
+                       "RETURNING %1, %2, %1 IS NULL")
+            .arg(counter, begin);
+    const QString used =
+        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
+            .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn));
+    try {
+        PgConnection &c = connection();
+        for (;;) {
+            m_work = c.query(take);
+            if (m_work.eof()) {
+                const qint64 rows =
+                    c.query(QStringLiteral("SELECT count(*) FROM tblFoodBank")).Fields(0).toLong();
+                if (rows > 1)
+                    throw DataServerError(err::InvalidProcedureCall, kSource,
+                                          QStringLiteral("tblFoodbank holds %1 settings rows; "
+                                                         "it must hold one. No reference number "
+                                                         "was taken.")
+                                              .arg(rows));
+                throw DataServerError(err::NoCurrentRecord, kSource,
+                                      QStringLiteral("Cannot find a valid tblFoodbank record"));
+            }
+            if (m_work.Fields(2).toBool() || m_work.Fields(1).isNull())
+                throw DataServerError(err::InvalidUseOfNull, kSource,
+                                      QStringLiteral("Invalid use of Null (%1)").arg(counter));
+            if (m_work.Fields(1).toLong() == -1) {
+                strRefNo = Variant(QStringLiteral("NoRef"));
+                return true;
+            }
+            const qint64 n = m_work.Fields(0).toLong();
+            const Variant probe = kind->ownerIsText ? Variant(QString::number(n)) : Variant(n);
+            m_work = c.query(used, {probe});
+            if (m_work.eof()) {
+                strRefNo = Variant(QString::number(n));
+                return true;
+            }
+        }
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+}
+
+void DataServerCore::openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs)
+{
+    if (!source.m_conn)
+        throw DataServerError(err::ConnectionFailed, kSource,
+                              QStringLiteral("The business database is not open."),
+                              QStringLiteral("08003"));
+    m_sysID = source.m_sysID;
+    m_sysConnect = source.m_sysConnect;
+    m_provider = source.m_provider;
+    m_businessConnect = source.m_businessConnect;
+    m_clientConnect = source.m_clientConnect;
+    m_storedPath = source.m_storedPath;
+    m_storedRev = source.m_storedRev;
+    m_dialogs = &dialogs;
+    try {
+        m_conn = PgConnection::connect(source.m_conn->connectionString());
+    } catch (const DataServerError &e) {
+        throw e.withSource(kSource);
+    }
+}
+
+} // namespace quiv

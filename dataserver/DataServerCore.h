@@ -1,0 +1,164 @@
+#pragma once
+
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace quiv {
+
+class Dialogs;
+class DataServerError;
+
+// The data server's own members over the business database of one connection record: the
+// connection, statements, record locks, references, totals and prices. The label and stock
+// members stand on it in their own libraries; clsDataServer (dataserver/facade/) gathers them.
+class DataServerCore
+{
+public:
+    static inline const QString kSource = QStringLiteral("QUIVDataServer");
+
+    DataServerCore();
+    ~DataServerCore();
+    DataServerCore(const DataServerCore &) = delete;
+    DataServerCore &operator=(const DataServerCore &) = delete;
+
+    // Connection record
+    void Set_SysID(long lngSysID = 1);
+    void Check_SysID();
+    long sysID() const { return m_sysID; }
+    bool OpenCon_Data();
+    QString Connect_String() const { return m_clientConnect; }
+    QString StoredRev() const { return m_storedRev; }
+    QString StoredPath() const { return m_storedPath; }
+    // Business connection string of the record (`FileDSNPath`;`DBPath`;`Provider`).
+    QString businessConnectString() const { return m_businessConnect; }
+    QString systemConnectString() const { return m_sysConnect; }
+
+    // Recordsets and statements
+    bool GetRst_Static(const QString &strSQL, Recordset &rstData);
+    bool Execute_SQL(const QString &strSQL);
+    bool GetRst_Edit(const QString &strRefName, Variant &strRefNo);
+    Variant Delay();
+
+    // Single-record write
+    Variant PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
+                   const QString &strEditMode, const QStringList &strKeyFields = {},
+                   int intKeyFields = 0, QList<Variant> *varKeyFields = nullptr);
+
+    // SQL literal members and small utilities
+    QString SQLIif(const QString &strIf, const QString &strThen, const QString &strElse) const;
+    QString SQLDate(const QDateTime &dateIn, bool IncludeTime = false) const;
+    QString SQLDate(const QDate &dateIn, bool IncludeTime = false) const;
+    QString SQLFormat(const QString &strToFormat, const QString &strFormatType) const;
+    QString SQLHourMin(const QString &DateField, const QString &InFunction) const;
+    short SQLBoolean(bool booVar) const { return booVar ? 1 : 0; }
+    QString SQLBit(const QString &strVariable) const;
+    QString SQLTitle(const QString &strTitle) const;
+    // 'text' with apostrophes doubled.
+    QString SQLText(const QString &strText) const;
+    QString CreateGUID() const;
+    bool ValidEmail(const QString &strCheck) const;
+
+    // Record locks
+    Variant RecordLockAdd(const QString &strTable, QString &strUserName,
+                          const QString &strKeyField1, const QString &strKeyField2 = {},
+                          const QString &strKeyField3 = {});
+    Variant RecordLockRemove(const QString &strTable, const QString &strUserName = {},
+                             const QString &strKeyField1 = {}, const QString &strKeyField2 = {},
+                             const QString &strKeyField3 = {});
+
+    // Reference numbers
+    bool Get_NewRef(const QString &strRefName, Variant &strRefNo);
+
+    // ---- Stored totals, balances and prices (DataServerTotals.cpp, DataServerPrices.cpp)
+    // A member touches any number of rows with a fixed number of statements; one that sends
+    // several runs them in one Transaction (inside a caller's running one, a step of it).
+
+    // Payments and balances
+    bool Update_Sum_Payment(long OrderID);
+    void Update_Order_Balance(long OrderID);
+    bool Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL);
+    bool Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID);
+
+    // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
+    // next in line to be committed.
+    double Get_OrderServiceFee(const long &ServiceFeeID, const long &LogID, const long &ProductID,
+                               const long &ProductCatID, const long &WarehouseID);
+    double Get_OrderPurchCost(const long &AgencyMarkupID, const long &LogID, const long &ProductID,
+                              const long &ProductCatID, const long &WarehouseID);
+
+    // Order line totals; OrderDetID 0: every line of the order.
+    bool Update_Sum_OrderDet(long OrderID, long OrderDetID = 0);
+
+    // Receipt line cost, fee and donor values
+    double Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
+                           long lngLogID = 0);
+    double Get_LogServiceFee(long lngLogID, long lngProductID, long lngWarehouseID);
+    double Get_DonorValuePerPound(long lngProductID, double &dblDonorValue);
+    double Get_OrderDVPC(const long &lngLogID, const long &lngProductID,
+                         const long &lngProductCatID, const long &lngWarehouseID);
+
+    // Order misc charges
+    bool Update_Sum_OrderMisc(long OrderID);
+    void Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID);
+    short Update_MiscCostsByPercent2(long OrderID);
+    long Get_OrderLines(const Variant &varOrderID);
+
+    // Grant sums and balances; 0 means every grant, every allotment.
+    bool Update_Sum_Grant(const long &GrantID, const long &AgencyID);
+    bool Update_Sum_OrderGrant(long OrderID);
+
+    // Receipt, donor and food-box totals
+    bool Update_LastDonation(const long &lngDonorID);
+    bool Update_Sum_LogDet(long LogID, long ProductID, long ProductCatID);
+    Variant Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID = 0);
+
+    // The client's food-box stock routine, run by Update_Sum_FBO for a completed order that has
+    // no finished-box stock yet, with copies of the order key, pallet key 0 and the boxes to put
+    // into stock. Set once at start-up by the client; the other programs leave it empty.
+    using FoodBoxStockRoutine =
+        std::function<void(long &lngFBOID, long &lngPalletID, long &lngQuantity)>;
+    static void setFoodBoxStockRoutine(FoodBoxStockRoutine routine);
+    // ---- end of stored totals, balances and prices
+
+    // The open business connection; raises when there is none. Multi-statement operations run in
+    // a Transaction on it.
+    PgConnection &connection();
+    bool isOpen() const;
+
+    // Questions and notices of the members.
+    Dialogs &dialogs() const;
+    void setDialogs(Dialogs *d) { m_dialogs = d; }
+
+    // The shared work recordset slot.
+    Recordset &workRecordset() { return m_work; }
+
+protected:
+    // Makes this unopened data server a worker of `source`: the same connection record over
+    // a business connection of its own, opened here; its members ask through `dialogs`.
+    void openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs);
+
+private:
+    bool attempt(const QString &label, const QString &connect, DataServerError *failure);
+
+    long m_sysID = 0;
+    QString m_sysConnect;
+    QString m_provider;
+    QString m_businessConnect;
+    QString m_clientConnect;
+    QString m_storedPath;
+    QString m_storedRev;
+    std::shared_ptr<PgConnection> m_conn;
+    Recordset m_work;
+    Dialogs *m_dialogs = nullptr;
+};
+
+} // namespace quiv

@@ -1,0 +1,755 @@
+// Stored totals and balances of orders, agencies, grants, receipts, donors and food-box orders.
+// Each member recomputes from the detail rows with a fixed number of statements, whatever the
+// number of rows, inside one transaction (a caller's running one is joined), so a failure leaves
+// the stored figures as they were.
+#include "dataserver/DataServerError.h"
+#include "dataserver/PriceRules.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/DataServerCore.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+namespace quiv {
+namespace {
+
+// The fixed statements of the totals are prepared once per connection and sent with their
+// values apart, so the server plans each of them once. Failures as Execute_SQL reports them.
+qint64 run(PgConnection &c, const QString &statement, const QList<Variant> &values)
+{
+    try {
+        return c.executePrepared(statement, values);
+    } catch (const DataServerError &e) {
+        if (e.source() == DataServerCore::kSource)
+            throw;
+        throw e.withSource(DataServerCore::kSource);
+    }
+}
+
+// Failures as GetRst_Static reports them.
+Recordset rows(PgConnection &c, const QString &statement, const QList<Variant> &values)
+{
+    return c.queryPrepared(statement, values);
+}
+
+// A statement's text with its values in place of $1, $2, ..., as the members hand it back.
+QString withValues(QString statement, const QList<long> &values)
+{
+    for (qsizetype i = values.size(); i > 0; --i)
+        statement.replace(QLatin1Char('$') + QString::number(i), sql::number(values.at(i - 1)));
+    return statement;
+}
+
+DataServerError noCurrentRecord()
+{
+    return DataServerError(err::NoCurrentRecord, DataServerCore::kSource,
+                           QStringLiteral("Either BOF or EOF is True, or the current record has "
+                                          "been deleted. Requested operation requires a current "
+                                          "record."));
+}
+
+DataServerCore::FoodBoxStockRoutine &foodBoxStockRoutine()
+{
+    static DataServerCore::FoodBoxStockRoutine routine;
+    return routine;
+}
+
+// A step whose failure the member passes over. Inside a transaction it is a nested one, so that
+// the failed statement does not spoil the rest of the work.
+template<typename Work>
+bool passOver(PgConnection &c, Work &&work)
+{
+    try {
+        if (c.transactionDepth() == 0) {
+            work();
+            return true;
+        }
+        Transaction step(c);
+        work();
+        step.commit();
+        return true;
+    } catch (const DataServerError &) {
+        return false;
+    }
+}
+
+// Runs a routine of the business database once for every row of `rows` (arguments as `args`
+// over the row r), in one statement. The routines may have been created as procedures or as
+// functions; either form runs.
+QString routineOverRows(const QString &routine, const QString &rows, const QString &args)
+{
+    const QString call = routine + QLatin1Char('(') + args + QLatin1Char(')');
+    return QStringLiteral("DO $quiv$ DECLARE r record; k \"char\"; BEGIN "
+                          "SELECT p.prokind INTO k FROM pg_proc p "
+                          "JOIN pg_namespace s ON s.oid = p.pronamespace "
+                          "WHERE p.proname = %1 AND s.nspname = ANY (current_schemas(false)) "
+                          "LIMIT 1; "
+                          "FOR r IN %2 LOOP "
+                          "IF k = 'p' THEN CALL %3; ELSE PERFORM %3; END IF; "
+                          "END LOOP; END $quiv$")
+        .arg(sql::text(routine.toLower()), rows, call);
+}
+
+// The next line number of an order: product and misc-charge lines share one numbering.
+// `orderId` is the order key's placeholder or value in the statement.
+QString nextLineNumber(const QString &orderId)
+{
+    return QStringLiteral("(COALESCE(GREATEST((SELECT MAX(LineID) FROM tblOrderDet "
+                          "WHERE OrderID = %1), (SELECT MAX(LineID) FROM tblOrderMisc "
+                          "WHERE OrderID = %1)), 0) + 1)")
+        .arg(orderId);
+}
+
+void lockOrder(PgConnection &c, long orderId)
+{
+    // New line numbers of one order are taken one writer at a time.
+    c.executePrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                      {qint64(orderId)});
+}
+
+// Rounds to cents with halves to the even digit.
+double roundCentsHalfEven(double value) { return std::nearbyint(value * 100.0) / 100.0; }
+
+} // namespace
+
+void DataServerCore::setFoodBoxStockRoutine(FoodBoxStockRoutine routine)
+{
+    foodBoxStockRoutine() = std::move(routine);
+}
+
+// ---- Payments and balances
+
+bool DataServerCore::Update_Sum_Payment(long OrderID)
+{
+    if (OrderID == 0)
+        return true;
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumPayments = COALESCE((SELECT "
+                           "SUM(COALESCE(Amount, 0) + COALESCE(Discount, 0)) "
+                           "FROM tblOrderPayments WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+            {qint64(OrderID)});
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_Payment: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+void DataServerCore::Update_Order_Balance(long OrderID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    Recordset r = rows(
+        c,
+        QStringLiteral(
+            "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
+            "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+            "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+            "COALESCE(o.SumPayments, 0)), 2), "
+            "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+            "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
+            "WHERE o.OrderID = $1 "
+            "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
+            "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a WHERE a.AgencyID = o.AgencyID), 0) "
+            "AS ParentAgencyID, "
+            "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
+        {qint64(OrderID)});
+    if (r.eof())
+        throw noCurrentRecord();
+    const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
+    long parent = long(r.Fields(QStringLiteral("ParentAgencyID")).toLong());
+    if (r.Fields(QStringLiteral("PickedUp")).toLong() != 0)
+        Update_LogDetDet_PickedUp(QStringLiteral("Order"), OrderID);
+    if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
+        parent = agency;
+    QString strSQL;
+    Update_Agency_Balance(agency, parent, strSQL);
+    tx.commit();
+}
+
+bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    // The agency rows are locked before their orders are summed: a second writer of the same
+    // family waits here, and its sums then see this one's committed orders.
+    run(c,
+        QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN ($1, $2) ORDER BY AgencyID "
+                       "FOR UPDATE"),
+        {qint64(AgencyID), qint64(ParentAgencyID)});
+    // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
+    // figures are summed agency by agency, each agency's orders found through the order index,
+    // so the work follows the family's orders, not the whole history.
+    const QString parent = ParentAgencyID == AgencyID ? QStringLiteral("$1") : QStringLiteral("$2");
+    const auto values = [&](const QString &statement) {
+        QList<Variant> v{qint64(AgencyID)};
+        if (statement.contains(QLatin1String("$2")))
+            v << qint64(ParentAgencyID);
+        return v;
+    };
+    const auto send = [&](const QString &statement) {
+        strSQL = withValues(statement, {AgencyID, ParentAgencyID});
+        run(c, statement, values(statement));
+    };
+    // The agency `agency` and the children of the agencies `parents`, each once.
+    const auto family = [](const QString &agency, const QString &parents) {
+        return QStringLiteral("(SELECT %1::integer UNION SELECT AgencyID FROM tblAgency "
+                              "WHERE ParentAgencyID IN (%2)) f(AgencyID)")
+            .arg(agency, parents);
+    };
+    // Last paid: the agency's own orders (and its siblings'); a parent's covers the whole family,
+    // its own orders included. Each member's latest payment is found once for both.
+    const QString members =
+        ParentAgencyID != 0
+            ? QStringLiteral("SELECT AgencyID, bool_or(Child) AS Child FROM (SELECT $1::integer "
+                             "AS AgencyID, false AS Child UNION ALL SELECT %1::integer, false "
+                             "UNION ALL SELECT AgencyID, true FROM tblAgency "
+                             "WHERE ParentAgencyID = %1) x GROUP BY AgencyID")
+                  .arg(parent)
+            : QStringLiteral("SELECT $1::integer AS AgencyID, false AS Child");
+    const auto lastPaid = [](const QString &agency) {
+        return QStringLiteral("SELECT %1::integer AS AgencyID, (SELECT date_trunc('day', MAX(m.d)) "
+                              "FROM m WHERE m.AgencyID = %1 OR m.Child) AS d")
+            .arg(agency);
+    };
+    QStringList targets;
+    if (ParentAgencyID == 0 || ParentAgencyID != AgencyID)
+        targets << lastPaid(QStringLiteral("$1"));
+    if (ParentAgencyID != 0)
+        targets << lastPaid(parent);
+    send(QStringLiteral("UPDATE tblAgency a SET LastPaid = v.d FROM (WITH m AS MATERIALIZED "
+                        "(SELECT f.AgencyID, f.Child, (SELECT MAX(p.PayDate) FROM tblOrder o "
+                        "JOIN tblOrderPayments p ON p.OrderID = o.OrderID "
+                        "WHERE o.AgencyID = f.AgencyID "
+                        "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) AS d FROM (")
+         + members + QStringLiteral(") f) ") + targets.join(QStringLiteral(" UNION ALL "))
+         + QStringLiteral(") v WHERE a.AgencyID = v.AgencyID AND v.d IS NOT NULL"));
+
+    send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(Balance) "
+                        "FROM tblOrder WHERE AgencyID = $1 AND PickedUp <> 0), 0) "
+                        "WHERE AgencyID = $1"));
+
+    // The parent's balance: its own orders and those of the children of the parent and of the
+    // agency.
+    if (ParentAgencyID != 0)
+        send(QStringLiteral("UPDATE tblAgency SET Balance = COALESCE((SELECT SUM(x.b) FROM ")
+             + family(parent, parent + QStringLiteral(", $1"))
+             + QStringLiteral(" CROSS JOIN LATERAL (SELECT SUM(o.Balance) AS b FROM tblOrder o "
+                              "WHERE o.AgencyID = f.AgencyID AND o.PickedUp <> 0) x), 0) "
+                              "WHERE AgencyID = %1")
+                   .arg(parent));
+    tx.commit();
+    return false;
+}
+
+bool DataServerCore::Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID)
+{
+    try {
+        PgConnection &c = connection();
+        // Only stock not stamped yet is stamped: a recompute keeps the day it went out and
+        // the quantity picked.
+        const bool order = strOrderLog == QLatin1String("Order");
+        const QString statement =
+            order ? QStringLiteral("UPDATE tblLogDetDet SET PickedUp = $2::date, "
+                                   "PickedQty = Quantity WHERE PickedUp IS NULL "
+                                   "AND OrderDetID <> 0 AND OrderDetID IN (SELECT OrderDetID "
+                                   "FROM tblOrderDet WHERE OrderID = $1)")
+                  : QStringLiteral("UPDATE tblLogDetDet SET PickedUp = NULL "
+                                   "WHERE LogID = $1 AND OrderDetID = 0");
+        QList<Variant> values{qint64(ID)};
+        if (order)
+            values << QDate::currentDate().toString(Qt::ISODate); // the day, no time of day
+        passOver(c, [&] { c.executePrepared(statement, values); });
+    } catch (const DataServerError &) {
+        // No connection: nothing to stamp.
+    }
+    return false;
+}
+
+// ---- Order line totals
+
+bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        // The order is $1, the one line to recompute $2 (0: every line).
+        const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
+        Recordset head =
+            rows(c, QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = $1"),
+                 {qint64(OrderID)});
+        if (head.eof())
+            throw noCurrentRecord();
+
+        if (head.Fields(QStringLiteral("OrderType"))
+                .toString()
+                .compare(QLatin1String("CreditMemo"), Qt::CaseInsensitive)
+            == 0) {
+            // Every line of a memo, from its stored price and fee; mixed products keep their
+            // weight.
+            run(c,
+                QStringLiteral(
+                    "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+                    "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
+                    "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+                    "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+                    "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
+                    "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                    "WHERE d2.OrderID = $1) w WHERE d.OrderDetID = w.OrderDetID"),
+                {qint64(OrderID)});
+        } else {
+            const bool webOrder = head.Fields(QStringLiteral("EnteredBy"))
+                                      .toString()
+                                      .compare(QLatin1String("OOL ORDER"), Qt::CaseInsensitive)
+                                  == 0;
+            const QString lineFilter =
+                QStringLiteral("d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2)");
+            // Lines priced by the rules: no committed stock, and not a mixed product unless the
+            // web portal wrote the order.
+            const QString priced =
+                webOrder ? QStringLiteral("TRUE") : QStringLiteral("NOT c.Mixed");
+            const auto inputs = [&](const char *level) {
+                return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
+                                      "ProductID, ProductCatID, WarehouseID FROM l "
+                                      "WHERE NOT HasStock%2")
+                    .arg(QLatin1String(level),
+                         webOrder ? QString() : QStringLiteral(" AND NOT Mixed"));
+            };
+            const QString money = QStringLiteral("Money");
+            QString statement =
+                QStringLiteral(
+                    "WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
+                    "COALESCE(a.MarkupID, 0) AS MarkupID, COALESCE(a.ServiceFeeID, 0) AS "
+                    "ServiceFeeID, o.WarehouseID, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
+                    "COALESCE(p.MixedProduct, 0) <> 0 AS Mixed, "
+                    "EXISTS (SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID) "
+                    "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                    "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                    "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
+                // Each price is worked out once per line, whatever the plan joins them by (a
+                // plan kept for the prepared statement does not know the number of lines).
+                + lineFilter + QStringLiteral("), cost AS MATERIALIZED (")
+                + prices::purchaseCostQuery(inputs("MarkupID"))
+                + QStringLiteral("), fee AS MATERIALIZED (")
+                + prices::serviceFeeQuery(inputs("ServiceFeeID"))
+                + QStringLiteral(
+                    "), stock AS MATERIALIZED (SELECT s.OrderDetID, "
+                    "SUM(s.Quantity * s.Weight) AS w, "
+                    "SUM(s.Quantity * s.PurchCost) AS c, "
+                    "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
+                    "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
+                    "GROUP BY s.OrderDetID), "
+                    "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.HasStock, "
+                    "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f")
+                + (webOrder ? QStringLiteral(", CASE WHEN l.Mixed AND NOT l.HasStock THEN "
+                                             "Get_Weight(l.ProductID, l.WarehouseID) END AS gw")
+                            : QString())
+                + QStringLiteral(" FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
+                                 "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
+                                 "UPDATE tblOrderDet d SET SumWeight = CASE "
+                                 "WHEN c.HasStock THEN COALESCE(st.w, 0) "
+                                 "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight ")
+                + (webOrder ? QStringLiteral("WHEN TRUE THEN d.Quantity * c.gw ") : QString())
+                + QStringLiteral("ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
+                + SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                                 "d.SellPrice * d.Quantity WHEN %1 THEN ")
+                      .arg(priced)
+                + SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
+                + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
+                                 "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
+                                 "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
+                                 "WHEN %1 THEN c.p ELSE d.SellPrice END, "
+                                 "SumSFee = CASE WHEN c.HasStock THEN ")
+                      .arg(priced)
+                + SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
+                                 "d.ServiceFee * (d.Quantity * c.UnitWeight) "
+                                 "WHEN NOT c.Mixed THEN ")
+                + SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
+                + (webOrder ? QStringLiteral(" WHEN TRUE THEN ROUND(CAST(d.Quantity * c.gw * c.f "
+                                             "AS NUMERIC), 2)")
+                            : QString())
+                + QStringLiteral(" ELSE d.ServiceFee * d.SumWeight END, "
+                                 "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
+                                 "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
+                                 "WHEN %1 THEN c.f ELSE d.ServiceFee END "
+                                 "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
+                                 "WHERE d.OrderDetID = c.OrderDetID")
+                      .arg(priced);
+            run(c, statement, keys);
+
+            // Availability of the products of the lines recomputed (orders), in one call.
+            run(c,
+                QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
+                               "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
+                               "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
+                               "ON o.OrderID = d.OrderID WHERE ")
+                    + lineFilter
+                    + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
+                                     "AND d.ProductID IS NOT NULL) a"),
+                keys);
+
+            // Food-box lines of the whole order: weight from the unit weight, and the product's
+            // override cost and fee where it has them.
+            run(c,
+                QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                               "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+                    + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
+                                money)
+                    + QStringLiteral(" ELSE d.SumPCost END, "
+                                     "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+                    + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                               "COALESCE(f.OverrideAmount, 0)"),
+                                money)
+                    + QStringLiteral(
+                        " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                        "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                        "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                        "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                        "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                        "AND pc.ProductCatName = 'Food Box' "
+                        "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                        "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                        "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                        "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
+                        "WHERE d.OrderDetID = f.OrderDetID"),
+                {qint64(OrderID)});
+        }
+
+        run(c,
+            QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+                           "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
+                           "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                           "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
+                           "WHERE o.OrderID = $1"),
+            {qint64(OrderID)});
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderDet: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---- Order misc charges
+
+long DataServerCore::Get_OrderLines(const Variant &varOrderID)
+{
+    // The key enters the statement as a number, whatever the variant holds.
+    if (varOrderID.isNull() || !varOrderID.isNumeric())
+        return 0;
+    long highest = 0;
+    try {
+        PgConnection &c = connection();
+        passOver(c, [&] {
+            Recordset r = c.queryPrepared(
+                QStringLiteral("SELECT %1 - 1").arg(nextLineNumber(QStringLiteral("$1::integer"))),
+                {qint64(varOrderID.toLong())});
+            highest = long(r.Fields(0).toLong());
+        });
+    } catch (const DataServerError &) {}
+    return highest;
+}
+
+bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
+                           "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
+            {qint64(OrderID)});
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+void DataServerCore::Update_MiscCostsByPercent(long lngOrderID, long lngProductCatID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    const QList<Variant> keys{qint64(lngOrderID), qint64(lngProductCatID)};
+    lockOrder(c, lngOrderID);
+    Recordset r = rows(
+        c,
+        QStringLiteral("SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
+                       "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
+                       "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = $1 "
+                       "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
+                       "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+                       "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
+                       "WHERE d.OrderID = $1 AND d.ProductCatID = $2 AND c.ChargeTax <> 0 "
+                       "GROUP BY c.MiscChargeID, m.Rate"),
+        keys);
+    if (r.eof()) {
+        // The category no longer charges on this order: its line stays, at nothing.
+        const qint64 changed = c.executePrepared(
+            QStringLiteral("UPDATE tblOrderMisc SET Quantity = 0, MiscCost = 0 WHERE OrderID = $1 "
+                           "AND MiscChargeID = (SELECT MiscChargeID FROM tblProductCat "
+                           "WHERE ProductCatID = $2)"),
+            keys);
+        if (changed == 0) {
+            tx.commit();
+            return;
+        }
+    } else {
+        const double rate = r.Fields(QStringLiteral("Rate")).toDouble();
+        const double base = r.Fields(QStringLiteral("Base")).toDouble();
+        // The numbers go as the text they had in the statement.
+        const QString cost = sql::number(roundCentsHalfEven(rate / 100.0 * base));
+        const Variant existing = r.Fields(QStringLiteral("OrderMiscID"));
+        if (existing.isNull())
+            run(c,
+                QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "
+                               "Quantity, MiscRate, MiscCost) VALUES ($1, %1, $2, $3, $4, $5)")
+                    .arg(nextLineNumber(QStringLiteral("$1"))),
+                {qint64(lngOrderID), r.Fields(QStringLiteral("MiscChargeID")).toLong(),
+                 sql::number(base), sql::number(rate), cost});
+        else
+            run(c,
+                QStringLiteral("UPDATE tblOrderMisc SET Quantity = $1, MiscCost = $2 "
+                               "WHERE OrderMiscID = $3"),
+                {sql::number(base), cost, existing.toLong()});
+    }
+    // A failed total has been reported; the charge lines go back with it.
+    if (!Update_Sum_OrderMisc(lngOrderID))
+        return;
+    tx.commit();
+}
+
+short DataServerCore::Update_MiscCostsByPercent2(long OrderID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    Recordset r = rows(c,
+                       QStringLiteral("SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
+                                      "AND EXISTS (SELECT 1 FROM tblAgencyXMiscCharge x "
+                                      "WHERE x.AgencyID = o.AgencyID) FOR UPDATE"),
+                       {qint64(OrderID)});
+    if (r.eof()) {
+        tx.commit();
+        return 0;
+    }
+    // The order is $1, its agency $2.
+    const QList<Variant> keys{qint64(OrderID), r.Fields(0).toLong()};
+    // Only an order without any misc-charge line gets the agency's charges, all of them on one
+    // new line number; an order that has one (a hand-entered freight line) gets none.
+    run(c,
+        QStringLiteral(
+            "INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, Quantity, MiscRate, "
+            "MiscCost) SELECT $1, %1, x.MiscChargeID, 0, m.Rate, 0 FROM tblAgencyXMiscCharge x "
+            "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID WHERE x.AgencyID = $2 "
+            "AND NOT EXISTS (SELECT 1 FROM tblOrderMisc om WHERE om.OrderID = $1)")
+            .arg(nextLineNumber(QStringLiteral("$1"))),
+        keys);
+    run(c,
+        QStringLiteral("UPDATE tblOrderMisc om SET Quantity = t.q, "
+                       "MiscCost = ROUND(t.q * COALESCE(om.MiscRate, 0) / 100, 2) "
+                       "FROM (SELECT COALESCE(SumSFee, 0) + COALESCE(SumPCost, 0) AS q "
+                       "FROM tblOrder WHERE OrderID = $1) t WHERE om.OrderID = $1 "
+                       "AND om.MiscChargeID IN (SELECT x.MiscChargeID FROM tblAgencyXMiscCharge x "
+                       "JOIN tblMiscCharge m ON m.MiscChargeID = x.MiscChargeID "
+                       "WHERE x.AgencyID = $2 AND m.CalcMethod = 'Percent')"),
+        keys);
+    if (!Update_Sum_OrderMisc(OrderID))
+        return 0;
+    tx.commit();
+    return 0;
+}
+
+// ---- Grants
+
+bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        const QString lineGrants =
+            QStringLiteral("COALESCE((SELECT SUM(g.Applied) FROM tblOrderDetGrant g "
+                           "JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID "
+                           "WHERE d.OrderID = $1 AND g.CostType = '%1'), 0)");
+        run(c,
+            QStringLiteral("UPDATE tblOrder SET SumPCostGrant = ")
+                + lineGrants.arg(QStringLiteral("Purchase Cost"))
+                + QStringLiteral(", SumSFeeGrant = ")
+                + lineGrants.arg(QStringLiteral("Service Fee"))
+                + QStringLiteral(", SumMiscCostGrant = COALESCE((SELECT SUM(g.Applied) "
+                                 "FROM tblOrderMiscGrant g JOIN tblOrderMisc m "
+                                 "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = $1), 0) "
+                                 "WHERE OrderID = $1"),
+            {qint64(OrderID)});
+        Update_Order_Balance(OrderID);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
+{
+    try {
+        PgConnection &c = connection();
+        Transaction tx(c);
+        // One grant ($1) or all; the allotments of one agency (the next $) or of all.
+        QList<Variant> values;
+        if (GrantID != 0)
+            values << qint64(GrantID);
+        const QString grants =
+            GrantID != 0 ? QStringLiteral("GrantID = $1") : QStringLiteral("TRUE");
+        run(c,
+            QStringLiteral("UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
+                           "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
+                           "FROM tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - "
+                           "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
+                           "WHERE a.GrantID = g.GrantID), 0) WHERE ")
+                + grants,
+            values);
+        if (AgencyID != 0)
+            values << qint64(AgencyID);
+        run(c,
+            QStringLiteral(
+                "UPDATE tblGrantXAgency x SET Balance = COALESCE(x.InitialGrant, 0) + "
+                "COALESCE(x.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
+                "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
+                "JOIN tblOrder o ON o.OrderID = d.OrderID "
+                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) - "
+                "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
+                "JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
+                "JOIN tblOrder o ON o.OrderID = m.OrderID "
+                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) "
+                "WHERE x.GrantID IN (SELECT GrantID FROM tblGrant WHERE ")
+                + grants + QLatin1Char(')')
+                + (AgencyID != 0 ? QStringLiteral(" AND x.AgencyID = $%1").arg(values.size())
+                                 : QString()),
+            values);
+        tx.commit();
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Grants did not Balance correctly!"), {},
+                         Dialogs::Icon::Warning);
+        dialogs().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+// ---- Receipts, donors and food boxes
+
+bool DataServerCore::Update_LastDonation(const long &lngDonorID)
+{
+    // One statement: a donor with no received line ends at Null.
+    QList<Variant> values;
+    if (lngDonorID != 0)
+        values << qint64(lngDonorID);
+    run(connection(),
+        QStringLiteral("UPDATE tblDonor dn SET LastDonation = (SELECT MAX(d.ReceivedDate) "
+                       "FROM tblLogDet d JOIN tblLog g ON g.LogID = d.LogID "
+                       "WHERE g.DonorID = dn.DonorID AND d.QuantityReceived > 0 "
+                       "AND COALESCE(g.LogType, '') NOT IN ('PO', 'PreReceipt'))")
+            + (lngDonorID != 0 ? QStringLiteral(" WHERE dn.DonorID = $1") : QString()),
+        values);
+    return true;
+}
+
+bool DataServerCore::Update_Sum_LogDet(long LogID, long ProductID, long)
+{
+    try {
+        Execute_SQL(routineOverRows(QStringLiteral("procUpdateSumLogDet"),
+                                    QStringLiteral("SELECT %1::integer AS a1, %2::integer AS a2")
+                                        .arg(sql::number(LogID), sql::number(ProductID)),
+                                    QStringLiteral("r.a1, r.a2")));
+        return true;
+    } catch (const DataServerError &e) {
+        dialogs().inform(QStringLiteral("Error update log summaries\n") + e.description(), {},
+                         Dialogs::Icon::None);
+        return false;
+    }
+}
+
+Variant DataServerCore::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    if (lngFBODetID != 0) {
+        Recordset line = rows(c, QStringLiteral("SELECT FBOID FROM tblFBODet WHERE FBODetID = $1"),
+                              {qint64(lngFBODetID)});
+        if (line.eof())
+            throw noCurrentRecord();
+        lngFBOID = long(line.Fields(0).toLong());
+    }
+    const QList<Variant> key{qint64(lngFBOID)};
+
+    // Lines with committed stock; a line without keeps its figures.
+    run(c,
+        QStringLiteral("UPDATE tblFBODet f SET AllocatedQuantity = s.Allocated, "
+                       "ShippedQuantity = s.Shipped, SumWeight = s.Weight, SumDV = s.DV "
+                       "FROM (SELECT s.FBODetID, SUM(s.Quantity) AS Allocated, SUM(")
+            + SQLIif(QStringLiteral("s.OrderDetID <> 0"), QStringLiteral("s.Quantity"),
+                     QStringLiteral("0"))
+            + QStringLiteral(") AS Shipped, SUM(s.Weight * s.Quantity) AS Weight, COALESCE(SUM(")
+            + SQLIif(QStringLiteral("c.UseDVPerPound <> 0"),
+                     QStringLiteral("s.Weight * s.Quantity * d.DVPerPound"),
+                     QStringLiteral("s.Quantity * d.DonorValue"))
+            + QStringLiteral(
+                "), 0) AS DV FROM tblLogDetDet s JOIN tblLogDet d ON d.LogID = s.LogID "
+                "AND d.ProductID = s.ProductID AND d.ProductCatID = s.ProductCatID "
+                "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+                "WHERE s.FBODetID IN (SELECT FBODetID FROM tblFBODet WHERE FBOID = $1) "
+                "GROUP BY s.FBODetID) s WHERE f.FBODetID = s.FBODetID"),
+        key);
+
+    // Boxes shipped from the first required line in line order, in whole boxes; a line with
+    // nothing allocated has shipped none.
+    Recordset head = rows(
+        c,
+        QStringLiteral(
+            "UPDATE tblFBO f SET ShippedQuantity = COALESCE((SELECT CASE "
+            "WHEN COALESCE(l.AllocatedQuantity, 0) > 0 THEN (f.OrderQuantity::bigint * "
+            "COALESCE(l.ShippedQuantity, 0)) / l.AllocatedQuantity ELSE 0 END FROM tblFBODet l "
+            "WHERE l.FBOID = f.FBOID AND l.RequiredQuantity > 0 ORDER BY l.FBODetID LIMIT 1), 0), "
+            "SumWeight = COALESCE((SELECT SUM(SumWeight) FROM tblFBODet "
+            "WHERE FBOID = f.FBOID), 0), "
+            "SumDV = COALESCE((SELECT SUM(SumDV) FROM tblFBODet WHERE FBOID = f.FBOID), 0) "
+            "WHERE f.FBOID = $1 RETURNING f.WarehouseID, f.ParentProductID, "
+            "(f.Status = '6-Completed' AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv b "
+            "WHERE b.FBOID = f.FBOID)) AS Complete, "
+            "COALESCE(f.OrderQuantity, 0) - COALESCE(f.ShippedQuantity, 0) AS Boxes"),
+        key);
+    if (head.eof())
+        throw noCurrentRecord();
+    const bool complete = head.Fields(QStringLiteral("Complete")).toBool();
+    const long boxes = long(head.Fields(QStringLiteral("Boxes")).toLong());
+    const QList<Variant> pair{head.Fields(QStringLiteral("WarehouseID")).toLong(),
+                              head.Fields(QStringLiteral("ParentProductID")).toLong()};
+    passOver(c, [&] {
+        c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 4)"),
+                          pair);
+    });
+    tx.commit();
+
+    // After the sums are in: the stock routine runs its own work (and may ask the user things)
+    // and recomputes this order again, which then has its stock row.
+    if (complete && foodBoxStockRoutine()) {
+        long fbo = lngFBOID;
+        long pallet = 0;
+        long quantity = boxes;
+        foodBoxStockRoutine()(fbo, pallet, quantity);
+    }
+    return Variant();
+}
+
+} // namespace quiv

@@ -1,0 +1,221 @@
+#pragma once
+
+#include "dataserver/labels/DataServerLabels.h"
+
+namespace quiv {
+
+// The stock members of the data server. A transfer prints the tags of the pallets it splits
+// off, so they stand on the label members.
+//
+// Each member is one business operation (perform): all or nothing, and inside a caller's
+// running transaction a step of it. Placement rows are taken under a lock of the product's
+// stock in the warehouse, by statements conditional on their state as read, with the row
+// count checked; a member that finds a row changed under it fails with a serialization error
+// (SQLSTATE 40001), so that the outermost operation is run again whole.
+class DataServerStock : public DataServerLabels
+{
+public:
+    // Commits stock to an agency order line (placement rows, or finished food boxes and their
+    // components for the category "FOOD BOX"). Too little stock is no error.
+    bool Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
+                  bool booUseSFee = false, bool booUsePCost = false, long lngLogDetDetID = 0,
+                  long lngQtyToAllocate = 0, double dblWeightToAllocate = 0);
+    // A scanned mixed-product case tag, item tag or fixed-layout product tag: on success the
+    // product's reference, the tag's weight and (mixed-product and item tags) the receipt key.
+    bool Process_ITag(long lngWarehouseID, QString &strStringToCheck, double &dblWeight,
+                      long &lngLogID);
+    // Adds to (or, negative, takes from) the work-in-progress stock of an outbound pallet.
+    bool Master_WIP_Adjust(long lngOBPalletID, long lngProductID, long lngProductCatID,
+                           long lngQuantity, double dblWeight);
+    // Warns (one critical notice titled strFrom) about the first receipt line whose placement
+    // rows and journal disagree with its quantities. strWhere is a condition clause from the
+    // program's own code, with its keyword; empty checks every line. Always false.
+    bool Find_Unbalanced_Records(const QString &strFrom, const QString &strWhere);
+    long TransformReturnID(const QString &strSelect, long lngWarehouseID, long lngFromProductID,
+                           long lngFromLocationID, long lngFromPalletID, long lngFromQuantity,
+                           double dblFromWeight, long lngToProductID, long lngToLocation,
+                           long lngToPalletID, long lngToQuantity, double dblToWeight);
+    // Moves free stock of a product from one warehouse to another as one step of a warehouse
+    // transfer ("Add"), or takes such a step back (any other type). Raises when a step fails;
+    // then nothing has moved. A pallet split off under a new number gets its tag after the move.
+    void Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
+                       const QString &strFromLogRef, long lngFromLogID, long lngToWHSEID,
+                       const QString &strToWHSEName, long lngProductID, long lngProductCatID,
+                       long lngQuantityToTransfer, long lngTransferID, long lngFromLocationID,
+                       long lngToLocation, long lngPalletID, const QString &strUserName,
+                       const QString &strTType, long lngToPalletID, double dblWeightToTransfer);
+    // Adds stock to, or takes it from, the free placement rows of one product in one warehouse,
+    // with a journal row per row touched. False with the reason in strError when the stock is
+    // not there; then nothing has changed. The in/out values come back as the adjustment left
+    // them (remaining quantity and weight, the receipt and location it used).
+    bool Master_Inv_Adj(long lngWarehouseID, long lngProductID, long lngProductCatID,
+                        long &lngLogID, long &lngLocationID, long lngPalletID,
+                        const QString &strUser, const QString &strAdjReason,
+                        const QString &strComment, long &lngQtyAdjust, double &dblWeightAdjust,
+                        QString &strError, const QDateTime &dateTransDate,
+                        const QString &strOrigLocation = {}, const QString &strNewLocation = {},
+                        long lngOrderDetID = 0);
+    // Records one change of the placement row on which adjustRecordset() stands (as it stood
+    // before the change): a journal row for a receipt, the line's quantities for a pre-receipt.
+    void Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,
+                                   double dblWeightAdjust, const QString &strUser,
+                                   const QString &strAdjReason, const QString &strComment,
+                                   const QString &strOrigLocation, const QString &strNewLocation,
+                                   long lngOrderDetID);
+    // The rows the last adjustment read.
+    Recordset &adjustRecordset() { return m_rstAdjust; }
+
+    // One journal row for a placement row that has just changed (its current unit weight and
+    // donor value are copied); none for a pre-receipt. A plain product's weight change is
+    // lngAdjQty x its unit weight; a mixed product's, or a change without quantity, is
+    // dblAdjWeight. Raises when the row does not exist.
+    bool Save_tblLogAdjust(long LogDetDetID, long ServiceFeeID, const QString &strComments,
+                           const QString &strOrigLocation, const QString &strNewLocation,
+                           long lngOrigQty, long lngAdjQty, const QString &strAdjReason,
+                           const QString &strUserName, long lngPalletID, double dblAdjWeight = 0);
+    // Puts lngQty units of the receipt line on which rstLogDet stands into stock as one new free
+    // placement row without pallet; the location is lngPassedLocationID, else the product's
+    // receiving default, else the warehouse's default. Returns the new row's key. The caller
+    // recomputes the line's sums.
+    long Insert_tblLogDetDet(const Recordset &rstLogDet, long lngQty, long lngWarehouseID,
+                             long lngPassedLocationID = 0, double dblWeight = 0);
+    // Changes the free stock of one receipt line by a signed quantity, journalled with "99" (or
+    // "**96**" for the pallet assignment's comment, on rows without pallet only). A decrease
+    // larger than the free stock raises and changes nothing. The caller recomputes the sums.
+    Variant Make_LogAdjustment(long LogID, long ProductID, long ProductCatID, long OriginalQty,
+                               long AdjustmentQty, const QString &strComments,
+                               const QString &strUserName, long lngPassedLocationID = 0,
+                               long lngPalletID = 0, long lngAdjWeight = 0);
+    // Puts lngQuantityAllocated units of a product in a warehouse on pallet lngAssignID, from its
+    // free rows without pallet in receipt-reference order (the last one split), adding what is
+    // missing with "**96**". False when the product does not exist or nothing can take the
+    // missing units; then nothing has changed. lngQuantityAllocated comes back as what was left
+    // for the addition.
+    bool Assign_PalletID(long lngAssignID, long lngProductID, long lngProductCatID,
+                         long lngWarehouseID, long &lngQuantityAllocated,
+                         const QString &strUserName, long lngLogID, long lngPassedLocationID,
+                         long lngTotalWeight);
+    // Sets the free stock of the receipt line of a placement row (on one pallet when
+    // lngPalletID is not 0; only that row for box inventory) to a new quantity and total weight,
+    // journalling every row changed. False, with nothing changed, when there is no such stock or
+    // a reduction is larger than it.
+    bool Inventory_Adjust(long lngLogDetDetID, long lngPalletID, long lngNewQty,
+                          const QString &strUser, const QString &strAdjReason,
+                          const QString &strComment = {}, long lngNewWeight = 0);
+    // Records lngQtyPicked units of an order line as picked at a location (the last row split),
+    // and stamps the line, then the order, complete when everything is picked. lngQtyPicked
+    // comes back as the part no unpicked row took.
+    Variant Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked, long lngLocationID,
+                       const QString &strUserName);
+    // After an order's pickup: recomputes the receipt lines that gave it stock and stamps them
+    // and the order's products with its pickup date. False (after a notice) when it failed;
+    // then nothing has changed.
+    bool Confirm_Order_LogDets(long OrderID);
+    // Releases the stock committed to an agency order line (or, lngFBODetID not 0, a food-box
+    // order line): lngReduceQuantity units, 0 for all of it. Released units merge into a free
+    // row at the same place, free the committed row in place, or become a new free row.
+    // Raises when it fails; then nothing has changed.
+    bool UnAllocate(const QString &strUserName, long lngOrderDetID, long lngReduceQuantity,
+                    long lngFBODetID = 0, bool booAdjustComponents = false);
+
+    // Moves lngQuantity free units from one pallet to another in one warehouse, first to expire
+    // first; each piece merges into a free row of the same receipt and product on the target
+    // pallet or becomes a new row there, journalled with "**Move**". Raises, with nothing
+    // moved, when the source pallet lacks the units.
+    bool Combine_Pallets(long lngWarehouseID, const QString &strUserName, long lngFromPalletID,
+                         long lngToPalletID, long lngQuantity, double dblWeight);
+
+    // Gives the stock committed to a mixed-product order line a new total weight: every row but
+    // the last keeps its unit weight, the last takes the rest, and the free rows at its place
+    // take up the difference (journalled when there are none). False, after a notice, when the
+    // line has no committed stock or it failed; then nothing has changed. lngQuantity and
+    // dblWeight come back as what was left for the last row.
+    bool MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
+                            const QString &strComment, const QString &strUser, long &lngQuantity,
+                            double &dblWeight);
+
+    // Receipt writers for code without a receipt form (pre-receipts, imports, food drives). Both
+    // raise with the source "QUIVDataServer" and then leave nothing written.
+    //
+    // "AddNew" inserts a receipt header and returns its key. An empty strRef takes the next
+    // "RECEIPT" reference, and the donor's city, delivery method, receipt type and donation type
+    // replace the four passed. Any other mode updates the header intLogID (no reference drawn,
+    // no donor defaults) and returns its key, 0 when there is none. dblAPFreight is not
+    // written; an invalid dateExpectedDate leaves ExpectedDate Null.
+    double Data_tblLog(const QString &strEditMode, long intLogID, long intWarehouseID,
+                       const QString &strRef, long intDonorID, const QString &strLogType,
+                       const QDateTime &dateLogDate, const QString &strDeliveryStatus,
+                       const QString &strDeliveryMethod, const QString &strDeliveredBy,
+                       long intReceiptTypeID, long intFromOffSite, const QString &strOriginCity,
+                       const QString &strDonationType, double dblTotalPounds,
+                       double dblTotalFreight, const QString &strSecHarvNo,
+                       const QString &strComment, const QString &strInternalLogRef,
+                       const QString &strEnteredBy, double dblAPFreight,
+                       const QString &strEntryOrigin, const Variant &booRetailPUD,
+                       const QDateTime &dateExpectedDate = {});
+    // "AddNew" inserts a receipt line with its donor value per pound (a product of a category
+    // not purchased takes its default donor value) and, unless strLogType is "PO", puts the
+    // received quantity, rounded half to even, into stock as one placement row. Any other mode
+    // updates the line (no placement rows) and raises when there is none. The caller recomputes
+    // the line's sums. Returns 0.
+    short Data_tblLogDet(const QString &strEditMode, const QString &strLogType, long lngWarehouseID,
+                         long lngLogID, long intProductID, long intProductCatID,
+                         double dblQuantityRequested, double dblQuantityReceived, double dblWeight,
+                         const QString &strSpecialCode, double dblDonorValue,
+                         const QString &strProductCondition, long intPublishFlag, long intOnHold,
+                         const QDateTime &dateReceivedDate, long intPrintPalletTag,
+                         double dblUnitCost, long intUseOverrideSell, double dblOverrideSellPrice,
+                         long intPallets, long intAgencyLimit, const QString &strLogDetRef,
+                         long intA2HProdCatID, const QString &strDonorValueSource,
+                         double dblTemperature, const QDateTime &dateExpireDate = {});
+
+    // Turns lngFromQuantity units of a product on a receipt into lngToQuantity units of another
+    // product (or category) on the same receipt; with the same product and category, moves them
+    // to another location or pallet of it. One call is one operation: the FROM stock goes out
+    // first (free rows, or with lngFBODetID not 0 the rows committed to that food-box line),
+    // then the TO line (created from the FROM line when missing), its copied service fees, the
+    // TO row (merged into a free row of the TO pallet, else new), their journal rows and sums
+    // are written; all commit together or not at all. The questions on the fees and the
+    // mixed-product labels are asked before the operation (intFeeMode, intLabelMode: 1 ask,
+    // 2 yes, else no, written back); the labels print after it committed. lngToPalletID 0 with
+    // bar codes in use draws a new pallet number, written back. When the FROM stock is not there
+    // or the pallet counter is not set up, it says so and nothing is written. Returns the new TO
+    // row of a food-box line whose TO product keeps box inventory, else 0. Inside a caller's
+    // running operation it is a step of it: it asks nothing and prints nothing (a call that would
+    // raises) and a refusal raises.
+    long Transform_Product(long lngLogID, long lngFromProductID, long lngFromProductCatID,
+                           double lngFromQuantity, const QString &strFromProductRef,
+                           long lngFromLocationID, long lngToProductID, long lngToProductCatID,
+                           double lngToQuantity, double dblToUnitWeight,
+                           const QString &strToProductRef, long lngLocationID,
+                           const QDateTime &dateTransDate, long lngFromPalletID, long lngFBODetID,
+                           double dblDonorValue, const QString &strOverrideMark,
+                           const QString &strPacking, long &lngToPalletID,
+                           double dblFromUnitWeight, short &intLabelMode, short &intFeeMode,
+                           double dblCaseWeight, double dblVAP, const QString &strUserName);
+    // The name of a location; empty when there is none.
+    QString Get_LocationName(const Variant &varLocationID);
+
+private:
+    struct StockTouched;
+    void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
+                        double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
+                        long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,
+                        StockTouched &touched);
+    void allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID, StockTouched &touched);
+    // The new free row of released units, copied from the template row lngTemplateID (at the
+    // default location when pick locations are in use, on a new pallet when bar codes are);
+    // returns its key. Part of UnAllocate's operation; the tag question comes after it.
+    long Return_ToInventory(const QString &strUserName, long lngTemplateID, long lngQuantity,
+                            long lngDefaultLocationID, long lngFBODetID);
+    bool adjustStock(long lngWarehouseID, long lngProductID, long lngProductCatID, long &lngLogID,
+                     long &lngLocationID, long lngPalletID, const QString &strUser,
+                     const QString &strAdjReason, const QString &strComment, long &lngQtyAdjust,
+                     double &dblWeightAdjust, QString &strError, const QDateTime &dateTransDate,
+                     const QString &strOrigLocation, const QString &strNewLocation,
+                     long lngOrderDetID);
+
+    Recordset m_rstAdjust;
+};
+
+} // namespace quiv

@@ -1,0 +1,12 @@
+#pragma once
+
+// What this folder adds to the client's registries (forms by name, menu commands, context
+// hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
+// windows by name calls the ones it needs.
+
+namespace quiv::desk::orders {
+
+// The review list of web orders, its batch routine and menu key (OnlineOrderList.cpp).
+void registerOnlineOrderList();
+
+} // namespace quiv::desk::orders

@@ -1,0 +1,12 @@
+#pragma once
+
+// What this folder adds to the client's registries (forms by name, menu commands, context
+// hooks, batch routines). desk/main.cpp calls each once at start-up; a test that opens these
+// windows by name calls the ones it needs.
+
+namespace quiv::desk::receiving {
+
+// The receipt, pre-receipt, PO and PO approval lists and the receipt inquiry (ReceiptLists.cpp).
+void registerReceiptLists();
+
+} // namespace quiv::desk::receiving

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "reports/ReportDefinition.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPrintPreviewWidget;
+class QPrinter;
+
+namespace quiv {
+class Dialogs;
+}
+
+namespace quiv::reports {
+
+// The preview window of a report: its pages as they will print, with page and zoom controls,
+// printing and export to PDF, CSV or a spreadsheet.
+class ReportPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // A failed export is told through `dialogs`.
+    ReportPreview(const ReportDefinition &definition, const Recordset &rows,
+                  const QString &userName, Dialogs &dialogs, QWidget *parent = nullptr);
+    ~ReportPreview() override;
+
+    int pageCount() const;
+    int currentPage() const;
+    QPrintPreviewWidget *previewWidget() const { return m_view; }
+
+    // The export command for a chosen file (by its extension); false after a message when it
+    // could not be written.
+    bool exportTo(const QString &path);
+
+private:
+    void paint(QPrinter *printer);
+    void updatePageLabel();
+    void printReport();
+    void exportReport();
+
+    ReportDefinition m_def;
+    Recordset m_rows;
+    QString m_user;
+    Dialogs &m_dialogs;
+    QPrinter *m_printer;
+    QPrintPreviewWidget *m_view;
+    QLabel *m_page;
+};
+
+} // namespace quiv::reports

@@ -1,0 +1,102 @@
+#include "reports/Spreadsheet.h"
+
+#include "reports/ReportError.h"
+
+#include <xlsxwriter.h>
+
+#include <QFile>
+
+namespace quiv::reports {
+namespace {
+
+QString sheetNameOf(const QString &name)
+{
+    // Sheet names: at most 31 characters, none of []:*?/\ .
+    QString s = name;
+    for (QChar &c : s)
+        if (QStringLiteral("[]:*?/\\").contains(c))
+            c = QLatin1Char(' ');
+    s = s.trimmed().left(31);
+    return s.isEmpty() ? QStringLiteral("Sheet1") : s;
+}
+
+} // namespace
+
+void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetColumn> &columns,
+               const QList<QList<Variant>> &rows)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book)
+        throw ReportError(ReportError::OutputFailed,
+                          QStringLiteral("Cannot write the spreadsheet %1.").arg(path));
+    const QByteArray sheetTitle = sheetNameOf(sheetName).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetTitle.constData());
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    lxw_format *date = workbook_add_format(book);
+    format_set_num_format(date, "mm/dd/yyyy");
+    lxw_format *dateTime = workbook_add_format(book);
+    format_set_num_format(dateTime, "mm/dd/yyyy hh:mm");
+    lxw_format *money = workbook_add_format(book);
+    format_set_num_format(money, "#,##0.00");
+
+    QList<int> widths;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QByteArray caption = columns[c].caption.toUtf8();
+        worksheet_write_string(sheet, 0, lxw_col_t(c), caption.constData(), bold);
+        widths.append(int(columns[c].caption.size()));
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        const lxw_row_t row = lxw_row_t(r + 1);
+        for (int c = 0; c < columns.size() && c < rows[r].size(); ++c) {
+            const Variant &v = rows[r][c];
+            const lxw_col_t col = lxw_col_t(c);
+            int shown = 0;
+            switch (v.type()) {
+            case Variant::Type::Empty:
+            case Variant::Type::Null:
+                break;
+            case Variant::Type::Boolean:
+                worksheet_write_boolean(sheet, row, col, v.toBool(), nullptr);
+                shown = 5;
+                break;
+            case Variant::Type::Long:
+            case Variant::Type::Double:
+            case Variant::Type::Currency:
+                worksheet_write_number(
+                    sheet, row, col, v.toDouble(),
+                    columns[c].money || v.type() == Variant::Type::Currency ? money : nullptr);
+                shown = int(v.toString().size()) + 2;
+                break;
+            case Variant::Type::Date: {
+                const QDateTime d = v.toDate();
+                lxw_datetime t{d.date().year(), d.date().month(),  d.date().day(),
+                               d.time().hour(), d.time().minute(), double(d.time().second())};
+                const bool hasTime = d.time() != QTime(0, 0);
+                worksheet_write_datetime(sheet, row, col, &t, hasTime ? dateTime : date);
+                shown = hasTime ? 16 : 10;
+                break;
+            }
+            case Variant::Type::String: {
+                const QByteArray text = v.toString().toUtf8();
+                worksheet_write_string(sheet, row, col, text.constData(), nullptr);
+                shown = int(v.toString().size());
+                break;
+            }
+            }
+            widths[c] = qMax(widths[c], shown);
+        }
+    }
+    for (int c = 0; c < columns.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), qBound(6, widths[c] + 1, 60),
+                             nullptr);
+    worksheet_freeze_panes(sheet, 1, 0);
+    const lxw_error rc = workbook_close(book);
+    if (rc != LXW_NO_ERROR)
+        throw ReportError(ReportError::OutputFailed,
+                          QStringLiteral("Cannot write the spreadsheet %1: %2.")
+                              .arg(path, QString::fromUtf8(lxw_strerror(rc))));
+}
+
+} // namespace quiv::reports
