@@ -4,7 +4,7 @@
 #include "dataserver/FieldList.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "grid/BandTreeModel.h"
 #include "platform/dialogs/Dialogs.h"

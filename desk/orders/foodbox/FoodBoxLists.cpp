@@ -2,6 +2,7 @@
 
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 
@@ -16,11 +17,6 @@ namespace {
 
 QPointer<lists::frmSearchIrop> g_bills;
 QPointer<lists::frmSearch> g_orders;
-
-const MenuCommandRegistration kBillsMenu{QStringLiteral("mnuMaintFBBom"),
-                                         [] { Show_BOMList(lists::interopServicesFromGlobals()); }};
-const MenuCommandRegistration kOrdersMenu{QStringLiteral("mnuMaintFBOrders"),
-                                          [] { ShowFBOList(lists::searchServicesFromGlobals()); }};
 
 // The products listed as bills: every product of the category "Food Box" and every product
 // with lines, active or not as the condition says. The interop grid shows one level: the
@@ -147,6 +143,15 @@ lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *pa
                                    {" &1 Open FBOs", "  &2 Closed FBOs", "   &New FBO"});
     services.setPointer(false);
     return w;
+}
+
+void registerFoodBoxLists()
+{
+    MenuCommands &menu = MenuCommands::instance();
+    menu.add(QStringLiteral("mnuMaintFBBom"),
+             [] { Show_BOMList(lists::interopServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuMaintFBOrders"),
+             [] { ShowFBOList(lists::searchServicesFromGlobals()); });
 }
 
 } // namespace quiv::desk::orders::foodbox

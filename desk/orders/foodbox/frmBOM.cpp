@@ -1,6 +1,7 @@
 #include "desk/orders/foodbox/frmBOM.h"
 
 #include "desk/common/Reports.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/lists/PickList.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -32,12 +33,15 @@ BOMLogic::Services programServices()
     return s;
 }
 
-const common::SingleWindow<frmBOM> registration{
-    {QStringLiteral("frmBOM")},
-    [] { return new frmBOM(programServices()); },
-    [](frmBOM &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-
 } // namespace
+
+void registerBOMForm()
+{
+    static const common::SingleWindow<frmBOM> registration{
+        {QStringLiteral("frmBOM")},
+        [] { return new frmBOM(programServices()); },
+        [](frmBOM &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
 
 frmBOM::frmBOM(BOMLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmBOM"), QStringLiteral("Bill of Materials Maintenance"),

@@ -1,6 +1,7 @@
 #include "desk/orders/foodbox/frmFBO.h"
 
 #include "desk/orders/foodbox/FoodBoxLists.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/GridLayout.h"
@@ -25,12 +26,15 @@ FBOLogic::Services programServices()
     return s;
 }
 
-const common::SingleWindow<frmFBO> registration{
-    {QStringLiteral("frmFBO")},
-    [] { return new frmFBO(programServices()); },
-    [](frmFBO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
-
 } // namespace
+
+void registerFBOForm()
+{
+    static const common::SingleWindow<frmFBO> registration{
+        {QStringLiteral("frmFBO")},
+        [] { return new frmFBO(programServices()); },
+        [](frmFBO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
 
 frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmFBO"), QStringLiteral("Food Box Order Maintenance"),

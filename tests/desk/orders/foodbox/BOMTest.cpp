@@ -4,7 +4,7 @@
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "desk/orders/foodbox/FBOQueries.h"
 #include "grid/EditableTreeModel.h"
-#include "platform/reports/ReportComponent.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The food-box order form's logic against the real schema: references, checks and the save,
 // record locks, the controls each status leaves open, the step guard and the lines grid.
 #include "dataserver/PgConnection.h"
-#include "dataserver/clsDataServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "grid/BandTreeModel.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 

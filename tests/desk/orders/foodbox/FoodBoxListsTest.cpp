@@ -1,5 +1,6 @@
 // The two food-box lists, kept for the run, their menu entries, and the two forms' widgets.
 #include "desk/orders/foodbox/FoodBoxLists.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/foodbox/frmBOM.h"
@@ -122,6 +123,10 @@ TEST_F(FoodBoxLists, OrdersAreOpenUntilEveryBoxHasShipped)
 
 TEST_F(FoodBoxLists, MenuEntriesAndFormsAreThere)
 {
+    // The test program keeps no object for its registrations alone.
+    registerBOMForm();
+    registerFBOForm();
+    registerFoodBoxLists();
     for (const char *key : {"mnuMaintFBBom", "mnuMaintFBOrders"})
         EXPECT_TRUE(desk::MenuCommands::instance().has(QLatin1String(key))) << key;
     for (const char *form : {"frmBOM", "frmFBO"})
