@@ -395,7 +395,7 @@ TEST_F(Bom, PrintSelectsTheBillByTheReferenceShown)
     QTemporaryDir dir;
     reports::ReportComponent report;
     report.connection = db.dataConnect();
-    report.reportsFolder = QStringLiteral(QUIV_SOURCE_DIR "/reports");
+    report.reportsFolder = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
     report.reportFile = QStringLiteral("rptBOM.rpt");
     report.outputMode = QStringLiteral("Export");
     report.exportFile = dir.path() + QStringLiteral("/bom.csv");
