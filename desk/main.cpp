@@ -12,6 +12,7 @@
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/orders/credits/Registration.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/orders/lists/Registration.h"
 #include "desk/orders/order/Registration.h"
@@ -91,6 +92,9 @@ void registerWindows()
     orders::registerOnlineOrderList();
     orders::line::registerOrderMiscForm();
     orders::line::registerOrderLineForm();
+    orders::foodbox::registerBOMForm();
+    orders::foodbox::registerFBOForm();
+    orders::foodbox::registerFoodBoxLists();
 
     receiving::registerReceiptForm();
     receiving::registerReceiptLineForm();

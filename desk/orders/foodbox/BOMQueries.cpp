@@ -1,0 +1,176 @@
+#include "desk/orders/foodbox/BOMQueries.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+namespace quiv::desk::orders::foodbox::BOMQueries {
+namespace {
+
+bool any(PgConnection &conn, const QString &sql, const QList<Variant> &params)
+{
+    return !conn.query(sql, params).eof();
+}
+
+const char *const kDetails = R"sql(
+SELECT p.ProductID, p.ProductName, c.ProductCatName, p.UnitWeight, p.Packing, p.ProductCatID
+FROM tblProduct p
+JOIN tblProductCat c ON c.ProductCatID = p.ProductCatID
+)sql";
+
+} // namespace
+
+Recordset product(PgConnection &conn, long productID)
+{
+    return conn.query(QStringLiteral("SELECT * FROM tblProduct WHERE ProductID = $1"), {productID});
+}
+
+QString gridSource(long productID)
+{
+    const QString k = sql::number(qint64(productID));
+    return QStringLiteral("SHAPE {SELECT BOMDetID, ParentProductID, Description, QuantityPer, "
+                          "Comment FROM tblBOMDet WHERE ParentProductID = %1 ORDER BY BOMDetID} "
+                          "AS BOMDet APPEND ({SELECT BOMDetID, ProductID AS \"Product\", "
+                          "ProductCatID, Priority, Comment, MakeFromProductID AS "
+                          "\"Make From Product\", MakeFromProductCatID FROM tblBOMDetDet "
+                          "WHERE BOMDetID IN (SELECT BOMDetID FROM tblBOMDet WHERE "
+                          "ParentProductID = %1) ORDER BY Priority NULLS FIRST, ProductID} "
+                          "AS BOMDetDet RELATE 'BOMDetID' TO 'BOMDetID') AS BOMDetDet")
+        .arg(k);
+}
+
+Recordset componentList(PgConnection &conn)
+{
+    return conn.query(
+        QStringLiteral("SELECT ProductID, ProductRef FROM tblProduct INNER JOIN tblProductCat "
+                       "ON tblProduct.ProductCatID = tblProductCat.ProductCatID "
+                       "WHERE Inactive = 0 AND ProductCatName <> 'Food Box' ORDER BY ProductRef"));
+}
+
+Recordset productDetails(PgConnection &conn, long productID)
+{
+    return conn.query(QLatin1String(kDetails) + QStringLiteral("WHERE p.ProductID = $1"),
+                      {productID});
+}
+
+Recordset choiceDetails(PgConnection &conn, long parentID)
+{
+    return conn.query(
+        QLatin1String(kDetails)
+            + QStringLiteral("WHERE p.ProductID IN (SELECT unnest(ARRAY[d.ProductID, "
+                             "d.MakeFromProductID]) FROM tblBOMDetDet d JOIN tblBOMDet b "
+                             "ON b.BOMDetID = d.BOMDetID WHERE b.ParentProductID = $1)"),
+        {parentID});
+}
+
+QString newParentList()
+{
+    return QStringLiteral(
+        "SELECT tblProduct.ProductID AS ReturnID, tblProduct.ProductRef, tblProduct.ProductName, "
+        "tblProductCat.ProductCatName FROM tblProduct INNER JOIN tblProductCat ON "
+        "tblProduct.ProductCatID = tblProductCat.ProductCatID WHERE tblProduct.Inactive = 0 AND "
+        "tblProduct.BOMInactive = 0 AND NOT EXISTS (SELECT 1 FROM tblBOMDetDet WHERE "
+        "tblBOMDetDet.ProductID = tblProduct.ProductID) AND NOT EXISTS (SELECT 1 FROM tblLogDet "
+        "WHERE tblLogDet.ProductID = tblProduct.ProductID) ORDER BY tblProduct.ProductRef");
+}
+
+ParentCheck parentCheck(PgConnection &conn, long productID)
+{
+    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
+            {productID}))
+        return ParentCheck::Component;
+    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE MakeFromProductID = $1 LIMIT 1"),
+            {productID}))
+        return ParentCheck::MakeFrom;
+    // A product on receipts starts a bill only as a food box, or when it has lines already.
+    const bool onReceipts =
+        any(conn,
+            QStringLiteral("SELECT 1 FROM tblProduct p JOIN tblProductCat c ON c.ProductCatID = "
+                           "p.ProductCatID WHERE p.ProductID = $1 AND upper(c.ProductCatName) <> "
+                           "'FOOD BOX' AND NOT EXISTS (SELECT 1 FROM tblBOMDet b WHERE "
+                           "b.ParentProductID = p.ProductID) AND EXISTS (SELECT 1 FROM tblLogDet l "
+                           "WHERE l.ProductID = p.ProductID)"),
+            {productID});
+    return onReceipts ? ParentCheck::OnReceipts : ParentCheck::Fine;
+}
+
+bool hasFoodBoxOrders(PgConnection &conn, long productID)
+{
+    return any(conn, QStringLiteral("SELECT 1 FROM tblFBO WHERE ParentProductID = $1 LIMIT 1"),
+               {productID});
+}
+
+bool deleteBill(PgConnection &conn, long productID)
+{
+    // An order saved meanwhile holds a share lock of the product row: it is seen below.
+    conn.query(QStringLiteral("SELECT 1 FROM tblProduct WHERE ProductID = $1 FOR UPDATE"),
+               {productID});
+    if (hasFoodBoxOrders(conn, productID))
+        return false;
+    conn.execute(QStringLiteral("DELETE FROM tblBOMDetDet WHERE BOMDetID IN (SELECT BOMDetID "
+                                "FROM tblBOMDet WHERE ParentProductID = $1)"),
+                 {productID});
+    conn.execute(QStringLiteral("DELETE FROM tblBOMDet WHERE ParentProductID = $1"), {productID});
+    return true;
+}
+
+long lockProductByRef(PgConnection &conn, const QString &productRef)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT ProductID FROM tblProduct WHERE "
+                                                  "ProductRef = $1 ORDER BY ProductID LIMIT 1 "
+                                                  "FOR UPDATE"),
+                                   {productRef});
+    return r.eof() ? 0 : long(r.Fields(0).toLong());
+}
+
+CopyCheck copyCheck(PgConnection &conn, long targetID)
+{
+    if (any(conn, QStringLiteral("SELECT 1 FROM tblLogDet WHERE ProductID = $1 LIMIT 1"),
+            {targetID}))
+        return CopyCheck::OnReceipts;
+    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE ProductID = $1 LIMIT 1"),
+            {targetID}))
+        return CopyCheck::Component;
+    if (any(conn, QStringLiteral("SELECT 1 FROM tblBOMDet WHERE ParentProductID = $1 LIMIT 1"),
+            {targetID}))
+        return CopyCheck::HasLines;
+    return CopyCheck::Fine;
+}
+
+void copyBill(PgConnection &conn, long fromID, long toID)
+{
+    conn.execute(QStringLiteral(R"sql(
+WITH lines AS (
+    SELECT OldID, nextval(pg_get_serial_sequence('tblBOMDet', 'bomdetid')) AS NewID,
+           QuantityPer, Description, Comment
+    FROM (SELECT BOMDetID AS OldID, QuantityPer, Description, Comment
+          FROM tblBOMDet WHERE ParentProductID = $1 ORDER BY BOMDetID) source
+), copied AS (
+    INSERT INTO tblBOMDet (BOMDetID, ParentProductID, QuantityPer, Description, Comment)
+    SELECT NewID, $2, COALESCE(QuantityPer, 0), COALESCE(Description, ''), COALESCE(Comment, '')
+    FROM lines ORDER BY OldID
+    RETURNING BOMDetID
+)
+INSERT INTO tblBOMDetDet (BOMDetID, ProductID, ProductCatID, Priority, Comment, MakeFromProductID,
+                          MakeFromProductCatID)
+SELECT copied.BOMDetID, d.ProductID, d.ProductCatID, d.Priority, d.Comment, d.MakeFromProductID,
+       d.MakeFromProductCatID
+FROM copied
+JOIN lines ON lines.NewID = copied.BOMDetID
+JOIN tblBOMDetDet d ON d.BOMDetID = lines.OldID)sql"),
+                 {fromID, toID});
+}
+
+void zeroBlankQuantities(PgConnection &conn, long productID)
+{
+    conn.execute(QStringLiteral("UPDATE tblBOMDet SET QuantityPer = 0 WHERE QuantityPer IS NULL "
+                                "AND ParentProductID = $1"),
+                 {productID});
+}
+
+bool lineHasChoices(PgConnection &conn, long bomDetID)
+{
+    return any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE BOMDetID = $1 LIMIT 1"),
+               {bomDetID});
+}
+
+} // namespace quiv::desk::orders::foodbox::BOMQueries

@@ -1,0 +1,486 @@
+#include "desk/orders/foodbox/FBOLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/FieldList.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "grid/BandTreeModel.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QLocale>
+
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace quiv::desk::orders::foodbox {
+
+namespace Q = FBOQueries;
+
+namespace {
+
+const QString kReferenceInUse =
+    QStringLiteral("This Food Box Order Ref is already being used. Please select a different one!");
+
+bool blank(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().isEmpty(); }
+
+// A number of boxes: a whole number above 0, digit grouping allowed; nothing otherwise.
+std::optional<int> boxes(const QString &text)
+{
+    QString plain = text.trimmed();
+    plain.remove(QLatin1Char(','));
+    bool ok = false;
+    const double n = QLocale::c().toDouble(plain, &ok);
+    if (!ok || n < 1 || n > INT_MAX || std::floor(n) != n)
+        return std::nullopt;
+    return int(n);
+}
+
+QString whole(const Variant &v) { return blank(v) ? QString() : QString::number(v.toLong()); }
+
+} // namespace
+
+FBOLogic::FBOLogic(Services services)
+    : m_s(std::move(services)), m_lines(std::make_unique<grid::BandTreeModel>())
+{
+    txtEnabled.fill(false);
+    txtEnabled[kFBORef] = txtEnabled[kQuantity] = true;
+    cmbEnabled.fill(true);
+    cmdEnabled.fill(true);
+}
+
+FBOLogic::~FBOLogic() = default;
+
+PgConnection &FBOLogic::conn() const { return data().connection(); }
+
+clsDataServer &FBOLogic::data() const { return m_s.common.dataServer(); }
+
+QString FBOLogic::textOf(const QList<ListItem> &list, long key) const
+{
+    for (const ListItem &item : list)
+        if (item.key == key)
+            return item.text;
+    return {};
+}
+
+void FBOLogic::warn(const QString &text, const QString &focus)
+{
+    m_s.common.setPointer(false);
+    m_s.common.dlg().inform(text, {}, Dialogs::Icon::Warning);
+    focusRequest = focus;
+}
+
+int FBOLogic::statusDigit() const
+{
+    const QString status = txtFields[kStatus];
+    return !status.isEmpty() && status.at(0).isDigit() ? status.at(0).digitValue() : 0;
+}
+
+QString FBOLogic::layoutFile() const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QLatin1Char('/') + kLayoutName
+           + QStringLiteral(".ugd");
+}
+
+// ---------------------------------------------------------------------------------- opening
+
+void FBOLogic::Form_Load()
+{
+    m_warehouses = Q::warehouses(conn());
+    m_foodBoxes = Q::boxProducts(conn());
+    cmbFields[kWarehouse] = m_s.common.warehouseID;
+    cmbTexts[kWarehouse] = textOf(m_warehouses, m_s.common.warehouseID);
+    if (cmbTexts[kWarehouse].isEmpty())
+        cmbFields[kWarehouse] = 0;
+    dtpFields0 = QDate::currentDate();
+    booChanged = false;
+}
+
+bool FBOLogic::Pop_frmForm()
+{
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintFBOrders"), true))
+        return false;
+    releaseLock(m_lockedID);
+    if (PassSelected.type() == Variant::Type::String && PassSelected.toString() == kNewVerb) {
+        AddNewFBO();
+        return true;
+    }
+    if (!blank(PassSelected)) {
+        const long key = PassSelected.isNumeric() ? long(PassSelected.toLong()) : 0;
+        QString holder = m_s.common.userName;
+        if (!data().RecordLockAdd(kTable, holder, QString::number(key)).toBool()) {
+            m_s.common.setPointer(false);
+            m_s.common.dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
+                                    {}, Dialogs::Icon::None);
+            return false;
+        }
+        m_lockedID = key;
+        m_record = Q::order(conn(), key);
+        if (m_record.eof()) {
+            releaseLock(key);
+            m_s.common.setPointer(false);
+            m_s.common.dlg().inform(QStringLiteral("This Food Box Order is no longer on file!"), {},
+                                    Dialogs::Icon::Warning);
+            return false;
+        }
+        m_fboID = key;
+        editMode = common::EditMode::Update;
+    }
+    LoadFBO();
+    return true;
+}
+
+void FBOLogic::AddNewFBO()
+{
+    m_s.common.setPointer(true);
+    editMode = common::EditMode::AddNew;
+    m_fboID = 0;
+    m_record = Recordset();
+    LoadFBO();
+    m_lines->bind(QString());
+}
+
+void FBOLogic::LoadFBO()
+{
+    m_s.common.setPointer(true);
+    txtFields = {};
+    cmbFields[kFoodBox] = 0;
+    cmbTexts[kFoodBox].clear();
+    dtpFields0 = QDate::currentDate();
+    cmbEnabled.fill(true);
+    txtEnabled[kFBORef] = txtEnabled[kQuantity] = true;
+    cmdEnabled.fill(true);
+    if (editMode == common::EditMode::Update) {
+        try {
+            m_record = Q::order(conn(), m_fboID);
+        } catch (const DataServerError &) {
+            // The row read at the opening stays.
+        }
+        if (!m_record.eof()) {
+            auto field = [this](const char *name) {
+                return m_record.Fields(QString::fromLatin1(name));
+            };
+            txtFields[kFBORef] = field("FBOrderRef").toString();
+            // Orders of a recurring-order batch keep the batch's reference and warehouse.
+            if (txtFields[kFBORef].startsWith(QLatin1String("RO"))) {
+                txtEnabled[kFBORef] = false;
+                cmbEnabled[kWarehouse] = false;
+            }
+            const Variant date = field("FBOrderDate");
+            dtpFields0 = blank(date) ? QDate() : date.toDate().date();
+            cmbFields[kWarehouse] = long(field("WarehouseID").toLong());
+            cmbTexts[kWarehouse] = textOf(m_warehouses, cmbFields[kWarehouse]);
+            const long product = long(field("ParentProductID").toLong());
+            if (textOf(m_foodBoxes, product).isEmpty()) {
+                m_s.common.dlg().inform(QStringLiteral("This food box product is set to inactive. "
+                                                       "I have to make it active to continue!"),
+                                        {}, Dialogs::Icon::Warning);
+                try {
+                    Q::activateProduct(conn(), product);
+                    m_foodBoxes = Q::boxProducts(conn());
+                } catch (const DataServerError &) {}
+            }
+            // A product whose bill is inactive stays out of the list even now.
+            cmbTexts[kFoodBox] = textOf(m_foodBoxes, product);
+            cmbFields[kFoodBox] = cmbTexts[kFoodBox].isEmpty() ? 0 : product;
+            ShowFBOProduct();
+            const Variant ordered = field("OrderQuantity");
+            const Variant shipped = field("ShippedQuantity");
+            txtFields[kQuantity] = whole(ordered);
+            txtFields[kShipped] = whole(shipped);
+            txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
+            txtFields[kStatus] = field("Status").toString();
+            closeByStatus();
+            txtFields[kTotalWeight] = QLocale().toString(field("SumWeight").toDouble(), 'f', 2);
+            booChanged = false;
+            ShowFBODetail();
+        }
+    }
+    booChanged = false;
+    if (focusRequest.isEmpty() && cmbEnabled[kWarehouse])
+        focusRequest = QStringLiteral("cmbFields(0)");
+    m_s.common.setPointer(false);
+}
+
+void FBOLogic::closeByStatus()
+{
+    const int digit = statusDigit();
+    if (digit >= 2) {
+        cmbEnabled[kFoodBox] = false;
+        txtEnabled[kQuantity] = false;
+        cmdEnabled[kBuild] = false;
+    }
+    if (digit >= 3) {
+        cmbEnabled[kWarehouse] = false;
+        cmdEnabled[kAnalyze] = cmdEnabled[kCommit] = false;
+    }
+    if (digit >= 5)
+        cmdEnabled[kTransform] = false;
+    if (digit >= 6)
+        cmdEnabled[kComplete] = false;
+}
+
+void FBOLogic::ShowFBOProduct()
+{
+    try {
+        const Recordset r = Q::productName(conn(), cmbFields[kFoodBox]);
+        if (!r.eof()) {
+            txtFields[kProductName] = r.Fields(0).toString();
+            return;
+        }
+    } catch (const DataServerError &) {}
+    m_s.common.setPointer(false);
+    m_s.common.dlg().inform(QStringLiteral("Cannot find Product!"), {}, Dialogs::Icon::Information);
+    focusRequest = QStringLiteral("cmbFields(1)");
+}
+
+void FBOLogic::ShowFBODetail()
+{
+    if (!SaveFBO())
+        return;
+    m_s.common.setPointer(true);
+    try {
+        m_lines->setConnection(&conn());
+        m_lines->bind(m_fboID ? Q::linesSource(m_fboID) : QString());
+        for (int band = 0; band < m_lines->bandCount(); ++band)
+            for (int c = 0; c < m_lines->bandColumnCount(band); ++c) {
+                const grid::BandTreeModel::Column *column = m_lines->columnAt(band, c);
+                if (column->caption.endsWith(QLatin1String("ID"), Qt::CaseInsensitive))
+                    m_lines->setColumnHidden(band, column->key, true);
+            }
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+    m_s.common.setPointer(false);
+}
+
+// ---------------------------------------------------------------------------------- editing
+
+void FBOLogic::setWarehouse(long key)
+{
+    cmbFields[kWarehouse] = key;
+    cmbTexts[kWarehouse] = textOf(m_warehouses, key);
+    booChanged = true;
+}
+
+void FBOLogic::setFoodBox(long key)
+{
+    cmbFields[kFoodBox] = key;
+    cmbTexts[kFoodBox] = textOf(m_foodBoxes, key);
+    booChanged = true;
+    if (!cmbTexts[kFoodBox].isEmpty())
+        ShowFBOProduct();
+}
+
+bool FBOLogic::SaveFBO()
+{
+    if (!booChanged)
+        return true;
+    if (cmbTexts[kWarehouse].isEmpty()) {
+        warn(QStringLiteral("You must select Warehouse"), QStringLiteral("cmbFields(0)"));
+        return false;
+    }
+    if (cmbTexts[kFoodBox].isEmpty()) {
+        warn(QStringLiteral("You must select Product"), QStringLiteral("cmbFields(1)"));
+        return false;
+    }
+    const std::optional<int> quantity = boxes(txtFields[kQuantity]);
+    if (!quantity) {
+        warn(QStringLiteral("You must select enter a quantity"), QStringLiteral("txtFields(2)"));
+        return false;
+    }
+    const bool addNew = editMode == common::EditMode::AddNew;
+    const QString typed = txtFields[kFBORef].trimmed();
+    const QString user = m_s.common.userName;
+    m_s.common.setPointer(true);
+
+    struct Outcome
+    {
+        QString refusal;
+        QString focus;
+        QString reference;
+        long id = 0;
+    };
+    Outcome out;
+    try {
+        out = perform(conn(), [&] {
+            Outcome o;
+            // The reference is chosen and tested by one save at a time, until this one commits.
+            Q::lockReferences(conn());
+            o.reference = typed.isEmpty() ? Q::nextReference(conn()) : typed;
+            if (Q::referenceTaken(conn(), o.reference, addNew ? 0 : m_fboID)) {
+                o.refusal = kReferenceInUse;
+                o.focus = QStringLiteral("txtFields(0)");
+                return o;
+            }
+            if (!addNew) {
+                // The lock taken at the opening must still be this user's.
+                const QString holder = Q::lockHolder(conn(), m_fboID);
+                if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0) {
+                    o.refusal = QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
+                    return o;
+                }
+                if (holder.isEmpty()) {
+                    QString me = user;
+                    data().RecordLockAdd(kTable, me, QString::number(m_fboID));
+                }
+            }
+            Q::keepProduct(conn(), cmbFields[kFoodBox]);
+            FieldList fields;
+            fields.add(QStringLiteral("FBOrderRef"), o.reference);
+            fields.add(QStringLiteral("ParentProductID"), Variant(cmbFields[kFoodBox]));
+            fields.add(QStringLiteral("WarehouseID"), Variant(cmbFields[kWarehouse]));
+            fields.add(QStringLiteral("FBOrderDate"),
+                       dtpFields0.isValid() ? Variant(dtpFields0) : Variant::null());
+            fields.add(QStringLiteral("OrderQuantity"), Variant(*quantity));
+            fields.add(QStringLiteral("Status"), txtFields[kStatus].isEmpty()
+                                                     ? QStringLiteral("1-Entered")
+                                                     : txtFields[kStatus]);
+            if (addNew) {
+                fields.add(QStringLiteral("SumWeight"), Variant(0));
+                fields.add(QStringLiteral("ShippedQuantity"), Variant(0));
+            }
+            QList<Variant> keys;
+            data().PutRst(QStringLiteral("SELECT * FROM tblFBO WHERE FBOID = ")
+                              + sql::number(qint64(addNew ? 0 : m_fboID)),
+                          fields, fields.count(), common::editModeName(editMode),
+                          {QStringLiteral("FBOID")}, 1, &keys);
+            o.id = addNew ? long(keys.value(0).toLong()) : m_fboID;
+            if (addNew) {
+                QString me = user;
+                data().RecordLockAdd(kTable, me, QString::number(o.id));
+            }
+            return o;
+        });
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        // Another program's order may have taken the reference between the test and the write.
+        if (e.kind() == ErrorKind::UniqueViolation) {
+            warn(kReferenceInUse, QStringLiteral("txtFields(0)"));
+            return false;
+        }
+        m_s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ")
+                                    + e.description(),
+                                {}, Dialogs::Icon::None);
+        return false;
+    }
+    if (!out.refusal.isEmpty()) {
+        warn(out.refusal, out.focus);
+        return false;
+    }
+    txtFields[kFBORef] = out.reference;
+    if (addNew) {
+        m_fboID = out.id;
+        m_lockedID = out.id;
+        m_record = Q::order(conn(), out.id);
+        editMode = common::EditMode::Update;
+    }
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+bool FBOLogic::CheckFBOStep(int index)
+{
+    Dialogs &dlg = m_s.common.dlg();
+    if (txtFields[kStatus].isEmpty()) {
+        dlg.inform(QStringLiteral("Press the 1-Build button first!"), {}, Dialogs::Icon::Critical);
+        return false;
+    }
+    struct Step
+    {
+        int index;
+        int minimum;
+        const char *message;
+    };
+    static const Step steps[] = {
+        {kAnalyze, 2, "Press the '1 Build' button first!"},
+        {kCommit, 2, "Press the '2 Analyze' button first!"},
+        {kPickList, 3, "Press the '3 Commit' button first!"},
+        {kTransform, 4, "Press the '4 Pick List' button first!"},
+        {kComplete, 5, "Press the '5 Transform' button first!"},
+    };
+    for (const Step &s : steps)
+        if (s.index == index && statusDigit() < s.minimum) {
+            dlg.inform(QString::fromLatin1(s.message), {}, Dialogs::Icon::None);
+            return false;
+        }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------- commands
+
+bool FBOLogic::commandAvailable(int index) const
+{
+    switch (index) {
+    case kSaveAndClose:
+    case kNewFBO:
+    case kUnDo:
+        return true;
+    case kSearchGrid:
+        return bool(m_s.showFBOList);
+    default:
+        return false;
+    }
+}
+
+bool FBOLogic::cmdAction_Click(int index)
+{
+    if (!commandAvailable(index))
+        return false;
+    switch (index) {
+    case kSaveAndClose:
+        if (!SaveFBO())
+            return false;
+        releaseLock(m_lockedID);
+        return true;
+    case kNewFBO:
+        if (!SaveFBO())
+            return false;
+        releaseLock(m_lockedID);
+        AddNewFBO();
+        return false;
+    case kUnDo:
+        LoadFBO();
+        return false;
+    case kSearchGrid:
+        m_s.showFBOList();
+        return false;
+    default:
+        return false;
+    }
+}
+
+// ---------------------------------------------------------------------------------- closing
+
+void FBOLogic::Form_Deactivate()
+{
+    askOnLeaving(QStringLiteral("Do you want to save changes to FBO No= ") + txtFields[kFBORef]
+                 + QLatin1Char('?'));
+}
+
+bool FBOLogic::Form_Unload()
+{
+    m_s.common.setPointer(true);
+    return unloadEntry();
+}
+
+void FBOLogic::releaseEntryLock() { releaseLock(m_lockedID); }
+
+void FBOLogic::releaseLock(long fboID)
+{
+    if (fboID == 0)
+        return;
+    try {
+        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(fboID));
+    } catch (const DataServerError &) {
+        // Cleared with the user's other locks at the next start at the latest.
+    }
+    if (m_lockedID == fboID)
+        m_lockedID = 0;
+}
+
+} // namespace quiv::desk::orders::foodbox

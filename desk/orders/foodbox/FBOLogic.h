@@ -1,0 +1,112 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+#include "desk/orders/foodbox/FBOFields.h"
+#include "desk/orders/foodbox/FBOQueries.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quiv {
+class PgConnection;
+namespace grid {
+class BandTreeModel;
+}
+} // namespace quiv
+
+namespace quiv::desk::orders::foodbox {
+
+// "Food Box Order Maintenance" without its widgets: one food-box order's header under its record
+// lock, its lines with the stock committed to them, the controls its status leaves open and the
+// guard of the process steps.
+class FBOLogic : public common::EntryLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Brings the food-box order list forward ("Search Grid"); empty while there is none.
+        std::function<void()> showFBOList;
+    };
+    using ListItem = FBOQueries::ListItem;
+
+    static inline const QString kNewVerb = QStringLiteral("NewFBO");
+    static inline const QString kTable = QStringLiteral("tblFBO");
+    static inline const QString kLayoutName = QStringLiteral("frmFBO");
+
+    explicit FBOLogic(Services services);
+    ~FBOLogic() override;
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // "NewFBO", or the order's key
+    void Form_Load();
+    // Checks the right, gives back the lock of the order shown before and takes the new one.
+    // False when the form must not be shown.
+    bool Pop_frmForm();
+
+    void AddNewFBO();
+    void LoadFBO();
+    bool SaveFBO();
+    void ShowFBODetail();
+    void ShowFBOProduct();
+    bool CheckFBOStep(int index);
+
+    // ---- Field events (the form's own filling sets nothing)
+    void setWarehouse(long key);
+    void setFoodBox(long key);
+    void edited() { booChanged = true; }
+
+    // ---- Commands of the bar and the process row; true when the form is to close.
+    bool cmdAction_Click(int index);
+    // Whether a command is built; the others are greyed.
+    bool commandAvailable(int index) const;
+    bool Form_Unload();
+    void Form_Deactivate() override;
+
+    // ---- Values of the controls
+    std::array<QString, kFBOTexts> txtFields;
+    QDate dtpFields0;
+    std::array<long, kFBOCombos> cmbFields{};    // bound keys, 0 for none
+    std::array<QString, kFBOCombos> cmbTexts;    // shown texts, empty for none
+    std::array<bool, kFBOCombos> cmbEnabled{};   // Warehouse, Food Box
+    std::array<bool, kFBOTexts> txtEnabled{};    // FBO Ref and Quantity change by status
+    std::array<bool, kFBOCommands> cmdEnabled{}; // by the order's status
+    const QList<ListItem> &warehouses() const { return m_warehouses; }
+    const QList<ListItem> &foodBoxes() const { return m_foodBoxes; }
+    grid::BandTreeModel &lines() { return *m_lines; }
+    QString focusRequest;
+
+    // ---- Form state
+    long fboID() const { return m_fboID; }
+    // The first character of the status as a number; 0 for none.
+    int statusDigit() const;
+    QString layoutFile() const;
+    bool saveEntry() override { return SaveFBO(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
+private:
+    void releaseEntryLock() override;
+    void releaseLock(long fboID);
+    void closeByStatus();
+    QString textOf(const QList<ListItem> &list, long key) const;
+    void warn(const QString &text, const QString &focus);
+    PgConnection &conn() const;
+    clsDataServer &data() const;
+
+    Services m_s;
+    std::unique_ptr<grid::BandTreeModel> m_lines;
+    Recordset m_record;
+    long m_fboID = 0;
+    long m_lockedID = 0;
+    QList<ListItem> m_warehouses;
+    QList<ListItem> m_foodBoxes;
+};
+
+} // namespace quiv::desk::orders::foodbox

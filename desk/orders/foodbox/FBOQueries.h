@@ -1,0 +1,48 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QList>
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+// The statements of the food-box order form. Values go as parameters, keys as numbers.
+namespace quiv::desk::orders::foodbox::FBOQueries {
+
+struct ListItem
+{
+    long key = 0;
+    QString text;
+};
+
+// The order's row; no row for an unknown key.
+Recordset order(PgConnection &conn, long fboID);
+// Every warehouse by name.
+QList<ListItem> warehouses(PgConnection &conn);
+// The box products: active, with an active bill that has lines, by reference.
+QList<ListItem> boxProducts(PgConnection &conn);
+// The product's name; no row for an unknown product.
+Recordset productName(PgConnection &conn, long productID);
+void activateProduct(PgConnection &conn, long productID);
+
+// References are chosen and tested one save at a time, until the saving transaction ends.
+void lockReferences(PgConnection &conn);
+// The greatest reference between "90000" and "99999" in text order, plus one: "90000" when
+// there is none or it is no number.
+QString nextReference(PgConnection &conn);
+// Whether another order than `exceptID` has the reference.
+bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID);
+// The user holding the order's record lock; empty when nobody does.
+QString lockHolder(PgConnection &conn, long fboID);
+// Holds the box product's row until the transaction ends, so that its bill is not deleted
+// under an order being saved.
+void keepProduct(PgConnection &conn, long productID);
+
+// The lines grid: the order's lines with their bill-of-materials line, and under each the
+// placement rows committed to it.
+QString linesSource(long fboID);
+
+} // namespace quiv::desk::orders::foodbox::FBOQueries

@@ -1,0 +1,157 @@
+#include "desk/orders/foodbox/FoodBoxLists.h"
+
+#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
+#include "desk/orders/foodbox/Registration.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+#include <array>
+
+namespace quiv::desk::orders::foodbox {
+namespace {
+
+QPointer<lists::frmSearchIrop> g_bills;
+QPointer<lists::frmSearch> g_orders;
+
+// The products listed as bills: every product of the category "Food Box" and every product
+// with lines, active or not as the condition says. The interop grid shows one level: the
+// lines and their choices are the form's.
+QString billsSQL(const char *activity)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT tblProduct.ProductID, tblProduct.ProductRef, "
+               "tblProduct.ProductName, tblProductCat.ProductCatID, tblProductCat.ProductCatName "
+               "FROM tblProduct INNER JOIN tblProductCat ON tblProduct.ProductCatID = "
+               "tblProductCat.ProductCatID LEFT OUTER JOIN tblBOMDet ON tblProduct.ProductID = "
+               "tblBOMDet.ParentProductID WHERE (tblProductCat.ProductCatName = 'Food Box' OR "
+               "tblBOMDet.BOMDetID IS NOT NULL) AND %1 ORDER BY tblProduct.ProductRef")
+        .arg(QLatin1String(activity));
+}
+
+// The orders whose shipped quantity does or does not reach the ordered one, each with its lines
+// and, under each line, the stock tied to it by product (picked or on agency orders too).
+QString ordersSQL(const char *comparison)
+{
+    const QString orders = QStringLiteral("tblFBO.OrderQuantity %1 tblFBO.ShippedQuantity")
+                               .arg(QLatin1String(comparison));
+    return QStringLiteral(
+               "SHAPE {SELECT tblFBO.FBOID, tblFBO.FBOrderRef, tblFBO.ParentProductID, "
+               "tblFBO.FBOrderDate, tblFBO.OrderQuantity, tblFBO.ShippedQuantity, "
+               "tblFBO.OrderQuantity - tblFBO.ShippedQuantity AS RemainingQuantity, "
+               "tblFBO.Status, tblProduct.ProductRef, tblProduct.ProductName, "
+               "tblWarehouse.WarehouseName, tblFBO.SumWeight FROM tblFBO INNER JOIN tblWarehouse "
+               "ON tblFBO.WarehouseID = tblWarehouse.WarehouseID INNER JOIN tblProduct ON "
+               "tblFBO.ParentProductID = tblProduct.ProductID WHERE %1 ORDER BY tblFBO.FBOID} "
+               "AS FBOTop APPEND ((SHAPE {SELECT tblFBODet.FBODetID, tblFBODet.FBOID, "
+               "tblFBODet.BOMDetID, tblFBODet.RequiredQuantity, tblFBODet.AllocatedQuantity, "
+               "tblFBODet.ShippedQuantity, tblBOMDet.Description, tblBOMDet.QuantityPer, "
+               "tblBOMDet.Comment, tblFBODet.SumWeight FROM tblFBODet INNER JOIN tblBOMDet ON "
+               "tblFBODet.BOMDetID = tblBOMDet.BOMDetID WHERE tblFBODet.FBOID IN (SELECT FBOID "
+               "FROM tblFBO WHERE %1) ORDER BY tblFBODet.FBODetID} AS FBODet APPEND ({SELECT "
+               "tblProduct.ProductRef, tblProduct.ProductName, tblProductCat.ProductCatName, "
+               "SUM(tblLogDetDet.Quantity) AS SumOfQuantity, tblLogDetDet.FBODetID, "
+               "tblFBODet.FBOID FROM tblLogDetDet INNER JOIN tblProduct ON "
+               "tblLogDetDet.ProductID = tblProduct.ProductID INNER JOIN tblProductCat ON "
+               "tblLogDetDet.ProductCatID = tblProductCat.ProductCatID INNER JOIN tblFBODet ON "
+               "tblLogDetDet.FBODetID = tblFBODet.FBODetID WHERE tblFBODet.FBOID IN (SELECT "
+               "FBOID FROM tblFBO WHERE %1) GROUP BY tblProduct.ProductRef, "
+               "tblProduct.ProductName, tblProductCat.ProductCatName, tblLogDetDet.FBODetID, "
+               "tblFBODet.FBOID ORDER BY tblProduct.ProductRef} AS FBODetDet RELATE 'FBODetID' "
+               "TO 'FBODetID') AS FBODetDet) AS FBODet RELATE 'FBOID' TO 'FBOID') AS FBODet")
+        .arg(orders);
+}
+
+// The list window kept for the run, made with its settings at the first call, then its buttons
+// (the first two queries and the new record) and the window in front with its current query.
+template<typename List, typename ListServices>
+List *showKept(QPointer<List> &kept, const ListServices &services, QWidget *parent,
+               void (*setProperties)(lists::SearchLogic &, const QString &),
+               const std::array<const char *, 3> &captions)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !kept;
+    if (created) {
+        kept = new List(services, parent);
+        setProperties(kept->logic(), services.connectData);
+        kept->setWindowTitle(kept->logic().PassCAP[0]);
+    }
+    List *w = kept;
+    w->setAction(0, true, QLatin1String(captions[0]));
+    w->setAction(1, true, QLatin1String(captions[1]));
+    w->setAction(2, false);
+    w->setAction(3, false);
+    w->setAction(4, true, QLatin1String(captions[2]));
+    if (created && !parent)
+        services.registry().host(w);
+    // Hosted in the main window, the frame around the list is what comes to the front.
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->Setup_Grid();
+    frame->raise();
+    frame->activateWindow();
+    return w;
+}
+
+} // namespace
+
+void setBOMListProperties(lists::SearchLogic &l, const QString &connectData)
+{
+    l.PassName = QStringLiteral("BOM");
+    l.PassColID = QStringLiteral("ProductID");
+    l.PassConnect = connectData;
+    l.PassForm = QStringLiteral("frmBOM");
+    l.PassCAP[0] = QStringLiteral("Bill Of Materials");
+    l.PassSQL[0] = billsSQL("tblProduct.Inactive = 0 AND tblProduct.BOMInactive = 0");
+    l.PassCAP[1] = QStringLiteral("Inactive Bill Of Materials");
+    l.PassSQL[1] = billsSQL("(tblProduct.Inactive <> 0 OR tblProduct.BOMInactive <> 0)");
+}
+
+void setFBOListProperties(lists::SearchLogic &l, const QString &connectData)
+{
+    l.PassName = QStringLiteral("FBO");
+    l.PassColID = QStringLiteral("FBOID");
+    l.PassConnect = connectData;
+    l.PassForm = QStringLiteral("frmFBO");
+    l.PassCAP[0] = QStringLiteral("Open Food Box Orders");
+    l.PassSQL[0] = ordersSQL("<>");
+    l.PassCAP[1] = QStringLiteral("Closed Food Box Orders");
+    l.PassSQL[1] = ordersSQL("=");
+}
+
+lists::frmSearchIrop *Show_BOMList(const lists::InteropServices &services, QWidget *parent)
+{
+    lists::frmSearchIrop *w = showKept(g_bills, services, parent, &setBOMListProperties,
+                                       {"&1 Bills of Material", "&2 Inactive", "   &New BOM"});
+    // The active bills again, under their own caption, whichever list was shown before.
+    w->showQuery(0);
+    services.setPointer(false);
+    return w;
+}
+
+lists::frmSearch *ShowFBOList(const lists::SearchServices &services, QWidget *parent)
+{
+    lists::frmSearch *w = showKept(g_orders, services, parent, &setFBOListProperties,
+                                   {" &1 Open FBOs", "  &2 Closed FBOs", "   &New FBO"});
+    services.setPointer(false);
+    return w;
+}
+
+void registerFoodBoxLists()
+{
+    MenuCommands &menu = MenuCommands::instance();
+    menu.add(QStringLiteral("mnuMaintFBBom"),
+             [] { Show_BOMList(lists::interopServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuMaintFBOrders"),
+             [] { ShowFBOList(lists::searchServicesFromGlobals()); });
+}
+
+} // namespace quiv::desk::orders::foodbox

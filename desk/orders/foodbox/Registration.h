@@ -1,0 +1,17 @@
+#pragma once
+
+// What this folder adds to the client's registries (forms by name, menu commands). desk/main.cpp
+// calls each once at start-up; a test that opens these windows by name calls the ones it needs.
+
+namespace quiv::desk::orders::foodbox {
+
+// The bill of materials form "frmBOM" (frmBOM.cpp).
+void registerBOMForm();
+
+// The food-box order form "frmFBO" (frmFBO.cpp).
+void registerFBOForm();
+
+// The menu commands of the bills and food-box order lists (FoodBoxLists.cpp).
+void registerFoodBoxLists();
+
+} // namespace quiv::desk::orders::foodbox
