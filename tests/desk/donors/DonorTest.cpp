@@ -248,17 +248,17 @@ TEST_F(Donor, ReferencesAreUniqueInAnyCaseAlsoWhenTwoClerksSaveAtOnce)
     for (int i = 0; i < kClerks; ++i)
         clerks.emplace_back([&, i] {
             ScriptedDialogs quiet;
-            clsDataServer data;
-            data.setDialogs(&quiet);
-            data.Set_SysID(1);
-            data.OpenCon_Data();
-            clsSYSServer sys;
-            sys.Set_SysID(1);
-            sys.OpenCon_SYS();
+            clsDataServer clerkData;
+            clerkData.setDialogs(&quiet);
+            clerkData.Set_SysID(1);
+            clerkData.OpenCon_Data();
+            clsSYSServer clerkSys;
+            clerkSys.Set_SysID(1);
+            clerkSys.OpenCon_SYS();
             DonorLogic::Services s;
             s.common = services(QStringLiteral("ann"));
-            s.common.data = &data;
-            s.common.sys = &sys;
+            s.common.data = &clerkData;
+            s.common.sys = &clerkSys;
             s.common.dialogs = &quiet;
             s.common.pointer = nullptr;
             DonorLogic logic(s);

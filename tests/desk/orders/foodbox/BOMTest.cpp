@@ -109,10 +109,10 @@ TEST_F(Bom, OpensWithItsLinesChoicesAndTheirProducts)
     EXPECT_TRUE(g.column(1, QStringLiteral("MakeFromProductCatID"))->hidden);
     EXPECT_FALSE(g.column(1, QStringLiteral("Product"))->hidden);
     // Components come from the active products outside the food-box category.
-    QStringList offered;
+    QStringList components;
     for (const grid::ValueListItem &item : g.valueList(QStringLiteral("lstProduct"))->items)
-        offered.append(item.text());
-    EXPECT_EQ(offered, (QStringList{QStringLiteral("BEANS"), QStringLiteral("BULK")}));
+        components.append(item.text());
+    EXPECT_EQ(components, (QStringList{QStringLiteral("BEANS"), QStringLiteral("BULK")}));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
