@@ -444,10 +444,9 @@ void BOMLogic::saveAndClose()
     booChanged = !leaveRow();
     if (booChanged || !showsBill())
         return;
-    try {
-        // Only the bill shown: blank quantities of other bills are their users' to fill.
-        Q::zeroBlankQuantities(conn(), m_productID);
-    } catch (const DataServerError &) {}
+    // Only the bill shown: blank quantities of other bills are their users' to fill. A refusal
+    // reaches the command handler, which tells it and keeps the form open.
+    Q::zeroBlankQuantities(conn(), m_productID);
 }
 
 void BOMLogic::deleteBill()

@@ -266,6 +266,24 @@ TEST_F(Bom, SaveAndCloseZeroesBlankQuantitiesOfTheBillShownOnly)
     EXPECT_FALSE(g->cmdAction_Click(0));
 }
 
+TEST_F(Bom, SaveAndCloseThatCannotZeroTheBlanksSaysSoAndStaysOpen)
+{
+    line(box, QStringLiteral("Rice"), Variant());
+    exec(QStringLiteral("ALTER TABLE tblBOMDet ADD CONSTRAINT NoZeroYet CHECK (QuantityPer <> 0) "
+                        "NOT VALID"));
+    auto f = bom(Variant(box));
+    const bool closed = f->cmdAction_Click(0);
+    exec(QStringLiteral("ALTER TABLE tblBOMDet DROP CONSTRAINT NoZeroYet"));
+    EXPECT_FALSE(closed);
+    ASSERT_FALSE(dialogs.shown().isEmpty());
+    EXPECT_TRUE(dialogs.shown().last().text.contains(QStringLiteral("nozeroyet")))
+        << dialogs.shown().last().text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer IS NULL AND "
+                                   "ParentProductID = $1"),
+                    {box}),
+              1);
+}
+
 TEST_F(Bom, DeleteIsRefusedWhileAnOrderNamesTheProduct)
 {
     fbo(QStringLiteral("90000"), box, 5, 5, QStringLiteral("6-Completed"));
