@@ -56,21 +56,21 @@ BatchServices batchServicesFromGlobals()
     return s;
 }
 
-lists::frmSearch *openBatchList(const BatchListSpec &spec, const lists::SearchServices &s,
+lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServices &s,
                                 QWidget *parent)
 {
     s.setPointer(true);
     QCoreApplication::processEvents();
-    if (!spec.layoutFile.isEmpty()) {
+    if (!def.layoutFile.isEmpty()) {
         const QString folder =
             s.layoutFolder.isEmpty() ? common::Get_UserFolder(s.userName) : s.layoutFolder;
         if (!folder.isEmpty())
-            QFile::remove(folder + QLatin1Char('/') + spec.layoutFile);
+            QFile::remove(folder + QLatin1Char('/') + def.layoutFile);
     }
 
-    Kept &k = kept()[spec.name];
+    Kept &k = kept()[def.name];
     if (!k.made) {
-        k.query = spec.query ? spec.query() : QString();
+        k.query = def.query ? def.query() : QString();
         k.made = true;
     }
     // A window still open keeps the query its buttons gave it (such as another date bound).
@@ -78,20 +78,20 @@ lists::frmSearch *openBatchList(const BatchListSpec &spec, const lists::SearchSe
     if (!k.window) {
         auto *w = new lists::frmSearch(s, parent);
         lists::SearchLogic &l = w->logic();
-        l.PassName = spec.name;
-        l.PassColID = spec.keyColumn;
-        l.PassCAP = {spec.caption, {}, {}, {}};
+        l.PassName = def.name;
+        l.PassColID = def.keyColumn;
+        l.PassCAP = {def.caption, {}, {}, {}};
         l.PassSQL = {k.query, {}, {}, {}};
         l.PassConnect = s.connectData;
-        l.PassForm = spec.form;
-        w->setWindowTitle(spec.caption);
+        l.PassForm = def.form;
+        w->setWindowTitle(def.caption);
         k.window = w;
         if (!parent)
             s.registry().host(w);
     }
     lists::frmSearch *w = k.window;
     for (int i = 0; i < 5; ++i) {
-        const QString &caption = spec.buttons[size_t(i)];
+        const QString &caption = def.buttons[size_t(i)];
         w->setAction(i, !caption.isEmpty(), caption);
         // No pictures: the caption's digit is the button's key.
         w->cmdAction[size_t(i)]->setIcon(QIcon());
@@ -109,15 +109,15 @@ lists::frmSearch *openBatchList(const BatchListSpec &spec, const lists::SearchSe
         w->showStatement(w->shownStatement());
     else
         w->Setup_Grid();
-    w->addCheckColumn(spec.checkCaption);
+    w->addCheckColumn(def.checkCaption);
     grid::GridView &g = *w->gridSearch;
-    if (spec.hideConfirmed) {
+    if (def.hideConfirmed) {
         const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));
         if (confirmed >= 0)
             g.setColumnHidden(confirmed, true);
     }
-    if (spec.initialTicks)
-        lists::SearchLogic::setChecks(w->rows(), *spec.initialTicks);
+    if (def.initialTicks)
+        lists::SearchLogic::setChecks(w->rows(), *def.initialTicks);
     frame->raise();
     frame->activateWindow();
     s.setPointer(false);

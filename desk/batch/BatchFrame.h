@@ -24,7 +24,7 @@ class frmSearch;
 //
 // What every batch list and run is made of:
 //  - BatchServices: what the lists and runs need of the program (batchServicesFromGlobals).
-//  - BatchListSpec and openBatchList: the list window of one kind, made at its first opening and
+//  - BatchListDef and openBatchList: the list window of one kind, made at its first opening and
 //    kept for the program run; its query is built once, then. Every opening shows it again with
 //    its buttons, queries it afresh, adds the check column (once) and sets the initial ticks.
 //  - tickedRows: the ticked top-level rows in the order shown, with the cells a run needs, read
@@ -33,7 +33,7 @@ class frmSearch;
 //    checked before anything is done.
 //  - runBatch (BatchRun.h): the run on a worker with a connection of its own, one transaction
 //    per item, a progress dialog with Cancel, and the report of what was done.
-// To add a batch: a List_ routine that fills a BatchListSpec and calls openBatchList; a Run_
+// To add a batch: a List_ routine that fills a BatchListDef and calls openBatchList; a Run_
 // routine that asks its questions first, takes tickedRows, calls runBatch with an item that is
 // one operation re-reading the state it changes (perform, ItemClaim where the item asks the user
 // or calls routines that do), prints after the run and ends with its "Done" message when the
@@ -63,7 +63,7 @@ struct BatchServices
 BatchServices batchServicesFromGlobals();
 
 // One kind of batch list.
-struct BatchListSpec
+struct BatchListDef
 {
     QString name;      // PassName: the list key, which also routes its buttons
     QString keyColumn; // PassColID
@@ -83,7 +83,7 @@ struct BatchListSpec
 
 // Opens the list of a kind, or brings its window forward again, as the steps of a batch list
 // go; `parent` (tests) keeps the window out of the main window.
-lists::frmSearch *openBatchList(const BatchListSpec &spec, const lists::SearchServices &s,
+lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServices &s,
                                 QWidget *parent = nullptr);
 // The kept window of a kind; nullptr before its first opening or once it is gone.
 lists::frmSearch *batchList(const QString &name);

@@ -38,42 +38,42 @@ common::Services onWorker(const common::Services &program, clsDataServer &data, 
 }
 
 // What the user is told of a run that did not simply finish.
-void tell(Dialogs &dlg, const BatchRunSpec &spec, const BatchResult &r)
+void tell(Dialogs &dlg, const BatchRunDef &def, const BatchResult &r)
 {
     if (!r.leftAlone.isEmpty())
         dlg.inform(QStringLiteral("These %1 were changed on another workstation since the list "
                                   "was made, or are being worked on there, and were left as "
                                   "they are: %2")
-                       .arg(spec.records, r.leftAlone.join(QStringLiteral(", "))),
-                   spec.title, Dialogs::Icon::Information);
+                       .arg(def.records, r.leftAlone.join(QStringLiteral(", "))),
+                   def.title, Dialogs::Icon::Information);
     if (!r.failures.isEmpty())
         dlg.inform(QStringLiteral("These %1 could not be done and were left as they were:\n\n%2")
-                       .arg(spec.records, r.failures.join(QLatin1Char('\n'))),
-                   spec.title, Dialogs::Icon::Warning);
+                       .arg(def.records, r.failures.join(QLatin1Char('\n'))),
+                   def.title, Dialogs::Icon::Warning);
     const QString doneBefore = QStringLiteral("%1 of %2 %3 were done; the others were left as "
                                               "they were.")
                                    .arg(r.done)
                                    .arg(r.total)
-                                   .arg(spec.records);
+                                   .arg(def.records);
     switch (r.end) {
     case BatchResult::End::Finished:
     case BatchResult::End::Refused:
         break;
     case BatchResult::End::Cancelled:
-        dlg.inform(spec.title + QStringLiteral(" was cancelled. ") + doneBefore, spec.title,
+        dlg.inform(def.title + QStringLiteral(" was cancelled. ") + doneBefore, def.title,
                    Dialogs::Icon::Information);
         break;
     case BatchResult::End::Stopped:
         dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt + QStringLiteral(". ")
                        + doneBefore,
-                   spec.title, Dialogs::Icon::Information);
+                   def.title, Dialogs::Icon::Information);
         break;
     case BatchResult::End::Failed:
-        dlg.inform(describe(r.failure, spec.errorSeparator), {}, Dialogs::Icon::None);
+        dlg.inform(describe(r.failure, def.errorSeparator), {}, Dialogs::Icon::None);
         if (r.done > 0)
             dlg.inform(QStringLiteral("The run stopped at ") + r.stoppedAt
                            + QStringLiteral(". ") + doneBefore,
-                       spec.title, Dialogs::Icon::Information);
+                       def.title, Dialogs::Icon::Information);
         break;
     }
 }
@@ -91,18 +91,18 @@ orders::OrderWorkflow::Services BatchWorker::workflow() const
     return w;
 }
 
-BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QList<TickedRow> &rows,
+BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
                      const std::function<ItemOutcome(BatchWorker &, const TickedRow &)> &item)
 {
     BatchResult r;
     r.total = int(rows.size());
     Dialogs &window = s.common().dlg();
-    if (spec.rowLimit > 0 && !withinRowLimit(window, rows.size(), spec.records)) {
+    if (def.rowLimit > 0 && !withinRowLimit(window, rows.size(), def.records)) {
         r.end = BatchResult::End::Refused;
         return r;
     }
     const ui::RunOutcome outcome =
-        ui::runLong(spec.title, spec.doing + QStringLiteral(" ..."), [&](ui::RunProgress &p) {
+        ui::runLong(def.title, def.doing + QStringLiteral(" ..."), [&](ui::RunProgress &p) {
             ui::RunDialogs ask(p, window);
             const std::unique_ptr<clsDataServer> data = s.common().dataServer().openWorker(ask);
             p.setCanceller(data->connection().canceller());
@@ -113,7 +113,7 @@ BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QLi
                 const TickedRow &row = rows[i];
                 p.setValue(i);
                 p.setLabel(QStringLiteral("%1 %2 (%3 of %4)")
-                               .arg(spec.doing, row.label)
+                               .arg(def.doing, row.label)
                                .arg(i + 1)
                                .arg(r.total));
                 ItemOutcome o = ItemOutcome::Done;
@@ -122,12 +122,12 @@ BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QLi
                 } catch (...) {
                     // A statement stopped by Cancel fails: that is the cancel.
                     p.checkpoint();
-                    if (!spec.goOnAfterFailure) {
+                    if (!def.goOnAfterFailure) {
                         r.stoppedAt = row.label;
                         throw;
                     }
                     r.failures.append(row.label + QStringLiteral(": ")
-                                      + describe(std::current_exception(), spec.errorSeparator));
+                                      + describe(std::current_exception(), def.errorSeparator));
                     continue;
                 }
                 if (o == ItemOutcome::Done || o == ItemOutcome::DoneAndStop)
@@ -151,7 +151,7 @@ BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QLi
         if (r.stoppedAt.isEmpty() && r.total > 0)
             r.stoppedAt = rows.first().label;
     }
-    tell(window, spec, r);
+    tell(window, def, r);
     return r;
 }
 

@@ -53,7 +53,7 @@ enum class ItemOutcome {
     Stop,
 };
 
-struct BatchRunSpec
+struct BatchRunDef
 {
     QString title;   // of the progress dialog and the closing notices ("Confirm Orders")
     QString doing;   // the progress label before the row's reference ("Confirming order")
@@ -84,7 +84,7 @@ struct BatchResult
 // Runs `item` for each row (by index) and tells the user what the run did not do as hoped: the
 // rows left alone, the failures, a cancel or a stop (and what was done before it) or the
 // failure that ended it. The closing "Done" message is the caller's, after a finished run.
-BatchResult runBatch(const BatchServices &s, const BatchRunSpec &spec, const QList<TickedRow> &rows,
+BatchResult runBatch(const BatchServices &s, const BatchRunDef &def, const QList<TickedRow> &rows,
                      const std::function<ItemOutcome(BatchWorker &, const TickedRow &)> &item);
 
 // Holds a record for the time an item works on it, so that another workstation running the

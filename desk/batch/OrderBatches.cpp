@@ -51,23 +51,23 @@ void changePickupDate(BatchWorker &w, qint64 orderID)
 
 lists::frmSearch *List_ConfirmOrders(const BatchServices &s, QWidget *parent)
 {
-    BatchListSpec spec;
-    spec.name = QStringLiteral("Confirm Orders");
-    spec.keyColumn = QStringLiteral("OrderID");
-    spec.caption = QStringLiteral("Orders To Confirm");
-    spec.form = QStringLiteral("frmOrder");
-    spec.query = [&s] {
+    BatchListDef def;
+    def.name = QStringLiteral("Confirm Orders");
+    def.keyColumn = QStringLiteral("OrderID");
+    def.caption = QStringLiteral("Orders To Confirm");
+    def.form = QStringLiteral("frmOrder");
+    def.query = [&s] {
         return queries::confirmOrdersList(
             orders::OrderListOptions::fromSettings(queries::settings(conn(s))),
             s.currentTime().date());
     };
-    spec.buttons = {QStringLiteral("&1 Confirm Orders"), QStringLiteral("&2 Set Confirm All"),
+    def.buttons = {QStringLiteral("&1 Confirm Orders"), QStringLiteral("&2 Set Confirm All"),
                     QStringLiteral("&3 Change Date")};
-    spec.checkCaption = QStringLiteral("  Confirm?  ");
-    spec.initialTicks = false;
-    spec.layoutFile = QStringLiteral("Confirm Orders0.ugd");
-    spec.hideConfirmed = true;
-    return openBatchList(spec, s.list, parent);
+    def.checkCaption = QStringLiteral("  Confirm?  ");
+    def.initialTicks = false;
+    def.layoutFile = QStringLiteral("Confirm Orders0.ugd");
+    def.hideConfirmed = true;
+    return openBatchList(def, s.list, parent);
 }
 
 void Run_ConfirmOrders(const BatchServices &s, lists::frmSearch &list)
@@ -79,15 +79,15 @@ void Run_ConfirmOrders(const BatchServices &s, lists::frmSearch &list)
     }
     const bool askDate =
         queries::isOn(queries::settings(conn(s)), "CheckConfirmedVSPickedUpDate");
-    BatchRunSpec spec;
-    spec.title = QStringLiteral("Confirm Orders");
-    spec.doing = QStringLiteral("Confirming order");
-    spec.records = QStringLiteral("Orders");
-    spec.goOnAfterFailure = true;
+    BatchRunDef def;
+    def.title = QStringLiteral("Confirm Orders");
+    def.doing = QStringLiteral("Confirming order");
+    def.records = QStringLiteral("Orders");
+    def.goOnAfterFailure = true;
     // The confirmation writes the general-ledger date of the order it confirms; the orders not
     // ticked, or refused, keep theirs.
     const BatchResult r = runBatch(
-        s, spec, tickedRows(list, QStringLiteral("OrderID"), QStringLiteral("Order Ref")),
+        s, def, tickedRows(list, QStringLiteral("OrderID"), QStringLiteral("Order Ref")),
         [askDate](BatchWorker &w, const TickedRow &row) {
             const ItemClaim claim(w.c(), QStringLiteral("tblOrder"), row.key);
             if (!claim.held())

@@ -39,29 +39,29 @@ receiving::ReceiptServices receiptServices(BatchWorker &w)
 
 lists::frmSearch *List_ConfirmReceipts(const BatchServices &s, QWidget *parent)
 {
-    BatchListSpec spec;
-    spec.name = QStringLiteral("Confirm Receipts");
-    spec.keyColumn = kLogID;
-    spec.caption = QStringLiteral("Receipts To Confirm");
-    spec.form = receiving::kReceiptForm;
-    spec.query = [&s] { return queries::confirmReceiptsList(s.common().dataServer()); };
-    spec.buttons = {QStringLiteral("&1 Confirm Receipts"), QStringLiteral("&2 Set Confirm All")};
-    spec.checkCaption = QStringLiteral("  Confirm?  ");
-    spec.initialTicks = false;
-    spec.layoutFile = QStringLiteral("Confirm Receipts0.ugd");
-    spec.hideConfirmed = true;
-    return openBatchList(spec, s.list, parent);
+    BatchListDef def;
+    def.name = QStringLiteral("Confirm Receipts");
+    def.keyColumn = kLogID;
+    def.caption = QStringLiteral("Receipts To Confirm");
+    def.form = receiving::kReceiptForm;
+    def.query = [&s] { return queries::confirmReceiptsList(s.common().dataServer()); };
+    def.buttons = {QStringLiteral("&1 Confirm Receipts"), QStringLiteral("&2 Set Confirm All")};
+    def.checkCaption = QStringLiteral("  Confirm?  ");
+    def.initialTicks = false;
+    def.layoutFile = QStringLiteral("Confirm Receipts0.ugd");
+    def.hideConfirmed = true;
+    return openBatchList(def, s.list, parent);
 }
 
 void Run_ConfirmReceipts(const BatchServices &s, lists::frmSearch &list)
 {
-    BatchRunSpec spec;
-    spec.title = QStringLiteral("Confirm Receipts");
-    spec.doing = QStringLiteral("Confirming receipt");
-    spec.records = QStringLiteral("Receipts");
-    spec.goOnAfterFailure = true;
+    BatchRunDef def;
+    def.title = QStringLiteral("Confirm Receipts");
+    def.doing = QStringLiteral("Confirming receipt");
+    def.records = QStringLiteral("Receipts");
+    def.goOnAfterFailure = true;
     const BatchResult r =
-        runBatch(s, spec, tickedRows(list, kLogID, kLogRef), [](BatchWorker &w, const TickedRow &row) {
+        runBatch(s, def, tickedRows(list, kLogID, kLogRef), [](BatchWorker &w, const TickedRow &row) {
             const qint64 confirmed = perform(w.c(), [&] {
                 return queries::confirmReceipt(w.c(), row.key, w.currentTime());
             });
@@ -83,18 +83,18 @@ lists::frmSearch *List_ReceivePreReceipts(const BatchServices &s, QWidget *paren
                        {}, Dialogs::Icon::Warning);
         return nullptr;
     }
-    BatchListSpec spec;
-    spec.name = QStringLiteral("ReceivePreReceipt");
-    spec.keyColumn = kLogID;
-    spec.caption = QStringLiteral("Receive Pre-Receipts");
-    spec.form = receiving::kReceiptForm;
-    spec.query = [&s] {
+    BatchListDef def;
+    def.name = QStringLiteral("ReceivePreReceipt");
+    def.keyColumn = kLogID;
+    def.caption = QStringLiteral("Receive Pre-Receipts");
+    def.form = receiving::kReceiptForm;
+    def.query = [&s] {
         return queries::receivePreReceiptsList(
             s.common().warehouseID, queries::isOn(queries::settings(conn(s)), "UseBarcode"));
     };
-    spec.buttons = {QString(), QStringLiteral("   Receive")};
-    spec.checkCaption = QStringLiteral("  Receive ? ");
-    return openBatchList(spec, s.list, parent);
+    def.buttons = {QString(), QStringLiteral("   Receive")};
+    def.checkCaption = QStringLiteral("  Receive ? ");
+    return openBatchList(def, s.list, parent);
 }
 
 bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
@@ -104,14 +104,14 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
         c.dlg().askYesNo(QStringLiteral("Do you want to print the donor receipts?"), {});
     const bool useBarcode = queries::isOn(queries::settings(conn(s)), "UseBarcode");
 
-    BatchRunSpec spec;
-    spec.title = QStringLiteral("Receive Pre-Receipts");
-    spec.doing = QStringLiteral("Receiving pre-receipt");
-    spec.records = QStringLiteral("Pre-Receipts");
+    BatchRunDef def;
+    def.title = QStringLiteral("Receive Pre-Receipts");
+    def.doing = QStringLiteral("Receiving pre-receipt");
+    def.records = QStringLiteral("Pre-Receipts");
     std::mutex keep;
     QList<qint64> received;
     const BatchResult r = runBatch(
-        s, spec, tickedRows(list, kLogID, kLogRef), [&](BatchWorker &w, const TickedRow &row) {
+        s, def, tickedRows(list, kLogID, kLogRef), [&](BatchWorker &w, const TickedRow &row) {
             const QDateTime now = w.currentTime();
             bool gone = false;
             std::optional<queries::Unpalleted> offPallet;
@@ -158,7 +158,7 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
             c.setPointer(false);
             c.dlg().inform(QStringLiteral("The pre-receipts were received; their donor receipts "
                                           "were not printed."),
-                           spec.title, Dialogs::Icon::Information);
+                           def.title, Dialogs::Icon::Information);
             return false;
         }
         perform(conn(s), [&] { queries::markPrinted(conn(s), received); });
@@ -170,27 +170,27 @@ bool Run_ReceivePreReceipts(const BatchServices &s, lists::frmSearch &list)
 
 lists::frmSearch *Show_ReceiptsToOrders(const BatchServices &s, QWidget *parent)
 {
-    BatchListSpec spec;
-    spec.name = QStringLiteral("Receipt To Order");
-    spec.keyColumn = kLogID;
-    spec.caption = QStringLiteral("Agency Pickup Receipts To Orders");
-    spec.form = receiving::kReceiptForm;
-    spec.query = [&s] { return queries::agencyPickupsList(s.common().dataServer()); };
-    spec.buttons = {QStringLiteral("&1 ReceiptToOrder"), QStringLiteral("&2 Clear All")};
-    spec.checkCaption = QStringLiteral("  ReceiptToOrder?  ");
-    spec.initialTicks = true;
-    return openBatchList(spec, s.list, parent);
+    BatchListDef def;
+    def.name = QStringLiteral("Receipt To Order");
+    def.keyColumn = kLogID;
+    def.caption = QStringLiteral("Agency Pickup Receipts To Orders");
+    def.form = receiving::kReceiptForm;
+    def.query = [&s] { return queries::agencyPickupsList(s.common().dataServer()); };
+    def.buttons = {QStringLiteral("&1 ReceiptToOrder"), QStringLiteral("&2 Clear All")};
+    def.checkCaption = QStringLiteral("  ReceiptToOrder?  ");
+    def.initialTicks = true;
+    return openBatchList(def, s.list, parent);
 }
 
 bool Run_ReceiptsToOrders(const BatchServices &s, lists::frmSearch &list)
 {
-    BatchRunSpec spec;
-    spec.title = QStringLiteral("Agency Pickup Receipts To Orders");
-    spec.doing = QStringLiteral("Turning into an order receipt");
-    spec.records = QStringLiteral("Receipts");
-    spec.errorSeparator = QStringLiteral(" ' ");
+    BatchRunDef def;
+    def.title = QStringLiteral("Agency Pickup Receipts To Orders");
+    def.doing = QStringLiteral("Turning into an order receipt");
+    def.records = QStringLiteral("Receipts");
+    def.errorSeparator = QStringLiteral(" ' ");
     const BatchResult r =
-        runBatch(s, spec, tickedRows(list, kLogID, kLogRef), [](BatchWorker &w, const TickedRow &row) {
+        runBatch(s, def, tickedRows(list, kLogID, kLogRef), [](BatchWorker &w, const TickedRow &row) {
             // Another workstation on the same pickup now, or done with it since the list was
             // made: this one leaves it.
             const ItemClaim claim(w.c(), QStringLiteral("tblLog"), row.key);

@@ -35,9 +35,9 @@ protected:
         return out;
     }
 
-    static BatchRunSpec spec(bool goOn)
+    static BatchRunDef def(bool goOn)
     {
-        BatchRunSpec s;
+        BatchRunDef s;
         s.title = QStringLiteral("Test Run");
         s.doing = QStringLiteral("Testing");
         s.records = QStringLiteral("Rows");
@@ -125,7 +125,7 @@ TEST_F(BatchFrame, ItemsRunOnTheirOwnConnectionAndTheUserIsToldWhatWasNotDone)
         SCOPED_TRACE(c.name);
         db.data_db().execute(QStringLiteral("DELETE FROM test_items"));
         dialogs.clear();
-        const BatchResult r = runBatch(batchServices(), spec(c.goOn), rowsNamed(int(c.how.size())),
+        const BatchResult r = runBatch(batchServices(), def(c.goOn), rowsNamed(int(c.how.size())),
                                        item(c.how));
         EXPECT_EQ(r.end, c.end);
         EXPECT_EQ(r.done, c.done);
@@ -154,7 +154,7 @@ TEST_F(BatchFrame, MoreRowsThanTheLimitAreRefusedBeforeAnythingIsDone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rows);
-        BatchRunSpec s = spec(false);
+        BatchRunDef s = def(false);
         s.records = QString::fromLatin1(c.records);
         s.rowLimit = kRowLimit;
         std::atomic<int> items{0};
@@ -189,7 +189,7 @@ TEST_F(BatchFrame, CancelRollsBackTheItemUnderWayAndKeepsTheOnesBefore)
     });
     user.start();
     dialogs.clear();
-    const BatchResult r = runBatch(batchServices(), spec(false), rowsNamed(40),
+    const BatchResult r = runBatch(batchServices(), def(false), rowsNamed(40),
                                    [](BatchWorker &w, const TickedRow &row) {
                                        perform(w.c(), [&] {
                                            w.c().execute(QStringLiteral(
