@@ -1,6 +1,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/Registration.h"
+#include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
@@ -81,6 +82,7 @@ void registerWindows()
     products::recall::registerRecallForm();
 
     agencies::registerAgencyForm();
+    agencies::lists::registerAgencyLists();
     agencies::schedule::registerScheduleWindow();
 
     donors::registerDonorForm();
