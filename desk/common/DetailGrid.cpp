@@ -1,5 +1,7 @@
 #include "desk/common/DetailGrid.h"
 
+#include "dataserver/PgConnection.h"
+#include "dataserver/Variant.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 
@@ -55,6 +57,22 @@ QString inMask(const QString &text, const QString &mask)
     for (QChar m : mask)
         out += m != QLatin1Char('#') ? m : d < digits.size() ? digits[d++] : QLatin1Char(' ');
     return out;
+}
+
+void insertRowAudit(PgConnection &conn, const QString &table, const QStringList &columns,
+                    const QString &userName, const QString &editMode,
+                    const QList<Variant> &values)
+{
+    if (values.size() != columns.size())
+        return;
+    QStringList places;
+    for (int i = 0; i < columns.size(); ++i)
+        places << QStringLiteral("$%1").arg(i + 3);
+    conn.execute(QStringLiteral("INSERT INTO %1 (UserName, AuditDate, EditMode, %2) "
+                                "VALUES ($1, LOCALTIMESTAMP, $2, %3)")
+                     .arg(table, columns.join(QStringLiteral(", ")),
+                          places.join(QStringLiteral(", "))),
+                 QList<Variant>{Variant(userName), Variant(editMode)} + values);
 }
 
 grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g)

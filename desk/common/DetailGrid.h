@@ -1,7 +1,14 @@
 #pragma once
 
 #include <QSet>
+#include <QList>
 #include <QString>
+#include <QStringList>
+
+namespace quiv {
+class PgConnection;
+class Variant;
+} // namespace quiv
 
 namespace quiv::grid {
 class EditableTreeModel;
@@ -23,6 +30,11 @@ void hideKeyColumns(grid::EditableTreeModel &g, const QSet<QString> &captioned);
 // other characters are dropped, digits beyond the mask's places too, and places left over stay
 // blank. Empty when the text has no digit.
 QString inMask(const QString &text, const QString &mask);
+// One before-image row of a detail grid into its audit table: the user, now, the form's edit
+// mode, then `values` under `columns`, all as parameters.
+void insertRowAudit(PgConnection &conn, const QString &table, const QStringList &columns,
+                    const QString &userName, const QString &editMode,
+                    const QList<Variant> &values);
 // The grid's layout as it stands, for saving.
 grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
 

@@ -4,13 +4,14 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
+#include <QPushButton>
 
 namespace quiv::desk::agencies::limits {
 namespace {
@@ -119,24 +120,20 @@ desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &service
         services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
     }
     w->setAction(0, true, QStringLiteral("     &1 Limits"));
-    for (int i = 1; i < 4; ++i)
+    for (int i = 1; i < 4; ++i) {
         w->setAction(i, false);
+        w->cmdSeparator[size_t(i)]->setVisible(false);
+    }
     w->setAction(4, true, QStringLiteral("   &New Limit"));
     if (created && !parent)
         services.registry().host(w);
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
+    common::showInFront(w);
     if (!title.isEmpty())
         w->setWindowTitle(title); // after the first showing, which captions a new window
     if (!statement.isEmpty())
         w->showStatement(statement);
     else
         w->Setup_Grid();
-    frame->raise();
-    frame->activateWindow();
     services.setPointer(false);
     return w;
 }

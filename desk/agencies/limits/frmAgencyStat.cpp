@@ -3,6 +3,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QEvent>
 #include <QGridLayout>
@@ -46,8 +47,10 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     };
     txtDisplay[0] = line(false);
     txtDisplay[1] = line(false);
+    txtDisplay[1]->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")));
     mskFields0 = line(false);
     mskFields0->setFocusPolicy(Qt::NoFocus);
+    mskFields0->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("(000) 000-00000")));
     g->addWidget(new QLabel(QStringLiteral("Agency"), this), 0, 0);
     g->addWidget(txtDisplay[0], 0, 1, 1, 3);
     g->addWidget(new QLabel(QStringLiteral("Entered"), this), 0, 4);
@@ -62,8 +65,10 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     const char *labels[] = {"Meals", "People", "Males", "Females"};
     for (int i = 0; i < 4; ++i) {
         txtFields[size_t(i)] = line(true);
-        g->addWidget(new QLabel(QLatin1String(labels[i]), this), 1, 2 + i * 2 - (i ? 0 : 0));
-        g->addWidget(txtFields[size_t(i)], 1, 3 + i * 2 - (i ? 0 : 0));
+        txtFields[size_t(i)]->setMinimumWidth(fontMetrics().horizontalAdvance(
+            QStringLiteral("000000000")));
+        g->addWidget(new QLabel(QLatin1String(labels[i]), this), 1, 2 + i * 2);
+        g->addWidget(txtFields[size_t(i)], 1, 3 + i * 2);
     }
     txtComment = new QPlainTextEdit(this);
     txtComment->setMaximumHeight(60);
@@ -77,7 +82,7 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     gridOpen->setModel(m_details);
     gridOpen->horizontalHeader()->setStretchLastSection(true);
     top->addWidget(gridOpen, 1);
-    resize(620, 420);
+    resize(760, 440);
 
     connect(cmdAction[0], &QPushButton::clicked, this, [this] {
         StatLogic::After after = StatLogic::After::Stay;
@@ -167,8 +172,17 @@ void frmAgencyStat::reject()
 
 void frmAgencyStat::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible())
+    // A message of the form's own (the save's refusal among them) takes the activation too:
+    // only leaving for another window saves, and a save never starts inside another.
+    QWidget *active = QApplication::activeWindow();
+    const bool ownMessage = active && active != this && isAncestorOf(active);
+    const bool modalOther = QApplication::activeModalWidget()
+                            && QApplication::activeModalWidget() != this;
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow() && isVisible()
+        && !ownMessage && !modalOther && !m_leaving) {
+        const QScopedValueRollback leaving(m_leaving, true);
         run(QStringLiteral("frmAgencyStat.Form_Deactivate"), [&] { m_logic.Form_Deactivate(); });
+    }
     QDialog::changeEvent(event);
 }
 

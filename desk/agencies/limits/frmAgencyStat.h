@@ -46,6 +46,7 @@ private:
     StatLogic m_logic;
     QStandardItemModel *m_details = nullptr;
     bool m_showing = false;
+    bool m_leaving = false;
 };
 
 // "ShowAgencyStat": the survey of pass["PassAgencyID"] on pass["PassStatsDate"], modally.

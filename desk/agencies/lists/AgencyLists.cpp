@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/lists/AgencyListQueries.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/lists/InteropListLogic.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
@@ -13,7 +14,6 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
-#include <QMdiSubWindow>
 #include <QPointer>
 
 namespace quiv::desk::agencies::lists {
@@ -77,17 +77,6 @@ frmSearchIrop *kept(QPointer<frmSearchIrop> &slot, const SearchServices &service
     return slot;
 }
 
-void bringToFront(frmSearchIrop *w)
-{
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
-    frame->raise();
-    frame->activateWindow();
-}
-
 long selectedOf(const OpenRequest &request)
 {
     return request.selected.isNull() || request.selected.isEmpty()
@@ -110,7 +99,7 @@ frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
     w->logic().setQueryIndex(0);
     w->setWindowTitle(w->logic().currentCaption());
     w->Setup_Grid();
-    bringToFront(w);
+    common::showInFront(w);
     w->LoadQuery(w->logic().PassSQL[0]);
     services.setPointer(false);
     return w;
@@ -143,7 +132,7 @@ frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyI
     w->setWindowTitle(caption);
     setButtons(w);
     w->Setup_Grid();
-    bringToFront(w);
+    common::showInFront(w);
     w->LoadQuery(agencyUserGroupsSQL(agencyID));
     services.setPointer(false);
     return w;
@@ -194,11 +183,7 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     w->setAction(4, true, QStringLiteral("   &New Agency"));
     if (!parent)
         services.registry().host(w);
-    QWidget *frame = w;
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
-        frame = sub;
-    frame->show();
-    w->show();
+    common::showInFront(w);
     if (mode == QLatin1String("AgencyARHistory")) {
         // The history first; the layout stays that of the inquiry, as the window's number says.
         w->showStatement(l.PassSQL[1]);
@@ -209,8 +194,6 @@ desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QStri
     } else {
         w->Setup_Grid();
     }
-    frame->raise();
-    frame->activateWindow();
     services.setPointer(false);
     return w;
 }

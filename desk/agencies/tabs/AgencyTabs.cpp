@@ -239,6 +239,9 @@ void AgencyTabs::applySettings(int tab)
     switch (tab) {
     case kContacts:
         g.setColumnWidth(0, QStringLiteral("EMail"), twips(3000));
+        // Room for a whole masked number.
+        g.setColumnWidth(0, QStringLiteral("Phone"), twips(1800));
+        g.setColumnWidth(0, QStringLiteral("Fax"), twips(1800));
         break;
     case kStatistics:
         // The lines show their category by name; the value list sits on band 1.

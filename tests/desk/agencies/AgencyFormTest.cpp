@@ -750,6 +750,19 @@ TEST_F(AgencyDetail, ContactEditsAreAuditedAndPortalNamesStayUnique)
     EXPECT_EQ(audit.Fields("Authorized").toLong(), 1);
     EXPECT_EQ(audit.Fields("ContactID").toLong(), contact);
 
+    // A name taken by another workstation between the check and the write: the index refuses
+    // it, the user is told and the typed name stays on screen to be mended.
+    ASSERT_TRUE(g.editValue(row, QStringLiteral("OnlineName"), Variant(QStringLiteral("joy"))));
+    insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName) "
+                          "VALUES ($1, 'Kim', 'JOY') RETURNING ContactID"),
+           {other});
+    dialogs.clear();
+    EXPECT_FALSE(f->tabs().writeRow(row));
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(g.isPending(row));
+    EXPECT_EQ(g.value(row, QStringLiteral("OnlineName")).toString(), QStringLiteral("joy"));
+    g.cancelRowUpdate(row);
+
     // The password is only ever set.
     EXPECT_TRUE(f->tabs().setContactPassword(QStringLiteral("n3w")));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT OnlinePassword FROM tblAgencyContact "
