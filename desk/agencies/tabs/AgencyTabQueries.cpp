@@ -88,6 +88,15 @@ QString tabStatement(int tab, qint64 agencyID)
     case 12:
         return QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE ParentAgencyID = ")
                + key + QStringLiteral(" ORDER BY AgencyRef");
+    case 14:
+        // Each batch with a line for the agency, once.
+        return QStringLiteral("SELECT DISTINCT tblRO.RORef, tblWarehouse.WarehouseName, "
+                              "tblRO.EnteredDate, tblRO.CreatedBY, tblRO.FBOsDone, "
+                              "tblRO.OrdersDone, tblRO.ROCompleted FROM tblRO "
+                              "JOIN tblRODet ON tblRO.ROID = tblRODet.ROID "
+                              "JOIN tblWarehouse ON tblRO.WarehouseID = tblWarehouse.WarehouseID "
+                              "WHERE tblRODet.AgencyID = ")
+               + key;
     case 19:
         return QStringLiteral("SELECT * FROM tblAgencyXDonor WHERE tblAgencyXDonor.AgencyID = ")
                + key;

@@ -142,8 +142,8 @@ QString AgencyTabs::permissionOf(int tab)
 bool AgencyTabs::isGridTab(int tab)
 {
     switch (tab) {
-    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 19: case 20:
-    case 21:
+    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 19:
+    case 20: case 21:
         return true;
     default:
         return false;
@@ -182,7 +182,9 @@ bool AgencyTabs::bind(int tab)
           "Addr1", "Addr2", "City", "State", "Zip", "CarrierRoute", "Country", "MemoDate",
           "UserID", "Comment", "MemoID", "ProductCatID", "AgencyAltTypeID", "AgencyAltID",
           "CodeID", "AutoAdd", "DonorID", "StatDate", "StatCatID", "EffectiveDate", "Meals",
-          "People", "Males", "Females", "Quantity", "StatGroup", "AgencyRef", "AgencyName", "numberOfPickupsPerWeek", "MiscChargeID", "CountyID",
+          "People", "Males", "Females", "Quantity", "StatGroup", "AgencyRef", "AgencyName",
+          "RORef", "WarehouseName", "EnteredDate", "CreatedBy", "FBOsDone", "OrdersDone",
+          "ROCompleted", "numberOfPickupsPerWeek", "MiscChargeID", "CountyID",
           "PercentOfDistribution"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);

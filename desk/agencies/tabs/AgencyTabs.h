@@ -54,7 +54,7 @@ public:
     // Tabs whose rows this grid keeps or shows.
     static bool isGridTab(int tab);
     // Tabs whose rows are only shown.
-    static bool isReadOnlyTab(int tab) { return tab == kStatistics || tab == 12; }
+    static bool isReadOnlyTab(int tab) { return tab == kStatistics || tab == 12 || tab == 14; }
     // The survey date of a statistics row (a survey, or one of its lines); invalid elsewhere.
     QDate statDateOf(const QModelIndex &row) const;
     // Whether the user may open the tab (says why when not).

@@ -699,6 +699,22 @@ TEST_F(AgencyDetail, ATabWithoutItsRightGivesWayToThePreviousOne)
               QStringList{QStringLiteral("You do not have permission to access this function!")});
     EXPECT_EQ(f->currentTab, 5);
     EXPECT_EQ(f->tabs().tab(), 5) << "the previous tab's grid is bound again";
+    // A read-only tab lists the agency's recurring-order batches once and takes no rows.
+    grant({"tabAgencyRO"});
+    const qint64 ro = insert(QStringLiteral("INSERT INTO tblRO (RORef, WarehouseID) VALUES "
+                                            "('RO-1', $1) RETURNING ROID"),
+                             {warehouse});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblRODet (ROID, AgencyID, ProductID) "
+                                        "VALUES ($1, $2, 1), ($1, $2, 2)"),
+                         {ro, id});
+    dialogs.clear();
+    f->SSTab1_Click(14);
+    ASSERT_EQ(f->tabs().tab(), 14);
+    EXPECT_EQ(f->tabs().grid().topRowCount(), 1);
+    EXPECT_FALSE(f->tabs().canAddRows());
+    EXPECT_FALSE(f->tabs().deleteRows());
+    f->SSTab1_Click(5);
+
     // From a field tab the refusal lands on that field tab, with no grid.
     dialogs.clear();
     f->SSTab1_Click(0);
