@@ -84,20 +84,14 @@ frmAgencyStat::frmAgencyStat(StatLogic::Services services, QWidget *parent)
     top->addWidget(gridOpen, 1);
     resize(760, 440);
 
-    connect(cmdAction[0], &QPushButton::clicked, this, [this] {
-        StatLogic::After after = StatLogic::After::Stay;
-        run(QStringLiteral("frmAgencyStat.cmdAction_Click"),
-            [&] { after = m_logic.cmdAction_Click(0); });
-        if (after == StatLogic::After::Hide)
-            accept();
-    });
-    connect(cmdAction[1], &QPushButton::clicked, this, [this] {
-        StatLogic::After after = StatLogic::After::Stay;
-        run(QStringLiteral("frmAgencyStat.cmdAction_Click"),
-            [&] { after = m_logic.cmdAction_Click(1); });
-        if (after == StatLogic::After::Hide)
-            accept();
-    });
+    for (int index = 0; index < 2; ++index)
+        connect(cmdAction[size_t(index)], &QPushButton::clicked, this, [this, index] {
+            StatLogic::After after = StatLogic::After::Stay;
+            run(QStringLiteral("frmAgencyStat.cmdAction_Click"),
+                [&] { after = m_logic.cmdAction_Click(index); });
+            if (after == StatLogic::After::Hide)
+                accept();
+        });
     for (int i = 0; i < 4; ++i)
         connect(txtFields[size_t(i)], &QLineEdit::textEdited, this, [this, i](const QString &t) {
             m_logic.txtFields_Change(i, t);

@@ -3,6 +3,7 @@
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/LimitLogic.h"
 #include "desk/agencies/limits/StatLogic.h"
+#include "desk/agencies/limits/frmAgencyStat.h"
 #include "desk/agencies/limits/frmLimit.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/FormRegistry.h"
@@ -11,6 +12,10 @@
 #include "platform/settings/Settings.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
 #include <QTemporaryDir>
 
 using namespace quiv;
@@ -213,6 +218,24 @@ TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
     EXPECT_EQ(f->cmdAction_Click(1), StatLogic::After::Hide);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 0);
+}
+
+TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
+{
+    frmLimit limit(LimitLogic::Services{services(), {}});
+    ASSERT_TRUE(limit.Pop_frmForm(newLimit()));
+    ASSERT_EQ(limit.cmbFields1->count(), 3);
+    EXPECT_EQ(limit.cmbFields1->itemText(2), LimitLogic::kSystemOrder);
+    EXPECT_EQ(limit.cmbFields1->currentText(), QStringLiteral("Period"));
+    EXPECT_NE(limit.cmbFields[1]->findText(QStringLiteral("Dry goods")), -1);
+    EXPECT_FALSE(limit.cmdAction(4)->isEnabled()) << "no list to search in";
+
+    frmAgencyStat stat(StatLogic::Services{services()});
+    ASSERT_TRUE(stat.Pop_frmForm(agency, QDate(2026, 3, 2)));
+    EXPECT_EQ(stat.txtDisplay[0]->text(), QStringLiteral("Hope"));
+    EXPECT_EQ(stat.txtDisplay[1]->text(), QStringLiteral("03/02/2026"));
+    EXPECT_EQ(stat.gridOpen->model()->rowCount(), 2);
+    EXPECT_FALSE(stat.Pop_frmForm(999999, QDate(2026, 3, 2)));
 }
 
 TEST(LimitRegistration, PutsTheListOnTheMenu)
