@@ -106,6 +106,8 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     t.agencyID = [this] { return agencyID(); };
     t.editMode = [this] { return common::editModeName(editMode); };
     t.countyText = [this] { return cmbFields[kCountyCode].text; };
+    t.showModal = m_s.openModal;
+    t.hasForm = m_s.hasForm;
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;
@@ -974,6 +976,8 @@ void AgencyLogic::gridDoubleClick(const QModelIndex &row)
     const QDate date = m_tabs->statDateOf(row);
     if (date.isValid())
         ShowAgencyStat(date);
+    else
+        m_tabs->openRow(row);
 }
 
 void AgencyLogic::SSTab1_Click(int tab)

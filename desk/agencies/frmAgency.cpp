@@ -513,8 +513,11 @@ void frmAgency::buildGrid()
     dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), m_gridBox);
     dtpStatDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtpStatDate->setCalendarPopup(true);
+    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
+    addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
     auto *adds = new QHBoxLayout;
     adds->addWidget(addButton);
+    adds->addWidget(addEntryButton);
     adds->addWidget(passwordButton);
     adds->addStretch(1);
     adds->addWidget(dtpStatDate);
@@ -534,7 +537,8 @@ void frmAgency::buildGrid()
     connect(addButton, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmAgency.AddRow"), [&] { m_logic.tabs().addRow(); });
         grid::EditableTreeModel &g = m_logic.tabs().grid();
-        if (g.activeRow().isValid() && g.isNewRow(g.activeRow()))
+        if (m_logic.tabs().tab() != tabs::AgencyTabs::kGroups && g.activeRow().isValid()
+            && g.isNewRow(g.activeRow()))
             gridOpen->editActiveCell();
     });
     connect(passwordButton, &QPushButton::clicked, this, [this] {
@@ -548,6 +552,9 @@ void frmAgency::buildGrid()
             if (!m_logic.tabs().setContactPassword(password))
                 m_logic.dialogs().inform(QStringLiteral("Choose a saved contact first."));
         });
+    });
+    connect(addEntryButton, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmAgency.AddEntry"), [&] { m_logic.tabs().addRow(1); });
     });
     connect(cmdAddStat, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmAgency.cmdAddStat_Click"),
@@ -622,6 +629,8 @@ void frmAgency::placeGrid()
     addButton->setVisible(!t.addCaption().isEmpty());
     addButton->setEnabled(t.canAddRows());
     passwordButton->setVisible(tab == tabs::AgencyTabs::kContacts);
+    addEntryButton->setVisible(tab == tabs::AgencyTabs::kGroups);
+    addEntryButton->setEnabled(t.canAddRows());
     const bool stats = tab == tabs::AgencyTabs::kStatistics;
     cmdAddStat->setVisible(stats);
     dtpStatDate->setVisible(stats);

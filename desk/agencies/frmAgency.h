@@ -72,6 +72,7 @@ public:
     grid::EditableTreeView *gridOpen = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *passwordButton = nullptr;
+    QPushButton *addEntryButton = nullptr; // a dated entry under a user-defined group
     // The statistics tab's "&Add Statistic" with its survey date.
     QPushButton *cmdAddStat = nullptr;
     QDateTimeEdit *dtpStatDate = nullptr;

@@ -6,6 +6,7 @@
 #include "desk/agencies/tabs/AgencyTabQueries.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
@@ -111,6 +112,16 @@ AgencyTabs::AgencyTabs(Services services)
     // Reported by the caller of the write, once its transaction has ended.
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
                      [this](const QString &message) { m_error = message; });
+    lists::UserDefinedGroupsTab::Services groups;
+    groups.dialogs = &m_s.common.dlg();
+    groups.showModal = m_s.showModal;
+    try {
+        groups.conn = &conn();
+    } catch (const DataServerError &) {
+        // Without a connection the tab shows nothing and adds nothing.
+    }
+    m_groups =
+        std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefAgency"), groups);
 }
 
 AgencyTabs::~AgencyTabs() = default;
@@ -142,8 +153,8 @@ QString AgencyTabs::permissionOf(int tab)
 bool AgencyTabs::isGridTab(int tab)
 {
     switch (tab) {
-    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 19:
-    case 20: case 21:
+    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 16:
+    case 19: case 20: case 21:
         return true;
     default:
         return false;
@@ -183,14 +194,17 @@ bool AgencyTabs::bind(int tab)
           "UserID", "Comment", "MemoID", "ProductCatID", "AgencyAltTypeID", "AgencyAltID",
           "CodeID", "AutoAdd", "DonorID", "StatDate", "StatCatID", "EffectiveDate", "Meals",
           "People", "Males", "Females", "Quantity", "StatGroup", "AgencyRef", "AgencyName",
-          "RORef", "WarehouseName", "EnteredDate", "CreatedBy", "FBOsDone", "OrdersDone",
+          "GroupName", "GroupPriority", "MoreThanOneEntry", "SubmitVIAOOL", "EntityID",
+          "UserDefinedGroupID", "Inactive", "HDRDate", "UserDefinedHDRID", "UserDefinedDetID",
+          "CodeName", "DataValue", "UserDefinedID", "RORef", "WarehouseName", "EnteredDate", "CreatedBy", "FBOsDone", "OrdersDone",
           "ROCompleted", "numberOfPickupsPerWeek", "MiscChargeID", "CountyID",
           "PercentOfDistribution"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
     m_s.common.setPointer(true);
     try {
-        g.bind(queries::tabStatement(tab, agencyID()));
+        g.bind(tab == kGroups ? m_groups->statement(agencyID())
+                              : queries::tabStatement(tab, agencyID()));
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
         m_tab = -1;
@@ -234,7 +248,8 @@ void AgencyTabs::applySettings(int tab)
             g.setColumnCaption(0, QString::fromLatin1(c.column), QString::fromLatin1(c.caption));
             captioned.insert(QString::fromLatin1(c.column));
         }
-    if (isReadOnlyTab(tab))
+    // Groups change only through the user-defined field editor.
+    if (isReadOnlyTab(tab) || tab == kGroups)
         for (int band = 0; band < g.bandCount(); ++band)
             for (int c = 0; c < g.columnCount(band); ++c)
                 g.setColumnLocked(band, g.columnKey(band, c), true);
@@ -280,6 +295,7 @@ QString AgencyTabs::addCaption() const
     case 8: return QStringLiteral("&Add Alternate");
     case 10: return QStringLiteral("&Add User Defined");
     case 19: return QStringLiteral("&Add Agency Pickup Donor");
+    case 16: return QStringLiteral("Add &Group");
     case 20: return QStringLiteral("&Add Misc Charge");
     case 21: return QStringLiteral("&Add County");
     default: return {};
@@ -288,7 +304,10 @@ QString AgencyTabs::addCaption() const
 
 bool AgencyTabs::canAddRows() const
 {
-    return isBound() && agencyID() != 0 && !isReadOnlyTab(m_tab);
+    if (!isBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
+        return false;
+    return m_tab != kGroups
+           || (m_s.showModal && m_s.hasForm && m_s.hasForm(QStringLiteral("frmUserDefined")));
 }
 
 QDate AgencyTabs::statDateOf(const QModelIndex &row) const
@@ -305,6 +324,9 @@ QDate AgencyTabs::statDateOf(const QModelIndex &row) const
 bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
                                   const Variant &value)
 {
+    // Groups change only through the editor, and the read-only tabs not at all.
+    if (m_tab == kGroups || isReadOnlyTab(m_tab))
+        return false;
     if (m_tab == kContacts && isKey(key, "OnlineName") && !isNone(value)) {
         if (queries::onlineNameUsed(conn(), value.toString())) {
             dlg().inform(QStringLiteral("This OnlineName is used, Please enter another!"), {},
@@ -447,10 +469,15 @@ void AgencyTabs::commit()
         writeRow(row);
 }
 
-void AgencyTabs::addRow()
+void AgencyTabs::addRow(int band)
 {
     if (!canAddRows())
         return;
+    if (m_tab == kGroups) {
+        if (m_groups->add(*m_grid, band, agencyID()))
+            m_grid->requery();
+        return;
+    }
     const QModelIndex active = m_grid->activeRow();
     if (active.isValid() && !writeRow(active))
         return;
@@ -463,6 +490,12 @@ bool AgencyTabs::deleteRows()
     const QModelIndex active = g.activeRow();
     if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab))
         return false;
+    if (m_tab == kGroups) {
+        if (!m_groups->remove(g, agencyID()))
+            return false;
+        g.requery();
+        return true;
+    }
     QList<QModelIndex> rows = g.selectedRows();
     if (rows.isEmpty())
         rows = {active};
@@ -497,6 +530,12 @@ bool AgencyTabs::deleteRows()
     if (!all)
         dlg().inform(m_error, {}, Dialogs::Icon::Warning);
     return all;
+}
+
+void AgencyTabs::openRow(const QModelIndex &row)
+{
+    if (m_tab == kGroups && row.isValid() && m_groups->open(*m_grid, row, agencyID()))
+        m_grid->requery();
 }
 
 bool AgencyTabs::setContactPassword(const QString &password)

@@ -2,6 +2,7 @@
 
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
 
 #include <QDate>
 #include <QModelIndex>
@@ -19,6 +20,10 @@ namespace grid {
 class EditableTreeModel;
 }
 } // namespace quiv
+
+namespace quiv::desk::lists {
+class UserDefinedGroupsTab;
+}
 
 namespace quiv::desk::agencies::tabs {
 
@@ -43,6 +48,9 @@ public:
         // The text of the agency's county box (General 2); "United States" keeps phone masks
         // on a "KELM" site.
         std::function<QString()> countyText;
+        // Shows a window modally (the user-defined field editor); empty: groups are only shown.
+        std::function<bool(const QString &name, const OpenRequest &request)> showModal;
+        std::function<bool(const QString &name)> hasForm;
     };
 
     explicit AgencyTabs(Services services);
@@ -51,6 +59,7 @@ public:
     // The right a tab needs; empty for a tab open to everybody.
     static QString permissionOf(int tab);
     static constexpr int kStatistics = 11;
+    static constexpr int kGroups = 16;
     // Tabs whose rows this grid keeps or shows.
     static bool isGridTab(int tab);
     // Tabs whose rows are only shown.
@@ -69,8 +78,11 @@ public:
 
     QString addCaption() const;
     bool canAddRows() const;
-    // A new row at the end of the grid; the active row's changes are written first.
-    void addRow();
+    // A new row at the end of the grid; the active row's changes are written first. On User
+    // Defined Groups: band 0 links a group, band 1 adds a dated entry, through the editor.
+    void addRow(int band = 0);
+    // A double click: a group or entry opens in the editor.
+    void openRow(const QModelIndex &row);
     // Writes a row's pending changes with its before-image; false (the change dropped, the
     // reason told) when refused.
     bool writeRow(const QModelIndex &row);
@@ -104,6 +116,7 @@ private:
 
     Services m_s;
     std::unique_ptr<grid::EditableTreeModel> m_grid;
+    std::unique_ptr<lists::UserDefinedGroupsTab> m_groups;
     int m_tab = -1;
     struct RowImage
     {

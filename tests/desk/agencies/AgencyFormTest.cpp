@@ -855,4 +855,36 @@ TEST_F(AgencyDetail, CategoriesOnOpenOrdersStayAndAllAddsOnlyWhatIsMissing)
     }
 }
 
+
+TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 group = insert(QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName) "
+                                               "VALUES ('Hours') RETURNING UserDefinedGroupID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, "
+                                        "UserDefinedGroupID, UserDefinedType) VALUES "
+                                        "($1, $2, 'UserDefAgency'), ($1, $2, 'UserDefDonor')"),
+                         {id, group});
+    AgencyLogic::Services s = agencyServices();
+    QStringList shown;
+    s.openModal = [&](const QString &name, const OpenRequest &) {
+        shown.append(name);
+        return true;
+    };
+    s.hasForm = [](const QString &name) { return name == QLatin1String("frmUserDefined"); };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    f.SSTab1_Click(16);
+    grid::EditableTreeModel &g = f.tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1) << "the agency's own link only";
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("GroupName")).toString(),
+              QStringLiteral("Hours"));
+    EXPECT_FALSE(
+        g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
+    ASSERT_TRUE(f.tabs().canAddRows());
+    f.tabs().addRow(0);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmUserDefined")});
+}
+
 } // namespace
