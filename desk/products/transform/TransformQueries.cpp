@@ -1,0 +1,176 @@
+#include "desk/products/transform/TransformQueries.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+
+namespace quiv::desk::products::transform::queries {
+namespace {
+
+Variant key(long value) { return Variant(qint64(value)); }
+
+} // namespace
+
+QString scaleTypes()
+{
+    return QStringLiteral("SELECT * FROM tblCode WHERE CodeTypeID = 'ScaleType' ORDER BY CodeName");
+}
+
+QString warehouses()
+{
+    return QStringLiteral("SELECT * FROM tblWarehouse ORDER BY WarehouseName");
+}
+
+QString toProducts()
+{
+    return QStringLiteral(
+        "SELECT p.ProductID, p.ProductRef, p.ProductName, p.ProductCatID, p.A2HProdCatID, "
+        "c.ProductCatName, p.UnitWeight, u.UnitMeasureName, a.A2HProdCatName, p.MixedProduct "
+        "FROM tblProduct p JOIN tblProductCat c ON c.ProductCatID = p.ProductCatID "
+        "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
+        "LEFT JOIN tblA2HProdCat a ON a.A2HProdCatID = p.A2HProdCatID "
+        "WHERE p.Inactive = 0 AND c.ProductCatName <> 'Food Box'");
+}
+
+QString toProductsOrdered() { return toProducts() + QStringLiteral(" ORDER BY p.ProductRef"); }
+
+QString fromProducts(long warehouseID)
+{
+    return QStringLiteral(
+               "SELECT p.ProductID, p.ProductName, p.ProductRef, c.ProductCatName, "
+               "d.ProductCatID, SUM(d.SumAvailable) AS Available, u.UnitMeasureName AS UM, "
+               "p.MixedProduct FROM tblLogDet d JOIN tblLog l ON l.LogID = d.LogID "
+               "JOIN tblProduct p ON p.ProductID = d.ProductID "
+               "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+               "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
+               "WHERE l.WarehouseID = %1 AND l.LogType = 'Receipt' AND d.SumOnHand > 0 "
+               "AND p.Inactive = 0 GROUP BY p.ProductID, p.ProductName, p.ProductRef, "
+               "c.ProductCatName, d.ProductCatID, u.UnitMeasureName, p.MixedProduct")
+        .arg(sql::number(warehouseID));
+}
+
+QString fromSources(int mode, long productID, long warehouseID)
+{
+    const QString product = sql::number(productID);
+    const QString warehouse = sql::number(warehouseID);
+    if (mode == 0)
+        return QStringLiteral(
+                   "SELECT q.PalletID AS ReturnID, q.PalletID AS Pallet, loc.LocationName, "
+                   "q.SumAvailable AS Quantity, q.PalletID::text AS ReturnName "
+                   "FROM qryInvByWHSElocPallet q JOIN tblLocation loc "
+                   "ON loc.LocationID = q.LocationID WHERE q.ProductID = %1 "
+                   "AND q.WarehouseID = %2 AND q.SumAvailable > 0 ORDER BY q.PalletID")
+            .arg(product, warehouse);
+    const QString rows = QStringLiteral(
+                             "FROM tblLogDetDet d JOIN tblLog l ON l.LogID = d.LogID "
+                             "JOIN tblLocation loc ON loc.LocationID = d.LocationID "
+                             "WHERE d.ProductID = %1 AND d.WarehouseID = %2 AND d.PickedUp IS NULL "
+                             "AND d.OrderDetID = 0 AND d.FBODetID = 0 AND l.LogType = 'Receipt' "
+                             "AND d.Quantity > 0 ")
+                             .arg(product, warehouse);
+    const QString sums = QStringLiteral("SUM(d.Quantity) AS Quantity, "
+                                        "ROUND(SUM(d.Quantity * d.Weight)::numeric) AS Weight, "
+                                        "loc.LocationName AS ReturnName ");
+    if (mode == 1)
+        return QStringLiteral("SELECT d.LocationID AS ReturnID, loc.LocationName, "
+                              "MIN(d.TransDate) AS TransDate, ")
+            + sums + rows + QStringLiteral("GROUP BY d.LocationID, loc.LocationName");
+    return QStringLiteral("SELECT d.LocationID AS ReturnID, l.LogRef, l.LogID, loc.LocationName, "
+                          "d.TransDate, ")
+        + sums + rows
+        + QStringLiteral("GROUP BY d.LocationID, l.LogRef, l.LogID, loc.LocationName, "
+                         "d.TransDate");
+}
+
+bool beingCounted(PgConnection &c, long productID, long warehouseID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet d JOIN tblLogPhyInv p "
+                                   "ON p.ProductID = d.ProductID AND p.WarehouseID = d.WarehouseID "
+                                   "WHERE d.ProductID = $1 AND d.WarehouseID = $2 LIMIT 1"),
+                    {key(productID), key(warehouseID)})
+                .eof();
+}
+
+Recordset availability(PgConnection &c, long productID, long warehouseID, int extra)
+{
+    const QString more = extra == 2   ? QStringLiteral(" + x.OnOrderNC + x.OnAlloc")
+                         : extra == 1 ? QStringLiteral(" + x.OnOrderNC")
+                                      : QString();
+    return c.query(QStringLiteral("SELECT x.QtyAvailable%1 AS Available, "
+                                  "CASE WHEN p.MixedProduct <> 0 THEN 0 "
+                                  "ELSE COALESCE(p.UnitWeight, 0) * x.QtyAvailable END "
+                                  "AS AvailableWeight FROM tblProductXWH2 x JOIN tblProduct p "
+                                  "ON p.ProductID = x.ProductID WHERE x.WarehouseID = $1 "
+                                  "AND x.ProductID = $2")
+                       .arg(more),
+                   {key(warehouseID), key(productID)});
+}
+
+Recordset receiptsSummary(PgConnection &c, long productID, long warehouseID)
+{
+    return c.query(
+        QStringLiteral(
+            "SELECT p.ProductID, p.ProductName, p.ProductRef, c.ProductCatName, d.ProductCatID, "
+            "u.UnitMeasureName, p.Packing, p.UnitWeight, p.UseBoxInventory, p.MixedProduct, "
+            "SUM(COALESCE(d.SumAvailable, 0) + COALESCE(d.SumOnHold, 0)) AS Available, "
+            "SUM(d.SumWeight) AS AvailableWeight FROM tblLogDet d "
+            "JOIN tblLog l ON l.LogID = d.LogID JOIN tblProduct p ON p.ProductID = d.ProductID "
+            "LEFT JOIN tblUnitMeasure u ON u.UnitMeasureID = p.UnitMeasureID "
+            "JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+            "WHERE l.WarehouseID = $1 AND l.LogType = 'Receipt' AND d.ProductID = $2 "
+            "GROUP BY p.ProductID, p.ProductName, p.ProductRef, c.ProductCatName, "
+            "d.ProductCatID, u.UnitMeasureName, p.Packing, p.UnitWeight, p.UseBoxInventory, "
+            "p.MixedProduct"),
+        {key(warehouseID), key(productID)});
+}
+
+Recordset toProduct(PgConnection &c, long productID)
+{
+    return c.query(QStringLiteral(
+                       "SELECT p.ProductName, p.ProductCatID, c.ProductCatName, p.UseBoxInventory, "
+                       "p.Packing, p.UnitWeight, u.UnitMeasureName, p.DefaultDonorValue, "
+                       "p.DonorValueSource, p.MixedProduct, p.QtyPerPallet, p.HIValue "
+                       "FROM tblProduct p LEFT JOIN tblProductCat c "
+                       "ON c.ProductCatID = p.ProductCatID LEFT JOIN tblUnitMeasure u "
+                       "ON u.UnitMeasureID = p.UnitMeasureID WHERE p.ProductID = $1"),
+                   {key(productID)});
+}
+
+Recordset toLocations(PgConnection &c, long warehouseID)
+{
+    return c.query(QStringLiteral("SELECT loc.LocationID, loc.LocationName, w.DefaultLocationID "
+                                  "FROM tblLocation loc JOIN tblWarehouse w "
+                                  "ON w.WarehouseID = loc.WarehouseID WHERE loc.WarehouseID = $1 "
+                                  "AND COALESCE(loc.LocationName, '') <> '' AND loc.Inactive = 0 "
+                                  "ORDER BY loc.LocationRef"),
+                   {key(warehouseID)});
+}
+
+Recordset locationByName(PgConnection &c, long warehouseID, const QString &name)
+{
+    return c.query(QStringLiteral("SELECT LocationID FROM tblLocation WHERE WarehouseID = $1 "
+                                  "AND LocationName = $2"),
+                   {key(warehouseID), Variant(name)});
+}
+
+Recordset sourceQuantity(PgConnection &c, long productID, long warehouseID, long id, bool pallet)
+{
+    return c.query(QStringLiteral("SELECT SUM(Quantity) AS SOQuantity, "
+                                  "SUM(Quantity * Weight) AS SOWeight FROM tblLogDetDet "
+                                  "WHERE ProductID = $1 AND WarehouseID = $2 AND PickedUp IS NULL "
+                                  "AND OrderDetID = 0 AND FBODetID = 0 AND %1 = $3")
+                       .arg(pallet ? QStringLiteral("PalletID") : QStringLiteral("LocationID")),
+                   {key(productID), key(warehouseID), key(id)});
+}
+
+Recordset sourceQuantityOfReceipt(PgConnection &c, long productID, long warehouseID, long id,
+                                  long logID)
+{
+    return c.query(QStringLiteral("SELECT SUM(d.Quantity) AS SOQuantity, "
+                                  "SUM(d.Quantity * d.Weight) AS SOWeight FROM tblLogDetDet d "
+                                  "JOIN tblLog l ON l.LogID = d.LogID WHERE l.LogID = $4 "
+                                  "AND d.ProductID = $1 AND d.WarehouseID = $2 "
+                                  "AND d.LocationID = $3 AND d.PickedUp IS NULL"),
+                   {key(productID), key(warehouseID), key(id), key(logID)});
+}
+
+} // namespace quiv::desk::products::transform::queries
