@@ -76,8 +76,7 @@ TransformLogic::TransformLogic(Services services) : m_s(std::move(services))
                   kFromAvailableWeight, kFromUnitWeight, kFromWeight})
         txtFields[size_t(i)].enabled = false;
     txtFields[kTI].visible = txtFields[kHI].visible = false;
-    // The run and its buttons come with the command itself.
-    cmdEnabled.fill(false);
+    cmdEnabled = {m_runReady, true, true, true};
 }
 
 PgConnection &TransformLogic::db() const { return m_s.common.dataServer().connection(); }
@@ -164,6 +163,8 @@ void TransformLogic::Form_Load(long warehouseID)
     txtFields[kToPallet].visible = m_s.useBarcode;
     chkFields[kPrintPalletTag].visible = !m_s.useBarcode;
     txtFields[kVAP].visible = m_s.showVAP;
+    // A missing or unreadable port file leaves the settings placed on the form.
+    m_port = serial::readPortFile(portFile(), m_port);
 }
 
 void TransformLogic::Form_Activate()
@@ -510,9 +511,8 @@ void TransformLogic::enableLockable(bool enabled, bool quantities)
         txtFields[kFromQuantity].enabled = txtFields[kToQuantity].enabled = enabled;
     Option1Enabled.fill(enabled);
     dateEnabled = enabled;
-    // "&Clear", "Set" and "Update" stay greyed until the command itself is there.
     for (int i : {1, 2, 3})
-        cmdEnabled[size_t(i)] = false;
+        cmdEnabled[size_t(i)] = enabled;
 }
 
 void TransformLogic::lockFrom()
@@ -752,6 +752,289 @@ void TransformLogic::gridEscape()
 {
     gridVisible = false;
     focus = gridSide == 2 ? QStringLiteral("cmbFields2(2)") : QStringLiteral("cmbFields(0)");
+}
+
+} // namespace quiv::desk::products::transform
+
+namespace quiv::desk::products::transform {
+namespace {
+
+const QString kCommandTitle = QStringLiteral("Product Transform");
+
+// A box the checks read whole: its number once any digit grouping is taken out, none for text
+// that is not one.
+std::optional<double> checkedNumber(const QString &text)
+{
+    return common::plainNumber(QString(text).remove(QLatin1Char(',')));
+}
+
+// The whole text as a number, or the command's error report.
+double wholeNumber(const QString &text, const QString &what)
+{
+    const std::optional<double> v = common::cNumber(text);
+    if (!v)
+        throw DataServerError(13, kCommandTitle,
+                              QStringLiteral("Type mismatch: the %1 \"%2\" is not a number.")
+                                  .arg(what, text));
+    return *v;
+}
+
+} // namespace
+
+QString TransformLogic::portFile() const
+{
+    return m_s.portFile.isEmpty() ? serial::portFilePath() : m_s.portFile;
+}
+
+bool TransformLogic::refuse(const QString &text, const QString &field, Dialogs::Icon icon,
+                            const QString &title)
+{
+    dlg().inform(text, title, icon);
+    if (!field.isEmpty())
+        focus = field;
+    return false;
+}
+
+void TransformLogic::cmdAction_Click(int index)
+{
+    m_s.common.setPointer(true);
+    cmdEnabled[0] = cmdEnabled[1] = false;
+    try {
+        switch (index) {
+        case 0: {
+            QString overrideMark;
+            Check_Transform(overrideMark);
+            break;
+        }
+        case 1:
+            Clear_Form();
+            break;
+        case 2:
+            Set_PortSettings();
+            break;
+        case 3:
+            Update_TIHI();
+            break;
+        default:
+            break;
+        }
+        if (!chkFields[kLockFrom].checked)
+            cmdEnabled[1] = true;
+    } catch (...) {
+        cmdEnabled[1] = true;
+        dlg().inform(ui::describeFailure(std::current_exception()),
+                     QStringLiteral("Product Transform - cmdAction_Click"),
+                     Dialogs::Icon::Critical);
+    }
+    cmdEnabled[0] = m_runReady;
+    m_s.common.setPointer(false);
+}
+
+bool TransformLogic::Check_Transform(QString &overrideMark)
+{
+    const auto text = [this](int i) { return txtFields[size_t(i)].text; };
+    const auto val = [&](int i) { return common::leadingNumber(text(i)); };
+    const long fromProduct = boundKey(cmbFields2[2]);
+    const long toProduct = boundKey(cmbFields[kToProduct]);
+    const bool same = fromProduct == toProduct;
+    if (m_s.useBarcode && same)
+        return refuse(QStringLiteral("Both Products are the same. Please use the move screen to "
+                                     "move product instead of transfrom!"),
+                      {});
+    if (same && !chkFields[kUseThis].checked) {
+        chkFields[kUseThis].checked = true;
+        chkFields_Click(kUseThis);
+        return refuse(QStringLiteral("This is a move. Please select a location!"),
+                      QStringLiteral("cmbFields(3)"), Dialogs::Icon::Warning);
+    }
+    if (!common::cNumber(text(kVAP)))
+        txtFields[kVAP].text = QStringLiteral("0.000");
+    if (cmbFields[kToProduct].text.isEmpty())
+        return refuse(QStringLiteral("Please enter a TO Product!"), QStringLiteral("cmbFields(0)"),
+                      Dialogs::Icon::Warning);
+    if (cmbFields2[2].text.isEmpty())
+        return refuse(QStringLiteral("Please enter a Product to transform from!"),
+                      QStringLiteral("cmbFields2(2)"), Dialogs::Icon::Warning);
+    Read_Scale();
+    const auto quantityRefused = [&](int box) {
+        const std::optional<double> v = checkedNumber(text(box));
+        return text(box).isEmpty() || !v || *v <= 0;
+    };
+    if (quantityRefused(kFromQuantity))
+        return refuse(QStringLiteral("Please enter a valid quantity to transform!"),
+                      QStringLiteral("txtFields(8)"));
+    if (text(kFromQuantity).contains(QLatin1Char(',')))
+        return refuse(QStringLiteral("Please do not use commas!"), QStringLiteral("txtFields(8)"));
+    const double fromQuantity = val(kFromQuantity);
+    const long wh = warehouse();
+    if (chkFields[kUseThis].checked) {
+        const Combo &source = cmbFields[kFromSource];
+        if (source.text.isEmpty())
+            return refuse(Option1[kByPallet] ? QStringLiteral("Select a Pallet!")
+                                             : QStringLiteral("Select a Location!"),
+                          QStringLiteral("cmbFields(3)"), Dialogs::Icon::Information,
+                          kCommandTitle);
+        if (Option1[kByPallet]) {
+            bool ok = false;
+            const long pallet = source.text.trimmed().toLong(&ok);
+            const long held = queries::onPallet(db(), fromProduct, ok ? pallet : -1);
+            if (held > 0 && held < fromQuantity)
+                return refuse(QStringLiteral("There is not enough product on this pallet to "
+                                             "complete the transform process. Please add more "
+                                             "product to this pallet or choose a different "
+                                             "pallet!"),
+                              QStringLiteral("cmbFields(3)"), Dialogs::Icon::Warning);
+        } else {
+            const long location = boundKey(source);
+            const long held = location > 0
+                                  ? queries::atLocation(db(), fromProduct, wh, location)
+                                  : queries::atLocationRef(db(), fromProduct, wh, source.text);
+            if (held > 0 && held < fromQuantity)
+                return refuse(QStringLiteral("There is only %1 in this location. Reduce the "
+                                             "transform from quantity or un-check the Use This "
+                                             "Location checkbox.")
+                                  .arg(held),
+                              QStringLiteral("txtFields(8)"), Dialogs::Icon::Warning);
+        }
+    }
+    const Recordset available =
+        queries::availability(db(), fromProduct, wh, sameProductTexts() ? 2 : 0);
+    if (available.eof())
+        return refuse(QStringLiteral("There is no available product!"), {},
+                      Dialogs::Icon::Warning);
+    const qint64 n = available[QStringLiteral("Available")].toLong();
+    if (n < fromQuantity) {
+        txtFields[kFromQuantity].text = QString::number(n);
+        return refuse(QStringLiteral("There is only %1 available.").arg(n),
+                      QStringLiteral("txtFields(8)"), Dialogs::Icon::Warning);
+    }
+    if (quantityRefused(kToQuantity))
+        return refuse(QStringLiteral("Please enter a valid quantity!"),
+                      QStringLiteral("txtFields(1)"));
+    if (text(kToQuantity).contains(QLatin1Char(',')))
+        return refuse(QStringLiteral("Please do not use commas!"), QStringLiteral("txtFields(1)"));
+    if (!text(kToUnitWeight).isEmpty() && text(kToWeight).isEmpty())
+        txtFields[kToWeight].text =
+            printed(wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"))
+                    * std::nearbyint(val(kToQuantity)));
+    if (wholeNumber(text(kToWeight), QStringLiteral("TO weight")) < 1)
+        return refuse(QStringLiteral("you cannot transform to a weight less than 1!"),
+                      QStringLiteral("txtFields(16)"));
+    if (cmbFields[kToLocation].text.isEmpty())
+        return refuse(QStringLiteral("Select a location!"), QStringLiteral("cmbFields(2)"),
+                      Dialogs::Icon::Information, kCommandTitle);
+    overrideMark.clear();
+    const Recordset bank = queries::settingsRow(db());
+    if (flagOn(bank[QStringLiteral("transformPCatWarn")])
+        && text(kFromCategory) != text(kToCategory)
+        && !dlg().askYesNoDefaultNo(QStringLiteral("The product categories for these two "
+                                                   "products do not match. Do you want to "
+                                                   "continue?")))
+        return false;
+    if (text(kToUnitWeight).isEmpty() && val(kToQuantity) != 0)
+        txtFields[kToUnitWeight].text = printed(val(kToWeight) / val(kToQuantity));
+    const double a = std::nearbyint(
+        wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight")) * fromQuantity);
+    const double b = std::nearbyint(
+        wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight")) * val(kToQuantity));
+    if (a != b) {
+        const qint64 limit = bank[QStringLiteral("MaxWeightDiffOnTransform")].toLong();
+        if (std::abs(a - b) > double(limit))
+            return refuse(QStringLiteral("The maximum weight difference on a transform is set "
+                                         "to %1")
+                              .arg(limit),
+                          {}, Dialogs::Icon::Warning);
+        if (!dlg().askYesNo(QStringLiteral("The total weights of the products to be transformed "
+                                           "do not match !\r\n\r\nIf processed, this will cause "
+                                           "the weights of this transform to be out of balance. "
+                                           "\r\n\r\nDo you want to continue?")))
+            return false;
+        overrideMark = QStringLiteral(" OR");
+    }
+    return true;
+}
+
+void TransformLogic::Update_TIHI()
+{
+    const QString ti = txtFields[kTI].text;
+    const QString hi = txtFields[kHI].text;
+    if (m_toProduct[QStringLiteral("QtyPerPallet")].toString() == ti
+        && m_toProduct[QStringLiteral("HIValue")].toString() == hi)
+        return;
+    queries::updateTIHI(db(), boundKey(cmbFields[kToProduct]),
+                        qint64(std::nearbyint(wholeNumber(ti, QStringLiteral("TI")))),
+                        qint64(std::nearbyint(wholeNumber(hi, QStringLiteral("HI")))));
+    dlg().inform(QStringLiteral("You have changed the total TI/HI! Make sure all pallets are "
+                                "moved from the TO location or the next transform may be placed "
+                                "on a completed pallet!"),
+                 {}, Dialogs::Icon::Information);
+}
+
+void TransformLogic::Set_PortSettings()
+{
+    const QString settingsText = dlg().input(QStringLiteral("Enter New Settings"), {},
+                                             m_port.settings);
+    if (serial::validSettings(settingsText))
+        m_port.settings = settingsText.trimmed();
+    else
+        dlg().inform(QStringLiteral("Invalid Value"), {}, Dialogs::Icon::None);
+    const QString portText = dlg().input(QStringLiteral("Enter Serial Port Number"), {},
+                                         m_port.port);
+    if (serial::portDevice(portText).isEmpty()) {
+        dlg().inform(QStringLiteral("A serial port is a number from 1 or a device path such as "
+                                    "/dev/ttyUSB0."),
+                     {}, Dialogs::Icon::None);
+        return;
+    }
+    m_port.port = portText.trimmed();
+    if (!serial::writePortFile(portFile(), m_port.settings, m_port.port))
+        dlg().inform(QStringLiteral("The port settings could not be saved in %1.").arg(portFile()),
+                     {}, Dialogs::Icon::None);
+}
+
+void TransformLogic::Read_Scale()
+{
+    const Combo &scale = cmbFields[kScaleType];
+    if (scale.text.isEmpty() || !scaleChosen())
+        return;
+    if (boundKey(cmbFields2[2]) == boundKey(cmbFields[kToProduct]))
+        return;
+    if (!txtFields[kFromQuantity].text.isEmpty() || !txtFields[kToQuantity].text.isEmpty())
+        return;
+    if (!flagOn(m_toProduct[QStringLiteral("MixedProduct")]))
+        return;
+    const QString type = scale.bound.toString();
+    serial::ScaleReading reading;
+    const QByteArray request = serial::scaleRequest(type);
+    if (request.isEmpty()) {
+        reading = serial::parseScaleAnswer(type, {});
+    } else if (const auto answer = serial::exchange(m_port, request, m_s.scaleWaitMs)) {
+        reading = serial::parseScaleAnswer(type, serial::cleanScaleText(*answer));
+    }
+    if (reading.kind == serial::ScaleReading::Kind::WrongUnit) {
+        dlg().inform(QStringLiteral("We read from the scale but the value returned is incorrect. "
+                                    "Either the Scale Type is wrong or communications settings "
+                                    "between the scale and the PC are incorrect!\r\n\r\n"
+                                    "Returned Value: ")
+                         + reading.cleaned,
+                     {}, Dialogs::Icon::Critical);
+        return;
+    }
+    if (reading.kind == serial::ScaleReading::Kind::Failed) {
+        Set_PortSettings();
+        return;
+    }
+    const QString weight = QString::number(reading.weight);
+    txtFields[kFromWeight].text = weight;
+    const std::optional<double> unit = common::cNumber(txtFields[kFromUnitWeight].text);
+    if (!unit || *unit == 0) {
+        Set_PortSettings();
+        return;
+    }
+    txtFields[kFromQuantity].text = printed(reading.weight / *unit);
+    txtFields[kToQuantity].text = QStringLiteral("1");
+    txtFields[kToUnitWeight].text = weight;
+    txtFields[kToWeight].text = weight;
 }
 
 } // namespace quiv::desk::products::transform

@@ -3,9 +3,12 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Services.h"
+#include "platform/serial/FloorScale.h"
 
 #include <QDate>
 #include <QString>
+
+#include "platform/dialogs/Dialogs.h"
 
 #include <array>
 #include <functional>
@@ -95,6 +98,10 @@ public:
         std::function<long(const QString &name, const QString &sql, Variant &logID)> pickList;
         // Whether a typed text is the signed-in user's password; empty: the system's own check.
         std::function<bool(const QString &password)> passwordMatches;
+        // Port.ini; empty: the one of the user's configuration folder.
+        QString portFile;
+        // How long the scale's first character is awaited.
+        int scaleWaitMs = 3000;
     };
 
     static inline const QString kNoScale = QStringLiteral("**NONE**");
@@ -167,6 +174,17 @@ public:
     void gridChoose(long productID);
     void gridEscape();
 
+    // The four buttons: "&Transform/Move", "&Clear", "Set" and "Update", each in the busy state.
+    void cmdAction_Click(int index);
+    // The checks of "&Transform/Move" in their order: true when the run may start, with the
+    // override marker (" OR" once mismatching weights were accepted).
+    bool Check_Transform(QString &overrideMark);
+    void Update_TIHI();
+    void Set_PortSettings();
+    // Weighs a mixed TO product when no quantity is typed and a scale is chosen.
+    void Read_Scale();
+    const serial::PortSettings &port() const { return m_port; }
+
     // A combo's typed text: the bound value of the list row that shows it, else none.
     static void typeText(Combo &combo, const QString &text);
     static void setBound(Combo &combo, const Variant &value);
@@ -189,8 +207,14 @@ private:
     void choseToProduct();
     long findProduct(const QString &text, bool &found);
 
+    QString portFile() const;
+    bool refuse(const QString &text, const QString &field,
+                Dialogs::Icon icon = Dialogs::Icon::None, const QString &title = {});
+
     Services m_s;
+    serial::PortSettings m_port;
     bool m_locked = false;
+    bool m_runReady = false; // the run of "&Transform/Move" is not in this window yet
     bool m_hasToProduct = false;
     bool m_hasFromProduct = false;
     Recordset m_toProduct;

@@ -173,4 +173,55 @@ Recordset sourceQuantityOfReceipt(PgConnection &c, long productID, long warehous
                    {key(productID), key(warehouseID), key(id), key(logID)});
 }
 
+namespace {
+
+long units(PgConnection &c, const QString &sql, const QList<Variant> &params)
+{
+    const Recordset r = c.query(sql, params);
+    return r.eof() || r.Fields(0).isNull() ? 0 : long(r.Fields(0).toLong());
+}
+
+} // namespace
+
+long onPallet(PgConnection &c, long productID, long palletID)
+{
+    return units(c,
+                 QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE PalletID = $1 "
+                                "AND PalletID <> 0 AND ProductID = $2 AND OrderDetID = 0 "
+                                "AND FBODetID = 0"),
+                 {key(palletID), key(productID)});
+}
+
+long atLocation(PgConnection &c, long productID, long warehouseID, long locationID)
+{
+    return units(c,
+                 QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE ProductID = $1 "
+                                "AND WarehouseID = $2 AND LocationID = $3 AND OrderDetID = 0 "
+                                "AND FBODetID = 0"),
+                 {key(productID), key(warehouseID), key(locationID)});
+}
+
+long atLocationRef(PgConnection &c, long productID, long warehouseID, const QString &ref)
+{
+    return units(c,
+                 QStringLiteral("SELECT SUM(d.Quantity) FROM tblLogDetDet d JOIN tblLocation l "
+                                "ON l.LocationID = d.LocationID WHERE d.ProductID = $1 "
+                                "AND d.WarehouseID = $2 AND l.LocationRef = $3 "
+                                "AND d.OrderDetID = 0 AND d.FBODetID = 0"),
+                 {key(productID), key(warehouseID), Variant(ref)});
+}
+
+Recordset settingsRow(PgConnection &c)
+{
+    return c.query(QStringLiteral("SELECT transformPCatWarn, MaxWeightDiffOnTransform "
+                                  "FROM tblFoodBank LIMIT 1"));
+}
+
+void updateTIHI(PgConnection &c, long productID, qint64 ti, qint64 hi)
+{
+    c.execute(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = $1, HIValue = $2 "
+                             "WHERE ProductID = $3"),
+              {Variant(ti), Variant(hi), key(productID)});
+}
+
 } // namespace quiv::desk::products::transform::queries

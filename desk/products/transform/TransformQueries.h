@@ -41,4 +41,11 @@ Recordset sourceQuantity(PgConnection &c, long productID, long warehouseID, long
 Recordset sourceQuantityOfReceipt(PgConnection &c, long productID, long warehouseID, long id,
                                   long logID);
 
+// Free units of the product on a pallet, at a location, or at the location of a reference.
+long onPallet(PgConnection &c, long productID, long palletID);
+long atLocation(PgConnection &c, long productID, long warehouseID, long locationID);
+long atLocationRef(PgConnection &c, long productID, long warehouseID, const QString &ref);
+Recordset settingsRow(PgConnection &c);
+void updateTIHI(PgConnection &c, long productID, qint64 ti, qint64 hi);
+
 } // namespace quiv::desk::products::transform::queries

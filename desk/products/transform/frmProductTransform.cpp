@@ -284,6 +284,10 @@ void frmProductTransform::wire()
         connect(Option1[i], &QRadioButton::clicked, this, [this, i] {
             run(QStringLiteral("Option1_Click"), [this, i] { m_logic.Option1_Click(int(i)); });
         });
+    for (size_t i = 0; i < cmdAction.size(); ++i)
+        connect(cmdAction[i], &QPushButton::clicked, this, [this, i] {
+            run(QStringLiteral("cmdAction_Click"), [this, i] { m_logic.cmdAction_Click(int(i)); });
+        });
     connect(dtpFields0, &QDateEdit::dateChanged, this, [this](const QDate &d) {
         m_logic.date = d;
     });
