@@ -165,6 +165,9 @@ void TransformLogic::Form_Load(long warehouseID)
     txtFields[kVAP].visible = m_s.showVAP;
     // A missing or unreadable port file leaves the settings placed on the form.
     m_port = serial::readPortFile(portFile(), m_port);
+    // The lookup option is in place before a replenishment row fills the source.
+    rememberedChoices();
+    focus = QStringLiteral("cmbFields2(2)");
 }
 
 void TransformLogic::Form_Activate()
@@ -177,6 +180,12 @@ void TransformLogic::Form_Activate()
     if (cmbFields2[2].enabled)
         focus = QStringLiteral("cmbFields2(2)");
     const QString keep = focus;
+    rememberedChoices();
+    focus = keep;
+}
+
+void TransformLogic::rememberedChoices()
+{
     if (m_s.useBarcode)
         sourceCaption = QStringLiteral("Pallet (?)");
     else
@@ -189,10 +198,12 @@ void TransformLogic::Form_Activate()
         Option1_Click(option);
     const QString scale = setting(QStringLiteral("ScaleType"));
     setBound(cmbFields[kScaleType], Variant(scale.isEmpty() ? kNoScale : scale));
-    chkFields[kUseThis].checked = setting(QStringLiteral("UseThisLocation")) == QLatin1String("1");
+    // "Use This Pallet" cannot be unticked.
+    chkFields[kUseThis].checked = Option1[kByPallet]
+                                  || setting(QStringLiteral("UseThisLocation"))
+                                         == QLatin1String("1");
     chkFields[kPrintPalletTag].checked =
         setting(QStringLiteral("PaperPalletTag")) == QLatin1String("1");
-    focus = keep;
 }
 
 bool TransformLogic::Form_QueryUnload()
@@ -562,12 +573,28 @@ void TransformLogic::unlockFrom()
         txtFields[size_t(i)].enabled = true;
 }
 
-long TransformLogic::findProduct(const QString &text, bool &found)
+bool TransformLogic::lookUp(Combo &combo, const QString &field, long &key)
 {
-    long key = 0;
+    // "?" shows the product grid of the side, or hides it when it shows.
+    if (combo.text.startsWith(QLatin1Char('?'))) {
+        combo.text.clear();
+        if (!gridVisible) {
+            Show_ProductGrid();
+        } else {
+            gridVisible = false;
+            focus = field;
+        }
+        return false;
+    }
     QString mode;
-    found = common::Find_Product(m_s.common, text, key, mode);
-    return key;
+    const bool found = common::Find_Product(m_s.common, combo.text, key, mode);
+    if (found) {
+        setBound(combo, Variant(qint64(key)));
+        if (&combo == &cmbFields2[2] ? Pop_FromInfo(key) : Pop_TOInfo(key))
+            return true;
+    }
+    focus = field;
+    return false;
 }
 
 void TransformLogic::cmbFields_LostFocus(int index)
@@ -578,22 +605,9 @@ void TransformLogic::cmbFields_LostFocus(int index)
     gridSide = 0;
     if (index != kToProduct)
         return;
-    if (combo.text.startsWith(QLatin1Char('?'))) {
-        combo.text.clear();
-        if (!gridVisible) {
-            Show_ProductGrid();
-        } else {
-            gridVisible = false;
-            focus = QStringLiteral("cmbFields(0)");
-        }
+    long key = 0;
+    if (!lookUp(combo, QStringLiteral("cmbFields(0)"), key))
         return;
-    }
-    bool found = false;
-    const long key = findProduct(combo.text, found);
-    if (!found || (setBound(combo, Variant(qint64(key))), !Pop_TOInfo(key))) {
-        focus = QStringLiteral("cmbFields(0)");
-        return;
-    }
     focus.clear();
     if (cmbFields2[2].text.isEmpty()) {
         transformMode.clear();
@@ -622,22 +636,9 @@ void TransformLogic::cmbFields2_LostFocus()
         return;
     }
     gridSide = 2;
-    if (combo.text.startsWith(QLatin1Char('?'))) {
-        combo.text.clear();
-        if (!gridVisible) {
-            Show_ProductGrid();
-        } else {
-            gridVisible = false;
-            focus = QStringLiteral("cmbFields2(2)");
-        }
+    long key = 0;
+    if (!lookUp(combo, QStringLiteral("cmbFields2(2)"), key))
         return;
-    }
-    bool found = false;
-    const long key = findProduct(combo.text, found);
-    if (!found || (setBound(combo, Variant(qint64(key))), !Pop_FromInfo(key))) {
-        focus = QStringLiteral("cmbFields2(2)");
-        return;
-    }
     if (cmbFields[kToProduct].text.isEmpty())
         transformMode.clear();
     else
@@ -803,7 +804,8 @@ void TransformLogic::cmdAction_Click(int index)
         switch (index) {
         case 0: {
             QString overrideMark;
-            Check_Transform(overrideMark);
+            if (Check_Transform(overrideMark))
+                Run_Transform(overrideMark);
             break;
         }
         case 1:

@@ -179,6 +179,8 @@ public:
     // The checks of "&Transform/Move" in their order: true when the run may start, with the
     // override marker (" OR" once mismatching weights were accepted).
     bool Check_Transform(QString &overrideMark);
+    // The stock taken and moved or transformed; false when it stopped before writing.
+    bool Run_Transform(const QString &overrideMark);
     void Update_TIHI();
     void Set_PortSettings();
     // Weighs a mixed TO product when no quantity is typed and a scale is chosen.
@@ -198,6 +200,8 @@ private:
     long warehouse() const;
     long boundKey(const Combo &combo) const;
     bool scaleChosen() const;
+    // The lookup option, scale type and check boxes the user last chose.
+    void rememberedChoices();
     bool sameProductTexts() const;
     void setList(Combo &combo, const Recordset &rows);
     void lockFrom();
@@ -205,7 +209,9 @@ private:
     void enableLockable(bool enabled, bool quantities);
     void choseFromProduct();
     void choseToProduct();
-    long findProduct(const QString &text, bool &found);
+    // A typed reference looked up and its side filled; "?" toggles the product grid instead.
+    // False leaves the focus request on `field`.
+    bool lookUp(Combo &combo, const QString &field, long &key);
 
     QString portFile() const;
     bool refuse(const QString &text, const QString &field,
@@ -214,7 +220,7 @@ private:
     Services m_s;
     serial::PortSettings m_port;
     bool m_locked = false;
-    bool m_runReady = false; // the run of "&Transform/Move" is not in this window yet
+    bool m_runReady = true;
     bool m_hasToProduct = false;
     bool m_hasFromProduct = false;
     Recordset m_toProduct;

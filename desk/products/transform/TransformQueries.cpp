@@ -224,4 +224,137 @@ void updateTIHI(PgConnection &c, long productID, qint64 ti, qint64 hi)
               {Variant(ti), Variant(hi), key(productID)});
 }
 
+Recordset incompletePallets(PgConnection &c, long productID, long warehouseID, long locationID,
+                            const QString &userName)
+{
+    return c.query(QStringLiteral("SELECT d.PalletID, SUM(d.Quantity) AS Quantity, "
+                                  "MAX(COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0)) "
+                                  "AS Full FROM tblLogDetDet d JOIN tblProduct p "
+                                  "ON p.ProductID = d.ProductID JOIN tblPallet t "
+                                  "ON t.PalletID = d.PalletID WHERE d.ProductID = $1 "
+                                  "AND d.WarehouseID = $2 AND d.LocationID = $3 "
+                                  "AND d.PickedUp IS NULL AND d.PalletID <> 0 "
+                                  "AND t.UserName = $4 GROUP BY d.PalletID ORDER BY d.PalletID"),
+                   {key(productID), key(warehouseID), key(locationID), Variant(userName)});
+}
+
+void insertPallet(PgConnection &c, const QString &userName, long palletID, long productID,
+                  long categoryID, long warehouseID)
+{
+    c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
+                             "ProductID, ProductCatID, PalletIDBC, WarehouseID) VALUES ($1, $2, "
+                             "LOCALTIMESTAMP(0), 0, $3, $4, '', $5)"),
+              {Variant(userName), key(palletID), key(productID), key(categoryID),
+               key(warehouseID)});
+}
+
+Recordset fromStock(PgConnection &c, const StockChoice &s)
+{
+    QList<Variant> params{key(s.warehouseID), key(s.productID), key(s.categoryID)};
+    if (s.useSource) {
+        QString sql = QStringLiteral(
+            "SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, "
+            "dd.Quantity AS Available, dd.Weight AS LDDWeight, "
+            "dd.Quantity * dd.Weight AS SumWeight, dd.PalletID FROM tblLog l "
+            "JOIN tblLogDet ld ON ld.LogID = l.LogID JOIN tblLogDetDet dd "
+            "ON dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID "
+            "AND dd.ProductCatID = ld.ProductCatID WHERE l.LogType = 'Receipt' "
+            "AND dd.WarehouseID = $1 AND dd.ProductID = $2 AND dd.ProductCatID = $3 "
+            "AND dd.OrderDetID = 0 AND dd.FBODetID = 0 AND dd.PickedUp IS NULL "
+            "AND ld.OnHold = 0 AND dd.Quantity <> 0 ");
+        sql += s.byPallet ? QStringLiteral("AND dd.PalletID = $4 AND dd.PalletID <> 0 ")
+                          : QStringLiteral("AND dd.LocationID = $4 ");
+        params << key(s.source);
+        if (s.logID) {
+            sql += QStringLiteral("AND dd.LogID = $5 ");
+            params << key(s.logID);
+        }
+        // A missing expiry date goes after every real one.
+        sql += s.useBarcode ? QStringLiteral("ORDER BY ld.ExpireDate NULLS LAST, ld.ReceivedDate, "
+                                             "dd.PalletID, dd.LogDetDetID")
+                            : QStringLiteral("ORDER BY dd.TransDate, dd.LogDetDetID");
+        return c.query(sql, params);
+    }
+    const QString kind = QStringLiteral("CASE loc.LocationType WHEN 'Pick' THEN 1 "
+                                        "WHEN 'BULK' THEN 2 ELSE 3 END, ");
+    return c.query(
+        QStringLiteral(
+            "SELECT l.LogID, l.LogRef, p.ProductID, p.ProductName, p.ProductRef, "
+            "c.ProductCatName, ld.ProductCatID, SUM(dd.Quantity) AS Available, "
+            "SUM(dd.Quantity * dd.Weight) / SUM(dd.Quantity) AS LDDWeight, "
+            "SUM(dd.Quantity * dd.Weight) AS SumWeight, dd.PalletID FROM tblLocation loc "
+            "JOIN tblLogDetDet dd ON dd.LocationID = loc.LocationID JOIN tblLogDet ld "
+            "ON ld.ProductID = dd.ProductID AND ld.LogID = dd.LogID "
+            "AND ld.ProductCatID = dd.ProductCatID JOIN tblLog l ON l.LogID = ld.LogID "
+            "JOIN tblProduct p ON p.ProductID = ld.ProductID JOIN tblProductCat c "
+            "ON c.ProductCatID = ld.ProductCatID WHERE l.WarehouseID = $1 "
+            "AND p.ProductID = $2 AND ld.ProductCatID = $3 AND dd.OrderDetID = 0 "
+            "AND dd.FBODetID = 0 AND dd.PickedUp IS NULL AND l.LogType = 'Receipt' "
+            "AND dd.Quantity <> 0 GROUP BY l.LogDate, l.LogID, l.LogRef, p.ProductID, "
+            "p.ProductName, p.ProductRef, c.ProductCatName, ld.ProductCatID, "
+            "ld.ReceivedDate, ld.ExpireDate, loc.LocationType, dd.PalletID HAVING "
+            "SUM(dd.Quantity) <> 0 ORDER BY %1ld.ExpireDate NULLS LAST, ld.ReceivedDate, "
+            "loc.LocationType, l.LogID, dd.PalletID")
+            .arg(s.usePickLocations ? kind : QString()),
+        params);
+}
+
+QString palletLabelRows(PgConnection &c, long palletID)
+{
+    const QString from = QStringLiteral(
+        " FROM tblDonor dn JOIN tblLog l ON l.DonorID = dn.DonorID JOIN tblLogDet ld "
+        "ON ld.LogID = l.LogID JOIN tblLogDetDet dd ON dd.LogID = ld.LogID "
+        "AND dd.ProductID = ld.ProductID AND dd.ProductCatID = ld.ProductCatID "
+        "JOIN tblWarehouse w ON w.WarehouseID = dd.WarehouseID JOIN tblProduct p "
+        "ON p.ProductID = dd.ProductID WHERE dd.PalletID = %1")
+                             .arg(sql::number(palletID));
+    const QString one = QStringLiteral(
+                            "SELECT DISTINCT dd.WarehouseID, w.WarehouseRef, dd.PalletID, "
+                            "dd.ProductID, p.ProductName, p.ProductRef, dn.DonorRef, "
+                            "dn.DonorName, l.LogRef, p.QtyPerPallet, p.HIValue, "
+                            "ld.ReceivedDate, ld.ExpireDate")
+                        + from;
+    if (c.query(QStringLiteral("SELECT count(*) FROM (") + one + QStringLiteral(") x"))
+            .Fields(0)
+            .toLong()
+        <= 1)
+        return one;
+    return QStringLiteral("SELECT dd.WarehouseID, w.WarehouseRef, dd.PalletID, dd.ProductID, "
+                          "p.ProductName, p.ProductRef, '' AS DonorRef, "
+                          "'MULTIPLE' AS DonorName, 'MULTIPLE' AS LogRef, p.QtyPerPallet, "
+                          "p.HIValue, MIN(ld.ReceivedDate) AS ReceivedDate, "
+                          "MIN(ld.ExpireDate) AS ExpireDate")
+        + from
+        + QStringLiteral(" GROUP BY dd.WarehouseID, w.WarehouseRef, dd.PalletID, dd.ProductID, "
+                         "p.ProductName, p.ProductRef, p.QtyPerPallet, p.HIValue");
+}
+
+Recordset pallet(PgConnection &c, long palletID)
+{
+    return c.query(QStringLiteral("SELECT PalletID, Printed FROM tblPallet WHERE PalletID = $1 "
+                                  "AND PalletID <> 0"),
+                   {key(palletID)});
+}
+
+void markPalletPrinted(PgConnection &c, long palletID)
+{
+    c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = $1 "
+                             "AND PalletID <> 0"),
+              {key(palletID)});
+}
+
+void flagPaperTags(PgConnection &c, long logID, long productID, long tags)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = CASE WHEN ProductID = $2 "
+                             "THEN 1 ELSE 0 END, Pallets = CASE WHEN ProductID = $2 THEN $3 "
+                             "ELSE Pallets END WHERE LogID = $1"),
+              {key(logID), key(productID), key(tags)});
+}
+
+void clearPaperTags(PgConnection &c, long logID)
+{
+    c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"),
+              {key(logID)});
+}
+
 } // namespace quiv::desk::products::transform::queries

@@ -48,4 +48,35 @@ long atLocationRef(PgConnection &c, long productID, long warehouseID, const QStr
 Recordset settingsRow(PgConnection &c);
 void updateTIHI(PgConnection &c, long productID, qint64 ti, qint64 hi);
 
+// The clerk's incomplete pallets of the product at the location: PalletID, summed Quantity and
+// Full (TI × HI), by pallet number.
+Recordset incompletePallets(PgConnection &c, long productID, long warehouseID, long locationID,
+                            const QString &userName);
+void insertPallet(PgConnection &c, const QString &userName, long palletID, long productID,
+                  long categoryID, long warehouseID);
+
+// The FROM stock a run takes, in the order it takes it: the placement rows at the chosen
+// source (`source` a pallet or location, `logID` 0 for any receipt), or every free row of the
+// product grouped by receipt, pallet and kind of location.
+struct StockChoice
+{
+    long productID = 0;
+    long categoryID = 0;
+    long warehouseID = 0;
+    bool useSource = false;
+    bool byPallet = false;
+    long source = 0;
+    long logID = 0;
+    bool useBarcode = false;
+    bool usePickLocations = false;
+};
+Recordset fromStock(PgConnection &c, const StockChoice &choice);
+
+// The pallet tag rows of a pallet, one row for several receipts.
+QString palletLabelRows(PgConnection &c, long palletID);
+Recordset pallet(PgConnection &c, long palletID);
+void markPalletPrinted(PgConnection &c, long palletID);
+void flagPaperTags(PgConnection &c, long logID, long productID, long tags);
+void clearPaperTags(PgConnection &c, long logID);
+
 } // namespace quiv::desk::products::transform::queries

@@ -575,8 +575,23 @@ void frmProductTransform::resizeEvent(QResizeEvent *event)
 
 bool frmProductTransform::event(QEvent *event)
 {
-    if (event->type() == QEvent::WindowActivate && !m_busy)
+    const auto activateLater = [this] {
         QMetaObject::invokeMethod(this, &frmProductTransform::Form_Activate, Qt::QueuedConnection);
+    };
+    if (event->type() == QEvent::WindowActivate && !m_busy && isWindow())
+        activateLater();
+    // In the main window the MDI child window says when it becomes the active one.
+    if (event->type() == QEvent::ParentChange) {
+        auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+        if (sub && sub != m_subWindow) {
+            m_subWindow = sub;
+            connect(sub, &QMdiSubWindow::windowStateChanged, this,
+                    [this, activateLater](Qt::WindowStates before, Qt::WindowStates now) {
+                        if ((now & Qt::WindowActive) && !(before & Qt::WindowActive) && !m_busy)
+                            activateLater();
+                    });
+        }
+    }
     return QWidget::event(event);
 }
 

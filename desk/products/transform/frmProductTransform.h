@@ -81,6 +81,7 @@ private:
     QList<QLabel *> m_tiHiLabels;
     QLabel *m_vapLabel = nullptr;
     bool m_busy = false;
+    QObject *m_subWindow = nullptr;
 };
 
 } // namespace quiv::desk::products::transform
