@@ -1,5 +1,8 @@
 #include "tests/desk/products/transform/TransformFixture.h"
 
+#include <array>
+#include <thread>
+
 namespace quiv::test {
 namespace {
 
@@ -43,6 +46,14 @@ protected:
                                         "WHERE d.ProductID = $1"),
                          {qint64(productID)})
             .toString();
+    }
+
+    long units(long productID)
+    {
+        return long(dataValue(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                             "tblLogDetDet WHERE ProductID = $1"),
+                              {qint64(productID)})
+                        .toLong());
     }
 
     long r2 = 0, r3 = 0;
@@ -154,6 +165,65 @@ TEST_F(TransformRun, AFailingRowLeavesNothing)
     f->cmdAction_Click(0);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Pallet ID must be a number!")});
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblPallet")).toLong(), 0);
+}
+
+} // namespace
+} // namespace quiv::test
+
+namespace quiv::test {
+namespace {
+
+// Two clerks transform the same 60 units at once, 40 each: the stock goes once.
+TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
+{
+    const long flour = rows.product(QStringLiteral("FLOUR"), cat, 1);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
+    stock(r2, flour, dock, 60);
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<clsDataServer> data;
+        std::unique_ptr<TransformLogic> form;
+    };
+    std::array<Clerk, 2> clerks;
+    for (Clerk &k : clerks) {
+        k.data = std::make_unique<clsDataServer>();
+        k.data->setDialogs(&k.dialogs);
+        k.data->Set_SysID(1);
+        k.data->OpenCon_Data();
+        TransformLogic::Services s = transformServices();
+        s.common.data = k.data.get();
+        s.common.dialogs = &k.dialogs;
+        s.common.pointer = {};
+        k.form = opened(s);
+        typeFrom(*k.form, QStringLiteral("FLOUR"));
+        typeTo(*k.form, QStringLiteral("BAGS"));
+        k.form->chkFields[kUseThis].checked = false;
+        k.form->txtFields[kFromQuantity].text = QStringLiteral("40");
+        k.form->txtFields[kToQuantity].text = QStringLiteral("16");
+        k.dialogs.clear();
+    }
+    std::array<std::thread, 2> runs;
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i] = std::thread([&clerks, i] { clerks[i].form->cmdAction_Click(0); });
+    for (std::thread &t : runs)
+        t.join();
+    // One took 40; the other took the 20 left and said so, or found its rows gone and undid
+    // all it had begun. Either way every pound is accounted for once.
+    EXPECT_EQ(double(units(flour)) + 2.5 * double(units(bags)), 60.0);
+    int quiet = 0;
+    for (Clerk &k : clerks)
+        quiet += k.dialogs.shown().isEmpty() ? 1 : 0;
+    EXPECT_GE(quiet, 1);
+    if (units(flour) == 0) {
+        EXPECT_EQ(units(bags), 24);
+    } else {
+        EXPECT_EQ(units(flour), 20);
+        EXPECT_EQ(units(bags), 16);
+    }
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE Quantity < 0"))
+                  .toLong(),
+              0);
 }
 
 } // namespace
