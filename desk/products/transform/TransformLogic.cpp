@@ -769,7 +769,8 @@ std::optional<double> checkedNumber(const QString &text)
     return common::plainNumber(QString(text).remove(QLatin1Char(',')));
 }
 
-// The whole text as a number, or the command's error report.
+} // namespace
+
 double wholeNumber(const QString &text, const QString &what)
 {
     const std::optional<double> v = common::cNumber(text);
@@ -779,8 +780,6 @@ double wholeNumber(const QString &text, const QString &what)
                                   .arg(what, text));
     return *v;
 }
-
-} // namespace
 
 QString TransformLogic::portFile() const
 {

@@ -233,5 +233,8 @@ private:
 
 // Text of a unit weight as the window shows it: three decimals, no digit grouping.
 QString unitWeightText(double weight);
+// The whole text of a box as a number of the C locale; text that is none ends the command in
+// its error report, naming the box.
+double wholeNumber(const QString &text, const QString &what);
 
 } // namespace quiv::desk::products::transform

@@ -18,16 +18,6 @@ namespace {
 
 const QString kTitle = QStringLiteral("Product Transform");
 
-double numberOf(const QString &text, const QString &what)
-{
-    const std::optional<double> v = common::cNumber(text);
-    if (!v)
-        throw DataServerError(13, kTitle,
-                              QStringLiteral("Type mismatch: the %1 \"%2\" is not a number.")
-                                  .arg(what, text));
-    return *v;
-}
-
 bool flagOf(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
 
 bool blank(const Variant &v) { return v.isEmpty() || v.isNull() || v.toString().isEmpty(); }
@@ -86,10 +76,10 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     }
 
     // The values of the run; a box that is no number ends it in the error report.
-    const double fromQuantity = std::nearbyint(numberOf(text(kFromQuantity), QStringLiteral("FROM quantity")));
-    const double fromUnitWeight = numberOf(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
-    const double toQuantityTyped = numberOf(text(kToQuantity), QStringLiteral("TO quantity"));
-    double toUnitWeight = numberOf(text(kToUnitWeight), QStringLiteral("TO unit weight"));
+    const double fromQuantity = std::nearbyint(wholeNumber(text(kFromQuantity), QStringLiteral("FROM quantity")));
+    const double fromUnitWeight = wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
+    const double toQuantityTyped = wholeNumber(text(kToQuantity), QStringLiteral("TO quantity"));
+    double toUnitWeight = wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"));
     const double vap = common::cNumber(text(kVAP)).value_or(0);
     const double caseWeight = toUnitWeight;
     const double donorValue = m_toProduct[QStringLiteral("DefaultDonorValue")].toDouble();

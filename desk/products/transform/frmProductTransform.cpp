@@ -221,6 +221,20 @@ void frmProductTransform::build()
     outer->addLayout(grid);
     outer->addStretch();
 
+    // Tab goes down the FROM side, then down the TO side, then to the commands.
+    const QList<QWidget *> chain{
+        cmbFields[kWarehouse],    cmbFields2[2],         txtFields[kFromQuantity],
+        txtFields[kFromUnitWeight], txtFields[kFromWeight], cmbFields[kFromSource],
+        chkFields[kUseThis],      Option1[0],            Option1[1],
+        Option1[2],               chkFields[kLockFrom],  cmbFields[kToProduct],
+        txtFields[kToQuantity],   txtFields[kToUnitWeight], txtFields[kToWeight],
+        cmbFields[kToLocation],   txtFields[kToPallet],  txtFields[kVAP],
+        chkFields[kPrintPalletTag], chkFields[kClearToRef], txtFields[kTI],
+        txtFields[kHI],           cmdAction[3],          cmbFields[kScaleType],
+        cmdAction[2],             cmdAction[1],          cmdAction[0]};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
+
     gridProduct = new grid::GridView(this);
     gridProduct->setObjectName(QStringLiteral("gridProduct"));
     gridProduct->setVisible(false);
@@ -436,6 +450,7 @@ void frmProductTransform::showGrid()
         m_logic.gridVisible = false;
         throw;
     }
+    gridProduct->spellCaptions(m_logic.gridQuery());
     const QString folder = common::Get_UserFolder(m_logic.services().userName);
     gridProduct->loadLayout(folder + QLatin1Char('/') + m_logic.layoutFile());
     for (const char *key : {"ProductID", "ProductCatID", "A2HProdCatID"}) {

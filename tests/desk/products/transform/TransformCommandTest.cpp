@@ -18,12 +18,7 @@ protected:
         s.useBarcode = useBarcode;
         s.portFile = portDir.filePath(QStringLiteral("Port.ini"));
         s.scaleWaitMs = 300;
-        auto f = opened(s);
-        typeFrom(*f, from);
-        typeTo(*f, to);
-        f->chkFields[kUseThis].checked = false;
-        dialogs.clear();
-        return f;
+        return entered(from, to, std::move(s));
     }
     // Runs the checks; the texts shown, the answer in `passed`.
     QStringList check(TransformLogic &f, bool *passed = nullptr, QString *mark = nullptr)

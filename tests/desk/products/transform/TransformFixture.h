@@ -102,6 +102,17 @@ protected:
     std::unique_ptr<TransformLogic> opened() { return opened(transformServices()); }
 
     // The clerk types a reference into a product box and leaves it.
+    // Both products typed in, "Use This Location" unticked, nothing said yet.
+    std::unique_ptr<TransformLogic> entered(const QString &from, const QString &to,
+                                            TransformLogic::Services s)
+    {
+        auto f = opened(std::move(s));
+        typeFrom(*f, from);
+        typeTo(*f, to);
+        f->chkFields[kUseThis].checked = false;
+        dialogs.clear();
+        return f;
+    }
     static void typeFrom(TransformLogic &f, const QString &ref)
     {
         TransformLogic::typeText(f.cmbFields2[2], ref);

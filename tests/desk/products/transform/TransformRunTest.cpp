@@ -23,12 +23,7 @@ protected:
     {
         TransformLogic::Services s = transformServices();
         s.useBarcode = useBarcode;
-        auto f = opened(s);
-        typeFrom(*f, from);
-        typeTo(*f, to);
-        f->chkFields[kUseThis].checked = false;
-        dialogs.clear();
-        return f;
+        return TransformDb::entered(from, to, std::move(s));
     }
     // AdjReasonID:AdjQty of the journal, in the order written.
     QString journal()
