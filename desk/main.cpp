@@ -22,6 +22,7 @@
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
 #include "desk/products/recall/Registration.h"
+#include "desk/products/transform/Registration.h"
 #include "desk/queries/Registration.h"
 #include "desk/receiving/common/ReceiptServices.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
@@ -81,6 +82,7 @@ void registerWindows()
     products::registerProductLabel();
     products::recall::registerRecallList();
     products::recall::registerRecallForm();
+    products::transform::registerTransformForm();
 
     agencies::registerAgencyForm();
     agencies::lists::registerAgencyLists();
