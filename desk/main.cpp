@@ -19,6 +19,7 @@
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
+#include "desk/products/phyinv/Registration.h"
 #include "desk/products/recall/Registration.h"
 #include "desk/queries/Registration.h"
 #include "desk/receiving/common/ReceiptServices.h"
@@ -79,6 +80,7 @@ void registerWindows()
     products::registerProductLabel();
     products::recall::registerRecallList();
     products::recall::registerRecallForm();
+    products::phyinv::registerPhyInv();
 
     agencies::registerAgencyForm();
     agencies::schedule::registerScheduleWindow();
