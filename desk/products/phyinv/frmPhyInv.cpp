@@ -3,12 +3,14 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/Reports.h"
 #include "desk/products/phyinv/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
+#include "reports/ReportComponent.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -24,6 +26,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -44,6 +47,10 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     : QDialog(parent), m_logic([&] {
           if (!services.bindGrid)
               services.bindGrid = [this](const QString &query, bool) { return bindGrid(query); };
+          if (!services.runReport)
+              services.runReport = [this](const QString &file, const QString &formula) {
+                  return previewReport(file, formula);
+              };
           return std::move(services);
       }())
 {
@@ -62,7 +69,8 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setToolTip(QStringLiteral("This box shows entries that have available inventory"));
         box->setMinimumContentsLength(18);
-        box->installEventFilter(this);
+        // Keys reach an editable list's text box, not the list.
+        box->lineEdit()->installEventFilter(this);
     }
     cmbFields[2]->installEventFilter(this);
     cmbFields[3]->installEventFilter(this);
@@ -266,6 +274,21 @@ void frmPhyInv::cmdAction_Click(int index)
     m_logic.cmdAction_Click(index);
 }
 
+bool frmPhyInv::previewReport(const QString &file, const QString &formula)
+{
+    // The preview belongs to this window while it is open: a window of the main window would
+    // wait behind this modal one, out of the user's reach.
+    const common::Services &s = m_logic.services().common;
+    reports::ReportComponent *component = s.report;
+    QWidget *owner = component ? component->previewParent : nullptr;
+    if (component)
+        component->previewParent = this;
+    const bool ran = common::Run_Report(s, QStringLiteral("Preview"), file, formula);
+    if (component)
+        component->previewParent = owner;
+    return ran;
+}
+
 QString frmPhyInv::layoutFile() const
 {
     return common::Get_UserFolder(m_user) + QStringLiteral("/frmPhyInv.ugd");
@@ -371,7 +394,8 @@ bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter)
-            && std::find(cmbFields.begin(), cmbFields.end(), watched) != cmbFields.end()) {
+            && (std::find(cmbFields.begin(), cmbFields.end(), watched) != cmbFields.end()
+                || watched == cmbFields[0]->lineEdit() || watched == cmbFields[1]->lineEdit())) {
             focusNextChild();
             return true;
         }
@@ -397,7 +421,12 @@ void registerPhyInv()
         return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
     });
     MenuCommands::instance().add(QStringLiteral("mnuActionsInvPhyInv"), [] {
-        FormRegistry::instance().openModal(QStringLiteral("frmPhyInv"));
+        // The menu command stops the main window's drawing until it returns: the modal window
+        // opens after that, so the main window is drawn while the count goes on.
+        QTimer::singleShot(0, qApp, [] {
+            ui::runCommand(QStringLiteral("mnuActionsInvPhyInv"),
+                           [] { FormRegistry::instance().openModal(QStringLiteral("frmPhyInv")); });
+        });
     });
 }
 

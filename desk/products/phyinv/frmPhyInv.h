@@ -52,6 +52,7 @@ private:
     QWidget *buildSteps();
     QWidget *buildSelection();
     int bindGrid(const QString &query);
+    bool previewReport(const QString &file, const QString &formula);
     void toWidgets();
     void fromWidgets();
     void applyFocus();

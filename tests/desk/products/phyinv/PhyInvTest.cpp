@@ -5,6 +5,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
+#include "reports/ReportComponent.h"
 #include "reports/ReportDefinition.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 namespace quiv::test {
@@ -577,6 +579,29 @@ TEST_F(PhyInvDb, WindowFromTheMenuWithItsLaterStepsGreyed)
     w.Option1[pi::kByLocation]->click();
     EXPECT_TRUE(w.Frame2->isVisible());
     EXPECT_TRUE(w.Option3[pi::kBoth]->isChecked());
+}
+
+TEST_F(PhyInvDb, ReportPreviewsBelongToTheCountWindow)
+{
+    // A preview owned by the main window would wait behind the modal count window.
+    reports::ReportComponent component;
+    QWidget mainWindow;
+    component.previewParent = &mainWindow;
+    component.dialogs = &dialogs;
+    PhyInvLogic::Services s = piServices();
+    s.runReport = nullptr;
+    s.common.report = &component;
+    s.common.connectData = db.dataConnect();
+    s.common.reportsPath = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
+    pi::frmPhyInv w(s);
+    w.show();
+    w.cmdAction[pi::kNotCounted]->click();
+    EXPECT_EQ(component.lastOutput(), QStringLiteral("preview"))
+        << dialogs.texts().join(u'|').toStdString();
+    const QList<QWidget *> previews = w.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    EXPECT_TRUE(std::any_of(previews.begin(), previews.end(),
+                            [](QWidget *p) { return p->isWindow() && p->isVisible(); }));
+    EXPECT_EQ(component.previewParent, &mainWindow);
 }
 
 } // namespace
