@@ -118,15 +118,18 @@ QString PhyInvLogic::warehouseFormula() const
     return QStringLiteral("{tblLogPhyInv.WarehouseID} = ") + sql::number(warehouse);
 }
 
+QString PhyInvLogic::categoryFormula() const
+{
+    return chosenCategory() ? QStringLiteral(" AND {tblLogPhyInv.ProductCatID} = ")
+                                  + sql::number(chosenCategory())
+                            : QString();
+}
+
 void PhyInvLogic::cmdAction_Click(int index)
 {
     if (index < kAddItems || index > kRefreshGrid)
         return;
     perform(conn(), [&] { Q::normaliseWeights(conn(), warehouse); });
-    const QString byCategory =
-        chosenCategory()
-            ? QStringLiteral(" AND {tblLogPhyInv.ProductCatID} = ") + sql::number(chosenCategory())
-            : QString();
     switch (index) {
     case kClearFile:
         clearFile();
@@ -160,7 +163,8 @@ void PhyInvLogic::cmdAction_Click(int index)
         caption = withCaption(QStringLiteral("Who made an entry"));
         break;
     case kNotCounted:
-        runReport(QStringLiteral("rptPIProductsNotCounted.rpt"), warehouseFormula() + byCategory);
+        runReport(QStringLiteral("rptPIProductsNotCounted.rpt"),
+                  warehouseFormula() + categoryFormula());
         break;
     case kRefreshGrid:
         if (!gridSource.isEmpty())
@@ -253,17 +257,10 @@ void PhyInvLogic::printCountSheets()
 {
     const QString file = selectBy == kByLocation ? QStringLiteral("rptPICountSheetsByLocation.rpt")
                                                  : QStringLiteral("rptPICountSheets.rpt");
-    QString formula =
-        warehouseFormula() + QStringLiteral(" And {tblLogPhyInv.PrintedEntered} = 0 ");
-    if (chosenCategory())
-        formula +=
-            QStringLiteral(" AND {tblLogPhyInv.ProductCatID} = ") + sql::number(chosenCategory());
-    if (!runReport(file, formula))
-        return;
-    perform(conn(), [&] {
-        return Q::markState(conn(), warehouse, chosenCategory(), QStringLiteral("0"), 1);
-    });
-    caption = withCaption(QStringLiteral("Printed count sheets"));
+    printAndMark(file,
+                 warehouseFormula() + QStringLiteral(" And {tblLogPhyInv.PrintedEntered} = 0 ")
+                     + categoryFormula(),
+                 QStringLiteral("0"), 1, QStringLiteral("Printed count sheets"));
 }
 
 void PhyInvLogic::varianceRegister()
@@ -280,18 +277,21 @@ void PhyInvLogic::varianceRegister()
             {}, Icon::Warning);
         return;
     }
-    const QString file = m_useBarCode ? QStringLiteral("rptPIVarianceBarCode.rpt")
-                                      : QStringLiteral("rptPIVariance.rpt");
-    QString formula = warehouseFormula();
-    if (chosenCategory())
-        formula +=
-            QStringLiteral(" AND {tblLogPhyInv.ProductCatID} = ") + sql::number(chosenCategory());
+    printAndMark(m_useBarCode ? QStringLiteral("rptPIVarianceBarCode.rpt")
+                              : QStringLiteral("rptPIVariance.rpt"),
+                 warehouseFormula() + categoryFormula(), QStringLiteral("1, 3"), 2,
+                 QStringLiteral("Printed Variance Register"));
+}
+
+void PhyInvLogic::printAndMark(const QString &file, const QString &formula,
+                               const QString &fromStates, int state, const QString &step)
+{
+    // Rows change state only when their report ran.
     if (!runReport(file, formula))
         return;
-    perform(conn(), [&] {
-        return Q::markState(conn(), warehouse, chosenCategory(), QStringLiteral("1, 3"), 2);
-    });
-    caption = withCaption(QStringLiteral("Printed Variance Register"));
+    perform(conn(),
+            [&] { return Q::markState(conn(), warehouse, chosenCategory(), fromStates, state); });
+    caption = withCaption(step);
 }
 
 void PhyInvLogic::toggleNoEntries()

@@ -121,6 +121,9 @@ private:
     PgConnection &conn() const;
     bool runReport(const QString &file, const QString &formula);
     QString warehouseFormula() const;
+    QString categoryFormula() const;
+    void printAndMark(const QString &file, const QString &formula, const QString &fromStates,
+                      int state, const QString &step);
     long chosenCategory() const { return allCategories ? 0 : category; }
     void fillCategories();
     void showView(PhyInvQueries::GridView view, bool editable);

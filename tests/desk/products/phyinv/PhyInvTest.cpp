@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -564,6 +565,13 @@ TEST_F(PhyInvDb, WindowFromTheMenuWithItsLaterStepsGreyed)
     EXPECT_EQ(w.cmbFields[0]->count(), 1);
     w.cmbFields[0]->setCurrentIndex(0);
     EXPECT_EQ(w.cmbFields[1]->currentText(), QStringLiteral("BEANS"));
+    // Enter in a list moves on, as Tab would.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.cmbFields[0]->lineEdit()->setFocus();
+    QTest::keyClick(w.cmbFields[0]->lineEdit(), Qt::Key_Return);
+    EXPECT_FALSE(w.cmbFields[0]->lineEdit()->hasFocus());
+    EXPECT_TRUE(w.isVisible());
     QTest::mouseClick(w.cmdAction[pi::kAddItems], Qt::LeftButton);
     EXPECT_EQ(dialogs.texts(), QStringList{added(1)});
     EXPECT_EQ(w.cmbFields[3]->count(), 1);
