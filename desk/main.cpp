@@ -21,6 +21,7 @@
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
+#include "desk/products/phyinv/Registration.h"
 #include "desk/products/recall/Registration.h"
 #include "desk/products/transform/Registration.h"
 #include "desk/queries/Registration.h"
@@ -83,6 +84,7 @@ void registerWindows()
     products::recall::registerRecallList();
     products::recall::registerRecallForm();
     products::transform::registerTransformForm();
+    products::phyinv::registerPhyInv();
 
     agencies::registerAgencyForm();
     agencies::lists::registerAgencyLists();
