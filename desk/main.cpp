@@ -8,6 +8,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/relations/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -85,6 +86,7 @@ void registerWindows()
 
     donors::registerDonorForm();
     donors::registerDonorList();
+    donors::relations::registerRelations();
 
     orders::registerOrderForm();
     orders::registerOrderLists();
