@@ -113,8 +113,8 @@ void CorrespondenceLogic::Load_Correspondence()
     if (party)
         caption = modeWord(addingNew(), viewOnly) + QLatin1Char(' ') + PassTransDesc
                   + QStringLiteral(" for ") + shortDate(PassDate) + QLatin1Char(' ')
-                  + PassDate.time().toString(QStringLiteral("hh:mm AP"))
-                  + QStringLiteral(" for ") + *party;
+                  + PassDate.time().toString(QStringLiteral("hh:mm AP")) + QStringLiteral(" for ")
+                  + *party;
     actionFocus = false;
 }
 
@@ -173,9 +173,7 @@ bool CorrespondenceLogic::Save_Correspondence()
         c.dlg().inform(r.message, {}, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        c.setPointer(false);
-        c.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                       Dialogs::Icon::None);
+        showSaveError(c, e);
         return false;
     }
     // The window holds the row it wrote: a later save updates it.
@@ -208,8 +206,7 @@ CorrespondenceLogic::After CorrespondenceLogic::cmdAction_Click(int index)
         return After::Hide;
     case kTrans:
         if (isFollowUp(PassTransType) && m_s.showFollowUp)
-            m_s.showFollowUp(PassPeople, QDateTime::currentDateTime(), PassTargetTrans,
-                             PassChoice);
+            m_s.showFollowUp(PassPeople, QDateTime::currentDateTime(), PassTargetTrans, PassChoice);
         return After::Stay;
     case kDelete:
         return deleteEntry();
@@ -225,17 +222,9 @@ CorrespondenceLogic::After CorrespondenceLogic::deleteEntry()
         return After::Close;
     if (!Save_Correspondence())
         return After::Stay;
-    if (!c.dlg().askYesNo(QStringLiteral("Do you want to delete?")))
+    const long key = m_key;
+    if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteCorrespondence(conn, key); }))
         return After::Stay;
-    PgConnection &conn = c.dataServer().connection();
-    try {
-        perform(conn, [&] { queries::deleteCorrespondence(conn, m_key); });
-    } catch (const DataServerError &e) {
-        c.setPointer(false);
-        c.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                       Dialogs::Icon::None);
-        return After::Stay;
-    }
     booChanged = false;
     return After::Close;
 }

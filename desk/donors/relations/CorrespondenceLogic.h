@@ -55,10 +55,10 @@ public:
 
     Boxes box;
     QString caption;
-    bool viewOnly = false;      // another user holds the lock
-    bool fieldsEnabled = true;  // false on a row another user recorded
-    bool transVisible = false;  // "Show Reminder"
-    bool actionFocus = false;   // a refused save sends the focus to the Action box
+    bool viewOnly = false;     // another user holds the lock
+    bool fieldsEnabled = true; // false on a row another user recorded
+    bool transVisible = false; // "Show Reminder"
+    bool actionFocus = false;  // a refused save sends the focus to the Action box
 
     // Loads what the Pass properties name, or starts a new entry; false (after a message) when
     // a key names no row.

@@ -144,10 +144,9 @@ void FollowUpLogic::LoadFollowUp()
         box.ccTo = r.Fields(QStringLiteral("CCTo")).toString();
         box.completed = r.Fields(QStringLiteral("Completed")).toLong() != 0;
         // Only the user who entered a reminder changes it.
-        inputsEnabled = r.Fields(QStringLiteral("UserID"))
-                            .toString()
-                            .compare(c.userName, Qt::CaseInsensitive)
-                        == 0;
+        inputsEnabled =
+            r.Fields(QStringLiteral("UserID")).toString().compare(c.userName, Qt::CaseInsensitive)
+            == 0;
     } else {
         box.noteTo = c.userName;
         for (const QString &u : users) {
@@ -252,9 +251,7 @@ bool FollowUpLogic::SaveFollowUp()
         refuse(r.message, Focus::None);
         return false;
     } catch (const DataServerError &e) {
-        c.setPointer(false);
-        c.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                       Dialogs::Icon::None);
+        showSaveError(c, e);
         return false;
     }
     // The window now holds the row it wrote: a later save updates it.
@@ -308,17 +305,9 @@ FollowUpLogic::After FollowUpLogic::deleteFollowUp()
     }
     if (readOnly)
         return After::Stay;
-    if (!c.dlg().askYesNo(QStringLiteral("Do you want to delete?")))
+    const long key = m_key;
+    if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteFollowUp(conn, key); }))
         return After::Stay;
-    PgConnection &conn = c.dataServer().connection();
-    try {
-        perform(conn, [&] { queries::deleteFollowUp(conn, m_key); });
-    } catch (const DataServerError &e) {
-        c.setPointer(false);
-        c.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                       Dialogs::Icon::None);
-        return After::Stay;
-    }
     booChanged = false;
     return After::Close;
 }

@@ -56,8 +56,8 @@ void Send_Email_Correspondence(const CommandServices &s, long partyKey, const QS
     const bool agency = partyKind == QLatin1String("Agency");
     if (!queries::isPartyKind(partyKind))
         return;
-    const QString contact = agency ? QStringLiteral("tblAgencyContact")
-                                   : QStringLiteral("tblDonorContact");
+    const QString contact =
+        agency ? QStringLiteral("tblAgencyContact") : QStringLiteral("tblDonorContact");
     QString statement =
         agency ? QStringLiteral("SELECT DISTINCT AgencyRef AS SelectedRef, AgencyName AS "
                                 "SelectedName, tblAgencyContact.EMail FROM tblAgencyContact "
@@ -70,20 +70,19 @@ void Send_Email_Correspondence(const CommandServices &s, long partyKey, const QS
                                 "tblCode.CodeID INNER JOIN tblDonor ON tblDonor.DonorID = "
                                 "tblDonorContact.DonorID ");
     if (partyKey != 0) {
-        statement += QStringLiteral(" WHERE %1.%2 = %3 AND %1.RecordType = %4")
-                         .arg(contact, queries::partyColumn(partyKind),
-                              sql::number(qint64(partyKey)),
-                              agency ? QStringLiteral("'OOL Order'")
-                                     : QStringLiteral("'Receipt EMail'"));
+        statement +=
+            QStringLiteral(" WHERE %1.%2 = %3 AND %1.RecordType = %4")
+                .arg(contact, queries::partyColumn(partyKind), sql::number(qint64(partyKey)),
+                     agency ? QStringLiteral("'OOL Order'") : QStringLiteral("'Receipt EMail'"));
     } else {
         // The pick list builds its condition from known columns and the literal helpers.
         const QString condition = s.groupCondition ? s.groupCondition() : QString();
         if (!condition.startsWith(QLatin1String(" WHERE")) && mainContact)
             statement.clear();
         else
-            statement += condition
-                         + QStringLiteral(" AND %1.EMail <> '' AND %1.EMail IS NOT NULL")
-                               .arg(contact);
+            statement +=
+                condition
+                + QStringLiteral(" AND %1.EMail <> '' AND %1.EMail IS NOT NULL").arg(contact);
     }
 
     if (!statement.isEmpty()) {
@@ -91,11 +90,11 @@ void Send_Email_Correspondence(const CommandServices &s, long partyKey, const QS
         c.dataServer().GetRst_Static(statement, rows);
         if (rows.eof()) {
             c.setPointer(false);
-            c.dlg().inform(agency ? QStringLiteral("There are no OOL Order Contacts for this ")
-                                        + partyKind
-                                  : QStringLiteral("There are no Receipt EMail Contacts for this ")
-                                        + partyKind,
-                           QStringLiteral("SendEmail Contacts"), Dialogs::Icon::Information);
+            c.dlg().inform(
+                agency
+                    ? QStringLiteral("There are no OOL Order Contacts for this ") + partyKind
+                    : QStringLiteral("There are no Receipt EMail Contacts for this ") + partyKind,
+                QStringLiteral("SendEmail Contacts"), Dialogs::Icon::Information);
             return;
         }
         if (rows.Fields(QStringLiteral("EMail")).toString().trimmed().isEmpty()) {

@@ -11,8 +11,7 @@ Variant dateOf(const QDateTime &d) { return d.isValid() ? Variant(d) : Variant::
 QList<Variant> partyValues(const QString &kind, qint64 partyID)
 {
     const bool donor = kind == QLatin1String("Donor");
-    return {donor ? Variant(partyID) : Variant::null(),
-            donor ? Variant::null() : Variant(partyID)};
+    return {donor ? Variant(partyID) : Variant::null(), donor ? Variant::null() : Variant(partyID)};
 }
 
 } // namespace
@@ -32,9 +31,8 @@ std::optional<QString> partyName(PgConnection &conn, const QString &partyKind, q
 {
     if (!isPartyKind(partyKind))
         return std::nullopt;
-    const Recordset r =
-        conn.query(QStringLiteral("SELECT %1Name FROM tbl%1 WHERE %1ID = $1").arg(partyKind),
-                   {partyID});
+    const Recordset r = conn.query(
+        QStringLiteral("SELECT %1Name FROM tbl%1 WHERE %1ID = $1").arg(partyKind), {partyID});
     if (r.eof())
         return std::nullopt;
     return r.Fields(0).toString();
@@ -48,9 +46,8 @@ Recordset followUp(PgConnection &conn, qint64 followUpID)
 
 Recordset correspondence(PgConnection &conn, qint64 correspondenceID)
 {
-    return conn.query(
-        QStringLiteral("SELECT * FROM tblCorrespondence WHERE CorrespondenceID = $1"),
-        {correspondenceID});
+    return conn.query(QStringLiteral("SELECT * FROM tblCorrespondence WHERE CorrespondenceID = $1"),
+                      {correspondenceID});
 }
 
 Recordset actionCodes(PgConnection &conn)
@@ -136,8 +133,7 @@ qint64 insertCorrespondence(PgConnection &conn, const CorrespondenceRow &row)
         .toLong();
 }
 
-bool updateCorrespondence(PgConnection &conn, qint64 correspondenceID,
-                          const CorrespondenceRow &row)
+bool updateCorrespondence(PgConnection &conn, qint64 correspondenceID, const CorrespondenceRow &row)
 {
     const QString column = partyColumn(row.partyKind);
     return conn.execute(QStringLiteral("UPDATE tblCorrespondence SET %1 = $2, "
@@ -161,11 +157,11 @@ bool deleteCorrespondence(PgConnection &conn, qint64 correspondenceID)
 QString otherLockHolder(PgConnection &conn, const QString &table, qint64 key,
                         const QString &userName)
 {
-    const Recordset r = conn.query(
-        QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = $1 "
-                       "AND KeyField1 = $2 AND UserName <> $3::citext "
-                       "ORDER BY DateLocked LIMIT 1"),
-        {table, QString::number(key), userName});
+    const Recordset r =
+        conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = $1 "
+                                  "AND KeyField1 = $2 AND UserName <> $3::citext "
+                                  "ORDER BY DateLocked LIMIT 1"),
+                   {table, QString::number(key), userName});
     return r.eof() ? QString() : r.Fields(0).toString();
 }
 

@@ -1,5 +1,8 @@
 #include "desk/donors/relations/RelationsShared.h"
 
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QLocale>
@@ -52,8 +55,30 @@ QString shortDate(const QDateTime &when)
 
 QString lockedBy(const QString &holder)
 {
-    return QStringLiteral("This record was locked by the user '") + holder
-           + QStringLiteral("'.");
+    return QStringLiteral("This record was locked by the user '") + holder + QStringLiteral("'.");
+}
+
+bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove)
+{
+    if (!s.dlg().askYesNo(QStringLiteral("Do you want to delete?")))
+        return false;
+    PgConnection &conn = s.dataServer().connection();
+    try {
+        perform(conn, [&] { remove(conn); });
+    } catch (const DataServerError &e) {
+        s.setPointer(false);
+        s.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                       Dialogs::Icon::None);
+        return false;
+    }
+    return true;
+}
+
+void showSaveError(const common::Services &s, const DataServerError &e)
+{
+    s.setPointer(false);
+    s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                   Dialogs::Icon::None);
 }
 
 } // namespace quiv::desk::donors::relations

@@ -7,6 +7,13 @@
 #include <QDateTime>
 #include <QString>
 
+#include <functional>
+
+namespace quiv {
+class DataServerError;
+class PgConnection;
+} // namespace quiv
+
 // What the reminder and correspondence windows share.
 namespace quiv::desk::donors::relations {
 
@@ -32,5 +39,11 @@ QString modeWord(bool adding, bool viewOnly);
 QString shortDate(const QDateTime &when);
 // The refusal of a save whose lock another user took.
 QString lockedBy(const QString &holder);
+
+// Asks "Do you want to delete?" and runs the removal as one transaction; false when the user
+// said No or the removal failed (after its message).
+bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove);
+// The message of a failed save: number ' description.
+void showSaveError(const common::Services &s, const DataServerError &e);
 
 } // namespace quiv::desk::donors::relations

@@ -23,8 +23,7 @@ CorrespondenceLogic::Services frmCorrespondenceEntry::servicesFromGlobals()
         lists::Open_AgencyOrDonor(lists::searchServicesFromGlobals(), Variant(qint64(partyID)),
                                   kind);
     };
-    s.showFollowUp = [](long partyID, const QDateTime &date, long followUpID,
-                        const QString &kind) {
+    s.showFollowUp = [](long partyID, const QDateTime &date, long followUpID, const QString &kind) {
         lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), partyID, date, followUpID,
                                   kind);
     };
@@ -38,15 +37,15 @@ frmCorrespondenceEntry::frmCorrespondenceEntry(CorrespondenceLogic::Services ser
       m_logic(std::move(services))
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar({{CorrespondenceLogic::kEdit, QStringLiteral("&Edit Entity"),
-                                QStyle::SP_FileDialogDetailedView},
-                               {CorrespondenceLogic::kSave, QStringLiteral("&Save and Close"),
-                                QStyle::SP_DialogSaveButton},
-                               {CorrespondenceLogic::kTrans, QStringLiteral("Show Reminder"),
-                                QStyle::SP_FileDialogContentsView},
-                               {CorrespondenceLogic::kDelete, QStringLiteral("&Delete"),
-                                QStyle::SP_TrashIcon}},
-                              BarStyle::Buttons));
+    top->addWidget(commandBar(
+        {{CorrespondenceLogic::kEdit, QStringLiteral("&Edit Entity"),
+          QStyle::SP_FileDialogDetailedView},
+         {CorrespondenceLogic::kSave, QStringLiteral("&Save and Close"),
+          QStyle::SP_DialogSaveButton},
+         {CorrespondenceLogic::kTrans, QStringLiteral("Show Reminder"),
+          QStyle::SP_FileDialogContentsView},
+         {CorrespondenceLogic::kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon}},
+        BarStyle::Buttons));
     auto *form = new QFormLayout;
     m_action = new QLineEdit(this);
     m_action->setObjectName(QStringLiteral("txtFields_0"));

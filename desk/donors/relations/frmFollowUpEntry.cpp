@@ -46,13 +46,11 @@ frmFollowUpEntry::frmFollowUpEntry(FollowUpLogic::Services services, QWidget *pa
 {
     setAttribute(Qt::WA_DeleteOnClose);
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar({{FollowUpLogic::kEdit, QStringLiteral("&Edit Entity"),
-                                QStyle::SP_FileDialogDetailedView},
-                               {FollowUpLogic::kSave, QStringLiteral("&Save and Close"),
-                                QStyle::SP_DialogSaveButton},
-                               {FollowUpLogic::kDelete, QStringLiteral("&Delete"),
-                                QStyle::SP_TrashIcon}},
-                              BarStyle::Buttons));
+    top->addWidget(commandBar(
+        {{FollowUpLogic::kEdit, QStringLiteral("&Edit Entity"), QStyle::SP_FileDialogDetailedView},
+         {FollowUpLogic::kSave, QStringLiteral("&Save and Close"), QStyle::SP_DialogSaveButton},
+         {FollowUpLogic::kDelete, QStringLiteral("&Delete"), QStyle::SP_TrashIcon}},
+        BarStyle::Buttons));
 
     auto *grid = new QGridLayout;
     auto label = [this](const QString &text) { return new QLabel(text, this); };
@@ -169,10 +167,10 @@ void frmFollowUpEntry::refresh()
     const FollowUpLogic &l = m_logic;
     const FollowUpLogic::Boxes &b = l.box;
     m_date->setValue(b.date);
-    m_action->setCurrentIndex(std::max(0, m_action->findData(b.action, Qt::UserRole,
-                                                             Qt::MatchFixedString)));
-    m_noteTo->setCurrentIndex(std::max(0, m_noteTo->findData(b.noteTo, Qt::UserRole,
-                                                             Qt::MatchFixedString)));
+    m_action->setCurrentIndex(
+        std::max(0, m_action->findData(b.action, Qt::UserRole, Qt::MatchFixedString)));
+    m_noteTo->setCurrentIndex(
+        std::max(0, m_noteTo->findData(b.noteTo, Qt::UserRole, Qt::MatchFixedString)));
     if (m_ccTo->text() != b.ccTo)
         m_ccTo->setText(b.ccTo);
     if (m_synopsis->text() != b.synopsis)
@@ -186,8 +184,7 @@ void frmFollowUpEntry::refresh()
         t->setReadOnly(l.readOnly);
     m_comment->setReadOnly(l.readOnly);
     for (QWidget *w : std::initializer_list<QWidget *>{m_date, m_action, m_noteTo, m_completed,
-                                                       m_ccChooser, m_ccTo, m_synopsis,
-                                                       m_comment})
+                                                       m_ccChooser, m_ccTo, m_synopsis, m_comment})
         w->setEnabled(editable);
     for (QLabel *label : m_hideable)
         label->setVisible(l.inputsEnabled);

@@ -9,8 +9,7 @@ using namespace desk::donors::relations;
 class ReminderCommands : public RelationsDb
 {
 protected:
-    void contact(const QString &kind, qint64 party, const QString &recordType,
-                 const QString &email)
+    void contact(const QString &kind, qint64 party, const QString &recordType, const QString &email)
     {
         db.data_db().execute(
             QStringLiteral("INSERT INTO tbl%1Contact (%1ID, RecordType, EMail) VALUES ($1, $2, $3)")
@@ -36,8 +35,8 @@ TEST_F(ReminderCommands, ReminderEmailGoesToItsPartyAndIsLoggedOnceTaken)
 
     dialogs.queueInput(QStringLiteral("Pickup times"));
     FollowUp_Popup_Action(commands(), QStringLiteral("PopUpFollowUpEmail"), long(id));
-    ASSERT_EQ(desktop.mails, QStringList{QStringLiteral(
-                                 "mailto:pat@pantry.org;?Subject=Pickup%20times")});
+    ASSERT_EQ(desktop.mails,
+              QStringList{QStringLiteral("mailto:pat@pantry.org;?Subject=Pickup%20times")});
     EXPECT_EQ(logged(QStringLiteral("AgencyID = $1 AND DonorID IS NULL AND TransactionTypeID = "
                                     "'FollowUp' AND TransactionID = $2 AND FunctionID = "
                                     "'FollowUp - Sent Email' AND Comment = 'Pickup times' AND "
@@ -124,8 +123,7 @@ TEST_F(ReminderCommands, ReminderCommands)
     const qint64 agencyReminder = reminder(QStringLiteral("Agency"), pantry);
     FollowUp_Popup_Action(commands(), QStringLiteral("PopUpFollowUpPhoneCall"),
                           long(donorReminder));
-    FollowUp_Popup_Action(commands(), QStringLiteral("PopUpFollowUpMeeting"),
-                          long(agencyReminder));
+    FollowUp_Popup_Action(commands(), QStringLiteral("PopUpFollowUpMeeting"), long(agencyReminder));
     EXPECT_EQ(calls, (QStringList{QStringLiteral("entry:Donor:%1:FollowUp:%2:Phone Call Log")
                                       .arg(acme)
                                       .arg(donorReminder),

@@ -90,11 +90,12 @@ TEST_F(CorrespondenceEntry, PhoneCallFromAReminder)
 
 TEST_F(CorrespondenceEntry, LocksAuthorsAndDeletion)
 {
-    const qint64 id = insert(QStringLiteral(
-        "INSERT INTO tblCorrespondence (DonorID, SentOn, UserID, TransactionTypeID, "
-        "TransactionID, FunctionID, Comment) VALUES ($1, '2026-12-18 09:05', 'ann', '', 0, "
-        "'Meeting Log', 'Met Pat') RETURNING CorrespondenceID"),
-                             {acme});
+    const qint64 id = insert(
+        QStringLiteral(
+            "INSERT INTO tblCorrespondence (DonorID, SentOn, UserID, TransactionTypeID, "
+            "TransactionID, FunctionID, Comment) VALUES ($1, '2026-12-18 09:05', 'ann', '', 0, "
+            "'Meeting Log', 'Met Pat') RETURNING CorrespondenceID"),
+        {acme});
     auto ann = opened(id, QStringLiteral("ann"));
     EXPECT_TRUE(ann->fieldsEnabled);
     EXPECT_TRUE(ann->caption.startsWith(QStringLiteral("Edit Meeting Log for ")));

@@ -155,7 +155,8 @@ TEST_F(ReminderEntry, LocksAuthorsAndDeletion)
     auto ann = openedReminder(id, QStringLiteral("ann"));
     EXPECT_TRUE(ann->inputsEnabled);
     EXPECT_FALSE(ann->readOnly);
-    EXPECT_TRUE(ann->caption.startsWith(QStringLiteral("Edit Reminder for "))) << ann->caption.toStdString();
+    EXPECT_TRUE(ann->caption.startsWith(QStringLiteral("Edit Reminder for ")))
+        << ann->caption.toStdString();
     EXPECT_TRUE(ann->caption.endsWith(QStringLiteral(" for Acme Foods")));
 
     auto bob = openedReminder(id, QStringLiteral("bob"));
@@ -231,7 +232,7 @@ TEST_F(ReminderEntry, OpeningsAndTheCompletionLog)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence WHERE AgencyID = $1 "
                                    "AND DonorID IS NULL AND TransactionID = $2 AND Comment = "
                                    "'done 0'"),
-                     {pantry, id}),
+                    {pantry, id}),
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp WHERE DonorID IS NULL")), 1);

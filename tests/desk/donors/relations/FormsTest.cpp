@@ -35,10 +35,9 @@ TEST_F(RelationsForms, RegisteredFormsAndCommandsAreNoLongerGreyed)
     EXPECT_TRUE(forms.has(QStringLiteral("frmCorrespondenceEntry")));
     ContextServices s = contextServicesFromGlobals();
     const ContextCommands commands(s);
-    for (const char *key :
-         {"NewDonorReminder", "NewAgencyReminder", "PopUpDCorrespondEmail",
-          "PopUpACorrespondPhoneCall", "PopUpDCorrespondMeeting", "PopUpFollowUpEmail",
-          "PopUpFollowUpPhoneCall", "PopUpFollowUpMeeting"})
+    for (const char *key : {"NewDonorReminder", "NewAgencyReminder", "PopUpDCorrespondEmail",
+                            "PopUpACorrespondPhoneCall", "PopUpDCorrespondMeeting",
+                            "PopUpFollowUpEmail", "PopUpFollowUpPhoneCall", "PopUpFollowUpMeeting"})
         EXPECT_TRUE(commands.available(QString::fromLatin1(key))) << key;
     for (const char *key : {"PopUpFollowUpLetter", "PopUpDCorrespondLetter"})
         EXPECT_FALSE(commands.available(QString::fromLatin1(key))) << key;
@@ -62,7 +61,8 @@ TEST_F(RelationsForms, FollowUpWindowRightClickThenSaveAndClose)
     EXPECT_EQ(noteTo->currentText(), QStringLiteral("ann"));
 
     // Without an action the right click tells so and raises no menu.
-    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), form->mapToGlobal(QPoint(5, 5)));
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                            form->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(form, &click);
     EXPECT_EQ(shown(), "Action cannot be blank!");
     EXPECT_TRUE(calls.isEmpty());

@@ -27,7 +27,9 @@ FollowUpLogic::Services RelationsDb::followUpServices(const QString &user)
     s.common = services(user);
     s.common.desktop = &desktop;
     s.setSelectedID = [this](long id) { selectedID = id; };
-    s.popUpMenu = [this](const QString &context) { calls.append(QStringLiteral("menu:") + context); };
+    s.popUpMenu = [this](const QString &context) {
+        calls.append(QStringLiteral("menu:") + context);
+    };
     s.openParty = [this](long id, const QString &kind) {
         calls.append(QStringLiteral("party:%1:%2").arg(kind).arg(id));
     };
@@ -100,8 +102,7 @@ CommandServices RelationsDb::commands(const QString &user)
     return s;
 }
 
-qint64 RelationsDb::reminder(const QString &kind, qint64 party, const QString &user,
-                             bool completed)
+qint64 RelationsDb::reminder(const QString &kind, qint64 party, const QString &user, bool completed)
 {
     return insert(QStringLiteral("INSERT INTO tblFollowUp (%1ID, TransDate, ActionID, Synopsis, "
                                  "FollowUpUser, UserID, Completed) VALUES ($1, '2026-12-18', "
