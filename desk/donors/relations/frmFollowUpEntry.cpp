@@ -169,8 +169,13 @@ void frmFollowUpEntry::refresh()
     m_date->setValue(b.date);
     m_action->setCurrentIndex(
         std::max(0, m_action->findData(b.action, Qt::UserRole, Qt::MatchFixedString)));
-    m_noteTo->setCurrentIndex(
-        std::max(0, m_noteTo->findData(b.noteTo, Qt::UserRole, Qt::MatchFixedString)));
+    // A user no longer on file still shows as the one the reminder is for.
+    int noteTo = m_noteTo->findData(b.noteTo, Qt::UserRole, Qt::MatchFixedString);
+    if (noteTo < 0 && !b.noteTo.isEmpty()) {
+        m_noteTo->addItem(b.noteTo, b.noteTo);
+        noteTo = m_noteTo->count() - 1;
+    }
+    m_noteTo->setCurrentIndex(std::max(0, noteTo));
     if (m_ccTo->text() != b.ccTo)
         m_ccTo->setText(b.ccTo);
     if (m_synopsis->text() != b.synopsis)

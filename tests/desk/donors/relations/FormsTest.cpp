@@ -91,6 +91,28 @@ TEST_F(RelationsForms, FollowUpWindowRightClickThenSaveAndClose)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 }
 
+TEST_F(RelationsForms, AReminderForAUserNoLongerOnFileKeepsItsUser)
+{
+    const qint64 id = reminder(QStringLiteral("Donor"), acme);
+    db.data_db().execute(QStringLiteral("UPDATE tblFollowUp SET FollowUpUser = 'carol'"));
+    // The window goes when it closes.
+    auto *form = new frmFollowUpEntry(followUpServices());
+    OpenRequest request;
+    request.selected = Variant(id);
+    ASSERT_TRUE(form->open(request)) << shown();
+    form->show();
+    EXPECT_EQ(form->findChild<QComboBox *>(QStringLiteral("cmbFields_1"))->currentText(),
+              QStringLiteral("carol"));
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("txtFields_0")),
+                     QStringLiteral(" again"));
+    form->cmdAction(FollowUpLogic::kSave)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp WHERE FollowUpUser = "
+                                   "'carol' AND Synopsis = 'Ring them again'")),
+              1);
+}
+
 TEST_F(RelationsForms, AnotherEntryAsksAboutTheShownOneAndMovesTheLock)
 {
     const QString insertRow = QStringLiteral(
