@@ -113,6 +113,37 @@ TEST_F(RelationsForms, AReminderForAUserNoLongerOnFileKeepsItsUser)
               1);
 }
 
+TEST_F(RelationsForms, TheSharedReminderWindowSettlesTheShownReminderFirst)
+{
+    const qint64 first = reminder(QStringLiteral("Donor"), acme);
+    const qint64 second = reminder(QStringLiteral("Agency"), pantry);
+    auto locked = [this] {
+        return dataValue(QStringLiteral("SELECT string_agg(KeyField1, ',') FROM tblRecordLocks"))
+            .toString();
+    };
+    QPointer<frmFollowUpEntry> form = new frmFollowUpEntry(followUpServices());
+    OpenRequest request;
+    request.selected = Variant(first);
+    ASSERT_TRUE(form->open(request)) << shown();
+    form->show();
+    QTest::keyClicks(form->findChild<QLineEdit *>(QStringLiteral("txtFields_0")),
+                     QStringLiteral(" soon"));
+    dialogs.queueAnswer(Dialogs::Answer::Cancel);
+    EXPECT_FALSE(form->leaveShown());
+    EXPECT_EQ(locked(), QString::number(first));
+    dialogs.queueNo();
+    EXPECT_TRUE(form->leaveShown());
+    EXPECT_EQ(locked(), QString());
+    request.selected = Variant(second);
+    ASSERT_TRUE(form->open(request)) << shown();
+    EXPECT_EQ(locked(), QString::number(second));
+    EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" for Pantry")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFollowUp WHERE Synopsis = "
+                                   "'Ring them'")),
+              2);
+    delete form;
+}
+
 TEST_F(RelationsForms, AnotherEntryAsksAboutTheShownOneAndMovesTheLock)
 {
     const QString insertRow = QStringLiteral(
