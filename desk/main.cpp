@@ -10,6 +10,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/relations/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -93,6 +94,7 @@ void registerWindows()
 
     donors::registerDonorForm();
     donors::registerDonorList();
+    donors::relations::registerRelations();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -285,8 +285,12 @@ bool ContextCommands::available(const QString &key, ContextRoute route) const
             return bool(m_s.newCorrespondenceEntry);
         }
     }
-    if (isFollowUpKey(key))
+    if (isFollowUpKey(key)) {
+        // The reminder letter goes through the letter run.
+        if (is(key, "PopUpFollowUpLetter") && !m_s.sendCorrespondenceLetter)
+            return false;
         return bool(m_s.followUpPopupAction) && bool(m_s.reminderInForm);
+    }
     if (is(key, "EditProductInfo"))
         return !interop && forms.has(QLatin1String(window::kProductInfo)) && bool(m_s.showModal);
     if (tagOf(key))
