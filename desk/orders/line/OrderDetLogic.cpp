@@ -235,7 +235,7 @@ Recordset OrderDetLogic::quickEntryRecordset()
     return Q::quickEntry(s.common.dataServer().connection(), warehouseID(), m_agencyID);
 }
 
-bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 {
     if (editMode != EditMode::AddNew)
         AddNewOrderDet();
@@ -245,12 +245,27 @@ bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QStr
     if (!LoadProductInfo(productCatID))
         return false;
     box.product = rstProduct["ProductRef"].toString();
+    return true;
+}
+
+bool OrderDetLogic::quickEntrySave(const QString &quantity)
+{
     box.quantity = quantity;
     booChanged = true;
     if (!SaveOrderDet())
         return false;
     AddNewOrderDet();
     return true;
+}
+
+bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+{
+    return quickEntryLoad(productID, productCatID) && quickEntrySave(quantity);
+}
+
+QString OrderDetLogic::quickEntryLayoutFile() const
+{
+    return common::Get_UserFolder(s.common.userName) + QStringLiteral("/frmOrderDetgridQE.ugd");
 }
 
 // ---------------------------------------------------------------- product
