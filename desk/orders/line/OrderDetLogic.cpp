@@ -819,6 +819,15 @@ OrderDetLogic::Check OrderDetLogic::checks()
     }
     if (box.quantity.trimmed().isEmpty())
         box.quantity = QStringLiteral("0");
+    // Letters in the quantity or weight are refused, never read as their leading digits.
+    const bool weightTyped = box.weightVisible && !box.weight.trimmed().isEmpty();
+    if (!strictNumber(box.quantity) || (weightTyped && !strictNumber(box.weight))) {
+        dlg.inform(QStringLiteral("Please enter a number for the %1!")
+                       .arg(!strictNumber(box.quantity) ? QStringLiteral("quantity")
+                                                        : QStringLiteral("weight")),
+                   {}, Dialogs::Icon::Warning);
+        return Check::Refused;
+    }
     long quantity = leadingWhole(box.quantity);
     double weight = leadingNumber(box.weight);
     if (quantity == 0 && editMode == EditMode::AddNew
