@@ -601,9 +601,10 @@ bool ProductLogic::checkFields(const Recordset &settings)
                       txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), Icon::None);
     // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
     // ("forty", "12abc"), is refused, never stored as 0 or as its leading digits.
+    // Box 4 is the TI beside the HI of a bar-coding site, the quantity per pallet elsewhere.
     for (const auto &[box, caption] :
-         {std::pair{3, "ReOrder Point"}, std::pair{4, "TI"}, std::pair{8, "Reorder Qty"},
-          std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
+         {std::pair{3, "ReOrder Point"}, std::pair{4, m_useBarcode ? "TI" : "Qty Per Pallet"},
+          std::pair{8, "Reorder Qty"}, std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
         Variant v;
         if (!wholeNumber(box, QString::fromLatin1(caption), v))
             return false;

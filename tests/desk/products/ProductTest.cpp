@@ -159,7 +159,8 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
         {{},
          4,
          QStringLiteral("forty"),
-         QStringLiteral("TI must be a whole number from -2147483648 to 2147483647!")},
+         QStringLiteral("Qty Per Pallet must be a whole number from -2147483648 to "
+                        "2147483647!")},
         {{},
          3,
          QStringLiteral("12abc"),
