@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
@@ -158,15 +159,26 @@ frmMain::frmMain(Services services, QWidget *parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
 }
 
-void frmMain::fitIntoArea(QMdiSubWindow *sub) const
+void frmMain::fitIntoArea(QMdiSubWindow *sub)
 {
     // A window larger than the area, or reaching out of it, would hide its title bar buttons
-    // or its last rows: it opens inside the area, shrunk to it where it must be.
-    const QRect area = mdiArea->viewport()->rect();
+    // or its last rows: it opens inside the area, shrunk to it where it can be. One that cannot
+    // shrink so far makes the main window larger, as far as the screen allows.
+    QRect area = mdiArea->viewport()->rect();
     if (!sub || area.isEmpty())
         return;
+    const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+    const QSize lacking(std::max(0, least.width() - area.width()),
+                        std::max(0, least.height() - area.height()));
+    if (!lacking.isNull() && !isMaximized() && !isFullScreen()) {
+        QSize target = size() + lacking;
+        if (QScreen *s = screen())
+            target = target.boundedTo(s->availableGeometry().size());
+        area.setSize(area.size() + (target - size()));
+        resize(target);
+    }
     QRect g = sub->geometry();
-    g.setSize(g.size().boundedTo(area.size()));
+    g.setSize(g.size().boundedTo(area.size()).expandedTo(least));
     if (g.right() > area.right())
         g.moveRight(area.right());
     if (g.bottom() > area.bottom())

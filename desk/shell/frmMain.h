@@ -97,7 +97,7 @@ public:
 
     QMdiArea *mdiArea;
     // Puts a window hosted in the area inside it, at a size that fits.
-    void fitIntoArea(QMdiSubWindow *sub) const;
+    void fitIntoArea(QMdiSubWindow *sub);
 
 protected:
     bool event(QEvent *event) override;

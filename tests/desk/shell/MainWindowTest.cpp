@@ -251,6 +251,20 @@ TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
     const QRect area = w->mdiArea->viewport()->rect();
     EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().width();
     EXPECT_EQ(sub->geometry().topLeft(), QPoint(0, 0));
+
+    // One that cannot shrink into the area makes the main window larger.
+    w->resize(640, 480);
+    QCoreApplication::processEvents();
+    const QSize before = w->mdiArea->viewport()->size();
+    auto *wide = new QWidget;
+    wide->setMinimumSize(before.width() + 60, before.height() + 40);
+    desk::FormRegistry::instance().host(wide);
+    QCoreApplication::processEvents();
+    auto *wideFrame = qobject_cast<QMdiSubWindow *>(wide->parentWidget());
+    ASSERT_NE(wideFrame, nullptr);
+    EXPECT_GE(w->width(), 700);
+    EXPECT_TRUE(w->mdiArea->viewport()->rect().contains(wideFrame->geometry()))
+        << w->mdiArea->viewport()->width() << " " << wideFrame->geometry().width();
 }
 
 // The bar's Open and Print act on the window in front, or are greyed.
