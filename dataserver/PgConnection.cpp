@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <poll.h>
 
@@ -66,6 +67,14 @@ DataServerError connectionError(const QString &description)
         state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         message = trimmedMessage(PQresultErrorMessage(res));
         dataType = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_DATATYPE_NAME));
+        // A key that is taken: name the key and its value rather than the index.
+        static const QRegularExpression taken(QStringLiteral("^Key \\((.*)\\)=\\((.*)\\) "
+                                                             "already exists"));
+        const QRegularExpressionMatch m =
+            taken.match(QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+        if (classifySqlState(state) == ErrorKind::UniqueViolation && m.hasMatch())
+            message = QStringLiteral("Another row already has %1 = %2: it must be unique.")
+                          .arg(m.captured(1), m.captured(2));
         PQclear(res);
     }
     if (message.isEmpty())

@@ -1,5 +1,6 @@
 #include "desk/shell/ContextCommands.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -478,7 +479,14 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
                              Icon::Warning);
             return true;
         }
-        m_s.applyMembershipFee(fee);
+        // A failed run (no "MEMFEE" charge, a refused write) writes nothing and says why.
+        try {
+            m_s.applyMembershipFee(fee);
+        } catch (const DataServerError &e) {
+            m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
+                             {}, Icon::Critical);
+            return true;
+        }
         m_s.dlg().inform(QStringLiteral("Completed Apply Agency Membership Fee."), {},
                          Icon::Information);
         return true;

@@ -235,7 +235,7 @@ Recordset OrderDetLogic::quickEntryRecordset()
     return Q::quickEntry(s.common.dataServer().connection(), warehouseID(), m_agencyID);
 }
 
-bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 {
     if (editMode != EditMode::AddNew)
         AddNewOrderDet();
@@ -245,12 +245,27 @@ bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QStr
     if (!LoadProductInfo(productCatID))
         return false;
     box.product = rstProduct["ProductRef"].toString();
+    return true;
+}
+
+bool OrderDetLogic::quickEntrySave(const QString &quantity)
+{
     box.quantity = quantity;
     booChanged = true;
     if (!SaveOrderDet())
         return false;
     AddNewOrderDet();
     return true;
+}
+
+bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+{
+    return quickEntryLoad(productID, productCatID) && quickEntrySave(quantity);
+}
+
+QString OrderDetLogic::quickEntryLayoutFile() const
+{
+    return common::Get_UserFolder(s.common.userName) + QStringLiteral("/frmOrderDetgridQE.ugd");
 }
 
 // ---------------------------------------------------------------- product
@@ -804,6 +819,15 @@ OrderDetLogic::Check OrderDetLogic::checks()
     }
     if (box.quantity.trimmed().isEmpty())
         box.quantity = QStringLiteral("0");
+    // Letters in the quantity or weight are refused, never read as their leading digits.
+    const bool weightTyped = box.weightVisible && !box.weight.trimmed().isEmpty();
+    if (!strictNumber(box.quantity) || (weightTyped && !strictNumber(box.weight))) {
+        dlg.inform(QStringLiteral("Please enter a number for the %1!")
+                       .arg(!strictNumber(box.quantity) ? QStringLiteral("quantity")
+                                                        : QStringLiteral("weight")),
+                   {}, Dialogs::Icon::Warning);
+        return Check::Refused;
+    }
     long quantity = leadingWhole(box.quantity);
     double weight = leadingNumber(box.weight);
     if (quantity == 0 && editMode == EditMode::AddNew

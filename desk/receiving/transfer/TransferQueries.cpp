@@ -46,9 +46,8 @@ QString transferAllStock(long warehouseID)
                "tblLogDet.ProductCatID INNER JOIN tblLocation ON tblLogDetDet.LocationID = "
                "tblLocation.LocationID ")
            + kFreeStock
-           + QStringLiteral("AND tblLogDetDet.WarehouseID = %1 AND tblLogDetDet.OnHold = 0 "
-                            "AND tblLogDet.OnHold = 0 AND tblLocation.OnHold = 0 AND NOT "
-                            "EXISTS (SELECT 1 FROM tblLogPhyInv c WHERE c.ProductID = "
+           + QStringLiteral("AND tblLogDetDet.WarehouseID = %1 AND NOT EXISTS (SELECT 1 FROM "
+                            "tblLogPhyInv c WHERE c.ProductID = "
                             "tblLogDetDet.ProductID AND c.WarehouseID = %1) ")
                  .arg(sql::number(warehouseID));
 }
