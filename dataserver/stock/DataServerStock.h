@@ -208,11 +208,17 @@ public:
                            const QString &strToProductRef, long lngLocationID,
                            const QDateTime &dateTransDate, long lngFromPalletID, long lngFBODetID,
                            double dblDonorValue, const QString &strOverrideMark,
-                           const QString &strPacking, long &lngToPalletID,
-                           double dblFromUnitWeight, short &intLabelMode, short &intFeeMode,
-                           double dblCaseWeight, double dblVAP, const QString &strUserName);
+                           const QString &strPacking, long &lngToPalletID, double dblFromUnitWeight,
+                           short &intLabelMode, short &intFeeMode, double dblCaseWeight,
+                           double dblVAP, const QString &strUserName);
     // The name of a location; empty when there is none.
     QString Get_LocationName(const Variant &varLocationID);
+
+    // The first locks of a write of an order, its lines or its stock, in the lock order above:
+    // the order's agency and that agency's parent, then the order's row. The order's state as
+    // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
+    // WarehouseID); no row when the order is gone. Inside a running transaction only.
+    Recordset LockOrderForWrite(long lngOrderID);
 
 private:
     struct StockTouched;
