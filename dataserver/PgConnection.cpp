@@ -73,7 +73,11 @@ DataServerError connectionError(const QString &description)
     if (PQstatus(conn) == CONNECTION_BAD && state.isEmpty())
         state = QStringLiteral("08006");
     if (PQstatus(conn) == CONNECTION_BAD || classifySqlState(state) == ErrorKind::ConnectionLost)
-        throw DataServerError(err::ConnectionFailed, kProviderSource, message, state, sql);
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection to the database server was lost; "
+                                             "this change was not saved. Please try again. (%1)")
+                                  .arg(message.simplified()),
+                              state, sql);
     // Only the last of the operation's tries reaches a clerk: say it plainly.
     if (classifySqlState(state) == ErrorKind::Retryable)
         message = QStringLiteral("Another workstation was changing the same records at the same "
