@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <stdexcept>
 
 namespace quiv::test::soak {
 
@@ -54,6 +55,9 @@ private:
     {
         if (conn && conn->transactionDepth() > 0)
             ++inTransaction;
+        // A question asked again and again (an unscripted reason) would never end.
+        if (shown().size() > 100)
+            throw std::runtime_error("the same question was asked over and over");
     }
 };
 
@@ -168,6 +172,11 @@ private:
         form->PassSelectedOrder = Variant(qint64(orderID));
         form->PassSelectedWarehouse = Variant(QString::number(m_warehouse));
         if (!form->Pop_frmForm())
+            return nullptr;
+        // Confirmed meanwhile: a change now would ask for its reason, which no clerk here gives.
+        if (value(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"),
+                  {qint64(orderID)})
+            != 0)
             return nullptr;
         return form;
     }
