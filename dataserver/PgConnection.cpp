@@ -82,7 +82,16 @@ DataServerError connectionError(const QString &description)
     if (PQstatus(conn) == CONNECTION_BAD && state.isEmpty())
         state = QStringLiteral("08006");
     if (PQstatus(conn) == CONNECTION_BAD || classifySqlState(state) == ErrorKind::ConnectionLost)
-        throw DataServerError(err::ConnectionFailed, kProviderSource, message, state, sql);
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection to the database server was lost; "
+                                             "this change was not saved. Please try again. (%1)")
+                                  .arg(message.simplified()),
+                              state, sql);
+    // Only the last of the operation's tries reaches a clerk: say it plainly.
+    if (classifySqlState(state) == ErrorKind::Retryable)
+        message = QStringLiteral("Another workstation was changing the same records at the same "
+                                 "time, and every try of this change met it. Nothing was saved; "
+                                 "please try again.");
     if (classifySqlState(state) == ErrorKind::CheckViolation && dataType == sql::kFlagDomain)
         message = QStringLiteral("A flag column holds only 0 or 1; the statement gave it another "
                                  "value (%1).")
@@ -131,9 +140,10 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
         open(impl.connectionString, impl.connectTimeout);
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
-                              impl.depth > 0 ? QStringLiteral("The connection to the database was "
-                                                           "lost; the transaction was rolled back.")
-                                          : QStringLiteral("The connection is not open."),
+                              impl.depth > 0
+                                  ? QStringLiteral("The connection to the database was "
+                                                   "lost; the transaction was rolled back.")
+                                  : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
     const QByteArray text = sql.toUtf8();
     if (text.contains('\0'))

@@ -1,8 +1,11 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
+#include "dataserver/stock/StockSql.h"
+
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
@@ -386,8 +389,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     else
         available = Q::stockAvailable(c, lngProductID, catID, warehouseID());
     if (!available.isNull()) {
-        dblAvailableWeight = Q::availableWeight(c, wh, lngProductID, catID, orderID(),
-                                                editMode != EditMode::AddNew);
+        dblAvailableWeight =
+            Q::availableWeight(c, wh, lngProductID, catID, orderID(), editMode != EditMode::AddNew);
         lngAvailableQty = long(available.toLong());
         Recordset onOrder = Q::onOrder(c, lngProductID, catID, warehouseID());
         if (!onOrder.eof() && !onOrder.Fields(0).isNull())
@@ -457,7 +460,7 @@ bool OrderDetLogic::enterProduct(const QString &text)
     strScannedTag.clear();
     dblScannedWeight = 0;
     lngScannedLogID = 0;
-    if (tag.isEmpty())
+    if (tag.isEmpty() || common::refusedProductText(s.common, tag))
         return false;
     const auto pick = [&](const QString &lookup) -> long {
         return s.pickList ? s.pickList(m_agencyID, AvailableProductsSQL(), lookup) : 0;
@@ -702,7 +705,9 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     perform(c, [&] {
         rstOrderDet = before;
         refused = false;
-        Q::lockOrder(c, orderID());
+        // In the lock order: agency and order, the product's stock, then the piece.
+        ds.LockOrderForWrite(orderID());
+        c.execute(stock::lockStock(warehouseID(), lngProductID));
         // The piece as it is now: still free, not on hold, holding the units asked for.
         if (!Q::lockPieceToApply(c, logDetDetID, quantity)) {
             refused = true;
@@ -868,10 +873,9 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
         dlg.inform(QStringLiteral("You cannot enter a quantity without entering a weight!"));
         return Check::Refused;
     }
-    const Variant returned =
-        Q::returnedElsewhere(s.common.dataServer().connection(), lngProductID,
-                             rstOrderAgency["InternalOrderRef"].toString(),
-                             editMode == EditMode::AddNew ? 0 : lineKey());
+    const Variant returned = Q::returnedElsewhere(s.common.dataServer().connection(), lngProductID,
+                                                  rstOrderAgency["InternalOrderRef"].toString(),
+                                                  editMode == EditMode::AddNew ? 0 : lineKey());
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
         box.quantity = QString::number(-(credited + returned.toLong()));

@@ -235,6 +235,9 @@ private:
         Over over = Over::None;
     };
     Written writeLine(const QString &reason, const QString &overrideNote);
+    // Locks the order for a write of this line and re-reads what the form assumed when it
+    // opened; the text of the refusal when another workstation changed it, else empty.
+    QString lockAndRecheck(bool deleting, Recordset *state = nullptr);
     void writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
                     bool deletion = false);
     void finishEditing();

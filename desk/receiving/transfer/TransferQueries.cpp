@@ -277,10 +277,15 @@ Recordset stockByLocation(clsDataServer &data, long productID, long productCatID
 void lockStock(clsDataServer &data, long fromWarehouseID, long toWarehouseID,
                const QList<long> &productIDs)
 {
-    QStringList locks;
+    // In the one order of every stock writer: warehouse, then product.
+    QList<stock::LinePair> keys;
     for (const long p : productIDs)
-        locks << stock::lockStock(std::min(fromWarehouseID, toWarehouseID), p)
-              << stock::lockStock(std::max(fromWarehouseID, toWarehouseID), p);
+        keys << stock::LinePair{fromWarehouseID, p} << stock::LinePair{toWarehouseID, p};
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QStringList locks;
+    for (const stock::LinePair &k : keys)
+        locks << stock::lockStock(k.first, k.second);
     if (!locks.isEmpty())
         data.Execute_SQL(locks.join(QStringLiteral("; ")));
 }
