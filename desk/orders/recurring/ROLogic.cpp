@@ -215,7 +215,7 @@ bool ROLogic::SaveRO()
     const QList<Q::Cell> cells = m_crossTab->changedCells();
     m_s.common.setPointer(true);
 
-    struct Outcome
+    struct Result
     {
         QString refusal;
         QString focus;
@@ -223,10 +223,10 @@ bool ROLogic::SaveRO()
         long id = 0;
         bool gone = false;
     };
-    Outcome out;
+    Result out;
     try {
         out = perform(conn(), [&] {
-            Outcome o;
+            Result o;
             o.reference = typed;
             if (addNew) {
                 if (o.reference.isEmpty()) {
@@ -469,11 +469,8 @@ void ROLogic::releaseLock(long roID)
 {
     if (roID == 0)
         return;
-    try {
-        data().RecordLockRemove(kTable, m_s.common.userName, QString::number(roID));
-    } catch (const DataServerError &) {
-        // Cleared with the user's other locks at the next start at the latest.
-    }
+    // A lock not given back is cleared with the user's others at the next start at the latest.
+    common::Unlock_Record(m_s.common, kTable, QString::number(roID));
     if (m_lockedID == roID)
         m_lockedID = 0;
 }

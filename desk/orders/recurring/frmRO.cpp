@@ -276,8 +276,10 @@ void frmRO::pull()
     if (QWidget *editor = gridROs->indexWidget(gridROs->currentIndex()))
         QMetaObject::invokeMethod(gridROs, "commitData", Qt::DirectConnection,
                                   Q_ARG(QWidget *, editor));
-    for (size_t i = 0; i < txtFields.size(); ++i)
-        m_logic.txtFields[i] = txtFields[i]->text();
+    m_logic.txtFields[kCreatedBy] = txtFields[kCreatedBy]->text();
+    // The reference is the program's unless it is typed.
+    if (m_logic.refEnabled)
+        m_logic.txtFields[kRORef] = txtFields[kRORef]->text();
     for (size_t i = 0; i < dtpFields.size(); ++i)
         m_logic.dtpFields[i] = dtpFields[i]->date();
 }

@@ -46,6 +46,8 @@ private:
     void pull() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
+    // Leaving the window asks nothing here; the batch is saved by its commands and its close.
+    void deactivated() override {}
 
     // The cursor settles on quantity cells: from any other cell it moves on as Tab does.
     void settleOnQuantity(const QModelIndex &current);

@@ -114,6 +114,29 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     EXPECT_EQ(lockHolder(id), QString());
 }
 
+TEST_F(RecurringForms, SearchGridStoresANewBatchAndShowsItsReference)
+{
+    int listed = 0;
+    ROLogic::Services s = roServices();
+    s.showROList = [&] { ++listed; };
+    frmRO f(s);
+    desk::OpenRequest request;
+    request.selected = Variant(ROLogic::kNewVerb);
+    ASSERT_TRUE(f.Pop_frmForm(request));
+    f.show();
+    EXPECT_EQ(f.chkFields[kLinesBox]->text(), QStringLiteral("Create ROs"));
+    EXPECT_FALSE(f.chkFields[kLinesBox]->isEnabled());
+    EXPECT_FALSE(f.cmdAction(kUnDo)->isEnabled() || f.cmdAction(kHardCopy)->isEnabled());
+    EXPECT_TRUE(f.cmbFields0->isEnabled());
+    f.cmdAction(kSearchGrid)->click();
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_EQ(f.txtFields[kRORef]->text(), QStringLiteral("1"));
+    EXPECT_TRUE(f.cmdAction(kHardCopy)->isEnabled());
+    EXPECT_FALSE(f.cmbFields0->isEnabled());
+    EXPECT_EQ(lockHolder(f.logic().roID()), QStringLiteral("ann"));
+}
+
 TEST_F(RecurringForms, TheListShowsOpenAndClosedBatches)
 {
     const long open = batch(QStringLiteral("12"));
