@@ -59,20 +59,39 @@ ANALYZE;
     quiv::ScriptedDialogs shown;
 };
 
-void BM_SaveBatchOf300AgenciesBy20Products(benchmark::State &state)
+using quiv::desk::orders::recurring::ROCrossTab;
+using quiv::desk::orders::recurring::ROLogic;
+
+Fixture &fixture()
 {
     static Fixture f;
-    using quiv::desk::orders::recurring::ROCrossTab;
-    using quiv::desk::orders::recurring::ROLogic;
+    return f;
+}
+
+ROLogic::Services services()
+{
+    Fixture &f = fixture();
     ROLogic::Services s;
     s.common.data = &f.ds;
     s.common.sys = &f.sys;
     s.common.dialogs = &f.shown;
     s.common.userName = QStringLiteral("ann");
-    ROLogic form(s);
+    return s;
+}
+
+// The batch open in the form; false when it was refused.
+bool open(ROLogic &form)
+{
     form.Form_Load();
     form.PassSelected = quiv::Variant(qint64(1));
-    if (!form.Pop_frmForm())
+    return form.Pop_frmForm() && form.crossTab().isBuilt();
+}
+
+void BM_SaveBatchOf300AgenciesBy20Products(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    ROLogic form(services());
+    if (!open(form))
         state.SkipWithError("the batch did not open");
     ROCrossTab &grid = form.crossTab();
     qint64 sent = 0;
@@ -91,25 +110,19 @@ void BM_SaveBatchOf300AgenciesBy20Products(benchmark::State &state)
     }
     state.counters["cells"] = kAgencies * kProducts;
     state.counters["statements_per_save"] = double(sent);
+    form.Form_Unload();
 }
 BENCHMARK(BM_SaveBatchOf300AgenciesBy20Products)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_OpenBatchOf300AgenciesBy20Products(benchmark::State &state)
 {
-    static Fixture f;
-    using quiv::desk::orders::recurring::ROLogic;
-    ROLogic::Services s;
-    s.common.data = &f.ds;
-    s.common.sys = &f.sys;
-    s.common.dialogs = &f.shown;
-    s.common.userName = QStringLiteral("ann");
-    ROLogic form(s);
-    form.Form_Load();
-    form.PassSelected = quiv::Variant(qint64(1));
-    form.Pop_frmForm();
+    ROLogic form(services());
+    if (!open(form))
+        state.SkipWithError("the batch did not open");
     for (auto _ : state)
         form.LoadRO();
     state.counters["cells"] = double(form.crossTab().rowCount() * form.crossTab().productCount());
+    form.Form_Unload();
 }
 BENCHMARK(BM_OpenBatchOf300AgenciesBy20Products)->Unit(benchmark::kMillisecond);
 
