@@ -89,6 +89,11 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     QCoreApplication::processEvents();
     EXPECT_EQ(grid->currentIndex().column(), ROCrossTab::kFirstQuantity);
 
+    // Enter on a cell moves on as Tab does, from the row's last quantity to the next row's first.
+    grid->setCurrentIndex(grid->model()->index(0, ROCrossTab::kFirstQuantity + 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, ROCrossTab::kFirstQuantity));
+
     // Digits start an edit; Enter keeps it and moves on to the next cell.
     const QModelIndex cell = grid->model()->index(1, ROCrossTab::kFirstQuantity);
     grid->setCurrentIndex(cell);
