@@ -19,6 +19,7 @@
 #include "desk/orders/line/Registration.h"
 #include "desk/orders/lists/Registration.h"
 #include "desk/orders/order/Registration.h"
+#include "desk/orders/recurring/Registration.h"
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
@@ -105,6 +106,8 @@ void registerWindows()
     orders::foodbox::registerBOMForm();
     orders::foodbox::registerFBOForm();
     orders::foodbox::registerFoodBoxLists();
+    orders::recurring::registerROForm();
+    orders::recurring::registerROList();
 
     receiving::registerReceiptForm();
     receiving::registerReceiptLineForm();
