@@ -14,11 +14,16 @@ class DataServerCore;
 // posted yet (PostedApplied 0), applied at `now`, dated for the ledger at the order's pickup date
 // when `glOnPickupDate` (the settings' GrantPostDate "PickupDate"), else at `now`. Then the
 // order's grant sums and the balances of the grants touched are recomputed for the order's
-// agency.
+// agency. A ledger date on or before the settings' TransCloseDate moves to the day after it, so
+// that no reversal posts into a closed period.
 //
 // One operation on the data server's connection (a step of a running transaction); raises
 // DataServerError when a step fails, and then nothing has changed.
 void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now);
+
+// The SQL expression of a grant row's ledger date: `date` (an expression), moved to the day after
+// the settings' TransCloseDate when it falls on or before it.
+QString grantLedgerDateSql(const QString &date);
 
 } // namespace quiv
