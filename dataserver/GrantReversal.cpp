@@ -15,6 +15,18 @@ DataServerError failed(const QString &what)
 
 } // namespace
 
+void lockOrderForGrants(PgConnection &c, long OrderID)
+{
+    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT o.AgencyID "
+                                   "FROM tblOrder o WHERE o.OrderID = $1 UNION SELECT "
+                                   "a.ParentAgencyID FROM tblOrder o JOIN tblAgency a ON "
+                                   "a.AgencyID = o.AgencyID WHERE o.OrderID = $1) ORDER BY "
+                                   "AgencyID FOR UPDATE"),
+                    {qint64(OrderID)});
+    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                    {qint64(OrderID)});
+}
+
 QString grantLedgerDateSql(const QString &date)
 {
     static const QString close = QStringLiteral("(SELECT TransCloseDate FROM tblFoodbank LIMIT 1)");
@@ -28,6 +40,7 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
 {
     PgConnection &c = ds.connection();
     perform(c, [&] {
+        lockOrderForGrants(c, OrderID);
         // $1 order, $2 line or 0, $3 now, $4 ledger date on pickup, $5 user.
         const QList<Variant> values{qint64(OrderID), qint64(OrderDetID), now,
                                     glOnPickupDate ? 1 : 0, userName};

@@ -6,6 +6,7 @@
 namespace quiv {
 
 class DataServerCore;
+class PgConnection;
 
 // Takes back the grant money applied to an order: for every line of the order (only line
 // `OrderDetID` when it is not 0) one row per line, grant and cost type with the negated sum of
@@ -21,6 +22,11 @@ class DataServerCore;
 // DataServerError when a step fails, and then nothing has changed.
 void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now);
+
+// Locks what a writer of an order's grant money holds, in the stock engine's lock order: the
+// order's agency and its parent (by AgencyID), then the order. Grant and allotment rows come
+// after every kind of that order (they are written last), by GrantID.
+void lockOrderForGrants(PgConnection &c, long OrderID);
 
 // The SQL expression of a grant row's ledger date: `date` (an expression), moved to the day after
 // the settings' TransCloseDate when it falls on or before it.

@@ -8,6 +8,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -85,6 +86,10 @@ void registerWindows()
 
     donors::registerDonorForm();
     donors::registerDonorList();
+
+    finance::grants::registerOrderGrantForm();
+    finance::grants::registerGrantList();
+    finance::grants::registerGrantForm();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -36,13 +36,13 @@ QString ledgerDate()
         "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE $3::timestamp END"));
 }
 
-// The order row first, then the grants and the agency's allotments in key order: the lock order
-// of every writer of application rows, after the order locks of the stock engine.
+// The agency and the order first (lockOrderForGrants), then the grants and the agency's
+// allotments in key order: every writer of application rows locks so, after the kinds of the
+// stock engine's lock order, so that none waits on another in a circle.
 void lockFor(PgConnection &c, long OrderID, const QList<long> &grantIDs, long AgencyID)
 {
     if (OrderID != 0)
-        c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                        {qint64(OrderID)});
+        lockOrderForGrants(c, OrderID);
     if (grantIDs.isEmpty())
         return;
     const QString ids = idArray(grantIDs);
