@@ -264,7 +264,8 @@ QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID)
     });
 }
 
-QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew)
+QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew,
+                      const QString &userName)
 {
     PgConnection &c = ds.connection();
     return perform(c, [&]() -> QString {
@@ -287,6 +288,19 @@ QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew)
             if (added.eof())
                 return QStringLiteral("This Agency is already on this Grant!");
         } else {
+            QList<Variant> audit = v;
+            audit << userName;
+            c.executePrepared(
+                QStringLiteral("INSERT INTO tblGrantXAgencyAudit (UserName, AuditDate, EditMode, "
+                               "GrantID, AgencyID, Eligible, Priority, InitialGrant, "
+                               "AccumInterest, Balance, Effective, Expires) SELECT $8, "
+                               "LOCALTIMESTAMP, 'Update', GrantID, AgencyID, Eligible, Priority, "
+                               "InitialGrant, AccumInterest, Balance, Effective, Expires FROM "
+                               "tblGrantXAgency WHERE GrantID = $1 AND AgencyID = $2 AND "
+                               "(Eligible, Priority, Effective, Expires) IS DISTINCT FROM "
+                               "($3::smallint, $4::integer, $5::timestamp, $6::timestamp) AND "
+                               "$7::text IS NOT NULL"),
+                audit);
             c.executePrepared(QStringLiteral("UPDATE tblGrantXAgency SET Eligible = $3, Priority "
                                              "= $4::integer, Effective = $5::timestamp, Expires = "
                                              "$6::timestamp WHERE GrantID = $1 AND AgencyID = $2 "

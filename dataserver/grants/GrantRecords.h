@@ -68,7 +68,9 @@ QString deleteGrant(DataServerCore &ds, long GrantID);
 QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID);
 
 // Writes one allotment (new when `isNew`): refused with "This Agency is already on this Grant!"
-// for a second row of the same agency. A pooled grant's allotment takes the grant's amounts.
+// for a second row of the same agency. A pooled grant's allotment takes the grant's amounts. A
+// change of a stored row leaves its before-image in tblGrantXAgencyAudit, in the same
+// transaction.
 struct Allotment
 {
     long GrantID = 0, AgencyID = 0;
@@ -76,6 +78,7 @@ struct Allotment
     Variant Priority, Effective, Expires;
     Money InitialGrant = 0;
 };
-QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew);
+QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew,
+                      const QString &userName = {});
 
 } // namespace quiv::grants

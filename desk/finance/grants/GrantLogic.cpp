@@ -164,6 +164,7 @@ void GrantLogic::LoadGrant()
     } else {
         effective = Variant(nowLocal().addDays(-1));
         expires = Variant::null();
+        txtFields[kInitial] = QStringLiteral("0.00");
         firstPriority = QStringLiteral("9");
         agencyOnlyEnabled = true;
         adjustMode = 2;
@@ -281,6 +282,13 @@ bool GrantLogic::SaveGrant()
                           {qint64(m_grantID)});
     }
     return true;
+}
+
+bool GrantLogic::ensureStored()
+{
+    if (addingNew())
+        booChanged = true;
+    return SaveGrant() && m_grantID != 0;
 }
 
 void GrantLogic::Form_Deactivate()
@@ -457,15 +465,14 @@ bool GrantLogic::cmdAction_Click(int index)
             m_s.showGrantList();
         return false;
     case 11:
-        if ((addingNew() && !SaveGrant()) || m_grantID == 0)
-            return false;
-        SaveAdjustment();
+        if (ensureStored())
+            SaveAdjustment();
         return false;
     case 12:
         CopyGrantCommand();
         return false;
     case 13:
-        if (SaveGrant() && m_grantID != 0)
+        if (ensureStored())
             SaveExclusion();
         return false;
     default:
@@ -476,7 +483,7 @@ bool GrantLogic::cmdAction_Click(int index)
 bool GrantLogic::addCategory(const QString &category, bool costs, bool fees,
                              const QString &comment)
 {
-    if ((addingNew() && !SaveGrant()) || m_grantID == 0)
+    if (!ensureStored())
         return false;
     PgConnection &c = m_s.common.dataServer().connection();
     if (category.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0) {
@@ -514,6 +521,13 @@ void GrantLogic::removeCategory(long productCatID)
     m_s.common.dataServer().connection().execute(
         QStringLiteral("DELETE FROM tblGrantXProdCat WHERE GrantID = $1 AND ProductCatID = $2"),
         {qint64(m_grantID), qint64(productCatID)});
+}
+
+void GrantLogic::contextMenu(const QString &context, long detailID, const QString &code)
+{
+    if (!SaveGrant() || m_grantID == 0 || !m_s.popUpMenu)
+        return;
+    m_s.popUpMenu(context, m_grantID, detailID, code);
 }
 
 void GrantLogic::RecalcAgencyBalances()

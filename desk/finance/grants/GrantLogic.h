@@ -42,8 +42,11 @@ public:
         common::Services common;
         // The grant list (Search Grid); empty: the command does nothing.
         std::function<void()> showGrantList;
-        // Opens the allotment window of an agency (0: a new one) modally.
-        std::function<void(long grantID, long agencyID)> openAllotment;
+        // The main window's context menu for a context, the grant and a detail row's key or
+        // code; empty: no menu.
+        std::function<void(const QString &context, long grantID, long detailID,
+                           const QString &code)>
+            popUpMenu;
     };
     explicit GrantLogic(Services services) : m_s(std::move(services)) {}
 
@@ -68,6 +71,8 @@ public:
     void LoadGrant();
     void ShowGrantTotals();
     bool SaveGrant();
+    // The rows of the tabs belong to a stored grant: a new one is written first.
+    bool ensureStored();
     // The command bar and the buttons of the tabs: 0 Save and Close, 1 Delete, 2 New Grant,
     // 3 UnDo, 4 Search Grid, 11 save of an adjustment, 12 Copy Grant, 13 save of an exclusion.
     // True when the form is to be hidden.
@@ -78,6 +83,10 @@ public:
     // A category row: "ALL" (any letter case) adds every category the grant lacks.
     bool addCategory(const QString &category, bool costs, bool fees, const QString &comment);
     void removeCategory(long productCatID);
+    // A right click: the grant is saved first, and only a saved grant offers its menu
+    // ("Grant", or for a tab row "AGrantProdCat", "AGrantAgency" or "AGrantExclude").
+    void contextMenu(const QString &context = QStringLiteral("Grant"), long detailID = 0,
+                     const QString &code = {});
     // After the allotment window: a pooled grant's allotments follow its amounts.
     void RecalcAgencyBalances();
 

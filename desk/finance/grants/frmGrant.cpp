@@ -7,6 +7,8 @@
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrantAgency.h"
 #include "desk/lists/SearchLogic.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 
 #include <QCheckBox>
@@ -31,9 +33,11 @@ GrantLogic::Services programServices()
     GrantLogic::Services s;
     s.common = common::fromGlobals();
     s.showGrantList = [] { ShowGrantList(lists::searchServicesFromGlobals()); };
-    s.openAllotment = [](long grantID, long agencyID) {
-        frmGrantAgency dialog(common::fromGlobals(), grantID, agencyID);
-        dialog.exec();
+    s.popUpMenu = [](const QString &context, long grantID, long detailID, const QString &code) {
+        g().gSelectedID = grantID;
+        g().gSelectedDetailID = detailID;
+        g().gSelectedCodeID = code;
+        LetsPopUpMenu(context);
     };
     return s;
 }
@@ -186,7 +190,7 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     auto openAllotment = [this](long agencyID) {
         step(QStringLiteral("frmGrant.OpenAllotment"), [&] {
             pull();
-            if ((m_logic.addingNew() || m_logic.booChanged) && !m_logic.SaveGrant())
+            if (!m_logic.ensureStored())
                 return;
             frmGrantAgency dialog(m_logic.entryServices(), m_logic.grantID(), agencyID, this);
             dialog.exec();
@@ -273,7 +277,39 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     });
     for (auto *g : m_grids)
         g->hideIdColumns();
+    watchRightClick(m_tabs->tabBar());
+    for (int tab : {kCategoriesTab, kAgenciesTab, kExcludeTab})
+        watchRightClick(m_grids[size_t(tab)]->viewport());
     resize(900, 620);
+}
+
+void frmGrant::rightClick(QWidget *where)
+{
+    step(QStringLiteral("frmGrant.Form_MouseUp"), [&] {
+        pull();
+        const struct
+        {
+            int tab;
+            const char *context, *key;
+        } rows[] = {{kCategoriesTab, "AGrantProdCat", "ProductCatID"},
+                    {kAgenciesTab, "AGrantAgency", "AgencyID"},
+                    {kExcludeTab, "AGrantExclude", "CodeID"}};
+        for (const auto &r : rows) {
+            grid::GridView *g = m_grids[size_t(r.tab)];
+            if (where != g->viewport())
+                continue;
+            const int row = g->activeRow();
+            if (row < 0)
+                return;
+            const Variant value = g->cellValue(row, g->columnIndex(QLatin1String(r.key)));
+            if (r.tab == kExcludeTab)
+                m_logic.contextMenu(QLatin1String(r.context), 0, value.toString());
+            else
+                m_logic.contextMenu(QLatin1String(r.context), long(value.toLong()));
+            return;
+        }
+        m_logic.contextMenu();
+    });
 }
 
 void frmGrant::changed()

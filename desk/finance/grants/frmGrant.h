@@ -40,6 +40,7 @@ private:
     void pull() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
+    void rightClick(QWidget *where) override;
     void loadTab(int index);
     void fillLists();
     void changed();

@@ -196,7 +196,7 @@ bool frmGrantAgency::SaveGrantAgency()
     a.Expires = m_expires->value().isValid() ? Variant(m_expires->value()) : Variant::null();
     QString refused;
     try {
-        refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew);
+        refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
     } catch (const DataServerError &e) {
         m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
                          {}, Icon::None);

@@ -40,6 +40,13 @@ TEST_F(GrantRecords, SaveAuditsOncePerChangeAndCarriesAPooledAmount)
     EXPECT_EQ(saveAllotment(ds, {first.GrantID, b, true, {}, {}, {}, 0}, true),
               QStringLiteral("This Agency is already on this Grant!"));
     EXPECT_EQ(number("SELECT SUM(InitialGrant) FROM tblGrantXAgency"), 2000);
+    // A changed allotment keeps its before-image; saving it unchanged adds none.
+    const Allotment notEligible{first.GrantID, b, false, {}, {}, {}, 0};
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(saveAllotment(ds, notEligible, false, "ann"), QString());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXAgencyAudit WHERE Eligible = 1 AND "
+                     "UserName = 'ann' AND EditMode = 'Update'"),
+              1);
 
     // 1000 -> 1200: every allotment follows, with its balance; one before-image per save.
     saveGrant(ds, first.GrantID, header(QStringLiteral("G1"), 12000000, true), true, "bob", {});

@@ -241,10 +241,21 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     registerGrantForm();
     registerGrantList();
     EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmGrant")));
-    auto form = std::make_unique<frmGrant>(grantServices());
+    GrantLogic::Services s = grantServices();
+    QStringList menus;
+    s.popUpMenu = [&](const QString &context, long grantID, long detailID, const QString &) {
+        menus << QStringLiteral("%1 %2 %3").arg(context).arg(grantID).arg(detailID);
+    };
+    auto form = std::make_unique<frmGrant>(s);
     OpenRequest request;
     request.selected = Variant(grant);
     ASSERT_TRUE(form->open(request));
+    // A grant that cannot be saved offers no menu.
+    form->logic().txtFields[kRef].clear();
+    form->logic().contextMenu();
+    form->logic().txtFields[kRef] = QStringLiteral("G");
+    form->logic().contextMenu(QStringLiteral("AGrantAgency"), long(agency));
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AGrantAgency %1 %2").arg(grant).arg(agency)});
     form->showTab(kAgenciesTab);
     EXPECT_EQ(form->tabGrid(kAgenciesTab)->rowCount(), 1);
     form->showTab(kCategoriesTab);
