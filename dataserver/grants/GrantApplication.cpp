@@ -30,10 +30,10 @@ QString idArray(const QList<long> &ids)
 // the confirmation, the pickup or the moment of writing ($3).
 QString ledgerDate()
 {
-    return grantLedgerDateSql(QStringLiteral(
-        "CASE upper(COALESCE((SELECT GrantPostDate FROM tblFoodbank LIMIT 1), '')) "
-        "WHEN 'CONFIRMEDDATE' THEN COALESCE(o.ConfirmedDate, $3::timestamp) "
-        "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE $3::timestamp END"));
+    return grantLedgerDateSql(
+        QStringLiteral("CASE upper(COALESCE((SELECT GrantPostDate FROM tblFoodbank LIMIT 1), '')) "
+                       "WHEN 'CONFIRMEDDATE' THEN COALESCE(o.ConfirmedDate, $3::timestamp) "
+                       "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE $3::timestamp END"));
 }
 
 // The agency and the order first (lockOrderForGrants), then the grants and the agency's
@@ -98,8 +98,8 @@ Recordset miscGrants(PgConnection &c, long AgencyID, const QDateTime &now)
 
 Money openOf(PgConnection &c, long OrderDetID, const QString &CostType)
 {
-    const QString column = CostType == kPurchaseCost ? QStringLiteral("SumPCost")
-                                                     : QStringLiteral("SumSFee");
+    const QString column =
+        CostType == kPurchaseCost ? QStringLiteral("SumPCost") : QStringLiteral("SumSFee");
     return moneyOf(
         c.queryPrepared(QStringLiteral("SELECT (COALESCE(d.%1, 0) - COALESCE((SELECT "
                                        "SUM(a.Applied) FROM tblOrderDetGrant a WHERE "
@@ -113,13 +113,13 @@ Money openOf(PgConnection &c, long OrderDetID, const QString &CostType)
 
 Money openMisc(PgConnection &c, long OrderMiscID)
 {
-    return moneyOf(c.queryPrepared(QStringLiteral(
-                                       "SELECT (COALESCE(m.MiscCost, 0) - COALESCE((SELECT "
+    return moneyOf(
+        c.queryPrepared(QStringLiteral("SELECT (COALESCE(m.MiscCost, 0) - COALESCE((SELECT "
                                        "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE "
                                        "a.OrderMiscID = m.OrderMiscID), 0))::numeric(19,4) "
                                        "FROM tblOrderMisc m WHERE m.OrderMiscID = $1"),
-                                   {qint64(OrderMiscID)})
-                       .Fields(0));
+                        {qint64(OrderMiscID)})
+            .Fields(0));
 }
 
 void recomputeGrants(DataServerCore &ds, const QList<long> &grantIDs, long AgencyID)
@@ -180,12 +180,11 @@ Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long A
     if (Mode == QLatin1String("NonPooled"))
         return moneyOf(
             c.queryPrepared(
-                 QStringLiteral(
-                     "SELECT (COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a "
-                     "JOIN tblOrder o ON o.OrderID = a.OrderID WHERE a.GrantID = $1 "
-                     "AND o.AgencyID = $2), 0) + COALESCE((SELECT SUM(a.Applied) "
-                     "FROM tblOrderMiscGrant a JOIN tblOrder o ON o.OrderID = a.OrderID "
-                     "WHERE a.GrantID = $1 AND o.AgencyID = $2), 0))::numeric(19,4)"),
+                 QStringLiteral("SELECT (COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a "
+                                "JOIN tblOrder o ON o.OrderID = a.OrderID WHERE a.GrantID = $1 "
+                                "AND o.AgencyID = $2), 0) + COALESCE((SELECT SUM(a.Applied) "
+                                "FROM tblOrderMiscGrant a JOIN tblOrder o ON o.OrderID = a.OrderID "
+                                "WHERE a.GrantID = $1 AND o.AgencyID = $2), 0))::numeric(19,4)"),
                  {qint64(GrantID), qint64(AgencyID)})
                 .Fields(0));
     return moneyOf(
@@ -378,12 +377,14 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
             const Variant covered = p.Fields(QStringLiteral("CoveredByGrant"));
             if (!covered.isNull() && covered.toLong() == 0)
                 return {QStringLiteral("This product cannot be covered by grants!"), false};
-            if (IsProductExcluded(c, a.grantID, long(p.Fields(QStringLiteral("ProductID")).toLong())))
+            if (IsProductExcluded(c, a.grantID,
+                                  long(p.Fields(QStringLiteral("ProductID")).toLong())))
                 return {QStringLiteral("This Product is excluded from this Grant!"), false};
             if (p.Fields(QStringLiteral("Listed")).isNull())
                 return {QStringLiteral("This Product Category is is not covered by this Grant!"),
                         false};
-            if (a.costType == kPurchaseCost && p.Fields(QStringLiteral("CoversCosts")).toLong() == 0)
+            if (a.costType == kPurchaseCost
+                && p.Fields(QStringLiteral("CoversCosts")).toLong() == 0)
                 return {QStringLiteral("This Product Category is is not covered by this Grant for "
                                        "Purchase Costs!"),
                         false};
@@ -398,8 +399,7 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
                                                              "tblOrderDetGrant WHERE "
                                                              "OrderDetID = $1 AND GrantID = $2 "
                                                              "AND CostType = $3"),
-                                              {qint64(a.targetID), qint64(a.grantID),
-                                               a.costType})
+                                              {qint64(a.targetID), qint64(a.grantID), a.costType})
                                   .Fields(0));
         }
         if (a.amount > 0 && a.amount > open)

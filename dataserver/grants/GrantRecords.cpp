@@ -25,10 +25,7 @@ bool lockGrant(PgConnection &c, long GrantID)
                 .eof();
 }
 
-Variant orNull(const Variant &v)
-{
-    return v.isEmpty() ? Variant::null() : v;
-}
+Variant orNull(const Variant &v) { return v.isEmpty() ? Variant::null() : v; }
 
 } // namespace
 
@@ -38,7 +35,8 @@ SaveResult saveGrant(DataServerCore &ds, long GrantID, const GrantHeader &h, boo
     PgConnection &c = ds.connection();
     return perform(c, [&]() -> SaveResult {
         // Grant saves take their turn, so that two new grants never share a reference.
-        c.queryPrepared(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblGrant.GrantRef'))"));
+        c.queryPrepared(
+            QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblGrant.GrantRef'))"));
         if (!c.queryPrepared(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantRef = $1 AND "
                                             "GrantID <> $2"),
                              {h.GrantRef.toUpper(), qint64(GrantID)})
@@ -153,8 +151,8 @@ void AddGrantAdjustment(DataServerCore &ds, long GrantID, long AgencyID, Money A
                         const Variant &Effective, const Variant &Expires)
 {
     PgConnection &c = ds.connection();
-    const bool grant = GrantAgency == QLatin1String("GrantOnly")
-                       || GrantAgency == QLatin1String("GrantAndAgency");
+    const bool grant =
+        GrantAgency == QLatin1String("GrantOnly") || GrantAgency == QLatin1String("GrantAndAgency");
     const bool agency = GrantAgency == QLatin1String("AgencyOnly")
                         || GrantAgency == QLatin1String("GrantAndAgency");
     perform(c, [&] {
@@ -169,13 +167,14 @@ void AddGrantAdjustment(DataServerCore &ds, long GrantID, long AgencyID, Money A
                               {qint64(GrantID), amount});
         if (agency)
             c.executePrepared(
-                QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
-                               "Effective, Expires, InitialGrant, AccumInterest, Balance) "
-                               "VALUES ($1, $2, 1, $4::timestamp, $5::timestamp, 0, "
-                               "$3::numeric(19,4), $3::numeric(19,4)) ON CONFLICT (GrantID, "
-                               "AgencyID) DO UPDATE SET AccumInterest = "
-                               "COALESCE(tblGrantXAgency.AccumInterest, 0) + EXCLUDED.AccumInterest, "
-                               "Balance = COALESCE(tblGrantXAgency.Balance, 0) + EXCLUDED.Balance"),
+                QStringLiteral(
+                    "INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
+                    "Effective, Expires, InitialGrant, AccumInterest, Balance) "
+                    "VALUES ($1, $2, 1, $4::timestamp, $5::timestamp, 0, "
+                    "$3::numeric(19,4), $3::numeric(19,4)) ON CONFLICT (GrantID, "
+                    "AgencyID) DO UPDATE SET AccumInterest = "
+                    "COALESCE(tblGrantXAgency.AccumInterest, 0) + EXCLUDED.AccumInterest, "
+                    "Balance = COALESCE(tblGrantXAgency.Balance, 0) + EXCLUDED.Balance"),
                 {qint64(GrantID), qint64(AgencyID), amount, orNull(Effective), orNull(Expires)});
         c.executePrepared(QStringLiteral("INSERT INTO tblGrantAdjust (GrantID, AgencyID, Amount, "
                                          "ReasonID, GrantAgency, AdjustDate, UserName, Comments) "
@@ -230,9 +229,9 @@ QString deleteGrant(DataServerCore &ds, long GrantID)
         for (const char *table :
              {"tblGrantAdjust", "tblGrantXUser", "tblGrantXProdCat", "tblGrantXAgencyXProdCat",
               "tblGrantXAgency", "tblGrantMemo", "tblGrantExclude", "tblGrant"})
-            c.executePrepared(QStringLiteral("DELETE FROM %1 WHERE GrantID = $1")
-                                  .arg(QLatin1String(table)),
-                              {qint64(GrantID)});
+            c.executePrepared(
+                QStringLiteral("DELETE FROM %1 WHERE GrantID = $1").arg(QLatin1String(table)),
+                {qint64(GrantID)});
         return {};
     });
 }
@@ -264,15 +263,14 @@ QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID)
     });
 }
 
-QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew,
-                      const QString &userName)
+QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew, const QString &userName)
 {
     PgConnection &c = ds.connection();
     return perform(c, [&]() -> QString {
         if (!lockGrant(c, a.GrantID))
             return QStringLiteral("This grant is no longer on file.");
-        const QList<Variant> v{qint64(a.GrantID),     qint64(a.AgencyID),   a.Eligible ? 1 : 0,
-                               orNull(a.Priority),    orNull(a.Effective),  orNull(a.Expires),
+        const QList<Variant> v{qint64(a.GrantID),        qint64(a.AgencyID),  a.Eligible ? 1 : 0,
+                               orNull(a.Priority),       orNull(a.Effective), orNull(a.Expires),
                                moneyText(a.InitialGrant)};
         if (isNew) {
             // The key (GrantID, AgencyID) keeps a second row of one agency out, whoever is first.

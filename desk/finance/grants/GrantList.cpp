@@ -9,6 +9,7 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QCoreApplication>
@@ -27,11 +28,10 @@ const char *const kGrantColumns =
 
 QWidget *openFromRegistry(const OpenRequest &request)
 {
-    ShowGrantList(lists::searchServicesFromGlobals(),
-                  request.pass.value(QStringLiteral("Mode")).toString(),
-                  long(request.selected.isNull() || request.selected.isEmpty()
-                           ? 0
-                           : request.selected.toLong()));
+    ShowGrantList(
+        lists::searchServicesFromGlobals(), request.pass.value(QStringLiteral("Mode")).toString(),
+        long(request.selected.isNull() || request.selected.isEmpty() ? 0
+                                                                     : request.selected.toLong()));
     return nullptr; // the kept window is shown already
 }
 
@@ -43,6 +43,19 @@ QString chosen(const QString &pooled, const QString &own)
 }
 
 } // namespace
+
+void showMoneyAndDates(grid::GridView &grid)
+{
+    grid::RecordsetModel *m = grid.recordsetModel();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        const Recordset::FieldKind kind = m->columnKind(col);
+        if (kind == Recordset::FieldKind::Currency)
+            m->setDisplayFormat(col, grid::DisplayFormat::Currency);
+        else if (kind == Recordset::FieldKind::Date
+                 || m->columnKey(col).contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+            m->setDisplayFormat(col, grid::DisplayFormat::DateOnly);
+    }
+}
 
 QString activeGrantsSQL(bool active)
 {
@@ -66,7 +79,8 @@ QString grantsAndAgenciesSQL()
 
 QString agencyGrantsSQL(long agencyID, const QDate &today)
 {
-    const QString total = QStringLiteral("COALESCE(%1.InitialGrant, 0) + COALESCE(%1.AccumInterest, 0)");
+    const QString total =
+        QStringLiteral("COALESCE(%1.InitialGrant, 0) + COALESCE(%1.AccumInterest, 0)");
     return QStringLiteral(
                "SELECT tblGrant.GrantID, tblGrant.GrantRef AS \"Grant\", tblGrant.GrantName, "
                "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS \"Pooled\", tblGrant.Active, "
@@ -76,8 +90,10 @@ QString agencyGrantsSQL(long agencyID, const QDate &today)
                "tblGrantXAgency.AgencyID = %1 AND tblGrant.Active = 1 AND (tblGrant.Expires IS "
                "NULL OR tblGrant.Expires >= %2)")
         .arg(sql::number(qint64(agencyID)), sql::text(today.toString(Qt::ISODate)),
-             chosen(total.arg(QStringLiteral("tblGrant")), total.arg(QStringLiteral("tblGrantXAgency"))),
-             chosen(total.arg(QStringLiteral("tblGrant")) + QStringLiteral(" - COALESCE(tblGrant.Balance, 0)"),
+             chosen(total.arg(QStringLiteral("tblGrant")),
+                    total.arg(QStringLiteral("tblGrantXAgency"))),
+             chosen(total.arg(QStringLiteral("tblGrant"))
+                        + QStringLiteral(" - COALESCE(tblGrant.Balance, 0)"),
                     total.arg(QStringLiteral("tblGrantXAgency"))
                         + QStringLiteral(" - COALESCE(tblGrantXAgency.Balance, 0)")),
              chosen(QStringLiteral("tblGrant.Balance"), QStringLiteral("tblGrantXAgency.Balance")));
@@ -86,8 +102,9 @@ QString agencyGrantsSQL(long agencyID, const QDate &today)
 QString grantAgenciesSQL(long grantID)
 {
     const QString k = sql::number(qint64(grantID));
-    const QString own = QStringLiteral("(CASE WHEN tblGrant.AgencyPooled = 0 THEN tblGrantXAgency.%1 "
-                                       "ELSE tblGrant.%1 END)");
+    const QString own =
+        QStringLiteral("(CASE WHEN tblGrant.AgencyPooled = 0 THEN tblGrantXAgency.%1 "
+                       "ELSE tblGrant.%1 END)");
     return QStringLiteral(
                "SHAPE {SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblGrantXAgency.AgencyID, "
                "tblGrantXAgency.GrantID, tblGrantXAgency.Eligible, tblGrantXAgency.Priority, "
@@ -199,9 +216,8 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
 void registerGrantList()
 {
     FormRegistry::instance().add(QLatin1String(window::kGrantList), &openFromRegistry);
-    MenuCommands::instance().add(QStringLiteral("mnuMaintGrant"), [] {
-        ShowGrantList(lists::searchServicesFromGlobals());
-    });
+    MenuCommands::instance().add(QStringLiteral("mnuMaintGrant"),
+                                 [] { ShowGrantList(lists::searchServicesFromGlobals()); });
 }
 
 } // namespace quiv::desk::finance::grants

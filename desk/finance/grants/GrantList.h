@@ -7,8 +7,14 @@ class QWidget;
 namespace quiv::desk::lists {
 class frmSearch;
 }
+namespace quiv::grid {
+class GridView;
+}
 
 namespace quiv::desk::finance::grants {
+
+// Money columns as currency, date columns as MM/dd/yyyy: how the grant windows show amounts.
+void showMoneyAndDates(grid::GridView &grid);
 
 // The statements of the grant list's views.
 QString activeGrantsSQL(bool active);

@@ -21,9 +21,9 @@ namespace {
 const QString kTable = QStringLiteral("tblGrant");
 
 const char *const kExcludeTypes[][2] = {{"Product Class", "PrCls"},
-                                         {"FA Type", "PrSecHar"},
-                                         {"Product User Defined", "UserDefProduct"},
-                                         {"Product Nutrition Value", "Product Nutrition Value"}};
+                                        {"FA Type", "PrSecHar"},
+                                        {"Product User Defined", "UserDefProduct"},
+                                        {"Product Nutrition Value", "Product Nutrition Value"}};
 
 QString codeTypeOf(const QString &shown)
 {
@@ -155,8 +155,8 @@ void GrantLogic::LoadGrant()
             chkFields[i] = f(checks[i]).toLong() != 0;
         effective = f("Effective").isNull() ? Variant::null() : f("Effective");
         expires = f("Expires").isNull() ? Variant::null() : f("Expires");
-        firstPriority = f("FirstPriority").isNull() ? QStringLiteral("9")
-                                                    : f("FirstPriority").toString();
+        firstPriority =
+            f("FirstPriority").isNull() ? QStringLiteral("9") : f("FirstPriority").toString();
         m_loadedRef = txtFields[kRef];
         ShowGrantTotals();
         agencyOnlyEnabled = !chkFields[kPooled];
@@ -191,8 +191,8 @@ void GrantLogic::ShowGrantTotals()
     txtFields[kAdjs] = moneyShown(adjs);
     txtFields[kUsed] = moneyShown(used);
     txtFields[kBalance] = moneyShown(initial + adjs - used);
-    txtFields[kMiscUsed] = r.Fields(3).currencyScaled() != 0 ? moneyShown(moneyOf(r.Fields(3)))
-                                                             : QString();
+    txtFields[kMiscUsed] =
+        r.Fields(3).currencyScaled() != 0 ? moneyShown(moneyOf(r.Fields(3))) : QString();
     // Once adjusted or used, a grant keeps its pooling and its initial amount.
     const bool fixed = adjs != 0 || moneyOf(r.Fields(2)) != 0 || moneyOf(r.Fields(3)) != 0;
     initialEnabled = pooledEnabled = !fixed;
@@ -247,8 +247,7 @@ bool GrantLogic::SaveGrant()
     h.Expires = expires;
     h.FirstPriority = firstPriority.toInt();
     const bool wasNew = addingNew();
-    const Variant storedExpires =
-        wasNew ? expires : m_grant.Fields(QStringLiteral("Expires"));
+    const Variant storedExpires = wasNew ? expires : m_grant.Fields(QStringLiteral("Expires"));
     m_s.common.setPointer(true);
     quiv::grants::SaveResult saved;
     try {
@@ -382,24 +381,27 @@ void GrantLogic::CopyGrantCommand()
             dlg().inform(QStringLiteral("Invalid Date"), {}, Icon::None);
         }
     };
-    const Variant from = askDate(QStringLiteral("Enter the new Effective Date."),
-                                 QStringLiteral("Effective Date"));
-    const Variant until = askDate(QStringLiteral("Enter the new Expiration Date."),
-                                  QStringLiteral("Expires Date"));
+    const Variant from =
+        askDate(QStringLiteral("Enter the new Effective Date."), QStringLiteral("Effective Date"));
+    const Variant until =
+        askDate(QStringLiteral("Enter the new Expiration Date."), QStringLiteral("Expires Date"));
     Variant ref;
     if (!m_s.common.dataServer().Get_NewRef(QStringLiteral("GRANT"), ref))
         return;
     QString newRef = ref.toString();
     if (newRef == QLatin1String("NoRef")) {
         // References typed by users: the copy needs one of its own.
-        newRef = dlg().input(QStringLiteral("Enter the Grant Ref of the copy."),
-                             QStringLiteral("Copy Grant")).trimmed();
+        newRef = dlg()
+                     .input(QStringLiteral("Enter the Grant Ref of the copy."),
+                            QStringLiteral("Copy Grant"))
+                     .trimmed();
         if (newRef.isEmpty())
             return;
     }
     quiv::grants::GrantHeader h;
     h.GrantRef = newRef;
-    h.GrantName = QStringLiteral("Copy of ") + m_grant.Fields(QStringLiteral("GrantName")).toString();
+    h.GrantName =
+        QStringLiteral("Copy of ") + m_grant.Fields(QStringLiteral("GrantName")).toString();
     h.Priority = txtFields[kPriority].trimmed().isEmpty() ? Variant::null()
                                                           : Variant(txtFields[kPriority].toInt());
     h.GLAcctID = txtFields[kGLAcct];
@@ -436,8 +438,7 @@ void GrantLogic::CopyGrantCommand()
                                     {qint64(m_grantID)});
     editMode = common::EditMode::Update;
     LoadGrant();
-    dlg().inform(QStringLiteral("Copy Complete! You can now make changes."), {},
-                 Icon::Information);
+    dlg().inform(QStringLiteral("Copy Complete! You can now make changes."), {}, Icon::Information);
 }
 
 bool GrantLogic::cmdAction_Click(int index)
@@ -480,8 +481,7 @@ bool GrantLogic::cmdAction_Click(int index)
     }
 }
 
-bool GrantLogic::addCategory(const QString &category, bool costs, bool fees,
-                             const QString &comment)
+bool GrantLogic::addCategory(const QString &category, bool costs, bool fees, const QString &comment)
 {
     if (!ensureStored())
         return false;
@@ -489,12 +489,12 @@ bool GrantLogic::addCategory(const QString &category, bool costs, bool fees,
     if (category.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0) {
         if (!dlg().askYesNo(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")))
             return false;
-        c.execute(QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
-                                 "CoversServiceFees, CoversCosts) SELECT $1, ProductCatID, $2, $3 "
-                                 "FROM tblProductCat ON CONFLICT (GrantID, ProductCatID) DO "
-                                 "NOTHING"),
-                  {qint64(m_grantID), chkFields[kCoversFees] ? 1 : 0,
-                   chkFields[kCoversCosts] ? 1 : 0});
+        c.execute(
+            QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
+                           "CoversServiceFees, CoversCosts) SELECT $1, ProductCatID, $2, $3 "
+                           "FROM tblProductCat ON CONFLICT (GrantID, ProductCatID) DO "
+                           "NOTHING"),
+            {qint64(m_grantID), chkFields[kCoversFees] ? 1 : 0, chkFields[kCoversCosts] ? 1 : 0});
         return true;
     }
     bool numeric = false;
@@ -509,8 +509,7 @@ bool GrantLogic::addCategory(const QString &category, bool costs, bool fees,
                        "ProductCatID) DO NOTHING RETURNING 1"),
         {qint64(m_grantID), qint64(cat), fees ? 1 : 0, costs ? 1 : 0, comment});
     if (added.eof()) {
-        dlg().inform(QStringLiteral("This Category is already on this Grant!"), {},
-                     Icon::Warning);
+        dlg().inform(QStringLiteral("This Category is already on this Grant!"), {}, Icon::Warning);
         return false;
     }
     return true;

@@ -29,8 +29,13 @@ enum GrantBox {
 // Check boxes (chkFields).
 enum GrantCheck { kPooled = 0, kActive = 1, kCoversFees = 2, kCoversCosts = 3, kCoversMisc = 4 };
 // Tabs.
-enum GrantTab { kGeneralTab = 0, kCategoriesTab = 1, kAgenciesTab = 2, kExcludeTab = 3,
-                kAdjustTab = 4 };
+enum GrantTab {
+    kGeneralTab = 0,
+    kCategoriesTab = 1,
+    kAgenciesTab = 2,
+    kExcludeTab = 3,
+    kAdjustTab = 4
+};
 
 // "Grant Maintenance": one grant with its categories, agency allotments, exclusions and
 // adjustments. Headless; the window shows its values and runs its commands.

@@ -52,22 +52,25 @@ QString OrderGrantLogic::orderSource() const
                    "tblProductCat.ProductCatID = tblOrderDet.ProductCatID WHERE "
                    "tblOrderDet.OrderID = %1 ORDER BY tblOrderDet.OrderDetID} AS OrderDet "
                    "APPEND ({SELECT a.OrderDetID, a.GrantID, tblGrant.GrantName, a.CostType, "
-                   "SUM(a.Applied) AS \"Applied\" FROM tblOrderDetGrant a JOIN tblGrant ON "
-                   "tblGrant.GrantID = a.GrantID WHERE a.OrderID = %1 GROUP BY a.OrderDetID, "
+                   "SUM(a.Applied)::numeric(19,4) AS \"Applied\" FROM tblOrderDetGrant a JOIN "
+                   "tblGrant ON tblGrant.GrantID = a.GrantID WHERE a.OrderID = %1 GROUP BY "
+                   "a.OrderDetID, "
                    "a.GrantID, tblGrant.GrantName, a.CostType ORDER BY a.OrderDetID, "
                    "tblGrant.GrantName, a.CostType} AS Grants RELATE 'OrderDetID' TO "
                    "'OrderDetID') AS Grants")
-            .arg(k, common::Cast_Money(QStringLiteral("tblOrderDet.SumPCost"),
-                                       QStringLiteral("Money")),
-                 common::Cast_Money(QStringLiteral("tblOrderDet.SumSFee"), QStringLiteral("Money")));
+            .arg(
+                k,
+                common::Cast_Money(QStringLiteral("tblOrderDet.SumPCost"), QStringLiteral("Money")),
+                common::Cast_Money(QStringLiteral("tblOrderDet.SumSFee"), QStringLiteral("Money")));
     return QStringLiteral(
                "SHAPE {SELECT tblOrderMisc.OrderMiscID, tblOrderMisc.OrderID, "
                "tblOrderMisc.MiscChargeID, tblMiscCharge.MiscChargeName, tblOrderMisc.Quantity, "
                "tblOrderMisc.MiscRate, tblOrderMisc.MiscCost FROM tblOrderMisc LEFT JOIN "
                "tblMiscCharge ON tblMiscCharge.MiscChargeID = tblOrderMisc.MiscChargeID WHERE "
                "tblOrderMisc.OrderID = %1 ORDER BY tblOrderMisc.OrderMiscID} AS OrderMisc "
-               "APPEND ({SELECT a.OrderMiscID, a.GrantID, tblGrant.GrantName, SUM(a.Applied) AS "
-               "\"Applied\" FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
+               "APPEND ({SELECT a.OrderMiscID, a.GrantID, tblGrant.GrantName, "
+               "SUM(a.Applied)::numeric(19,4) AS \"Applied\" FROM tblOrderMiscGrant a JOIN "
+               "tblOrderMisc m ON m.OrderMiscID = "
                "a.OrderMiscID JOIN tblGrant ON tblGrant.GrantID = a.GrantID WHERE m.OrderID = %1 "
                "GROUP BY a.OrderMiscID, a.GrantID, tblGrant.GrantName ORDER BY a.OrderMiscID, "
                "tblGrant.GrantName} AS Grants RELATE 'OrderMiscID' TO 'OrderMiscID') AS Grants")
@@ -187,15 +190,14 @@ bool OrderGrantLogic::RemoveAll()
     m_s.setPointer(true);
     try {
         clsDataServer &ds = m_s.dataServer();
-        const Recordset bank = ds.connection().query(
-            QStringLiteral("SELECT GrantPostDate FROM tblFoodbank LIMIT 1"));
-        const bool onPickup = !bank.eof()
-                              && bank.Fields(0).toString().compare(QStringLiteral("PickupDate"),
-                                                                   Qt::CaseInsensitive)
-                                     == 0;
-        perform(ds.connection(), [&] {
-            reverseOrderGrants(ds, m_orderID, 0, m_s.userName, onPickup, nowLocal());
-        });
+        const Recordset bank =
+            ds.connection().query(QStringLiteral("SELECT GrantPostDate FROM tblFoodbank LIMIT 1"));
+        const bool onPickup =
+            !bank.eof()
+            && bank.Fields(0).toString().compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
+                   == 0;
+        perform(ds.connection(),
+                [&] { reverseOrderGrants(ds, m_orderID, 0, m_s.userName, onPickup, nowLocal()); });
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
         dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},

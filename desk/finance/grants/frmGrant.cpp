@@ -61,11 +61,12 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
       m_logic(std::move(services))
 {
     auto *top = new QVBoxLayout(this);
-    top->addWidget(commandBar({{0, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
-                               {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
-                               {2, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
-                               {3, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-                               {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView}}));
+    top->addWidget(
+        commandBar({{0, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
+                    {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
+                    {2, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
+                    {3, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
+                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView}}));
     for (auto &t : m_txt) {
         t = new QLineEdit(this);
         watchBox(t);
@@ -174,8 +175,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
             const int row = g->activeRow();
             if (row < 0)
                 return;
-            m_logic.removeCategory(long(
-                g->cellValue(row, g->columnIndex(QStringLiteral("ProductCatID"))).toLong()));
+            m_logic.removeCategory(
+                long(g->cellValue(row, g->columnIndex(QStringLiteral("ProductCatID"))).toLong()));
             loadTab(kCategoriesTab);
         });
     });
@@ -201,10 +202,12 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
         });
     };
     connect(addAgency, &QPushButton::clicked, this, [openAllotment] { openAllotment(0); });
-    connect(m_grids[kAgenciesTab], &grid::GridView::rowOpened, this, [this, openAllotment](int row) {
-        grid::GridView *g = m_grids[kAgenciesTab];
-        openAllotment(long(g->cellValue(row, g->columnIndex(QStringLiteral("AgencyID"))).toLong()));
-    });
+    connect(m_grids[kAgenciesTab], &grid::GridView::rowOpened, this,
+            [this, openAllotment](int row) {
+                grid::GridView *g = m_grids[kAgenciesTab];
+                openAllotment(
+                    long(g->cellValue(row, g->columnIndex(QStringLiteral("AgencyID"))).toLong()));
+            });
 
     // Exclusions.
     auto *exclude = new QWidget(this);
@@ -422,6 +425,7 @@ void frmGrant::loadTab(int index)
         return;
     grid::GridView *g = m_grids[size_t(index)];
     g->setRecordset(c.query(sql));
+    showMoneyAndDates(*g);
     g->spellCaptions(sql);
     g->hideIdColumns();
     g->resizeColumnsToContents();
@@ -443,16 +447,14 @@ namespace {
 const common::SingleWindow<frmGrant> &grantWindow()
 {
     static const common::SingleWindow<frmGrant> window{
-        {QStringLiteral("frmGrant")}, [] { return new frmGrant(programServices()); },
+        {QStringLiteral("frmGrant")},
+        [] { return new frmGrant(programServices()); },
         [](frmGrant &form, const OpenRequest &request) { return form.open(request); }};
     return window;
 }
 
 } // namespace
 
-void registerGrantForm()
-{
-    grantWindow();
-}
+void registerGrantForm() { grantWindow(); }
 
 } // namespace quiv::desk::finance::grants

@@ -132,10 +132,11 @@ void frmGrantAgency::load(long agencyID)
         m_agency->setCurrentIndex(-1);
         m_agency->setEditText(QString());
         m_eligible->setChecked(true);
-        txtFields[4]->setText(m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("InitialGrant"))))
-                                       : QString());
-        txtFields[5]->setText(m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
-                                       : QStringLiteral("0.00"));
+        txtFields[4]->setText(
+            m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("InitialGrant")))) : QString());
+        txtFields[5]->setText(m_pooled
+                                  ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
+                                  : QStringLiteral("0.00"));
         txtFields[6]->setText(QStringLiteral("0.00"));
         txtFields[7]->setText(txtFields[4]->text().isEmpty() ? QStringLiteral("0.00")
                                                              : txtFields[4]->text());
@@ -153,8 +154,8 @@ void frmGrantAgency::load(long agencyID)
         txtFields[4]->setText(moneyShown(initial));
         txtFields[5]->setText(moneyShown(adjs));
         txtFields[6]->setText(moneyShown(shown(x, "Used")));
-        txtFields[7]->setText(moneyShown(m_pooled ? initial + adjs - shown(x, "Used")
-                                                  : shown(x, "Balance")));
+        txtFields[7]->setText(
+            moneyShown(m_pooled ? initial + adjs - shown(x, "Used") : shown(x, "Balance")));
         txtFields[4]->setReadOnly(true);
     }
     m_changed = false;
@@ -170,7 +171,8 @@ bool frmGrantAgency::SaveGrantAgency()
     if (isNew) {
         bool numeric = false;
         a.AgencyID = long(m_agency->currentData().toLongLong(&numeric));
-        if (!numeric || a.AgencyID == 0 || m_agency->currentText() != m_agency->itemText(m_agency->currentIndex())) {
+        if (!numeric || a.AgencyID == 0
+            || m_agency->currentText() != m_agency->itemText(m_agency->currentIndex())) {
             m_s.dlg().inform(QStringLiteral("Please enter a valid Agency Ref"), {}, Icon::Warning);
             m_agency->setFocus();
             return false;
@@ -198,8 +200,8 @@ bool frmGrantAgency::SaveGrantAgency()
     try {
         refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                         {}, Icon::None);
+        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                         Icon::None);
         return false;
     }
     if (!refused.isEmpty()) {
@@ -238,7 +240,8 @@ void frmGrantAgency::cmdAction_Click(int index)
         if (!m_s.dlg().askYesNoDefaultNo(
                 QStringLiteral("Do you want to delete this Agency from this Grant?")))
             break;
-        const QString again = quiv::grants::deleteAllotment(m_s.dataServer(), m_grantID, m_agencyID);
+        const QString again =
+            quiv::grants::deleteAllotment(m_s.dataServer(), m_grantID, m_agencyID);
         if (!again.isEmpty()) {
             m_s.dlg().inform(again, {}, Icon::Warning);
             break;

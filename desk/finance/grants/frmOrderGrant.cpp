@@ -1,6 +1,7 @@
 #include "desk/finance/grants/frmOrderGrant.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -63,8 +64,8 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
     top->addWidget(divider(this));
 
     auto *entry = new QGridLayout;
-    const char *captions[] = {"Product", "Category", "Purchase Cost", "Service Fee",
-                              "Grant Name", "Amount"};
+    const char *captions[] = {"Product",     "Category",   "Purchase Cost",
+                              "Service Fee", "Grant Name", "Amount"};
     for (size_t i = 0; i < m_txt.size(); ++i) {
         m_txt[i] = new QLineEdit(this);
         m_txt[i]->setReadOnly(i != 5);
@@ -73,8 +74,7 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
             m_txt[i]->setAlignment(Qt::AlignRight);
     }
     m_covers = new QComboBox(this);
-    m_covers->addItems({QString(), QStringLiteral("Purchase Cost"),
-                        QStringLiteral("Service Fee")});
+    m_covers->addItems({QString(), QStringLiteral("Purchase Cost"), QStringLiteral("Service Fee")});
     m_coversLabel = new QLabel(QStringLiteral("Covers"), this);
     const int place[6][2] = {{0, 0}, {0, 2}, {1, 0}, {1, 2}, {2, 0}, {3, 2}};
     for (size_t i = 0; i < m_txt.size(); ++i) {
@@ -111,8 +111,7 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
     connect(m_txt[5], &QLineEdit::textEdited, this,
             [this](const QString &text) { m_logic.txtFields[5] = text; });
     // Enter in the amount moves on, as Tab does.
-    connect(m_txt[5], &QLineEdit::returnPressed, this,
-            [this] { focusNextChild(); });
+    connect(m_txt[5], &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
     resize(900, 640);
 }
 
@@ -130,10 +129,13 @@ bool frmOrderGrant::Pop_frmForm(long orderID, const QString &type)
             const grid::BandTreeModel::Column *column = m_orderModel->columnAt(band, col);
             if (column->caption.endsWith(QLatin1String("ID"), Qt::CaseInsensitive))
                 m_orderModel->setColumnHidden(band, column->key, true);
+            else if (column->kind == Recordset::FieldKind::Currency)
+                m_orderModel->setDisplayFormat(band, col, grid::DisplayFormat::Currency);
         }
     m_orderView->expandAll();
     m_orderView->fitColumns();
     m_grants->setRecordset(c.query(m_logic.grantSQL()));
+    showMoneyAndDates(*m_grants);
     m_grants->hideIdColumns();
     m_grants->resizeColumnsToContents();
 
@@ -195,11 +197,10 @@ void frmOrderGrant::grantRowActivated(int row)
 {
     if (row < 0)
         return;
-    m_logic.chooseGrant(long(m_grants->cellValue(row, m_grants->columnIndex(
-                                                          QStringLiteral("GrantID")))
-                                 .toLong()),
-                        m_grants->cellText(row, m_grants->columnIndex(QStringLiteral("GrantName"))),
-                        m_grants->cellValue(row, m_grants->columnIndex(QStringLiteral("Balance"))));
+    m_logic.chooseGrant(
+        long(m_grants->cellValue(row, m_grants->columnIndex(QStringLiteral("GrantID"))).toLong()),
+        m_grants->cellText(row, m_grants->columnIndex(QStringLiteral("GrantName"))),
+        m_grants->cellValue(row, m_grants->columnIndex(QStringLiteral("Balance"))));
     refresh();
     m_txt[5]->setFocus();
 }
@@ -213,8 +214,8 @@ void frmOrderGrant::cmdAction_Click(int index)
     case 1:
         m_logic.txtFields[5] = m_txt[5]->text();
         if (m_logic.SaveOrderGrant()) {
-            Pop_frmForm(m_logic.orderID(), m_logic.lines() ? QStringLiteral("OrderDet")
-                                                           : QStringLiteral("OrderMisc"));
+            Pop_frmForm(m_logic.orderID(),
+                        m_logic.lines() ? QStringLiteral("OrderDet") : QStringLiteral("OrderMisc"));
         } else if (m_logic.focus == 5) {
             m_txt[5]->setFocus();
             m_txt[5]->selectAll();
@@ -236,7 +237,8 @@ void registerOrderGrantForm()
     FormRegistry::instance().add(
         QStringLiteral("frmOrderGrant"), [](const OpenRequest &request) -> QWidget * {
             auto form = std::make_unique<frmOrderGrant>(common::fromGlobals());
-            const long order = long(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong());
+            const long order =
+                long(request.pass.value(QStringLiteral("PassSelectedOrder")).toLongLong());
             const QString type = request.pass.value(QStringLiteral("PassType")).toString();
             if (!form->Pop_frmForm(order, type))
                 return nullptr;

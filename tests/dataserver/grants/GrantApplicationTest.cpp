@@ -1,5 +1,5 @@
-#include "dataserver/GrantReversal.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "dataserver/GrantReversal.h"
 #include "tests/dataserver/grants/GrantFixture.h"
 
 #include <atomic>
@@ -79,9 +79,9 @@ TEST_F(GrantApplication, MiscChargesPooledFirstThenPerAgency)
         "SELECT string_agg(g.GrantRef || '=' || to_char(a.Applied, 'FM990.00'), ',' ORDER BY "
         "a.OrderMiscGrantID) FROM tblOrderMiscGrant a JOIN tblGrant g USING (GrantID)"));
     EXPECT_EQ(r.Fields(0).toString(), QStringLiteral("POOL=30.00,OWN=20.00"));
-    EXPECT_EQ(number(QStringLiteral("SELECT SumMiscCostGrant FROM tblOrder WHERE OrderID = %1")
-                         .arg(o)),
-              50);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT SumMiscCostGrant FROM tblOrder WHERE OrderID = %1").arg(o)),
+        50);
     allocate(o);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderMiscGrant WHERE OrderMiscID = "
                                     "%1")
@@ -133,15 +133,15 @@ TEST_F(GrantApplication, ReversalNetsEachGroupOnceAndAvoidsTheClosedPeriod)
     const long g = grant(QStringLiteral("G"), 100, true);
     const long o = order(QStringLiteral("2026-02-10"));
     const long l = line(o, 10, 10);
-    for (auto [type, amount] : {std::pair{kPurchaseCost, 50000}, {kPurchaseCost, 30000},
-                                {kServiceFee, 20000}})
+    for (auto [type, amount] :
+         {std::pair{kPurchaseCost, 50000}, {kPurchaseCost, 30000}, {kServiceFee, 20000}})
         ApplyGrantToOrderDet(db.data_db(), l, g, type, amount, writer());
     exec("UPDATE tblFoodbank SET TransCloseDate = '2026-02-28'");
     for (int run = 0; run < 2; ++run)
         reverseOrderGrants(ds, o, 0, QStringLiteral("ann"), true, writer().now);
-    EXPECT_EQ(rows(l), (QStringList{"G:Purchase Cost:5.00", "G:Purchase Cost:3.00",
-                                    "G:Service Fee:2.00", "G:Purchase Cost:-8.00",
-                                    "G:Service Fee:-2.00"}));
+    EXPECT_EQ(rows(l),
+              (QStringList{"G:Purchase Cost:5.00", "G:Purchase Cost:3.00", "G:Service Fee:2.00",
+                           "G:Purchase Cost:-8.00", "G:Service Fee:-2.00"}));
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderDetGrant WHERE Applied < 0 AND GLDate = "
                      "'2026-03-01' AND UserName = 'ann'"),
               2);
@@ -166,16 +166,15 @@ TEST_F(GrantApplication, ManualApplicationIsBoundedAtSave)
     // Not more than the line still owes, and no more taken back than the grant gave.
     exec("UPDATE tblGrantXAgency SET InitialGrant = 1000");
     a.amount = 50100;
-    EXPECT_TRUE(applyManually(ds, a, writer()).text.startsWith(
-        QStringLiteral("You cannot apply more than is still owed")));
+    EXPECT_TRUE(applyManually(ds, a, writer())
+                    .text.startsWith(QStringLiteral("You cannot apply more than is still owed")));
     a.amount = -400100;
-    EXPECT_TRUE(applyManually(ds, a, writer()).text.startsWith(
-        QStringLiteral("You cannot take back more")));
+    EXPECT_TRUE(applyManually(ds, a, writer())
+                    .text.startsWith(QStringLiteral("You cannot take back more")));
     a.amount = -50000;
     EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
-    EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder WHERE OrderID = %1")
-                         .arg(o)),
-              35);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder WHERE OrderID = %1").arg(o)), 35);
 
     // Coverage refusals come in order: product, exclusion, category, cost type.
     exec(QStringLiteral("UPDATE tblGrantXProdCat SET CoversCosts = 0"));

@@ -65,8 +65,8 @@ TEST_F(GrantRecords, AdjustmentsAreRelativeAndMakeAMissingAllotment)
     const long g = grant(QStringLiteral("G"), 100, false);
     const long b = secondAgency();
     const QDateTime day(QDate(2026, 3, 1), QTime(0, 0));
-    AddGrantAdjustment(ds, g, agency, 250000, QStringLiteral("GrantAndAgency"), day, "ann", {},
-                       {}, Variant::null(), Variant::null());
+    AddGrantAdjustment(ds, g, agency, 250000, QStringLiteral("GrantAndAgency"), day, "ann", {}, {},
+                       Variant::null(), Variant::null());
     AddGrantAdjustment(ds, g, b, -30000, QStringLiteral("AgencyOnly"), day, "ann",
                        QStringLiteral("INT"), QStringLiteral("it's"), Variant(day),
                        Variant::null());
@@ -121,7 +121,8 @@ TEST_F(GrantRecords, CopyThenDeleteOverEverySideTable)
     const long l = line(order(), 5, 0);
     ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, 10000, writer());
     ApplyGrantToOrderDet(db.data_db(), l, copy, kPurchaseCost, -10000, writer());
-    EXPECT_EQ(deleteGrant(ds, copy), QStringLiteral("There are Orders using this Grant! Cannot Delete!"));
+    EXPECT_EQ(deleteGrant(ds, copy),
+              QStringLiteral("There are Orders using this Grant! Cannot Delete!"));
     EXPECT_EQ(deleteGrant(ds, g), QString());
     EXPECT_EQ(number(QStringLiteral("SELECT (SELECT COUNT(*) FROM tblGrantExclude WHERE GrantID = "
                                     "%1) + (SELECT COUNT(*) FROM tblGrantXUser WHERE GrantID = %1) "

@@ -83,10 +83,12 @@ TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
         const char *covers, *amount, *message;
     } cases[] = {
         {true, true, "Purchase Cost", "  ", "Amount cannot be blank!"},
-        {false, true, "Purchase Cost", "1", "Unable to save. Either no Order Detail or no Grant "
-                                            "selected!"},
-        {true, false, "Purchase Cost", "1", "Unable to save. Either no Order Detail or no Grant "
-                                            "selected!"},
+        {false, true, "Purchase Cost", "1",
+         "Unable to save. Either no Order Detail or no Grant "
+         "selected!"},
+        {true, false, "Purchase Cost", "1",
+         "Unable to save. Either no Order Detail or no Grant "
+         "selected!"},
         {true, true, "", "1", "Must have a cost type"},
         {true, true, "Purchase Cost", "12abc", "Amount must be a number!"},
         {true, true, "Purchase Cost", "10.01", "You cannot apply more than available!"},
@@ -179,10 +181,10 @@ TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantAudit WHERE InitialGrant = "
                                     "1000")),
               1);
-    EXPECT_EQ(dataValue(QStringLiteral("SELECT GrantRef FROM tblGrant WHERE GrantID = %1")
-                            .arg(pooled))
-                  .toString(),
-              QStringLiteral("POOL1"));
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT GrantRef FROM tblGrant WHERE GrantID = %1").arg(pooled))
+            .toString(),
+        QStringLiteral("POOL1"));
 
     // An agency adjustment needs its agency.
     form.tab = kAdjustTab;
