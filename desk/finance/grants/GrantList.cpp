@@ -154,7 +154,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         g_grants = w;
     }
     lists::frmSearch *w = g_grants;
-    QString statement;
+    QString statement, caption;
     try {
         PgConnection &c = services.dataServer().connection();
         if (mode == QLatin1String("AgencyGrants")) {
@@ -162,9 +162,8 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
                                                        "tblAgency WHERE AgencyID = $1"),
                                         {qint64(key)});
             if (!a.eof())
-                w->setWindowTitle(QStringLiteral("Grants for Agency : ")
-                                  + a.Fields("AgencyRef").toString() + QStringLiteral(" - ")
-                                  + a.Fields("AgencyName").toString());
+                caption = (QStringLiteral("Grants for Agency : ") + a.Fields("AgencyRef").toString()
+                           + QStringLiteral(" - ") + a.Fields("AgencyName").toString());
             statement = agencyGrantsSQL(key, QDate::currentDate());
         } else if (mode == QLatin1String("GrantAgencys") || mode == QLatin1String("GrantInquiry")) {
             const Recordset g = c.query(QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant "
@@ -174,10 +173,10 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
                                           : g.Fields("GrantRef").toString() + QStringLiteral(" - ")
                                                 + g.Fields("GrantName").toString();
             if (mode == QLatin1String("GrantAgencys")) {
-                w->setWindowTitle(QStringLiteral("Grants - Agencies for Grant : ") + named);
+                caption = QStringLiteral("Grants - Agencies for Grant : ") + named;
                 statement = grantAgenciesSQL(key);
             } else {
-                w->setWindowTitle(QStringLiteral("Grants - ") + named);
+                caption = QStringLiteral("Grants - ") + named;
                 statement = QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = ")
                             + sql::number(qint64(key));
             }
@@ -207,6 +206,9 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         w->showStatement(statement);
     else
         w->Setup_Grid();
+    // The window takes its first caption when it loads: a mode's caption comes after that.
+    if (!caption.isEmpty())
+        w->setWindowTitle(caption);
     frame->raise();
     frame->activateWindow();
     services.setPointer(false);
