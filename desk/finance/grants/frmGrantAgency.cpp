@@ -55,6 +55,7 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     txtFields[3]->setMaxLength(3);
     m_agency = new QComboBox(this);
     m_agency->setEditable(true);
+    m_agency->setMinimumWidth(160);
     m_eligible = new QCheckBox(QStringLiteral("Eligible"), this);
     m_effective = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
     m_expires = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
@@ -76,6 +77,16 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     form->addRow(QStringLiteral("Used"), txtFields[6]);
     form->addRow(QStringLiteral("Balance"), txtFields[7]);
     top->addLayout(form);
+    // A new row's balance follows its initial amount.
+    connect(txtFields[4], &QLineEdit::editingFinished, this, [this] {
+        if (txtFields[4]->isReadOnly())
+            return;
+        const auto initial = quiv::grants::parseMoney(txtFields[4]->text());
+        if (initial)
+            txtFields[7]->setText(
+                moneyShown(*initial + quiv::grants::parseMoney(txtFields[5]->text()).value_or(0)
+                           - quiv::grants::parseMoney(txtFields[6]->text()).value_or(0)));
+    });
     connect(m_eligible, &QCheckBox::clicked, this, [this] { m_changed = true; });
     connect(m_effective, &common::DatePicker::edited, this, [this] { m_changed = true; });
     connect(m_expires, &common::DatePicker::edited, this, [this] { m_changed = true; });
@@ -98,6 +109,7 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
         {qint64(grantID)});
     for (Recordset r = agencies; !r.eof(); r.MoveNext())
         m_agency->addItem(r.Fields(0).toString(), qlonglong(r.Fields(1).toLong()));
+    setMinimumWidth(560);
     load(agencyID);
 }
 
