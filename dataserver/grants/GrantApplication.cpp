@@ -180,11 +180,14 @@ Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long A
     if (Mode == QLatin1String("NonPooled"))
         return moneyOf(
             c.queryPrepared(
-                 QStringLiteral("SELECT (COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a "
-                                "JOIN tblOrder o ON o.OrderID = a.OrderID WHERE a.GrantID = $1 "
-                                "AND o.AgencyID = $2), 0) + COALESCE((SELECT SUM(a.Applied) "
-                                "FROM tblOrderMiscGrant a JOIN tblOrder o ON o.OrderID = a.OrderID "
-                                "WHERE a.GrantID = $1 AND o.AgencyID = $2), 0))::numeric(19,4)"),
+                 // Through the lines and charges, as the balances are summed.
+                 QStringLiteral(
+                     "SELECT (COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN "
+                     "tblOrderDet d ON d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = "
+                     "d.OrderID WHERE a.GrantID = $1 AND o.AgencyID = $2), 0) + COALESCE((SELECT "
+                     "SUM(a.Applied) FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON "
+                     "m.OrderMiscID = a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID "
+                     "WHERE a.GrantID = $1 AND o.AgencyID = $2), 0))::numeric(19,4)"),
                  {qint64(GrantID), qint64(AgencyID)})
                 .Fields(0));
     return moneyOf(

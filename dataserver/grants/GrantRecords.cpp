@@ -245,12 +245,14 @@ QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID)
         const Recordset r = c.queryPrepared(
             QStringLiteral(
                 "SELECT CASE WHEN g.AgencyPooled <> 0 THEN COALESCE(g.AccumInterest, 0) ELSE "
-                "COALESCE(x.AccumInterest, 0) END <> 0 OR EXISTS (SELECT 1 FROM tblOrderDetGrant "
-                "a JOIN tblOrder o ON o.OrderID = a.OrderID WHERE a.GrantID = x.GrantID AND "
-                "o.AgencyID = x.AgencyID) OR EXISTS (SELECT 1 FROM tblOrderMiscGrant a JOIN "
-                "tblOrder o ON o.OrderID = a.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID "
-                "= x.AgencyID) FROM tblGrantXAgency x JOIN tblGrant g ON g.GrantID = x.GrantID "
-                "WHERE x.GrantID = $1 AND x.AgencyID = $2 FOR UPDATE OF x"),
+                "COALESCE(x.AccumInterest, 0) END <> 0 OR COALESCE((SELECT SUM(a.Applied) FROM "
+                "tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID JOIN "
+                "tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = "
+                "x.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a JOIN "
+                "tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID JOIN tblOrder o ON o.OrderID = "
+                "m.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) <> 0 "
+                "FROM tblGrantXAgency x JOIN tblGrant g ON g.GrantID = x.GrantID WHERE "
+                "x.GrantID = $1 AND x.AgencyID = $2 FOR UPDATE OF x"),
             {qint64(GrantID), qint64(AgencyID)});
         if (r.eof())
             return {};

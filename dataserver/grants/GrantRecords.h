@@ -64,7 +64,7 @@ void CopyGrant(DataServerCore &ds, long SourceID, long TargetID, const Variant &
 // message when application rows refer to it (read under the grant's lock).
 QString deleteGrant(DataServerCore &ds, long GrantID);
 
-// Removes one agency's allotment; refused when it has adjustments or use.
+// Removes one agency's allotment; refused while it has adjustments or use (net of reversals).
 QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID);
 
 // Writes one allotment (new when `isNew`): refused with "This Agency is already on this Grant!"

@@ -522,6 +522,54 @@ void GrantLogic::removeCategory(long productCatID)
         {qint64(m_grantID), qint64(productCatID)});
 }
 
+bool GrantLogic::addMemo(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        dlg().inform(QStringLiteral("Memo cannot be blank!"), {}, Icon::Warning);
+        return false;
+    }
+    if (!ensureStored())
+        return false;
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("INSERT INTO tblGrantMemo (GrantID, MemoDate, UserID, Comment) VALUES "
+                       "($1, $2, $3, $4)"),
+        {qint64(m_grantID), nowLocal(), m_s.common.userName, text});
+    return true;
+}
+
+void GrantLogic::removeMemo(long memoID)
+{
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantMemo WHERE GrantID = $1 AND MemoID = $2"),
+        {qint64(m_grantID), qint64(memoID)});
+}
+
+bool GrantLogic::addUserCode(const QString &codeID, const QString &comment)
+{
+    if (codeID.isEmpty()) {
+        dlg().inform(QStringLiteral("Please choose a user defined code."), {}, Icon::Warning);
+        return false;
+    }
+    if (!ensureStored())
+        return false;
+    const Recordset added = m_s.common.dataServer().connection().query(
+        QStringLiteral("INSERT INTO tblGrantXUser (GrantID, CodeID, Comment) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (GrantID, CodeID) DO NOTHING RETURNING 1"),
+        {qint64(m_grantID), codeID, comment});
+    if (added.eof()) {
+        dlg().inform(QStringLiteral("This code is already on this Grant!"), {}, Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void GrantLogic::removeUserCode(const QString &codeID)
+{
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantXUser WHERE GrantID = $1 AND CodeID = $2"),
+        {qint64(m_grantID), codeID});
+}
+
 void GrantLogic::contextMenu(const QString &context, long detailID, const QString &code)
 {
     if (!SaveGrant() || m_grantID == 0 || !m_s.popUpMenu)
@@ -581,6 +629,17 @@ QString GrantLogic::tabSQL(int tabIndex) const
                    "a ON a.AgencyID = j.AgencyID LEFT JOIN tblCode c ON c.CodeTypeID = "
                    "'GrantAdjReason' AND c.CodeID = j.ReasonID WHERE j.GrantID = %1 ORDER BY "
                    "j.AdjustDate, j.GrantAdjustID")
+            .arg(k);
+    case kMemoTab:
+        return QStringLiteral("SELECT MemoID, GrantID, MemoDate AS \"Date\", UserID AS \"User\", "
+                              "Comment AS \"Memo\" FROM tblGrantMemo WHERE GrantID = %1 ORDER BY "
+                              "MemoDate DESC, MemoID DESC")
+            .arg(k);
+    case kUserTab:
+        return QStringLiteral("SELECT x.GrantID, x.CodeID, c.CodeName AS \"User Defined\", "
+                              "x.Comment FROM tblGrantXUser x LEFT JOIN tblCode c ON c.CodeTypeID "
+                              "= 'UserDefGrant' AND c.CodeID = x.CodeID WHERE x.GrantID = %1 "
+                              "ORDER BY c.CodeName")
             .arg(k);
     default:
         return {};

@@ -34,7 +34,9 @@ enum GrantTab {
     kCategoriesTab = 1,
     kAgenciesTab = 2,
     kExcludeTab = 3,
-    kAdjustTab = 4
+    kAdjustTab = 4,
+    kMemoTab = 5,
+    kUserTab = 6,
 };
 
 // "Grant Maintenance": one grant with its categories, agency allotments, exclusions and
@@ -88,6 +90,11 @@ public:
     // A category row: "ALL" (any letter case) adds every category the grant lacks.
     bool addCategory(const QString &category, bool costs, bool fees, const QString &comment);
     void removeCategory(long productCatID);
+    // Memos, newest first, and the grant's user-defined codes.
+    bool addMemo(const QString &text);
+    void removeMemo(long memoID);
+    bool addUserCode(const QString &codeID, const QString &comment);
+    void removeUserCode(const QString &codeID);
     // A right click: the grant is saved first, and only a saved grant offers its menu
     // ("Grant", or for a tab row "AGrantProdCat", "AGrantAgency" or "AGrantExclude").
     void contextMenu(const QString &context = QStringLiteral("Grant"), long detailID = 0,

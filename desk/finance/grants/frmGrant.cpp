@@ -260,7 +260,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     m_adjustAgency = new QComboBox(adjust);
     m_adjustDate = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), adjust, false);
     m_reason = new QComboBox(adjust);
-    jEntry->addWidget(new QLabel(QStringLiteral("Agency (?)"), adjust), 1, 0);
+    m_adjustAgencyLabel = new QLabel(QStringLiteral("Agency (?)"), adjust);
+    jEntry->addWidget(m_adjustAgencyLabel, 1, 0);
     jEntry->addWidget(m_adjustAgency, 1, 1);
     jEntry->addWidget(new QLabel(QStringLiteral("Date"), adjust), 1, 2);
     jEntry->addWidget(m_adjustDate, 1, 3);
@@ -273,6 +274,80 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     jEntry->addWidget(commandButton({11, QStringLiteral("Sa&ve")}), 3, 3);
     jl->addLayout(jEntry);
     m_tabs->addTab(adjust, QStringLiteral("Ad&justments "));
+    // Memos and user-defined codes: a row is added from the line under the grid and removed
+    // from the grid.
+    auto rowTab = [this](int tab, const QString &caption, QWidget *entry,
+                         const std::function<bool()> &add, const std::function<void(int)> &remove) {
+        auto *page = new QWidget(this);
+        auto *pl = new QVBoxLayout(page);
+        pl->addWidget(m_grids[size_t(tab)]);
+        auto *line = new QHBoxLayout;
+        line->addWidget(entry, 1);
+        auto *addButton = new QPushButton(QStringLiteral("&Add"), page);
+        auto *removeButton = new QPushButton(QStringLiteral("&Remove"), page);
+        line->addWidget(addButton);
+        line->addWidget(removeButton);
+        pl->addLayout(line);
+        m_tabs->addTab(page, caption);
+        connect(addButton, &QPushButton::clicked, this, [this, tab, add] {
+            step(QStringLiteral("frmGrant.AddRow"), [&] {
+                pull();
+                if (add())
+                    loadTab(tab);
+            });
+        });
+        connect(removeButton, &QPushButton::clicked, this, [this, tab, remove] {
+            step(QStringLiteral("frmGrant.RemoveRow"), [&] {
+                const int row = m_grids[size_t(tab)]->activeRow();
+                if (row < 0)
+                    return;
+                remove(row);
+                loadTab(tab);
+            });
+        });
+    };
+    auto *memoEntry = new QWidget(this);
+    auto *ml = new QHBoxLayout(memoEntry);
+    ml->setContentsMargins(0, 0, 0, 0);
+    m_memo = new QLineEdit(memoEntry);
+    ml->addWidget(new QLabel(QStringLiteral("Memo"), memoEntry));
+    ml->addWidget(m_memo, 1);
+    rowTab(
+        kMemoTab, QStringLiteral("&Memo "), memoEntry,
+        [this] {
+            const bool added = m_logic.addMemo(m_memo->text());
+            if (added)
+                m_memo->clear();
+            return added;
+        },
+        [this](int row) {
+            grid::GridView *g = m_grids[kMemoTab];
+            m_logic.removeMemo(
+                long(g->cellValue(row, g->columnIndex(QStringLiteral("MemoID"))).toLong()));
+        });
+    auto *userEntry = new QWidget(this);
+    auto *ul = new QHBoxLayout(userEntry);
+    ul->setContentsMargins(0, 0, 0, 0);
+    m_userCode = new QComboBox(userEntry);
+    m_userComment = new QLineEdit(userEntry);
+    ul->addWidget(new QLabel(QStringLiteral("User Defined"), userEntry));
+    ul->addWidget(m_userCode, 1);
+    ul->addWidget(new QLabel(QStringLiteral("Comment"), userEntry));
+    ul->addWidget(m_userComment, 1);
+    rowTab(
+        kUserTab, QStringLiteral("Use&r Defined "), userEntry,
+        [this] {
+            const bool added =
+                m_logic.addUserCode(m_userCode->currentData().toString(), m_userComment->text());
+            if (added)
+                m_userComment->clear();
+            return added;
+        },
+        [this](int row) {
+            grid::GridView *g = m_grids[kUserTab];
+            m_logic.removeUserCode(
+                g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
+        });
     top->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_filling)
@@ -344,6 +419,9 @@ void frmGrant::fillLists()
     fill(m_adjustAgency, c,
          QStringLiteral("SELECT AgencyID::text, AgencyRef || ' - ' || COALESCE(AgencyName, '') "
                         "FROM tblAgency WHERE Inactive = 0 ORDER BY AgencyRef"));
+    fill(m_userCode, c,
+         QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
+                        "'UserDefGrant' ORDER BY CodeName"));
     fill(m_reason, c,
          QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
                         "'GrantAdjReason' ORDER BY CodeName"));
@@ -388,6 +466,7 @@ void frmGrant::refresh()
         m_options[i]->setEnabled(i == 0 || m_logic.agencyOnlyEnabled);
     }
     m_adjustAgency->setVisible(m_logic.adjustMode != 0);
+    m_adjustAgencyLabel->setVisible(m_logic.adjustMode != 0);
     setWindowTitle(QStringLiteral("Grant Maintenance"));
     m_filling = false;
 }

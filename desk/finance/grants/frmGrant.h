@@ -52,11 +52,14 @@ private:
     QComboBox *m_firstPriority = nullptr;
     common::DatePicker *m_effective = nullptr, *m_expires = nullptr, *m_adjustDate = nullptr;
     QTabWidget *m_tabs = nullptr;
-    std::array<grid::GridView *, 5> m_grids{}; // 0: the category totals
+    std::array<grid::GridView *, 7> m_grids{}; // 0: the category totals
     QComboBox *m_category = nullptr, *m_excludeType = nullptr, *m_excludeCode = nullptr,
               *m_adjustAgency = nullptr, *m_reason = nullptr;
     QCheckBox *m_catCosts = nullptr, *m_catFees = nullptr;
     QLineEdit *m_catComment = nullptr;
+    QWidget *m_adjustAgencyLabel = nullptr;
+    QLineEdit *m_memo = nullptr, *m_userComment = nullptr;
+    QComboBox *m_userCode = nullptr;
     std::array<QRadioButton *, 3> m_options{};
 };
 

@@ -262,6 +262,21 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     EXPECT_EQ(form->tabGrid(kAgenciesTab)->rowCount(), 1);
     form->showTab(kCategoriesTab);
     EXPECT_EQ(form->tabGrid(kCategoriesTab)->rowCount(), 1);
+
+    // Memos and user codes are added under their grids; a blank memo or a second code is not.
+    GrantLogic &l = form->logic();
+    EXPECT_FALSE(l.addMemo(QStringLiteral("  ")));
+    EXPECT_TRUE(l.addMemo(QStringLiteral("Renewed for 2027")));
+    form->showTab(kMemoTab);
+    EXPECT_EQ(form->tabGrid(kMemoTab)->rowCount(), 1);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('UserDefGrant', 'VIP', 'Very Important')"));
+    EXPECT_TRUE(l.addUserCode(QStringLiteral("VIP"), QStringLiteral("board")));
+    dialogs.clear();
+    EXPECT_FALSE(l.addUserCode(QStringLiteral("VIP"), QString()));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
+    form->showTab(kUserTab);
+    EXPECT_EQ(form->tabGrid(kUserTab)->rowCount(), 1);
 }
 
 } // namespace
