@@ -1,6 +1,8 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/Registration.h"
+#include "desk/agencies/limits/frmLimit.h"
+#include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
@@ -82,6 +84,8 @@ void registerWindows()
     products::recall::registerRecallForm();
 
     agencies::registerAgencyForm();
+    agencies::lists::registerAgencyLists();
+    agencies::limits::registerLimitWindows();
     agencies::schedule::registerScheduleWindow();
 
     donors::registerDonorForm();

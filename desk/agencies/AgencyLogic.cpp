@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
@@ -12,6 +13,8 @@
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
+
+#include <QScopedValueRollback>
 
 #include <cmath>
 
@@ -98,6 +101,14 @@ AgencyLogic::Services AgencyLogic::fromGlobals()
 
 AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
 {
+    tabs::AgencyTabs::Services t;
+    t.common = m_s.common;
+    t.agencyID = [this] { return agencyID(); };
+    t.editMode = [this] { return common::editModeName(editMode); };
+    t.countyText = [this] { return cmbFields[kCountyCode].text; };
+    t.showModal = m_s.openModal;
+    t.hasForm = m_s.hasForm;
+    m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;
     cmbFields2[0] = pickupDays().first();
@@ -942,14 +953,58 @@ bool AgencyLogic::contextMenu(bool onTabStrip)
     return editMode != EditMode::AddNew && agencyID() != 0;
 }
 
+bool AgencyLogic::canShowStat() const
+{
+    return agencyID() != 0 && m_s.openModal && m_s.hasForm
+           && m_s.hasForm(QStringLiteral("ShowAgencyStat"));
+}
+
+void AgencyLogic::ShowAgencyStat(const QDate &date)
+{
+    if (!canShowStat() || !date.isValid())
+        return;
+    OpenRequest request;
+    request.pass.insert(QStringLiteral("PassAgencyID"), agencyID());
+    request.pass.insert(QStringLiteral("PassStatsDate"), date);
+    m_s.openModal(QStringLiteral("ShowAgencyStat"), request);
+    if (currentTab == tabs::AgencyTabs::kStatistics)
+        m_tabs->bind(currentTab);
+}
+
+void AgencyLogic::gridDoubleClick(const QModelIndex &row)
+{
+    const QDate date = m_tabs->statDateOf(row);
+    if (date.isValid())
+        ShowAgencyStat(date);
+    else
+        m_tabs->openRow(row);
+}
+
 void AgencyLogic::SSTab1_Click(int tab)
 {
     QUIV_ASSERT(tab >= 0 && tab < kTabs, return );
+    const int previous = currentTab;
     currentTab = tab;
     if (tab != 0)
         intLastTab = tab;
-    if (booChanged)
-        SaveAgency();
+    // A refused save keeps the new tab, its grid untouched; the save said why.
+    if (booChanged && !SaveAgency())
+        return;
+    m_tabs->commit();
+    if (!m_tabs->mayOpen(tab)) {
+        m_tabs->unbind();
+        if (m_returning || previous == tab) {
+            currentTab = 0;
+            return;
+        }
+        const QScopedValueRollback returning(m_returning, true);
+        SSTab1_Click(previous);
+        return;
+    }
+    if (tabs::AgencyTabs::isGridTab(tab) && agencyID() != 0)
+        m_tabs->bind(tab);
+    else
+        m_tabs->unbind();
 }
 
 } // namespace quiv::desk::agencies

@@ -4,6 +4,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/agencies/AgencyQueries.h"
+#include "desk/agencies/tabs/AgencyTabs.h"
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quiv {
@@ -40,6 +42,8 @@ public:
     static constexpr int kTabs = 22;
     // Tabs that hold fields of the agency row; the others hold the detail lists.
     static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
+    // Tabs the form shows: its fields and the detail lists built so far.
+    static bool isShownTab(int tab) { return isFieldTab(tab) || tabs::AgencyTabs::isGridTab(tab); }
 
     static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
     static inline const QString kEINMask = QStringLiteral("##-#######");
@@ -175,8 +179,17 @@ public:
     // A right click on the form (or on the tab strip): true when the context menu of the agency
     // may open.
     bool contextMenu(bool onTabStrip);
-    // The user chose a tab.
+    // The user chose a tab: a changed header is saved first; a tab the user has no right to
+    // gives way to the one shown before.
     void SSTab1_Click(int tab);
+    // The detail grid of the tabs.
+    tabs::AgencyTabs &tabs() { return *m_tabs; }
+    // The statistics survey of the agency on a date ("&Add Statistic", or a listed survey's),
+    // shown modally; the tab lists the surveys again afterwards.
+    void ShowAgencyStat(const QDate &date);
+    bool canShowStat() const;
+    // A double click on a detail row: a survey on the statistics tab opens.
+    void gridDoubleClick(const QModelIndex &row);
 
     // ---- Field events (edits by the user)
     void txtFields_Change(int index, const QString &value);
@@ -227,6 +240,8 @@ private:
     void readSettings();
 
     Services m_s;
+    std::unique_ptr<tabs::AgencyTabs> m_tabs;
+    bool m_returning = false; // a refused tab gives way to the one shown before
     std::array<QList<queries::ListRow>, kCmb> m_lists;
     QStringList m_states;
     QList<FieldChange> m_fieldChanges;

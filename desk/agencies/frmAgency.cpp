@@ -6,6 +6,9 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "platform/ui/CommandGuard.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QAbstractButton>
@@ -20,12 +23,15 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QTabBar>
@@ -251,9 +257,8 @@ void frmAgency::build()
     for (int t = 0; t < AgencyLogic::kTabs; ++t) {
         pages[t] = new QWidget;
         SSTab1->addTab(pages[t], captions[t]);
-        // The lists of the agency's contacts, addresses and the like come with their own
-        // windows; until then their tabs are greyed.
-        SSTab1->setTabEnabled(t, AgencyLogic::isFieldTab(t));
+        // Tabs whose lists are not built yet stay greyed.
+        SSTab1->setTabEnabled(t, AgencyLogic::isShownTab(t));
     }
     auto grid = [](QWidget *page) {
         auto *g = new QGridLayout(page);
@@ -486,10 +491,152 @@ void frmAgency::build()
             step(QStringLiteral("frmAgency.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
     });
     layout->addWidget(SSTab1, 1);
+    buildGrid();
 
     for (int index : {0, 1, 2, 3, 4, 5, 11})
         cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
     resize(980, 640);
+}
+
+void frmAgency::buildGrid()
+{
+    tabs::AgencyTabs &t = m_logic.tabs();
+    m_gridBox = new QWidget(this);
+    auto *box = new QVBoxLayout(m_gridBox);
+    box->setContentsMargins(0, 0, 0, 0);
+    addButton = new QPushButton(m_gridBox);
+    addButton->setObjectName(QStringLiteral("cmdAddRow"));
+    passwordButton = new QPushButton(QStringLiteral("Set &Password..."), m_gridBox);
+    passwordButton->setObjectName(QStringLiteral("cmdSetPassword"));
+    cmdAddStat = new QPushButton(QStringLiteral("&Add Statistic"), m_gridBox);
+    cmdAddStat->setObjectName(QStringLiteral("cmdAddStat"));
+    dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), m_gridBox);
+    dtpStatDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    dtpStatDate->setCalendarPopup(true);
+    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
+    addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
+    auto *adds = new QHBoxLayout;
+    adds->addWidget(addButton);
+    adds->addWidget(addEntryButton);
+    adds->addWidget(passwordButton);
+    adds->addStretch(1);
+    adds->addWidget(dtpStatDate);
+    adds->addWidget(cmdAddStat);
+    box->addLayout(adds);
+    gridOpen = new grid::EditableTreeView(m_gridBox);
+    gridOpen->setObjectName(QStringLiteral("gridOpen"));
+    gridOpen->setGridModel(&t.grid());
+    gridOpen->setWordWrap(true);
+    box->addWidget(gridOpen, 1);
+    m_gridBox->hide();
+    t.commitEdit = [this] {
+        if (gridOpen->isEditing())
+            gridOpen->commitEdit();
+    };
+
+    connect(addButton, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmAgency.AddRow"), [&] { m_logic.tabs().addRow(); });
+        grid::EditableTreeModel &g = m_logic.tabs().grid();
+        if (m_logic.tabs().tab() != tabs::AgencyTabs::kGroups && g.activeRow().isValid()
+            && g.isNewRow(g.activeRow()))
+            gridOpen->editActiveCell();
+    });
+    connect(passwordButton, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QString password = QInputDialog::getText(
+            this, windowTitle(), QStringLiteral("New web password of the contact:"),
+            QLineEdit::Password, {}, &ok);
+        if (!ok || password.isEmpty())
+            return;
+        step(QStringLiteral("frmAgency.SetPassword"), [&] {
+            if (!m_logic.tabs().setContactPassword(password))
+                m_logic.dialogs().inform(QStringLiteral("Choose a saved contact first."));
+        });
+    });
+    connect(addEntryButton, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmAgency.AddEntry"), [&] { m_logic.tabs().addRow(1); });
+    });
+    connect(cmdAddStat, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmAgency.cmdAddStat_Click"),
+             [&] { m_logic.ShowAgencyStat(dtpStatDate->date()); });
+    });
+    connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
+            [this](const QModelIndex &at) {
+                step(QStringLiteral("frmAgency.gridOpen_DblClick"),
+                     [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
+            });
+    connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
+        step(QStringLiteral("frmAgency.gridOpen_BeforeRowsDeleted"),
+             [&] { m_logic.tabs().deleteRows(); });
+    });
+    connect(gridOpen, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        const QModelIndex row = m_logic.tabs().grid().activeRow();
+        bool written = true;
+        ui::runCommand(QStringLiteral("frmAgency.gridOpen_AfterRowUpdate"),
+                       [&] { written = m_logic.tabs().writeRow(row); });
+        *cancel = !written;
+    });
+    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
+            [this](const QModelIndex &) { gridOpen->moveToNextCell(); });
+    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
+        gridOpen->editActiveCell();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->setText(QString(QChar(character)));
+    });
+    QHeaderView *head = gridOpen->header();
+    head->setSectionsClickable(true);
+    head->setSortIndicatorShown(true);
+    head->setSortIndicator(-1, Qt::AscendingOrder);
+    connect(head, &QHeaderView::sectionResized, this, [this](int section, int, int size) {
+        grid::EditableTreeModel &model = m_logic.tabs().grid();
+        if (m_showing || !m_logic.tabs().isBound() || model.topRowCount() == 0)
+            return;
+        if (grid::BandColumn *column = model.column(0, model.keyAt(model.index(0, section)))) {
+            column->width = size;
+            m_logic.tabs().saveLayout();
+        }
+    });
+    connect(head, &QHeaderView::sortIndicatorChanged, this,
+            [this](int section, Qt::SortOrder order) {
+                grid::EditableTreeModel &model = m_logic.tabs().grid();
+                if (m_showing || !m_logic.tabs().isBound())
+                    return;
+                const QList<int> &shown = model.visibleColumns(0);
+                if (section >= 0 && section < shown.size())
+                    step(QStringLiteral("frmAgency.gridOpen_AfterSortChange"), [&] {
+                        m_logic.tabs().sortColumn(model.columnKey(0, shown[section]),
+                                                  order == Qt::DescendingOrder);
+                    });
+            });
+}
+
+void frmAgency::placeGrid()
+{
+    const int tab = SSTab1->currentIndex();
+    tabs::AgencyTabs &t = m_logic.tabs();
+    if (!t.isBound() || t.tab() != tab) {
+        m_gridBox->hide();
+        return;
+    }
+    QWidget *page = SSTab1->widget(tab);
+    if (m_gridBox->parentWidget() != page) {
+        if (!page->layout())
+            new QVBoxLayout(page);
+        m_gridBox->setParent(page);
+        page->layout()->addWidget(m_gridBox);
+    }
+    addButton->setText(t.addCaption());
+    addButton->setVisible(!t.addCaption().isEmpty());
+    addButton->setEnabled(t.canAddRows());
+    passwordButton->setVisible(tab == tabs::AgencyTabs::kContacts);
+    addEntryButton->setVisible(tab == tabs::AgencyTabs::kGroups);
+    addEntryButton->setEnabled(t.canAddRows());
+    const bool stats = tab == tabs::AgencyTabs::kStatistics;
+    cmdAddStat->setVisible(stats);
+    dtpStatDate->setVisible(stats);
+    cmdAddStat->setEnabled(m_logic.canShowStat());
+    gridOpen->fitColumns(true);
+    m_gridBox->show();
 }
 
 QWidget *frmAgency::fieldOf(const QString &array, int index) const
@@ -660,6 +807,7 @@ void frmAgency::display()
         SSTab1->setCurrentIndex(m_logic.currentTab);
     for (int index : {0, 1, 2, 3, 4, 5, 11})
         cmdAction(index)->setEnabled(m_logic.commandAvailable(index));
+    placeGrid();
 }
 
 void frmAgency::applyFocus()

@@ -20,7 +20,12 @@ class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 class QTabWidget;
+
+namespace quiv::grid {
+class EditableTreeView;
+}
 
 namespace quiv::desk::agencies {
 
@@ -62,6 +67,15 @@ public:
     QComboBox *cmbFields1 = nullptr;
     std::array<QComboBox *, 2> cmbFields2{};
     QTabWidget *SSTab1 = nullptr;
+    // The detail grid of the list tabs, with its add button and, on Contacts, the portal
+    // password command.
+    grid::EditableTreeView *gridOpen = nullptr;
+    QPushButton *addButton = nullptr;
+    QPushButton *passwordButton = nullptr;
+    QPushButton *addEntryButton = nullptr; // a dated entry under a user-defined group
+    // The statistics tab's "&Add Statistic" with its survey date.
+    QPushButton *cmdAddStat = nullptr;
+    QDateTimeEdit *dtpStatDate = nullptr;
     // Captions by control: "txtFields:1", "cmbFields:13", ...
     QHash<QString, QLabel *> labels;
 
@@ -77,6 +91,8 @@ private:
     void rightClick(QWidget *where) override;
 
     void build();
+    void buildGrid();
+    void placeGrid();
     void fillLists();
     void applyFieldChanges();
     void applyFocus();
@@ -98,6 +114,7 @@ private:
     bool m_showing = false;
     int m_listsShown = -1;
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
+    QWidget *m_gridBox = nullptr;
 };
 
 } // namespace quiv::desk::agencies

@@ -4,6 +4,7 @@
 #include "grid/GridView.h"
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 namespace quiv::desk::common {
@@ -42,6 +43,17 @@ void Open_TransEntry(QWidget *from, const QString &transType, long personKey, co
         w->raise();
         w->activateWindow();
     }
+}
+
+void showInFront(QWidget *window)
+{
+    QWidget *frame = window;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame = sub;
+    frame->show();
+    window->show();
+    frame->raise();
+    frame->activateWindow();
 }
 
 } // namespace quiv::desk::common

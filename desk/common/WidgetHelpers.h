@@ -26,4 +26,7 @@ void Set_TransJumpTool(QComboBox &tool, bool onFollowUpEntry);
 void Open_TransEntry(QWidget *from, const QString &transType, long personKey,
                      const QDateTime &date);
 
+// Shows a window in front: its frame in the main window when it has one, else the window itself.
+void showInFront(QWidget *window);
+
 } // namespace quiv::desk::common

@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/Desktop.h"
 #include "desk/common/Reports.h"
 #include "desk/common/SmallHelpers.h"
@@ -84,23 +85,7 @@ QString intoMask(const QString &text, const QString &mask)
 
 const QString kGridPhoneMask = QStringLiteral("(###) ###-####");
 
-// The digits of a text in the places of a mask, as a masked box takes typing: other characters
-// are dropped, digits beyond the mask's places too, and places left over stay blank. Empty when
-// the text has no digit.
-QString inMask(const QString &text, const QString &mask)
-{
-    QString digits;
-    for (QChar c : text)
-        if (c.isDigit())
-            digits += c;
-    if (digits.isEmpty())
-        return {};
-    QString out;
-    qsizetype d = 0;
-    for (QChar m : mask)
-        out += m != QLatin1Char('#') ? m : d < digits.size() ? digits[d++] : QLatin1Char(' ');
-    return out;
-}
+using common::inMask;
 
 } // namespace
 

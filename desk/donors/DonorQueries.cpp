@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/DetailGrid.h"
 
 namespace quiv::desk::donors::queries {
 namespace {
@@ -321,17 +322,9 @@ QStringList auditColumns(int tab)
 void writeRowAudit(PgConnection &conn, int tab, const QString &userName, const QString &editMode,
                    const QList<Variant> &values)
 {
-    const RowAudit *a = rowAuditOf(tab);
-    if (!a || values.size() != a->columns.size())
-        return;
-    QStringList places;
-    for (int i = 0; i < a->columns.size(); ++i)
-        places << QStringLiteral("$%1").arg(i + 3);
-    conn.execute(QStringLiteral("INSERT INTO %1 (UserName, AuditDate, EditMode, %2) "
-                                "VALUES ($1, LOCALTIMESTAMP, $2, %3)")
-                     .arg(QLatin1String(a->table), a->columns.join(QStringLiteral(", ")),
-                          places.join(QStringLiteral(", "))),
-                 QList<Variant>{userName, editMode} + values);
+    if (const RowAudit *a = rowAuditOf(tab))
+        common::insertRowAudit(conn, QLatin1String(a->table), a->columns, userName, editMode,
+                               values);
 }
 
 } // namespace quiv::desk::donors::queries

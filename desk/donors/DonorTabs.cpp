@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
@@ -221,20 +222,7 @@ void DonorLogic::bindRows(int tab)
         return;
     }
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
-    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band) {
-        QStringList order;
-        for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
-            if (g.columnIndex(band, c.key) < 0)
-                continue;
-            order.append(c.key);
-            if (c.width > 0)
-                g.setColumnWidth(band, c.key, c.width);
-            g.setColumnHidden(band, c.key, c.hidden);
-            if (!c.caption.isEmpty())
-                g.setColumnCaption(band, c.key, c.caption);
-        }
-        g.setColumnOrder(band, order);
-    }
+    common::applyGridLayout(g, layout);
     // The tab's own settings win over the layout.
     for (const TabList &l : kTabLists) {
         if (l.tab != tab)
@@ -283,15 +271,8 @@ void DonorLogic::bindRows(int tab)
     default:
         break;
     }
-    // Key columns stay hidden, whatever the layout showed or called them.
-    for (int band = 0; band < g.bandCount(); ++band)
-        for (int c = 0; c < g.columnCount(band); ++c)
-            if (const grid::BandColumn *col = g.columnAt(band, c);
-                col && endsInID(col->key) && col->key != QLatin1String("Pallet ID")
-                && !(band == 0 && captioned.contains(col->key)))
-                g.setColumnHidden(band, col->key, true);
-    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
-        g.sortRows(band, layout.bands[band].sortColumn, layout.bands[band].sortDescending);
+    common::hideKeyColumns(g, captioned);
+    common::sortByLayout(g, layout);
 }
 
 void DonorLogic::bindActions()
@@ -546,16 +527,7 @@ void DonorLogic::saveLayout()
 {
     grid::GridLayout layout;
     if (m_gridKind == GridKind::Rows && m_grid->isBound()) {
-        for (int band = 0; band < m_grid->bandCount(); ++band) {
-            grid::GridLayout::Band b;
-            for (const QString &key : m_grid->columnOrder(band)) {
-                const grid::BandColumn *col = m_grid->column(band, key);
-                b.columns.append({col->key, col->width, col->hidden, {}});
-            }
-            b.sortColumn = m_grid->sortColumn(band);
-            b.sortDescending = m_grid->sortDescending(band);
-            layout.bands.append(b);
-        }
+        layout = common::captureGridLayout(*m_grid);
     } else if (m_gridKind == GridKind::Actions) {
         for (int band = 0; band < m_actions->bandCount(); ++band) {
             grid::GridLayout::Band b;

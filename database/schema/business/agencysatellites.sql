@@ -34,6 +34,10 @@ CREATE TABLE IF NOT EXISTS tblAgencyContact (
     CONSTRAINT PK_tblAgencyContact PRIMARY KEY (ContactID)
 );
 
+-- One portal login per name across all agencies; citext makes "Hope" and "hope" the same name.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblAgencyContact_OnlineName ON tblAgencyContact (OnlineName)
+    WHERE OnlineName <> '';
+
 CREATE TABLE IF NOT EXISTS tblAgencyContactAudit (
     UserName citext,
     AuditDate timestamp(3),

@@ -45,6 +45,10 @@ CREATE TABLE IF NOT EXISTS tblLimit (
     CONSTRAINT PK_tblLimit PRIMARY KEY (LimitID)
 );
 
+-- A site has one "System Order" limit, however many clerks save one at once.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblLimit_SystemOrder ON tblLimit (LimitType)
+    WHERE LimitType = 'System Order';
+
 CREATE TABLE IF NOT EXISTS tblLimitDet (
     LimitID integer,
     ProductID integer,

@@ -2,6 +2,7 @@
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
+#include "grid/EditableTreeModel.h"
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QComboBox>
@@ -660,6 +661,230 @@ TEST_F(AgencyForm, TheWindowShowsTheAgencyAndMasksThePassword)
     EXPECT_EQ(column(a, "AgencyName").toString(), QStringLiteral("Hope Kitchen"));
     EXPECT_EQ(column(a, "WEBPassword").toString(), QStringLiteral("secret"));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+
+// ---------------------------------------------------------------------------- detail tabs
+
+class AgencyDetail : public AgencyForm
+{
+protected:
+    void grant(std::initializer_list<const char *> keys)
+    {
+        for (const char *key : keys)
+            db.sys_db().execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                                               "SELECT 'CLERKS', MenuID, 1 FROM tblMenu "
+                                               "WHERE MenuName = $1"),
+                                {QString::fromLatin1(key)});
+    }
+
+    std::unique_ptr<AgencyLogic> opened(qint64 id)
+    {
+        auto f = form();
+        EXPECT_TRUE(f->Pop_frmForm(request(Variant(id))));
+        dialogs.clear();
+        return f;
+    }
+};
+
+TEST_F(AgencyDetail, ATabWithoutItsRightGivesWayToThePreviousOne)
+{
+    grant({"tabAgencyAddresses"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    auto f = opened(id);
+    f->SSTab1_Click(5);
+    EXPECT_EQ(f->tabs().tab(), 5);
+    f->SSTab1_Click(4);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("You do not have permission to access this function!")});
+    EXPECT_EQ(f->currentTab, 5);
+    EXPECT_EQ(f->tabs().tab(), 5) << "the previous tab's grid is bound again";
+    // A read-only tab lists the agency's recurring-order batches once and takes no rows.
+    grant({"tabAgencyRO"});
+    const qint64 ro = insert(QStringLiteral("INSERT INTO tblRO (RORef, WarehouseID) VALUES "
+                                            "('RO-1', $1) RETURNING ROID"),
+                             {warehouse});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblRODet (ROID, AgencyID, ProductID) "
+                                        "VALUES ($1, $2, 1), ($1, $2, 2)"),
+                         {ro, id});
+    dialogs.clear();
+    f->SSTab1_Click(14);
+    ASSERT_EQ(f->tabs().tab(), 14);
+    EXPECT_EQ(f->tabs().grid().topRowCount(), 1);
+    EXPECT_FALSE(f->tabs().canAddRows());
+    EXPECT_FALSE(f->tabs().deleteRows());
+    f->SSTab1_Click(5);
+
+    // From a field tab the refusal lands on that field tab, with no grid.
+    dialogs.clear();
+    f->SSTab1_Click(0);
+    f->SSTab1_Click(4);
+    EXPECT_EQ(f->currentTab, 0);
+    EXPECT_FALSE(f->tabs().isBound());
+}
+
+TEST_F(AgencyDetail, ContactEditsAreAuditedAndPortalNamesStayUnique)
+{
+    grant({"tabAgencyContacts"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 other = agency(QStringLiteral("B1"));
+    const qint64 contact = insert(
+        QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, RecordType, Name, Phone, "
+                       "OnlineName, OnlinePassword, Authorized) VALUES ($1, 'MAIN', 'Pat O''Neil', "
+                       "'(555) 111-2222', 'hope', 'old-secret', 1) RETURNING ContactID"),
+        {id});
+    insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName) "
+                          "VALUES ($1, 'Gail', 'Grace') RETURNING ContactID"),
+           {other});
+    auto f = opened(id);
+    f->SSTab1_Click(4);
+    grid::EditableTreeModel &g = f->tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    EXPECT_LT(g.columnIndex(0, QStringLiteral("OnlinePassword")), 0)
+        << "the portal password never reaches the client";
+    const QModelIndex row = g.topRow(0);
+    g.setActiveRow(row);
+
+    // Another agency's login in other letter case is refused; the old one stays.
+    EXPECT_FALSE(g.editValue(row, QStringLiteral("OnlineName"), Variant(QStringLiteral("GRACE"))));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("This OnlineName is used, Please enter another!")});
+    EXPECT_EQ(g.value(row, QStringLiteral("OnlineName")).toString(), QStringLiteral("hope"));
+    EXPECT_TRUE(g.editValue(row, QStringLiteral("OnlineName"), Variant(QString())));
+
+    g.editValue(row, QStringLiteral("Phone"), Variant(QStringLiteral("5553334444")));
+    EXPECT_EQ(g.value(row, QStringLiteral("Phone")).toString(), QStringLiteral("(555) 333-4444"));
+    ASSERT_TRUE(f->tabs().writeRow(row));
+    g.editValue(row, QStringLiteral("Title"), Variant(QStringLiteral("Chair")));
+    ASSERT_TRUE(f->tabs().writeRow(row));
+    const Recordset audit = db.data_db().query(QStringLiteral(
+        "SELECT Phone, Name, EditMode, Authorized, ContactID FROM tblAgencyContactAudit"));
+    ASSERT_EQ(audit.RecordCount(), 1) << "one before-image per activation of the row";
+    EXPECT_EQ(audit.Fields("Phone").toString(), QStringLiteral("(555) 111-2222"));
+    EXPECT_EQ(audit.Fields("Name").toString(), QStringLiteral("Pat O'Neil"));
+    EXPECT_EQ(audit.Fields("EditMode").toString(), QStringLiteral("Update"));
+    EXPECT_EQ(audit.Fields("Authorized").toLong(), 1);
+    EXPECT_EQ(audit.Fields("ContactID").toLong(), contact);
+
+    // A name taken by another workstation between the check and the write: the index refuses
+    // it, the user is told and the typed name stays on screen to be mended.
+    ASSERT_TRUE(g.editValue(row, QStringLiteral("OnlineName"), Variant(QStringLiteral("joy"))));
+    insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName) "
+                          "VALUES ($1, 'Kim', 'JOY') RETURNING ContactID"),
+           {other});
+    dialogs.clear();
+    EXPECT_FALSE(f->tabs().writeRow(row));
+    EXPECT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(g.isPending(row));
+    EXPECT_EQ(g.value(row, QStringLiteral("OnlineName")).toString(), QStringLiteral("joy"));
+    g.cancelRowUpdate(row);
+
+    // The password is only ever set.
+    EXPECT_TRUE(f->tabs().setContactPassword(QStringLiteral("n3w")));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT OnlinePassword FROM tblAgencyContact "
+                                       "WHERE ContactID = $1"),
+                        {contact})
+                  .toString(),
+              QStringLiteral("n3w"));
+
+    // A new contact starts without rights and writes no before-image.
+    f->tabs().addRow();
+    const QModelIndex added = g.activeRow();
+    ASSERT_TRUE(g.isNewRow(added));
+    EXPECT_EQ(g.value(added, QStringLiteral("Authorized")).toLong(), 0);
+    g.editValue(added, QStringLiteral("Name"), Variant(QStringLiteral("Lee")));
+    ASSERT_TRUE(f->tabs().writeRow(added));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyContactAudit")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyContact WHERE AgencyID = $1 "
+                                   "AND Name = 'Lee'"),
+                    {id}),
+              1);
+}
+
+TEST_F(AgencyDetail, CategoriesOnOpenOrdersStayAndAllAddsOnlyWhatIsMissing)
+{
+    grant({"tabAgencyProdCat"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    db.data_db().execute(QStringLiteral("DELETE FROM tblProductCat"));
+    auto cat = [&](const char *name) {
+        return insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES ($1) "
+                                     "RETURNING ProductCatID"),
+                      {QString::fromLatin1(name)});
+    };
+    const qint64 dry = cat("Dry"), frozen = cat("Frozen");
+    cat("Produce");
+    for (qint64 c : {dry, frozen})
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) VALUES ($1, $2)"),
+            {id, c});
+    // Reviewed and not picked complete: the category is in use. A picked-complete order is not.
+    const qint64 open = insert(QStringLiteral("INSERT INTO tblOrder (AgencyID, ReviewedDate) "
+                                              "VALUES ($1, LOCALTIMESTAMP) RETURNING OrderID"),
+                               {id});
+    const qint64 done = insert(QStringLiteral("INSERT INTO tblOrder (AgencyID, ReviewedDate, "
+                                              "PickedCompleteDate) VALUES ($1, LOCALTIMESTAMP, "
+                                              "LOCALTIMESTAMP) RETURNING OrderID"),
+                               {id});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductCatID) "
+                                        "VALUES ($1, $2), ($3, $4)"),
+                         {open, frozen, done, dry});
+    auto f = opened(id);
+    f->SSTab1_Click(7);
+    grid::EditableTreeModel &g = f->tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 2);
+    g.setActiveRow(g.topRow(0));
+    g.setSelectedRows({g.topRow(0), g.topRow(1)});
+    EXPECT_FALSE(f->tabs().deleteRows());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("There are orders for this agency with product category "
+                                         "Frozen on them. Remove the products from the affected "
+                                         "orders and then try the delete again")});
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyXProdCat")), 2);
+
+    for (const char *typed : {"all", "ALL"}) {
+        SCOPED_TRACE(typed);
+        dialogs.queueYes();
+        f->tabs().addRow();
+        EXPECT_FALSE(g.editValue(g.activeRow(), QStringLiteral("ProductCatID"),
+                                 Variant(QString::fromLatin1(typed))));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyXProdCat WHERE "
+                                       "AgencyID = $1"),
+                        {id}),
+                  3);
+        EXPECT_EQ(g.topRowCount(), 3);
+    }
+}
+
+
+TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 group = insert(QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName) "
+                                               "VALUES ('Hours') RETURNING UserDefinedGroupID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, "
+                                        "UserDefinedGroupID, UserDefinedType) VALUES "
+                                        "($1, $2, 'UserDefAgency'), ($1, $2, 'UserDefDonor')"),
+                         {id, group});
+    AgencyLogic::Services s = agencyServices();
+    QStringList shown;
+    s.openModal = [&](const QString &name, const OpenRequest &) {
+        shown.append(name);
+        return true;
+    };
+    s.hasForm = [](const QString &name) { return name == QLatin1String("frmUserDefined"); };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    f.SSTab1_Click(16);
+    grid::EditableTreeModel &g = f.tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1) << "the agency's own link only";
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("GroupName")).toString(),
+              QStringLiteral("Hours"));
+    EXPECT_FALSE(
+        g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
+    ASSERT_TRUE(f.tabs().canAddRows());
+    f.tabs().addRow(0);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("frmUserDefined")});
 }
 
 } // namespace

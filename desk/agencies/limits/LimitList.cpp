@@ -1,0 +1,141 @@
+#include "desk/agencies/limits/LimitList.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QPushButton>
+
+namespace quiv::desk::agencies::limits {
+namespace {
+
+QPointer<desk::lists::frmSearch> g_list;
+
+} // namespace
+
+QString allLimitsSQL()
+{
+    return QStringLiteral(
+        "SELECT tblLimit.LimitID, tblLimit.LimitType, tblLimit.ProductID, tblLimit.ProductCatID, "
+        "tblLimit.CategoryLimitType, tblLimit.UseDates AS \"Use Dates\", tblLimit.EffectiveDate, "
+        "tblLimit.ExpirationDate, tblLimit.AllowOverLimit, tblLimit.Comment, "
+        "tblProduct.ProductRef, tblProduct.ProductName, tblProductCat.ProductCatName, "
+        "tblLimit.UseCurrentMonth AS \"Limit by Month\" FROM tblLimit "
+        "LEFT JOIN tblProduct ON tblProduct.ProductID = tblLimit.ProductID "
+        "LEFT JOIN tblProductCat ON tblProductCat.ProductCatID = tblLimit.ProductCatID");
+}
+
+QString agencyLimitsSQL(const QString &pantrySize, const QString &onSiteSize)
+{
+    return QStringLiteral(
+               "SELECT tblLimit.LimitID, tblLimit.ProductID, tblLimit.ProductCatID, "
+               "tblLimit.UseDates AS \"Use Dates\", tblLimit.EffectiveDate, "
+               "tblLimit.ExpirationDate, tblLimit.LimitType, tblLimit.CategoryLimitType, "
+               "tblProduct.ProductRef, tblProduct.ProductName, tblProductCat.ProductCatName, "
+               "tblLimitDet.Amount AS \"Pantry\", tblLimitDet_1.Amount AS \"OnSite\", "
+               "tblLimitDet.Amount + tblLimitDet_1.Amount AS \"Total\", "
+               "tblLimit.AllowOverLimit FROM tblLimit "
+               "JOIN tblLimitDet ON tblLimit.LimitID = tblLimitDet.LimitID "
+               "LEFT JOIN tblProduct ON tblLimit.ProductID = tblProduct.ProductID "
+               "JOIN tblProductCat ON tblLimit.ProductCatID = tblProductCat.ProductCatID "
+               "JOIN tblLimitDet AS tblLimitDet_1 ON tblLimit.LimitID = tblLimitDet_1.LimitID "
+               "WHERE tblLimitDet.CodeTypeID = 'AgPsz' AND tblLimitDet.CodeID = %1 "
+               "AND tblLimitDet_1.CodeTypeID = 'AgSsz' AND tblLimitDet_1.CodeID = %2")
+        .arg(sql::text(pantrySize), sql::text(onSiteSize));
+}
+
+QString productLimitsSQL(long productID)
+{
+    return QStringLiteral(
+               "SHAPE {SELECT tblProductCat.ProductCatName, tblLimit.* FROM tblLimit "
+               "LEFT JOIN tblProductCat ON tblProductCat.ProductCatID = tblLimit.ProductCatID "
+               "WHERE tblLimit.ProductID = %1} AS LimitHdr APPEND ({SELECT tblLimitDet.LimitID, "
+               "tblLimitDet.ProductID, tblLimitDet.ProductCatID, tblLimitDet.CodeTypeID, "
+               "tblCode.CodeName, tblCodeType.CodeTypeName, tblLimitDet.LimitTypeID AS "
+               "LimitType, tblLimitDet.Amount FROM tblLimitDet JOIN tblCode ON "
+               "tblLimitDet.CodeID = tblCode.CodeID AND tblLimitDet.CodeTypeID = "
+               "tblCode.CodeTypeID JOIN tblCodeType ON tblCode.CodeTypeID = "
+               "tblCodeType.CodeTypeID} AS LimitDet RELATE 'LimitID' TO 'LimitID') AS LimitDet")
+        .arg(sql::number(qint64(productID)));
+}
+
+desk::lists::frmSearch *ShowLimitList(const desk::lists::SearchServices &services,
+                                      const QString &mode, long id, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !g_list;
+    if (created) {
+        auto *w = new desk::lists::frmSearch(services, parent);
+        desk::lists::SearchLogic &l = w->logic();
+        l.PassName = QStringLiteral("Limit");
+        l.PassColID = QStringLiteral("LimitID");
+        l.PassCAP = {QStringLiteral("Limits"), {}, {}, {}};
+        l.PassSQL = {allLimitsSQL(), {}, {}, {}};
+        l.PassConnect = services.connectData;
+        l.PassForm = QStringLiteral("frmLimit");
+        g_list = w;
+    }
+    desk::lists::frmSearch *w = g_list;
+    QString statement, title;
+    try {
+        PgConnection &conn = services.dataServer().connection();
+        if (mode == QLatin1String("AgencyLimits")) {
+            const Recordset a = conn.query(
+                QStringLiteral("SELECT AgencyName, AgencyRef, PantrySizeID, OnSiteSizeID "
+                               "FROM tblAgency WHERE AgencyID = $1"),
+                {Variant(qint64(id))});
+            if (!a.eof()) {
+                auto text = [&](const char *c) {
+                    const Variant v = a.Fields(QLatin1String(c));
+                    return v.isNull() ? QString() : v.toString();
+                };
+                title = QStringLiteral("Limits for Agency : ") + text("AgencyRef")
+                        + QStringLiteral(" - ") + text("AgencyName");
+                statement = agencyLimitsSQL(text("PantrySizeID"), text("OnSiteSizeID"));
+            }
+        } else if (mode == QLatin1String("ProductLimits")) {
+            const Recordset p = conn.query(
+                QStringLiteral("SELECT ProductName, ProductRef FROM tblProduct "
+                               "WHERE ProductID = $1"),
+                {Variant(qint64(id))});
+            if (!p.eof()) {
+                title = QStringLiteral("Limits for Product : ")
+                        + p.Fields("ProductRef").toString() + QStringLiteral(" - ")
+                        + p.Fields("ProductName").toString();
+                statement = productLimitsSQL(id);
+            }
+        } else {
+            w->logic().setQueryIndex(0);
+            title = w->logic().currentCaption();
+        }
+    } catch (const DataServerError &e) {
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+    }
+    w->setAction(0, true, QStringLiteral("     &1 Limits"));
+    for (int i = 1; i < 4; ++i) {
+        w->setAction(i, false);
+        w->cmdSeparator[size_t(i)]->setVisible(false);
+    }
+    w->setAction(4, true, QStringLiteral("   &New Limit"));
+    if (created && !parent)
+        services.registry().host(w);
+    common::showInFront(w);
+    if (!title.isEmpty())
+        w->setWindowTitle(title); // after the first showing, which captions a new window
+    if (!statement.isEmpty())
+        w->showStatement(statement);
+    else
+        w->Setup_Grid();
+    services.setPointer(false);
+    return w;
+}
+
+} // namespace quiv::desk::agencies::limits

@@ -1,0 +1,463 @@
+#include "desk/agencies/limits/LimitLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/limits/LimitQueries.h"
+#include "desk/common/Lookups.h"
+#include "desk/common/Numbers.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::agencies::limits {
+namespace {
+
+const QString kTable = QStringLiteral("tblLimit");
+
+qint64 keyOf(const QVariantMap &row, const char *name)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return it.value().toString().trimmed().toLongLong();
+    return 0;
+}
+
+QDateTime today() { return QDateTime(QDate::currentDate(), QTime(0, 0)); }
+
+} // namespace
+
+const QStringList &LimitLogic::limitTypes()
+{
+    static const QStringList types{QStringLiteral("Order"), QStringLiteral("Period"), kSystemOrder};
+    return types;
+}
+
+LimitLogic::Services LimitLogic::fromGlobals()
+{
+    Services s;
+    s.common = common::fromGlobals();
+    if (FormRegistry::instance().has(QStringLiteral("ShowLimitList")))
+        s.showLimitList = [] { FormRegistry::instance().open(QStringLiteral("ShowLimitList")); };
+    return s;
+}
+
+LimitLogic::LimitLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &LimitLogic::dlg() const { return m_s.common.dlg(); }
+
+PgConnection &LimitLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+QString LimitLogic::categoryText() const
+{
+    for (const Category &c : m_categories)
+        if (c.id == productCatID)
+            return c.name;
+    return {};
+}
+
+void LimitLogic::Form_Load()
+{
+    m_products.clear();
+    m_categories.clear();
+    try {
+        for (Recordset r = queries::products(conn()); !r.eof(); r.MoveNext())
+            m_products.append({r.Fields("ProductID").toLong(), r.Fields("ProductRef").toString(),
+                               r.Fields("ProductName").toString(),
+                               r.Fields("ProductCatID").toLong(),
+                               r.Fields("ProductCatName").toString()});
+        for (Recordset r = queries::categories(conn()); !r.eof(); r.MoveNext())
+            m_categories.append({r.Fields("ProductCatID").toLong(),
+                                 r.Fields("ProductCatName").isNull()
+                                     ? QString()
+                                     : r.Fields("ProductCatName").toString()});
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+    }
+    booChanged = false;
+}
+
+bool LimitLogic::Pop_frmForm(const OpenRequest &request)
+{
+    releaseLock();
+    if (request.selected.toString() == QLatin1String("NewLimit")) {
+        AddNewLimit();
+        return true;
+    }
+    const QVariantMap row = request.pass.value(QStringLiteral("PassSelectedRow")).toMap();
+    const qint64 id = keyOf(row, "LimitID");
+    if (id != 0) {
+        QString holder = m_s.common.userName;
+        const QString p = QString::number(keyOf(row, "ProductID"));
+        const QString c = QString::number(keyOf(row, "ProductCatID"));
+        if (!m_s.common.dataServer()
+                 .RecordLockAdd(kTable, holder, QString::number(id), p, c)
+                 .toBool()) {
+            m_s.common.setPointer(false);
+            dlg().inform(QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {},
+                         Dialogs::Icon::None);
+            return false;
+        }
+        m_locked = true;
+        if (!readHeader(id)) {
+            releaseLock();
+            dlg().inform(QStringLiteral("This limit is no longer on file."), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        editMode = common::EditMode::Update;
+    }
+    LoadLimit();
+    return true;
+}
+
+bool LimitLogic::readHeader(qint64 limitID)
+{
+    const Recordset h = queries::header(conn(), limitID);
+    m_hasHeader = !h.eof();
+    if (!m_hasHeader)
+        return false;
+    LimitID = h.Fields("LimitID").toLong();
+    ProductID = h.Fields("ProductID").isNull() ? 0 : h.Fields("ProductID").toLong();
+    ProductCatID = h.Fields("ProductCatID").isNull() ? 0 : h.Fields("ProductCatID").toLong();
+    m_header = h;
+    return true;
+}
+
+void LimitLogic::AddNewLimit()
+{
+    m_s.common.setPointer(true);
+    editMode = common::EditMode::AddNew;
+    LoadLimit();
+    limitType = QStringLiteral("Period");
+    applyType();
+    amountsBound = false;
+    amounts.clear();
+    addCodesEnabled = true;
+    m_s.common.setPointer(false);
+}
+
+void LimitLogic::LoadLimit()
+{
+    productText.clear();
+    productName.clear();
+    productID = 0;
+    productCatID = 0;
+    chkFields = {};
+    dtpFields = {today(), today()};
+    datesEnabled = true;
+    if (editMode != common::EditMode::AddNew && m_hasHeader) {
+        const Recordset &h = m_header;
+        limitType = h.Fields("LimitType").isNull() ? QString() : h.Fields("LimitType").toString();
+        applyType();
+        for (const Product &p : m_products)
+            if (p.id == ProductID) {
+                productText = p.ref;
+                productName = p.name;
+                productID = p.id;
+            }
+        productCatID = ProductCatID;
+        auto flag = [&](const char *c) {
+            return !h.Fields(QLatin1String(c)).isNull() && h.Fields(QLatin1String(c)).toLong() != 0;
+        };
+        chkFields_Click(0, flag("UseDates"));
+        chkFields_Click(1, flag("AllowOverLimit"));
+        chkFields_Click(2, flag("UseCurrentMonth"));
+        for (int i = 0; i < 2; ++i) {
+            const Variant d = h.Fields(i == 0 ? QStringLiteral("EffectiveDate")
+                                              : QStringLiteral("ExpirationDate"));
+            dtpFields[size_t(i)] = d.isNull() ? QDateTime() : d.toDate();
+        }
+        if (chkFields[2])
+            datesEnabled = false;
+        booChanged = false;
+        ShowLimitCodes();
+        typeEnabled = productEnabled = categoryEnabled = false;
+    } else {
+        typeEnabled = productEnabled = categoryEnabled = true;
+    }
+    booChanged = false;
+    pickRequested = false;
+}
+
+void LimitLogic::applyType()
+{
+    const bool system = limitType == kSystemOrder;
+    if (system)
+        booChanged = true;
+    productEnabled = categoryEnabled = datesEnabled = checksEnabled = !system;
+}
+
+void LimitLogic::cmbFields1_Click(const QString &type)
+{
+    if (!limitTypes().contains(type))
+        return;
+    limitType = type;
+    applyType();
+    if (!datesEnabled || limitType == kSystemOrder)
+        return;
+    if (chkFields[2])
+        datesEnabled = false;
+}
+
+void LimitLogic::chkFields_Click(int index, bool checked)
+{
+    if (index < 0 || index > 2)
+        return;
+    chkFields[size_t(index)] = checked;
+    booChanged = true;
+    if (index == 2) {
+        datesEnabled = !checked && limitType != kSystemOrder;
+        if (checked)
+            chkFields[0] = false;
+    }
+}
+
+void LimitLogic::dtpFields_Change(int index, const QDateTime &value)
+{
+    if (index < 0 || index > 1)
+        return;
+    dtpFields[size_t(index)] = value;
+    booChanged = true;
+}
+
+bool LimitLogic::productLeft(const QString &text)
+{
+    pickRequested = false;
+    if (text.trimmed().isEmpty())
+        return true;
+    if (text.startsWith(QLatin1Char('?'))) {
+        productText = text;
+        pickRequested = true;
+        return true;
+    }
+    long found = 0;
+    QString mode;
+    if (!common::Find_Product(m_s.common, text.trimmed(), found, mode))
+        return false;
+    for (const Product &p : m_products)
+        if (p.id == found) {
+            if (productID != p.id)
+                booChanged = true;
+            productID = p.id;
+            productText = p.ref;
+            productName = p.name;
+            productCatID = p.catID;
+            return true;
+        }
+    return true; // found, but not among the active products with a category
+}
+
+void LimitLogic::chooseProduct(int index)
+{
+    if (index < 0 || index >= m_products.size())
+        return;
+    const Product &p = m_products[index];
+    productID = p.id;
+    productText = p.ref;
+    productName = p.name;
+    productCatID = p.catID;
+    pickRequested = false;
+    booChanged = true;
+}
+
+void LimitLogic::categoryChosen(qint64 id)
+{
+    productCatID = id;
+    booChanged = true;
+}
+
+bool LimitLogic::SaveLimit()
+{
+    if (!booChanged)
+        return true;
+    const bool system = limitType == kSystemOrder;
+    if (!system && productText.trimmed().isEmpty() && productCatID == 0) {
+        dlg().inform(QStringLiteral("You must select an Item or a Category"), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    m_s.common.setPointer(true);
+    queries::Header h;
+    h.limitType = limitType;
+    h.productID = productText.trimmed().isEmpty() ? 0 : productID;
+    h.productCatID = productCatID;
+    h.useDates = chkFields[0];
+    h.allowOver = chkFields[1];
+    h.byMonth = chkFields[2];
+    h.effective = dtpFields[0];
+    h.expires = dtpFields[1];
+    try {
+        if (system) {
+            // One "System Order" limit: the window works on the stored one, unchanged.
+            const qint64 existing = queries::systemOrderLimit(conn());
+            if (existing != 0 && (editMode == common::EditMode::AddNew || existing != LimitID)) {
+                readHeader(existing);
+                typeEnabled = false;
+                booChanged = false;
+                editMode = common::EditMode::Update;
+                m_s.common.setPointer(false);
+                return true;
+            }
+        }
+        if (editMode == common::EditMode::AddNew) {
+            const qint64 id = queries::insertLimit(conn(), h);
+            readHeader(id);
+            QString holder = m_s.common.userName;
+            m_locked = m_s.common.dataServer()
+                           .RecordLockAdd(kTable, holder, QString::number(LimitID),
+                                          QString::number(ProductID),
+                                          QString::number(ProductCatID))
+                           .toBool();
+        } else {
+            queries::updateLimit(conn(), LimitID, h);
+        }
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    booChanged = false;
+    editMode = common::EditMode::Update;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void LimitLogic::ShowLimitCodes()
+{
+    if (!SaveLimit() || editMode == common::EditMode::AddNew || !m_hasHeader)
+        return;
+    m_s.common.setPointer(true);
+    addCodesEnabled = false;
+    try {
+        queries::addMissingAmounts(conn(), LimitID, ProductID, ProductCatID);
+        readAmounts();
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return;
+    }
+    m_s.common.setPointer(false);
+}
+
+void LimitLogic::readAmounts()
+{
+    amounts.clear();
+    const bool system = m_header.Fields("LimitType").toString() == kSystemOrder;
+    for (Recordset r = queries::amounts(conn(), system, LimitID, ProductID, ProductCatID);
+         !r.eof(); r.MoveNext())
+        amounts.append({r.Fields("CodeTypeName").toString(), r.Fields("CodeName").toString(),
+                        r.Fields("CodeTypeID").toString(), r.Fields("CodeID").toString(),
+                        r.Fields("Amount").isNull() ? 0.0 : r.Fields("Amount").toDouble()});
+    amountsBound = true;
+}
+
+bool LimitLogic::setAmount(int row, const QString &text)
+{
+    if (!amountsBound || row < 0 || row >= amounts.size())
+        return false;
+    double value = 0;
+    if (!text.trimmed().isEmpty()) {
+        const std::optional<double> typed = common::typedNumber(text);
+        if (!typed) {
+            dlg().inform(QStringLiteral("The amount must be a number."), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        value = *typed;
+    }
+    const bool system = m_header.Fields("LimitType").toString() == kSystemOrder;
+    try {
+        queries::setAmount(conn(), system, LimitID, ProductID, ProductCatID, amounts[row].typeID,
+                           amounts[row].codeID, value);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    amounts[row].amount = value;
+    return true;
+}
+
+bool LimitLogic::commandAvailable(int index) const
+{
+    switch (index) {
+    case 4:
+        return bool(m_s.showLimitList);
+    case 5:
+        return false; // the printer is chosen where a report prints
+    case 6:
+        return addCodesEnabled;
+    default:
+        return true;
+    }
+}
+
+LimitLogic::After LimitLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (!SaveLimit())
+            return After::Stay;
+        releaseLock();
+        return After::Hide;
+    case 1:
+        if (editMode == common::EditMode::AddNew || !m_hasHeader) {
+            booChanged = false;
+            return After::Hide;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Limit?")))
+            return After::Stay;
+        try {
+            queries::deleteLimit(conn(), LimitID, ProductID, ProductCatID);
+        } catch (const DataServerError &e) {
+            dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                         Dialogs::Icon::Warning);
+            return After::Stay;
+        }
+        releaseLock();
+        m_hasHeader = false;
+        booChanged = false;
+        return After::Hide;
+    case 2:
+        if (!SaveLimit())
+            return After::Stay;
+        releaseLock();
+        AddNewLimit();
+        return After::Stay;
+    case 3:
+        LoadLimit();
+        return After::Stay;
+    case 4:
+        if (m_s.showLimitList)
+            m_s.showLimitList();
+        return After::Stay;
+    case 6:
+        ShowLimitCodes();
+        return After::Stay;
+    default:
+        return After::Stay;
+    }
+}
+
+void LimitLogic::releaseLock()
+{
+    if (!m_locked || !m_hasHeader)
+        return;
+    try {
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                 QString::number(LimitID),
+                                                 QString::number(ProductID),
+                                                 QString::number(ProductCatID));
+    } catch (const DataServerError &) {
+    }
+    m_locked = false;
+}
+
+void LimitLogic::Form_Deactivate()
+{
+    askOnLeaving(QStringLiteral("Do you want to save changes to Limit No= ") + productName
+                 + QStringLiteral("?"));
+}
+
+bool LimitLogic::Form_Unload() { return unloadEntry(); }
+
+} // namespace quiv::desk::agencies::limits

@@ -1,0 +1,288 @@
+#include "desk/agencies/limits/StatLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Numbers.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace quiv::desk::agencies::limits {
+namespace {
+
+const QString kTable = QStringLiteral("tblAgencyStats");
+const char *const kNumberNames[] = {"Meals", "People", "Males", "Females"};
+
+Variant dateOf(const QDate &d) { return Variant(QDateTime(d, QTime(0, 0))); }
+
+QString shown(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return {};
+    const double d = v.toDouble();
+    return d == std::floor(d) ? QString::number(qint64(d)) : QString::number(d);
+}
+
+} // namespace
+
+StatLogic::StatLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &StatLogic::dlg() const { return m_s.common.dlg(); }
+
+PgConnection &StatLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+void StatLogic::releaseLocks()
+{
+    try {
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                 QString::number(PassAgencyID),
+                                                 PassStatsDate.toString(Qt::ISODate));
+    } catch (const DataServerError &) {
+    }
+}
+
+bool StatLogic::Pop_frmForm()
+{
+    releaseLocks();
+    const Recordset a = conn().query(
+        QStringLiteral("SELECT AgencyName, Phone, StatGroup FROM tblAgency WHERE AgencyID = $1"),
+        {Variant(PassAgencyID)});
+    if (a.eof())
+        return false;
+    agencyName = a.Fields("AgencyName").isNull() ? QString() : a.Fields("AgencyName").toString();
+    phone = a.Fields("Phone").isNull() ? QString() : a.Fields("Phone").toString();
+    m_statGroup = a.Fields("StatGroup").isNull() ? QStringLiteral("Original")
+                                                 : a.Fields("StatGroup").toString();
+    LoadAgencyStat();
+    return true;
+}
+
+void StatLogic::LoadAgencyStat()
+{
+    txtFields = {};
+    effectiveDate = PassStatsDate;
+    details.clear();
+    const Variant day = dateOf(PassStatsDate);
+    const Recordset h = conn().query(
+        QStringLiteral("SELECT * FROM tblAgencyStats WHERE AgencyID = $1 AND StatDate = $2"),
+        {Variant(PassAgencyID), day});
+    m_exists = !h.eof();
+    if (m_exists) {
+        for (int i = 0; i < 4; ++i)
+            txtFields[size_t(i)] = shown(h.Fields(QLatin1String(kNumberNames[i])));
+        txtFields[kComment] =
+            h.Fields("Comment").isNull() ? QString() : h.Fields("Comment").toString();
+        if (!h.Fields("EffectiveDate").isNull())
+            effectiveDate = h.Fields("EffectiveDate").toDate().date();
+    }
+    // The stored rows, and a row for each active category of the group that has none yet.
+    Recordset r = conn().query(
+        QStringLiteral(
+            "SELECT c.CodeName AS Category, d.StatCatID, d.StatGroup, d.Quantity, d.Comment, "
+            "1 AS Stored FROM tblAgencyStatsDetl d JOIN tblCode c ON c.CodeTypeID = 'AgStatCat' "
+            "AND c.CodeID = d.StatCatID WHERE d.AgencyID = $1 AND d.StatDate = $2 "
+            "UNION ALL SELECT c.CodeName, c.CodeID, $3, NULL, NULL, 0 FROM tblCode c "
+            "JOIN tblStatXGroup g ON g.StatCode = c.CodeID AND g.StatGroup = $3 "
+            "AND g.Inactive = 0 WHERE c.CodeTypeID = 'AgStatCat' AND NOT EXISTS (SELECT 1 "
+            "FROM tblAgencyStatsDetl d WHERE d.AgencyID = $1 AND d.StatDate = $2 "
+            "AND d.StatCatID = c.CodeID) ORDER BY 1"),
+        {Variant(PassAgencyID), day, Variant(m_statGroup)});
+    for (; !r.eof(); r.MoveNext())
+        details.append({r.Fields("StatCatID").toString(), r.Fields("Category").toString(),
+                        r.Fields("StatGroup").toString(), shown(r.Fields("Quantity")),
+                        r.Fields("Comment").isNull() ? QString() : r.Fields("Comment").toString(),
+                        r.Fields("Stored").toLong() != 0});
+    booChanged = false;
+}
+
+void StatLogic::txtFields_Change(int index, const QString &text)
+{
+    if (index < 0 || index > kComment || txtFields[size_t(index)] == text)
+        return;
+    txtFields[size_t(index)] = text;
+    booChanged = true;
+}
+
+void StatLogic::dtpFields_Change(const QDate &date)
+{
+    effectiveDate = date;
+    booChanged = true;
+}
+
+bool StatLogic::setDetail(int row, const QString &column, const QString &value)
+{
+    if (row < 0 || row >= details.size())
+        return false;
+    Detail &d = details[row];
+    const bool quantity = column.compare(QLatin1String("Quantity"), Qt::CaseInsensitive) == 0;
+    Variant stored = value.isEmpty() ? Variant::null() : Variant(value);
+    if (quantity && !value.trimmed().isEmpty()) {
+        const std::optional<double> n = common::typedNumber(value);
+        if (!n) {
+            dlg().inform(QStringLiteral("The quantity must be a number."), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        stored = Variant(*n);
+    }
+    if (m_exists && d.stored) {
+        try {
+            conn().execute(QStringLiteral("UPDATE tblAgencyStatsDetl SET %1 = $4 "
+                                          "WHERE AgencyID = $1 AND StatDate = $2 "
+                                          "AND StatCatID = $3")
+                               .arg(quantity ? QStringLiteral("Quantity")
+                                             : QStringLiteral("Comment")),
+                           {Variant(PassAgencyID), dateOf(PassStatsDate), Variant(d.statCatID),
+                            stored});
+        } catch (const DataServerError &e) {
+            dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+            return false;
+        }
+    } else {
+        booChanged = true; // a new survey's rows are written with it
+    }
+    (quantity ? d.quantity : d.comment) = value;
+    return true;
+}
+
+bool StatLogic::SaveAgencyStat()
+{
+    if (!booChanged)
+        return true;
+    // Meals: blank, or a number whose whole part fits 32 bits; the other counts refuse text
+    // too rather than store 0.
+    std::array<Variant, 4> numbers;
+    for (int i = 0; i < 4; ++i) {
+        const QString &text = txtFields[size_t(i)];
+        if (text.isEmpty()) {
+            numbers[size_t(i)] = Variant::null();
+            continue;
+        }
+        if (text.trimmed().isEmpty()) {
+            numbers[size_t(i)] = Variant(0.0);
+            continue;
+        }
+        const std::optional<double> n = common::typedNumber(text.trimmed());
+        const bool fits = n && std::fabs(*n) <= double(std::numeric_limits<qint32>::max());
+        if (!fits) {
+            dlg().inform(QLatin1String(kNumberNames[i])
+                             + QStringLiteral(" must be either left blank or filled in with a "
+                                              "number!"),
+                         {}, Dialogs::Icon::None);
+            return false;
+        }
+        numbers[size_t(i)] = Variant(*n);
+    }
+    m_s.common.setPointer(true);
+    try {
+        perform(conn(), [&] {
+            const QList<Variant> values{Variant(PassAgencyID),
+                                        dateOf(PassStatsDate),
+                                        numbers[0],
+                                        numbers[1],
+                                        numbers[2],
+                                        numbers[3],
+                                        Variant(txtFields[kComment]),
+                                        dateOf(effectiveDate)};
+            conn().execute(
+                QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate, Meals, People, "
+                               "Males, Females, Comment, EffectiveDate) VALUES ($1, $2, $3, $4, "
+                               "$5, $6, $7, $8) ON CONFLICT (AgencyID, StatDate) DO UPDATE SET "
+                               "Meals = $3, People = $4, Males = $5, Females = $6, "
+                               "Comment = $7, EffectiveDate = $8"),
+                values);
+            // The rows of a new survey, with what was typed into them.
+            for (const Detail &d : details) {
+                if (d.stored)
+                    continue;
+                const std::optional<double> q =
+                    d.quantity.trimmed().isEmpty() ? std::nullopt
+                                                   : common::typedNumber(d.quantity);
+                conn().execute(QStringLiteral("INSERT INTO tblAgencyStatsDetl (AgencyID, "
+                                              "StatDate, StatCatID, StatGroup, Quantity, Comment) "
+                                              "VALUES ($1, $2, $3, $4, $5, $6) "
+                                              "ON CONFLICT DO NOTHING"),
+                               {Variant(PassAgencyID), dateOf(PassStatsDate),
+                                Variant(d.statCatID), Variant(d.statGroup),
+                                q ? Variant(*q) : Variant::null(),
+                                d.comment.isEmpty() ? Variant::null() : Variant(d.comment)});
+            }
+        });
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    m_exists = true;
+    for (Detail &d : details)
+        d.stored = true;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+StatLogic::After StatLogic::cmdAction_Click(int index)
+{
+    if (index == 0) {
+        if (!SaveAgencyStat())
+            return After::Stay;
+        releaseLocks();
+        return After::Hide;
+    }
+    if (index != 1)
+        return After::Stay;
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this Agency Statistic?")))
+        return After::Stay;
+    try {
+        perform(conn(), [&] {
+            const QList<Variant> keys{Variant(PassAgencyID), dateOf(PassStatsDate)};
+            conn().execute(QStringLiteral("DELETE FROM tblAgencyStatsDetl WHERE AgencyID = $1 "
+                                          "AND StatDate = $2"),
+                           keys);
+            conn().execute(QStringLiteral("DELETE FROM tblAgencyStats WHERE AgencyID = $1 "
+                                          "AND StatDate = $2"),
+                           keys);
+        });
+    } catch (const DataServerError &e) {
+        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                     Dialogs::Icon::Warning);
+        return After::Stay;
+    }
+    releaseLocks();
+    booChanged = false;
+    m_exists = false;
+    return After::Hide;
+}
+
+bool StatLogic::Form_Unload()
+{
+    if (booChanged) {
+        switch (dlg().askYesNoCancel(QStringLiteral("Do you want to save changes?"))) {
+        case Dialogs::Answer::Cancel:
+            return false;
+        case Dialogs::Answer::Yes:
+            if (!SaveAgencyStat())
+                return false;
+            break;
+        default:
+            booChanged = false;
+            break;
+        }
+    }
+    releaseLocks();
+    return true;
+}
+
+void StatLogic::Form_Deactivate()
+{
+    if (booChanged)
+        SaveAgencyStat();
+}
+
+} // namespace quiv::desk::agencies::limits

@@ -1,0 +1,224 @@
+#include "desk/agencies/lists/AgencyLists.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/lists/AgencyListQueries.h"
+#include "desk/common/WidgetHelpers.h"
+#include "desk/lists/InteropListLogic.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+namespace quiv::desk::agencies::lists {
+namespace {
+
+using desk::lists::frmSearchIrop;
+using desk::lists::SearchServices;
+
+QPointer<frmSearchIrop> g_list;
+QPointer<frmSearchIrop> g_userGroups;
+
+// A new window with the agency list's settings; the site's customer type as it reads now
+// decides the first list for the window's life.
+frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
+{
+    desk::lists::InteropServices s = desk::lists::interopServicesFromGlobals();
+    static_cast<SearchServices &>(s) = services;
+    const Recordset site = services.dataServer().connection().query(
+        QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+    const QString type =
+        site.eof() || site.Fields(0).isNull() ? QString() : site.Fields(0).toString();
+    auto *w = new frmSearchIrop(std::move(s), parent);
+    desk::lists::InteropListLogic &l = w->logic();
+    l.PassName = QStringLiteral("Agency");
+    l.PassColID = QStringLiteral("AgencyID");
+    l.PassCAP = {QStringLiteral("Agencys - Active (Name and Address Fields)"),
+                 QStringLiteral("Agencys - Inactive"),
+                 QStringLiteral("Agencys With Account Receivable"),
+                 QStringLiteral("Agencys - Active (All Fields)")};
+    l.PassSQL = {activeAgenciesSQL(type), inactiveAgenciesSQL(), receivableAgenciesSQL(),
+                 activeAgenciesAllFieldsSQL()};
+    l.PassConnect = services.connectData;
+    l.PassForm = QStringLiteral("frmAgency");
+    return w;
+}
+
+void setButtons(frmSearchIrop *w)
+{
+    w->setAction(0, true, QStringLiteral("     &1 Active"));
+    w->setAction(1, true, QStringLiteral("     &2 Inactive"));
+    w->setAction(2, true, QStringLiteral("     &3 A/R"));
+    w->setAction(3, true, QStringLiteral("  &4 Active All"));
+    w->setAction(4, true, QStringLiteral("   &New Agency"));
+}
+
+// Creates the kept window at the first call; nullptr (after a message) when the settings row
+// cannot be read.
+frmSearchIrop *kept(QPointer<frmSearchIrop> &slot, const SearchServices &services,
+                    QWidget *parent)
+{
+    if (slot)
+        return slot;
+    try {
+        slot = makeWindow(services, parent);
+    } catch (const DataServerError &e) {
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return nullptr;
+    }
+    if (!parent)
+        services.registry().host(slot);
+    return slot;
+}
+
+long selectedOf(const OpenRequest &request)
+{
+    return request.selected.isNull() || request.selected.isEmpty()
+               ? 0
+               : long(request.selected.toLong());
+}
+
+} // namespace
+
+frmSearchIrop *ShowAgencyList(const SearchServices &services, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    frmSearchIrop *w = kept(g_list, services, parent);
+    if (!w) {
+        services.setPointer(false);
+        return nullptr;
+    }
+    setButtons(w);
+    w->logic().setQueryIndex(0);
+    w->setWindowTitle(w->logic().currentCaption());
+    w->Setup_Grid();
+    common::showInFront(w);
+    w->LoadQuery(w->logic().PassSQL[0]);
+    services.setPointer(false);
+    return w;
+}
+
+frmSearchIrop *ShowAgencyUserGroups(const SearchServices &services, long agencyID,
+                                    QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    frmSearchIrop *w = kept(g_userGroups, services, parent);
+    if (!w) {
+        services.setPointer(false);
+        return nullptr;
+    }
+    QString caption = QStringLiteral("User Defined Groups for Agency : ");
+    try {
+        const Recordset a = services.dataServer().connection().query(
+            QStringLiteral("SELECT AgencyName, AgencyRef FROM tblAgency WHERE AgencyID = $1"),
+            {Variant(qint64(agencyID))});
+        // An agency removed meanwhile shows an empty list under the bare caption.
+        if (!a.eof())
+            caption += a.Fields("AgencyRef").toString() + QStringLiteral(" - ")
+                       + a.Fields("AgencyName").toString();
+    } catch (const DataServerError &e) {
+        services.setPointer(false);
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return nullptr;
+    }
+    w->setWindowTitle(caption);
+    setButtons(w);
+    w->Setup_Grid();
+    common::showInFront(w);
+    w->LoadQuery(agencyUserGroupsSQL(agencyID));
+    services.setPointer(false);
+    return w;
+}
+
+desk::lists::frmSearch *ShowAgencyAR(const SearchServices &services, const QString &mode,
+                                     long agencyID, QWidget *parent)
+{
+    services.setPointer(true);
+    QString ref, name;
+    try {
+        const Recordset a = services.dataServer().connection().query(
+            QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE AgencyID = $1"),
+            {Variant(qint64(agencyID))});
+        if (a.eof()) {
+            // Removed meanwhile by another workstation: nothing to show.
+            services.setPointer(false);
+            return nullptr;
+        }
+        auto text = [&](const char *c) {
+            const Variant v = a.Fields(QLatin1String(c));
+            return v.isNull() ? QString() : v.toString();
+        };
+        ref = text("AgencyRef");
+        name = text("AgencyName");
+    } catch (const DataServerError &e) {
+        services.setPointer(false);
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return nullptr;
+    }
+    auto *w = new desk::lists::frmSearch(services, parent);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    desk::lists::SearchLogic &l = w->logic();
+    l.PassName = QStringLiteral("Agency");
+    l.PassColID = QStringLiteral("AgencyID");
+    l.PassConnect = services.connectData;
+    l.PassForm = QStringLiteral("frmAgency");
+    const QString who = ref + QStringLiteral(" - ") + name;
+    l.PassCAP = {QStringLiteral("Agency AR Inquiry for Agency : ") + who,
+                 QStringLiteral("Agency AR History For Agency : ") + who, {}, {}};
+    l.PassSQL = {agencyOpenItemsSQL(agencyID), agencyLedgerSQL(agencyID), {}, {}};
+    w->logic().setQueryIndex(0);
+    w->setWindowTitle(l.PassCAP[0]);
+    w->setAction(0, true, QStringLiteral("   &1 AR Inquiry"));
+    w->setAction(1, true, QStringLiteral("   &2 AR History"));
+    w->setAction(2, false);
+    w->setAction(3, false);
+    w->setAction(4, true, QStringLiteral("   &New Agency"));
+    if (!parent)
+        services.registry().host(w);
+    common::showInFront(w);
+    if (mode == QLatin1String("AgencyARHistory")) {
+        // The history first; the layout stays that of the inquiry, as the window's number says.
+        w->showStatement(l.PassSQL[1]);
+    } else if (mode == QLatin1String("AgencyInquiry")) {
+        w->setWindowTitle(QStringLiteral("Agencys - ") + who);
+        w->showStatement(QStringLiteral("SELECT * FROM tblAgency WHERE AgencyID = ")
+                         + QString::number(agencyID));
+    } else {
+        w->Setup_Grid();
+    }
+    services.setPointer(false);
+    return w;
+}
+
+void registerAgencyLists()
+{
+    FormRegistry &forms = FormRegistry::instance();
+    forms.add(QStringLiteral("ShowAgencyList"), [](const OpenRequest &) -> QWidget * {
+        ShowAgencyList(desk::lists::searchServicesFromGlobals());
+        return nullptr; // the kept window is shown already
+    });
+    forms.add(QLatin1String(window::kAgencyUserGroups),
+              [](const OpenRequest &request) -> QWidget * {
+                  ShowAgencyUserGroups(desk::lists::searchServicesFromGlobals(),
+                                       selectedOf(request));
+                  return nullptr;
+              });
+    forms.add(QLatin1String(window::kAgencyAR), [](const OpenRequest &request) -> QWidget * {
+        ShowAgencyAR(desk::lists::searchServicesFromGlobals(),
+                     request.pass.value(QStringLiteral("Mode")).toString(), selectedOf(request));
+        return nullptr;
+    });
+    MenuCommands::instance().add(QStringLiteral("mnuMaintAgency"), [] {
+        ShowAgencyList(desk::lists::searchServicesFromGlobals());
+    });
+}
+
+} // namespace quiv::desk::agencies::lists

@@ -1,0 +1,217 @@
+#include "desk/agencies/tabs/AgencyTabQueries.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/SqlLiteral.h"
+#include "desk/common/DetailGrid.h"
+
+namespace quiv::desk::agencies::tabs::queries {
+namespace {
+
+struct Audit
+{
+    int tab;
+    const char *table;
+    QStringList columns;
+};
+
+const QList<Audit> &audits()
+{
+    static const QList<Audit> a{
+        {4,
+         "tblAgencyContactAudit",
+         {QStringLiteral("AgencyID"), QStringLiteral("ContactID"), QStringLiteral("RecordType"),
+          QStringLiteral("Name"), QStringLiteral("Title"), QStringLiteral("Phone"),
+          QStringLiteral("PhoneExt"), QStringLiteral("Fax"), QStringLiteral("FaxExt"),
+          QStringLiteral("EMail"), QStringLiteral("ID1"), QStringLiteral("ID2"),
+          QStringLiteral("Authorized"), QStringLiteral("AllowedToPickup"),
+          QStringLiteral("AllowedToOrder")}},
+        {5,
+         "tblAgencyAddrAudit",
+         {QStringLiteral("AgencyID"), QStringLiteral("AddrID"), QStringLiteral("RecordType"),
+          QStringLiteral("Name"), QStringLiteral("Addr1"), QStringLiteral("Addr2"),
+          QStringLiteral("City"), QStringLiteral("State"), QStringLiteral("Zip"),
+          QStringLiteral("CarrierRoute"), QStringLiteral("Country")}},
+        {7,
+         "tblAgencyXProdCatAudit",
+         {QStringLiteral("AgencyID"), QStringLiteral("ProductCatID"), QStringLiteral("Comment")}},
+    };
+    return a;
+}
+
+const Audit *auditOf(int tab)
+{
+    for (const Audit &a : audits())
+        if (a.tab == tab)
+            return &a;
+    return nullptr;
+}
+
+} // namespace
+
+QString tabStatement(int tab, qint64 agencyID)
+{
+    const QString key = sql::number(agencyID);
+    switch (tab) {
+    case 4:
+        // The portal password stays on the server: a contact's password is only ever set.
+        return QStringLiteral(
+                   "SELECT AgencyID, ContactID, RecordType, Name, Title, Phone, PhoneExt, Fax, "
+                   "FaxExt, EMail, ID1, ID2, Authorized, AllowedToPickup, AllowedToOrder, "
+                   "OnlineName, HideFinancials, FoodSafetyCert, FoodSafetyDate, "
+                   "ShowAllocationsTab AS \"Show Allocations\", "
+                   "ShowOrdersTab AS \"Show Orders Tab\", "
+                   "ShowAgencyPickupTab AS \"Show Agency Pickup Tab\", "
+                   "ShowGrantsTab AS \"Show Grants Tab\", "
+                   "ShowStatisticsTab AS \"Show Statistics Tab\", "
+                   "ShowInventoryTab AS \"Show Inventory Tab\", "
+                   "ShowOtherAgencyInfoTab AS \"Show OtherAgencyInfo Tab\" "
+                   "FROM tblAgencyContact WHERE AgencyID = ")
+               + key + QStringLiteral(" ORDER BY ContactID");
+    case 5:
+        return QStringLiteral("SELECT * FROM tblAgencyAddr WHERE AgencyID = ") + key
+               + QStringLiteral(" ORDER BY AddrID");
+    case 6:
+        return QStringLiteral("SELECT * FROM tblAgencyMemo WHERE AgencyID = ") + key
+               + QStringLiteral(" ORDER BY MemoDate DESC");
+    case 7:
+        return QStringLiteral("SELECT * FROM tblAgencyXProdCat WHERE AgencyID = ") + key;
+    case 8:
+        return QStringLiteral("SELECT * FROM tblAgencyAlt WHERE AgencyID = ") + key;
+    case 10:
+        return QStringLiteral("SELECT * FROM tblAgencyXUser WHERE AgencyID = ") + key;
+    case 11:
+        return QStringLiteral("SHAPE {SELECT * FROM procAgencyStats(%1)} AS HeaderIDID "
+                              "APPEND ({SELECT * FROM procAgencyStatsDet(%1)} AS Detail "
+                              "RELATE 'statdate' TO 'statdate') AS ComboIDID")
+            .arg(key);
+    case 12:
+        return QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE ParentAgencyID = ")
+               + key + QStringLiteral(" ORDER BY AgencyRef");
+    case 14:
+        // Each batch with a line for the agency, once.
+        return QStringLiteral("SELECT DISTINCT tblRO.RORef, tblWarehouse.WarehouseName, "
+                              "tblRO.EnteredDate, tblRO.CreatedBY, tblRO.FBOsDone, "
+                              "tblRO.OrdersDone, tblRO.ROCompleted FROM tblRO "
+                              "JOIN tblRODet ON tblRO.ROID = tblRODet.ROID "
+                              "JOIN tblWarehouse ON tblRO.WarehouseID = tblWarehouse.WarehouseID "
+                              "WHERE tblRODet.AgencyID = ")
+               + key;
+    case 19:
+        return QStringLiteral("SELECT * FROM tblAgencyXDonor WHERE tblAgencyXDonor.AgencyID = ")
+               + key;
+    case 20:
+        return QStringLiteral("SELECT * FROM tblAgencyXMiscCharge WHERE AgencyID = ") + key;
+    case 21:
+        return QStringLiteral("SELECT * FROM tblAgencyXCounty WHERE AgencyID = ") + key;
+    default:
+        return {};
+    }
+}
+
+QList<ListEntry> listEntries(PgConnection &conn, const QString &list)
+{
+    struct Source
+    {
+        const char *name;
+        const char *sql;
+        bool skipNull;
+    };
+    static const Source sources[] = {
+        {"lstAddrType",
+         "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgencyAddrType' ORDER BY 2",
+         false},
+        {"lstProdCat",
+         "SELECT ProductCatID, ProductCatName FROM tblProductCat ORDER BY ProductCatName", true},
+        {"lstAltTypes", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgAlt'", false},
+        {"lstUserDef", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'UserDefAgency'",
+         false},
+        {"lstDonor",
+         "SELECT DonorID, DonorRef || ' - ' || DonorName FROM tblDonor "
+         "WHERE RPAGENCY <> 0 AND Suspended = 0 AND DonorName IS NOT NULL",
+         true},
+        {"lstMiscCharge",
+         "SELECT MiscChargeID, MiscChargeName FROM tblMiscCharge WHERE CalcMethod = 'Percent'",
+         true},
+        {"lstCode", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgCounty'", true},
+        {"lstStatCat", "SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = 'AgStatCat'",
+         false},
+    };
+    QList<ListEntry> out;
+    for (const Source &s : sources) {
+        if (list != QLatin1String(s.name))
+            continue;
+        Recordset r = conn.query(QString::fromLatin1(s.sql));
+        for (; !r.eof(); r.MoveNext()) {
+            const Variant text = r.Fields(1);
+            if (s.skipNull && text.isNull())
+                continue;
+            out.append({r.Fields(0), text.isNull() ? QString() : text.toString()});
+        }
+    }
+    return out;
+}
+
+QStringList auditColumns(int tab)
+{
+    const Audit *a = auditOf(tab);
+    return a ? a->columns : QStringList();
+}
+
+void writeAudit(PgConnection &conn, int tab, const QString &userName, const QString &editMode,
+                const QList<Variant> &values)
+{
+    if (const Audit *a = auditOf(tab))
+        common::insertRowAudit(conn, QLatin1String(a->table), a->columns, userName, editMode,
+                               values);
+}
+
+bool onlineNameUsed(PgConnection &conn, const QString &name)
+{
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblAgencyContact WHERE OnlineName = $1 "
+                                      "LIMIT 1"),
+                       {Variant(name)})
+                .eof();
+}
+
+QString categoryInUse(PgConnection &conn, qint64 agencyID, qint64 productCatID)
+{
+    const Recordset r = conn.query(
+        QStringLiteral("SELECT tblProductCat.ProductCatName, tblOrderDet.OrderDetID "
+                       "FROM tblOrderDet JOIN tblOrder ON tblOrder.OrderID = tblOrderDet.OrderID "
+                       "JOIN tblProductCat ON tblProductCat.ProductCatID = "
+                       "tblOrderDet.ProductCatID WHERE tblOrder.AgencyID = $1 "
+                       "AND tblOrderDet.ProductCatID = $2 AND tblOrder.ReviewedDate IS NOT NULL "
+                       "AND tblOrder.PickedCompleteDate IS NULL LIMIT 1"),
+        {Variant(agencyID), Variant(productCatID)});
+    if (r.eof())
+        return {};
+    const Variant name = r.Fields(0);
+    return name.isNull() ? QStringLiteral(" ") : name.toString();
+}
+
+int addAllCategories(PgConnection &conn, qint64 agencyID)
+{
+    // One statement: another clerk adding the same links at once costs a retry, not a
+    // duplicate.
+    const Recordset r = conn.query(
+        QStringLiteral("WITH added AS (INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                       "SELECT $1, c.ProductCatID FROM tblProductCat c WHERE NOT EXISTS "
+                       "(SELECT 1 FROM tblAgencyXProdCat x WHERE x.AgencyID = $1 "
+                       "AND x.ProductCatID = c.ProductCatID) ON CONFLICT DO NOTHING "
+                       "RETURNING 1) SELECT count(*) FROM added"),
+        {Variant(agencyID)});
+    return int(r.Fields(0).toLong());
+}
+
+bool setContactPassword(PgConnection &conn, qint64 agencyID, qint64 contactID,
+                        const QString &password)
+{
+    const Recordset r = conn.query(
+        QStringLiteral("UPDATE tblAgencyContact SET OnlinePassword = $3 "
+                       "WHERE AgencyID = $1 AND ContactID = $2 RETURNING 1"),
+        {Variant(agencyID), Variant(contactID), Variant(password)});
+    return !r.eof();
+}
+
+} // namespace quiv::desk::agencies::tabs::queries

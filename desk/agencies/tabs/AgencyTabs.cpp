@@ -1,0 +1,583 @@
+#include "desk/agencies/tabs/AgencyTabs.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/tabs/AgencyTabQueries.h"
+#include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
+#include "desk/lists/UserDefinedGroupsTab.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/GridLayout.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSet>
+
+namespace quiv::desk::agencies::tabs {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+const QString kPhoneMask = QStringLiteral("(###) ###-####");
+
+int twips(int t) { return t / kTwipsPerPixel; }
+
+bool isNone(const Variant &v) { return v.isNull() || v.isEmpty(); }
+
+bool sameValue(const Variant &a, const Variant &b)
+{
+    if (isNone(a) || isNone(b))
+        return isNone(a) == isNone(b);
+    return a.toString() == b.toString();
+}
+
+bool isKey(const QString &key, const char *name)
+{
+    return key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+// The drop-down of a tab: its list, its column and whether only its items are taken.
+struct TabList
+{
+    int tab;
+    const char *list;
+    const char *column;
+    bool listOnly;
+};
+
+const TabList kTabLists[] = {
+    {11, "lstStatCat", "StatCatID", false},
+    {4, "lstAddrType", "RecordType", false},   {5, "lstAddrType", "RecordType", false},
+    {7, "lstProdCat", "ProductCatID", false},  {8, "lstAltTypes", "AgencyAltTypeID", false},
+    {10, "lstUserDef", "CodeID", true},        {19, "lstDonor", "DonorID", false},
+    {20, "lstMiscCharge", "MiscChargeID", false}, {21, "lstCode", "CountyID", false},
+};
+
+struct Caption
+{
+    int tab;
+    const char *column;
+    const char *caption;
+};
+
+const Caption kColumnCaptions[] = {
+    {6, "UserID", "Name"},
+    {7, "ProductCatID", "Product Category"},
+    {8, "AgencyAltID", "Alternate Code"},
+    {8, "AgencyAltTypeID", "Alternate Code Type"},
+    {10, "CodeID", "Code Name"},
+    {19, "DonorID", "Agency Pickup Donors"},
+    {20, "MiscChargeID", "Order Misc Charges"},
+    {21, "CountyID", "County"},
+};
+
+} // namespace
+
+const std::array<const char *, AgencyTabs::kTabs> AgencyTabs::kCaptions{
+    "General &1 ", "General &2 ", "Status &3 ", "&Hours ", "&Contacts ", "Addr&esses ",
+    "&Memo ", "Product Categor&y ", "A&lternates ", "Gran&ts ", "Use&r Defined ",
+    "Statistics &4 ", "Programs &5", "Acc&ounting", " Recurring Orders", "Actions",
+    "&User Defined Groups", "Inventory", "Documents", "Agency Pickup Donors", "Misc Charges",
+    "County"};
+
+AgencyTabs::AgencyTabs(Services services)
+    : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>())
+{
+    grid::EditableTreeModel::Hooks hooks;
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                    const Variant &value) {
+        return beforeCellUpdate(row, key, value);
+    };
+    hooks.beforeRowUpdate = [this](const QModelIndex &row) { beforeRowUpdate(row); };
+    hooks.afterRowUpdate = [this](const QModelIndex &) {
+        // One before-image per activation of a row: later writes of it add none.
+        if (m_audited)
+            m_image.reset();
+        m_audited = false;
+    };
+    hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
+    hooks.shownText = [](const grid::BandColumn &c, const Variant &value, const QString &text) {
+        if (isKey(c.key, "HDRDate") || c.flag || isNone(value))
+            return text;
+        if (c.kind != Recordset::FieldKind::Date
+            && !c.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+            return text;
+        const QDateTime when = value.toDate();
+        return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+    };
+    m_grid->setHooks(std::move(hooks));
+    QObject::connect(m_grid.get(), &grid::EditableTreeModel::activeRowChanged, m_grid.get(),
+                     [this](const QModelIndex &row) { rowActivated(row); });
+    // Reported by the caller of the write, once its transaction has ended.
+    QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
+                     [this](const QString &message) { m_error = message; });
+    lists::UserDefinedGroupsTab::Services groups;
+    groups.dialogs = &m_s.common.dlg();
+    groups.showModal = m_s.showModal;
+    try {
+        groups.conn = &conn();
+    } catch (const DataServerError &) {
+        // Without a connection the tab shows nothing and adds nothing.
+    }
+    m_groups =
+        std::make_unique<lists::UserDefinedGroupsTab>(QStringLiteral("UserDefAgency"), groups);
+}
+
+AgencyTabs::~AgencyTabs() = default;
+
+PgConnection &AgencyTabs::conn() const { return m_s.common.dataServer().connection(); }
+
+QString AgencyTabs::permissionOf(int tab)
+{
+    static const char *const keys[kTabs] = {
+        "",
+        "tabAgencyGeneral2",
+        "tabAgencyStatus3",
+        "tabAgencyHours",
+        "tabAgencyContacts",
+        "tabAgencyAddresses",
+        "tabAgencyMemo",
+        "tabAgencyProdCat",
+        "tabAgencyAlternates",
+        "tabAgencyGrants",
+        "tabAgencyUserDefined",
+        "tabAgencyStatistics",
+        "tabAgencyPrograms",
+        "tabAgencyAccounting",
+        "tabAgencyRO",
+        "", "", "", "", "", "", ""};
+    return tab >= 0 && tab < kTabs ? QString::fromLatin1(keys[tab]) : QString();
+}
+
+bool AgencyTabs::isGridTab(int tab)
+{
+    switch (tab) {
+    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 16:
+    case 19: case 20: case 21:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool AgencyTabs::mayOpen(int tab) const
+{
+    const QString key = permissionOf(tab);
+    return key.isEmpty() || common::Check_Permission(m_s.common, key, true);
+}
+
+bool AgencyTabs::isBound() const { return m_tab >= 0 && m_grid->isBound(); }
+
+void AgencyTabs::unbind()
+{
+    m_tab = -1;
+    m_image.reset();
+}
+
+bool AgencyTabs::bind(int tab)
+{
+    if (!isGridTab(tab)) {
+        unbind();
+        return false;
+    }
+    grid::EditableTreeModel &g = *m_grid;
+    m_tab = tab;
+    m_image.reset();
+    g.setConnection(&conn());
+    QHash<QString, QString> spelling;
+    for (const char *name :
+         {"AgencyID", "ContactID", "AddrID", "RecordType", "Name", "Title", "Phone",
+          "PhoneExt", "Fax", "FaxExt", "EMail", "ID1", "ID2", "Authorized", "AllowedToPickup",
+          "AllowedToOrder", "OnlineName", "HideFinancials", "FoodSafetyCert", "FoodSafetyDate",
+          "Addr1", "Addr2", "City", "State", "Zip", "CarrierRoute", "Country", "MemoDate",
+          "UserID", "Comment", "MemoID", "ProductCatID", "AgencyAltTypeID", "AgencyAltID",
+          "CodeID", "AutoAdd", "DonorID", "StatDate", "StatCatID", "EffectiveDate", "Meals",
+          "People", "Males", "Females", "Quantity", "StatGroup", "AgencyRef", "AgencyName",
+          "GroupName", "GroupPriority", "MoreThanOneEntry", "SubmitVIAOOL", "EntityID",
+          "UserDefinedGroupID", "Inactive", "HDRDate", "UserDefinedHDRID", "UserDefinedDetID",
+          "CodeName", "DataValue", "UserDefinedID", "RORef", "WarehouseName", "EnteredDate", "CreatedBy", "FBOsDone", "OrdersDone",
+          "ROCompleted", "numberOfPickupsPerWeek", "MiscChargeID", "CountyID",
+          "PercentOfDistribution"})
+        spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
+    g.setSpelling(spelling);
+    m_s.common.setPointer(true);
+    try {
+        g.bind(tab == kGroups ? m_groups->statement(agencyID())
+                              : queries::tabStatement(tab, agencyID()));
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        m_tab = -1;
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                     QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
+        return false;
+    }
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
+    common::applyGridLayout(g, layout);
+    applySettings(tab);
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void AgencyTabs::applySettings(int tab)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    // Lists are read at every visit, so a visit shows the codes as they stand.
+    for (const TabList &l : kTabLists) {
+        if (l.tab != tab)
+            continue;
+        const QString name = QString::fromLatin1(l.list);
+        const QString column = QString::fromLatin1(l.column);
+        try {
+            grid::ValueList list;
+            for (const queries::ListEntry &e : queries::listEntries(conn(), name))
+                list.items.append({e.value, e.text});
+            g.removeValueList(name);
+            g.setValueList(name, list);
+            g.setColumnValueList(0, column, name);
+            g.setColumnStyle(0, column,
+                             l.listOnly ? grid::ColumnStyle::DropDownList
+                                        : grid::ColumnStyle::DropDown);
+        } catch (const DataServerError &) {
+            // A list that cannot be read leaves its cells plain.
+        }
+    }
+    QSet<QString> captioned;
+    for (const Caption &c : kColumnCaptions)
+        if (c.tab == tab) {
+            g.setColumnCaption(0, QString::fromLatin1(c.column), QString::fromLatin1(c.caption));
+            captioned.insert(QString::fromLatin1(c.column));
+        }
+    // Groups change only through the user-defined field editor.
+    if (isReadOnlyTab(tab) || tab == kGroups)
+        for (int band = 0; band < g.bandCount(); ++band)
+            for (int c = 0; c < g.columnCount(band); ++c)
+                g.setColumnLocked(band, g.columnKey(band, c), true);
+    switch (tab) {
+    case kContacts:
+        g.setColumnWidth(0, QStringLiteral("EMail"), twips(3000));
+        // Room for a whole masked number.
+        g.setColumnWidth(0, QStringLiteral("Phone"), twips(1800));
+        g.setColumnWidth(0, QStringLiteral("Fax"), twips(1800));
+        break;
+    case kStatistics:
+        // The lines show their category by name; the value list sits on band 1.
+        g.setColumnHidden(1, QStringLiteral("StatDate"), true);
+        g.setColumnCaption(1, QStringLiteral("StatCatID"), QStringLiteral("Category"));
+        g.setColumnValueList(1, QStringLiteral("StatCatID"), QStringLiteral("lstStatCat"));
+        g.setColumnStyle(1, QStringLiteral("StatCatID"), grid::ColumnStyle::DropDown);
+        break;
+    case kMemo:
+        g.setColumnHidden(0, QStringLiteral("MemoDate"), false);
+        g.setColumnWidth(0, QStringLiteral("Comment"), twips(4800));
+        break;
+    case 10:
+        g.setColumnHidden(0, QStringLiteral("AutoAdd"), true);
+        g.setColumnWidth(0, QStringLiteral("CodeID"), twips(3200));
+        g.setColumnWidth(0, QStringLiteral("Comment"), twips(3200));
+        break;
+    default:
+        break;
+    }
+    common::hideKeyColumns(g, captioned);
+    if (tab == kStatistics)
+        g.setColumnHidden(1, QStringLiteral("StatCatID"), false);
+    common::sortByLayout(g, grid::GridLayout::load(layoutFile(tab)));
+}
+
+QString AgencyTabs::addCaption() const
+{
+    switch (m_tab) {
+    case 4: return QStringLiteral("&Add Contact");
+    case 5: return QStringLiteral("&Add Address");
+    case 6: return QStringLiteral("&Add Memo");
+    case 7: return QStringLiteral("&Add Product Category");
+    case 8: return QStringLiteral("&Add Alternate");
+    case 10: return QStringLiteral("&Add User Defined");
+    case 19: return QStringLiteral("&Add Agency Pickup Donor");
+    case 16: return QStringLiteral("Add &Group");
+    case 20: return QStringLiteral("&Add Misc Charge");
+    case 21: return QStringLiteral("&Add County");
+    default: return {};
+    }
+}
+
+bool AgencyTabs::canAddRows() const
+{
+    if (!isBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
+        return false;
+    return m_tab != kGroups
+           || (m_s.showModal && m_s.hasForm && m_s.hasForm(QStringLiteral("frmUserDefined")));
+}
+
+QDate AgencyTabs::statDateOf(const QModelIndex &row) const
+{
+    if (m_tab != kStatistics || !row.isValid())
+        return {};
+    const QModelIndex survey = m_grid->bandOf(row) == 0 ? row : m_grid->parentRow(row);
+    const Variant d = m_grid->value(survey, QStringLiteral("StatDate"));
+    return isNone(d) ? QDate() : d.toDate().date();
+}
+
+// ---------------------------------------------------------------------------------- rows
+
+bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
+                                  const Variant &value)
+{
+    // Groups change only through the editor, and the read-only tabs not at all.
+    if (m_tab == kGroups || isReadOnlyTab(m_tab))
+        return false;
+    if (m_tab == kContacts && isKey(key, "OnlineName") && !isNone(value)) {
+        if (queries::onlineNameUsed(conn(), value.toString())) {
+            dlg().inform(QStringLiteral("This OnlineName is used, Please enter another!"), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        return true;
+    }
+    if (m_tab == kContacts && (isKey(key, "Phone") || isKey(key, "Fax"))) {
+        // A "KELM" site keeps raw numbers unless the agency is in the United States.
+        QString type;
+        try {
+            const Recordset site = conn().query(
+                QStringLiteral("SELECT CustomerType FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+            type = site.eof() || site.Fields(0).isNull() ? QString() : site.Fields(0).toString();
+        } catch (const DataServerError &) {
+        }
+        const bool masked = type != QLatin1String("KELM")
+                            || (m_s.countyText && m_s.countyText() == QLatin1String("United States"));
+        if (!masked)
+            return true;
+        const QString typed = isNone(value) ? QString() : value.toString();
+        const QString shown = common::inMask(typed, kPhoneMask);
+        if (shown == typed)
+            return true;
+        m_grid->setValue(row, key, shown.isEmpty() ? Variant::null() : Variant(shown));
+        return false;
+    }
+    if (m_tab == kCategories && isKey(key, "ProductCatID") && !isNone(value)
+        && value.toString().trimmed().toUpper() == QLatin1String("ALL")) {
+        // The typed "ALL" is never stored: a new row it was typed into goes away.
+        m_grid->cancelRowUpdate(row);
+        if (dlg().askYesNo(QStringLiteral("Do you want to ADD ALL Categories to this Agency?"))) {
+            m_s.common.setPointer(true);
+            try {
+                queries::addAllCategories(conn(), agencyID());
+                m_grid->requery();
+            } catch (const DataServerError &e) {
+                m_s.common.setPointer(false);
+                dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+                return false;
+            }
+            m_s.common.setPointer(false);
+        }
+        return false;
+    }
+    return true;
+}
+
+void AgencyTabs::rowActivated(const QModelIndex &row)
+{
+    m_image.reset();
+    const QStringList columns = queries::auditColumns(m_tab);
+    if (columns.isEmpty() || !row.isValid() || m_grid->isNewRow(row))
+        return;
+    RowImage image{QPersistentModelIndex(row), m_tab, {}};
+    for (const QString &c : columns) {
+        const Variant v = m_grid->storedValue(row, c);
+        const bool key = c.endsWith(QLatin1String("ID"));
+        if (key && isNone(v))
+            return; // a row without its keys has no before-image
+        image.values.append(key || !isNone(v) ? v : Variant(QString()));
+    }
+    m_image = image;
+}
+
+void AgencyTabs::beforeRowUpdate(const QModelIndex &row)
+{
+    m_audited = false;
+    if (!m_image || m_image->tab != m_tab || QModelIndex(m_image->row) != row)
+        return;
+    bool changed = false;
+    const QStringList all = m_grid->columnOrder(0);
+    for (const QString &c : all)
+        changed = changed || !sameValue(m_grid->value(row, c), m_grid->storedValue(row, c));
+    if (!changed)
+        return;
+    queries::writeAudit(conn(), m_tab, m_s.common.userName,
+                        m_s.editMode ? m_s.editMode() : QStringLiteral("Update"),
+                        m_image->values);
+    m_audited = true;
+}
+
+void AgencyTabs::afterRowInsert(const QModelIndex &row)
+{
+    grid::EditableTreeModel &g = *m_grid;
+    g.setValue(row, QStringLiteral("AgencyID"), Variant(agencyID()));
+    if (m_tab == kContacts) {
+        for (const char *flag : {"Authorized", "AllowedToPickup", "AllowedToOrder"})
+            g.setValue(row, QLatin1String(flag), Variant(0));
+    } else if (m_tab == kMemo) {
+        g.setValue(row, QStringLiteral("MemoDate"), Variant(QDateTime::currentDateTime()));
+        g.setValue(row, QStringLiteral("UserID"), Variant(m_s.common.userName));
+        g.setActiveColumn(QStringLiteral("Comment"));
+    }
+}
+
+bool AgencyTabs::writeRow(const QModelIndex &row)
+{
+    if (!isBound() || !row.isValid() || !m_grid->isPending(row))
+        return true;
+    struct Refused
+    {};
+    m_error.clear();
+    try {
+        // The row and its before-image are one unit.
+        perform(conn(), [&] {
+            if (!m_grid->updateRow(row))
+                throw Refused{};
+        });
+        return true;
+    } catch (const Refused &) {
+        writeFailed(m_error);
+    } catch (const DataServerError &e) {
+        writeFailed(QString::number(e.number()) + QStringLiteral(" - ") + e.description());
+    }
+    m_audited = false;
+    return false;
+}
+
+void AgencyTabs::writeFailed(const QString &message)
+{
+    // The user's change stays on screen to be mended or undone; nothing of it was written.
+    QString caption = m_tab >= 0 && m_tab < kTabs ? QString::fromLatin1(kCaptions[m_tab]) : QString();
+    caption.remove(QLatin1Char('&'));
+    dlg().inform(QStringLiteral("There was an error saving your data probably because this is "
+                                "a duplicate entry. Please check your data!")
+                     + (message.isEmpty() ? QString() : QStringLiteral("\n\n") + message),
+                 QStringLiteral("Agency ") + caption, Dialogs::Icon::Critical);
+}
+
+void AgencyTabs::commit()
+{
+    if (!isBound())
+        return;
+    if (commitEdit)
+        commitEdit();
+    const QModelIndex row = m_grid->activeRow();
+    if (row.isValid() && m_grid->isPending(row))
+        writeRow(row);
+}
+
+void AgencyTabs::addRow(int band)
+{
+    if (!canAddRows())
+        return;
+    if (m_tab == kGroups) {
+        if (m_groups->add(*m_grid, band, agencyID()))
+            m_grid->requery();
+        return;
+    }
+    const QModelIndex active = m_grid->activeRow();
+    if (active.isValid() && !writeRow(active))
+        return;
+    m_grid->addRow(0);
+}
+
+bool AgencyTabs::deleteRows()
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const QModelIndex active = g.activeRow();
+    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab))
+        return false;
+    if (m_tab == kGroups) {
+        if (!m_groups->remove(g, agencyID()))
+            return false;
+        g.requery();
+        return true;
+    }
+    QList<QModelIndex> rows = g.selectedRows();
+    if (rows.isEmpty())
+        rows = {active};
+    if (m_tab == kCategories) {
+        for (const QModelIndex &row : rows) {
+            if (g.isNewRow(row))
+                continue;
+            const Variant cat = g.storedValue(row, QStringLiteral("ProductCatID"));
+            if (isNone(cat))
+                continue;
+            const QString name = queries::categoryInUse(conn(), agencyID(), cat.toLong());
+            if (!name.isEmpty()) {
+                dlg().inform(QStringLiteral("There are orders for this agency with product "
+                                            "category ")
+                                 + name
+                                 + QStringLiteral(" on them. Remove the products from the "
+                                                  "affected orders and then try the delete "
+                                                  "again"),
+                             {}, Dialogs::Icon::Critical);
+                return false;
+            }
+        }
+    }
+    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
+                                       "delete the row(s) or No to exit.")
+                            .arg(rows.size())))
+        return false;
+    m_error.clear();
+    bool all = true;
+    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
+        all = g.deleteRow(*it) && all;
+    if (!all)
+        dlg().inform(m_error, {}, Dialogs::Icon::Warning);
+    return all;
+}
+
+void AgencyTabs::openRow(const QModelIndex &row)
+{
+    if (m_tab == kGroups && row.isValid() && m_groups->open(*m_grid, row, agencyID()))
+        m_grid->requery();
+}
+
+bool AgencyTabs::setContactPassword(const QString &password)
+{
+    const QModelIndex row = m_grid->activeRow();
+    if (m_tab != kContacts || !row.isValid() || m_grid->isNewRow(row))
+        return false;
+    const Variant contact = m_grid->storedValue(row, QStringLiteral("ContactID"));
+    if (isNone(contact))
+        return false;
+    return queries::setContactPassword(conn(), agencyID(), contact.toLong(), password);
+}
+
+// ---------------------------------------------------------------------------------- layout
+
+QString AgencyTabs::layoutFile(int tab) const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QStringLiteral("/frmAgencyTab")
+           + QString::number(tab) + QStringLiteral(".ugd");
+}
+
+void AgencyTabs::saveLayout()
+{
+    if (isBound())
+        common::captureGridLayout(*m_grid).save(layoutFile(m_tab));
+}
+
+void AgencyTabs::moveColumn(const QStringList &order)
+{
+    if (!isBound())
+        return;
+    m_grid->setColumnOrder(0, order);
+    saveLayout();
+}
+
+void AgencyTabs::sortColumn(const QString &key, bool descending)
+{
+    if (!isBound())
+        return;
+    commit(); // a pending row is written before the rows move
+    m_grid->sortRows(0, key, descending);
+    saveLayout();
+}
+
+} // namespace quiv::desk::agencies::tabs

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
+
+#include <QDate>
+#include <QModelIndex>
+#include <QPersistentModelIndex>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quiv {
+class PgConnection;
+namespace grid {
+class EditableTreeModel;
+}
+} // namespace quiv
+
+namespace quiv::desk::lists {
+class UserDefinedGroupsTab;
+}
+
+namespace quiv::desk::agencies::tabs {
+
+// The detail side of "Agency Maintenance": the rights of its tabs and the one editable grid
+// that shows, tab by tab, the agency's rows of one table, with what the form adds to the grid's
+// own writing of rows (new-row defaults, before-images, the portal-name and category checks).
+class AgencyTabs
+{
+public:
+    static constexpr int kTabs = 22;
+    static constexpr int kContacts = 4;
+    static constexpr int kAddresses = 5;
+    static constexpr int kMemo = 6;
+    static constexpr int kCategories = 7;
+    static const std::array<const char *, kTabs> kCaptions;
+
+    struct Services
+    {
+        common::Services common;
+        std::function<qint64()> agencyID;  // 0 before the agency is first saved
+        std::function<QString()> editMode; // "AddNew" or "Update"
+        // The text of the agency's county box (General 2); "United States" keeps phone masks
+        // on a "KELM" site.
+        std::function<QString()> countyText;
+        // Shows a window modally (the user-defined field editor); empty: groups are only shown.
+        std::function<bool(const QString &name, const OpenRequest &request)> showModal;
+        std::function<bool(const QString &name)> hasForm;
+    };
+
+    explicit AgencyTabs(Services services);
+    ~AgencyTabs();
+
+    // The right a tab needs; empty for a tab open to everybody.
+    static QString permissionOf(int tab);
+    static constexpr int kStatistics = 11;
+    static constexpr int kGroups = 16;
+    // Tabs whose rows this grid keeps or shows.
+    static bool isGridTab(int tab);
+    // Tabs whose rows are only shown.
+    static bool isReadOnlyTab(int tab) { return tab == kStatistics || tab == 12 || tab == 14; }
+    // The survey date of a statistics row (a survey, or one of its lines); invalid elsewhere.
+    QDate statDateOf(const QModelIndex &row) const;
+    // Whether the user may open the tab (says why when not).
+    bool mayOpen(int tab) const;
+
+    // Binds the grid to the tab's rows; false after a message when they cannot be read.
+    bool bind(int tab);
+    void unbind();
+    int tab() const { return m_tab; }
+    bool isBound() const;
+    grid::EditableTreeModel &grid() { return *m_grid; }
+
+    QString addCaption() const;
+    bool canAddRows() const;
+    // A new row at the end of the grid; the active row's changes are written first. On User
+    // Defined Groups: band 0 links a group, band 1 adds a dated entry, through the editor.
+    void addRow(int band = 0);
+    // A double click: a group or entry opens in the editor.
+    void openRow(const QModelIndex &row);
+    // Writes a row's pending changes with its before-image; false (the change dropped, the
+    // reason told) when refused.
+    bool writeRow(const QModelIndex &row);
+    // The view's open editor and the active row's pending change are written.
+    void commit();
+    // The delete key: the selected rows, after a question and the tab's refusals.
+    bool deleteRows();
+    // A new portal password for the contact of the active row; false when there is none.
+    bool setContactPassword(const QString &password);
+
+    // The user's layout of a tab's grid, one file per tab.
+    QString layoutFile(int tab) const;
+    void saveLayout();
+    void moveColumn(const QStringList &order);
+    void sortColumn(const QString &key, bool descending);
+
+    // Set by the window: writes its open cell editor into the grid.
+    std::function<void()> commitEdit;
+
+private:
+    PgConnection &conn() const;
+    Dialogs &dlg() const { return m_s.common.dlg(); }
+    qint64 agencyID() const { return m_s.agencyID ? m_s.agencyID() : 0; }
+
+    bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
+    void rowActivated(const QModelIndex &row);
+    void beforeRowUpdate(const QModelIndex &row);
+    void afterRowInsert(const QModelIndex &row);
+    void applySettings(int tab);
+    void writeFailed(const QString &message);
+
+    Services m_s;
+    std::unique_ptr<grid::EditableTreeModel> m_grid;
+    std::unique_ptr<lists::UserDefinedGroupsTab> m_groups;
+    int m_tab = -1;
+    struct RowImage
+    {
+        QPersistentModelIndex row;
+        int tab = 0;
+        QList<Variant> values;
+    };
+    std::optional<RowImage> m_image;
+    bool m_audited = false;
+    QString m_error;
+};
+
+} // namespace quiv::desk::agencies::tabs

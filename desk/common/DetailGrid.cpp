@@ -1,0 +1,94 @@
+#include "desk/common/DetailGrid.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/Variant.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/GridLayout.h"
+
+#include <QStringList>
+
+namespace quiv::desk::common {
+
+void applyGridLayout(grid::EditableTreeModel &g, const grid::GridLayout &layout)
+{
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band) {
+        QStringList order;
+        for (const grid::GridLayout::Column &c : layout.bands[band].columns) {
+            if (g.columnIndex(band, c.key) < 0)
+                continue;
+            order.append(c.key);
+            if (c.width > 0)
+                g.setColumnWidth(band, c.key, c.width);
+            g.setColumnHidden(band, c.key, c.hidden);
+            if (!c.caption.isEmpty())
+                g.setColumnCaption(band, c.key, c.caption);
+        }
+        g.setColumnOrder(band, order);
+    }
+}
+
+void sortByLayout(grid::EditableTreeModel &g, const grid::GridLayout &layout)
+{
+    for (int band = 0; band < layout.bands.size() && band < g.bandCount(); ++band)
+        g.sortRows(band, layout.bands[band].sortColumn, layout.bands[band].sortDescending);
+}
+
+void hideKeyColumns(grid::EditableTreeModel &g, const QSet<QString> &captioned)
+{
+    for (int band = 0; band < g.bandCount(); ++band)
+        for (int c = 0; c < g.columnCount(band); ++c)
+            if (const grid::BandColumn *col = g.columnAt(band, c);
+                col && col->key.right(2).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+                && col->key != QLatin1String("Pallet ID")
+                && !(band == 0 && captioned.contains(col->key)))
+                g.setColumnHidden(band, col->key, true);
+}
+
+QString inMask(const QString &text, const QString &mask)
+{
+    QString digits;
+    for (QChar c : text)
+        if (c.isDigit())
+            digits += c;
+    if (digits.isEmpty())
+        return {};
+    QString out;
+    qsizetype d = 0;
+    for (QChar m : mask)
+        out += m != QLatin1Char('#') ? m : d < digits.size() ? digits[d++] : QLatin1Char(' ');
+    return out;
+}
+
+void insertRowAudit(PgConnection &conn, const QString &table, const QStringList &columns,
+                    const QString &userName, const QString &editMode,
+                    const QList<Variant> &values)
+{
+    if (values.size() != columns.size())
+        return;
+    QStringList places;
+    for (int i = 0; i < columns.size(); ++i)
+        places << QStringLiteral("$%1").arg(i + 3);
+    conn.execute(QStringLiteral("INSERT INTO %1 (UserName, AuditDate, EditMode, %2) "
+                                "VALUES ($1, LOCALTIMESTAMP, $2, %3)")
+                     .arg(table, columns.join(QStringLiteral(", ")),
+                          places.join(QStringLiteral(", "))),
+                 QList<Variant>{Variant(userName), Variant(editMode)} + values);
+}
+
+grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g)
+{
+    grid::GridLayout layout;
+    for (int band = 0; band < g.bandCount(); ++band) {
+        grid::GridLayout::Band b;
+        for (const QString &key : g.columnOrder(band)) {
+            const grid::BandColumn *col = g.column(band, key);
+            b.columns.append({col->key, col->width, col->hidden, {}});
+        }
+        b.sortColumn = g.sortColumn(band);
+        b.sortDescending = g.sortDescending(band);
+        layout.bands.append(b);
+    }
+    return layout;
+}
+
+} // namespace quiv::desk::common

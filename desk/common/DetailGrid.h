@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QSet>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quiv {
+class PgConnection;
+class Variant;
+} // namespace quiv
+
+namespace quiv::grid {
+class EditableTreeModel;
+struct GridLayout;
+} // namespace quiv::grid
+
+// What the entry forms' editable detail grids (donor, agency) do alike around a binding.
+namespace quiv::desk::common {
+
+// The user's saved layout on a freshly bound grid: column order, widths, hidden columns and
+// captions; columns the file names that the grid lacks are passed over.
+void applyGridLayout(grid::EditableTreeModel &g, const grid::GridLayout &layout);
+// The saved sort of each band.
+void sortByLayout(grid::EditableTreeModel &g, const grid::GridLayout &layout);
+// Key columns stay hidden, whatever a layout showed: every column whose key ends in "ID",
+// except those of band 0 that the tab captions itself (`captioned`).
+void hideKeyColumns(grid::EditableTreeModel &g, const QSet<QString> &captioned);
+// The digits of a text in the places of a mask ('#' a digit), as a masked cell takes typing:
+// other characters are dropped, digits beyond the mask's places too, and places left over stay
+// blank. Empty when the text has no digit.
+QString inMask(const QString &text, const QString &mask);
+// One before-image row of a detail grid into its audit table: the user, now, the form's edit
+// mode, then `values` under `columns`, all as parameters.
+void insertRowAudit(PgConnection &conn, const QString &table, const QStringList &columns,
+                    const QString &userName, const QString &editMode,
+                    const QList<Variant> &values);
+// The grid's layout as it stands, for saving.
+grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
+
+} // namespace quiv::desk::common

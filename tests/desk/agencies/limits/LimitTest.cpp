@@ -1,0 +1,250 @@
+// Distribution limits, their amounts and list, and the agencies' statistics surveys.
+#include "dataserver/PgConnection.h"
+#include "desk/agencies/limits/LimitList.h"
+#include "desk/agencies/limits/LimitLogic.h"
+#include "desk/agencies/limits/StatLogic.h"
+#include "desk/agencies/limits/frmAgencyStat.h"
+#include "desk/agencies/limits/frmLimit.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::agencies::limits;
+
+namespace quiv::test {
+namespace {
+
+class Limits : public CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        auto &d = db.data_db();
+        d.execute(QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID IN ('AgPsz', 'AgSsz', "
+                                 "'AgStatCat'); DELETE FROM tblStatXGroup"));
+        d.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                                 "('AgPsz', 'P1', 'Small pantry'), ('AgPsz', 'P2', 'Big pantry'), "
+                                 "('AgSsz', 'S1', 'Soup kitchen'), ('AgStatCat', 'KIDS', "
+                                 "'Children'), ('AgStatCat', 'OLD', 'Seniors'), "
+                                 "('AgStatCat', 'GONE', 'Retired')"));
+        d.execute(QStringLiteral("INSERT INTO tblStatXGroup (StatGroup, StatCode, Inactive) "
+                                 "VALUES ('Original', 'KIDS', 0), ('Original', 'OLD', 0), "
+                                 "('Original', 'GONE', 1)"));
+        category = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
+                                         "('Dry goods') RETURNING ProductCatID"));
+        agency = insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, "
+                                       "PantrySizeID, OnSiteSizeID) VALUES ('A1', 'Hope', "
+                                       "'P2', 'S1') RETURNING AgencyID"));
+    }
+
+    std::unique_ptr<LimitLogic> limitForm(const QString &user = QStringLiteral("ann"))
+    {
+        LimitLogic::Services s;
+        s.common = services(user);
+        auto f = std::make_unique<LimitLogic>(s);
+        f->Form_Load();
+        return f;
+    }
+
+    std::unique_ptr<StatLogic> survey(const QDate &date)
+    {
+        auto f = std::make_unique<StatLogic>(StatLogic::Services{services()});
+        f->PassAgencyID = agency;
+        f->PassStatsDate = date;
+        EXPECT_TRUE(f->Pop_frmForm());
+        return f;
+    }
+
+    qint64 count(const QString &sql) { return dataValue(sql).toLong(); }
+
+    static OpenRequest newLimit()
+    {
+        OpenRequest r;
+        r.selected = Variant(QStringLiteral("NewLimit"));
+        return r;
+    }
+
+    qint64 category = 0, agency = 0;
+};
+
+TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
+{
+    auto f = limitForm();
+    ASSERT_TRUE(f->Pop_frmForm(newLimit()));
+    EXPECT_EQ(f->limitType, QStringLiteral("Period"));
+    // Nothing entered: "Add Codes" writes nothing.
+    f->cmdAction_Click(6);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 0);
+    EXPECT_FALSE(f->amountsBound);
+
+    f->categoryChosen(category);
+    f->cmdAction_Click(6);
+    const Recordset h = db.data_db().query(
+        QStringLiteral("SELECT ProductID, ProductCatID, CategoryLimitType FROM tblLimit"));
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.Fields("ProductID").toLong(), 0);
+    EXPECT_EQ(h.Fields("ProductCatID").toLong(), category);
+    EXPECT_EQ(h.Fields("CategoryLimitType").toString(), QStringLiteral("Category"));
+    ASSERT_EQ(f->amounts.size(), 3);
+    EXPECT_EQ(f->amounts[0].codeName, QStringLiteral("Soup kitchen")); // "On Site Size" first
+    EXPECT_EQ(f->amounts[1].codeName, QStringLiteral("Big pantry"));
+
+    // An amount that is not a number is refused; a number is written.
+    EXPECT_FALSE(f->setAmount(1, QStringLiteral("abc")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("The amount must be a number.")});
+    EXPECT_TRUE(f->setAmount(1, QStringLiteral("12")));
+
+    // Opened again from the list: no further rows.
+    addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
+    auto again = limitForm(QStringLiteral("bob"));
+    f->cmdAction_Click(0);
+    QVariantMap row{{QStringLiteral("LimitID"), f->LimitID},
+                    {QStringLiteral("ProductID"), 0},
+                    {QStringLiteral("ProductCatID"), category}};
+    OpenRequest r;
+    r.pass.insert(QStringLiteral("PassSelectedRow"), row);
+    ASSERT_TRUE(again->Pop_frmForm(r));
+    again->cmdAction_Click(6);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimitDet")), 3);
+    EXPECT_FALSE(again->typeEnabled);
+
+    // The agency list shows its pantry and on-site amounts and their sum.
+    QTemporaryDir config, layouts;
+    settings::setConfigRoot(config.path());
+    desk::lists::SearchServices s;
+    static_cast<desk::common::Services &>(s) = services();
+    s.connectData = db.dataConnect();
+    s.layoutFolder = layouts.path();
+    FormRegistry registry;
+    s.forms = &registry;
+    desk::lists::frmSearch *list = ShowLimitList(s, QStringLiteral("AgencyLimits"), long(agency));
+    EXPECT_EQ(list->windowTitle(), QStringLiteral("Limits for Agency : A1 - Hope"));
+    list->gridSearch->waitForLoad();
+    ASSERT_EQ(list->gridSearch->rowCount(), 1);
+    EXPECT_EQ(list->gridSearch->cellValue(0, list->gridSearch->columnIndex(QStringLiteral("Total")))
+                  .toDouble(),
+              12.0);
+    delete list;
+}
+
+TEST_F(Limits, OneSystemOrderLimitHoweverOftenItIsSaved)
+{
+    for (const char *user : {"ann", "bob"}) {
+        SCOPED_TRACE(user);
+        auto f = limitForm(QString::fromLatin1(user));
+        ASSERT_TRUE(f->Pop_frmForm(newLimit()));
+        f->cmbFields1_Click(LimitLogic::kSystemOrder);
+        EXPECT_FALSE(f->productEnabled);
+        EXPECT_TRUE(f->SaveLimit()) << "no product or category asked of it";
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 1);
+        EXPECT_FALSE(f->addingNew());
+    }
+    // Without product or category, any other type is refused.
+    auto f = limitForm();
+    f->Pop_frmForm(newLimit());
+    f->chkFields_Click(1, true);
+    EXPECT_FALSE(f->SaveLimit());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You must select an Item or a Category")));
+}
+
+TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
+{
+    const QDate day(2026, 3, 2);
+    {
+        auto f = survey(day);
+        ASSERT_EQ(f->details.size(), 2) << "the active categories of the group";
+        EXPECT_EQ(f->details[0].category, QStringLiteral("Children"));
+        EXPECT_TRUE(f->Form_Unload());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 0);
+    }
+    auto f = survey(day);
+    struct Case
+    {
+        int box;
+        const char *text;
+        const char *message;
+    };
+    const Case refused[] = {
+        {StatLogic::kMeals, "abc", "Meals must be either left blank or filled in with a number!"},
+        {StatLogic::kMeals, "12abc", "Meals must be either left blank or filled in with a number!"},
+        {StatLogic::kMeals, "9999999999", "Meals must be either left blank or filled in with a "
+                                          "number!"},
+        {StatLogic::kPeople, "many", "People must be either left blank or filled in with a "
+                                     "number!"},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.text);
+        dialogs.clear();
+        f->txtFields = {};
+        f->txtFields_Change(c.box, QString::fromLatin1(c.text));
+        EXPECT_FALSE(f->SaveAgencyStat());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
+    f->txtFields = {};
+    f->txtFields_Change(StatLogic::kMeals, QStringLiteral("40"));
+    ASSERT_TRUE(f->setDetail(0, QStringLiteral("Quantity"), QStringLiteral("7")));
+    EXPECT_FALSE(f->setDetail(1, QStringLiteral("Quantity"), QStringLiteral("x")));
+    ASSERT_TRUE(f->SaveAgencyStat());
+    const Recordset h = db.data_db().query(
+        QStringLiteral("SELECT Meals, People, EffectiveDate FROM tblAgencyStats"));
+    ASSERT_EQ(h.RecordCount(), 1);
+    EXPECT_EQ(h.Fields("Meals").toDouble(), 40.0);
+    EXPECT_TRUE(h.Fields("People").isNull());
+    EXPECT_EQ(h.Fields("EffectiveDate").toDate().date(), day);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl "
+                                   "WHERE StatCatID = 'KIDS' AND Quantity = 7")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 2);
+
+    // A stored survey's lines are written as they are edited; delete takes lines and header.
+    ASSERT_TRUE(f->setDetail(1, QStringLiteral("Quantity"), QStringLiteral("3")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl WHERE Quantity = 3")),
+              1);
+    dialogs.queueYes();
+    EXPECT_EQ(f->cmdAction_Click(1), StatLogic::After::Hide);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 0);
+}
+
+TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
+{
+    frmLimit limit(LimitLogic::Services{services(), {}});
+    ASSERT_TRUE(limit.Pop_frmForm(newLimit()));
+    ASSERT_EQ(limit.cmbFields1->count(), 3);
+    EXPECT_EQ(limit.cmbFields1->itemText(2), LimitLogic::kSystemOrder);
+    EXPECT_EQ(limit.cmbFields1->currentText(), QStringLiteral("Period"));
+    EXPECT_NE(limit.cmbFields[1]->findText(QStringLiteral("Dry goods")), -1);
+    EXPECT_FALSE(limit.cmdAction(4)->isEnabled()) << "no list to search in";
+
+    frmAgencyStat stat(StatLogic::Services{services()});
+    ASSERT_TRUE(stat.Pop_frmForm(agency, QDate(2026, 3, 2)));
+    EXPECT_EQ(stat.txtDisplay[0]->text(), QStringLiteral("Hope"));
+    EXPECT_EQ(stat.txtDisplay[1]->text(), QStringLiteral("03/02/2026"));
+    EXPECT_EQ(stat.gridOpen->model()->rowCount(), 2);
+    EXPECT_FALSE(stat.Pop_frmForm(999999, QDate(2026, 3, 2)));
+}
+
+TEST(LimitRegistration, PutsTheListOnTheMenu)
+{
+    registerLimitWindows();
+    EXPECT_TRUE(MenuCommands::instance().has(QStringLiteral("mnuMaintLimits")));
+    for (const char *name : {"frmLimit", "ShowLimitList", "ShowAgencyStat"})
+        EXPECT_TRUE(FormRegistry::instance().has(QLatin1String(name))) << name;
+}
+
+} // namespace
+} // namespace quiv::test
