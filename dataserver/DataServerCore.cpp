@@ -213,6 +213,12 @@ bool DataServerCore::isOpen() const { return m_conn && m_conn->isOpen(); }
 
 Dialogs &DataServerCore::dialogs() const { return m_dialogs ? *m_dialogs : quiv::dialogs(); }
 
+void DataServerCore::raiseWhenNested(const DataServerError &e)
+{
+    if (m_conn && m_conn->transactionDepth() > 0)
+        throw e;
+}
+
 bool DataServerCore::GetRst_Static(const QString &strSQL, Recordset &rstData)
 {
     PgConnection &c = connection();
@@ -271,8 +277,8 @@ Variant DataServerCore::Delay()
 }
 
 Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields, int intFields,
-                              const QString &strEditMode, const QStringList &strKeyFields,
-                              int intKeyFields, QList<Variant> *varKeyFields)
+                               const QString &strEditMode, const QStringList &strKeyFields,
+                               int intKeyFields, QList<Variant> *varKeyFields)
 {
     try {
         return putRecord(connection(), kSource, strSQL, varFields, intFields, strEditMode,
@@ -283,7 +289,7 @@ Variant DataServerCore::PutRst(const QString &strSQL, const FieldList &varFields
 }
 
 QString DataServerCore::SQLIif(const QString &strIf, const QString &strThen,
-                              const QString &strElse) const
+                               const QString &strElse) const
 {
     return QLatin1String("(CASE WHEN ") + strIf + QLatin1String(" THEN ") + strThen
            + QLatin1String(" ELSE ") + strElse + QLatin1String(" END)");
@@ -323,7 +329,10 @@ QString DataServerCore::SQLBit(const QString &strVariable) const
     return strVariable + QLatin1String("*-1");
 }
 
-QString DataServerCore::SQLTitle(const QString &strTitle) const { return sql::identifier(strTitle); }
+QString DataServerCore::SQLTitle(const QString &strTitle) const
+{
+    return sql::identifier(strTitle);
+}
 
 QString DataServerCore::SQLText(const QString &strText) const { return sql::text(strText); }
 
@@ -353,28 +362,49 @@ bool DataServerCore::ValidEmail(const QString &strCheck) const
 }
 
 Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserName,
-                                     const QString &strKeyField1, const QString &strKeyField2,
-                                     const QString &strKeyField3)
+                                      const QString &strKeyField1, const QString &strKeyField2,
+                                      const QString &strKeyField3)
 {
+    bool taken = false;
+    QString cleared;
     try {
-        return Variant(takeRecordLock(connection(), strTable, strUserName, strKeyField1,
-                                      strKeyField2, strKeyField3));
+        taken = takeRecordLock(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                               strKeyField3, &cleared);
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
     }
+    // Told outside any transaction only; inside one the lock is a new record's, never stale.
+    if (!cleared.isEmpty() && connection().transactionDepth() == 0)
+        dialogs().inform(QStringLiteral("The lock of %1 on this record was cleared: that "
+                                        "workstation is no longer connected.")
+                             .arg(cleared),
+                         {}, Dialogs::Icon::Information);
+    return Variant(taken);
 }
 
 Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString &strUserName,
-                                        const QString &strKeyField1, const QString &strKeyField2,
-                                        const QString &strKeyField3)
+                                         const QString &strKeyField1, const QString &strKeyField2,
+                                         const QString &strKeyField3)
 {
-    try {
-        removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
-                          strKeyField3);
-    } catch (...) {
-        // A lock that could not be removed stays until a later removal.
+    // Once more after a failure (a lost connection is opened again by the second try); a lock
+    // left behind would keep everyone else out, so its holder is told.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
+                              strKeyField3);
+            return Variant(true);
+        } catch (const DataServerError &e) {
+            if (attempt < 2 && (!m_conn || m_conn->transactionDepth() == 0))
+                continue;
+            raiseWhenNested(e);
+            dialogs().inform(QStringLiteral("The record lock could not be released (%1). Other "
+                                            "users may find this record locked until you sign "
+                                            "in again.")
+                                 .arg(e.description()),
+                             {}, Dialogs::Icon::Warning);
+            return Variant(false);
+        }
     }
-    return Variant(true);
 }
 
 bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)

@@ -137,6 +137,10 @@ public:
     // Questions and notices of the members.
     Dialogs &dialogs() const;
     void setDialogs(Dialogs *d) { m_dialogs = d; }
+    // For a member that tells its own failure and returns false: inside a caller's transaction
+    // the failure is raised again instead, so the whole operation rolls back and its caller
+    // tells it once, after the rollback.
+    void raiseWhenNested(const DataServerError &e);
 
     // The shared work recordset slot.
     Recordset &workRecordset() { return m_work; }

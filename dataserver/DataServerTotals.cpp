@@ -2,10 +2,10 @@
 // Each member recomputes from the detail rows with a fixed number of statements, whatever the
 // number of rows, inside one transaction (a caller's running one is joined), so a failure leaves
 // the stored figures as they were.
+#include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/DataServerCore.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -135,6 +135,7 @@ bool DataServerCore::Update_Sum_Payment(long OrderID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Sum_Payment: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
@@ -181,7 +182,7 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     // family waits here, and its sums then see this one's committed orders.
     run(c,
         QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN ($1, $2) ORDER BY AgencyID "
-                       "FOR UPDATE"),
+                       "FOR NO KEY UPDATE"),
         {qint64(AgencyID), qint64(ParentAgencyID)});
     // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
     // figures are summed agency by agency, each agency's orders found through the order index,
@@ -265,9 +266,10 @@ bool DataServerCore::Update_LogDetDet_PickedUp(const QString &strOrderLog, long 
         QList<Variant> values{qint64(ID)};
         if (order)
             values << QDate::currentDate().toString(Qt::ISODate); // the day, no time of day
-        passOver(c, [&] { c.executePrepared(statement, values); });
-    } catch (const DataServerError &) {
-        // No connection: nothing to stamp.
+        c.executePrepared(statement, values);
+    } catch (const DataServerError &e) {
+        // Stock left unstamped would count as on hand: inside an operation the whole of it fails.
+        raiseWhenNested(e);
     }
     return false;
 }
@@ -434,6 +436,7 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Sum_OrderDet: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
@@ -472,6 +475,7 @@ bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Sum_OrderMisc: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
@@ -595,6 +599,7 @@ bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Sum_OrderGrant: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
@@ -640,6 +645,7 @@ bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Grants did not Balance correctly!"), {},
                          Dialogs::Icon::Warning);
         dialogs().inform(e.display(), {}, Dialogs::Icon::None);
@@ -674,6 +680,7 @@ bool DataServerCore::Update_Sum_LogDet(long LogID, long ProductID, long)
                                     QStringLiteral("r.a1, r.a2")));
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Error update log summaries\n") + e.description(), {},
                          Dialogs::Icon::None);
         return false;
@@ -735,10 +742,8 @@ Variant DataServerCore::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
     const long boxes = long(head.Fields(QStringLiteral("Boxes")).toLong());
     const QList<Variant> pair{head.Fields(QStringLiteral("WarehouseID")).toLong(),
                               head.Fields(QStringLiteral("ParentProductID")).toLong()};
-    passOver(c, [&] {
-        c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 4)"),
-                          pair);
-    });
+    c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 4)"),
+                      pair);
     tx.commit();
 
     // After the sums are in: the stock routine runs its own work (and may ask the user things)

@@ -8,6 +8,7 @@
 #include <libpq-fe.h>
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <poll.h>
 
@@ -66,6 +67,14 @@ DataServerError connectionError(const QString &description)
         state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
         message = trimmedMessage(PQresultErrorMessage(res));
         dataType = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_DATATYPE_NAME));
+        // A key that is taken: name the key and its value rather than the index.
+        static const QRegularExpression taken(QStringLiteral("^Key \\((.*)\\)=\\((.*)\\) "
+                                                             "already exists"));
+        const QRegularExpressionMatch m =
+            taken.match(QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
+        if (classifySqlState(state) == ErrorKind::UniqueViolation && m.hasMatch())
+            message = QStringLiteral("Another row already has %1 = %2: it must be unique.")
+                          .arg(m.captured(1), m.captured(2));
         PQclear(res);
     }
     if (message.isEmpty())
@@ -73,7 +82,16 @@ DataServerError connectionError(const QString &description)
     if (PQstatus(conn) == CONNECTION_BAD && state.isEmpty())
         state = QStringLiteral("08006");
     if (PQstatus(conn) == CONNECTION_BAD || classifySqlState(state) == ErrorKind::ConnectionLost)
-        throw DataServerError(err::ConnectionFailed, kProviderSource, message, state, sql);
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection to the database server was lost; "
+                                             "this change was not saved. Please try again. (%1)")
+                                  .arg(message.simplified()),
+                              state, sql);
+    // Only the last of the operation's tries reaches a clerk: say it plainly.
+    if (classifySqlState(state) == ErrorKind::Retryable)
+        message = QStringLiteral("Another workstation was changing the same records at the same "
+                                 "time, and every try of this change met it. Nothing was saved; "
+                                 "please try again.");
     if (classifySqlState(state) == ErrorKind::CheckViolation && dataType == sql::kFlagDomain)
         message = QStringLiteral("A flag column holds only 0 or 1; the statement gave it another "
                                  "value (%1).")
@@ -122,9 +140,10 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
         open(impl.connectionString, impl.connectTimeout);
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
-                              impl.depth > 0 ? QStringLiteral("The connection to the database was "
-                                                           "lost; the transaction was rolled back.")
-                                          : QStringLiteral("The connection is not open."),
+                              impl.depth > 0
+                                  ? QStringLiteral("The connection to the database was "
+                                                   "lost; the transaction was rolled back.")
+                                  : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
     const QByteArray text = sql.toUtf8();
     if (text.contains('\0'))

@@ -6,14 +6,33 @@
 
 namespace quiv {
 
+QString sessionLockKeySql()
+{
+    // The process number alone is reused by later sessions; with the session's start it is not.
+    return QStringLiteral("hashtextextended(pg_backend_pid()::text || ':' || (SELECT "
+                          "backend_start::text FROM pg_stat_activity WHERE pid = "
+                          "pg_backend_pid()), 20571)");
+}
+
+qint64 markSessionAlive(PgConnection &c)
+{
+    // A session lock, released only when the session ends; taking it again only counts up.
+    return c
+        .queryPrepared(QStringLiteral("SELECT k, pg_advisory_lock(k) FROM (SELECT %1 AS k) s")
+                           .arg(sessionLockKeySql()))
+        .Fields(0)
+        .toLong();
+}
+
 bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, const QString &key1,
-                    const QString &key2, const QString &key3)
+                    const QString &key2, const QString &key3, QString *cleared)
 {
     Transaction tx(c);
     // The advisory lock is held until the transaction ends.
     c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended("
                              "lower($1) || chr(1) || lower($2), 20570))"),
               {table, key1});
+    const qint64 me = markSessionAlive(c);
     QList<Variant> params{table, key1};
     QString where = QStringLiteral("TableName = $1 AND KeyField1 = $2");
     QString columns = QStringLiteral("TableName, KeyField1");
@@ -26,6 +45,20 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
         where += QStringLiteral(" AND %1 = $%2").arg(column).arg(params.size());
         columns += QStringLiteral(", ") + column;
     }
+    // A holder whose session lock can be taken is gone; the lock taken to find out is given
+    // back at once. A lock of this very session is never stale.
+    QList<Variant> withMe = params;
+    withMe.append(me);
+    const QString stale = QStringLiteral("CASE WHEN SessionKey IS NULL OR SessionKey = $%1 "
+                                         "THEN false WHEN pg_try_advisory_lock(SessionKey) "
+                                         "THEN pg_advisory_unlock(SessionKey) ELSE false END")
+                              .arg(withMe.size());
+    const Recordset gone =
+        c.query(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + where
+                    + QStringLiteral(" AND ") + stale + QStringLiteral(" RETURNING UserName"),
+                withMe);
+    if (cleared && !gone.eof())
+        *cleared = gone.Fields(0).toString();
     const Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE ")
                                        + where + QStringLiteral(" LIMIT 1"),
                                    params);
@@ -35,10 +68,11 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
         return false;
     }
     QStringList places;
-    for (int i = 1; i <= params.size() + 2; ++i)
+    for (int i = 1; i <= params.size() + 3; ++i)
         places.append(QStringLiteral("$%1").arg(i));
-    params << userName << nowLocal();
-    c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked) VALUES (%2)")
+    params << userName << nowLocal() << me;
+    c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked, SessionKey) "
+                             "VALUES (%2)")
                   .arg(columns, places.join(QStringLiteral(", "))),
               params);
     tx.commit();

@@ -10,6 +10,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/relations/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
@@ -19,10 +20,13 @@
 #include "desk/orders/line/Registration.h"
 #include "desk/orders/lists/Registration.h"
 #include "desk/orders/order/Registration.h"
+#include "desk/orders/recurring/Registration.h"
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
+#include "desk/products/phyinv/Registration.h"
 #include "desk/products/recall/Registration.h"
+#include "desk/products/transform/Registration.h"
 #include "desk/queries/Registration.h"
 #include "desk/receiving/common/ReceiptServices.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
@@ -82,6 +86,8 @@ void registerWindows()
     products::registerProductLabel();
     products::recall::registerRecallList();
     products::recall::registerRecallForm();
+    products::transform::registerTransformForm();
+    products::phyinv::registerPhyInv();
 
     agencies::registerAgencyForm();
     agencies::lists::registerAgencyLists();
@@ -90,6 +96,7 @@ void registerWindows()
 
     donors::registerDonorForm();
     donors::registerDonorList();
+    donors::relations::registerRelations();
 
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();
@@ -104,6 +111,8 @@ void registerWindows()
     orders::foodbox::registerBOMForm();
     orders::foodbox::registerFBOForm();
     orders::foodbox::registerFoodBoxLists();
+    orders::recurring::registerROForm();
+    orders::recurring::registerROList();
 
     receiving::registerReceiptForm();
     receiving::registerReceiptLineForm();

@@ -305,8 +305,14 @@ void FoodBankLogic::loadSettingsRow()
 
 void FoodBankLogic::loadPortalRow()
 {
-    if (!m_portal.isOpen() || m_portal.RecordCount() == 0)
+    if (!m_portal.isOpen() || m_portal.RecordCount() == 0) {
+        // A new site has no portal row yet: empty times show those its columns default to.
+        if (!DTPicker1[0].isValid())
+            DTPicker1[0] = QTime(8, 0);
+        if (!DTPicker1[3].isValid())
+            DTPicker1[3] = QTime(15, 30);
         return;
+    }
     m_portal.MoveFirst();
     DTPicker1[0] = timeOf(fieldOf(m_portal, "FirstAppointment"));
     DTPicker1[3] = timeOf(fieldOf(m_portal, "LastAppointment"));

@@ -88,8 +88,10 @@ void seed(clsDataServer &data)
     PgConnection &conn = data.connection();
     try {
         perform(conn, [&] {
-            conn.execute(QStringLiteral("INSERT INTO tblFoodBank (FoodBankRef, Name) "
-                                        "SELECT '001', 'Test' "
+            // Values the editor's own checks accept.
+            conn.execute(QStringLiteral("INSERT INTO tblFoodBank (FoodBankRef, Name, "
+                                        "CreditApplyPrompt, DaysBetweenStats, SMTPPort) "
+                                        "SELECT '001', 'Test', '0', '0', '25' "
                                         "WHERE NOT EXISTS (SELECT 1 FROM tblFoodBank)"));
             // A type already there (in any letter case) keeps its row and name.
             conn.execute(QStringLiteral("INSERT INTO tblCodeType (CodeTypeID, CodeTypeName) "

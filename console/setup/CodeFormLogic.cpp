@@ -431,9 +431,35 @@ void CodeFormLogic::requery()
     }
 }
 
-bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &)
+bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
+                                     const Variant &value)
 {
-    if (m_undoing || !m_rules->keyRulesApply())
+    if (m_undoing)
+        return true;
+    // The codes users type and look rows up by: one row per code, letter case ignored.
+    static const QStringList codes = {
+        QStringLiteral("UnitMeasureRef"),  QStringLiteral("ServiceFeeRef"),
+        QStringLiteral("MiscChargeRef"),   QStringLiteral("BranchRef"),
+        QStringLiteral("WarehouseRef"),    QStringLiteral("SchedLocatRef"),
+        QStringLiteral("A2HProdCatRef"),   QStringLiteral("FADonorRef"),
+        QStringLiteral("ProductCatRef"),   QStringLiteral("MarkupName"),
+        QStringLiteral("ReceiptTypeName"), QStringLiteral("DispositionName"),
+        QStringLiteral("GroupName")};
+    const QString typed = isEmptyValue(value) ? QString() : value.toString().trimmed();
+    if (!typed.isEmpty() && m_grid.bandOf(row) == 0 && codes.contains(key, Qt::CaseInsensitive)) {
+        for (int i = 0; i < m_grid.topRowCount(); ++i) {
+            const QModelIndex other = m_grid.topRow(i);
+            const Variant v = m_grid.value(other, key);
+            if (other != row && !isEmptyValue(v)
+                && v.toString().trimmed().compare(typed, Qt::CaseInsensitive) == 0) {
+                dlg().inform(QStringLiteral("%1 \"%2\" is already on file. Enter another one.")
+                                 .arg(key, typed),
+                             m_caption, Dialogs::Icon::Warning);
+                return false;
+            }
+        }
+    }
+    if (!m_rules->keyRulesApply())
         return true;
     const Variant stored = m_grid.storedValue(row, key);
     if (isEmptyValue(stored))

@@ -273,6 +273,14 @@ bool UserLogic::SaveUser()
         }
         tx.commit();
     } catch (const DataServerError &e) {
+        // A name that is taken: the entry stays on screen for another name.
+        if (m_newUser && e.kind() == ErrorKind::UniqueViolation) {
+            dlg().inform(
+                QStringLiteral("The user name %1 is already in use. Enter another one.").arg(name),
+                {}, Dialogs::Icon::Warning);
+            m_focusUserName = true;
+            return false;
+        }
         dlg().inform(e.description(), {}, Dialogs::Icon::Information);
         m_newUser = false;
         // The user as stored now, not as it was read before.

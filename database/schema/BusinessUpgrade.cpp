@@ -636,6 +636,10 @@ WHERE COALESCE(d.DefDeliveryMethodID, '') = '')"),
         s.conversion(QStringLiteral("portal tabs of on-line contacts"));
     });
 
+    r.run(QStringLiteral("record lock sessions"), [](Stage &s) {
+        s.addColumn(QStringLiteral("tblRecordLocks"), QStringLiteral("SessionKey"));
+    });
+
     return !r.failed();
 }
 

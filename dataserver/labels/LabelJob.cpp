@@ -301,8 +301,10 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
         }
 
         PgConnection &db = ds.connection();
+        // Without a printer the job says so: the caller's "failed to print" alone gives no
+        // reason.
         const QString queue = job.queueName.isEmpty() ? bcPrinter(db, dialogs, warehouseID,
-                                                                  job.userName, job.tagType, false)
+                                                                  job.userName, job.tagType, true)
                                                       : job.queueName;
         if (queue.isEmpty())
             return false;
@@ -312,8 +314,12 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
             QString setting = twoDFlag(db, QLatin1String(kind->twoDColumn), warehouseID,
                                        job.userName, job.tagType);
             if (setting.isEmpty()) {
-                if (kind->twoD == TwoD::Required)
+                if (kind->twoD == TwoD::Required) {
+                    dialogs.inform(QStringLiteral("No Bar Code Printers are set up for ")
+                                       + job.tagType,
+                                   QStringLiteral("Print Labels"), Dialogs::Icon::Critical);
                     return false;
+                }
                 setting = QStringLiteral("False");
             }
             twoDSetting = setting;
@@ -340,7 +346,9 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
         writeSpoolFile(spoolFile, written.text);
         runPrintCommand(spoolFile, queue);
 
-        if (job.tagType == QLatin1String("PalletTag"))
+        if (job.tagType == QLatin1String("PalletTag")
+            || job.tagType == QLatin1String("OutBoundPalletTag")
+            || job.tagType == QLatin1String("OutBoundTruckTag"))
             markPalletsPrinted(ds, rows);
         return true;
     } catch (const DataServerError &e) {

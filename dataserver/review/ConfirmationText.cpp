@@ -194,7 +194,7 @@ OrderConfirmation buildOrderConfirmation(clsDataServer &data, long orderID, cons
             h += QStringLiteral("<br>");
         }
         t.add(message);
-        h += esc(message);
+        h += message; // the food bank's own text, which may carry its own markup
     }
     t.add(kCrLf + kCrLf);
     t.add(QString(104, QLatin1Char('_')) + QLatin1Char(' ') + kCrLf);

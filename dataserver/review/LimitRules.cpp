@@ -187,14 +187,15 @@ GoverningLimits governingLimits(PgConnection &c, long orderID)
     return g;
 }
 
+// The agency and its children, each through the (AgencyID, PickUpDate) index of the orders.
 MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &today)
 {
     const QDate first(today.year(), today.month(), 1);
     Recordset r = c.query(
         QStringLiteral("SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
                        "(o.SumPCostGrant + o.SumSFeeGrant)), SUM(o.SumWeight) FROM tblOrder o "
-                       "JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                       "WHERE (o.AgencyID = $1 OR a.ParentAgencyID = $1) "
+                       "WHERE o.AgencyID IN (SELECT $1::integer UNION SELECT AgencyID "
+                       "FROM tblAgency WHERE ParentAgencyID = $1) "
                        "AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
         {qint64(governingAgencyID), QDateTime(first, QTime(0, 0)),
          QDateTime(first.addMonths(1), QTime(0, 0))});

@@ -12,6 +12,24 @@ namespace quiv {
 // stock in the warehouse, by statements conditional on their state as read, with the row
 // count checked; a member that finds a row changed under it fails with a serialization error
 // (SQLSTATE 40001), so that the outermost operation is run again whole.
+//
+// The lock order. Every writer of agencies, orders, order lines, stock, receipts, receipt lines
+// and placements takes its row locks in this order, each kind in ascending key order, and never
+// goes back to an earlier kind once it holds a later one (take the earlier one up front instead):
+//   1. agencies (tblAgency, by AgencyID; a parent and its child in key order), which every writer
+//      of an order's money takes first, since the order's totals end in the agency's balance;
+//   2. orders (tblOrder, by OrderID);
+//   3. order lines (tblOrderDet, by OrderDetID);
+//   4. product stock: the stock lock of each (warehouse, product), by WarehouseID then
+//      ProductID (stock::lockStock), and under it the product's tblProductXWH2 row, which
+//      procUpdateAvailableSet takes itself after those stock locks;
+//   5. receipts (tblLog, by LogID), whose TotalPounds the receipt-line sums rewrite;
+//   6. receipt lines (tblLogDet, by LogID, ProductID, ProductCatID); a recompute of one line's
+//      sums locks that line only, never the rest of its receipt;
+//   7. placements (tblLogDetDet, by LogDetDetID);
+//   8. reference counters and other one-statement flags, last and briefly.
+// A deadlock or serialization failure (40P01, 40001) rolls the outermost operation back and
+// perform() runs it again whole; a clerk sees one only when every try failed.
 class DataServerStock : public DataServerLabels
 {
 public:
@@ -190,11 +208,17 @@ public:
                            const QString &strToProductRef, long lngLocationID,
                            const QDateTime &dateTransDate, long lngFromPalletID, long lngFBODetID,
                            double dblDonorValue, const QString &strOverrideMark,
-                           const QString &strPacking, long &lngToPalletID,
-                           double dblFromUnitWeight, short &intLabelMode, short &intFeeMode,
-                           double dblCaseWeight, double dblVAP, const QString &strUserName);
+                           const QString &strPacking, long &lngToPalletID, double dblFromUnitWeight,
+                           short &intLabelMode, short &intFeeMode, double dblCaseWeight,
+                           double dblVAP, const QString &strUserName);
     // The name of a location; empty when there is none.
     QString Get_LocationName(const Variant &varLocationID);
+
+    // The first locks of a write of an order, its lines or its stock, in the lock order above:
+    // the order's agency and that agency's parent, then the order's row. The order's state as
+    // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
+    // WarehouseID); no row when the order is gone. Inside a running transaction only.
+    Recordset LockOrderForWrite(long lngOrderID);
 
 private:
     struct StockTouched;

@@ -14,8 +14,8 @@ namespace quiv {
 using stock::n;
 
 bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strAdjReason,
-                                       const QString &strComment, const QString &strUser,
-                                       long &lngQuantity, double &dblWeight)
+                                         const QString &strComment, const QString &strUser,
+                                         long &lngQuantity, double &dblWeight)
 {
     Recordset settings;
     GetRst_Static(QStringLiteral("SELECT UsePickLocations FROM tblFoodBank ORDER BY FoodBankID "
@@ -104,11 +104,14 @@ bool DataServerStock::MixedProductCommit(long lngOrderDetID, const QString &strA
         dblWeight = weight;
         return true;
     } catch (const NoStock &) {
-        dialogs().inform(QStringLiteral("There is a problem with the product committed to this "
-                                        "order detail. Please review this carefully."),
-                         QCoreApplication::applicationName(), Dialogs::Icon::Critical);
+        const QString text = QStringLiteral("There is a problem with the product committed to this "
+                                            "order detail. Please review this carefully.");
+        raiseWhenNested(
+            DataServerError(err::StatementFailed, QStringLiteral("MixedProductCommit"), text));
+        dialogs().inform(text, QCoreApplication::applicationName(), Dialogs::Icon::Critical);
         return false;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
                          QStringLiteral("Mixed Product Commit"), Dialogs::Icon::Critical);
         return false;

@@ -18,7 +18,7 @@ DataServerError raised(const DataServerError &e)
 } // namespace
 
 Variant DataServerStock::Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked,
-                                  long lngLocationID, const QString &strUserName)
+                                    long lngLocationID, const QString &strUserName)
 {
     try {
         // Line 0 would name free stock.
@@ -176,6 +176,7 @@ bool DataServerStock::Confirm_Order_LogDets(long OrderID)
         });
         return true;
     } catch (const DataServerError &e) {
+        raiseWhenNested(e);
         dialogs().inform(QStringLiteral("Confirm Order Logs did not complete!"), {},
                          Dialogs::Icon::Critical);
         dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},

@@ -72,6 +72,17 @@ double DataServerStock::Data_tblLog(const QString &strEditMode, long intLogID, l
                     throw DataServerError(
                         err::NoCurrentRecord, kSource,
                         QStringLiteral("Donor %1 does not exist.").arg(intDonorID));
+                // A donor without its four defaults cannot number a receipt: nothing is written.
+                for (int i = 0; i < 4; ++i)
+                    if (d.Fields(i).isNull())
+                        throw DataServerError(
+                            err::InvalidUseOfNull, kSource,
+                            QStringLiteral("Donor %1 has no %2.")
+                                .arg(intDonorID)
+                                .arg(QStringList{QStringLiteral("city"),
+                                                 QStringLiteral("default delivery method"),
+                                                 QStringLiteral("receipt type"),
+                                                 QStringLiteral("default donation type")}[i]));
                 city = d.Fields(0);
                 method = d.Fields(1);
                 type = d.Fields(2);

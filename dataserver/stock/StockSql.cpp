@@ -53,13 +53,13 @@ QString lineSums(const QSet<LinePair> &pairs)
         return {};
     QList<LinePair> sorted(pairs.begin(), pairs.end());
     std::sort(sorted.begin(), sorted.end());
-    QStringList rows;
-    for (const LinePair &p : sorted)
-        rows << QStringLiteral("(%1, %2)").arg(p.first).arg(p.second);
-    return QStringLiteral("DO $quiv$ DECLARE r record; BEGIN FOR r IN SELECT * FROM (VALUES ")
-           + rows.join(QStringLiteral(", "))
-           + QStringLiteral(") v(a, b) ORDER BY a, b LOOP CALL procUpdateSumLogDet(r.a, r.b); "
-                            "END LOOP; END $quiv$");
+    QStringList logs, products;
+    for (const LinePair &p : sorted) {
+        logs << QString::number(p.first);
+        products << QString::number(p.second);
+    }
+    return QStringLiteral("SELECT procUpdateSumLogDetSet('{%1}'::integer[], '{%2}'::integer[])")
+        .arg(logs.join(QLatin1Char(',')), products.join(QLatin1Char(',')));
 }
 
 QString journalValues(const QList<JournalEntry> &entries)

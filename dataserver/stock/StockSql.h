@@ -30,8 +30,8 @@ QString lockStockOf(const QString &warehouseExpr, const QString &productExpr);
 // The same for any other named thing (a receipt header in a warehouse, an outbound pallet).
 QString lockName(const QString &name);
 
-// One statement that recomputes the sums of the receipt lines of every (receipt, product) pair,
-// in a fixed order; empty text when there are none.
+// One statement that recomputes the sums of the receipt lines of every (receipt, product) pair
+// and nothing else of their receipts; empty text when there are none.
 using LinePair = QPair<qint64, qint64>;
 QString lineSums(const QSet<LinePair> &pairs);
 

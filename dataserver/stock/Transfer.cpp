@@ -3,8 +3,8 @@
 // back.
 #include "dataserver/DataServerError.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <algorithm>
@@ -22,13 +22,13 @@ DataServerError transferFailed(const QString &why)
 } // namespace
 
 void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWHSEName,
-                                  const QString &strFromLogRef, long lngFromLogID, long lngToWHSEID,
-                                  const QString &strToWHSEName, long lngProductID,
-                                  long lngProductCatID, long lngQuantityToTransfer,
-                                  long lngTransferID, long lngFromLocationID, long lngToLocation,
-                                  long lngPalletID, const QString &strUserName,
-                                  const QString &strTType, long lngToPalletID,
-                                  double dblWeightToTransfer)
+                                    const QString &strFromLogRef, long lngFromLogID,
+                                    long lngToWHSEID, const QString &strToWHSEName,
+                                    long lngProductID, long lngProductCatID,
+                                    long lngQuantityToTransfer, long lngTransferID,
+                                    long lngFromLocationID, long lngToLocation, long lngPalletID,
+                                    const QString &strUserName, const QString &strTType,
+                                    long lngToPalletID, double dblWeightToTransfer)
 {
     Q_UNUSED(strFromLogRef) // the caller's display value; the receipt key says which
     if (lngQuantityToTransfer <= 0)
@@ -206,12 +206,10 @@ void DataServerStock::Post_Transfer(long lngFromWHSEID, const QString &strFromWH
                                                .arg(n(lngToWHSEID), n(targetPallet));
                     statement +=
                         QStringLiteral("; UPDATE tblLogDetDet SET OnHold = 1 WHERE ") + pallet
-                        + QStringLiteral("; DO $quiv$ DECLARE r record; BEGIN FOR r IN SELECT "
-                                         "DISTINCT LogID, ProductID FROM tblLogDetDet WHERE ")
-                        + pallet
-                        + QStringLiteral(" ORDER BY LogID, ProductID LOOP CALL "
-                                         "procUpdateSumLogDet(r.LogID, r.ProductID); "
-                                         "END LOOP; END $quiv$");
+                        + QStringLiteral("; SELECT procUpdateSumLogDetSet(array_agg(LogID), "
+                                         "array_agg(ProductID)) FROM (SELECT DISTINCT LogID, "
+                                         "ProductID FROM tblLogDetDet WHERE ")
+                        + pallet + QStringLiteral(") x");
                 }
                 Execute_SQL(statement);
             } else {

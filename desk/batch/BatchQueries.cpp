@@ -110,15 +110,15 @@ std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID)
 
 std::optional<Unpalleted> unpalleted(PgConnection &c, qint64 logID)
 {
-    const Recordset r = c.query(
-        QStringLiteral("SELECT tblProduct.ProductRef, tblLog.LogRef FROM tblLogDetDet "
-                       "JOIN tblProduct ON tblProduct.ProductID = tblLogDetDet.ProductID "
-                       "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID "
-                       "WHERE tblLogDetDet.PalletID = 0 AND tblLogDetDet.LogID = $1 "
-                       "GROUP BY tblProduct.ProductRef, tblLog.LogRef "
-                       "HAVING SUM(tblLogDetDet.Quantity) IS NOT NULL "
-                       "ORDER BY tblProduct.ProductRef LIMIT 1"),
-        {Variant(logID)});
+    const Recordset r =
+        c.query(QStringLiteral("SELECT tblProduct.ProductRef, tblLog.LogRef FROM tblLogDetDet "
+                               "JOIN tblProduct ON tblProduct.ProductID = tblLogDetDet.ProductID "
+                               "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID "
+                               "WHERE tblLogDetDet.PalletID = 0 AND tblLogDetDet.LogID = $1 "
+                               "GROUP BY tblProduct.ProductRef, tblLog.LogRef "
+                               "HAVING SUM(tblLogDetDet.Quantity) IS NOT NULL "
+                               "ORDER BY tblProduct.ProductRef LIMIT 1"),
+                {Variant(logID)});
     if (r.eof())
         return std::nullopt;
     return Unpalleted{r.Fields(0).toString(), r.Fields(1).toString()};
@@ -130,12 +130,10 @@ void receive(PgConnection &c, qint64 logID, const QDate &receivedOn, const QDate
               {Variant(logID)});
     // The sums of each line, and with them each product's availability, in one statement.
     const QString id = sql::number(logID);
-    c.execute(QStringLiteral("DO $quiv$ DECLARE r record; BEGIN "
-                             "FOR r IN SELECT DISTINCT ProductID FROM tblLogDet WHERE LogID = %1 "
-                             "ORDER BY ProductID LOOP "
-                             "CALL procUpdateSumLogDet(%1, r.ProductID); "
-                             "END LOOP; END $quiv$")
-                  .arg(id));
+    c.query(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
+                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
+                           "WHERE LogID = %1) x")
+                .arg(id));
     c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = $3 "
                              "WHERE LogID = $1"),
               {Variant(logID), Variant(receivedOn.startOfDay()), Variant(now)});

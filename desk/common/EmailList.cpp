@@ -10,7 +10,7 @@
 
 namespace quiv::desk::common {
 
-void Build_EmailList(const Services &s, long partyKey, const QString &kind, const QString &subject,
+bool Build_EmailList(const Services &s, long partyKey, const QString &kind, const QString &subject,
                      const QString &statement, bool includeMain)
 {
     s.setPointer(true);
@@ -62,7 +62,7 @@ void Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
                     s.dlg().inform(
                         QStringLiteral("There are no Receipt EMail Contacts for this Donor"),
                         QStringLiteral("Send Receipt Email"), Dialogs::Icon::Information);
-                return;
+                return false;
             }
             add(rows, QStringLiteral("There is an invalid email for "),
                 QStringLiteral(". It is missing the @ sign."));
@@ -99,7 +99,7 @@ void Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
                                "the clipboard")
                     .arg(list.size()),
                 {}, Dialogs::Icon::Critical);
-            return;
+            return false;
         }
         if (!s.desk().composeMail(url))
             throw DataServerError(err::ConnectionFailed, QStringLiteral("xdg-email"),
@@ -107,9 +107,10 @@ void Build_EmailList(const Services &s, long partyKey, const QString &kind, cons
     } catch (const DataServerError &e) {
         s.setPointer(false);
         s.dlg().inform(e.display(), QStringLiteral("SendEmail"), Dialogs::Icon::Information);
-        return;
+        return false;
     }
     s.setPointer(false);
+    return true;
 }
 
 } // namespace quiv::desk::common

@@ -59,6 +59,16 @@ int chooseProduct(const Services &s, const Recordset &rows, const QString &title
 
 } // namespace
 
+bool refusedProductText(const Services &s, const QString &reference)
+{
+    // No reference holds one, and the database would refuse the text: said, never searched.
+    if (!reference.contains(QChar(u'\0')))
+        return false;
+    warn(s, QStringLiteral("A product reference cannot hold a NUL character. Please type the "
+                           "product again."));
+    return true;
+}
+
 bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, QString &message)
 {
     message.clear();
@@ -97,6 +107,10 @@ bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, 
 
 bool Find_Product(const Services &s, const QString &reference, long &productKey, QString &mode)
 {
+    if (refusedProductText(s, reference)) {
+        mode = QStringLiteral("BAD");
+        return false;
+    }
     Recordset r = query(s,
                         QStringLiteral("SELECT ProductID, Inactive FROM tblProduct "
                                        "WHERE ProductRef = $1 ORDER BY ProductID LIMIT 1"),

@@ -19,6 +19,9 @@ bool Find_Donor(const Services &s, const Variant &reference, Variant &donorKey, 
 // matches are offered for a choice. Mode "ProductFind" accepts an inactive product found by
 // its reference; "NoMsgs" keeps quiet when nothing is found and sets the mode to "NOF".
 bool Find_Product(const Services &s, const QString &reference, long &productKey, QString &mode);
+// True, after telling the user, when a typed product text cannot be looked up at all (it holds
+// a NUL character); Find_Product refuses such a text the same way, with the mode "BAD".
+bool refusedProductText(const Services &s, const QString &reference);
 
 // The agency of a reference: a number padded to five digits first, then the reference as typed,
 // then an alternate reference; inactive agencies and agencies that stand for a warehouse are

@@ -73,10 +73,8 @@ bool Update_ProductWeight(const Services &s, long productKey, double unitWeight)
             QStringLiteral("UPDATE tblLogDet SET Weight = %1 WHERE %2").arg(weight, rows));
         // The sums of every receipt line that has placements of the product, in one statement.
         data.Execute_SQL(
-            QStringLiteral("DO $quiv$ DECLARE r record; BEGIN "
-                           "FOR r IN SELECT DISTINCT LogID, ProductID FROM tblLogDetDet "
-                           "WHERE %1 LOOP CALL procUpdateSumLogDet(r.LogID, r.ProductID); "
-                           "END LOOP; END $quiv$")
+            QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
+                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDetDet WHERE %1) x")
                 .arg(rows));
         data.Execute_SQL(QStringLiteral("UPDATE tblLogDet SET OriginalWeight = ReceivedWeight "
                                         "WHERE %1 AND LogID IN (SELECT LogID FROM tblLog "

@@ -13,12 +13,21 @@
 
 namespace quiv::desk::lists {
 
+FollowUpParty &followUpParty()
+{
+    static FollowUpParty party;
+    return party;
+}
+
 InteropServices interopServicesFromGlobals()
 {
     InteropServices s;
     static_cast<SearchServices &>(s) = searchServicesFromGlobals();
     s.interopFilter = [](const QString &condition) { g().gInteropFilter = condition; };
     s.interopMenuStrip = [](const QString &key) { InteropMenuStrip(key); };
+    s.followUpParty = [](long party, const QString &listKey) {
+        followUpParty() = {party, listKey};
+    };
     s.stripItems = [](const QString &listKey, const QString &keyColumn) {
         return interopStripItems(listKey, keyColumn);
     };

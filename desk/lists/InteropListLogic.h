@@ -25,6 +25,15 @@ struct InteropServices : SearchServices
     std::function<void(long party, const QString &listKey)> followUpParty;
 };
 
+// The follow-up entry form's party (its PassPeople and PassChoice) as the last strip command
+// of an interop list set it: the row key and the list key.
+struct FollowUpParty
+{
+    long people = 0;
+    QString choice;
+};
+FollowUpParty &followUpParty();
+
 // The interop list window's services from the running client's program-wide values.
 InteropServices interopServicesFromGlobals();
 

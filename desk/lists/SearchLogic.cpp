@@ -160,12 +160,12 @@ bool SearchLogic::isHiddenIdCaption(const QString &caption)
     return caption.endsWith(QLatin1String("ID")) && caption != QLatin1String("Pallet ID");
 }
 
-void SearchLogic::find(SearchRows &rows, const QString &title)
+void findInRows(Dialogs &dialogs, SearchRows &rows, const QString &title, GridFind &state)
 {
-    const QString text = m_s.dlg().input(QStringLiteral("Find What?"), title, m_findText);
+    const QString text = dialogs.input(QStringLiteral("Find What?"), title, state.findText);
     if (text.isEmpty())
         return;
-    m_findText = text;
+    state.findText = text;
     int count = 0;
     {
         // Every row is searched: the rows still on their way first.
@@ -173,11 +173,11 @@ void SearchLogic::find(SearchRows &rows, const QString &title)
         count = rows.allRows();
     }
     int row = 0;
-    if (text == m_previousFind) {
+    if (text == state.previousFind) {
         const int active = rows.activeRow();
         row = active < 0 ? 0 : (active + 1 < count ? active + 1 : active);
     }
-    m_previousFind = text;
+    state.previousFind = text;
     rows.focus();
     if (count == 0)
         return;
@@ -197,12 +197,17 @@ void SearchLogic::find(SearchRows &rows, const QString &title)
                 }
             }
         }
-        if (!m_s.dlg().askYesNo(QStringLiteral("Do you want to start from the top? "))) {
+        if (!dialogs.askYesNo(QStringLiteral("Do you want to start from the top? "))) {
             rows.focus();
             return;
         }
         row = 0;
     }
+}
+
+void SearchLogic::find(SearchRows &rows, const QString &title)
+{
+    findInRows(m_s.dlg(), rows, title, m_find);
 }
 
 void SearchLogic::rowActivated(SearchRows &rows, int row)
@@ -281,9 +286,10 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     plan.generic = true;
     // The cells of the row that entry forms read (an order row sends the agency form on to the
     // order, a receipt row the donor form on to the receipt), by column name; a column the list
-    // lacks, or an empty cell, is left out. The query shown and the row's band go with them.
+    // lacks, or an empty cell, is left out; a replenishment row sends its product and both
+    // locations. The query shown and the row's band go with them.
     QVariantMap cells;
-    for (const char *column : {"OrderID", "LogID"})
+    for (const char *column : {"OrderID", "LogID", "ProductID", "FromLocationID", "ToLocationID"})
         if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
             cells.insert(QLatin1String(column), toQVariant(cell(column)));
     plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);

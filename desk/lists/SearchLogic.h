@@ -44,6 +44,19 @@ struct SearchServices : common::Services
 SearchServices searchServicesFromGlobals();
 
 // The rows of a list window as its logic walks them, in view order.
+class SearchRows;
+
+// What a grid's Ctrl+F remembers: the text last asked for and the text of the previous find.
+struct GridFind
+{
+    QString findText;
+    QString previousFind;
+};
+// Ctrl+F on a grid: asks "Find What?" and marks the next row with a cell (hidden ones too) that
+// contains the text, letter case ignored; a new text starts at the first row, the same text
+// after the active one; at the end offers to start from the top.
+void findInRows(Dialogs &dialogs, SearchRows &rows, const QString &title, GridFind &state);
+
 class SearchRows
 {
 public:
@@ -171,8 +184,7 @@ private:
     SearchServices m_s;
     int m_query = 0;
     int m_row = -1;
-    QString m_findText;
-    QString m_previousFind;
+    GridFind m_find;
 };
 
 // Batch routines of the lists, registered by the folder that builds them and started by the

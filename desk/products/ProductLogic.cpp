@@ -485,12 +485,20 @@ void ProductLogic::cmbFields_PickList(int index)
     const Variant chosen = m_s.pickList(PQ::pickListName(index), PQ::pickListSql(index));
     if (chosen.isEmpty() || chosen.isNull())
         return;
+    pickListChosen(index, chosen.toString());
+}
+
+bool ProductLogic::pickListChosen(int index, const QString &value)
+{
+    if (index < 0 || index >= kCombos)
+        return false;
     // The list holds keys of the column's type; the pick list hands back text.
-    Variant key = chosen;
     for (const PQ::ListItem &item : m_lists[index])
-        if (item.key.toString() == chosen.toString())
-            key = item.key;
-    cmbFields_Click(index, key);
+        if (item.key.toString() == value) {
+            cmbFields_Click(index, item.key);
+            return true;
+        }
+    return false;
 }
 
 // ---------------------------------------------------------------------------------- save
@@ -591,22 +599,20 @@ bool ProductLogic::checkFields(const Recordset &settings)
     if (over(overridePrice, maxPrice))
         return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
                       txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), Icon::None);
-    // Whole-number columns hold 32 bits; a value beyond them is refused, never cut to 0.
+    // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
+    // ("forty", "12abc"), is refused, never stored as 0 or as its leading digits.
+    // Box 4 is the TI beside the HI of a bar-coding site, the quantity per pallet elsewhere.
     for (const auto &[box, caption] :
-         {std::pair{3, "ReOrder Point"}, std::pair{4, "TI"}, std::pair{8, "Reorder Qty"},
-          std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
+         {std::pair{3, "ReOrder Point"}, std::pair{4, m_useBarcode ? "TI" : "Qty Per Pallet"},
+          std::pair{8, "Reorder Qty"}, std::pair{20, "HI"}, std::pair{16, "Non Inventory - Wt"}}) {
         Variant v;
-        const double lead = leadingNumber(txtFields[box]);
-        if (box == 3 || box == 4) {
-            if (!fitsInteger(lead))
-                return refuse(QString::fromLatin1(caption)
-                                  + QStringLiteral(" must be a whole number from -2147483648 to "
-                                                   "2147483647!"),
-                              QStringLiteral("txtFields(%1)").arg(box), W);
-        } else if (!wholeNumber(box, QString::fromLatin1(caption), v)) {
+        if (!wholeNumber(box, QString::fromLatin1(caption), v))
             return false;
-        }
     }
+    double markup = 0;
+    if (!txtFields[5].trimmed().isEmpty() && !parseNumber(txtFields[5], markup))
+        return refuse(QStringLiteral("Markup Percent must be a number!"),
+                      QStringLiteral("txtFields(5)"), W);
     return true;
 }
 
@@ -696,9 +702,11 @@ bool ProductLogic::write(const Recordset &settings)
     f.add("LastShipped", editMode == EditMode::AddNew || m_product.eof()
                              ? Variant::null()
                              : m_product.Fields("LastShipped"));
-    f.add("ReOrderPoint", Variant(qint64(leadingNumber(txtFields[3]))));
-    f.add("QtyPerPallet", Variant(qint64(leadingNumber(txtFields[4]))));
-    f.add("MarkupPercent", Variant(leadingNumber(txtFields[5])));
+    double markup = 0;
+    parseNumber(txtFields[5], markup);
+    f.add("ReOrderPoint", whole(3));
+    f.add("QtyPerPallet", whole(4));
+    f.add("MarkupPercent", Variant(markup));
     f.add("Packing", txtFields[6]);
     f.add("UnitWeight", Variant(weight));
     f.add("ReorderQuantity", whole(8));

@@ -92,6 +92,9 @@ public:
     // Shift+"?" in a combo: its pick list, whose choice becomes the combo's value.
     void cmbFields_PickList(int index);
     bool pickListAvailable() const;
+    // A pick list's choice written back into a combo (a key as text): it selects that entry and
+    // marks the product changed; false for a key the combo does not list.
+    bool pickListChosen(int index, const QString &value);
     bool productListAvailable() const { return hasForm(QStringLiteral("frmProductList")); }
     // Whether focus entering the reference box passes on (the number is drawn by the save).
     bool skipReferenceBox() const;

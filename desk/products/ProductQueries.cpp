@@ -211,7 +211,8 @@ int updateReceiptServiceFees(clsDataServer &data, long productID)
     PgConnection &conn = data.connection();
     Transaction work(conn);
     // One fee per receipt line and warehouse; rows of quantity 0 of such a line take it too.
-    const QString open = QStringLiteral(" AND OrderDetID = 0 AND FBODetID = 0");
+    // Only an order line holds a row's fee: a row a food-box line holds alone is restated.
+    const QString open = QStringLiteral(" AND OrderDetID = 0");
     Recordset lines =
         conn.query(QStringLiteral("SELECT DISTINCT LogID, WarehouseID FROM tblLogDetDet "
                                   "WHERE ProductID = $1 AND Quantity > 0")

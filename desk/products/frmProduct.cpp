@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -591,8 +592,14 @@ int frmProduct::txtIndex(QObject *o) const
 bool frmProduct::eventFilter(QObject *watched, QEvent *event)
 {
     const int txt = txtIndex(watched);
+    // Tabbing into an empty reference box that the save numbers moves on; a click into it
+    // lets the user type a reference of their own.
     if (event->type() == QEvent::FocusIn && txt == kProductRef && m_logic.skipReferenceBox()) {
-        focusNextChild();
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason)
+            focusNextChild();
+        else if (reason == Qt::BacktabFocusReason)
+            focusPreviousChild();
         return false;
     }
     if (event->type() == QEvent::KeyPress) {
@@ -613,6 +620,14 @@ bool frmProduct::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return EntryForm::eventFilter(watched, event);
+}
+
+bool frmProduct::pickListWrite(const lists::PickWrite &w)
+{
+    if (w.control != QLatin1String("cmbFields") || !m_logic.pickListChosen(w.index, w.value))
+        return false;
+    refresh();
+    return true;
 }
 
 void frmProduct::rightClick(QWidget *where)

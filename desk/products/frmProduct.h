@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/common/EntryForm.h"
+#include "desk/lists/PickListLogic.h"
 #include "desk/products/ProductLogic.h"
 
 #include <QHash>
@@ -88,6 +89,10 @@ private:
     QSet<QLabel *> m_hiddenLabels;
     bool m_filling = false;
     bool m_loaded = false;
+    // Takes the shared pick lists' choice while the form lives.
+    lists::PickTarget m_pick{QStringLiteral("frmProduct"),
+                             [this](const lists::PickWrite &w) { return pickListWrite(w); }};
+    bool pickListWrite(const lists::PickWrite &w);
 };
 
 } // namespace quiv::desk::products

@@ -1,5 +1,6 @@
 #include "desk/shell/ContextCommands.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -285,8 +286,12 @@ bool ContextCommands::available(const QString &key, ContextRoute route) const
             return bool(m_s.newCorrespondenceEntry);
         }
     }
-    if (isFollowUpKey(key))
+    if (isFollowUpKey(key)) {
+        // The reminder letter goes through the letter run.
+        if (is(key, "PopUpFollowUpLetter") && !m_s.sendCorrespondenceLetter)
+            return false;
         return bool(m_s.followUpPopupAction) && bool(m_s.reminderInForm);
+    }
     if (is(key, "EditProductInfo"))
         return !interop && forms.has(QLatin1String(window::kProductInfo)) && bool(m_s.showModal);
     if (tagOf(key))
@@ -474,7 +479,14 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
                              Icon::Warning);
             return true;
         }
-        m_s.applyMembershipFee(fee);
+        // A failed run (no "MEMFEE" charge, a refused write) writes nothing and says why.
+        try {
+            m_s.applyMembershipFee(fee);
+        } catch (const DataServerError &e) {
+            m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
+                             {}, Icon::Critical);
+            return true;
+        }
         m_s.dlg().inform(QStringLiteral("Completed Apply Agency Membership Fee."), {},
                          Icon::Information);
         return true;

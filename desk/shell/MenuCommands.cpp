@@ -16,6 +16,13 @@ MenuCommands &MenuCommands::instance()
 void MenuCommands::add(const QString &key, Action action)
 {
     m_actions.insert(key, std::move(action));
+    m_enabled.remove(key);
+}
+
+void MenuCommands::add(const QString &key, Action action, std::function<bool()> enabled)
+{
+    m_actions.insert(key, std::move(action));
+    m_enabled.insert(key, std::move(enabled));
 }
 
 void MenuCommands::addPrefix(const QString &prefix, KeyAction action)
@@ -33,7 +40,11 @@ const MenuCommands::KeyAction *MenuCommands::prefixAction(const QString &key) co
 
 bool MenuCommands::has(const QString &key) const
 {
-    return m_actions.contains(key) || prefixAction(key);
+    if (m_actions.contains(key)) {
+        const auto on = m_enabled.constFind(key);
+        return on == m_enabled.cend() || !on.value() || on.value()();
+    }
+    return prefixAction(key);
 }
 
 bool MenuCommands::run(const QString &key) const

@@ -29,9 +29,11 @@ public:
     static MenuCommands &instance();
 
     void add(const QString &key, Action action);
+    // A command that can be off for a while (its menu entry greyed while `enabled` is false).
+    void add(const QString &key, Action action, std::function<bool()> enabled);
     // Keys beginning with `prefix` (case counts) that have no command of their own.
     void addPrefix(const QString &prefix, KeyAction action);
-    // Keys are compared whole and exactly.
+    // Keys are compared whole and exactly. False too for a command that is off now.
     bool has(const QString &key) const;
     // Runs the key's command with the main window's drawing stopped until it returns, also when
     // it fails (its exception goes on to the caller): false when the key has none.
@@ -44,6 +46,7 @@ private:
     const KeyAction *prefixAction(const QString &key) const;
 
     QHash<QString, Action> m_actions;
+    QHash<QString, std::function<bool()>> m_enabled;
     QList<QPair<QString, KeyAction>> m_prefixes;
     QPointer<QWidget> m_window;
 };

@@ -7,8 +7,12 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace quiv::desk {
@@ -92,6 +96,15 @@ QString MenuLaunchLogic::portalAddress(const QString &portalHost, const QString 
            + QString::fromLatin1(QUrl::toPercentEncoding(foodBankRef.trimmed()));
 }
 
+bool MenuLaunchLogic::available(const QString &key) const
+{
+    if (key == kAP)
+        return !companionCommand(m_s.apLaunch).isEmpty();
+    if (key == kGL)
+        return !companionCommand(m_s.glLaunch).isEmpty();
+    return keys().contains(key);
+}
+
 void MenuLaunchLogic::startCompanion(const QString &launchColumn)
 {
     const QStringList command = companionCommand(launchColumn);
@@ -138,7 +151,10 @@ bool MenuLaunchLogic::run(const QString &key)
                                                                "host is not set.")};
             open(portalAddress(m_s.portalHost.trimmed(), m_s.foodBankRef));
         } else if (key == kQAC) {
-            const QString program = sharedFile(m_s.storedPath, QStringLiteral("quivconsole"));
+            QString program =
+                m_s.findProgram ? m_s.findProgram(QStringLiteral("quivconsole")) : QString();
+            if (program.isEmpty())
+                program = sharedFile(m_s.storedPath, QStringLiteral("quivconsole"));
             if (!m_s.startProgram || !m_s.startProgram(program, {}))
                 throw LaunchError{kFileNotFound, QStringLiteral("File not found: ") + program};
         } else if (key == kOFR && m_s.dialogs) {
@@ -174,7 +190,26 @@ MenuLaunchLogic::Services menuLaunchServicesFromGlobals(Globals &g, Dialogs &dia
     s.openUrl = [](const QString &address) {
         return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
     };
+    s.findProgram = [](const QString &name) {
+        return findSiblingProgram(name, QCoreApplication::applicationDirPath());
+    };
     return s;
+}
+
+QString findSiblingProgram(const QString &name, const QString &ownFolder)
+{
+    const QDir own(ownFolder);
+    // The build tree keeps each program in a folder named after its source folder.
+    const QString folder = name == QLatin1String("quivconsole")  ? QStringLiteral("console")
+                           : name == QLatin1String("quivengine") ? QStringLiteral("engine")
+                                                                 : QStringLiteral("desk");
+    for (const QString &candidate : {own.filePath(name), own.filePath(QStringLiteral("../") + folder
+                                                                      + QLatin1Char('/') + name)}) {
+        const QFileInfo f(candidate);
+        if (f.isFile() && f.isExecutable())
+            return f.canonicalFilePath();
+    }
+    return QStandardPaths::findExecutable(name);
 }
 
 namespace {
@@ -190,7 +225,13 @@ void registerLaunchCommands()
 {
     MenuCommands &commands = MenuCommands::instance();
     for (const QString &key : {kAP, kGL, kBarCode, kOOL, kQAC, kOFR})
-        commands.add(key, [key] { launch(key); });
+        commands.add(
+            key, [key] { launch(key); },
+            [key] {
+                // A program whose command line is not set is greyed, not a dead entry.
+                return MenuLaunchLogic(menuLaunchServicesFromGlobals(g(), dialogs()))
+                    .available(key);
+            });
 }
 
 } // namespace quiv::desk

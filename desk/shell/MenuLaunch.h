@@ -38,6 +38,8 @@ public:
         std::function<bool(const QString &program, const QStringList &arguments)> startProgram;
         // Opens a web address in the desktop's browser; false when it could not be handed over.
         std::function<bool(const QString &address)> openUrl;
+        // Where a program of this system is (its full path); empty: not found there.
+        std::function<QString(const QString &name)> findProgram;
     };
 
     explicit MenuLaunchLogic(Services services);
@@ -46,6 +48,9 @@ public:
     // "mnuLaunchOFR"; false for another key.
     bool run(const QString &key);
     static const QStringList &keys();
+    // Whether a key's command can do anything: the payables and ledger programs only when
+    // their command line is set.
+    bool available(const QString &key) const;
 
     // The companion program and its arguments: the command line of the settings column, then
     // the server, the general-ledger company and the user. Empty when the column is empty.
@@ -67,5 +72,9 @@ private:
 // The logic's services from the running client's values, the client's own settings and the
 // desktop.
 MenuLaunchLogic::Services menuLaunchServicesFromGlobals(Globals &g, Dialogs &dialogs);
+
+// A program of this system: beside the running program, in the build tree's folder of its
+// own (`./quiv run`), then on the PATH (an install). Empty when none is found.
+QString findSiblingProgram(const QString &name, const QString &ownFolder);
 
 } // namespace quiv::desk

@@ -38,6 +38,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTextDocument>
@@ -143,11 +144,14 @@ frmMain::frmMain(Services services, QWidget *parent)
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
+    // The bar's Open and Print follow the window in front.
+    connect(mdiArea, &QMdiArea::subWindowActivated, this, [this] { refreshEnabled(); });
 
     FormRegistry::instance().setHost([this](QWidget *form) {
         QMdiSubWindow *sub = mdiArea->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->show();
+        fitIntoArea(sub);
     });
     gl().mainWindow = this;
     gl().setStatusText = [this](const QString &text) { setStatusText(text); };
@@ -155,8 +159,38 @@ frmMain::frmMain(Services services, QWidget *parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &frmMain::shutDown);
 }
 
+void frmMain::fitIntoArea(QMdiSubWindow *sub)
+{
+    // A window larger than the area, or reaching out of it, would hide its title bar buttons
+    // or its last rows: it opens inside the area, shrunk to it where it can be. One that cannot
+    // shrink so far makes the main window larger, as far as the screen allows.
+    QRect area = mdiArea->viewport()->rect();
+    if (!sub || area.isEmpty())
+        return;
+    const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
+    const QSize lacking(std::max(0, least.width() - area.width()),
+                        std::max(0, least.height() - area.height()));
+    if (!lacking.isNull() && !isMaximized() && !isFullScreen()) {
+        QSize target = size() + lacking;
+        if (QScreen *s = screen())
+            target = target.boundedTo(s->availableGeometry().size());
+        area.setSize(area.size() + (target - size()));
+        resize(target);
+    }
+    QRect g = sub->geometry();
+    g.setSize(g.size().boundedTo(area.size()).expandedTo(least));
+    if (g.right() > area.right())
+        g.moveRight(area.right());
+    if (g.bottom() > area.bottom())
+        g.moveBottom(area.bottom());
+    g.moveTopLeft(QPoint(std::max(g.left(), 0), std::max(g.top(), 0)));
+    sub->setGeometry(g);
+}
+
 frmMain::~frmMain()
 {
+    // The area's windows go with it: nothing is to be refreshed for them any more.
+    disconnect(mdiArea, nullptr, this, nullptr);
     shutDown();
     delete m_tray;
     if (m_s.globals && gl().mainWindow == this) {
@@ -485,6 +519,11 @@ bool frmMain::isStandardKey(const QString &key)
 
 bool frmMain::commandAvailable(const QString &key) const
 {
+    // Open and Print act on the window in front: a list to open a row of, a grid to print.
+    if (key == QLatin1String("FileOpen"))
+        return activeList() != nullptr;
+    if (key == QLatin1String("FilePrint") || key == QLatin1String("FilePrintPreview"))
+        return activeGrid() != nullptr;
     if (ownKeys().contains(key))
         return true;
     if (idleKeys().contains(key))
@@ -545,11 +584,9 @@ void frmMain::Menu_Action(const QString &key)
         return;
 
     if (key == QLatin1String("FileOpen")) {
-        QMdiSubWindow *sub = mdiArea->activeSubWindow();
-        if (sub && sub->widget() && sub->widget()->objectName() == QLatin1String("frmSearch")) {
-            sub->widget()->setFocus();
-            QWidget *target =
-                sub->widget()->focusWidget() ? sub->widget()->focusWidget() : sub->widget();
+        if (QWidget *list = activeList()) {
+            list->setFocus();
+            QWidget *target = list->focusWidget() ? list->focusWidget() : list;
             QApplication::postEvent(
                 target, new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r"));
             QApplication::postEvent(
@@ -561,11 +598,8 @@ void frmMain::Menu_Action(const QString &key)
         dialog.setWindowTitle(QStringLiteral("Page Setup"));
         dialog.exec();
     } else if (key == QLatin1String("FilePrintPreview") || key == QLatin1String("FilePrint")) {
-        for (QWidget *w = activeControl(); w; w = w->parentWidget())
-            if (auto *grid = qobject_cast<grid::GridView *>(w)) {
-                printGrid(*grid, key == QLatin1String("FilePrintPreview"));
-                break;
-            }
+        if (grid::GridView *grid = activeGrid())
+            printGrid(*grid, key == QLatin1String("FilePrintPreview"));
     } else if (key == QLatin1String("FileExit")) {
         close();
     } else if (key == QLatin1String("EditCut") || key == QLatin1String("EditCopy")) {
@@ -672,6 +706,26 @@ void frmMain::arrange(const QString &key)
             sub->setGeometry(i * w, 0, w, area.height());
         }
     }
+}
+
+QWidget *frmMain::activeList() const
+{
+    QMdiSubWindow *sub = mdiArea->activeSubWindow();
+    QWidget *w = sub ? sub->widget() : nullptr;
+    return w && w->objectName() == QLatin1String("frmSearch") ? w : nullptr;
+}
+
+grid::GridView *frmMain::activeGrid() const
+{
+    for (QWidget *w = activeControl(); w; w = w->parentWidget())
+        if (auto *grid = qobject_cast<grid::GridView *>(w))
+            return grid;
+    // The grid the window in front shows, when the focus is elsewhere in it.
+    if (QMdiSubWindow *sub = mdiArea->activeSubWindow(); sub && sub->widget())
+        for (auto *grid : sub->widget()->findChildren<grid::GridView *>())
+            if (grid->isVisible())
+                return grid;
+    return nullptr;
 }
 
 QWidget *frmMain::activeControl() const

@@ -13,6 +13,7 @@ class QAction;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
@@ -95,6 +96,8 @@ public:
     bool trayShown() const { return m_trayShown; }
 
     QMdiArea *mdiArea;
+    // Puts a window hosted in the area inside it, at a size that fits.
+    void fitIntoArea(QMdiSubWindow *sub);
 
 protected:
     bool event(QEvent *event) override;
@@ -108,6 +111,9 @@ private:
     void viewCommand(const QString &key);
     void arrange(const QString &key);
     QWidget *activeControl() const;
+    // The list window in front (Open opens its row); the grid of the window in front (Print).
+    QWidget *activeList() const;
+    grid::GridView *activeGrid() const;
     void editCopy();
     void editPaste();
     void printGrid(grid::GridView &grid, bool preview);

@@ -233,13 +233,16 @@ TEST_F(Users, AUserRowAndItsAuditRowAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(logic.cmbGroupID, QStringLiteral("BOSSES"));
     EXPECT_FALSE(logic.chkFields[UserLogic::kOverrideFlag]);
 
-    // A duplicate name in the connection fails the same way.
+    // A duplicate name in the connection writes nothing either; it says which name is taken
+    // and keeps the entry for another name.
     logic.cmdAction_Click(2);
     logic.txtUserName = QStringLiteral("ZED");
     logic.txtPassword = QStringLiteral("pw");
     logic.chkFields[UserLogic::kOverrideFlag] = true;
     EXPECT_FALSE(logic.SaveUser());
-    EXPECT_FALSE(logic.enteringNewUser());
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("The user name ZED is already in use. Enter another one."));
+    EXPECT_TRUE(logic.enteringNewUser());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit")), 0);
 }
 

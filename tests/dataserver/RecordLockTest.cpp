@@ -1,7 +1,10 @@
 #include "dataserver/facade/clsDataServer.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/CoreTables.h"
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include <atomic>
 #include <thread>
@@ -117,4 +120,67 @@ TEST_F(RecordLocks, ExactlyOneOfConcurrentWorkstationsGetsTheLock)
         EXPECT_EQ(winners.load(), 1) << "round " << round;
     }
     EXPECT_EQ(locks(), 5);
+}
+
+// A lock whose holder's session is gone (a killed client) is taken over by the next one who
+// asks, who is told whose lock was cleared; a live holder's lock stays.
+TEST_F(RecordLocks, AKilledClientsLockIsTakenOver)
+{
+    ScriptedDialogs annShown, bobShown;
+    clsDataServer ann, bob;
+    ann.setDialogs(&annShown);
+    bob.setDialogs(&bobShown);
+    ASSERT_TRUE(ann.OpenCon_Data());
+    ASSERT_TRUE(bob.OpenCon_Data());
+    QString a = QStringLiteral("ann"), b = QStringLiteral("bob");
+    ASSERT_TRUE(ann.RecordLockAdd(QStringLiteral("tblOrder"), a, QStringLiteral("7")).toBool());
+    EXPECT_FALSE(bob.RecordLockAdd(QStringLiteral("tblOrder"), b, QStringLiteral("7")).toBool());
+    EXPECT_EQ(b, QStringLiteral("ann"));
+    EXPECT_EQ(bobShown.texts(), QStringList());
+
+    const qint64 pid =
+        ann.connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    db.data_db().query(QStringLiteral("SELECT pg_terminate_backend($1::integer)"), {pid});
+    for (int i = 0; i < 200
+                    && db.data_db()
+                               .query(QStringLiteral("SELECT 1 FROM pg_stat_activity "
+                                                     "WHERE pid = $1::integer"),
+                                      {pid})
+                               .RecordCount()
+                           > 0;
+         ++i)
+        QThread::msleep(10);
+
+    b = QStringLiteral("bob");
+    EXPECT_TRUE(bob.RecordLockAdd(QStringLiteral("tblOrder"), b, QStringLiteral("7")).toBool());
+    EXPECT_EQ(bobShown.texts(),
+              QStringList{QStringLiteral("The lock of ann on this record was cleared: that "
+                                         "workstation is no longer connected.")});
+    EXPECT_EQ(
+        db.data_db()
+            .query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE KeyField1 = '7'"))
+            .Fields(0)
+            .toString(),
+        QStringLiteral("bob"));
+    EXPECT_EQ(locks(), 1);
+}
+
+// Giving a lock back is tried again once, and a failure is told instead of swallowed.
+TEST_F(RecordLocks, AFailedReleaseIsReported)
+{
+    ScriptedDialogs shown;
+    ds.setDialogs(&shown);
+    ASSERT_TRUE(lock(QStringLiteral("ann"), QStringLiteral("9")));
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblRecordLocks RENAME TO tblRecordLocksAway"));
+    EXPECT_FALSE(
+        ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("ann"), QStringLiteral("9"))
+            .toBool());
+    ASSERT_EQ(shown.texts().size(), 1);
+    EXPECT_TRUE(shown.texts().first().startsWith(QStringLiteral("The record lock could not be "
+                                                                "released")));
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblRecordLocksAway RENAME TO tblRecordLocks"));
+    EXPECT_TRUE(
+        ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("ann"), QStringLiteral("9"))
+            .toBool());
+    EXPECT_EQ(locks(), 0);
 }

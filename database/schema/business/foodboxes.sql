@@ -86,6 +86,9 @@ CREATE TABLE IF NOT EXISTS tblRO (
     CONSTRAINT PK_tblRO PRIMARY KEY (ROID)
 );
 
+-- A batch's reference names its food-box orders ("RO" + reference + "-01"): it may not repeat.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblRO_RORef ON tblRO (RORef);
+
 -- Lines are inserted without a quantity; the batch grid needs a number in every line.
 CREATE TABLE IF NOT EXISTS tblRODet (
     ROID integer NOT NULL,

@@ -11,6 +11,8 @@ CREATE TABLE IF NOT EXISTS tblRecordLocks (
     KeyField1 citext NOT NULL,
     KeyField2 citext NOT NULL DEFAULT '',
     KeyField3 citext NOT NULL DEFAULT '',
+    -- The holder's database session (see RecordLocks.h): a lock whose session is gone is stale.
+    SessionKey bigint,
     CONSTRAINT IX_tblRecordLocks UNIQUE (TableName, KeyField1, KeyField2, KeyField3)
 );
 

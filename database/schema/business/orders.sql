@@ -73,6 +73,8 @@ CREATE INDEX IF NOT EXISTS IX_ORDER_WH_PUP_ORDTYP ON tblOrder (WarehouseID, Pick
 -- agency family's balance is summed from this index alone, without a visit to each order.
 CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID)
     INCLUDE (OrderID, PickedUp, Balance);
+-- The month limits sum an agency family's orders of one month.
+CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID_PickUpDate ON tblOrder (AgencyID, PickUpDate);
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,

@@ -263,6 +263,8 @@ CREATE INDEX IF NOT EXISTS IX_LOGADJUST_PRODID_LOGID_ADJREASONID ON tblLogAdjust
     (ProductID, LogID, AdjReasonID) INCLUDE (AdjQty);
 -- A receipt's journal rows, which the purge deletes with it.
 CREATE INDEX IF NOT EXISTS IX_tblLogAdjust_LogID ON tblLogAdjust (LogID);
+-- A receipt line's adjustments, as its form lists them.
+CREATE INDEX IF NOT EXISTS IX_tblLogAdjust_LogLine ON tblLogAdjust (LogID, ProductID, WarehouseID);
 
 CREATE TABLE IF NOT EXISTS tblLogSFee (
     LogID integer,

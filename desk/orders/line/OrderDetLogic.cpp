@@ -1,8 +1,11 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
+#include "dataserver/stock/StockSql.h"
+
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
@@ -235,7 +238,7 @@ Recordset OrderDetLogic::quickEntryRecordset()
     return Q::quickEntry(s.common.dataServer().connection(), warehouseID(), m_agencyID);
 }
 
-bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+bool OrderDetLogic::quickEntryLoad(long productID, long productCatID)
 {
     if (editMode != EditMode::AddNew)
         AddNewOrderDet();
@@ -245,12 +248,27 @@ bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QStr
     if (!LoadProductInfo(productCatID))
         return false;
     box.product = rstProduct["ProductRef"].toString();
+    return true;
+}
+
+bool OrderDetLogic::quickEntrySave(const QString &quantity)
+{
     box.quantity = quantity;
     booChanged = true;
     if (!SaveOrderDet())
         return false;
     AddNewOrderDet();
     return true;
+}
+
+bool OrderDetLogic::quickEntryLine(long productID, long productCatID, const QString &quantity)
+{
+    return quickEntryLoad(productID, productCatID) && quickEntrySave(quantity);
+}
+
+QString OrderDetLogic::quickEntryLayoutFile() const
+{
+    return common::Get_UserFolder(s.common.userName) + QStringLiteral("/frmOrderDetgridQE.ugd");
 }
 
 // ---------------------------------------------------------------- product
@@ -371,8 +389,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     else
         available = Q::stockAvailable(c, lngProductID, catID, warehouseID());
     if (!available.isNull()) {
-        dblAvailableWeight = Q::availableWeight(c, wh, lngProductID, catID, orderID(),
-                                                editMode != EditMode::AddNew);
+        dblAvailableWeight =
+            Q::availableWeight(c, wh, lngProductID, catID, orderID(), editMode != EditMode::AddNew);
         lngAvailableQty = long(available.toLong());
         Recordset onOrder = Q::onOrder(c, lngProductID, catID, warehouseID());
         if (!onOrder.eof() && !onOrder.Fields(0).isNull())
@@ -442,7 +460,7 @@ bool OrderDetLogic::enterProduct(const QString &text)
     strScannedTag.clear();
     dblScannedWeight = 0;
     lngScannedLogID = 0;
-    if (tag.isEmpty())
+    if (tag.isEmpty() || common::refusedProductText(s.common, tag))
         return false;
     const auto pick = [&](const QString &lookup) -> long {
         return s.pickList ? s.pickList(m_agencyID, AvailableProductsSQL(), lookup) : 0;
@@ -687,7 +705,9 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     perform(c, [&] {
         rstOrderDet = before;
         refused = false;
-        Q::lockOrder(c, orderID());
+        // In the lock order: agency and order, the product's stock, then the piece.
+        ds.LockOrderForWrite(orderID());
+        c.execute(stock::lockStock(warehouseID(), lngProductID));
         // The piece as it is now: still free, not on hold, holding the units asked for.
         if (!Q::lockPieceToApply(c, logDetDetID, quantity)) {
             refused = true;
@@ -804,6 +824,15 @@ OrderDetLogic::Check OrderDetLogic::checks()
     }
     if (box.quantity.trimmed().isEmpty())
         box.quantity = QStringLiteral("0");
+    // Letters in the quantity or weight are refused, never read as their leading digits.
+    const bool weightTyped = box.weightVisible && !box.weight.trimmed().isEmpty();
+    if (!strictNumber(box.quantity) || (weightTyped && !strictNumber(box.weight))) {
+        dlg.inform(QStringLiteral("Please enter a number for the %1!")
+                       .arg(!strictNumber(box.quantity) ? QStringLiteral("quantity")
+                                                        : QStringLiteral("weight")),
+                   {}, Dialogs::Icon::Warning);
+        return Check::Refused;
+    }
     long quantity = leadingWhole(box.quantity);
     double weight = leadingNumber(box.weight);
     if (quantity == 0 && editMode == EditMode::AddNew
@@ -844,10 +873,9 @@ OrderDetLogic::Check OrderDetLogic::creditMemoChecks(long quantity, double weigh
         dlg.inform(QStringLiteral("You cannot enter a quantity without entering a weight!"));
         return Check::Refused;
     }
-    const Variant returned =
-        Q::returnedElsewhere(s.common.dataServer().connection(), lngProductID,
-                             rstOrderAgency["InternalOrderRef"].toString(),
-                             editMode == EditMode::AddNew ? 0 : lineKey());
+    const Variant returned = Q::returnedElsewhere(s.common.dataServer().connection(), lngProductID,
+                                                  rstOrderAgency["InternalOrderRef"].toString(),
+                                                  editMode == EditMode::AddNew ? 0 : lineKey());
     if (!returned.isNull() && -returned.toLong() - quantity > credited) {
         dlg.inform(QStringLiteral("You cannot credit more than what was shipped!"));
         box.quantity = QString::number(-(credited + returned.toLong()));

@@ -150,6 +150,12 @@ public:
     // A quantity typed in the quick-entry grid: that product in that category on a new line,
     // saved by the ordinary save; true when it was saved (the form is then on a new line).
     bool quickEntryLine(long productID, long productCatID, const QString &quantity);
+    // A row's quantity cell became active: its product and category are loaded on a new line.
+    bool quickEntryLoad(long productID, long productCatID);
+    // The loaded product saved with a quantity; the form is then on a new line.
+    bool quickEntrySave(const QString &quantity);
+    // Where the grid's column layout is kept.
+    QString quickEntryLayoutFile() const;
     // The right button on the form: the "OrderDet" context menu for a record key (0 none).
     void popUpMenu(long selectedID)
     {
@@ -229,6 +235,9 @@ private:
         Over over = Over::None;
     };
     Written writeLine(const QString &reason, const QString &overrideNote);
+    // Locks the order for a write of this line and re-reads what the form assumed when it
+    // opened; the text of the refusal when another workstation changed it, else empty.
+    QString lockAndRecheck(bool deleting, Recordset *state = nullptr);
     void writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
                     bool deletion = false);
     void finishEditing();

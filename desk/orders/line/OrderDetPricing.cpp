@@ -159,8 +159,8 @@ void UpdateWeightMiscCharges(clsDataServer &ds, long orderID)
     QList<Variant> ids, costs;
     for (; !lines.eof(); lines.MoveNext()) {
         ids << lines.Fields(0);
-        costs << Variant(
-            miscCost(QStringLiteral("Weight"), double(weight), lines.Fields(1).toDouble()));
+        // Rate times weight, not rounded to cents.
+        costs << Variant(double(weight) * lines.Fields(1).toDouble());
     }
     if (ids.isEmpty())
         return;

@@ -443,8 +443,8 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
 
 Recordset receiptLock(PgConnection &c, const QString &key)
 {
-    return c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE KeyField1 = "
-                                  "$1 LIMIT 1"),
+    return c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
+                                  "'tblLogDet' AND KeyField1 = $1 LIMIT 1"),
                    {key});
 }
 
@@ -452,13 +452,6 @@ void lockOrder(PgConnection &c, long orderID)
 {
     c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
             {qint64(orderID)});
-}
-
-Recordset lockOrderState(PgConnection &c, long orderID)
-{
-    return c.query(QStringLiteral("SELECT PickedUp, PickedCompleteDate, EntryComplete, "
-                                  "OrderType FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                   {qint64(orderID)});
 }
 
 long insertLine(PgConnection &c, const QList<Variant> &values)

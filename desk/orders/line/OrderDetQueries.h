@@ -97,8 +97,6 @@ Recordset receiptLock(PgConnection &c, const QString &key);
 // ---- Writing
 // Holds the order's row for a write of its lines.
 void lockOrder(PgConnection &c, long orderID);
-// The same, returning the state the save depends on.
-Recordset lockOrderState(PgConnection &c, long orderID);
 // A new line numbered after the order's lines and misc charges; its key. The values:
 // OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice, ChangedSFee,
 // ServiceFee, DetailNotes, OrderDetRef, SumWeight.

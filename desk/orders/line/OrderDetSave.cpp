@@ -31,6 +31,12 @@ struct LimitOver
     int which;
 };
 
+// Thrown inside a write to roll it back when the order is no longer as the form found it.
+struct Refused
+{
+    QString text;
+};
+
 } // namespace
 
 void OrderDetLogic::writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
@@ -72,6 +78,28 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
     return true;
 }
 
+QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state)
+{
+    const Recordset order = s.common.dataServer().LockOrderForWrite(orderID());
+    if (state)
+        *state = order;
+    if (order.eof())
+        return QStringLiteral("Order %1 is no longer on file.").arg(orderID());
+    if (order["Void"].toLong() != 0)
+        return QStringLiteral("This order was voided on another workstation; the line was not "
+                              "saved.");
+    if (long(order["AgencyID"].toLong()) != m_agencyID)
+        return QStringLiteral("This order was moved to another agency on another workstation; "
+                              "the line was not saved. Close the order and open it again.");
+    if (order["PickedUp"].toLong() != 0 && (deleting || !pickedUp()))
+        return deleting ? QStringLiteral("You cannot delete because the Order has been "
+                                         "Confirmed/Picked Up!")
+                        : QStringLiteral("This order was confirmed on another workstation; the "
+                                         "line was not saved. Close the order and open it again "
+                                         "to change it.");
+    return {};
+}
+
 OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QString &overrideNote)
 {
     clsDataServer &ds = s.common.dataServer();
@@ -85,17 +113,28 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     long quantity = leadingWhole(box.quantity);
     const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
     const double boxWeight = leadingNumber(box.weight);
-    // Line saves of one order queue on its header row: line numbers and order sums stay whole.
-    Recordset order = Q::lockOrderState(c, orderID());
-    if (order.eof())
-        throw DataServerError(0, QStringLiteral("frmOrderDet"),
-                              QStringLiteral("Order %1 is not on file.").arg(orderID()));
+    // Line saves of one order queue on its agency and header rows: line numbers, order sums
+    // and the agency's balance stay whole.
+    Recordset order;
+    if (const QString refused = lockAndRecheck(false, &order); !refused.isEmpty())
+        throw Refused{refused};
     const bool isPickedUp = order["PickedUp"].toLong() != 0;
     const bool pickedComplete = !order["PickedCompleteDate"].isNull();
     const bool entryComplete = order["EntryComplete"].toLong() != 0;
 
     long key = addNew ? 0 : lineKey();
     const long oldStored = addNew ? 0 : long(rstOrderDet["Quantity"].toLong());
+    if (!addNew) {
+        // The line as it is now, under the order's lock: changed elsewhere since the form read
+        // it, its stock is no longer what this save would work from.
+        const Recordset now = Q::line(c, key);
+        if (now.eof())
+            throw Refused{QStringLiteral("The order line is no longer on file.")};
+        if (long(now["Quantity"].toLong()) != oldStored)
+            throw Refused{QStringLiteral("This order line was changed on another workstation; "
+                                         "the change was not saved. Close the line and open it "
+                                         "again.")};
+    }
     // The line's values before this save, for the audit row.
     const long beforeQty = lngOldQuantity;
     const double beforeWeight = dblOldWeight, beforePCost = dblOldPCost, beforeSFee = dblOldSFee;
@@ -125,8 +164,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                               qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0),
                               fee, box.notes.trimmed(), detRef, sumWeight})
             != 1)
-            throw DataServerError(0, QStringLiteral("frmOrderDet"),
-                                  QStringLiteral("The order line is no longer on file."));
+            throw Refused{QStringLiteral("The order line is no longer on file.")};
     }
     w.key = key;
     const auto reload = [&] { rstOrderDet = Q::line(c, key); };
@@ -354,6 +392,16 @@ bool OrderDetLogic::SaveOrderDet()
             booBusy = false;
             closeRequested = true;
             return false;
+        } catch (const Refused &refused) {
+            // Rolled back: said once, now that no lock is held.
+            rstOrderDet = before;
+            editMode = modeBefore;
+            lngOldQuantity = oldQty;
+            booBusy = false;
+            box.productEnabled = true;
+            s.common.setPointer(false);
+            dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
+            return false;
         } catch (...) {
             rstOrderDet = before;
             editMode = modeBefore;
@@ -429,7 +477,8 @@ bool OrderDetLogic::DeleteOrderDet()
     try {
         perform(c, [&] {
             rstOrderDet = before;
-            Q::lockOrder(c, orderID());
+            if (const QString refused = lockAndRecheck(true); !refused.isEmpty())
+                throw Refused{refused};
             if (rstOrderAgency["EntryComplete"].toLong() != 0)
                 writeAudit(key, QStringLiteral("**DELETION**"), false, true);
             reverseOrderGrants(
@@ -439,8 +488,7 @@ bool OrderDetLogic::DeleteOrderDet()
                 QDateTime::currentDateTime());
             ds.UnAllocate(s.common.userName, key, 0);
             if (Q::deleteLine(c, key) != 1)
-                throw DataServerError(0, QStringLiteral("frmOrderDet"),
-                                      QStringLiteral("The order line is no longer on file."));
+                throw Refused{QStringLiteral("The order line is no longer on file.")};
             if (booAllocLimit && !isCreditMemo())
                 Q::allocLimitRemove(c, key);
             ds.Update_MiscCostsByPercent(orderID(), long(before["ProductCatID"].toLong()));
@@ -449,6 +497,11 @@ bool OrderDetLogic::DeleteOrderDet()
             Q::updateAvailable(c, wh, long(before["ProductID"].toLong()));
             UpdateWeightMiscCharges(ds, orderID());
         });
+    } catch (const Refused &refused) {
+        rstOrderDet = before;
+        s.common.setPointer(false);
+        dlg.inform(refused.text, {}, Dialogs::Icon::Critical);
+        return false;
     } catch (const DataServerError &e) {
         rstOrderDet = before;
         s.common.setPointer(false);

@@ -171,17 +171,22 @@ bool OrderMiscLogic::SaveOrderMisc()
         }
     }
     s.common.setPointer(true);
-    const double total = number(box.total).value_or(0.0);
+    // What is stored is what the total was computed from: a weight charge takes the order's
+    // weight, whatever was typed, and its total is not rounded to cents.
+    const long storedQuantity = whole(number(box.quantity).value_or(0.0));
+    const double total = box.method.toUpper() == QStringLiteral("WEIGHT")
+                             ? double(storedQuantity) * *rate
+                             : number(box.total).value_or(0.0);
     long newKey = key();
     perform(c, [&] {
         // Saves of one order's lines queue on the order's row: numbering and sums stay whole.
         Q::lockOrder(c, orderID());
         if (addNew) {
-            newKey = Q::insertCharge(c, {qint64(orderID()), qint64(box.chargeID),
-                                         qint64(whole(*quantity)), *rate, total});
+            newKey = Q::insertCharge(
+                c, {qint64(orderID()), qint64(box.chargeID), qint64(storedQuantity), *rate, total});
         } else {
-            if (Q::updateCharge(c, {qint64(newKey), qint64(box.chargeID), qint64(whole(*quantity)),
-                                    *rate, total})
+            if (Q::updateCharge(
+                    c, {qint64(newKey), qint64(box.chargeID), qint64(storedQuantity), *rate, total})
                 != 1)
                 throw DataServerError(0, QStringLiteral("frmOrderMisc"),
                                       QStringLiteral("The misc charge is no longer on file."));

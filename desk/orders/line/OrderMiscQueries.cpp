@@ -134,7 +134,7 @@ void setCosts(PgConnection &c, long orderID, long quantity, const QList<Variant>
     QStringList idText, costText;
     for (int i = 0; i < ids.size(); ++i) {
         idText << QString::number(ids[i].toLong());
-        costText << QString::number(costs[i].toDouble(), 'f', 2);
+        costText << QString::number(costs[i].toDouble(), 'f', 4); // the column's scale
     }
     c.execute(QStringLiteral("UPDATE tblOrderMisc m SET Quantity = $2, MiscCost = v.cost FROM "
                              "unnest($3::integer[], $4::numeric[]) AS v(id, cost) WHERE "

@@ -2,12 +2,16 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/common/Numbers.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "grid/GridLayout.h"
 #include "grid/RecordsetModel.h"
+#include "grid/TypeAheadRows.h"
+#include "grid/clsExtendedMatching.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -24,6 +28,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -32,6 +38,94 @@
 namespace quiv::desk::orders::line {
 
 namespace {
+
+// The quick-entry grid's own view: it tells the form when the active cell changed (after an
+// open editor has given its value to the cell), and lets the form commit an open editor.
+class QuickGrid final : public QTableWidget
+{
+public:
+    using QTableWidget::QTableWidget;
+
+    std::function<void(const QModelIndex &current, const QModelIndex &previous)> cellChanged;
+
+    void commitEditor()
+    {
+        if (QWidget *editor = openEditor()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    void cancelEditor()
+    {
+        if (QWidget *editor = openEditor())
+            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    }
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override
+    {
+        QTableWidget::currentChanged(current, previous);
+        if (cellChanged)
+            cellChanged(current, previous);
+    }
+    QWidget *openEditor() const
+    {
+        if (state() != EditingState)
+            return nullptr;
+        const QModelIndex index = currentIndex();
+        for (QWidget *w : viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && w->geometry() == visualRect(index))
+                return w;
+        return nullptr;
+    }
+};
+
+// The quantity editor lets the form see its keys first (a letter searches instead).
+class QuickDelegate final : public QStyledItemDelegate
+{
+public:
+    QuickDelegate(QObject *keys, QObject *parent) : QStyledItemDelegate(parent), m_keys(keys) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            editor->installEventFilter(m_keys);
+        return editor;
+    }
+
+private:
+    QObject *m_keys;
+};
+
+// Type-ahead over the quick-entry rows, by product name.
+class QuickRows final : public grid::TypeAheadRows
+{
+public:
+    explicit QuickRows(QTableWidget *grid) : m_grid(grid) {}
+    int activeRow() const override { return m_grid->currentRow(); }
+    int rowCount() const override { return m_grid->rowCount(); }
+    int searchColumn() const override { return 0; }
+    QString cellText(int row, int column) const override
+    {
+        const QTableWidgetItem *item = m_grid->item(row, column);
+        return item ? item->text() : QString();
+    }
+    void activateAndMark(int row) override { m_grid->setCurrentCell(row, 0); }
+
+private:
+    QTableWidget *m_grid;
+};
+
+const QStringList &quickKeys()
+{
+    static const QStringList keys{QStringLiteral("ProductName"), QStringLiteral("ProductRef"),
+                                  QStringLiteral("Packing"),     QStringLiteral("ProductCatName"),
+                                  QStringLiteral("Available"),   QStringLiteral("ExtraColumn")};
+    return keys;
+}
+
+constexpr int kQuantityColumn = 5;
 
 OrderDetLogic::Services programServices()
 {
@@ -65,7 +159,6 @@ OrderDetLogic::Services programServices()
     };
     return s;
 }
-
 
 // The open order line window, for the main window's Find commands.
 QWidget *openOrderLine()
@@ -239,9 +332,21 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     });
     top->addWidget(m_tabs, 1);
 
-    m_quick = new QTableWidget(this);
+    auto *quick = new QuickGrid(this);
+    m_quick = quick;
     m_quick->hide();
     m_quick->installEventFilter(this);
+    m_quick->setItemDelegate(new QuickDelegate(this, m_quick));
+    // Digits start editing a quantity; a double-click closes the grid instead.
+    m_quick->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed);
+    m_quickRows = std::make_unique<QuickRows>(m_quick);
+    m_matching = new grid::clsExtendedMatching(m_logic.programTitle(), this);
+    quick->cellChanged = [this](const QModelIndex &current, const QModelIndex &previous) {
+        quickCellChanged(current, previous);
+    };
+    connect(m_quick, &QTableWidget::cellDoubleClicked, this, [this] { showQuickEntry(false); });
+    for (auto signal : {&QHeaderView::sectionMoved, &QHeaderView::sectionResized})
+        connect(m_quick->horizontalHeader(), signal, this, [this] { saveQuickLayout(); });
     top->addWidget(m_quick, 1);
 
     // Every edit marks the line changed; the product box loads its product when it is left.
@@ -457,6 +562,7 @@ void frmOrderDet::showQuickEntry(bool on)
         return;
     }
     const Recordset r = m_logic.quickEntryRecordset();
+    m_quickFilling = true;
     m_quick->clear();
     m_quick->setColumnCount(6);
     m_quick->setHorizontalHeaderLabels({QStringLiteral("Product Name"),
@@ -465,11 +571,9 @@ void frmOrderDet::showQuickEntry(bool on)
                                         QStringLiteral("Order Quantity")});
     m_quick->setRowCount(r.RecordCount());
     for (int row = 0; row < r.RecordCount(); ++row) {
-        const char *cols[5] = {"ProductName", "ProductRef", "Packing", "ProductCatName",
-                               "Available"};
-        for (int c = 0; c < 5; ++c) {
-            auto *item = new QTableWidgetItem(
-                r.value(row, r.fieldIndex(QString::fromLatin1(cols[c]))).toString());
+        for (int c = 0; c < kQuantityColumn; ++c) {
+            auto *item =
+                new QTableWidgetItem(r.value(row, r.fieldIndex(quickKeys()[c])).toString());
             item->setFlags(item->flags() & ~Qt::ItemIsEditable);
             if (c == 0) {
                 item->setData(
@@ -481,50 +585,166 @@ void frmOrderDet::showQuickEntry(bool on)
             }
             m_quick->setItem(row, c, item);
         }
-        m_quick->setItem(row, 5, new QTableWidgetItem);
+        m_quick->setItem(row, kQuantityColumn, new QTableWidgetItem);
     }
     m_quick->resizeColumnsToContents();
+    // 1600 twips
+    m_quick->setColumnWidth(kQuantityColumn, std::max(m_quick->columnWidth(kQuantityColumn), 107));
+    loadQuickLayout();
+    m_quickFilling = false;
+    m_quickSearch = false;
     m_tabs->hide();
     m_quick->show();
     if (r.RecordCount() > 0)
-        m_quick->setCurrentCell(0, 5);
+        m_quick->setCurrentCell(0, kQuantityColumn);
     m_quick->setFocus();
 }
 
-void frmOrderDet::quickSave(int row)
+void frmOrderDet::quickCellChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    QTableWidgetItem *cell = m_quick->item(row, 5);
-    bool ok = false;
-    const double value = cell ? cell->text().trimmed().toDouble(&ok) : 0;
-    if (!ok)
+    if (m_quickFilling || !current.isValid())
         return;
-    ui::runCommand(QStringLiteral("frmOrderDet.gridQE_Save"), [&] {
-        const auto *first = m_quick->item(row, 0);
-        if (m_logic.quickEntryLine(first->data(Qt::UserRole).toLongLong(),
-                                   first->data(Qt::UserRole + 1).toLongLong(),
-                                   QString::number(value)))
-            cell->setText({});
+    // A quantity left: it is saved, and a refused save keeps the clerk in its cell.
+    if (previous.isValid() && previous.column() == kQuantityColumn
+        && previous.row() != current.row()) {
+        m_quickSearch = true;
+        if (!quickSave(previous.row())) {
+            const QScopedValueRollback guard(m_quickFilling, true);
+            m_quick->setCurrentCell(previous.row(), kQuantityColumn);
+            m_quickSearch = false; // the clerk corrects the quantity
+            return;
+        }
+    }
+    // The active cell travels along the row to its quantity.
+    if (current.column() != kQuantityColumn) {
+        m_quick->setCurrentCell(current.row(), kQuantityColumn);
+        return;
+    }
+    const QTableWidgetItem *first = m_quick->item(current.row(), 0);
+    if (!first)
+        return;
+    ui::runCommand(QStringLiteral("frmOrderDet.gridQE_AfterCellActivate"), [&] {
+        m_logic.quickEntryLoad(long(first->data(Qt::UserRole).toLongLong()),
+                               long(first->data(Qt::UserRole + 1).toLongLong()));
     });
     refresh();
+    m_quickSearch = false;
+}
+
+void frmOrderDet::quickNextCell()
+{
+    const int row = m_quick->currentRow();
+    if (row < 0)
+        return;
+    if (m_quick->currentColumn() < kQuantityColumn)
+        m_quick->setCurrentCell(row, m_quick->currentColumn() + 1);
+    else if (row + 1 < m_quick->rowCount())
+        m_quick->setCurrentCell(row + 1, 0);
+}
+
+bool frmOrderDet::quickSave(int row)
+{
+    QTableWidgetItem *cell = m_quick->item(row, kQuantityColumn);
+    const QString text = cell ? cell->text().trimmed() : QString();
+    // An empty cell, or one holding text, saves nothing.
+    if (text.isEmpty() || !common::plainNumber(text))
+        return true;
+    bool saved = false;
+    ui::runCommand(QStringLiteral("frmOrderDet.gridQE_BeforeCellDeactivate"),
+                   [&] { saved = m_logic.quickEntrySave(text); });
+    if (saved)
+        cell->setText({});
+    refresh();
     loadLines();
+    return saved;
+}
+
+void frmOrderDet::loadQuickLayout()
+{
+    const grid::GridLayout layout = grid::GridLayout::load(m_logic.quickEntryLayoutFile());
+    if (layout.isEmpty())
+        return;
+    QHeaderView *header = m_quick->horizontalHeader();
+    int visual = 0;
+    for (const grid::GridLayout::Column &c : layout.bands.first().columns) {
+        const int logical = int(quickKeys().indexOf(c.key));
+        if (logical < 0)
+            continue;
+        header->moveSection(header->visualIndex(logical), visual++);
+        if (c.width > 0)
+            m_quick->setColumnWidth(logical, c.width);
+        m_quick->setColumnHidden(logical, c.hidden);
+    }
+}
+
+void frmOrderDet::saveQuickLayout()
+{
+    if (m_quickFilling || !m_quick->isVisible())
+        return;
+    m_quickSearch = true;
+    QHeaderView *header = m_quick->horizontalHeader();
+    grid::GridLayout::Band band;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        grid::GridLayout::Column c;
+        c.key = quickKeys().value(logical);
+        c.width = m_quick->columnWidth(logical);
+        c.hidden = m_quick->isColumnHidden(logical);
+        band.columns.append(c);
+    }
+    grid::GridLayout layout;
+    layout.bands.append(band);
+    layout.save(m_logic.quickEntryLayoutFile()); // a layout that cannot be kept is no error
+}
+
+bool frmOrderDet::quickKey(QKeyEvent *key)
+{
+    auto *quick = static_cast<QuickGrid *>(m_quick);
+    // Ctrl+S: the active quantity is saved and the grid closes; a refused save keeps it open.
+    if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier) {
+        quick->commitEditor();
+        const int row = m_quick->currentRow();
+        if (row >= 0 && !quickSave(row)) {
+            m_quick->setFocus();
+            return true;
+        }
+        m_logic.box.quantity.clear();
+        m_logic.box.product.clear();
+        refresh();
+        showQuickEntry(false);
+        return true;
+    }
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        quick->commitEditor();
+        quickNextCell();
+        return true;
+    }
+    const bool digit = key->key() >= Qt::Key_0 && key->key() <= Qt::Key_9;
+    if (!digit && key->key() != Qt::Key_Backspace && !key->text().isEmpty()
+        && key->text().at(0).isPrint()) {
+        // A letter searches the rows rather than going into the cell.
+        quick->cancelEditor();
+        m_quickSearch = true;
+    }
+    if (!m_quickSearch)
+        return false;
+    m_matching->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
+        m_matching->ProcessKeypress(*m_quickRows, key->text().at(0).unicode());
+        m_quick->setFocus();
+        return true;
+    }
+    return false;
 }
 
 bool frmOrderDet::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        // Ctrl+S in the quick-entry grid (also from its cell editor, whose unused keys come
-        // up to the grid): the current row's quantity is saved (an open editor commits first)
-        // and the grid closes.
-        if (watched == m_quick && key->key() == Qt::Key_S
-            && key->modifiers() == Qt::ControlModifier) {
-            const int row = m_quick->currentRow();
-            m_quick->setCurrentCell(row, 0);
-            if (row >= 0)
-                quickSave(row);
-            showQuickEntry(false);
+        // Keys of the quick-entry grid, also from its cell editor.
+        if ((watched == m_quick || m_quick->isAncestorOf(qobject_cast<QWidget *>(watched)))
+            && quickKey(key))
             return true;
-        }
         if (watched == m_pieces && key->key() == Qt::Key_Delete) {
             const QModelIndex index = m_pieces->currentIndex();
             if (m_tabs->currentIndex() == 2 && index.isValid()) {

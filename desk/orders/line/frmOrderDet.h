@@ -4,8 +4,11 @@
 #include "desk/orders/line/OrderDetLogic.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
+class QKeyEvent;
+class QModelIndex;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -16,7 +19,9 @@ class QTableWidget;
 
 namespace quiv::grid {
 class RecordsetModel;
-}
+class TypeAheadRows;
+class clsExtendedMatching;
+} // namespace quiv::grid
 
 namespace quiv::desk::orders::line {
 
@@ -73,7 +78,13 @@ private:
     bool unload() override;
     void loadLines();
     void openLine(long orderDetID);
-    void quickSave(int row);
+    // The quick-entry grid's steps; quickSave is false when a typed quantity was refused.
+    bool quickSave(int row);
+    void quickCellChanged(const QModelIndex &current, const QModelIndex &previous);
+    void quickNextCell();
+    bool quickKey(QKeyEvent *key);
+    void loadQuickLayout();
+    void saveQuickLayout();
     void pageChanged(int page);
     void loadPieces(int page);
 
@@ -96,6 +107,10 @@ private:
     bool m_pageGuard = false;
     std::array<QLineEdit *, 10> m_totals{};
     QTableWidget *m_quick = nullptr;
+    std::unique_ptr<grid::TypeAheadRows> m_quickRows;
+    grid::clsExtendedMatching *m_matching = nullptr;
+    bool m_quickFilling = false;
+    bool m_quickSearch = false; // keys go to the type-ahead search
 };
 
 } // namespace quiv::desk::orders::line

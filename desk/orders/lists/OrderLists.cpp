@@ -4,6 +4,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/SqlText.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/lists/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -53,7 +54,7 @@ void setOrderProtocol(lists::SearchLogic &l, const QString &connectData)
     l.PassForm = QStringLiteral("frmOrder");
 }
 
-QPointer<lists::frmSearch> g_orderLists;
+QPointer<lists::frmSearchIrop> g_orderLists;
 
 // The hourglass while a command runs, the default pointer on every way out.
 struct Hourglass
@@ -294,8 +295,8 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
     return w;
 }
 
-lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderListOptions &options,
-                             const QString &key, long recordID)
+lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
+                                 const OrderListOptions &options, const QString &key, long recordID)
 {
     std::optional<Hourglass> busy(std::in_place, services);
     QCoreApplication::processEvents();
@@ -311,11 +312,13 @@ lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderL
     }
     const bool created = !g_orderLists;
     if (created) {
-        g_orderLists = new lists::frmSearch(services);
+        lists::InteropServices s = lists::interopServicesFromGlobals();
+        static_cast<lists::SearchServices &>(s) = services;
+        g_orderLists = new lists::frmSearchIrop(std::move(s));
         setOrderProtocol(g_orderLists->logic(), services.connectData);
     }
-    lists::frmSearch *w = g_orderLists;
-    lists::SearchLogic &l = w->logic();
+    lists::frmSearchIrop *w = g_orderLists;
+    lists::InteropListLogic &l = w->logic();
     // The date windows count back from the day the lists are shown, not from the day the window
     // was first made.
     const OrderListQueries q = orderListQueries(options, today);
@@ -329,9 +332,10 @@ lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderL
     w->setAction(4, true, QStringLiteral("   &New Order"));
     if (created)
         services.registry().host(w);
-    bringToFront(w);
     w->setWindowTitle(list.caption);
-    w->showStatement(list.statement);
+    w->Setup_Grid();
+    bringToFront(w);
+    w->LoadQuery(list.statement);
     return w;
 }
 

@@ -13,7 +13,8 @@ class clsDataServer;
 }
 namespace quiv::desk::lists {
 class frmSearch;
-}
+class frmSearchIrop;
+} // namespace quiv::desk::lists
 
 namespace quiv::desk::orders {
 
@@ -59,7 +60,9 @@ lists::frmSearch *OrderInquiry(const lists::SearchServices &services,
 // The program's one order-lists window, showing the list of a key for a record (see
 // keyedOrderList). Its four buttons show the open and picked-up orders of every agency, with
 // the dates of the day it is opened. nullptr when the key's record is not on file.
-lists::frmSearch *OrderLists(const lists::SearchServices &services, const OrderListOptions &options,
-                             const QString &key = {}, long recordID = 0);
+// The window is the interop list window, with its menu strip and filter row.
+lists::frmSearchIrop *OrderLists(const lists::SearchServices &services,
+                                 const OrderListOptions &options, const QString &key = {},
+                                 long recordID = 0);
 
 } // namespace quiv::desk::orders

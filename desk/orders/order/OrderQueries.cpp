@@ -1,6 +1,7 @@
 #include "desk/orders/order/OrderQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/RecordLocks.h"
 
 namespace quiv::desk::orders::OrderQueries {
 
@@ -270,11 +271,14 @@ QString lockHolder(PgConnection &conn, long orderID)
 bool takeOverLock(PgConnection &conn, long orderID, const QString &holder, const QString &user,
                   const QDateTime &now)
 {
-    return conn.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = $3, DateLocked = $4 "
+    // The lock goes over to this session too, so that it is stale once this session is gone.
+    const qint64 session = markSessionAlive(conn);
+    return conn.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = $3, DateLocked = $4, "
+                                       "SessionKey = $5 "
                                        "WHERE TableName = 'tblOrder' AND KeyField1 = $1 "
                                        "AND KeyField2 = '' AND KeyField3 = '' "
                                        "AND UserName = $2"),
-                        {QString::number(orderID), holder, user, now})
+                        {QString::number(orderID), holder, user, now, session})
            == 1;
 }
 

@@ -5,6 +5,8 @@
 #include "desk/orders/workflow/WorkflowSql.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <algorithm>
+
 namespace quiv::desk::orders {
 
 using Icon = Dialogs::Icon;
@@ -111,6 +113,10 @@ bool OrderWorkflow::Combine_Orders(long sourceOrderID)
         const bool glOnPickup = settings().Fields(QStringLiteral("GrantPostDate")).toString()
                                 == QLatin1String("PickupDate");
         const bool combined = perform(c(), [&]() -> bool {
+            // The agencies and both orders first, the orders in key order, as every writer of
+            // orders takes them: two combines of the same pair queue instead of deadlocking.
+            ds.LockOrderForWrite(std::min(sourceOrderID, target));
+            ds.LockOrderForWrite(std::max(sourceOrderID, target));
             // Both orders locked and checked again: neither may have moved on meanwhile.
             if (c().query(candidates + QStringLiteral(" AND o.OrderID = ") + QString::number(target)
                           + QStringLiteral(" FOR UPDATE OF o"))

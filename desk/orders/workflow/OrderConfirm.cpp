@@ -145,6 +145,8 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
                         confirmDate = typed;
                         break;
                     }
+                    dlg().inform(QStringLiteral("This is not a valid date!"),
+                                 QStringLiteral("Set Confirm Date"), Icon::Warning);
                 }
             }
             overridden = true;
@@ -172,6 +174,8 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
                     .toDouble()
                 != 0)
                 return Outcome::Posting;
+            // The agency and the order first, as every writer of an order takes them.
+            ds.LockOrderForWrite(orderID);
             // Only an order not yet confirmed changes: of two clerks confirming at once, the
             // second finds nothing to change.
             const qint64 changed = c().execute(

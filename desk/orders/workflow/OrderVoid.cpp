@@ -47,13 +47,10 @@ OrderWorkflow::VoidResult OrderWorkflow::VoidOrder(long orderID)
     const bool voided = perform(c(), [&]() -> bool {
         // Taken first, and only from an order still open, so a void or confirmation made
         // meanwhile elsewhere is not done over.
-        const Recordset before = c().query(
-            QStringLiteral("SELECT WarehouseID FROM tblOrder WHERE OrderID = $1 AND PickedUp = 0 "
-                           "AND Void = 0 FOR UPDATE"),
-            {Variant(orderID)});
-        if (before.eof())
+        const Recordset before = ds.LockOrderForWrite(orderID);
+        if (before.eof() || flagOf(before, "PickedUp") || flagOf(before, "Void"))
             return false;
-        const long warehouse = long(before.Fields(0).toLong());
+        const long warehouse = long(before[QStringLiteral("WarehouseID")].toLong());
         reverseOrderGrants(ds, orderID, 0, user, glOnPickup, stamp);
         Recordset lines = c().query(QStringLiteral("SELECT OrderDetID, ProductID FROM tblOrderDet "
                                                    "WHERE OrderID = $1 ORDER BY OrderDetID"),

@@ -134,8 +134,12 @@ QDate OrderWorkflow::PromptPickupDate(long orderID)
         if (answer.trimmed().isEmpty())
             return {};
         day = parseDate(answer).date();
-        if (!day.isValid())
+        if (!day.isValid()) {
+            // Asked again, and the clerk is told why.
+            dlg().inform(QStringLiteral("This is not a valid date!"),
+                         QStringLiteral("Change Pickup Date"), Icon::Warning);
             continue;
+        }
         const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
         if (close.isValid() && day <= close && !m_s.transDatesOverride) {
             dlg().inform(QStringLiteral("Pickup Date is before transaction close date. Someone "

@@ -26,6 +26,15 @@ ReceiptServices receiptServicesFromGlobals()
         orders::OrderWorkflow workflow(orders::OrderWorkflow::fromGlobals());
         return workflow.ConfirmAnOrder(agencyID, orderID, date.date());
     };
+    s.confirmOrderOn = [](const common::Services &on, long agencyID, long orderID,
+                          const QDateTime &date) {
+        // Off the window's thread: no pick list and no review that would reach the window.
+        orders::OrderWorkflow::Services w;
+        w.common = on;
+        w.transDatesOverride = g().gTransDatesOverride;
+        w.pickList = [](const QString &, const QString &) { return 0L; };
+        return orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
+    };
     s.openOrder = [](long orderID) {
         OpenRequest r;
         r.selected = Variant(qint64(orderID));

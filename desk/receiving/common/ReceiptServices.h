@@ -28,6 +28,11 @@ struct ReceiptServices
     // modOrder.ConfirmAnOrder: confirms one order; false after its own message. Empty: the
     // order is not confirmed.
     std::function<bool(long agencyID, long orderID, const QDateTime &confirmDate)> confirmOrder;
+    // The same on other services (a worker's connection and dialogs); empty: a run on a worker
+    // leaves its orders unconfirmed.
+    std::function<bool(const common::Services &on, long agencyID, long orderID,
+                       const QDateTime &confirmDate)>
+        confirmOrderOn;
     // Opens the order form on an order. Empty: through the form registry ("frmOrder").
     std::function<void(long orderID)> openOrder;
     // A pick list shown modally (PassName, PassSQL0 with ReturnID first): the chosen key, 0 for

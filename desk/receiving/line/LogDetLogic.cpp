@@ -105,15 +105,19 @@ long LogDetLogic::warehouseID() const
     return m_log.isOpen() && !m_log.eof() ? longOf(m_log.Fields("WarehouseID")) : 0;
 }
 
-// The lock names the receipt line itself, so lines of the same product on other receipts of
-// the warehouse stay free.
+// The lock names the product's stock in the warehouse, which order entry checks before it
+// commits any of it.
 QString LogDetLogic::lockKey() const
 {
     if (!m_line.isOpen() || m_line.eof())
         return {};
-    return QString::number(longOf(m_line.Fields("LogID"))) + QLatin1Char(':')
-           + QString::number(longOf(m_line.Fields("ProductID"))) + QLatin1Char(':')
-           + QString::number(longOf(m_line.Fields("ProductCatID")));
+    return lockKeyOf(longOf(m_line.Fields("ProductID")), longOf(m_line.Fields("ProductCatID")));
+}
+
+QString LogDetLogic::lockKeyOf(long productID, long productCatID) const
+{
+    return QString::number(warehouseID()) + QLatin1Char(':') + QString::number(productID)
+           + QLatin1Char(':') + QString::number(productCatID);
 }
 
 void LogDetLogic::releaseLock()
@@ -312,9 +316,7 @@ bool LogDetLogic::Pop_frmForm()
         const long product = longOf(PassSelectedProductID);
         const long category = longOf(PassSelectedProductCatID);
         QString holder = user();
-        const QString key = QString::number(longOf(PassSelected)) + QLatin1Char(':')
-                            + QString::number(product) + QLatin1Char(':')
-                            + QString::number(category);
+        const QString key = lockKeyOf(product, category);
         if (!data().RecordLockAdd(kTable, holder, key).toBool()) {
             m_s.common.setPointer(false);
             dlg().inform(QStringLiteral("Record locked by ") + holder + QLatin1Char('.'), {},

@@ -170,6 +170,7 @@ public:
     const Recordset &rstLogDet() const { return m_line; }
     const Recordset &rstDebit() const { return m_debit; }
     QString lockKey() const;
+    QString lockKeyOf(long productID, long productCatID) const;
     QString logType() const;
     long logID() const;
     long warehouseID() const;

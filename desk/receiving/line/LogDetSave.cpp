@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/receiving/line/LogDetQueries.h"
@@ -264,17 +265,45 @@ bool LogDetLogic::writeLine(Plan &plan)
     const QString type = logType();
     m_s.common.setPointer(true);
     const bool changedBefore = booChanged;
+    const Plan planned = plan;
+    const Recordset lineBefore = m_line;
     try {
         PgConnection &c = data().connection();
-        Transaction tx(c);
-        quantityChange(plan);
-        writeFields(plan);
-        if (type == QLatin1String("DebitMemo"))
-            debitMemo(plan);
-        else if (type != QLatin1String("PO"))
-            receiptLine(plan);
-        tx.commit();
+        // Run again whole when it meets another workstation's change (deadlock, serialization).
+        perform(c, [&] {
+            plan = planned;
+            m_line = lineBefore;
+            // The product's stock first, in the lock order of every stock writer; the line
+            // and its placements come after it.
+            const long product =
+                longOf(cmbFields[0]) != 0
+                    ? longOf(cmbFields[0])
+                    : (m_line.isOpen() && !m_line.eof() ? longOf(m_line.Fields("ProductID")) : 0);
+            if (product != 0)
+                c.execute(stock::lockStock(warehouseID(), product));
+            // The receipt as it is now, held for this save: confirmed elsewhere since the form
+            // opened, its quantities are closed where the settings close them.
+            const Recordset head = c.query(QStringLiteral("SELECT LogConfirmed FROM tblLog WHERE "
+                                                          "LogID = $1 FOR NO KEY UPDATE"),
+                                           {qint64(logID())});
+            if (head.eof())
+                throw Refused{QStringLiteral("This receipt is no longer on file!")};
+            const bool closedNow = truthy(head.Fields("LogConfirmed"))
+                                   && !truthy(m_log.Fields("LogConfirmed")) && !m_settings.eof()
+                                   && !m_settings.Fields("AllowChangesToConfirmedReceipts").isNull()
+                                   && !truthy(m_settings.Fields("AllowChangesToConfirmedReceipts"));
+            if (closedNow && (plan.lineChanged || plan.isNew))
+                throw Refused{QStringLiteral("This receipt was confirmed on another workstation; "
+                                             "its quantities can no longer be changed.")};
+            quantityChange(plan);
+            writeFields(plan);
+            if (type == QLatin1String("DebitMemo"))
+                debitMemo(plan);
+            else if (type != QLatin1String("PO"))
+                receiptLine(plan);
+        });
     } catch (const Refused &r) {
+        m_line = lineBefore;
         m_s.common.setPointer(false);
         booChanged = changedBefore;
         if (r.box >= 0)
@@ -299,6 +328,7 @@ bool LogDetLogic::writeLine(Plan &plan)
         dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Icon::None);
         return false;
     } catch (const DataServerError &e) {
+        m_line = lineBefore;
         booChanged = changedBefore;
         showError(e, QStringLiteral(" ' "));
         return false;

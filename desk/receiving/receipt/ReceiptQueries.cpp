@@ -1,6 +1,7 @@
 #include "desk/receiving/receipt/ReceiptQueries.h"
 
 #include "dataserver/PgConnection.h"
+#include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
 
 #include <QStringList>
@@ -126,11 +127,14 @@ QString otherLockHolder(PgConnection &c, qint64 logID, const QString &userName)
 
 bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QString &userName)
 {
+    // The lock goes over to this session too, so that it is stale once this session is gone.
+    const qint64 session = markSessionAlive(c);
     return c.execute(QStringLiteral("UPDATE tblRecordLocks SET UserName = $3, "
-                                    "DateLocked = LOCALTIMESTAMP(3) WHERE TableName = 'tblLog' "
+                                    "DateLocked = LOCALTIMESTAMP(3), SessionKey = $4 "
+                                    "WHERE TableName = 'tblLog' "
                                     "AND KeyField1 = $1 AND KeyField2 = '' AND KeyField3 = '' "
                                     "AND UserName = $2"),
-                     {QString::number(logID), holder, userName})
+                     {QString::number(logID), holder, userName, session})
            > 0;
 }
 
@@ -378,10 +382,11 @@ Recordset unpalleted(PgConnection &c, qint64 logID)
 void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received)
 {
     c.execute(QStringLiteral("UPDATE tblLog SET LogType = 'Receipt' WHERE LogID = $1"), {logID});
-    c.execute(QStringLiteral("DO $$ DECLARE r record; BEGIN FOR r IN SELECT ProductID FROM "
-                             "tblLogDet WHERE LogID = %1 ORDER BY ProductID LOOP CALL "
-                             "procUpdateSumLogDet(%1, r.ProductID); END LOOP; END $$")
-                  .arg(sql::number(logID)));
+    // Every line's sums in one call, each line rewritten once.
+    c.query(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) "
+                           "FROM (SELECT DISTINCT LogID, ProductID FROM tblLogDet "
+                           "WHERE LogID = $1) x"),
+            {logID});
     c.execute(QStringLiteral("UPDATE tblLogDet SET ReceivedDate = $2, SysReceivedDate = "
                              "LOCALTIMESTAMP(3) WHERE LogID = $1"),
               {logID, Variant(received)});

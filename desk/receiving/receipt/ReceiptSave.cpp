@@ -52,6 +52,18 @@ bool ReceiptLogic::checkHeader()
         dlg().inform(QStringLiteral("Type cannot be blank!"), {}, Dialogs::Icon::Warning);
         return false;
     }
+    // Number boxes refuse what is no number, never storing 0 or the leading digits.
+    for (const auto &[box, caption] :
+         {std::pair{4, "Total Freight"}, std::pair{15, "Barrels"}, std::pair{16, "Cans"},
+          std::pair{17, "Boxes"}, std::pair{18, "Totes"}, std::pair{19, "Bags"},
+          std::pair{20, "Money Box"}}) {
+        if (!txtFields[box].trimmed().isEmpty() && !typedNumber(txtFields[box])) {
+            dlg().inform(QString::fromLatin1(caption) + QStringLiteral(" must be a number!"), {},
+                         Dialogs::Icon::Warning);
+            requestFocus(kTxtName, box);
+            return false;
+        }
+    }
     if (cmbFields[1].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
         requestFocus(kCmbName, 1);
@@ -127,7 +139,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
     clsDataServer &data = m_s.common.dataServer();
     const auto flag = [&](int i) { return Variant(chkFields[i] == 1 ? 1 : 0); };
     const auto whole = [&](int i) {
-        return Variant(qint64(std::llround(leadingNumber(txtFields[i]))));
+        return Variant(qint64(std::llround(typedNumber(txtFields[i]).value_or(0.0))));
     };
     Recordset written;
 
@@ -168,7 +180,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("DonorID"), Variant(donor));
         f.add(QStringLiteral("OriginCity"), txtFields[2]);
         f.add(QStringLiteral("DeliveredBy"), txtFields[3]);
-        f.add(QStringLiteral("TotalFreight"), Variant(leadingNumber(txtFields[4])));
+        f.add(QStringLiteral("TotalFreight"), Variant(typedNumber(txtFields[4]).value_or(0.0)));
         f.add(QStringLiteral("SecHarvNo"), txtFields[5]);
         f.add(QStringLiteral("Comment"), txtFields[6]);
         f.add(QStringLiteral("FromOffSite"), flag(0));

@@ -489,7 +489,7 @@ void TransferLogic::transferAll()
     try {
         perform(data().connection(), [&] {
             // What is there now, product by product under the stock locks, not the grid's rows;
-            // stock on hold or under a count stays.
+            // stock on hold goes too (the truck is emptied), stock under a count stays.
             QList<long> products;
             for (Recordset p = Q::productsToTransferAll(data(), fromWarehouse); !p.eof();
                  p.MoveNext())
@@ -497,13 +497,11 @@ void TransferLogic::transferAll()
             Q::lockStock(data(), fromWarehouse, toWarehouse, products);
             Recordset rows = Q::stockToTransferAll(data(), fromWarehouse);
             for (; !rows.eof(); rows.MoveNext())
-                withHeldRowsAside(data(), fromWarehouse, asLong(rows.Fields(1)), [&] {
-                    data().Post_Transfer(
-                        fromWarehouse, from, QString(), asLong(rows.Fields(0)), toWarehouse, to,
-                        asLong(rows.Fields(1)), asLong(rows.Fields(2)), asLong(rows.Fields(4)),
-                        transferID(), asLong(rows.Fields(3)), toLocation, 0, m_s.common.userName,
-                        QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
-                });
+                data().Post_Transfer(fromWarehouse, from, QString(), asLong(rows.Fields(0)),
+                                     toWarehouse, to, asLong(rows.Fields(1)),
+                                     asLong(rows.Fields(2)), asLong(rows.Fields(4)), transferID(),
+                                     asLong(rows.Fields(3)), toLocation, 0, m_s.common.userName,
+                                     QStringLiteral("Add"), 0, rows.Fields(5).toDouble());
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);

@@ -46,9 +46,8 @@ QString transferAllStock(long warehouseID)
                "tblLogDet.ProductCatID INNER JOIN tblLocation ON tblLogDetDet.LocationID = "
                "tblLocation.LocationID ")
            + kFreeStock
-           + QStringLiteral("AND tblLogDetDet.WarehouseID = %1 AND tblLogDetDet.OnHold = 0 "
-                            "AND tblLogDet.OnHold = 0 AND tblLocation.OnHold = 0 AND NOT "
-                            "EXISTS (SELECT 1 FROM tblLogPhyInv c WHERE c.ProductID = "
+           + QStringLiteral("AND tblLogDetDet.WarehouseID = %1 AND NOT EXISTS (SELECT 1 FROM "
+                            "tblLogPhyInv c WHERE c.ProductID = "
                             "tblLogDetDet.ProductID AND c.WarehouseID = %1) ")
                  .arg(sql::number(warehouseID));
 }
@@ -278,10 +277,15 @@ Recordset stockByLocation(clsDataServer &data, long productID, long productCatID
 void lockStock(clsDataServer &data, long fromWarehouseID, long toWarehouseID,
                const QList<long> &productIDs)
 {
-    QStringList locks;
+    // In the one order of every stock writer: warehouse, then product.
+    QList<stock::LinePair> keys;
     for (const long p : productIDs)
-        locks << stock::lockStock(std::min(fromWarehouseID, toWarehouseID), p)
-              << stock::lockStock(std::max(fromWarehouseID, toWarehouseID), p);
+        keys << stock::LinePair{fromWarehouseID, p} << stock::LinePair{toWarehouseID, p};
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    QStringList locks;
+    for (const stock::LinePair &k : keys)
+        locks << stock::lockStock(k.first, k.second);
     if (!locks.isEmpty())
         data.Execute_SQL(locks.join(QStringLiteral("; ")));
 }

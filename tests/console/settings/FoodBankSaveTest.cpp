@@ -124,6 +124,24 @@ TEST_F(FoodBankSave, AWindowNobodyTouchedWritesNothingButItsLoadedValuesStillFac
     EXPECT_EQ(text(QStringLiteral("SMTPPort")), QStringLiteral("25"));
 }
 
+// The settings of a new site, as the upgrade or the editor makes the first row, pass the
+// editor's own checks: a save refuses nothing.
+TEST_F(FoodBankSave, ANewSitesSettingsPassTheirChecks)
+{
+    for (const bool editorMakesTheRow : {false, true}) {
+        SCOPED_TRACE(editorMakesTheRow);
+        exec(QStringLiteral("DELETE FROM tblFoodbankPortal"));
+        if (editorMakesTheRow)
+            exec(QStringLiteral("DELETE FROM tblFoodBank"));
+        dialogs.clear();
+        auto logic = open();
+        logic->setChanged();
+        EXPECT_TRUE(logic->SaveFoodBank());
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(logic->DTPicker1[0], QTime(8, 0));
+    }
+}
+
 TEST_F(FoodBankSave, ColumnsOtherWorkstationsChangedMeanwhileStandUnlessEditedHere)
 {
     auto logic = saveable();

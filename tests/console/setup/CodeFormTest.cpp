@@ -124,10 +124,34 @@ TEST_F(CodeForm, ARefusedWriteIsUndoneAndStopsTheButton)
     EXPECT_TRUE(form->writeFailed());
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Data Error"));
+    // The message names the key that is taken, not the index.
+    EXPECT_EQ(dialogs.shown().last().text,
+              QStringLiteral("Another row already has codetypeid = OrdShipVia: it must be "
+                             "unique."));
     // The refused row is gone and no further row was added.
     EXPECT_EQ(grid.topRowCount(), types);
     // Nothing pending keeps the window from closing.
     EXPECT_TRUE(form->QueryUnload());
+}
+
+// A code typed a second time (in any letter case) is refused at once, naming the code.
+TEST_F(CodeForm, ASecondRowWithTheSameCodeIsRefused)
+{
+    auto form = open(QStringLiteral("UM"));
+    grid::EditableTreeModel &grid = form->grid();
+    const QModelIndex first = grid.addRow(0);
+    ASSERT_TRUE(grid.editValue(first, QStringLiteral("UnitMeasureRef"), QStringLiteral("CS")));
+    grid.editValue(first, QStringLiteral("UnitMeasureName"), QStringLiteral("Case"));
+    ASSERT_TRUE(grid.updateRow(first));
+    const QModelIndex second = grid.addRow(0);
+    dialogs.clear();
+    EXPECT_FALSE(grid.editValue(second, QStringLiteral("UnitMeasureRef"), QStringLiteral("cs ")));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList(QStringLiteral("UnitMeasureRef \"cs\" is already on file. Enter "
+                                         "another one.")));
+    EXPECT_TRUE(grid.editValue(second, QStringLiteral("UnitMeasureRef"), QStringLiteral("EA")));
+    // The row being edited may keep its own code.
+    EXPECT_TRUE(grid.editValue(first, QStringLiteral("UnitMeasureRef"), QStringLiteral("CS")));
 }
 
 TEST_F(CodeForm, ADeletionIsRefusedWhileAnotherRowUsesTheDeletedRow)

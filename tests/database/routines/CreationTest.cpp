@@ -62,6 +62,7 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         {"procUpdateAllocLimit", 'p'},
         {"procAllocLimitCombine", 'p'},
         {"procUpdateAvailableSet", 'f'},
+        {"procUpdateSumLogDetSet", 'f'},
     };
     createRoutines(); // a second run
     for (const auto &r : rows) {

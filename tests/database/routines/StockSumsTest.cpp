@@ -113,6 +113,31 @@ TEST_F(StockSums, ReceiptLineSumsFollowPlacementChanges)
     EXPECT_EQ(summary(1), QStringLiteral("15 4 0 7 0 4"));
 }
 
+// One product's lines are recomputed alone: the receipt's other lines are neither rewritten
+// nor waited for while another workstation holds them; many pairs go in one call.
+TEST_F(StockSums, OneProductsLinesAloneAndManyPairsInOneCall)
+{
+    place(QStringLiteral("(1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL), (1, 2, 1, 1, 2, 3, 12, 0, 0, 0, "
+                         "NULL)"));
+    exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 99 WHERE LogID = 1 AND ProductID = 2"));
+    PgConnection other;
+    other.open(conn().connectionString());
+    Transaction held(other);
+    other.execute(QStringLiteral("SELECT 1 FROM tblLogDet WHERE LogID = 1 AND ProductID = 2 "
+                                 "FOR UPDATE"));
+    exec(QStringLiteral("SET lock_timeout = '2s'; CALL procUpdateSumLogDet(1, 1); "
+                        "RESET lock_timeout"));
+    EXPECT_EQ(lineSums(1, 1).section(QLatin1Char(' '), 0, 0), QStringLiteral("5"));
+    EXPECT_EQ(lineSums(1, 2).section(QLatin1Char(' '), 0, 0), QStringLiteral("99"));
+    held.rollback();
+
+    EXPECT_EQ(value(QStringLiteral("SELECT procUpdateSumLogDetSet('{1,1,0}', '{1,2,2}')")).toLong(),
+              2);
+    EXPECT_EQ(lineSums(1, 2).section(QLatin1Char(' '), 0, 0), QStringLiteral("3"));
+    EXPECT_EQ(number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 1")), 200.0);
+    EXPECT_EQ(summary(1), QStringLiteral("5 0 0 0 0 5"));
+}
+
 TEST_F(StockSums, PreReceiptQuantitiesAndWeightsFollowTheSameRun)
 {
     place(QStringLiteral("(2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)"));

@@ -371,6 +371,17 @@ TEST_F(BusinessUpgrade, KeysTheTotalsFindRowsByLeadAnIndex)
     }
 }
 
+// A receipt line's adjustments (receipt, product, warehouse) are found by an index.
+TEST_F(BusinessUpgrade, AReceiptLinesAdjustmentsAreIndexed)
+{
+    expectCompleted(upgrade());
+    EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM pg_indexes WHERE schemaname = "
+                                 "current_schema() AND tablename = 'tbllogadjust' AND indexdef "
+                                 "LIKE '%(logid, productid, warehouseid)%'"))
+                  .toLong(),
+              1);
+}
+
 TEST_F(BusinessUpgrade, UserQueriesReadAsTheirRoleAndConditionsGetOneNumberEach)
 {
     expectCompleted(upgrade());

@@ -200,11 +200,18 @@ TEST_F(LabelJobs, PalletTagsMarkOnlyThePalletsPrinted)
                        "FROM unnest(ARRAY[501, 503]) AS p ORDER BY p")
             .arg(warehouse);
 
+    // No printer for the tag: no job, and the reason is told.
+    EXPECT_FALSE(print(QStringLiteral("PalletTag"), select));
+    EXPECT_EQ(shown.texts(),
+              QStringList(QStringLiteral("No Bar Code Printers are set up for PalletTag")));
     // A queue named by the caller does not spare the 2-D look-up: no pallet printer, no job.
+    shown.clear();
     printer(QStringLiteral("ZQ"), 2, QStringLiteral("ProductLabels = 1"));
     EXPECT_FALSE(print(QStringLiteral("PalletTag"), select, 0, 0, QStringLiteral("ZQ")));
-    EXPECT_TRUE(shown.shown().isEmpty());
+    EXPECT_EQ(shown.texts(),
+              QStringList(QStringLiteral("No Bar Code Printers are set up for PalletTag")));
     EXPECT_TRUE(printedArgs().isEmpty());
+    shown.clear();
 
     // A pallet printer whose 2-D flag is clear prints the linear code.
     exec(QStringLiteral("UPDATE tblServerPrinter SET PalletLabels = 1, PalletLabel2D = 0"));
@@ -222,6 +229,8 @@ TEST_F(LabelJobs, PalletTagsMarkOnlyThePalletsPrinted)
 
 TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
 {
+    exec(QStringLiteral("INSERT INTO tblPallet (PalletID, UserName, Printed) VALUES "
+                        "(601, 'ann', 0), (602, 'ann', 0), (603, 'ann', 0)"));
     printer(QStringLiteral("OQ"), 2,
             QStringLiteral("OrderPalletLabel = 1, OrderPalletLabel2D = 1, SchedLocatLabel = 1, "
                            "SchedLocatLabel2D = 0, PalletLabel2D = 0"));
@@ -229,7 +238,7 @@ TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
                       QStringLiteral("SELECT %1 AS WarehouseID, 5001 AS OBPalletID, 'A-1' AS "
                                      "AgencyRef, 'Hope' AS AgencyName, 'Town' AS City, 'O-7' AS "
                                      "OrderRef, NULL::date AS PickUpDate, 'Dock' AS "
-                                     "SchedLocatName, 'MAIN' AS WarehouseRef")
+                                     "SchedLocatName, 'MAIN' AS WarehouseRef, 601 AS PalletID")
                           .arg(warehouse)))
         << shown.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BQ,1,8,Q^FDO5001^FS")));
@@ -237,9 +246,16 @@ TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
 
     ASSERT_TRUE(print(QStringLiteral("OutBoundTruckTag"),
                       QStringLiteral("SELECT %1 AS WarehouseID, 'DOCK3' AS SchedLocatRef, "
-                                     "'Dock Three' AS SchedLocatName")
+                                     "'Dock Three' AS SchedLocatName, 602 AS PalletID")
                           .arg(warehouse)));
     EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BY6,3.0^BAN,250,N,N,N^FDDOCK3^FS")));
+    // Both kinds mark the pallets they printed, and only those.
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT string_agg(PalletID || ':' || Printed, ' ' ORDER "
+                                        "BY PalletID) FROM tblPallet"))
+                  .Fields(0)
+                  .toString(),
+              QStringLiteral("601:1 602:1 603:0"));
 }
 
 class CaseLabels : public LabelJobs

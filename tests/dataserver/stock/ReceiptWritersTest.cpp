@@ -62,11 +62,20 @@ TEST_F(ReceiptWriters, HeaderWithoutReferenceIsNumberedAndTakesTheDonorsDefaults
               QStringLiteral("it's a comment|2024-03-05 14:30|t|FAOMAgencyPickup|1|1|4.0000|"
                              "Pickup"));
 
-    // A donor without a city gives none instead of failing the import.
-    exec(QStringLiteral("UPDATE tblDonor SET City = NULL WHERE DonorID = %1").arg(donor));
-    const long second = long(header(QString(), donor));
-    EXPECT_EQ(defaults(second), QStringLiteral("Truck|3|Retail"));
-    EXPECT_EQ(counter(), QStringLiteral("1502"));
+    // A donor without one of its defaults fails the header before anything is written (the
+    // table keeps the delivery method and donation type from being empty).
+    const long headers = number(QStringLiteral("SELECT count(*) FROM tblLog"));
+    for (const char *column : {"City", "ReceiptTypeID"}) {
+        exec(QStringLiteral("UPDATE tblDonor SET City = 'Oakton', DefDeliveryMethodID = 'Truck', "
+                            "ReceiptTypeID = 3, DefRecDonationType = 'Retail' WHERE DonorID = %1")
+                 .arg(donor));
+        exec(QStringLiteral("UPDATE tblDonor SET %1 = NULL WHERE DonorID = %2")
+                 .arg(QLatin1String(column))
+                 .arg(donor));
+        EXPECT_THROW(header(QString(), donor), DataServerError) << column;
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLog")), headers) << column;
+    }
+    EXPECT_EQ(counter(), QStringLiteral("1501"));
 }
 
 TEST_F(ReceiptWriters, HeaderWithReferenceKeepsThePassedValues)

@@ -241,6 +241,12 @@ TEST_F(InteropList, MenuStripSetsTheRowAndFilterForEveryList)
     EXPECT_EQ(filter, QStringLiteral("AgencyID IN (1)"));
     EXPECT_EQ(followUp, QStringLiteral("42/ProductList"));
     EXPECT_EQ(stripKey, QStringLiteral("Copy"));
+    // The running client's strip fills the follow-up form's party too.
+    const InteropServices running = interopServicesFromGlobals();
+    ASSERT_TRUE(bool(running.followUpParty));
+    running.followUpParty(42, QStringLiteral("ProductList"));
+    EXPECT_EQ(followUpParty().people, 42);
+    EXPECT_EQ(followUpParty().choice, QStringLiteral("ProductList"));
 
     // The shown rows are the filter's condition, their keys written as numbers; a key column
     // that is no plain name gives none.

@@ -1,7 +1,10 @@
+#include "desk/lists/frmInquiry2.h"
 #include "desk/products/frmProduct.h"
 #include "grid/EditableTreeView.h"
+#include "grid/GridView.h"
 #include "tests/desk/products/ProductFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -11,6 +14,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,6 +161,73 @@ TEST_F(ProductForm, OnlyAnotherWindowOfTheProgramAsksOnLeavingAndACloseAlwaysAsk
                                    "'Lentils'")),
               1);
     EXPECT_FALSE(product->isVisible());
+}
+
+// "?" in the nutrition combo opens the real interop pick list; the row chosen there selects that
+// code in the combo and marks the product changed.
+TEST_F(ProductForm, APickListChoiceSetsItsCombo)
+{
+    const qint64 nutrition = insert(QStringLiteral(
+        "INSERT INTO tblNutrition (NutritionValue, NutritionDescription) VALUES (7, 'Fibre') "
+        "RETURNING NutritionID"));
+    QTemporaryDir layouts;
+    QString listed;
+    ProductLogic::Services s;
+    s.common = services(QStringLiteral("ann"));
+    s.hasForm = [](const QString &) { return false; };
+    s.pickList = [&](const QString &name, const QString &sql) -> Variant {
+        desk::lists::PickListServices ps;
+        static_cast<desk::common::Services &>(ps) = services(QStringLiteral("ann"));
+        ps.connectData = db.dataConnect();
+        ps.layoutFolder = layouts.path();
+        desk::lists::PickListLogic logic(ps);
+        logic.PassName = name;
+        logic.PassSQL0 = sql;
+        desk::lists::frmInquiry2 list(logic);
+        list.Form_Load();
+        list.Grid1->waitForLoad();
+        listed = list.windowTitle();
+        for (int r = 0; r < list.Grid1->rowCount(); ++r)
+            if (list.Grid1->cellText(r, list.Grid1->columnIndex(QStringLiteral("ReturnID")))
+                == QString::number(nutrition))
+                list.Grid1->setActiveRow(r);
+        list.choose();
+        return {};
+    };
+    frmProduct f(s);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(kProduct));
+    ASSERT_TRUE(f.open(request));
+    f.show();
+    ASSERT_FALSE(f.logic().booChanged);
+    QTest::keyClick(f.cmbFields(8), Qt::Key_Question, Qt::ShiftModifier);
+    EXPECT_EQ(listed, QStringLiteral("Nutrition Code"));
+    EXPECT_EQ(f.cmbFields(8)->currentText(), QStringLiteral("Fibre"));
+    EXPECT_EQ(f.logic().cmbFields[8].toLong(), nutrition);
+    EXPECT_TRUE(f.logic().booChanged);
+}
+
+// A click into the empty reference box of a new product keeps the focus there, so a reference
+// typed there is the product's; tabbing into it moves on, the save numbering the product.
+TEST_F(ProductForm, TheReferenceBoxTakesWhatIsTypedAfterAClick)
+{
+    auto f = window();
+    desk::OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewProduct"));
+    ASSERT_TRUE(f->open(request));
+    f->show();
+    QApplication::setActiveWindow(f.get());
+    auto *ref = static_cast<QLineEdit *>(f->txtFields(0));
+    auto *name = static_cast<QLineEdit *>(f->txtFields(1));
+    ASSERT_TRUE(f->logic().skipReferenceBox());
+    ref->setFocus(Qt::TabFocusReason);
+    EXPECT_FALSE(ref->hasFocus());
+    ref->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(ref->hasFocus());
+    QTest::keyClicks(ref, QStringLiteral("P-77"));
+    EXPECT_EQ(ref->text(), QStringLiteral("P-77"));
+    EXPECT_TRUE(name->text().isEmpty());
+    EXPECT_EQ(f->logic().txtFields[0], QStringLiteral("P-77"));
 }
 
 } // namespace

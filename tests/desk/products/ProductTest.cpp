@@ -155,6 +155,18 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
          QStringLiteral("3000000000"),
          QStringLiteral("Reorder Qty must be a whole number from -2147483648 to 2147483647!")},
         {{}, 13, QStringLiteral("abc"), QStringLiteral("Base Price must be a number!")},
+        // Letters are refused, never stored as 0 or as their leading digits.
+        {{},
+         4,
+         QStringLiteral("forty"),
+         QStringLiteral("Qty Per Pallet must be a whole number from -2147483648 to "
+                        "2147483647!")},
+        {{},
+         3,
+         QStringLiteral("12abc"),
+         QStringLiteral("ReOrder Point must be a whole number from -2147483648 to 2147483647!")},
+        {{}, 5, QStringLiteral("5%x"), QStringLiteral("Markup Percent must be a number!")},
+        {{}, 3, QStringLiteral("12"), {}},
     };
     for (const Case &c : cases) {
         db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
@@ -174,6 +186,9 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
     EXPECT_EQ(count(QStringLiteral("SELECT ReorderQuantity FROM tblProduct WHERE ProductID = $1"),
                     {Variant(qint64(kProduct))}),
               40000);
+    EXPECT_EQ(count(QStringLiteral("SELECT ReOrderPoint FROM tblProduct WHERE ProductID = $1"),
+                    {Variant(qint64(kProduct))}),
+              12);
 }
 
 TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransaction)
@@ -481,11 +496,11 @@ TEST_F(Product, TheFeesOfOpenPlacementsAreRestatedAndCommittedRowsKeepTheirs)
                 .arg(id));
         return id;
     };
-    // Placement, expected fee: the receipt's own fee, its empty pallet too, the override, and
-    // rows held by an order line or a food-box line keep theirs.
+    // Placement, expected fee: the receipt's own fee, its empty pallet too, the override, a row
+    // a food-box line alone holds is restated, and a row held by an order line keeps its fee.
     const std::vector<std::pair<long, double>> cases{
         {placed(own, 10, 0, 0), 5.0},  {placed(own, 0, 0, 0), 5.0},   {placed(plain, 4, 0, 0), 3.0},
-        {placed(plain, 4, 7, 0), 9.0}, {placed(plain, 4, 0, 8), 9.0},
+        {placed(plain, 4, 7, 0), 9.0}, {placed(plain, 4, 0, 8), 3.0},
     };
     auto f = opened(Variant(qint64(kProduct)));
     auto check = [&](bool charged) {

@@ -1,5 +1,6 @@
 // The shared context menu: its options per context, its frame and the find commands over the
 // test's business schema.
+#include "dataserver/DataServerError.h"
 #include "desk/shell/ContextMenuLogic.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -380,6 +381,22 @@ TEST_F(ContextMenuTest, InteropStripOffersTheListsOptionsUnderItsOwnKeys)
     EXPECT_EQ(strip(bare, "Reminders", "FollowUpID"),
               (QStringList{"Cut (greyed)", "Copy (greyed)", "CopyGridDatatoExcel (greyed)",
                            "Paste (greyed)", "", "ShowComplete (greyed)"}));
+}
+
+// A membership-fee run that fails says why and does not tell of a completed run.
+TEST_F(ContextMenuTest, AFailedMembershipFeeRunShowsItsError)
+{
+    ContextServices s = allThere();
+    s.applyMembershipFee = [](double) {
+        throw DataServerError(5, QStringLiteral("Apply_MembershipFee"),
+                              QStringLiteral("There is no misc charge \"MEMFEE\"."));
+    };
+    ContextCommands commands(s);
+    gl.gSelectedID = 4;
+    dialogs.queueInput(QStringLiteral("25"));
+    commands.run(QStringLiteral("mnuQueryAgencyMembershipFee"), ContextRoute::Interop);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("5 ' There is no misc charge \"MEMFEE\"."));
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Completed Apply Agency Membership Fee.")));
 }
 
 TEST_F(ContextMenuTest, CashReceiptPrintFindsThePaymentThroughItsOrder)

@@ -1,3 +1,4 @@
+#include "desk/shell/FormRegistry.h"
 #include "desk/shell/MainLogic.h"
 #include "desk/shell/MenuCommands.h"
 #include "desk/shell/frmMain.h"
@@ -234,6 +235,57 @@ TEST_F(MainWindowTest, EditCopyOfAGridLeavesHiddenColumnsOut)
     EXPECT_FALSE(text.contains(QLatin1String("OrderID"), Qt::CaseInsensitive));
     EXPECT_TRUE(text.endsWith(QLatin1String("\t\r\nPlums\tz\t\r\n"))) << text.toStdString();
     EXPECT_EQ(text.count(QLatin1String("\r\n")), 3);
+}
+
+// A window opened through the registry fits the area: larger ones shrink, none reaches out.
+TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
+{
+    auto w = mainWindow();
+    w->resize(800, 600);
+    w->show();
+    auto *big = new QWidget;
+    big->resize(3000, 2000);
+    desk::FormRegistry::instance().host(big);
+    auto *sub = qobject_cast<QMdiSubWindow *>(big->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    const QRect area = w->mdiArea->viewport()->rect();
+    EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().width();
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(0, 0));
+
+    // One that cannot shrink into the area makes the main window larger.
+    w->resize(640, 480);
+    QCoreApplication::processEvents();
+    const QSize before = w->mdiArea->viewport()->size();
+    auto *wide = new QWidget;
+    wide->setMinimumSize(before.width() + 60, before.height() + 40);
+    desk::FormRegistry::instance().host(wide);
+    QCoreApplication::processEvents();
+    auto *wideFrame = qobject_cast<QMdiSubWindow *>(wide->parentWidget());
+    ASSERT_NE(wideFrame, nullptr);
+    EXPECT_GE(w->width(), 700);
+    EXPECT_TRUE(w->mdiArea->viewport()->rect().contains(wideFrame->geometry()))
+        << w->mdiArea->viewport()->width() << " " << wideFrame->geometry().width();
+}
+
+// The bar's Open and Print act on the window in front, or are greyed.
+TEST_F(MainWindowTest, OpenAndPrintFollowTheWindowInFront)
+{
+    auto w = mainWindow();
+    w->show();
+    EXPECT_FALSE(w->commandAvailable(QStringLiteral("FileOpen")));
+    EXPECT_FALSE(w->commandAvailable(QStringLiteral("FilePrint")));
+    auto *form = new QWidget;
+    auto *grid = new grid::GridView(form);
+    grid->setRecordset(db.data_db().query(QStringLiteral("SELECT 1 AS n")));
+    form->setObjectName(QStringLiteral("frmSearch"));
+    QMdiSubWindow *sub = w->mdiArea->addSubWindow(form);
+    sub->show();
+    w->mdiArea->setActiveSubWindow(sub);
+    EXPECT_TRUE(w->commandAvailable(QStringLiteral("FileOpen")));
+    EXPECT_TRUE(w->commandAvailable(QStringLiteral("FilePrintPreview")));
+    EXPECT_TRUE(w->tool(QStringLiteral("FilePrint"))->isEnabled());
+    form->setObjectName(QStringLiteral("frmOther"));
+    EXPECT_FALSE(w->commandAvailable(QStringLiteral("FileOpen")));
 }
 
 TEST_F(MainWindowTest, ClosingIsRefusedWhileExpiredOrdersAreVoided)

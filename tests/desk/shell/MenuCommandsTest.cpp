@@ -2,6 +2,10 @@
 #include "desk/shell/MenuLaunch.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -150,6 +154,46 @@ TEST_F(MenuLaunch, WebPagesOnTheServerHostAndThePortal)
     MenuLaunchLogic(s).run(QStringLiteral("mnuLaunchOOL"));
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_EQ(dialogs.shown().size(), 2);
+}
+
+// The administration program is found where a build or an install puts it; the ledger and
+// payables entries are off while their command line is not set.
+TEST_F(MenuLaunch, CompanionsAreFoundAndUnsetProgramsAreOff)
+{
+    QTemporaryDir tree;
+    QDir(tree.path()).mkpath(QStringLiteral("desk"));
+    QDir(tree.path()).mkpath(QStringLiteral("console"));
+    QFile console(tree.filePath(QStringLiteral("console/quivconsole")));
+    ASSERT_TRUE(console.open(QIODevice::WriteOnly));
+    console.close();
+    console.setPermissions(console.permissions() | QFileDevice::ExeOwner);
+    const QString found =
+        findSiblingProgram(QStringLiteral("quivconsole"), tree.filePath(QStringLiteral("desk")));
+    EXPECT_EQ(found, QFileInfo(console.fileName()).canonicalFilePath());
+
+    MenuLaunchLogic::Services s = services();
+    s.findProgram = [&](const QString &name) {
+        return findSiblingProgram(name, tree.filePath(QStringLiteral("desk")));
+    };
+    MenuLaunchLogic(s).run(QStringLiteral("mnuLaunchQAC"));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started[0], QStringList{found});
+
+    EXPECT_TRUE(MenuLaunchLogic(s).available(QStringLiteral("mnuLaunchGL")));
+    s.glLaunch = QStringLiteral("  ");
+    s.apLaunch.clear();
+    EXPECT_FALSE(MenuLaunchLogic(s).available(QStringLiteral("mnuLaunchGL")));
+    EXPECT_FALSE(MenuLaunchLogic(s).available(QStringLiteral("mnuLaunchAP")));
+    EXPECT_TRUE(MenuLaunchLogic(s).available(QStringLiteral("mnuLaunchQAC")));
+
+    // A command that is off greys its entry; it is there again once it is on.
+    bool on = false;
+    MenuCommands commands;
+    commands.add(
+        QStringLiteral("mnuLaunchGL"), [] {}, [&on] { return on; });
+    EXPECT_FALSE(commands.has(QStringLiteral("mnuLaunchGL")));
+    on = true;
+    EXPECT_TRUE(commands.has(QStringLiteral("mnuLaunchGL")));
 }
 
 } // namespace

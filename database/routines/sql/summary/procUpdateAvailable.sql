@@ -44,6 +44,10 @@ BEGIN
         v_action := 4;
     END IF;
 
+    -- The product's stock lock first, as every stock writer takes it (see procUpdateAvailableSet).
+    PERFORM pg_advisory_xact_lock(hashtextextended(
+                current_schema() || ':' || ('stock:' || p_WarehouseID || ':' || p_ProductID), 0));
+
     INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
                                 OnAlloc, QtyAvailable)
     VALUES (p_ProductID, p_WarehouseID, 0, 0, 0, 0, 0, 0)

@@ -21,6 +21,8 @@ RETURNS integer
 LANGUAGE plpgsql
 VOLATILE
 SET search_path FROM CURRENT
+-- Planned once per session: a plan made for the sizes of the first arrays is good for any.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_count integer;
@@ -28,6 +30,16 @@ BEGIN
     IF p_Action IS NULL OR p_Action NOT IN (0, 1, 2, 3, 4) THEN
         RETURN 0;
     END IF;
+
+    -- The stock lock of each pair first, in the one order of every stock writer (a caller that
+    -- holds them already passes straight on), so that the summary rows below are taken only
+    -- by the writer that holds the product's stock.
+    PERFORM pg_advisory_xact_lock(hashtextextended(
+                current_schema() || ':' || ('stock:' || s.w || ':' || s.p), 0))
+       FROM (SELECT DISTINCT u.w, u.p
+               FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p)
+              WHERE u.w <> 0 AND u.p <> 0) s
+      ORDER BY s.w, s.p;
 
     INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
                                 OnAlloc, QtyAvailable)

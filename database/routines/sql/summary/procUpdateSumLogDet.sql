@@ -1,6 +1,8 @@
 -- procUpdateSumLogDet: recomputes the stored sums of every line of one receipt from its
 -- placement rows, the receipt's total pounds, and then the availability of the product.
 -- Call: CALL procUpdateSumLogDet(receipt, product)   -- product 0 or NULL: no single product
+-- With a product only that product's lines are recomputed (procUpdateSumLogDetSet), so the
+-- rest of the receipt is neither rewritten nor locked.
 --
 -- On a pre-receipt the placed quantity becomes the line's quantities before the weights are
 -- worked out, so ReceivedWeight, OriginalWeight and TotalPounds follow the same run.
@@ -14,6 +16,11 @@ DECLARE
     v_logtype citext;
     v_warehouse integer;
 BEGIN
+    IF p_ProductID IS NOT NULL AND p_ProductID <> 0 THEN
+        PERFORM procUpdateSumLogDetSet(ARRAY[p_LogID], ARRAY[p_ProductID]);
+        RETURN;
+    END IF;
+
     UPDATE tblLogDet ld
        SET (SumOnHand, SumInRecv, SumInBulk, SumInPick, SumOnHold, SumCommitted, SumAvailable) =
            (SELECT COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL), 0),

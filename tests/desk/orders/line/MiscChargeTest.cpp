@@ -84,6 +84,29 @@ TEST_F(MiscCharges, TotalsByMethod)
             .toString(),
         QStringLiteral("1236 61.80"));
 
+    // A weight charge stores rate times weight unrounded, and the weight it was computed from
+    // even when another quantity was typed.
+    auto weight = misc(QStringLiteral("NewOrderMisc"));
+    weight->box.chargeID = charge(QStringLiteral("W3"), QStringLiteral("Weight"), 0.033);
+    weight->SelectMiscCharge();
+    weight->box.rate = QStringLiteral("0.033");
+    weight->box.quantity = QStringLiteral("7");
+    weight->changed();
+    ASSERT_TRUE(weight->SaveOrderMisc());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Quantity || ' ' || MiscCost::numeric(19,4) FROM "
+                                       "tblOrderMisc WHERE OrderMiscID = $1"),
+                        {weight->PassSelected})
+                  .toString(),
+              QStringLiteral("1236 40.7880"));
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET SumWeight = 1234 WHERE OrderID = $1"),
+                         {qint64(order)});
+    perform(db.data_db(), [&] { desk::orders::line::UpdateWeightMiscCharges(*data, order); });
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT MiscCost::numeric(19,4)::text FROM tblOrderMisc "
+                                       "WHERE OrderMiscID = $1"),
+                        {weight->PassSelected})
+                  .toString(),
+              QStringLiteral("40.7220"));
+
     auto none = misc(QStringLiteral("NewOrderMisc"));
     none->box.quantity = QStringLiteral("1");
     none->box.rate = QStringLiteral("1");

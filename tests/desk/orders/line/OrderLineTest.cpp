@@ -50,6 +50,11 @@ TEST_F(OrderLine, AllocationLimitAndCategoryRights)
     EXPECT_EQ(form->box.facts[4], QStringLiteral("5"));
     EXPECT_EQ(form->box.facts[5], QStringLiteral("12"));
     EXPECT_EQ(form->lngAvailableQty, 5);
+    // Letters in the quantity are refused, not read as its leading digits.
+    form->box.quantity = QStringLiteral("4abc");
+    EXPECT_FALSE(form->SaveOrderDet());
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Please enter a number for the quantity!"));
+    EXPECT_EQ(form->lineKey(), 0);
     form->box.quantity = QStringLiteral("6");
     EXPECT_FALSE(form->SaveOrderDet());
     EXPECT_EQ(dialogs.texts().last(), QStringLiteral("You cannot order more than is available!"));

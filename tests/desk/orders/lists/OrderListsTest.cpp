@@ -2,6 +2,7 @@
 // lists, and the kept order-lists window beside one window per inquiry.
 #include "desk/orders/lists/OrderLists.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
@@ -58,7 +59,7 @@ protected:
 
     void TearDown() override
     {
-        for (const QPointer<lists::frmSearch> &w : windows)
+        for (const QPointer<QWidget> &w : windows)
             delete w.data();
         CommonDb::TearDown();
     }
@@ -99,7 +100,7 @@ protected:
 
     QTemporaryDir configDir, layouts;
     FormRegistry registry;
-    QList<QPointer<lists::frmSearch>> windows;
+    QList<QPointer<QWidget>> windows;
     long wh = 0, parent = 0, child = 0, other = 0, cat = 0, withCodes = 0, noHarvest = 0;
     long ownLine = 0;
     long own = 0, noShip = 0, otherShip = 0, childOrder = 0, otherOrder = 0;
@@ -209,17 +210,24 @@ TEST_F(OrderListsTest, OneListsWindowForEveryKeyAndOneWindowPerInquiry)
 {
     const lists::SearchServices s = searchServices();
     const OrderListOptions o;
-    lists::frmSearch *w = OrderLists(s, o, QStringLiteral("AgencyOrders"), parent);
+    // The lists window is the interop list window, with its filter row and menu strip.
+    lists::frmSearchIrop *w = OrderLists(s, o, QStringLiteral("AgencyOrders"), parent);
     ASSERT_NE(w, nullptr);
     windows << w;
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Orders for Agency : PARENT - PARENT"));
-    w->gridSearch->waitForLoad();
-    EXPECT_EQ(w->gridSearch->rowCount(), 3);
+    w->gridInterop->waitForLoad();
+    EXPECT_EQ(w->gridInterop->rowCount(), 3);
+    EXPECT_EQ(w->recordCount(), 3);
+    EXPECT_NE(w->filterRow, nullptr);
+    EXPECT_EQ(w->logic().PassColID, QStringLiteral("OrderID"));
 
     EXPECT_EQ(OrderLists(s, o), w);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Orders - Open"));
-    w->gridSearch->waitForLoad();
-    EXPECT_EQ(w->gridSearch->rowCount(), 4);
+    w->gridInterop->waitForLoad();
+    EXPECT_EQ(w->gridInterop->rowCount(), 4);
+    w->cmdAction_Click(1);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Orders Picked Up Last 90 Days"));
+    w->cmdAction_Click(0);
 
     // A record that is not on file changes nothing and says so.
     EXPECT_EQ(OrderLists(s, o, QStringLiteral("GrantOrders"), 999), nullptr);

@@ -113,6 +113,12 @@ TEST_F(ConfirmationTest, FixedColumnsNumbersAndAnEscapedPage)
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("Café &lt;Pantry&gt;"));
 
     EXPECT_THROW(buildOrderConfirmation(*data, 999999, kToday), DataServerError);
+
+    // The food bank's standing message goes into the page as the site wrote it.
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblFoodBank SET OOLMessage = 'Closed <b>Friday</b>'"));
+    const OrderConfirmation withMessage = buildOrderConfirmation(*data, orderID, kToday);
+    EXPECT_TRUE(withMessage.html.contains("door&lt;/b&gt;<br>two<br>Closed <b>Friday</b>"));
 }
 
 TEST_F(ConfirmationTest, GrantsOnlyWhenThePortalListsThemAndOnlyAvailableOnes)

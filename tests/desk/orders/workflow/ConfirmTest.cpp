@@ -1,9 +1,11 @@
 #include "dataserver/PostingLock.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/line/OrderDetLogic.h"
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace quiv;
 using namespace quiv::desk::orders;
@@ -138,6 +140,129 @@ TEST_F(Confirm, ConfirmsOnceAndStampsTheStock)
     EXPECT_EQ(value(QStringLiteral("SELECT ConfirmedDate FROM tblOrder WHERE OrderID = $1"),
                     {Variant(o)}),
               confirmedAt);
+}
+
+TEST_F(Confirm, AFailedStepRollsTheWholeConfirmationBack)
+{
+    const long p = product(QStringLiteral("P-1"));
+    const long o = order(QStringLiteral("O-1"));
+    const long placed = commit(line(o, p, 14), p, 14);
+    // The marking of shipped stock fails (a deadlock after every try, a lost connection...).
+    exec(QStringLiteral("CREATE FUNCTION refuse_pickup() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                        "BEGIN RAISE EXCEPTION 'the stock could not be marked'; END $$"));
+    exec(QStringLiteral("CREATE TRIGGER refuse_pickup BEFORE UPDATE ON tblLogDetDet FOR EACH ROW "
+                        "WHEN (NEW.PickedUp IS NOT NULL AND OLD.PickedUp IS NULL) "
+                        "EXECUTE FUNCTION refuse_pickup()"));
+    EXPECT_FALSE(confirm(o));
+    // One message, after the rollback; the order and its stock are as they were.
+    ASSERT_EQ(dialogs.texts().size(), 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(dialogs.texts().first().contains(QStringLiteral("could not be marked")));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {Variant(o)})
+            .toLong(),
+        0);
+    EXPECT_TRUE(value(QStringLiteral("SELECT PickedUp FROM tblLogDetDet WHERE LogDetDetID = $1"),
+                      {Variant(placed)})
+                    .isNull());
+    EXPECT_TRUE(value(QStringLiteral("SELECT LastPickup FROM tblAgency WHERE AgencyID = $1"),
+                      {Variant(agency)})
+                    .isNull());
+}
+
+// Clerks saving lines on some orders of an agency while others confirm its other orders: every
+// one of them finishes (a deadlock between them is retried, never shown), and the agency's
+// balance is that of its confirmed orders.
+TEST_F(Confirm, LineSavesAndConfirmsOfOneAgencyAllFinish)
+{
+    addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
+    db.sys_db().execute(QStringLiteral(
+        "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 FROM tblMenu "
+        "WHERE MenuName IN ('mnuMaintOrdersDet', 'mnuMaintLimits')"));
+    exec(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) VALUES ($1, $2)"),
+         {Variant(agency), Variant(category)});
+    exec(QStringLiteral("UPDATE tblFoodBank SET UsePickingOrders = 0, MaxServiceFee = 10, "
+                        "MaxPrice = 500, AutoApplyGrants = 0"));
+    const long p = product(QStringLiteral("P-1"));
+    commit(0, p, 200); // free stock
+    data->Update_Sum_LogDet(receipt, p, category);
+    constexpr int kPairs = 4;
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<clsDataServer> data;
+        std::unique_ptr<line::OrderDetLogic> form; // a line saver; else a confirmer
+        long order = 0;
+        bool done = false;
+        std::string failure;
+    };
+    for (int round = 0; round < 3; ++round) {
+        std::vector<std::unique_ptr<Clerk>> clerks;
+        for (int i = 0; i < 2 * kPairs; ++i) {
+            auto c = std::make_unique<Clerk>();
+            c->data = std::make_unique<clsDataServer>();
+            c->data->setDialogs(&c->dialogs);
+            c->data->Set_SysID(1);
+            ASSERT_TRUE(c->data->OpenCon_Data());
+            c->order = order(QStringLiteral("O-%1-%2").arg(round).arg(i));
+            if (i % 2 == 0) {
+                commit(line(c->order, p, 2), p, 2);
+            } else {
+                line::OrderDetLogic::Services s;
+                s.common = services();
+                s.common.data = c->data.get();
+                s.common.dialogs = &c->dialogs;
+                s.common.pointer = nullptr;
+                c->form = std::make_unique<line::OrderDetLogic>(s);
+                c->form->PassSelected = Variant(QStringLiteral("NewOrderDet"));
+                c->form->PassSelectedOrder = Variant(qint64(c->order));
+                c->form->PassSelectedWarehouse = Variant(QString::number(warehouse));
+                ASSERT_TRUE(c->form->Pop_frmForm()) << c->dialogs.texts().join('|').toStdString();
+                ASSERT_TRUE(c->form->enterProduct(QStringLiteral("P-1")));
+                c->form->box.quantity = QStringLiteral("3");
+                c->form->changed();
+            }
+            clerks.push_back(std::move(c));
+        }
+        std::atomic<int> ready{0};
+        std::vector<std::thread> threads;
+        for (auto &c : clerks)
+            threads.emplace_back([&, cl = c.get()] {
+                ++ready;
+                while (ready.load() < 2 * kPairs) {}
+                try {
+                    if (cl->form) {
+                        cl->done = cl->form->SaveOrderDet();
+                    } else {
+                        OrderWorkflow::Services s = wfServices();
+                        s.common.data = cl->data.get();
+                        s.common.dialogs = &cl->dialogs;
+                        s.common.pointer = nullptr;
+                        cl->done = OrderWorkflow(s).ConfirmAnOrder(agency, cl->order,
+                                                                   QDate::currentDate());
+                    }
+                } catch (const std::exception &e) {
+                    cl->failure = e.what();
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        for (auto &c : clerks) {
+            EXPECT_TRUE(c->done) << "round " << round << (c->form ? " save: " : " confirm: ")
+                                 << c->failure << c->dialogs.texts().join('|').toStdString();
+            EXPECT_TRUE(c->dialogs.texts().isEmpty()) << c->dialogs.texts().join('|').toStdString();
+        }
+    }
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblOrder WHERE PickedUp <> 0")).toLong(),
+              3 * kPairs);
+    EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblOrderDet d JOIN "
+                                   "tblOrder o ON o.OrderID = d.OrderID WHERE o.PickedUp = 0"))
+                  .toLong(),
+              3 * kPairs * 3);
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblAgency a WHERE abs(COALESCE(a.Balance, "
+                                   "0) - COALESCE((SELECT SUM(o.Balance) FROM tblOrder o WHERE "
+                                   "o.AgencyID = a.AgencyID AND o.PickedUp <> 0), 0)) > 0.001"))
+                  .toLong(),
+              0);
 }
 
 TEST_F(Confirm, PostingLockHeldElsewhereRefuses)

@@ -417,13 +417,17 @@ TEST_F(Steps, InvoicePickupDatePromptChecksThePeriodAndCancels)
     EXPECT_TRUE(reports.isEmpty());
     EXPECT_EQ(pickup(), QStringLiteral("1/-"));
 
-    // Not a date: asked again; then today is written with the posting date, and it prints.
+    // Not a date: asked again, saying why; then today is written with the posting date, and it
+    // prints.
+    dialogs.clear();
     dialogs.queueAnswer(Dialogs::Answer::Yes);
     dialogs.queueInput(QStringLiteral("soon"));
     dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy")));
     OrderCommands(cmdServices(o)).run(OrderCommands::Invoice);
     EXPECT_EQ(pickup(), QStringLiteral("0/0"));
     EXPECT_EQ(reports.size(), 1);
+    EXPECT_EQ(dialogs.texts().filter(QStringLiteral("Enter the new Pickup Date")).size(), 2);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This is not a valid date!")));
 
     // With the override right the closed-period date is taken, and the override audited.
     exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = CURRENT_DATE - 1 WHERE OrderID = $1"),

@@ -32,6 +32,16 @@ desk::receiving::ReceiptServices ReceivingDb::receiptServices(const QString &use
         w.now = [] { return QDateTime(QDate(2024, 6, 30), QTime(10, 0)); };
         return desk::orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
     };
+    s.confirmOrderOn = [this](const desk::common::Services &on, long agencyID, long orderID,
+                              const QDateTime &date) {
+        confirmedOrders.append(orderID);
+        if (refuseConfirm)
+            return false;
+        desk::orders::OrderWorkflow::Services w;
+        w.common = on;
+        w.now = [] { return QDateTime(QDate(2024, 6, 30), QTime(10, 0)); };
+        return desk::orders::OrderWorkflow(w).ConfirmAnOrder(agencyID, orderID, date.date());
+    };
     s.openOrder = [this](long orderID) { openedOrders.append(orderID); };
     s.pickList = [](const QString &, const QString &) { return 0L; };
     return s;

@@ -3,8 +3,12 @@
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace quiv;
 using namespace quiv::desk::receiving;
@@ -71,6 +75,10 @@ protected:
     {
         ReceivingDb::SetUp();
         agency = shipViaAgency(QStringLiteral("A1"));
+        // A numbered pickup receipt takes its donor's defaults.
+        db.data_db().execute(QStringLiteral("UPDATE tblDonor SET City = 'Oakton', "
+                                            "DefDeliveryMethodID = 'Truck', ReceiptTypeID = 1, "
+                                            "DefRecDonationType = 'Retail'"));
         rows.product(QStringLiteral("P-1"), cat, 2.0);
         rows.product(QStringLiteral("P-2"), cat, 1.0);
         db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = "
@@ -95,6 +103,15 @@ protected:
         s.receipt = receiptServices();
         s.receipt.common.desktop = &desktop;
         s.chooseFile = [path](const QString &) { return path; };
+        if (slowConfirm) {
+            // Each order takes a while: long enough for the progress dialog and its Cancel.
+            s.receipt.confirmOrderOn = [confirm = s.receipt.confirmOrderOn](
+                                           const desk::common::Services &on, long agencyID,
+                                           long orderID, const QDateTime &date) {
+                on.dataServer().connection().query(QStringLiteral("SELECT pg_sleep(0.4)"));
+                return confirm(on, agencyID, orderID, date);
+            };
+        }
         s.processedFolder = processed();
         s.errorFile = errors();
         return ImportMealConnect(s);
@@ -107,6 +124,7 @@ protected:
 
     RecordingDesktop desktop;
     long agency = 0;
+    bool slowConfirm = false;
 };
 
 TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
@@ -203,6 +221,55 @@ TEST_F(MealConnect, TruncatedOrCancelledChangesNothing)
     EXPECT_FALSE(import(write(whole)));
     EXPECT_TRUE(dialogs.texts().last().startsWith(QStringLiteral("The folder for imported files")));
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+}
+
+// A pickup whose receipt cannot become an order (here the database refuses its line) is
+// reported after the import, and the rest of the file still imports.
+TEST_F(MealConnect, APickupWithoutAnOrderIsReportedAndTheRestImports)
+{
+    db.data_db().execute(QStringLiteral(
+        "CREATE FUNCTION refuse_p2() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.ProductID = (SELECT ProductID FROM tblProduct WHERE ProductRef = 'P-2') THEN "
+        "RAISE EXCEPTION 'no lines of P-2'; END IF; RETURN NEW; END $$; "
+        "CREATE TRIGGER refuse_p2 BEFORE INSERT ON tblOrderDet FOR EACH ROW EXECUTE FUNCTION "
+        "refuse_p2()"));
+    const QString path = write(file(order("A1", "000012", "2024-06-10", {{"P-2", "3"}})
+                                    + order("A1", "000012", "2024-06-11", {{"P-1", "3"}})));
+    ASSERT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+    const QStringList texts = dialogs.texts();
+    ASSERT_EQ(texts.size(), 4) << texts.join('\n').toStdString();
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("no lines of P-2"))) << texts[1].toStdString();
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("The order of pickup 1 could not be made")))
+        << texts[2].toStdString();
+    EXPECT_EQ(texts[3], QStringLiteral("Import of FA MealConnect complete!"));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 2);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder WHERE FAOrderImport = 1")), 1);
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// Cancel while the import runs rolls everything back and leaves the file where it was.
+TEST_F(MealConnect, CancelRollsBackAndKeepsTheFile)
+{
+    QTimer user;
+    user.setInterval(20);
+    QObject::connect(&user, &QTimer::timeout, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QProgressDialog *>(w); d && d->isVisible())
+                if (auto *cancel = d->findChild<QPushButton *>())
+                    cancel->click();
+    });
+    user.start();
+    slowConfirm = true;
+    QByteArray orders;
+    for (const char *day : {"2024-06-10", "2024-06-11", "2024-06-12", "2024-06-13", "2024-06-14"})
+        orders += order("A1", "000012", day, {{"P-2", "1"}});
+    const QString path = write(file(orders));
+    EXPECT_FALSE(import(path));
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("FA MealConnect was cancelled. Nothing was imported."));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 0);
 }
 
 } // namespace

@@ -20,9 +20,10 @@ TEST_F(LogDetDb, OpeningTakesTheLineLockAndRefusesOthersAndInactiveWarehouses)
     const long log = receipt(QStringLiteral("R1"));
     receivedLine(log, p1, 10);
     auto ann = opened(log, p1);
+    // By the product's stock in the warehouse, which order entry checks.
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE TableName = 'tblLogDet' AND "
                     "KeyField1 = $1 AND UserName = 'ann'",
-                    {QStringLiteral("%1:%2:%3").arg(log).arg(p1).arg(category)}),
+                    {QStringLiteral("%1:%2:%3").arg(warehouse).arg(p1).arg(category)}),
               1);
     EXPECT_EQ(ann->txtFields[12], QStringLiteral("10"));
     EXPECT_EQ(ann->Label1[18], QStringLiteral("Qty Received"));
@@ -106,8 +107,12 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
     EXPECT_EQ(f->txtFields[10], QStringLiteral("4"));
     // The new line's lock is taken by its first save.
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblRecordLocks WHERE KeyField1 = $1",
-                    {QStringLiteral("%1:%2:%3").arg(log).arg(p1).arg(category)}),
+                    {QStringLiteral("%1:%2:%3").arg(warehouse).arg(p1).arg(category)}),
               1);
+
+    // The lock names the product's stock in the warehouse: another receipt's line of it waits
+    // until this one is closed.
+    EXPECT_TRUE(f->Form_Unload());
 
     // 100 received, 70 of them on an order: 30 may go.
     const long log2 = receipt(QStringLiteral("R2"));
@@ -141,6 +146,27 @@ TEST_F(LogDetDb, NewReceiptLineIsPlacedAndQuantityChangesGoThroughTheStock)
                     "QuantityReceived = 100",
                     {qint64(log2)}),
               1);
+}
+
+// A receipt confirmed on another workstation after the line was opened closes its quantities
+// there too: the save reads the receipt again under its lock and refuses.
+TEST_F(LogDetDb, AReceiptConfirmedElsewhereRefusesTheQuantityChange)
+{
+    const long log = receipt(QStringLiteral("R1"));
+    receivedLine(log, p1, 40);
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblFoodBank SET AllowChangesToConfirmedReceipts = 0"));
+    auto f = opened(log, p1);
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET LogConfirmed = 1 WHERE LogID = $1"),
+                         {qint64(log)});
+    f->txtFields_Change(12, QStringLiteral("30"));
+    f->txtFields_LostFocus(12);
+    EXPECT_FALSE(f->Save_frmLogDet());
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("This receipt was confirmed on another workstation; its quantities "
+                             "can no longer be changed."));
+    EXPECT_EQ(count("SELECT QuantityReceived FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 40);
+    EXPECT_EQ(rows.units(QStringLiteral("LogID = %1").arg(log)), 40);
 }
 
 TEST_F(LogDetDb, ChecksRefuseWithTheirMessages)

@@ -454,6 +454,16 @@ TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
         dataValue(QStringLiteral("SELECT TotalFreight::text FROM tblLog WHERE LogID = $1"), {log})
             .toString(),
         QStringLiteral("1250.0000"));
+    // A count box holding letters is refused, not stored as its leading digits.
+    dialogs.clear();
+    f->txtFields_Change(15, QStringLiteral("12abc"));
+    EXPECT_FALSE(f->Save_frmLog());
+    EXPECT_EQ(shown(), "Barrels must be a number!");
+    f->txtFields_Change(15, QStringLiteral("12"));
+    ASSERT_TRUE(f->Save_frmLog()) << shown();
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT Barrels FROM tblLog WHERE LogID = $1"), {log}).toLong(),
+        12);
 
     // A line whose product lost its network code is still listed.
     f->SSTab1_Click(2);

@@ -208,7 +208,7 @@ TEST_F(TransferDb, ReceivingReleasesTheHoldAndClosesTheTransfer)
     EXPECT_EQ(stockIn(main), 3);
 }
 
-TEST_F(TransferDb, TransferAllPostsWhatIsThereLeavingHeldStock)
+TEST_F(TransferDb, TransferAllPostsWhatIsThereHeldStockIncluded)
 {
     const long truck = rows.warehouse(QStringLiteral("Transfer Truck 2"));
     const long t1 = rows.location(truck, QStringLiteral("T1"));
@@ -255,15 +255,10 @@ TEST_F(TransferDb, TransferAllPostsWhatIsThereLeavingHeldStock)
     dialogs.queueYes();
     dialogs.queueYes();
     f.cmdAction_Click(1);
-    EXPECT_EQ(stockIn(truck), 3) << dialogs.texts().join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE OnHold = 1 AND "
-                                    "WarehouseID = %1")
-                         .arg(truck)),
-              3)
-        << "the held row itself stays";
-    EXPECT_EQ(stockIn(north), 12);
+    EXPECT_EQ(stockIn(truck), 0) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(stockIn(north), 15) << "the held row goes too";
     EXPECT_EQ(stockIn(main), 10);
-    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogTransferDet")), 12);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogTransferDet")), 15);
     f.booChanged = false;
     f.Form_Unload();
 }

@@ -1,0 +1,111 @@
+// Step 2 of a warehouse count (adding the selected stock to the count file) over 100 and 10,000
+// placement groups, each a pallet of one receipt line. Besides the time it reports the
+// statements the step sends: they must not grow with the groups.
+// Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/products/phyinv/PhyInvLogic.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <map>
+#include <memory>
+
+namespace {
+
+namespace pi = quiv::desk::products::phyinv;
+
+const char *const kRows = R"(
+INSERT INTO tblWarehouse (WarehouseID, WarehouseRef, WarehouseName) VALUES (1, 'M', 'Main');
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationRef, LocationName, LocationType)
+  VALUES (1, 1, 'B1', 'B1', 'BULK');
+INSERT INTO tblProductCat (ProductCatID, ProductCatRef, ProductCatName) VALUES (1, 'D', 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight)
+  VALUES (1, 'P1', 'Beans', 1, 2);
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID) VALUES (1, 'R1', 'Receipt', 1);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityRequested, QuantityReceived,
+  DonorValue, SumOnHand, SumAvailable) VALUES (1, 1, 1, %1 * 5, %1 * 5, 3, %1 * 5, %1 * 5);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID,
+  Quantity, Weight, OrderDetID, FBODetID)
+  SELECT 1, 1, 1, 1, 1, g, 5, 2, 0, 0 FROM generate_series(1, %1) g;
+)";
+
+struct Fixture
+{
+    explicit Fixture(int groups)
+    {
+        quiv::test::createBusinessSchema(db);
+        quiv::test::createConnectionRecord(db);
+        db.setRegistry(db.sysConnect());
+        db.data_db().execute(QString::fromLatin1(kRows).arg(groups));
+        db.data_db().execute(QStringLiteral("VACUUM ANALYZE"));
+        data.setDialogs(&dialogs);
+        data.Set_SysID(1);
+        data.OpenCon_Data();
+    }
+    quiv::test::TestSchemas db;
+    quiv::ScriptedDialogs dialogs;
+    quiv::clsDataServer data;
+};
+
+Fixture &fixture(int groups)
+{
+    static std::map<int, std::unique_ptr<Fixture>> fixtures;
+    auto &f = fixtures[groups];
+    if (!f)
+        f = std::make_unique<Fixture>(groups);
+    return *f;
+}
+
+// Arguments: placement groups in stock.
+void BM_AddItemsToFile(benchmark::State &state)
+{
+    Fixture &f = fixture(int(state.range(0)));
+    pi::PhyInvLogic::Services s;
+    s.common.data = &f.data;
+    s.common.dialogs = &f.dialogs;
+    s.common.userName = QStringLiteral("ann");
+    s.common.warehouseID = 1;
+    pi::PhyInvLogic logic(s);
+    logic.Form_Load();
+    logic.Option2_Click(pi::kHowAll);
+    quiv::PgConnection &c = f.data.connection();
+    qint64 sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral("DELETE FROM tblLogPhyInv"));
+        f.dialogs.clear();
+        state.ResumeTiming();
+        const qint64 before = c.statementCount();
+        logic.cmdAction_Click(pi::kAddItems);
+        sent = c.statementCount() - before;
+    }
+    state.counters["statements"] = double(sent);
+    state.counters["rows"] = f.data.connection()
+                                 .query(QStringLiteral("SELECT count(*) FROM tblLogPhyInv"))
+                                 .Fields(0)
+                                 .toDouble();
+}
+
+} // namespace
+
+BENCHMARK(BM_AddItemsToFile)
+    ->ArgName("groups")
+    ->Arg(100)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

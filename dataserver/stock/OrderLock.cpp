@@ -1,0 +1,36 @@
+#include "dataserver/PgConnection.h"
+#include "dataserver/stock/DataServerStock.h"
+
+namespace quiv {
+
+Recordset DataServerStock::LockOrderForWrite(long lngOrderID)
+{
+    PgConnection &c = connection();
+    // NO KEY UPDATE: what the balance update takes later, and no obstacle to new orders' key
+    // checks.
+    const Recordset family = c.queryPrepared(
+        QStringLiteral("SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN "
+                       "(SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
+                       "UNION SELECT p.ParentAgencyID FROM tblAgency p JOIN tblOrder o "
+                       "ON o.AgencyID = p.AgencyID WHERE o.OrderID = $1) "
+                       "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a"),
+        {qint64(lngOrderID)});
+    Recordset order = c.queryPrepared(
+        QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
+                       "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+        {qint64(lngOrderID)});
+    if (!order.eof()) {
+        // The order moved to another agency between the two reads: run again with its new one.
+        bool held = order.Fields(0).toLong() == 0;
+        for (Recordset f = family; !held && !f.eof(); f.MoveNext())
+            held = f.Fields(0).toLong() == order.Fields(0).toLong();
+        if (!held)
+            throw DataServerError(err::RowChanged, QStringLiteral("QUIVDataServer"),
+                                  QStringLiteral("The order was moved to another agency while "
+                                                 "it was being saved; nothing was saved."),
+                                  QStringLiteral("40001"));
+    }
+    return order;
+}
+
+} // namespace quiv

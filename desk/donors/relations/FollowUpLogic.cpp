@@ -1,0 +1,341 @@
+#include "desk/donors/relations/FollowUpLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/donors/relations/RelationsCommands.h"
+#include "desk/donors/relations/RelationsQueries.h"
+#include "desk/donors/relations/RelationsShared.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::donors::relations {
+
+using common::EditMode;
+
+namespace {
+
+const QString kTable = QStringLiteral("tblFollowUp");
+
+// The names of a CC To text: each piece before a ";", without blanks; empty pieces and text
+// after the last ";" name nobody.
+QStringList ccNames(const QString &text)
+{
+    QStringList names;
+    QString rest = text;
+    for (int at = rest.indexOf(QLatin1Char(';')); at >= 0; at = rest.indexOf(QLatin1Char(';'))) {
+        const QString name = rest.left(at).trimmed();
+        if (!name.isEmpty())
+            names.append(name);
+        rest = rest.mid(at + 1);
+    }
+    return names;
+}
+
+struct Written
+{
+    qint64 own = 0;  // the reminder the window holds
+    qint64 last = 0; // the last row written (the last copy when there are copies)
+};
+
+} // namespace
+
+FollowUpLogic::FollowUpLogic(Services services) : m_s(std::move(services))
+{
+    editMode = EditMode::AddNew;
+}
+
+void FollowUpLogic::setSelected(long id)
+{
+    if (m_s.setSelectedID)
+        m_s.setSelectedID(id);
+}
+
+void FollowUpLogic::refuse(const QString &message, Focus focusTo)
+{
+    m_s.common.setPointer(false);
+    m_s.common.dlg().inform(message, {}, Dialogs::Icon::Warning);
+    focus = focusTo;
+}
+
+void FollowUpLogic::loadLists()
+{
+    actions.clear();
+    for (Recordset r = queries::actionCodes(m_s.common.dataServer().connection()); !r.eof();
+         r.MoveNext())
+        actions.append({r.Fields(0).toString(), r.Fields(1).toString()});
+    users = queries::userNames(m_s.common.sysServer().connection(), m_s.common.sysID);
+}
+
+bool FollowUpLogic::Pop_frmForm()
+{
+    const common::Services &c = m_s.common;
+    PgConnection &conn = c.dataServer().connection();
+    c.setPointer(true);
+    readOnly = false;
+    m_lockHeld = false;
+    if (PassSelected.toString() == QLatin1String("NewReminders")) {
+        PassSelected = Variant(qint64(0));
+        PassTrans = 0;
+    }
+    const qint64 selected = keyOf(PassSelected);
+    if (selected > 0) {
+        const Recordset r = queries::followUp(conn, selected);
+        if (r.eof())
+            return notOnFile(c, QStringLiteral("Reminder not on file!"));
+        PassTrans = long(selected);
+    }
+    if (PassTrans <= 0) {
+        AddNewFollowUp();
+        setSelected(0);
+        c.setPointer(false);
+        return true;
+    }
+    m_key = PassTrans;
+    PassSelected = Variant(qint64(m_key));
+    setSelected(m_key);
+    m_row = queries::followUp(conn, m_key);
+    if (m_row.eof())
+        return notOnFile(c, QStringLiteral("Reminder not on file!"));
+    partyOfRow(m_row, PassChoice, PassPeople);
+    PassDate = m_row.Fields(QStringLiteral("TransDate")).toDate();
+    editMode = EditMode::Update;
+    m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));
+    readOnly = !m_lockHeld;
+    m_completedAtLoad = m_row.Fields(QStringLiteral("Completed")).toLong() != 0;
+    LoadFollowUp();
+    c.setPointer(false);
+    return true;
+}
+
+void FollowUpLogic::AddNewFollowUp()
+{
+    m_key = 0;
+    editMode = EditMode::AddNew;
+    m_completedAtLoad = false;
+    m_row = Recordset();
+    if (!PassDate.isValid())
+        PassDate = QDateTime::currentDateTime();
+    LoadFollowUp();
+    booChanged = false;
+    focus = Focus::Synopsis;
+}
+
+void FollowUpLogic::LoadFollowUp()
+{
+    const common::Services &c = m_s.common;
+    box = Boxes();
+    box.date = PassDate;
+    inputsEnabled = true;
+    std::optional<QString> party;
+    try {
+        party = queries::partyName(c.dataServer().connection(), PassChoice, PassPeople);
+    } catch (const DataServerError &) {
+        // The caption keeps its text; the rest of the window fills.
+    }
+    if (!addingNew() && !m_row.eof()) {
+        const Recordset &r = m_row;
+        box.date = r.Fields(QStringLiteral("TransDate")).toDate();
+        box.action = r.Fields(QStringLiteral("ActionID")).toString();
+        box.noteTo = r.Fields(QStringLiteral("FollowUpUser")).toString();
+        box.synopsis = r.Fields(QStringLiteral("Synopsis")).toString();
+        box.comment = r.Fields(QStringLiteral("Comment")).toString();
+        box.ccTo = r.Fields(QStringLiteral("CCTo")).toString();
+        box.completed = r.Fields(QStringLiteral("Completed")).toLong() != 0;
+        // Only the user who entered a reminder changes it.
+        inputsEnabled =
+            r.Fields(QStringLiteral("UserID")).toString().compare(c.userName, Qt::CaseInsensitive)
+            == 0;
+    } else {
+        box.noteTo = c.userName;
+        for (const QString &u : users) {
+            if (u.compare(c.userName, Qt::CaseInsensitive) == 0)
+                box.noteTo = u;
+        }
+    }
+    booChanged = false;
+    PassDate = box.date;
+    if (party)
+        caption = modeWord(addingNew(), readOnly) + QStringLiteral(" Reminder for ")
+                  + shortDate(PassDate) + QStringLiteral(" for ") + *party;
+    focus = Focus::Action;
+}
+
+bool FollowUpLogic::SaveFollowUp()
+{
+    const common::Services &c = m_s.common;
+    if (readOnly)
+        return true;
+    if (box.action.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Action cannot be blank!"), Focus::Action);
+        return false;
+    }
+    if (box.noteTo.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Who cannot be blank!"), Focus::NoteTo);
+        return false;
+    }
+    if (!booChanged)
+        return true;
+    if (!queries::isPartyKind(PassChoice)) {
+        refuse(QStringLiteral("This reminder names no donor or agency!"), Focus::None);
+        return false;
+    }
+    const bool adding = addingNew();
+    PgConnection &conn = c.dataServer().connection();
+    c.setPointer(true);
+    Written written;
+    try {
+        // The copies go to users of this connection only, each by its stored name.
+        QStringList copies;
+        if (adding) {
+            for (const QString &name : ccNames(box.ccTo)) {
+                const std::optional<QString> user =
+                    queries::userNamed(c.sysServer().connection(), c.sysID, name);
+                if (!user) {
+                    refuse(QStringLiteral("The CC To user '") + name
+                               + QStringLiteral("' is not on file!"),
+                           Focus::CCTo);
+                    return false;
+                }
+                copies.append(*user);
+            }
+        }
+        queries::FollowUpRow row;
+        row.partyKind = PassChoice;
+        row.partyID = PassPeople;
+        row.transDate = box.date;
+        row.actionID = box.action;
+        row.synopsis = box.synopsis;
+        row.realDate = QDateTime::currentDateTime();
+        row.comment = box.comment;
+        row.followUpUser = box.noteTo;
+        row.completed = box.completed;
+        row.ccTo = box.ccTo;
+        const bool logOwn = box.completed && !m_completedAtLoad;
+        auto logCompleted = [&](qint64 key) {
+            Add_Correspondence(c, PassPeople, QStringLiteral("FollowUp"), long(key), {},
+                               box.comment, box.synopsis, {}, PassChoice);
+        };
+        // The reminder, its copies and their correspondence rows stand or fall together.
+        written = perform(conn, [&] {
+            Written w;
+            QString me = c.userName;
+            if (adding) {
+                row.userID = c.userName;
+                w.own = queries::insertFollowUp(conn, row);
+            } else {
+                const QString holder = queries::otherLockHolder(conn, kTable, m_key, c.userName);
+                if (!holder.isEmpty())
+                    throw Refusal{lockedBy(holder)};
+                if (!queries::updateFollowUp(conn, m_key, row))
+                    throw Refusal{QStringLiteral("Reminder not on file!")};
+                w.own = m_key;
+            }
+            // Taken for a new row, and again when this user's lock was lost.
+            c.dataServer().RecordLockAdd(kTable, me, QString::number(w.own));
+            w.last = w.own;
+            if (logOwn)
+                logCompleted(w.own);
+            for (const QString &user : copies) {
+                queries::FollowUpRow copy = row;
+                copy.followUpUser = user;
+                copy.userID = user;
+                w.last = queries::insertFollowUp(conn, copy);
+                if (box.completed)
+                    logCompleted(w.last);
+            }
+            return w;
+        });
+    } catch (const Refusal &r) {
+        refuse(r.message, Focus::None);
+        return false;
+    } catch (const DataServerError &e) {
+        showSaveError(c, e);
+        return false;
+    }
+    // The window now holds the row it wrote: a later save updates it.
+    m_key = long(written.own);
+    m_lockHeld = true;
+    editMode = EditMode::Update;
+    PassSelected = Variant(written.own);
+    m_completedAtLoad = box.completed;
+    PassTrans = long(written.last);
+    setSelected(PassTrans);
+    try {
+        m_row = queries::followUp(conn, m_key);
+    } catch (const DataServerError &) {
+        // The save stands; the row is read again at the next opening.
+    }
+    if (adding) {
+        if (const auto party = queries::partyName(conn, PassChoice, PassPeople))
+            caption = modeWord(false, false) + QStringLiteral(" Reminder for ")
+                      + shortDate(box.date) + QStringLiteral(" for ") + *party;
+    }
+    booChanged = false;
+    c.setPointer(false);
+    return true;
+}
+
+FollowUpLogic::After FollowUpLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case kEdit:
+        if (m_s.openParty)
+            m_s.openParty(PassPeople, PassChoice);
+        return After::Stay;
+    case kSave:
+        if (!booChanged)
+            return After::Close;
+        return SaveFollowUp() ? After::Close : After::Stay;
+    case kDelete:
+        return deleteFollowUp();
+    default:
+        return After::Stay;
+    }
+}
+
+FollowUpLogic::After FollowUpLogic::deleteFollowUp()
+{
+    const common::Services &c = m_s.common;
+    if (addingNew()) {
+        AddNewFollowUp();
+        booChanged = false;
+        return After::Stay;
+    }
+    if (readOnly)
+        return After::Stay;
+    const long key = m_key;
+    if (!confirmDelete(c, [key](PgConnection &conn) { queries::deleteFollowUp(conn, key); }))
+        return After::Stay;
+    booChanged = false;
+    return After::Close;
+}
+
+void FollowUpLogic::rightClick()
+{
+    if (SaveFollowUp() && m_s.popUpMenu)
+        m_s.popUpMenu(QStringLiteral("RemCorrespondence"));
+}
+
+void FollowUpLogic::ccChosen(const QStringList &chosen)
+{
+    if (chosen.isEmpty())
+        return;
+    QString text;
+    for (const QString &name : chosen)
+        text += name + QLatin1Char(';');
+    if (text != box.ccTo) {
+        box.ccTo = text;
+        booChanged = true;
+    }
+}
+
+void FollowUpLogic::releaseEntryLock()
+{
+    if (m_lockHeld && m_key > 0)
+        common::Unlock_Record(m_s.common, kTable, QString::number(m_key));
+    m_lockHeld = false;
+}
+
+} // namespace quiv::desk::donors::relations

@@ -1,0 +1,84 @@
+#include "desk/donors/relations/RelationsShared.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QLocale>
+
+namespace quiv::desk::donors::relations {
+
+qint64 keyOf(const Variant &value)
+{
+    if (value.isNull() || value.isEmpty())
+        return 0;
+    if (value.type() == Variant::Type::String) {
+        bool ok = false;
+        const qint64 key = value.toString().trimmed().toLongLong(&ok);
+        return ok ? key : 0;
+    }
+    return value.toLong();
+}
+
+bool notOnFile(const common::Services &s, const QString &message)
+{
+    s.setPointer(false);
+    s.dlg().inform(message, {}, Dialogs::Icon::Warning);
+    return false;
+}
+
+void partyOfRow(const Recordset &row, QString &partyKind, long &partyID)
+{
+    const Variant donor = row.Fields(QStringLiteral("DonorID"));
+    const Variant agency = row.Fields(QStringLiteral("AgencyID"));
+    if (!donor.isNull()) {
+        partyKind = QStringLiteral("Donor");
+        partyID = long(donor.toLong());
+    } else if (!agency.isNull()) {
+        partyKind = QStringLiteral("Agency");
+        partyID = long(agency.toLong());
+    }
+}
+
+QString modeWord(bool adding, bool viewOnly)
+{
+    if (viewOnly)
+        return QStringLiteral("View");
+    return adding ? QStringLiteral("Create") : QStringLiteral("Edit");
+}
+
+QString shortDate(const QDateTime &when)
+{
+    return QLocale().toString(when.date(), QLocale::ShortFormat);
+}
+
+QString lockedBy(const QString &holder)
+{
+    return QStringLiteral("This record was locked by the user '") + holder + QStringLiteral("'.");
+}
+
+bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove)
+{
+    if (!s.dlg().askYesNo(QStringLiteral("Do you want to delete?")))
+        return false;
+    PgConnection &conn = s.dataServer().connection();
+    try {
+        perform(conn, [&] { remove(conn); });
+    } catch (const DataServerError &e) {
+        s.setPointer(false);
+        s.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
+                       Dialogs::Icon::None);
+        return false;
+    }
+    return true;
+}
+
+void showSaveError(const common::Services &s, const DataServerError &e)
+{
+    s.setPointer(false);
+    s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                   Dialogs::Icon::None);
+}
+
+} // namespace quiv::desk::donors::relations

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/Services.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace quiv {
+class DataServerError;
+class PgConnection;
+} // namespace quiv
+
+// What the reminder and correspondence windows share.
+namespace quiv::desk::donors::relations {
+
+// A save refused inside its transaction, with the message to show after the rollback.
+struct Refusal
+{
+    QString message;
+};
+
+// A record key from a Pass property: a number, or digits in a text; 0 for anything else.
+qint64 keyOf(const Variant &value);
+
+// Tells that the record to open is gone; false, for the opener.
+bool notOnFile(const common::Services &s, const QString &message);
+
+// The party of a stored row: "Donor" with its DonorID, else "Agency" with its AgencyID; both
+// left as they are when the row names neither.
+void partyOfRow(const Recordset &row, QString &partyKind, long &partyID);
+
+// "Create" for a new entry, "Edit" for a stored one, "View" when another user holds it.
+QString modeWord(bool adding, bool viewOnly);
+// The workstation's short date.
+QString shortDate(const QDateTime &when);
+// The refusal of a save whose lock another user took.
+QString lockedBy(const QString &holder);
+
+// Asks "Do you want to delete?" and runs the removal as one transaction; false when the user
+// said No or the removal failed (after its message).
+bool confirmDelete(const common::Services &s, const std::function<void(PgConnection &)> &remove);
+// The message of a failed save: number ' description.
+void showSaveError(const common::Services &s, const DataServerError &e);
+
+} // namespace quiv::desk::donors::relations

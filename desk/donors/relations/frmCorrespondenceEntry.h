@@ -1,0 +1,50 @@
+#pragma once
+
+#include "desk/common/EntryForm.h"
+#include "desk/donors/relations/CorrespondenceLogic.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace quiv::desk::common {
+class DatePicker;
+}
+
+namespace quiv::desk::donors::relations {
+
+// The correspondence entry: the widgets of one logged contact over CorrespondenceLogic. One
+// window serves the run ("frmCorrespondenceEntry"); "Save and Close" hides it.
+class frmCorrespondenceEntry : public common::EntryForm
+{
+    Q_OBJECT
+
+public:
+    explicit frmCorrespondenceEntry(CorrespondenceLogic::Services services,
+                                    QWidget *parent = nullptr);
+    static CorrespondenceLogic::Services servicesFromGlobals();
+
+    CorrespondenceLogic &logic() { return m_logic; }
+    // Another entry replaces the one shown only after its edits and lock are settled; false
+    // when the user keeps it or the key names no row.
+    bool open(const OpenRequest &request);
+    void refresh() override;
+
+private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void pull() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+
+    CorrespondenceLogic m_logic;
+    bool m_filling = false;
+    QLineEdit *m_action = nullptr;
+    QLineEdit *m_document = nullptr;
+    common::DatePicker *m_recordedOn = nullptr;
+    QLineEdit *m_enteredBy = nullptr;
+    QPlainTextEdit *m_comment = nullptr;
+};
+
+// The correspondence entry "frmCorrespondenceEntry" (frmCorrespondenceEntry.cpp).
+void registerCorrespondenceForm();
+
+} // namespace quiv::desk::donors::relations

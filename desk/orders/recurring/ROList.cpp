@@ -1,0 +1,101 @@
+#include "desk/orders/recurring/ROList.h"
+
+#include "dataserver/SqlLiteral.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/orders/lists/OrderListSQL.h"
+#include "desk/orders/recurring/Registration.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace quiv::desk::orders::recurring {
+namespace {
+
+QPointer<lists::frmSearch> g_batches;
+
+// The batches whose completed flag matches, each with its lines and their agency orders.
+QString batchesSQL(const char *completed)
+{
+    return QStringLiteral(
+               "SHAPE {SELECT * FROM tblRO WHERE ROCompleted %1 ORDER BY ROID} AS ROs "
+               "APPEND ({SELECT tblRODet.ROID, tblAgency.AgencyRef, tblAgency.AgencyName, "
+               "tblProduct.ProductRef, tblProduct.ProductName, tblOrder.OrderRef, "
+               "tblRODet.OrderQuantity FROM tblRODet INNER JOIN tblAgency ON tblRODet.AgencyID = "
+               "tblAgency.AgencyID INNER JOIN tblProduct ON tblRODet.ProductID = "
+               "tblProduct.ProductID LEFT OUTER JOIN tblOrder ON tblRODet.OrderID = "
+               "tblOrder.OrderID WHERE tblRODet.ROID IN (SELECT ROID FROM tblRO WHERE "
+               "ROCompleted %1) ORDER BY tblAgency.AgencyRef, tblProduct.ProductRef} AS RODets "
+               "RELATE 'ROID' TO 'ROID') AS RODets")
+        .arg(QLatin1String(completed));
+}
+
+// Orders confirmed between two days, the later one up to its midnight.
+QString ordersSQL(const QDate &older, const QDate &newer)
+{
+    return OrderListSQL(QStringLiteral("OrderHdrSum")) + QStringLiteral(" WHERE ConfirmedDate IS "
+                                                                        "NOT NULL AND ")
+           + kShipViaCondition + QStringLiteral(" AND ConfirmedDate >= ")
+           + sql::date(older) + QStringLiteral(" AND ConfirmedDate <= ") + sql::date(newer)
+           + QStringLiteral(" ORDER BY tblOrder.EnteredDate DESC");
+}
+
+} // namespace
+
+void setROListProperties(lists::SearchLogic &l, const QString &connectData, const QDate &today)
+{
+    l.PassName = QStringLiteral("RO");
+    l.PassColID = QStringLiteral("ROID");
+    l.PassConnect = connectData;
+    l.PassForm = QStringLiteral("frmRO");
+    l.PassCAP[0] = QStringLiteral("Recurring - Open");
+    l.PassSQL[0] = batchesSQL("= 0");
+    l.PassCAP[1] = QStringLiteral("Recurring - Closed");
+    l.PassSQL[1] = batchesSQL("<> 0");
+    l.PassCAP[2] = QStringLiteral("Orders Picked Up 91 - 180 Days");
+    l.PassSQL[2] = ordersSQL(today.addDays(-180), today.addDays(-91));
+    l.PassCAP[3] = QStringLiteral("Orders Picked Up 181 - 365 Days");
+    l.PassSQL[3] = ordersSQL(today.addDays(-365), today.addDays(-181));
+}
+
+lists::frmSearch *ShowROList(const lists::SearchServices &services, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !g_batches;
+    if (created) {
+        g_batches = new lists::frmSearch(services, parent);
+        setROListProperties(g_batches->logic(), services.connectData);
+        g_batches->setWindowTitle(g_batches->logic().PassCAP[0]);
+    }
+    lists::frmSearch *w = g_batches;
+    w->setAction(0, true, QStringLiteral("    &1 Open ROs"));
+    w->setAction(1, true, QStringLiteral("   &2 Closed"));
+    w->setAction(2, false);
+    w->setAction(3, false);
+    w->setAction(4, true, QStringLiteral("   &New RO"));
+    if (created && !parent)
+        services.registry().host(w);
+    // Hosted in the main window, the frame around the list is what comes to the front.
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->Setup_Grid();
+    frame->raise();
+    frame->activateWindow();
+    services.setPointer(false);
+    return w;
+}
+
+void registerROList()
+{
+    MenuCommands::instance().add(QStringLiteral("mnuActionsRecur"), [] {
+        ShowROList(lists::searchServicesFromGlobals());
+    });
+}
+
+} // namespace quiv::desk::orders::recurring

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+#include "desk/orders/recurring/ROCrossTab.h"
+#include "desk/orders/recurring/ROFields.h"
+#include "desk/orders/recurring/ROQueries.h"
+
+#include <QDate>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+namespace quiv {
+class PgConnection;
+class clsDataServer;
+} // namespace quiv
+
+namespace quiv::desk::orders::recurring {
+
+// "Recurring Orders" without its widgets: one batch's header under its record lock, its
+// quantities as a grid of agencies by products, the step boxes as the stored flags leave them,
+// and the commands of the bar.
+class ROLogic : public common::EntryLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Brings the recurring-order list forward ("Search Grid"); empty while there is none.
+        std::function<void()> showROList;
+        // Runs a report with a selection formula; empty: the report component.
+        std::function<void(const QString &file, const QString &formula)> printReport;
+    };
+    using ListItem = ROQueries::ListItem;
+
+    static inline const QString kNewVerb = QStringLiteral("NewRO");
+    static inline const QString kTable = QStringLiteral("tblRO");
+    static inline const QString kLayoutName = QStringLiteral("frmRO");
+    static inline const QString kReport = QStringLiteral("rptROAgencyProd-XRef.rpt");
+    static inline const QString kMenuKey = QStringLiteral("mnuActionsRecur");
+
+    explicit ROLogic(Services services);
+    ~ROLogic() override;
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // "NewRO", or the batch's key
+    void Form_Load();
+    // Checks the right, gives back the lock of the batch shown before and takes the new one.
+    // False when the form must not be shown.
+    bool Pop_frmForm();
+
+    void LoadRO();
+    bool SaveRO();
+    // Whether the batch has a line of a product of the category "Food Box".
+    bool FindFoodBoxRO(long roID);
+
+    // ---- Edits (the form's own filling sets nothing)
+    void setWarehouse(long key);
+    void edited() { booChanged = true; }
+    // A quantity typed in the grid; false when refused (the old value stays).
+    bool setQuantity(int row, int column, const QString &text);
+
+    // ---- Commands of the bar; true when the form is to close through its closing (a save).
+    enum class Outcome { Stay, Close, Closed };
+    Outcome cmdAction_Click(int index);
+    bool commandAvailable(int index) const;
+    // Whether a box can be clicked: the step boxes wait for the steps.
+    bool checkAvailable(int index) const { return index == kCompletedBox; }
+    bool Form_Unload();
+
+    // ---- Values of the controls
+    std::array<QString, kROTexts> txtFields;
+    std::array<QDate, kRODates> dtpFields;
+    long cmbFields0 = 0; // the warehouse, 0 for none
+    std::array<bool, kROChecks> chkFields{};
+    std::array<QString, kROChecks> chkCaptions;
+    std::array<bool, kROChecks> chkEnabled{};
+    bool refEnabled = false;       // the RO Ref box: typed when references are
+    bool warehouseEnabled = true;  // written only with a new batch
+    const QList<ListItem> &warehouses() const { return m_warehouses; }
+    ROCrossTab &crossTab() { return *m_crossTab; }
+    QString focusRequest;
+
+    // ---- Form state
+    long roID() const { return m_roID; }
+    const Recordset &record() const { return m_record; }
+    QString layoutFile() const;
+    bool saveEntry() override { return SaveRO(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
+private:
+    void releaseEntryLock() override;
+    void releaseLock(long roID);
+    void resetBoxes();
+    void showRecord();
+    bool deleteBatch();
+    void hardCopy();
+    void copyBatch();
+    void warn(const QString &text, const QString &focus = {});
+    bool flag(const char *name) const;
+    PgConnection &conn() const;
+    clsDataServer &data() const;
+
+    Services m_s;
+    std::unique_ptr<ROCrossTab> m_crossTab;
+    Recordset m_record;
+    long m_roID = 0;
+    long m_lockedID = 0;
+    bool m_foodBoxes = false; // the batch has food-box lines
+    QList<ListItem> m_warehouses;
+};
+
+} // namespace quiv::desk::orders::recurring

@@ -1,0 +1,382 @@
+#include "desk/orders/recurring/frmRO.h"
+
+#include "desk/orders/recurring/ROList.h"
+#include "desk/orders/recurring/Registration.h"
+#include "grid/GridLayout.h"
+#include "grid/TypeAheadRows.h"
+#include "grid/clsExtendedMatching.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIntValidator>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <climits>
+
+namespace quiv::desk::orders::recurring {
+namespace {
+
+ROLogic::Services programServices()
+{
+    ROLogic::Services s;
+    s.common = common::fromGlobals();
+    s.showROList = [] { ShowROList(lists::searchServicesFromGlobals()); };
+    return s;
+}
+
+// Quantity cells take digits only; Enter leaves the cell for the next one, as Tab does.
+class QuantityDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setValidator(new QIntValidator(0, INT_MAX, editor));
+        editor->setAlignment(Qt::AlignRight);
+        return editor;
+    }
+
+protected:
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                return QStyledItemDelegate::eventFilter(editor, &tab);
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+};
+
+} // namespace
+
+// The grid's rows as type-ahead walks them, searched by agency name.
+class frmRO::Rows final : public grid::TypeAheadRows
+{
+public:
+    explicit Rows(QTableView *view) : m_view(view) {}
+    int activeRow() const override { return m_view->currentIndex().row(); }
+    int rowCount() const override { return m_view->model()->rowCount(); }
+    int searchColumn() const override { return ROCrossTab::kAgencyName; }
+    QString cellText(int row, int column) const override
+    {
+        return m_view->model()->index(row, column).data().toString();
+    }
+    void activateAndMark(int row) override
+    {
+        const int column = qMax(m_view->currentIndex().column(), int(ROCrossTab::kFirstQuantity));
+        m_view->setCurrentIndex(m_view->model()->index(row, column));
+    }
+
+private:
+    QTableView *m_view;
+};
+
+void registerROForm()
+{
+    static const common::SingleWindow<frmRO> registration{
+        {QStringLiteral("frmRO")},
+        [] { return new frmRO(programServices()); },
+        [](frmRO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
+
+frmRO::frmRO(ROLogic::Services services, QWidget *parent)
+    : EntryForm(QStringLiteral("frmRO"), QStringLiteral("Recurring Orders"), Lifetime::Closes,
+                parent),
+      m_logic(std::move(services))
+{
+    QWidget *bar = commandBar({
+        {kSaveAndClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
+        {kNewOrder, QStringLiteral("     &New Order"), QStyle::SP_FileIcon},
+        {kUnDo, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
+        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
+        {kHardCopy, QStringLiteral("    Hard Co&py"), QStyle::SP_DialogApplyButton},
+    });
+
+    cmbFields0 = new QComboBox(this);
+    cmbFields0->setObjectName(QStringLiteral("cmbFields_0"));
+    cmbFields0->setMinimumWidth(160);
+    watchBox(cmbFields0, EnterMovesOn);
+    for (size_t i = 0; i < dtpFields.size(); ++i) {
+        dtpFields[i] = new QDateEdit(this);
+        dtpFields[i]->setObjectName(QStringLiteral("dtpFields_%1").arg(i));
+        dtpFields[i]->setCalendarPopup(true);
+        watchBox(dtpFields[i], EnterMovesOn);
+        connect(dtpFields[i], &QDateEdit::dateChanged, this, [this] {
+            if (!m_filling)
+                m_logic.edited();
+        });
+    }
+    for (size_t i = 0; i < txtFields.size(); ++i) {
+        txtFields[i] = new QLineEdit(this);
+        txtFields[i]->setObjectName(QStringLiteral("txtFields_%1").arg(i));
+        txtFields[i]->setMaxLength(50);
+        watchBox(txtFields[i]);
+        connect(txtFields[i], &QLineEdit::textEdited, this, [this] { m_logic.edited(); });
+    }
+    QAbstractButton *copy = commandButton({kCopyRO, QStringLiteral("Copy RO")});
+
+    auto *head = new QGridLayout;
+    auto label = [this](const char *text) { return new QLabel(QString::fromLatin1(text), this); };
+    head->addWidget(label("Warehouse"), 0, 0);
+    head->addWidget(cmbFields0, 0, 1);
+    head->addWidget(label("Created"), 0, 2);
+    head->addWidget(dtpFields[kCreated], 0, 3);
+    head->addWidget(label("RO Ref"), 0, 4);
+    head->addWidget(txtFields[kRORef], 0, 5);
+    head->addWidget(label("Batch Date"), 1, 0);
+    head->addWidget(dtpFields[kBatchDate], 1, 1);
+    head->addWidget(label("Created By"), 1, 2);
+    head->addWidget(txtFields[kCreatedBy], 1, 3);
+    head->addWidget(copy, 1, 5);
+    head->setColumnStretch(6, 1);
+
+    auto *steps = new QHBoxLayout;
+    for (int i : {kLinesBox, kFBOsBox, kOrdersBox, kCompletedBox}) {
+        auto *box = new QCheckBox(this);
+        box->setObjectName(QStringLiteral("chkFields_%1").arg(i));
+        chkFields[size_t(i)] = box;
+        steps->addWidget(box);
+        connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) {
+            if (m_filling || !m_logic.checkAvailable(i))
+                return;
+            m_logic.chkFields[size_t(i)] = ticked;
+            m_logic.edited();
+        });
+    }
+    steps->addStretch(1);
+
+    gridROs = new QTableView(this);
+    gridROs->setObjectName(QStringLiteral("gridROs"));
+    gridROs->setModel(&m_logic.crossTab());
+    gridROs->setItemDelegate(new QuantityDelegate(gridROs));
+    gridROs->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridROs->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    gridROs->verticalHeader()->setDefaultSectionSize(gridROs->fontMetrics().height() + 8);
+    gridROs->horizontalHeader()->setSectionsMovable(true);
+    gridROs->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    gridROs->installEventFilter(this);
+    connect(gridROs->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { settleOnQuantity(current); });
+    connect(&m_logic.crossTab(), &QAbstractItemModel::modelReset, this, &frmRO::gridReset);
+    connect(gridROs->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_applying)
+            saveLayout();
+    });
+    connect(gridROs->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        if (!m_applying)
+            saveLayout();
+    });
+    m_rows = std::make_unique<Rows>(gridROs);
+    m_typeAhead = std::make_unique<grid::clsExtendedMatching>(
+        m_logic.entryServices().programTitle);
+
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(bar);
+    top->addLayout(head);
+    top->addLayout(steps);
+    top->addWidget(gridROs, 1);
+
+    connect(cmbFields0, &QComboBox::currentIndexChanged, this, [this] {
+        if (!m_filling)
+            m_logic.setWarehouse(cmbFields0->currentData().toInt());
+    });
+
+    setFrameMinimumSize(QSize(640, 420));
+    resize(900, 600);
+    step(QStringLiteral("frmRO.Form_Load"), [this] { m_logic.Form_Load(); });
+}
+
+frmRO::~frmRO() = default;
+
+bool frmRO::Pop_frmForm(const OpenRequest &request)
+{
+    m_logic.PassSelected = request.selected;
+    bool shown = false;
+    step(QStringLiteral("frmRO.Pop_frmForm"), [&] { shown = m_logic.Pop_frmForm(); });
+    if (!shown)
+        hideForm();
+    return shown;
+}
+
+common::EntryForm::After frmRO::command(int index)
+{
+    switch (m_logic.cmdAction_Click(index)) {
+    case ROLogic::Outcome::Close:
+        return After::Close;
+    case ROLogic::Outcome::Closed:
+        return After::Closed;
+    case ROLogic::Outcome::Stay:
+        break;
+    }
+    return After::Stay;
+}
+
+void frmRO::refresh()
+{
+    m_filling = true;
+    const QList<ROLogic::ListItem> &warehouses = m_logic.warehouses();
+    if (cmbFields0->count() != warehouses.size()) {
+        cmbFields0->clear();
+        for (const ROLogic::ListItem &w : warehouses)
+            cmbFields0->addItem(w.text, int(w.key));
+    }
+    cmbFields0->setCurrentIndex(m_logic.cmbFields0 ? cmbFields0->findData(int(m_logic.cmbFields0))
+                                                   : -1);
+    cmbFields0->setEnabled(m_logic.warehouseEnabled);
+    for (size_t i = 0; i < txtFields.size(); ++i)
+        if (txtFields[i]->text() != m_logic.txtFields[i])
+            txtFields[i]->setText(m_logic.txtFields[i]);
+    txtFields[kRORef]->setEnabled(m_logic.refEnabled);
+    for (size_t i = 0; i < dtpFields.size(); ++i)
+        dtpFields[i]->setDate(m_logic.dtpFields[i].isValid() ? m_logic.dtpFields[i]
+                                                             : QDate::currentDate());
+    for (size_t i = 0; i < chkFields.size(); ++i) {
+        chkFields[i]->setText(m_logic.chkCaptions[i]);
+        chkFields[i]->setChecked(m_logic.chkFields[i]);
+        chkFields[i]->setEnabled(m_logic.chkEnabled[i] && m_logic.checkAvailable(int(i)));
+    }
+    for (int i = 0; i < kROCommands; ++i)
+        if (QAbstractButton *button = cmdAction(i))
+            button->setEnabled(m_logic.commandAvailable(i));
+    m_filling = false;
+
+    const QString focus = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    QWidget *target = nullptr;
+    if (focus == QLatin1String("cmbFields(0)"))
+        target = cmbFields0;
+    else if (focus == QLatin1String("txtFields(1)"))
+        target = txtFields[kRORef];
+    if (target && target->isEnabled())
+        target->setFocus();
+}
+
+void frmRO::pull()
+{
+    // A cell being typed in is part of what a command saves.
+    if (QWidget *editor = gridROs->indexWidget(gridROs->currentIndex()))
+        QMetaObject::invokeMethod(gridROs, "commitData", Qt::DirectConnection,
+                                  Q_ARG(QWidget *, editor));
+    m_logic.txtFields[kCreatedBy] = txtFields[kCreatedBy]->text();
+    // The reference is the program's unless it is typed.
+    if (m_logic.refEnabled)
+        m_logic.txtFields[kRORef] = txtFields[kRORef]->text();
+    for (size_t i = 0; i < dtpFields.size(); ++i)
+        m_logic.dtpFields[i] = dtpFields[i]->date();
+}
+
+void frmRO::gridReset()
+{
+    ROCrossTab &tab = m_logic.crossTab();
+    ++m_applying;
+    for (int c = 0; c < tab.columnCount(); ++c)
+        gridROs->setColumnHidden(c, tab.columnName(c).endsWith(QLatin1String("ID")));
+    gridROs->resizeColumnsToContents();
+    gridROs->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    --m_applying;
+    loadLayout();
+    if (tab.isBuilt() && tab.rowCount() > 0)
+        gridROs->setCurrentIndex(tab.index(0, ROCrossTab::kFirstQuantity));
+}
+
+QModelIndex frmRO::nextCell(const QModelIndex &from) const
+{
+    const ROCrossTab &tab = const_cast<frmRO *>(this)->m_logic.crossTab();
+    if (!tab.isBuilt() || !from.isValid())
+        return {};
+    int row = from.row();
+    int column = from.column() + 1;
+    if (column >= tab.columnCount()) {
+        ++row;
+        column = ROCrossTab::kFirstQuantity;
+    }
+    column = qMax(column, int(ROCrossTab::kFirstQuantity));
+    if (row >= tab.rowCount() || column >= tab.columnCount())
+        return {};
+    return tab.index(row, column);
+}
+
+void frmRO::settleOnQuantity(const QModelIndex &current)
+{
+    const ROCrossTab &tab = m_logic.crossTab();
+    if (!current.isValid() || !tab.isBuilt() || current.column() >= ROCrossTab::kFirstQuantity)
+        return;
+    const QModelIndex next = tab.index(current.row(), ROCrossTab::kFirstQuantity);
+    if (next.isValid())
+        QMetaObject::invokeMethod(
+            this, [this, next] { gridROs->setCurrentIndex(next); }, Qt::QueuedConnection);
+}
+
+bool frmRO::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == gridROs && event->type() == QEvent::KeyPress
+        && !gridROs->indexWidget(gridROs->currentIndex())) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const QModelIndex next = nextCell(gridROs->currentIndex());
+            if (next.isValid())
+                gridROs->setCurrentIndex(next);
+            return true;
+        }
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isLetter()) {
+            m_typeAhead->ProcessKeypress(*m_rows, text.at(0).unicode());
+            return true;
+        }
+        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+    }
+    return EntryForm::eventFilter(watched, event);
+}
+
+void frmRO::saveLayout()
+{
+    ROCrossTab &tab = m_logic.crossTab();
+    if (!tab.isBuilt())
+        return;
+    grid::GridLayout::Band band;
+    QHeaderView *header = gridROs->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int c = header->logicalIndex(visual);
+        band.columns.append({tab.columnName(c), header->sectionSize(c), header->isSectionHidden(c),
+                             {}});
+    }
+    grid::GridLayout layout;
+    layout.bands.append(band);
+    layout.save(m_logic.layoutFile()); // a folder that cannot be written keeps no layout
+}
+
+void frmRO::loadLayout()
+{
+    // Batches differ in their products: widths go by column name, for the columns there are.
+    ROCrossTab &tab = m_logic.crossTab();
+    const grid::GridLayout layout = grid::GridLayout::load(m_logic.layoutFile());
+    if (layout.isEmpty() || !tab.isBuilt())
+        return;
+    ++m_applying;
+    for (const grid::GridLayout::Column &c : layout.bands[0].columns)
+        for (int column = 0; column < tab.columnCount(); ++column)
+            if (c.width > 0 && tab.columnName(column) == c.key)
+                gridROs->setColumnWidth(column, c.width);
+    --m_applying;
+}
+
+} // namespace quiv::desk::orders::recurring

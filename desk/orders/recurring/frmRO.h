@@ -1,0 +1,68 @@
+#pragma once
+
+#include "desk/common/EntryForm.h"
+#include "desk/orders/recurring/ROLogic.h"
+
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QTableView;
+
+namespace quiv::grid {
+class clsExtendedMatching;
+}
+
+namespace quiv::desk::orders::recurring {
+
+// "Recurring Orders": the batch's header, its step boxes and the grid of agencies by products
+// whose quantity cells are the only ones that take input. Layout and wiring only; ROLogic does
+// the work. One window serves every batch.
+class frmRO : public common::EntryForm
+{
+    Q_OBJECT
+public:
+    explicit frmRO(ROLogic::Services services, QWidget *parent = nullptr);
+    ~frmRO() override;
+
+    ROLogic &logic() { return m_logic; }
+    bool Pop_frmForm(const OpenRequest &request);
+
+    QComboBox *cmbFields0 = nullptr;
+    std::array<QDateEdit *, kRODates> dtpFields{};
+    std::array<QLineEdit *, kROTexts> txtFields{};
+    std::array<QCheckBox *, kROChecks> chkFields{};
+    QTableView *gridROs = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    void pull() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    // Leaving the window asks nothing here; the batch is saved by its commands and its close.
+    void deactivated() override {}
+
+    // The cursor settles on quantity cells: from any other cell it moves on as Tab does.
+    void settleOnQuantity(const QModelIndex &current);
+    // The cell after `from`, as Tab goes; invalid at the end of the grid.
+    QModelIndex nextCell(const QModelIndex &from) const;
+    void gridReset();
+    void saveLayout();
+    void loadLayout();
+
+    class Rows;
+    ROLogic m_logic;
+    std::unique_ptr<grid::clsExtendedMatching> m_typeAhead;
+    std::unique_ptr<Rows> m_rows;
+    bool m_filling = false;
+    int m_applying = 0;
+};
+
+} // namespace quiv::desk::orders::recurring

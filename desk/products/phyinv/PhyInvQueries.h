@@ -1,0 +1,65 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+// The SQL of the count window: the count file tblLogPhyInv of one warehouse, what step 2 adds
+// to it, the state changes of the printing steps and the views of its grid.
+namespace quiv::desk::products::phyinv::PhyInvQueries {
+
+// What step 2 adds: the Select By key, Select How and Location Type of the window.
+struct Selection
+{
+    enum class How { All, Range, Selected };
+    enum class LocationType { Pick, Bulk, Both };
+
+    QString key; // "ProductName", "ProductRef", ..., "LocationID", "PickLocationLess"
+    How how = How::Selected;
+    LocationType locationType = LocationType::Both;
+    QString from;
+    QString to;
+    QString locationRef;  // "Selected" under "LocationID": the reference of the From location
+    double threshold = 0; // "PickLocationLess"
+    long warehouseID = 0;
+    bool useBarCode = false;
+};
+
+Recordset warehouses(PgConnection &c);
+// Categories of the warehouse's count rows, by name: ProductCatID, ProductCatName.
+Recordset categories(PgConnection &c, long warehouseID);
+bool useBarCode(PgConnection &c);
+// The From and TO entries of a Select By key ("Pick"); the location keys only of the warehouse.
+Recordset pickList(PgConnection &c, const QString &key, long warehouseID);
+// The reference of the warehouse's location of that name; Null when there is none.
+Variant locationRef(PgConnection &c, long warehouseID, const QString &name);
+
+// Ordinary products' counted weight follows the count, in the warehouse's rows.
+void normaliseWeights(PgConnection &c, long warehouseID);
+bool fileHasRows(PgConnection &c, long warehouseID);
+// The warehouse's count rows, their audit and its mixed-product case entries of the count.
+void clearFile(PgConnection &c, long warehouseID);
+
+// Each adds the selected groups that are not in the file yet and gives how many it added.
+qint64 addStock(PgConnection &c, const Selection &s);
+qint64 addFoodBoxes(PgConnection &c, const Selection &s);
+qint64 addEmptyLocations(PgConnection &c, const Selection &s);
+// Drops the warehouse's rows left with nothing on hand and nothing counted, and gives the new
+// rows their first state.
+void tidyAfterAdding(PgConnection &c, long warehouseID);
+
+// State 1 (count sheet printed) or 2 (on the variance register) for the rows in `fromStates`
+// and the rows of their receipt, product, category and location; category 0: every category.
+qint64 markState(PgConnection &c, long warehouseID, long categoryID, const QString &fromStates,
+                 int state);
+// The first mixed-product row whose count and weight cannot both be right: ProductRef, PalletID.
+Recordset mixedMismatch(PgConnection &c, long warehouseID);
+
+enum class GridView { CountEntry, NoEntries, WhoMadeEntry };
+QString gridQuery(GridView view, long warehouseID);
+
+} // namespace quiv::desk::products::phyinv::PhyInvQueries

@@ -1,0 +1,433 @@
+#include "desk/products/phyinv/frmPhyInv.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Reports.h"
+#include "desk/products/phyinv/Registration.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/CommandGuard.h"
+#include "reports/ReportComponent.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace quiv::desk::products::phyinv {
+namespace {
+
+const QString kWidthKey = QStringLiteral("PhyInvWidth");
+const QString kHeightKey = QStringLiteral("PhyInvHeight");
+const QString kSection = QStringLiteral("Settings");
+// The design size, in pixels.
+constexpr int kDesignWidth = 640;
+constexpr int kDesignHeight = 440;
+
+} // namespace
+
+frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
+    : QDialog(parent), m_logic([&] {
+          if (!services.bindGrid)
+              services.bindGrid = [this](const QString &query, bool) { return bindGrid(query); };
+          if (!services.runReport)
+              services.runReport = [this](const QString &file, const QString &formula) {
+                  return previewReport(file, formula);
+              };
+          return std::move(services);
+      }())
+{
+    const common::Services &s = m_logic.services().common;
+    m_user = s.userName;
+    m_program = s.programTitle;
+    setObjectName(QStringLiteral("frmPhyInv"));
+    setWindowTitle(PhyInvLogic::kCaption);
+    setWindowFlags((windowFlags() | Qt::WindowMaximizeButtonHint) & ~Qt::WindowMinimizeButtonHint
+                   & ~Qt::WindowContextHelpButtonHint);
+
+    for (size_t i = 0; i < cmbFields.size(); ++i)
+        cmbFields[i] = new QComboBox(this);
+    for (QComboBox *box : {cmbFields[0], cmbFields[1]}) {
+        box->setEditable(true);
+        box->setInsertPolicy(QComboBox::NoInsert);
+        box->setToolTip(QStringLiteral("This box shows entries that have available inventory"));
+        box->setMinimumContentsLength(18);
+        // Keys reach an editable list's text box, not the list.
+        box->lineEdit()->installEventFilter(this);
+    }
+    cmbFields[2]->installEventFilter(this);
+    cmbFields[3]->installEventFilter(this);
+
+    const std::array<const char *, 11> captions{"2) Add Items To File   ",
+                                                "3) Print Count Sheets ",
+                                                "4) Count Data Entry   ",
+                                                "5) Variance Register  ",
+                                                "6) Update Inventory   ",
+                                                "1) Clear the whole File",
+                                                "&Close Grid",
+                                                "Show No Entries",
+                                                "Who Made Entry",
+                                                "Print Not Counted",
+                                                "Refresh Grid"};
+    for (size_t i = 0; i < cmdAction.size(); ++i) {
+        cmdAction[i] = new QPushButton(QLatin1String(captions[i]), this);
+        cmdAction[i]->setAutoDefault(false);
+        const int index = int(i);
+        connect(cmdAction[i], &QPushButton::clicked, this, [this, index] {
+            ui::runCommand(
+                QStringLiteral("frmPhyInv.cmdAction_Click"),
+                [this, index] { cmdAction_Click(index); }, m_logic.dialogs());
+            toWidgets();
+        });
+    }
+    cmdAction[kCountEntry]->setEnabled(false);
+    cmdAction[kUpdateInventory]->setEnabled(false);
+    cmdAction[kCloseGrid]->setEnabled(false);
+    cmdAction[kRefreshGrid]->setEnabled(false);
+    cmdAction[kWhoMadeEntry]->setToolTip(
+        QStringLiteral("Show who made physical inventory entries."));
+
+    Label1[0] = new QLabel(QStringLiteral("From:"), this);
+    Label1[1] = new QLabel(QStringLiteral("TO:"), this);
+    Label1[2] = new QLabel(QStringLiteral("Warehouse:"), this);
+    Label1[3] = new QLabel(QStringLiteral("Steps"), this);
+    Label1[4] = new QLabel(QStringLiteral("Records:"), this);
+    QFont bold = Label1[3]->font();
+    bold.setBold(true);
+    Label1[3]->setFont(bold);
+
+    gridOpen = new grid::GridView(this);
+    gridOpen->setObjectName(QStringLiteral("gridOpen"));
+    gridOpen->setVisible(false);
+    connect(gridOpen, &grid::GridView::userLayoutChanged, this,
+            [this] { gridOpen->saveLayout(layoutFile()); });
+
+    m_selection = new QWidget(this);
+    auto *top = new QHBoxLayout(m_selection);
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(buildSteps());
+    top->addWidget(buildSelection(), 1);
+
+    auto *bottom = new QHBoxLayout;
+    for (int i : {kRefreshGrid, kNotCounted, kWhoMadeEntry, kNoEntries})
+        bottom->addWidget(cmdAction[size_t(i)]);
+    bottom->addWidget(Label1[4]);
+    bottom->addStretch();
+    bottom->addWidget(cmdAction[kCloseGrid]);
+
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(m_selection, 1);
+    all->addWidget(gridOpen, 1);
+    all->addLayout(bottom);
+
+    connect(cmbFields[2], &QComboBox::activated, this, [this] {
+        ui::runCommand(
+            QStringLiteral("frmPhyInv.cmbFields_Change"),
+            [this] {
+                fromWidgets();
+                m_logic.setWarehouse(cmbFields[2]->currentData().toInt());
+            },
+            m_logic.dialogs());
+        toWidgets();
+    });
+    connect(cmbFields[0], &QComboBox::currentTextChanged, this, [this](const QString &text) {
+        // The TO list starts where the From list is.
+        if (!m_filling)
+            cmbFields[1]->setEditText(text);
+    });
+    connect(chkFields[0], &QCheckBox::toggled, this, [this](bool on) {
+        if (m_filling)
+            return;
+        m_logic.allCategories = on;
+        cmbFields[3]->setEnabled(!on);
+    });
+
+    ui::runCommand(
+        QStringLiteral("frmPhyInv.Form_Load"), [this] { m_logic.Form_Load(); }, m_logic.dialogs());
+    toWidgets();
+
+    const int w = settings::getSetting(m_program, kSection, kWidthKey).toInt() / 15;
+    const int h = settings::getSetting(m_program, kSection, kHeightKey).toInt() / 15;
+    resize(w > 0 ? std::max(w, 200) : kDesignWidth, h > 0 ? std::max(h, 150) : kDesignHeight);
+}
+
+QWidget *frmPhyInv::buildSteps()
+{
+    auto *box = new QWidget(this);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto *wh = new QHBoxLayout;
+    wh->addWidget(Label1[2]);
+    wh->addWidget(cmbFields[2], 1);
+    l->addLayout(wh);
+    l->addWidget(Label1[3]);
+    for (int i : {kClearFile, kAddItems, kPrintSheets, kCountEntry, kVariance, kUpdateInventory})
+        l->addWidget(cmdAction[size_t(i)]);
+    chkFields[0] = new QCheckBox(QStringLiteral("All Product Categories"), box);
+    l->addWidget(chkFields[0]);
+    l->addWidget(cmbFields[3]);
+    l->addStretch();
+    return box;
+}
+
+QWidget *frmPhyInv::buildSelection()
+{
+    auto *box = new QWidget(this);
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+
+    frmSelect = new QGroupBox(QStringLiteral(" Select By "), box);
+    auto *by = new QGridLayout(frmSelect);
+    auto *byGroup = new QButtonGroup(frmSelect);
+    const std::array<const char *, 8> byCaptions{"Product Description",
+                                                 "Product Item Code",
+                                                 "Product Category",
+                                                 "Product Type",
+                                                 "Storage Code",
+                                                 "Cycle Count",
+                                                 "Location (print Count Sheets by Location)",
+                                                 "Pick Location <"};
+    for (size_t i = 0; i < Option1.size(); ++i) {
+        Option1[i] = new QRadioButton(QLatin1String(byCaptions[i]), frmSelect);
+        byGroup->addButton(Option1[i], int(i));
+        // Two columns; the long location caption and the threshold take a row of their own.
+        if (i < 6)
+            by->addWidget(Option1[i], int(i / 2), int(i % 2));
+        else
+            by->addWidget(Option1[i], int(i - 3), 0, 1, i == 6 ? 2 : 1);
+    }
+    txtFields[0] = new QLineEdit(frmSelect);
+    txtFields[0]->setMaxLength(10);
+    txtFields[0]->setMaximumWidth(80);
+    by->addWidget(txtFields[0], 4, 1, Qt::AlignLeft);
+    connect(byGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        fromWidgets();
+        ui::runCommand(
+            QStringLiteral("frmPhyInv.Option1_Click"), [this, id] { m_logic.Option1_Click(id); },
+            m_logic.dialogs());
+        toWidgets();
+    });
+    l->addWidget(frmSelect);
+
+    auto *row = new QHBoxLayout;
+    Frame1 = new QGroupBox(QStringLiteral(" Select How "), box);
+    auto *how = new QHBoxLayout(Frame1);
+    auto *howGroup = new QButtonGroup(Frame1);
+    const std::array<const char *, 3> howCaptions{"All", "Range", "Selected"};
+    for (size_t i = 0; i < Option2.size(); ++i) {
+        Option2[i] = new QRadioButton(QLatin1String(howCaptions[i]), Frame1);
+        howGroup->addButton(Option2[i], int(i));
+        how->addWidget(Option2[i]);
+    }
+    connect(howGroup, &QButtonGroup::idClicked, this, [this](int id) {
+        fromWidgets();
+        m_logic.Option2_Click(id);
+        toWidgets();
+    });
+    Frame2 = new QGroupBox(QStringLiteral(" Location Type "), box);
+    auto *type = new QHBoxLayout(Frame2);
+    auto *typeGroup = new QButtonGroup(Frame2);
+    const std::array<const char *, 3> typeCaptions{"Pick", "Bulk", "Both"};
+    for (size_t i = 0; i < Option3.size(); ++i) {
+        Option3[i] = new QRadioButton(QLatin1String(typeCaptions[i]), Frame2);
+        typeGroup->addButton(Option3[i], int(i));
+        type->addWidget(Option3[i]);
+    }
+    connect(typeGroup, &QButtonGroup::idClicked, this,
+            [this](int id) { m_logic.locationType = id; });
+    row->addWidget(Frame1);
+    row->addWidget(Frame2);
+    row->addStretch();
+    l->addLayout(row);
+
+    auto *lists = new QGridLayout;
+    lists->addWidget(Label1[0], 0, 0);
+    lists->addWidget(cmbFields[0], 0, 1);
+    lists->addWidget(Label1[1], 1, 0);
+    lists->addWidget(cmbFields[1], 1, 1);
+    lists->setColumnStretch(1, 1);
+    l->addLayout(lists);
+    l->addStretch();
+    return box;
+}
+
+void frmPhyInv::cmdAction_Click(int index)
+{
+    fromWidgets();
+    m_logic.cmdAction_Click(index);
+}
+
+bool frmPhyInv::previewReport(const QString &file, const QString &formula)
+{
+    // The preview belongs to this window while it is open: a window of the main window would
+    // wait behind this modal one, out of the user's reach.
+    const common::Services &s = m_logic.services().common;
+    reports::ReportComponent *component = s.report;
+    QWidget *owner = component ? component->previewParent : nullptr;
+    if (component)
+        component->previewParent = this;
+    const bool ran = common::Run_Report(s, QStringLiteral("Preview"), file, formula);
+    if (component)
+        component->previewParent = owner;
+    return ran;
+}
+
+QString frmPhyInv::layoutFile() const
+{
+    return common::Get_UserFolder(m_user) + QStringLiteral("/frmPhyInv.ugd");
+}
+
+int frmPhyInv::bindGrid(const QString &query)
+{
+    const Recordset rows = m_logic.services().common.dataServer().connection().query(query);
+    gridOpen->setRecordset(rows);
+    gridOpen->spellCaptions(query);
+    gridOpen->hideIdColumns();
+    if (QFile::exists(layoutFile()))
+        gridOpen->loadLayout(layoutFile());
+    return int(rows.RecordCount());
+}
+
+void frmPhyInv::fromWidgets()
+{
+    PhyInvLogic &l = m_logic;
+    l.fromText = cmbFields[0]->currentText();
+    l.toText = cmbFields[1]->currentText();
+    l.threshold = txtFields[0]->text();
+    l.allCategories = chkFields[0]->isChecked();
+    l.category = cmbFields[3]->currentData().toInt();
+    for (size_t i = 0; i < Option3.size(); ++i)
+        if (Option3[i]->isChecked())
+            l.locationType = int(i);
+}
+
+void frmPhyInv::toWidgets()
+{
+    m_filling = true;
+    const PhyInvLogic &l = m_logic;
+    setWindowTitle(l.caption);
+    cmbFields[2]->clear();
+    for (const auto &w : l.warehouses())
+        cmbFields[2]->addItem(w.name, int(w.key));
+    cmbFields[2]->setCurrentIndex(cmbFields[2]->findData(int(l.warehouse)));
+    cmbFields[3]->clear();
+    for (const auto &c : l.categories())
+        cmbFields[3]->addItem(c.name, int(c.key));
+    cmbFields[3]->setCurrentIndex(cmbFields[3]->findData(int(l.category)));
+    chkFields[0]->setChecked(l.allCategories);
+    cmbFields[3]->setEnabled(!l.allCategories);
+
+    for (QComboBox *box : {cmbFields[0], cmbFields[1]}) {
+        const QStringList shown = [box] {
+            QStringList rows;
+            for (int i = 0; i < box->count(); ++i)
+                rows << box->itemText(i);
+            return rows;
+        }();
+        if (shown != l.pickRows) {
+            box->clear();
+            box->addItems(l.pickRows);
+        }
+    }
+    cmbFields[0]->setEditText(l.fromText);
+    cmbFields[1]->setEditText(l.toText);
+    Option1[size_t(l.selectBy)]->setChecked(true);
+    Option2[size_t(l.selectHow)]->setChecked(true);
+    Option3[size_t(l.locationType)]->setChecked(true);
+    txtFields[0]->setText(l.threshold);
+    Frame2->setVisible(l.locationTypeVisible);
+    Label1[0]->setVisible(l.fromVisible);
+    cmbFields[0]->setVisible(l.fromVisible);
+    Label1[1]->setVisible(l.toVisible);
+    cmbFields[1]->setVisible(l.toVisible);
+
+    cmdAction[kWhoMadeEntry]->setVisible(l.whoMadeEntryVisible);
+    cmdAction[kNoEntries]->setText(l.noEntriesCaption);
+    cmdAction[kNoEntries]->setToolTip(l.noEntriesTip);
+    cmdAction[kCloseGrid]->setEnabled(l.closeGridEnabled);
+    cmdAction[kRefreshGrid]->setEnabled(l.refreshGridEnabled);
+    Label1[4]->setText(l.gridVisible || !l.records.isEmpty() ? l.records
+                                                             : QStringLiteral("Records:"));
+    // The grid takes the place of the steps and the selection while it is shown.
+    gridOpen->setVisible(l.gridVisible);
+    m_selection->setVisible(!l.gridVisible);
+    m_filling = false;
+    applyFocus();
+}
+
+void frmPhyInv::applyFocus()
+{
+    const QString f = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    if (f == QLatin1String("cmbFields(0)") && cmbFields[0]->isVisible())
+        cmbFields[0]->setFocus();
+    else if (f == QLatin1String("cmbFields(2)"))
+        cmbFields[2]->setFocus();
+    else if (f == QLatin1String("txtFields(0)"))
+        txtFields[0]->setFocus();
+    else if (f == QLatin1String("gridOpen"))
+        gridOpen->setFocus();
+    else if (f == QLatin1String("cmdAction(0)"))
+        cmdAction[kAddItems]->setFocus();
+}
+
+bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in a list moves on to the next control.
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter)
+            && (std::find(cmbFields.begin(), cmbFields.end(), watched) != cmbFields.end()
+                || watched == cmbFields[0]->lineEdit() || watched == cmbFields[1]->lineEdit())) {
+            focusNextChild();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPhyInv::done(int result)
+{
+    // The size is kept in twips, as the original kept it; not when closed minimised.
+    if (!isMinimized()) {
+        settings::saveSetting(m_program, kSection, kWidthKey, QString::number(width() * 15));
+        settings::saveSetting(m_program, kSection, kHeightKey, QString::number(height() * 15));
+    }
+    QDialog::done(result);
+}
+
+void registerPhyInv()
+{
+    FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [](const OpenRequest &) {
+        PhyInvLogic::Services s;
+        s.common = common::fromGlobals();
+        return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
+    });
+    MenuCommands::instance().add(QStringLiteral("mnuActionsInvPhyInv"), [] {
+        // The menu command stops the main window's drawing until it returns: the modal window
+        // opens after that, so the main window is drawn while the count goes on.
+        QTimer::singleShot(0, qApp, [] {
+            ui::runCommand(QStringLiteral("mnuActionsInvPhyInv"),
+                           [] { FormRegistry::instance().openModal(QStringLiteral("frmPhyInv")); });
+        });
+    });
+}
+
+} // namespace quiv::desk::products::phyinv

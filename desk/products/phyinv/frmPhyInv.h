@@ -1,0 +1,68 @@
+#pragma once
+
+#include "desk/products/phyinv/PhyInvLogic.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quiv::grid {
+class GridView;
+}
+
+namespace quiv::desk::products::phyinv {
+
+// "Physical Inventory": the six steps of a warehouse count, the selection of step 2 and the
+// grid of the count file. Layout and wiring only; PhyInvLogic does the work. Shown modally.
+class frmPhyInv : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmPhyInv(PhyInvLogic::Services services, QWidget *parent = nullptr);
+
+    PhyInvLogic &logic() { return m_logic; }
+    void cmdAction_Click(int index);
+
+    std::array<QComboBox *, 4> cmbFields{}; // From, TO, warehouse, category
+    std::array<QPushButton *, 11> cmdAction{};
+    std::array<QCheckBox *, 1> chkFields{};
+    std::array<QRadioButton *, 8> Option1{};
+    std::array<QRadioButton *, 3> Option2{};
+    std::array<QRadioButton *, 3> Option3{};
+    std::array<QLineEdit *, 1> txtFields{};
+    std::array<QLabel *, 5> Label1{};
+    QGroupBox *frmSelect = nullptr;
+    QGroupBox *Frame1 = nullptr;
+    QGroupBox *Frame2 = nullptr;
+    grid::GridView *gridOpen = nullptr;
+
+protected:
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *buildSteps();
+    QWidget *buildSelection();
+    int bindGrid(const QString &query);
+    bool previewReport(const QString &file, const QString &formula);
+    void toWidgets();
+    void fromWidgets();
+    void applyFocus();
+    QString layoutFile() const;
+
+    PhyInvLogic m_logic;
+    QWidget *m_selection = nullptr; // everything above the grid's button row
+    QString m_user;
+    QString m_program;
+    bool m_filling = false;
+};
+
+} // namespace quiv::desk::products::phyinv

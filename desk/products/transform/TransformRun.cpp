@@ -1,0 +1,377 @@
+// The run of "&Transform/Move": the FROM stock is taken row by row and moved, or handed to the
+// transform engine, in one transaction with the TO pallet, the leftover weight and the paper
+// tag flags. Questions come before it; labels, the pallet tag and the tag report after it.
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Numbers.h"
+#include "desk/common/Reports.h"
+#include "desk/products/transform/TransformLogic.h"
+#include "desk/products/transform/TransformQueries.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+#include <optional>
+
+namespace quiv::desk::products::transform {
+namespace {
+
+const QString kTitle = QStringLiteral("Product Transform");
+
+bool flagOf(const Variant &v) { return !v.isNull() && !v.isEmpty() && v.toDouble() != 0; }
+
+bool blank(const Variant &v) { return v.isEmpty() || v.isNull() || v.toString().isEmpty(); }
+
+// The run stops before it writes anything: the text is shown after the rollback.
+struct NoStock
+{
+};
+
+// One engine call whose mixed-product labels print after the commit.
+struct LabelJob
+{
+    long logID = 0;
+    long quantity = 0;
+};
+
+} // namespace
+
+bool TransformLogic::Run_Transform(const QString &overrideMark)
+{
+    clsDataServer &ds = m_s.common.dataServer();
+    PgConnection &c = db();
+    const QString user = m_s.common.userName;
+    const auto text = [this](int i) { return txtFields[size_t(i)].text; };
+    const long wh = warehouse();
+    const long fromProduct = boundKey(cmbFields2[2]);
+    const long fromCat = txtFields[kFromCategory].tag.toLong();
+    const long toProduct = boundKey(cmbFields[kToProduct]);
+    const long toCat = txtFields[kToCategory].tag.toLong();
+    const long toLocation = boundKey(cmbFields[kToLocation]);
+    const bool move = fromProduct == toProduct;
+    const bool scale = scaleChosen();
+    const bool toMixed = flagOf(m_toProduct[QStringLiteral("MixedProduct")]);
+    const bool boxInventory = flagOf(m_toProduct[QStringLiteral("UseBoxInventory")]);
+
+    // The TO pallet: the clerk's incomplete one at the TO location, the typed one, or a new one.
+    long toPallet = 0;
+    if (m_s.useBarcode) {
+        if (scale) {
+            txtFields[kToPallet].text.clear();
+            Recordset open = queries::incompletePallets(c, toProduct, wh, toLocation, user);
+            for (; !open.eof(); open.MoveNext())
+                if (open[QStringLiteral("Quantity")].toDouble()
+                    < open[QStringLiteral("Full")].toDouble())
+                    txtFields[kToPallet].text = open[QStringLiteral("PalletID")].toString();
+        }
+        const QString typed = text(kToPallet).trimmed();
+        if (!typed.isEmpty()) {
+            bool ok = false;
+            toPallet = typed.toLong(&ok);
+            if (!ok || toPallet <= 0) {
+                dlg().inform(QStringLiteral("Pallet ID must be a number!"), {}, Dialogs::Icon::None);
+                return false;
+            }
+        }
+    }
+
+    // The values of the run; a box that is no number ends it in the error report.
+    const double fromQuantity = std::nearbyint(wholeNumber(text(kFromQuantity), QStringLiteral("FROM quantity")));
+    const double fromUnitWeight = wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
+    const double toQuantityTyped = wholeNumber(text(kToQuantity), QStringLiteral("TO quantity"));
+    double toUnitWeight = wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"));
+    const double vap = common::cNumber(text(kVAP)).value_or(0);
+    const double caseWeight = toUnitWeight;
+    const double donorValue = m_toProduct[QStringLiteral("DefaultDonorValue")].toDouble();
+    const QString packing = m_toProduct[QStringLiteral("Packing")].toString();
+    const QString fromRef = cmbFields2[2].text;
+    const QString toRef = cmbFields[kToProduct].text;
+    const Combo &source = cmbFields[kFromSource];
+    const bool useSource = chkFields[kUseThis].checked;
+    const long fromLocation =
+        useSource && !source.text.isEmpty() && !Option1[kByPallet] ? boundKey(source) : 0;
+    QDateTime transDate(date.isValid() ? date : QDate::currentDate(), QTime::currentTime());
+
+    queries::StockChoice choice;
+    choice.productID = fromProduct;
+    choice.categoryID = fromCat;
+    choice.warehouseID = wh;
+    choice.useSource = useSource;
+    choice.byPallet = Option1[kByPallet];
+    choice.source = boundKey(source);
+    if (useSource && Option1[kByPallet])
+        choice.source = source.text.trimmed().toLong();
+    choice.logID = blank(m_inquiryLogID) ? 0 : long(m_inquiryLogID.toDouble());
+    choice.useBarcode = m_s.useBarcode;
+    const Recordset bank = c.query(QStringLiteral("SELECT UsePickLocations FROM tblFoodBank "
+                                                  "LIMIT 1"));
+    choice.usePickLocations = !bank.eof() && flagOf(bank.Fields(0));
+
+    // Questions first: the engine may ask none inside the transaction.
+    short labelMode = scale ? 2 : 1;
+    short feeMode = 1;
+    long paperTags = 0;
+    if (!move) {
+        const Recordset ahead = queries::fromStock(c, choice);
+        bool fees = false;
+        for (int r = 0; r < ahead.RecordCount() && !fees; ++r) {
+            const Variant log = ahead.value(r, ahead.fieldIndex(QStringLiteral("LogID")));
+            fees = c.query(QStringLiteral("SELECT 1 WHERE NOT EXISTS (SELECT 1 FROM tblLogDet "
+                                          "WHERE LogID = $1 AND ProductID = $2 AND "
+                                          "ProductCatID = $3) AND EXISTS (SELECT 1 FROM "
+                                          "tblLogSFee WHERE LogID = $1 AND ProductID = $4)"),
+                           {log, Variant(qint64(toProduct)), Variant(qint64(toCat)),
+                            Variant(qint64(fromProduct))})
+                       .RecordCount()
+                   > 0;
+        }
+        if (fees)
+            feeMode = dlg().askYesNo(QStringLiteral("Do you want to copy the service fees?")) ? 2
+                                                                                          : 3;
+        const bool mixedPrinter =
+            c.query(QStringLiteral("SELECT 1 FROM tblServerPrinter WHERE WarehouseID = $1 AND "
+                                   "MixedProductLabels <> 0"),
+                    {Variant(qint64(wh))})
+                .RecordCount()
+            > 0;
+        if (toMixed && labelMode == 1 && mixedPrinter)
+            labelMode = dlg().askYesNo(QStringLiteral("Do you want to print mixed product "
+                                                      "labels? "))
+                            ? 2
+                            : 3;
+    }
+    if (!m_s.useBarcode && common::leadingNumber(text(kToQuantity)) > 1
+        && chkFields[kPrintPalletTag].checked) {
+        const QString answer = dlg().input(QStringLiteral("How many pallet tags do you want to "
+                                                          "print?"),
+                                           QStringLiteral("Transform Product"),
+                                           QStringLiteral("1"));
+        const std::optional<double> n = common::cNumber(answer);
+        if (n && std::nearbyint(*n) > 0)
+            paperTags = long(std::nearbyint(*n));
+    }
+    const bool printMixed = !move && toMixed && labelMode == 2;
+    // The engine prints nothing inside the transaction: the labels follow the commit.
+    short engineLabelMode = printMixed ? 3 : labelMode;
+
+    struct Outcome
+    {
+        double remaining = 0;
+        long toPallet = 0;
+        long paperLog = 0;
+        QList<LabelJob> labels;
+    } out;
+    const QString fromName = ds.Get_LocationName(Variant(qint64(fromLocation)));
+    const QString toName = ds.Get_LocationName(Variant(qint64(toLocation)));
+    try {
+        out = perform(c, [&] {
+            Outcome o;
+            o.toPallet = toPallet;
+            if (m_s.useBarcode && o.toPallet == 0) {
+                Variant ref;
+                ds.Get_NewRef(QStringLiteral("PALLETID"), ref);
+                if (!ref.isNumeric() || ref.toLong() < 100000)
+                    throw DataServerError(0, kTitle,
+                                          QStringLiteral("PalletID needs to be set in "
+                                                         "tblFoodbank. Contact the ZARN person "
+                                                         "assigned to your bar code "
+                                                         "implementation!"));
+                o.toPallet = long(ref.toLong());
+                queries::insertPallet(c, user, o.toPallet, toProduct, toCat, wh);
+            }
+            Recordset rows = queries::fromStock(c, choice);
+            if (rows.eof())
+                throw NoStock{};
+            double remaining = fromQuantity;
+            double remainingWeight = remaining * fromUnitWeight;
+            double toLeft = std::nearbyint(toQuantityTyped);
+            double portion = toQuantityTyped;
+            double unitWeight = toUnitWeight;
+            double toWeightLeft = unitWeight * portion;
+            long fromPallet = 0;
+            short feeModeRun = feeMode;
+            short labelModeRun = engineLabelMode;
+            QString error;
+            const auto moveOut = [&](long logID, double q, double w) {
+                for (int side : {-1, 1}) {
+                    long log = logID;
+                    long location = side < 0 ? fromLocation : toLocation;
+                    long quantity = long(side * q);
+                    double weight = side * w;
+                    if (!ds.Master_Inv_Adj(wh, fromProduct, fromCat, log, location, 0, user,
+                                           QStringLiteral("**Move**"),
+                                           QStringLiteral("Move from ") + fromName
+                                               + QStringLiteral(" to ") + toName,
+                                           quantity, weight, error, QDateTime::currentDateTime(),
+                                           fromName, toName))
+                        throw DataServerError(0, kTitle, error);
+                }
+            };
+            const auto transform = [&](const Recordset &row, double fromPart, double toPart) {
+                long toPalletID = o.toPallet;
+                ds.Transform_Product(row[QStringLiteral("LogID")].toLong(), fromProduct, fromCat,
+                                     fromPart, fromRef, fromLocation, toProduct, toCat, toPart,
+                                     unitWeight, toRef, toLocation, transDate, fromPallet, 0,
+                                     donorValue, overrideMark, packing, toPalletID,
+                                     row[QStringLiteral("LDDWeight")].toDouble(), labelModeRun,
+                                     feeModeRun, caseWeight, vap, user);
+                if (printMixed)
+                    o.labels.append({long(row[QStringLiteral("LogID")].toLong()),
+                                     long(std::nearbyint(toPart))});
+            };
+            for (; !rows.eof() && remaining > 0; rows.MoveNext()) {
+                if (m_s.useBarcode)
+                    fromPallet = long(rows[QStringLiteral("PalletID")].toLong());
+                const double q0 = rows[QStringLiteral("Available")].toDouble();
+                const double w0 = q0 * rows[QStringLiteral("LDDWeight")].toDouble();
+                const long logID = long(rows[QStringLiteral("LogID")].toLong());
+                if (move) {
+                    if (w0 >= remainingWeight) {
+                        moveOut(logID, remaining, remainingWeight);
+                        remaining = remainingWeight = 0;
+                        break;
+                    }
+                    moveOut(logID, q0, w0);
+                    remainingWeight -= w0;
+                    if (q0 >= remaining) {
+                        remaining = 0;
+                        break;
+                    }
+                    remaining -= q0;
+                    continue;
+                }
+                if (q0 >= remaining) {
+                    portion = toLeft;
+                    if (toMixed && portion > 0)
+                        unitWeight = toWeightLeft / portion;
+                    transform(rows, remaining, toLeft);
+                    remainingWeight -= remaining * rows[QStringLiteral("LDDWeight")].toDouble();
+                    toWeightLeft -= unitWeight * portion;
+                    remaining = 0;
+                    break;
+                }
+                if (!boxInventory) {
+                    if (toUnitWeight == 0)
+                        throw DataServerError(11, kTitle, QStringLiteral("Division by zero"));
+                    portion = std::nearbyint(std::nearbyint(w0) / toUnitWeight);
+                }
+                if (portion > 0 && portion < 1)
+                    portion = 1;
+                if (portion > toLeft)
+                    portion = toLeft;
+                if (toMixed && portion > 0) {
+                    if (portion != toLeft) {
+                        unitWeight = q0 * fromUnitWeight / portion;
+                        toWeightLeft -= unitWeight * portion;
+                    } else {
+                        unitWeight = toWeightLeft / portion;
+                        toWeightLeft = 0;
+                    }
+                }
+                transform(rows, q0, portion);
+                remainingWeight -= w0;
+                remaining -= q0;
+                toLeft -= std::nearbyint(portion);
+                portion = 0;
+            }
+            o.remaining = remaining;
+            // A leftover weight below one unit is written off the FROM side.
+            if (remainingWeight < 1 && remainingWeight != 0) {
+                rows = queries::fromStock(c, choice);
+                if (!rows.eof()) {
+                    long log = long(rows[QStringLiteral("LogID")].toLong());
+                    long location = 0;
+                    long quantity = 0;
+                    double weight = -remainingWeight;
+                    if (!ds.Master_Inv_Adj(wh, long(rows[QStringLiteral("ProductID")].toLong()),
+                                           long(rows[QStringLiteral("ProductCatID")].toLong()),
+                                           log, location, 0, user, QStringLiteral("**TOut**"),
+                                           QStringLiteral("Transform To ") + toRef + overrideMark,
+                                           quantity, weight, error,
+                                           QDateTime::currentDateTime()))
+                        throw DataServerError(0, kTitle, error);
+                }
+            }
+            if (paperTags > 0) {
+                if (rows.eof())
+                    rows = queries::fromStock(c, choice);
+                rows.MoveFirst();
+                o.paperLog = long(rows[QStringLiteral("LogID")].toLong());
+                queries::flagPaperTags(c, o.paperLog, toProduct, paperTags);
+            }
+            return o;
+        });
+    } catch (const NoStock &) {
+        dlg().inform(QStringLiteral("There is no product available to move from this location!"),
+                     {}, Dialogs::Icon::Information);
+        return false;
+    }
+
+    // The stock is written; what follows prints and tells.
+    if (out.remaining > 0)
+        dlg().inform(QStringLiteral("There was only %1 available in this location so that is "
+                                    "all that was moved!")
+                         .arg(qint64(fromQuantity - out.remaining)),
+                     kTitle, Dialogs::Icon::Information);
+    if (m_s.useBarcode)
+        txtFields[kToPallet].text = QString::number(out.toPallet);
+    for (LabelJob &job : out.labels) {
+        long product = toProduct, category = toCat, warehouseID = wh, palletID = out.toPallet;
+        double weight = caseWeight;
+        try {
+            ds.Setup_MPTagPrint(user, job.logID, product, category, warehouseID, palletID, weight,
+                                job.quantity, QStringLiteral("TRANSFORM"));
+        } catch (const DataServerError &e) {
+            dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
+        }
+    }
+    if (m_s.useBarcode && out.toPallet != 0) {
+        const Recordset tag = queries::pallet(c, out.toPallet);
+        if (!tag.eof() && !flagOf(tag[QStringLiteral("Printed")])) {
+            QString rowsSql = queries::palletLabelRows(c, out.toPallet);
+            const bool print =
+                scale || dlg().askYesNo(QStringLiteral("Do you want to print a pallet tag? "));
+            if (print) {
+                QString type = QStringLiteral("PalletTag");
+                if (!ds.Print_Label(user, type, rowsSql)) {
+                    dlg().inform(QStringLiteral("Label failed to print!"), {}, Dialogs::Icon::None);
+                } else {
+                    queries::markPalletPrinted(c, out.toPallet);
+                    dlg().inform(QStringLiteral("PALLET TAG printed!"), {},
+                                 Dialogs::Icon::Warning);
+                }
+            } else {
+                queries::markPalletPrinted(c, out.toPallet);
+            }
+        }
+    }
+    if (out.paperLog != 0) {
+        if (!common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
+                                QStringLiteral("rptPalletTagsVer2.rpt"),
+                                QStringLiteral("{tblLog.LogID} = %1 AND "
+                                               "{tblLogDet.PrintPalletTag} = True")
+                                    .arg(out.paperLog)))
+            return true;
+        queries::clearPaperTags(c, out.paperLog);
+    }
+
+    // Ready for the next entry.
+    PassBooReplen = false;
+    if ((!toMixed || text(kFromQuantity).isEmpty()) && !chkFields[kLockFrom].checked) {
+        cmbFields2[2].enabled = true;
+        Clear_Form();
+        return true;
+    }
+    for (int i : {kToUnitWeight, kFromQuantity, kFromWeight, kToWeight, kToQuantity})
+        txtFields[size_t(i)].text.clear();
+    if (txtFields[kFromQuantity].enabled)
+        focus = QStringLiteral("txtFields(8)");
+    if (scale || chkFields[kLockFrom].checked) {
+        focus = QStringLiteral("cmbFields(0)");
+        if (chkFields[kClearToRef].checked)
+            cmbFields[kToProduct].text.clear();
+    }
+    return true;
+}
+
+} // namespace quiv::desk::products::transform

@@ -1,0 +1,138 @@
+#include "dataserver/DataServerError.h"
+#include "tests/desk/orders/line/OrderLineFixture.h"
+
+using namespace quiv;
+using quiv::desk::orders::line::OrderDetLogic;
+
+namespace {
+
+class OrderLineRace : public quiv::test::OrderLineDb
+{
+protected:
+    // A line of 10 BEANS out of 50 on the order, saved by ann's open form.
+    std::unique_ptr<OrderDetLogic> savedLine()
+    {
+        if (beans == 0)
+            beans = product(QStringLiteral("BEANS"));
+        stock(beans, {50});
+        auto form = opened(QStringLiteral("NewOrderDet"));
+        EXPECT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10")));
+        dialogs.clear();
+        return form;
+    }
+    void expectUnchanged(long line)
+    {
+        EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                        {qint64(line)}),
+                  10);
+        EXPECT_EQ(committed(line), 10);
+        EXPECT_EQ(count(QStringLiteral("SELECT SumWeight FROM tblOrder WHERE OrderID = $1"),
+                        {qint64(order)}),
+                  10);
+    }
+    long beans = 0;
+};
+
+// What another workstation did to the order since the form opened is read again under the
+// order's lock; the write is refused with one message, after the rollback.
+TEST_F(OrderLineRace, WritesToAnOrderChangedElsewhereAreRefused)
+{
+    const struct
+    {
+        const char *change;
+        bool deleting;
+        const char *message;
+    } cases[] = {
+        {"PickedUp = 1", true, "You cannot delete because the Order has been Confirmed/Picked Up!"},
+        {"PickedUp = 1", false,
+         "This order was confirmed on another workstation; the line was "
+         "not saved. Close the order and open it again to change it."},
+        {"Void = 1", false,
+         "This order was voided on another workstation; the line was not "
+         "saved."},
+        {"Void = 1", true,
+         "This order was voided on another workstation; the line was not "
+         "saved."},
+        {"AgencyID = (SELECT AgencyID FROM tblAgency WHERE AgencyRef = 'A2')", false,
+         "This order was moved to another agency on another workstation; the line was not saved. "
+         "Close the order and open it again."},
+    };
+    rows.agency(QStringLiteral("A2"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.change) + (c.deleting ? " / delete" : " / save"));
+        auto form = savedLine();
+        const long line = form->lineKey();
+        const Recordset before = db.data_db().query(
+            QStringLiteral("SELECT * FROM tblOrder WHERE OrderID = $1"), {qint64(order)});
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET %1 WHERE OrderID = $1")
+                                 .arg(QLatin1String(c.change)),
+                             {qint64(order)});
+        bool written = true;
+        if (c.deleting) {
+            dialogs.queueYes();
+            written = form->DeleteOrderDet();
+        } else {
+            form->box.quantity = QStringLiteral("17");
+            form->changed();
+            written = form->SaveOrderDet();
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(dialogs.texts().last(), QString::fromUtf8(c.message));
+        expectUnchanged(line);
+        // Back as it was, for the next case's fresh line.
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblOrder SET PickedUp = $2, Void = $3, AgencyID = $4 WHERE "
+                           "OrderID = $1"),
+            {qint64(order), before[QStringLiteral("PickedUp")], before[QStringLiteral("Void")],
+             before[QStringLiteral("AgencyID")]});
+        db.data_db().execute(QStringLiteral("DELETE FROM tblLogDetDet; DELETE FROM tblOrderDet; "
+                                            "DELETE FROM tblLogDet"));
+        dialogs.clear();
+    }
+}
+
+// A step of the save that fails (here the order's sums) fails the whole save: no line, no stock
+// committed, nothing told while the transaction held its locks.
+TEST_F(OrderLineRace, AFailedSumsStepRollsTheSaveBack)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {50});
+    db.data_db().execute(
+        QStringLiteral("CREATE FUNCTION refuse_sums() RETURNS trigger LANGUAGE plpgsql AS $$ "
+                       "BEGIN RAISE EXCEPTION 'the order sums could not be written'; END $$; "
+                       "CREATE TRIGGER refuse_sums BEFORE UPDATE ON tblOrder FOR EACH ROW "
+                       "WHEN (NEW.SumWeight IS DISTINCT FROM OLD.SumWeight) "
+                       "EXECUTE FUNCTION refuse_sums()"));
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+    form->box.quantity = QStringLiteral("10");
+    form->changed();
+    try {
+        form->SaveOrderDet();
+        ADD_FAILURE() << "the save went through";
+    } catch (const DataServerError &e) {
+        EXPECT_TRUE(e.description().contains(QStringLiteral("could not be written")));
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 0);
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID <> 0")), 0);
+    EXPECT_EQ(form->editMode, desk::common::EditMode::AddNew);
+}
+
+// A NUL character typed or scanned into the product box is refused with a message, not passed
+// over in silence nor let out as a database error.
+TEST_F(OrderLineRace, ANulInTheProductBoxIsRefusedWithAMessage)
+{
+    product(QStringLiteral("BEANS"));
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    for (const QString &typed : {QStringLiteral("BE") + QChar(u'\0') + QStringLiteral("ANS"),
+                                 QStringLiteral("LOC") + QChar(u'\0')}) {
+        dialogs.clear();
+        EXPECT_FALSE(form->enterProduct(typed));
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral(
+                                       "A product reference cannot hold a NUL character. Please "
+                                       "type the product again.")});
+    }
+}
+
+} // namespace

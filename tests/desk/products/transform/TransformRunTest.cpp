@@ -1,0 +1,225 @@
+#include "tests/desk/products/transform/TransformFixture.h"
+
+#include <array>
+#include <thread>
+
+namespace quiv::test {
+namespace {
+
+// Receipts R2 and R3 beside R1, for stock of one product on several receipts.
+class TransformRun : public TransformDb
+{
+protected:
+    void SetUp() override
+    {
+        TransformDb::SetUp();
+        r2 = rows.receipt(wh, QStringLiteral("R2"), QStringLiteral("Receipt"),
+                          rows.donor(QStringLiteral("D2")));
+        r3 = rows.receipt(wh, QStringLiteral("R3"), QStringLiteral("Receipt"),
+                          rows.donor(QStringLiteral("D3")));
+    }
+    std::unique_ptr<TransformLogic> entered(const QString &from, const QString &to,
+                                            bool useBarcode = false)
+    {
+        TransformLogic::Services s = transformServices();
+        s.useBarcode = useBarcode;
+        return TransformDb::entered(from, to, std::move(s));
+    }
+    // AdjReasonID:AdjQty of the journal, in the order written.
+    QString journal()
+    {
+        return dataValue(QStringLiteral("SELECT COALESCE(string_agg(AdjReasonID || ':' || AdjQty, "
+                                        "',' ORDER BY LogAdjustID), '') FROM tblLogAdjust"))
+            .toString();
+    }
+    // LogRef:Quantity of a product's placement rows.
+    QString placed(long productID)
+    {
+        return dataValue(QStringLiteral("SELECT COALESCE(string_agg(l.LogRef || ':' || d.Quantity, "
+                                        "',' ORDER BY l.LogRef, d.Quantity), '') FROM "
+                                        "tblLogDetDet d JOIN tblLog l ON l.LogID = d.LogID "
+                                        "WHERE d.ProductID = $1"),
+                         {qint64(productID)})
+            .toString();
+    }
+
+    long units(long productID)
+    {
+        return long(dataValue(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                             "tblLogDetDet WHERE ProductID = $1"),
+                              {qint64(productID)})
+                        .toLong());
+    }
+
+    long r2 = 0, r3 = 0;
+};
+
+TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
+{
+    const long cans = rows.product(QStringLiteral("CANS"), cat, 10);
+    stock(r2, cans, bulk, 30);
+    stock(r3, cans, bulk, 40);
+    auto f = entered(QStringLiteral("CANS"), QStringLiteral("CANS"));
+    f->chkFields[kUseThis].checked = true;
+    f->setBound(f->cmbFields[kFromSource], Variant(qint64(bulk)));
+    type(*f, kFromQuantity, QStringLiteral("50"));
+    ASSERT_EQ(f->txtFields[kToQuantity].text, QStringLiteral("50"));
+    f->cmdAction_Click(0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(journal(), QStringLiteral("**Move**:-30,**Move**:30,**Move**:-20,**Move**:20"));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE ProductID = "
+                                       "$1 AND LocationID = $2"),
+                        {qint64(cans), qint64(dock)})
+                  .toLong(),
+              50);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT min(Comments) FROM tblLogAdjust")).toString(),
+              QStringLiteral("Move from BULK to DOCK"));
+    // A product that is not mixed clears the window for the next entry.
+    EXPECT_TRUE(f->cmbFields2[2].text.isEmpty());
+    EXPECT_TRUE(f->cmdEnabled[0]);
+}
+
+TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
+{
+    const long flour = rows.product(QStringLiteral("FLOUR"), cat, 1);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
+    stock(r2, flour, dock, 60);
+    stock(r3, flour, dock, 70);
+    auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"));
+    f->txtFields[kFromQuantity].text = QStringLiteral("100");
+    f->txtFields[kToQuantity].text = QStringLiteral("40");
+    f->cmdAction_Click(0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(placed(bags), QStringLiteral("R2:24,R3:16"));
+    EXPECT_EQ(placed(flour), QStringLiteral("R3:30"));
+
+    // More than there is: all of it, and the clerk is told.
+    const long salt = rows.product(QStringLiteral("SALT"), cat, 1);
+    stock(r2, salt, dock, 70);
+    exec(QStringLiteral("UPDATE tblProductXWH2 SET QtyAvailable = 200 WHERE ProductID = $1"),
+         {qint64(salt)});
+    auto g = entered(QStringLiteral("SALT"), QStringLiteral("BAGS"));
+    g->txtFields[kFromQuantity].text = QStringLiteral("80");
+    g->txtFields[kToQuantity].text = QStringLiteral("32");
+    g->cmdAction_Click(0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("There was only 70 available in this "
+                                                          "location so that is all that was "
+                                                          "moved!")});
+    EXPECT_EQ(placed(salt), QString());
+}
+
+TEST_F(TransformRun, ALeftoverWeightIsWrittenOff)
+{
+    const long mixed = rows.product(QStringLiteral("MIXF"), cat, 0, true);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
+    stock(r2, mixed, dock, 8, 0, 1.92);
+    auto f = entered(QStringLiteral("MIXF"), QStringLiteral("BAGS"));
+    f->txtFields[kFromQuantity].text = QStringLiteral("5");
+    f->txtFields[kFromUnitWeight].text = QStringLiteral("2");
+    f->txtFields[kToQuantity].text = QStringLiteral("4");
+    f->cmdAction_Click(0);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(placed(bags), QStringLiteral("R2:4"));
+    const Recordset out = db.data_db().query(QStringLiteral(
+        "SELECT AdjQty, AdjWeight FROM tblLogAdjust WHERE AdjReasonID = '**TOut**' "
+        "AND AdjQty = 0"));
+    ASSERT_EQ(out.RecordCount(), 1);
+    EXPECT_NEAR(out.Fields(QStringLiteral("AdjWeight")).toDouble(), -0.4, 1e-6);
+}
+
+TEST_F(TransformRun, AFailingRowLeavesNothing)
+{
+    rows.settings(false, true);
+    exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 200000"));
+    const long flour = rows.product(QStringLiteral("FLOUR"), cat, 1);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
+    stock(r2, flour, dock, 60);
+    stock(r3, flour, dock, 70);
+    exec(QStringLiteral("CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS "
+                        "$$BEGIN RAISE EXCEPTION 'refused'; END$$"));
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON tblLogDetDet FOR EACH ROW "
+                        "WHEN (NEW.ProductID = %1 AND NEW.Quantity = 16) "
+                        "EXECUTE FUNCTION refuse_row()")
+             .arg(bags));
+    const QString before = placed(flour);
+    auto f = entered(QStringLiteral("FLOUR"), QStringLiteral("BAGS"), true);
+    f->txtFields[kFromQuantity].text = QStringLiteral("100");
+    f->txtFields[kToQuantity].text = QStringLiteral("40");
+    f->cmdAction_Click(0);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QLatin1String("refused")));
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Product Transform - cmdAction_Click"));
+    EXPECT_EQ(placed(bags), QString());
+    EXPECT_EQ(placed(flour), before);
+    EXPECT_EQ(journal(), QString());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblPallet")).toLong(), 0);
+
+    // A typed pallet that is no number stops it before anything is read or written.
+    dialogs.clear();
+    f->txtFields[kToPallet].text = QStringLiteral("A12");
+    f->cmdAction_Click(0);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Pallet ID must be a number!")});
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblPallet")).toLong(), 0);
+}
+
+} // namespace
+} // namespace quiv::test
+
+namespace quiv::test {
+namespace {
+
+// Two clerks transform the same 60 units at once, 40 each: the stock goes once.
+TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
+{
+    const long flour = rows.product(QStringLiteral("FLOUR"), cat, 1);
+    const long bags = rows.product(QStringLiteral("BAGS"), cat, 2.5);
+    stock(r2, flour, dock, 60);
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<clsDataServer> data;
+        std::unique_ptr<TransformLogic> form;
+    };
+    std::array<Clerk, 2> clerks;
+    for (Clerk &k : clerks) {
+        k.data = std::make_unique<clsDataServer>();
+        k.data->setDialogs(&k.dialogs);
+        k.data->Set_SysID(1);
+        k.data->OpenCon_Data();
+        TransformLogic::Services s = transformServices();
+        s.common.data = k.data.get();
+        s.common.dialogs = &k.dialogs;
+        s.common.pointer = {};
+        k.form = opened(s);
+        typeFrom(*k.form, QStringLiteral("FLOUR"));
+        typeTo(*k.form, QStringLiteral("BAGS"));
+        k.form->chkFields[kUseThis].checked = false;
+        k.form->txtFields[kFromQuantity].text = QStringLiteral("40");
+        k.form->txtFields[kToQuantity].text = QStringLiteral("16");
+        k.dialogs.clear();
+    }
+    std::array<std::thread, 2> runs;
+    for (size_t i = 0; i < runs.size(); ++i)
+        runs[i] = std::thread([&clerks, i] { clerks[i].form->cmdAction_Click(0); });
+    for (std::thread &t : runs)
+        t.join();
+    // One took 40; the other took the 20 left and said so, or found its rows gone and undid
+    // all it had begun. Either way every pound is accounted for once.
+    EXPECT_EQ(double(units(flour)) + 2.5 * double(units(bags)), 60.0);
+    int quiet = 0;
+    for (Clerk &k : clerks)
+        quiet += k.dialogs.shown().isEmpty() ? 1 : 0;
+    EXPECT_GE(quiet, 1);
+    if (units(flour) == 0) {
+        EXPECT_EQ(units(bags), 24);
+    } else {
+        EXPECT_EQ(units(flour), 20);
+        EXPECT_EQ(units(bags), 16);
+    }
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE Quantity < 0"))
+                  .toLong(),
+              0);
+}
+
+} // namespace
+} // namespace quiv::test
