@@ -15,16 +15,37 @@ DataServerError failed(const QString &what)
 
 } // namespace
 
+void lockOrderForGrants(PgConnection &c, long OrderID)
+{
+    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT o.AgencyID "
+                                   "FROM tblOrder o WHERE o.OrderID = $1 UNION SELECT "
+                                   "a.ParentAgencyID FROM tblOrder o JOIN tblAgency a ON "
+                                   "a.AgencyID = o.AgencyID WHERE o.OrderID = $1) ORDER BY "
+                                   "AgencyID FOR UPDATE"),
+                    {qint64(OrderID)});
+    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                    {qint64(OrderID)});
+}
+
+QString grantLedgerDateSql(const QString &date)
+{
+    static const QString close = QStringLiteral("(SELECT TransCloseDate FROM tblFoodbank LIMIT 1)");
+    return QStringLiteral("(CASE WHEN %1 IS NOT NULL AND (%2) <= %1 THEN %1 + interval '1 day' "
+                          "ELSE (%2) END)")
+        .arg(close, date);
+}
+
 void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now)
 {
     PgConnection &c = ds.connection();
     perform(c, [&] {
+        lockOrderForGrants(c, OrderID);
         // $1 order, $2 line or 0, $3 now, $4 ledger date on pickup, $5 user.
         const QList<Variant> values{qint64(OrderID), qint64(OrderDetID), now,
                                     glOnPickupDate ? 1 : 0, userName};
-        const QString glDate =
-            QStringLiteral("CASE WHEN $4::integer <> 0 THEN o.PickUpDate ELSE $3::timestamp END");
+        const QString glDate = grantLedgerDateSql(
+            QStringLiteral("CASE WHEN $4::integer <> 0 THEN o.PickUpDate ELSE $3::timestamp END"));
         Recordset grants = c.queryPrepared(
             QStringLiteral("WITH o AS (SELECT OrderID, PickUpDate FROM tblOrder "
                            "WHERE OrderID = $1 FOR UPDATE), "
@@ -40,12 +61,12 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                     "o.OrderID, o.PickUpDate HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
                     "RETURNING GrantID), "
                     "misc AS (INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "
-                    "PostedApplied, GrantAppliedDate, OrderID, GLDate) "
+                    "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
                     "SELECT g.OrderMiscID, g.GrantID, -SUM(g.Applied), 0, $3::timestamp, "
                     "o.OrderID, ")
                 + glDate
                 + QStringLiteral(
-                    " FROM tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = "
+                    ", $5 FROM tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = "
                     "g.OrderMiscID CROSS JOIN o WHERE m.OrderID = o.OrderID AND $2::integer = 0 "
                     "GROUP BY g.OrderMiscID, g.GrantID, o.OrderID, o.PickUpDate "
                     "HAVING COALESCE(SUM(g.Applied), 0) <> 0 RETURNING GrantID) "

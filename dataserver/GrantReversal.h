@@ -6,6 +6,7 @@
 namespace quiv {
 
 class DataServerCore;
+class PgConnection;
 
 // Takes back the grant money applied to an order: for every line of the order (only line
 // `OrderDetID` when it is not 0) one row per line, grant and cost type with the negated sum of
@@ -14,11 +15,21 @@ class DataServerCore;
 // posted yet (PostedApplied 0), applied at `now`, dated for the ledger at the order's pickup date
 // when `glOnPickupDate` (the settings' GrantPostDate "PickupDate"), else at `now`. Then the
 // order's grant sums and the balances of the grants touched are recomputed for the order's
-// agency.
+// agency. A ledger date on or before the settings' TransCloseDate moves to the day after it, so
+// that no reversal posts into a closed period.
 //
 // One operation on the data server's connection (a step of a running transaction); raises
 // DataServerError when a step fails, and then nothing has changed.
 void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const QString &userName,
                         bool glOnPickupDate, const QDateTime &now);
+
+// Locks what a writer of an order's grant money holds, in the stock engine's lock order: the
+// order's agency and its parent (by AgencyID), then the order. Grant and allotment rows come
+// after every kind of that order (they are written last), by GrantID.
+void lockOrderForGrants(PgConnection &c, long OrderID);
+
+// The SQL expression of a grant row's ledger date: `date` (an expression), moved to the day after
+// the settings' TransCloseDate when it falls on or before it.
+QString grantLedgerDateSql(const QString &date);
 
 } // namespace quiv

@@ -11,6 +11,7 @@
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
 #include "desk/donors/relations/Registration.h"
+#include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
 #include "desk/lists/SearchLogic.h"
@@ -96,6 +97,10 @@ void registerWindows()
     donors::registerDonorForm();
     donors::registerDonorList();
     donors::relations::registerRelations();
+
+    finance::grants::registerOrderGrantForm();
+    finance::grants::registerGrantList();
+    finance::grants::registerGrantForm();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -90,7 +90,7 @@ TEST_F(GrantReversal, OneLineThenTheWholeOrderOnce)
         reverseOrderGrants(ds, order, 0, QStringLiteral("ann"), false, now);
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderDetGrant WHERE Applied < 0"), 2);
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderMiscGrant WHERE Applied = -5 AND "
-                     "GLDate = '2026-03-01 10:00' AND UserName IS NULL"),
+                     "GLDate = '2026-03-01 10:00' AND UserName = 'ann'"),
               1);
     EXPECT_EQ(number("SELECT SumSFeeGrant + SumMiscCostGrant FROM tblOrder"), 0);
     EXPECT_EQ(number("SELECT Balance FROM tblGrant"), 100);

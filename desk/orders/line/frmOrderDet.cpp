@@ -1,6 +1,7 @@
 #include "desk/orders/line/frmOrderDet.h"
 
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/grants/GrantApplication.h"
 #include "desk/common/Numbers.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
@@ -131,6 +132,10 @@ OrderDetLogic::Services programServices()
     OrderDetLogic::Services s;
     s.common = common::fromGlobals();
     s.user = g().rstUser;
+    s.allocateOrderGrants = [cs = s.common](long orderID, long agencyID, long orderDetID) {
+        grants::allocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
+                                    {cs.userName, nowLocal()});
+    };
     s.pickList = [](long agencyID, const QString &sql, const QString &lookup) -> long {
         if (!FormRegistry::instance().has(QStringLiteral("frmInquiry")))
             return 0;

@@ -1,5 +1,6 @@
 #include "desk/orders/order/frmOrder.h"
 
+#include "dataserver/grants/GrantApplication.h"
 #include "desk/lists/PickList.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "desk/orders/order/OrderFields.h"
@@ -118,6 +119,17 @@ OrderCommands::Services commandServices(OrderLogic &l)
         FormRegistry::instance().open(QLatin1String(window::kOrderLists), request);
     };
     c.sendOrderEmail = [](long orderID) { SendOOLEmail(orderID); };
+    if (FormRegistry::instance().has(QLatin1String(window::kGrantList)))
+        c.showGrantList = [](long agencyID) {
+            OpenRequest request;
+            request.selected = Variant(qint64(agencyID));
+            request.pass.insert(QStringLiteral("Mode"), QStringLiteral("AgencyGrants"));
+            FormRegistry::instance().open(QLatin1String(window::kGrantList), request);
+        };
+    c.allocateGrants = [cs = c.workflow.common](long orderID, long agencyID, long orderDetID) {
+        return grants::AllocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
+                                           {cs.userName, nowLocal()});
+    };
     if (FormRegistry::instance().has(QStringLiteral("frmOrderSchedNew")))
         c.schedule = [](long agencyID, long orderID, const QDateTime &shown) {
             return scheduleOrder(agencyID, orderID, shown);

@@ -1,5 +1,6 @@
 #include "desk/orders/review/OnlineOrderList.h"
 
+#include "dataserver/grants/GrantApplication.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/lists/frmSearch.h"
@@ -117,6 +118,10 @@ OnlineOrderBatch::Services onlineOrderBatchFromGlobals()
         return review(orderID, commitProduct, false, {});
     };
     s.sendOrderEmail = [](long orderID) { return SendOOLEmail(orderID); };
+    s.allocateGrants = [cs = s.common](long orderID, long agencyID, long orderDetID) {
+        return grants::AllocateOrderGrants(cs.dataServer(), orderID, agencyID, orderDetID,
+                                           {cs.userName, nowLocal()});
+    };
     return s;
 }
 

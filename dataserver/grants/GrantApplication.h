@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dataserver/grants/GrantMoney.h"
+
+#include <QDateTime>
+#include <QString>
+
+namespace quiv {
+class DataServerCore;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::grants {
+
+// Who writes and when: the signed-in user and the moment of writing.
+struct Writer
+{
+    QString userName;
+    QDateTime now;
+};
+
+inline const QString kPurchaseCost = QStringLiteral("Purchase Cost");
+inline const QString kServiceFee = QStringLiteral("Service Fee");
+
+// One application row of a grant on an order line (CostType "Purchase Cost" or "Service Fee")
+// or on a misc charge, unposted, dated for the ledger by the settings' GrantPostDate and never
+// inside the closed period. An amount of 0 writes nothing. Sums are the caller's to recompute.
+// Raises DataServerError when the line or charge is not on file or the insert fails.
+void ApplyGrantToOrderDet(PgConnection &c, long OrderDetID, long GrantID, const QString &CostType,
+                          Money Amount, const Writer &w);
+void ApplyGrantToOrderMisc(PgConnection &c, long OrderMiscID, long GrantID, Money Amount,
+                           const Writer &w);
+
+// What a grant has paid: of every agency ("Pooled" or any other mode) or of the orders of one
+// agency ("NonPooled").
+Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long AgencyID);
+
+// True when one of the grant's exclusions matches the product.
+bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID);
+
+// Applies the agency's grants, by priority, to what the order's lines (only OrderDetID when it is
+// not 0) still owe, and for the whole order then to its misc charges, pooled grants first.
+// Covers only what is open: a second run adds nothing. The order row and then the grant and
+// allotment rows it may draw on are locked first, in key order, so that two clerks never spend
+// one remainder twice. A step of the caller's transaction when one runs, else one of its own;
+// raises DataServerError, and then nothing of it stays.
+void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+                         const Writer &w);
+
+// The command form: allocateOrderGrants as a business operation of its own; a failure shows
+// "Unable to complete grant application!" with the reason and gives false. Inside a running
+// transaction it raises instead, since nothing may be asked or shown while one is open.
+bool AllocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
+                         const Writer &w);
+
+// A manual application: refused with the user's message (returned; empty when written) when the
+// amount is more than what the grant has left for the agency, or more than the line's cost (or
+// the charge's amount) not yet covered; the balance is read again under the grant's lock. Lines
+// are also checked against the product's coverage, the grant's exclusions and its categories.
+// The order's and the grant's sums are recomputed in the same transaction.
+struct ManualApplication
+{
+    long orderID = 0;
+    long agencyID = 0;
+    long targetID = 0; // OrderDetID, or OrderMiscID when `misc`
+    bool misc = false;
+    long grantID = 0;
+    QString costType; // lines only
+    Money amount = 0;
+};
+struct ManualRefusal
+{
+    QString text;
+    bool warning = true; // the warning icon, else the information icon
+};
+ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, const Writer &w);
+
+// What a grant has left for an agency: a pooled grant's own remainder, or the allotment's
+// remainder bounded by the grant's whole remainder.
+Money grantRemainder(PgConnection &c, long GrantID, long AgencyID);
+
+} // namespace quiv::grants

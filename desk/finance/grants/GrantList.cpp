@@ -1,0 +1,225 @@
+#include "desk/finance/grants/GrantList.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/finance/grants/Registration.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/ContextCommands.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace quiv::desk::finance::grants {
+namespace {
+
+QPointer<lists::frmSearch> g_grants;
+
+const char *const kGrantColumns =
+    "GrantID, GrantRef, GrantName, AgencyPooled, Active, FirstPriority, Effective, Expires, "
+    "Priority, GLAcctID, InitialGrant, AccumInterest, Balance, CoversServiceFees, CoversCosts, "
+    "CoversMiscCharges";
+
+QWidget *openFromRegistry(const OpenRequest &request)
+{
+    ShowGrantList(
+        lists::searchServicesFromGlobals(), request.pass.value(QStringLiteral("Mode")).toString(),
+        long(request.selected.isNull() || request.selected.isEmpty() ? 0
+                                                                     : request.selected.toLong()));
+    return nullptr; // the kept window is shown already
+}
+
+// The pooled grant's own figure, else the allotment's.
+QString chosen(const QString &pooled, const QString &own)
+{
+    return QStringLiteral("(CASE WHEN tblGrant.AgencyPooled = 1 THEN %1 ELSE %2 END)")
+        .arg(pooled, own);
+}
+
+} // namespace
+
+void showMoneyAndDates(grid::GridView &grid)
+{
+    grid::RecordsetModel *m = grid.recordsetModel();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        const Recordset::FieldKind kind = m->columnKind(col);
+        if (kind == Recordset::FieldKind::Currency)
+            m->setDisplayFormat(col, grid::DisplayFormat::Currency);
+        else if (kind == Recordset::FieldKind::Date
+                 || m->columnKey(col).contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+            m->setDisplayFormat(col, grid::DisplayFormat::DateOnly);
+    }
+}
+
+QString activeGrantsSQL(bool active)
+{
+    return QStringLiteral("SELECT %1 FROM tblGrant WHERE Active = %2")
+        .arg(QLatin1String(kGrantColumns))
+        .arg(active ? 1 : 0);
+}
+
+QString grantsAndAgenciesSQL()
+{
+    return QStringLiteral(
+        "SHAPE {SELECT GrantID, GrantRef, GrantName, AgencyPooled, Active, Effective, Expires, "
+        "Priority, GLAcctID, InitialGrant, AccumInterest, COALESCE(InitialGrant, 0) + "
+        "COALESCE(AccumInterest, 0) AS \"Balance\" FROM tblGrant} AS GrantsIDID "
+        "APPEND ({SELECT tblAgency.AgencyName, tblAgency.AgencyRef, tblGrantXAgency.Eligible, "
+        "tblGrantXAgency.Priority, tblGrantXAgency.Effective, tblGrantXAgency.Expires, "
+        "tblGrantXAgency.InitialGrant, tblGrantXAgency.AccumInterest, tblGrantXAgency.GrantID "
+        "FROM tblGrantXAgency INNER JOIN tblAgency ON tblAgency.AgencyID = "
+        "tblGrantXAgency.AgencyID} AS AgencysIDID RELATE 'GrantID' TO 'GrantID') AS AgencysIDID");
+}
+
+QString agencyGrantsSQL(long agencyID, const QDate &today)
+{
+    const QString total =
+        QStringLiteral("COALESCE(%1.InitialGrant, 0) + COALESCE(%1.AccumInterest, 0)");
+    return QStringLiteral(
+               "SELECT tblGrant.GrantID, tblGrant.GrantRef AS \"Grant\", tblGrant.GrantName, "
+               "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS \"Pooled\", tblGrant.Active, "
+               "tblGrantXAgency.Eligible, tblGrantXAgency.Effective, tblGrantXAgency.Expires, "
+               "%3 AS \"Total Grant\", %4 AS \"Used\", %5 AS \"Balance\" FROM tblGrant INNER "
+               "JOIN tblGrantXAgency ON tblGrant.GrantID = tblGrantXAgency.GrantID WHERE "
+               "tblGrantXAgency.AgencyID = %1 AND tblGrant.Active = 1 AND (tblGrant.Expires IS "
+               "NULL OR tblGrant.Expires >= %2)")
+        .arg(sql::number(qint64(agencyID)), sql::text(today.toString(Qt::ISODate)),
+             chosen(total.arg(QStringLiteral("tblGrant")),
+                    total.arg(QStringLiteral("tblGrantXAgency"))),
+             chosen(total.arg(QStringLiteral("tblGrant"))
+                        + QStringLiteral(" - COALESCE(tblGrant.Balance, 0)"),
+                    total.arg(QStringLiteral("tblGrantXAgency"))
+                        + QStringLiteral(" - COALESCE(tblGrantXAgency.Balance, 0)")),
+             chosen(QStringLiteral("tblGrant.Balance"), QStringLiteral("tblGrantXAgency.Balance")));
+}
+
+QString grantAgenciesSQL(long grantID)
+{
+    const QString k = sql::number(qint64(grantID));
+    const QString own =
+        QStringLiteral("(CASE WHEN tblGrant.AgencyPooled = 0 THEN tblGrantXAgency.%1 "
+                       "ELSE tblGrant.%1 END)");
+    return QStringLiteral(
+               "SHAPE {SELECT tblAgency.AgencyRef, tblAgency.AgencyName, tblGrantXAgency.AgencyID, "
+               "tblGrantXAgency.GrantID, tblGrantXAgency.Eligible, tblGrantXAgency.Priority, "
+               "tblGrantXAgency.Effective, tblGrantXAgency.Expires, %2 AS \"Initial Grant\", "
+               "%3 AS \"Adjustments\", COALESCE(tblGrantXAgency.InitialGrant, 0) + "
+               "COALESCE(tblGrantXAgency.AccumInterest, 0) - COALESCE(tblGrantXAgency.Balance, 0) "
+               "AS \"Used\", %4 AS \"Balance\" FROM tblGrant INNER JOIN tblGrantXAgency ON "
+               "tblGrant.GrantID = tblGrantXAgency.GrantID INNER JOIN tblAgency ON "
+               "tblAgency.AgencyID = tblGrantXAgency.AgencyID WHERE tblGrant.GrantID = %1} AS "
+               "AgencyIDID APPEND ({SELECT tblOrder.AgencyID, tblAgency.AgencyName, "
+               "tblProductCat.ProductCatName, SUM(tblOrderDetGrant.Applied) AS \"Product "
+               "Applied\" FROM tblOrderDetGrant INNER JOIN tblOrderDet ON tblOrderDet.OrderDetID "
+               "= tblOrderDetGrant.OrderDetID INNER JOIN tblOrder ON tblOrder.OrderID = "
+               "tblOrderDet.OrderID INNER JOIN tblAgency ON tblAgency.AgencyID = "
+               "tblOrder.AgencyID LEFT JOIN tblProductCat ON tblProductCat.ProductCatID = "
+               "tblOrderDet.ProductCatID WHERE tblOrderDetGrant.GrantID = %1 GROUP BY "
+               "tblOrder.AgencyID, tblAgency.AgencyName, tblProductCat.ProductCatName} AS "
+               "UsedIDID RELATE 'AgencyID' TO 'AgencyID'), ({SELECT tblOrder.AgencyID, "
+               "tblOrder.OrderRef, tblMiscCharge.MiscChargeName, tblOrderMiscGrant.Applied AS "
+               "\"Misc Charge Applied\" FROM tblOrderMiscGrant INNER JOIN tblOrderMisc ON "
+               "tblOrderMisc.OrderMiscID = tblOrderMiscGrant.OrderMiscID INNER JOIN tblOrder ON "
+               "tblOrder.OrderID = tblOrderMisc.OrderID LEFT JOIN tblMiscCharge ON "
+               "tblMiscCharge.MiscChargeID = tblOrderMisc.MiscChargeID WHERE "
+               "tblOrderMiscGrant.GrantID = %1} AS MiscUsedIDID RELATE 'AgencyID' TO "
+               "'AgencyID') AS MiscUsedIDID")
+        .arg(k, own.arg(QStringLiteral("InitialGrant")), own.arg(QStringLiteral("AccumInterest")),
+             own.arg(QStringLiteral("Balance")));
+}
+
+lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QString &mode,
+                                long key, QWidget *parent)
+{
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    const bool created = !g_grants;
+    if (created) {
+        auto *w = new lists::frmSearch(services, parent);
+        lists::SearchLogic &l = w->logic();
+        l.PassName = QStringLiteral("Grant");
+        l.PassColID = QStringLiteral("GrantID");
+        l.PassCAP = {QStringLiteral("Grants"), QStringLiteral("Grants and Agencys"),
+                     QStringLiteral("Inactive Grants"), QString()};
+        l.PassSQL = {activeGrantsSQL(true), grantsAndAgenciesSQL(), activeGrantsSQL(false),
+                     QString()};
+        l.PassConnect = services.connectData;
+        l.PassForm = QStringLiteral("frmGrant");
+        g_grants = w;
+    }
+    lists::frmSearch *w = g_grants;
+    QString statement, caption;
+    try {
+        PgConnection &c = services.dataServer().connection();
+        if (mode == QLatin1String("AgencyGrants")) {
+            const Recordset a = c.query(QStringLiteral("SELECT AgencyName, AgencyRef FROM "
+                                                       "tblAgency WHERE AgencyID = $1"),
+                                        {qint64(key)});
+            if (!a.eof())
+                caption = (QStringLiteral("Grants for Agency : ") + a.Fields("AgencyRef").toString()
+                           + QStringLiteral(" - ") + a.Fields("AgencyName").toString());
+            statement = agencyGrantsSQL(key, QDate::currentDate());
+        } else if (mode == QLatin1String("GrantAgencys") || mode == QLatin1String("GrantInquiry")) {
+            const Recordset g = c.query(QStringLiteral("SELECT GrantName, GrantRef FROM tblGrant "
+                                                       "WHERE GrantID = $1"),
+                                        {qint64(key)});
+            const QString named = g.eof() ? QString()
+                                          : g.Fields("GrantRef").toString() + QStringLiteral(" - ")
+                                                + g.Fields("GrantName").toString();
+            if (mode == QLatin1String("GrantAgencys")) {
+                caption = QStringLiteral("Grants - Agencies for Grant : ") + named;
+                statement = grantAgenciesSQL(key);
+            } else {
+                caption = QStringLiteral("Grants - ") + named;
+                statement = QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = ")
+                            + sql::number(qint64(key));
+            }
+        } else if (mode.isEmpty()) {
+            w->logic().setQueryIndex(0);
+            if (created)
+                w->setWindowTitle(w->logic().currentCaption());
+        }
+    } catch (const DataServerError &e) {
+        services.setPointer(false);
+        services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                              {}, Dialogs::Icon::Warning);
+    }
+    w->setAction(0, true, QStringLiteral("     &1 Active Grants"));
+    w->setAction(1, true, QStringLiteral("     &2 Agencys"));
+    w->setAction(2, true, QStringLiteral("     &3 Inactive Grants"));
+    w->setAction(3, false);
+    w->setAction(4, true, QStringLiteral("   &New Grant"));
+    if (created && !parent)
+        services.registry().host(w);
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    if (!statement.isEmpty())
+        w->showStatement(statement);
+    else
+        w->Setup_Grid();
+    // The window takes its first caption when it loads: a mode's caption comes after that.
+    if (!caption.isEmpty())
+        w->setWindowTitle(caption);
+    frame->raise();
+    frame->activateWindow();
+    services.setPointer(false);
+    return w;
+}
+
+void registerGrantList()
+{
+    FormRegistry::instance().add(QLatin1String(window::kGrantList), &openFromRegistry);
+    MenuCommands::instance().add(QStringLiteral("mnuMaintGrant"),
+                                 [] { ShowGrantList(lists::searchServicesFromGlobals()); });
+}
+
+} // namespace quiv::desk::finance::grants

@@ -1,0 +1,669 @@
+#include "desk/finance/grants/GrantLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/grants/GrantRecords.h"
+#include "desk/common/Access.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::finance::grants {
+
+using quiv::grants::Money;
+using quiv::grants::moneyOf;
+using quiv::grants::moneyShown;
+using quiv::grants::parseMoney;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+const QString kTable = QStringLiteral("tblGrant");
+
+const char *const kExcludeTypes[][2] = {{"Product Class", "PrCls"},
+                                        {"FA Type", "PrSecHar"},
+                                        {"Product User Defined", "UserDefProduct"},
+                                        {"Product Nutrition Value", "Product Nutrition Value"}};
+
+QString codeTypeOf(const QString &shown)
+{
+    for (const auto &t : kExcludeTypes)
+        if (shown == QLatin1String(t[0]))
+            return QLatin1String(t[1]);
+    return QStringLiteral("Product Nutrition Value");
+}
+
+bool sameDate(const Variant &a, const Variant &b)
+{
+    const bool an = a.isNull() || a.isEmpty(), bn = b.isNull() || b.isEmpty();
+    if (an || bn)
+        return an == bn;
+    return a.toDate() == b.toDate();
+}
+
+// A date as a clerk types it: 12/31/2026, 2026-12-31.
+QDateTime typedDate(const QString &text)
+{
+    for (const char *format : {"M/d/yyyy", "MM/dd/yyyy", "yyyy-MM-dd", "M/d/yy"}) {
+        const QDate d = QDate::fromString(text.trimmed(), QLatin1String(format));
+        if (d.isValid())
+            return naiveDateTime(d.year() < 100 ? d.addYears(2000) : d);
+    }
+    return {};
+}
+
+} // namespace
+
+const QStringList &GrantLogic::excludeTypes()
+{
+    static const QStringList types = [] {
+        QStringList t;
+        for (const auto &e : kExcludeTypes)
+            t << QLatin1String(e[0]);
+        return t;
+    }();
+    return types;
+}
+
+bool GrantLogic::Pop_frmForm(const OpenRequest &request)
+{
+    if (!common::Check_Permission(m_s.common, QStringLiteral("mnuMaintGrant"), true))
+        return false;
+    // Edits of the grant shown are saved or dropped before another one comes.
+    if (booChanged
+        && dlg().askYesNo(QStringLiteral("Do you want to save changes to Grant No= ")
+                          + txtFields[kRef] + QStringLiteral("?"))
+        && !SaveGrant())
+        return true;
+    booChanged = false;
+    releaseEntryLock();
+    const QString key = request.selected.isNull() || request.selected.isEmpty()
+                            ? QString()
+                            : request.selected.toString().trimmed();
+    if (key == QLatin1String("NewGrant")) {
+        AddNewGrant();
+        return true;
+    }
+    if (key.isEmpty()) {
+        if (editMode == common::EditMode::None)
+            AddNewGrant();
+        return true;
+    }
+    bool numeric = false;
+    const long id = long(key.toLongLong(&numeric));
+    if (!numeric)
+        return false;
+    QString holder = m_s.common.userName;
+    if (!m_s.common.dataServer().RecordLockAdd(kTable, holder, QString::number(id)).toBool()) {
+        m_s.common.setPointer(false);
+        dlg().inform(QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {},
+                     Icon::None);
+        return false;
+    }
+    const Recordset row = m_s.common.dataServer().connection().query(
+        QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"), {qint64(id)});
+    if (row.eof()) {
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName, QString::number(id));
+        dlg().inform(QStringLiteral("Grant not on file!"), {}, Icon::Warning);
+        return false;
+    }
+    m_grantID = id;
+    m_grant = row;
+    editMode = common::EditMode::Update;
+    LoadGrant();
+    return true;
+}
+
+void GrantLogic::releaseEntryLock()
+{
+    if (m_grantID != 0)
+        m_s.common.dataServer().RecordLockRemove(kTable, m_s.common.userName,
+                                                 QString::number(m_grantID));
+}
+
+void GrantLogic::AddNewGrant()
+{
+    tab = kGeneralTab;
+    m_grantID = 0;
+    m_grant = Recordset();
+    m_loadedRef.clear();
+    editMode = common::EditMode::AddNew;
+    LoadGrant();
+    Variant ref;
+    const Recordset bank = m_s.common.dataServer().connection().query(
+        QStringLiteral("SELECT LockReferences, GrantRefBegin FROM tblFoodbank LIMIT 1"));
+    refEnabled = bank.eof() || bank.Fields(0).toLong() == 0 || bank.Fields(1).toLong() == -1;
+    if (m_s.common.dataServer().Get_NewRef(QStringLiteral("GRANT"), ref))
+        txtFields[kRef] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+    booChanged = false;
+}
+
+void GrantLogic::LoadGrant()
+{
+    txtFields = {};
+    chkFields = {};
+    initialEnabled = pooledEnabled = true;
+    if (editMode == common::EditMode::Update && !m_grant.eof()) {
+        auto f = [&](const char *name) { return m_grant.Fields(QLatin1String(name)); };
+        txtFields[kRef] = f("GrantRef").toString();
+        txtFields[kName] = f("GrantName").toString();
+        txtFields[kPriority] = f("Priority").isNull() ? QString() : f("Priority").toString();
+        txtFields[kGLAcct] = f("GLAcctID").toString();
+        const char *checks[] = {"AgencyPooled", "Active", "CoversServiceFees", "CoversCosts",
+                                "CoversMiscCharges"};
+        for (size_t i = 0; i < chkFields.size(); ++i)
+            chkFields[i] = f(checks[i]).toLong() != 0;
+        effective = f("Effective").isNull() ? Variant::null() : f("Effective");
+        expires = f("Expires").isNull() ? Variant::null() : f("Expires");
+        firstPriority =
+            f("FirstPriority").isNull() ? QStringLiteral("9") : f("FirstPriority").toString();
+        m_loadedRef = txtFields[kRef];
+        ShowGrantTotals();
+        agencyOnlyEnabled = !chkFields[kPooled];
+        adjustMode = chkFields[kPooled] ? 0 : 2;
+    } else {
+        effective = Variant(nowLocal().addDays(-1));
+        expires = Variant::null();
+        txtFields[kInitial] = QStringLiteral("0.00");
+        firstPriority = QStringLiteral("9");
+        agencyOnlyEnabled = true;
+        adjustMode = 2;
+    }
+    adjustDate = nowLocal();
+    adjustAgency = 0;
+    booChanged = false;
+}
+
+void GrantLogic::ShowGrantTotals()
+{
+    const Recordset r = m_s.common.dataServer().connection().query(
+        QStringLiteral("SELECT g.InitialGrant, g.AccumInterest, COALESCE((SELECT SUM(Applied) "
+                       "FROM tblOrderDetGrant WHERE GrantID = g.GrantID), 0)::numeric(19,4) AS "
+                       "UsedOrd, COALESCE((SELECT SUM(Applied) FROM tblOrderMiscGrant WHERE "
+                       "GrantID = g.GrantID), 0)::numeric(19,4) AS UsedMisc FROM tblGrant g "
+                       "WHERE g.GrantID = $1"),
+        {qint64(m_grantID)});
+    if (r.eof())
+        return;
+    const Money initial = moneyOf(r.Fields(0)), adjs = moneyOf(r.Fields(1));
+    const Money used = moneyOf(r.Fields(2)) + moneyOf(r.Fields(3));
+    txtFields[kInitial] = moneyShown(initial);
+    txtFields[kAdjs] = moneyShown(adjs);
+    txtFields[kUsed] = moneyShown(used);
+    txtFields[kBalance] = moneyShown(initial + adjs - used);
+    txtFields[kMiscUsed] =
+        r.Fields(3).currencyScaled() != 0 ? moneyShown(moneyOf(r.Fields(3))) : QString();
+    // Once adjusted or used, a grant keeps its pooling and its initial amount.
+    const bool fixed = adjs != 0 || moneyOf(r.Fields(2)) != 0 || moneyOf(r.Fields(3)) != 0;
+    initialEnabled = pooledEnabled = !fixed;
+}
+
+bool GrantLogic::SaveGrant()
+{
+    auto refuse = [&](const QString &text, Icon icon) {
+        m_s.common.setPointer(false);
+        dlg().inform(text, {}, icon);
+        return false;
+    };
+    const QString ref = txtFields[kRef].trimmed();
+    if (ref.isEmpty())
+        return refuse(QStringLiteral("Grant No cannot be blank!"), Icon::Warning);
+    PgConnection &c = m_s.common.dataServer().connection();
+    if ((addingNew() || txtFields[kRef] != m_loadedRef)
+        && !c.query(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantRef = $1 AND GrantID <> $2"),
+                    {ref.toUpper(), qint64(m_grantID)})
+                .eof()) {
+        txtFields[kRef] = m_loadedRef;
+        return refuse(QStringLiteral("This Grant No is already in use. Please select another!"),
+                      Icon::Warning);
+    }
+    const std::optional<Money> initial = parseMoney(txtFields[kInitial]);
+    if (!initial) {
+        txtFields[kInitial] = QStringLiteral("0.00");
+        return refuse(QStringLiteral("Initial Grant must be numeric!"), Icon::Warning);
+    }
+    if (chkFields[kPooled] && *initial == 0 && addingNew())
+        return refuse(QStringLiteral("This is a pooled grant. There should be an initial amount!"),
+                      Icon::Information);
+    bool priorityOk = true;
+    const int priority = txtFields[kPriority].trimmed().toInt(&priorityOk);
+    if (!txtFields[kPriority].trimmed().isEmpty() && !priorityOk)
+        return refuse(QStringLiteral("Expires Priority must be a whole number!"), Icon::Warning);
+    if (!booChanged)
+        return true;
+
+    quiv::grants::GrantHeader h;
+    h.GrantRef = ref;
+    h.GrantName = txtFields[kName];
+    h.Priority = txtFields[kPriority].trimmed().isEmpty() ? Variant::null() : Variant(priority);
+    h.GLAcctID = txtFields[kGLAcct];
+    h.InitialGrant = *initial;
+    h.AgencyPooled = chkFields[kPooled];
+    h.Active = chkFields[kActive];
+    h.CoversServiceFees = chkFields[kCoversFees];
+    h.CoversCosts = chkFields[kCoversCosts];
+    h.CoversMiscCharges = chkFields[kCoversMisc];
+    h.Effective = effective;
+    h.Expires = expires;
+    h.FirstPriority = firstPriority.toInt();
+    const bool wasNew = addingNew();
+    const Variant storedExpires = wasNew ? expires : m_grant.Fields(QStringLiteral("Expires"));
+    m_s.common.setPointer(true);
+    quiv::grants::SaveResult saved;
+    try {
+        saved = quiv::grants::saveGrant(m_s.common.dataServer(), m_grantID, h, initialEnabled,
+                                        m_s.common.userName, nowLocal());
+    } catch (const DataServerError &e) {
+        m_s.common.setPointer(false);
+        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                     Icon::None);
+        return false;
+    }
+    if (!saved.refusal.isEmpty())
+        return refuse(saved.refusal, Icon::Warning);
+    m_grantID = saved.GrantID;
+    m_loadedRef = txtFields[kRef] = ref.toUpper();
+    if (wasNew) {
+        QString holder = m_s.common.userName;
+        m_s.common.dataServer().RecordLockAdd(kTable, holder, QString::number(m_grantID));
+        m_grant = c.query(QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"),
+                          {qint64(m_grantID)});
+    }
+    editMode = common::EditMode::Update;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    if (!wasNew && !sameDate(storedExpires, expires)
+        && dlg().askYesNo(QStringLiteral("You have changed the expire date on the grant. Do you "
+                                         "want to change the Agencys with the same date?"))) {
+        quiv::grants::moveAllotmentExpiry(m_s.common.dataServer(), m_grantID, storedExpires,
+                                          expires);
+        m_grant = c.query(QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"),
+                          {qint64(m_grantID)});
+    }
+    return true;
+}
+
+bool GrantLogic::ensureStored()
+{
+    if (addingNew())
+        booChanged = true;
+    return SaveGrant() && m_grantID != 0;
+}
+
+void GrantLogic::Form_Deactivate()
+{
+    askOnLeaving(QStringLiteral("Do you want to save changes to Grant No= ") + txtFields[kRef]
+                 + QStringLiteral("?"));
+}
+
+bool GrantLogic::DeleteGrant()
+{
+    if (addingNew() || txtFields[kRef].isEmpty()) {
+        booChanged = false;
+        return true;
+    }
+    PgConnection &c = m_s.common.dataServer().connection();
+    const QString used = QStringLiteral("There are Orders using this Grant! Cannot Delete!");
+    if (!c.query(QStringLiteral("SELECT 1 WHERE EXISTS (SELECT 1 FROM tblOrderDetGrant WHERE "
+                                "GrantID = $1) OR EXISTS (SELECT 1 FROM tblOrderMiscGrant WHERE "
+                                "GrantID = $1)"),
+                 {qint64(m_grantID)})
+             .eof()) {
+        dlg().inform(used, {}, Icon::Warning);
+        return false;
+    }
+    if (!dlg().askYesNoDefaultNo(QStringLiteral("Do you want to delete this Grant?")))
+        return false;
+    const QString refused = quiv::grants::deleteGrant(m_s.common.dataServer(), m_grantID);
+    if (!refused.isEmpty()) {
+        dlg().inform(refused, {}, Icon::Warning);
+        return false;
+    }
+    releaseEntryLock();
+    m_grantID = 0;
+    editMode = common::EditMode::None;
+    booChanged = false;
+    return true;
+}
+
+bool GrantLogic::SaveExclusion()
+{
+    if (excludeType.isEmpty()) {
+        dlg().inform(QStringLiteral("Exclude Type Code cannot be blank!"), {}, Icon::Warning);
+        return false;
+    }
+    if (excludeCode.isEmpty()) {
+        dlg().inform(QStringLiteral("Exclude Code cannot be blank!"), {}, Icon::Warning);
+        return false;
+    }
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID, Comment) "
+                       "VALUES ($1, $2, $3, $4)"),
+        {qint64(m_grantID), codeTypeOf(excludeType), excludeCode, txtFields[kExclComment]});
+    booChanged = false;
+    return true;
+}
+
+bool GrantLogic::SaveAdjustment()
+{
+    const std::optional<Money> amount = parseMoney(txtFields[kAdjAmount]);
+    if (!amount || *amount == 0)
+        return true; // the entry closes, nothing written
+    if (adjustMode != 0 && adjustAgency == 0) {
+        dlg().inform(QStringLiteral("Please Enter the Agency to Adjust!"), {}, Icon::Warning);
+        return false;
+    }
+    static const char *const kinds[] = {"GrantOnly", "AgencyOnly", "GrantAndAgency"};
+    quiv::grants::AddGrantAdjustment(
+        m_s.common.dataServer(), m_grantID, adjustMode == 0 ? 0 : adjustAgency, *amount,
+        QLatin1String(kinds[adjustMode]), adjustDate.isValid() ? adjustDate : nowLocal(),
+        m_s.common.userName, adjustReason, txtFields[kAdjComment], effective, expires);
+    txtFields[kAdjAmount].clear();
+    txtFields[kAdjComment].clear();
+    ShowGrantTotals();
+    return true;
+}
+
+void GrantLogic::CopyGrantCommand()
+{
+    if (addingNew() || !SaveGrant())
+        return;
+    if (!dlg().askYesNo(QStringLiteral("Do you want to copy this Grant to a new one? ")))
+        return;
+    auto askDate = [&](const QString &prompt, const QString &title) -> Variant {
+        for (;;) {
+            const QString answer = dlg().input(prompt, title);
+            if (answer.trimmed().isEmpty())
+                return Variant::null();
+            const QDateTime d = typedDate(answer);
+            if (d.isValid())
+                return Variant(d);
+            dlg().inform(QStringLiteral("Invalid Date"), {}, Icon::None);
+        }
+    };
+    const Variant from =
+        askDate(QStringLiteral("Enter the new Effective Date."), QStringLiteral("Effective Date"));
+    const Variant until =
+        askDate(QStringLiteral("Enter the new Expiration Date."), QStringLiteral("Expires Date"));
+    Variant ref;
+    if (!m_s.common.dataServer().Get_NewRef(QStringLiteral("GRANT"), ref))
+        return;
+    QString newRef = ref.toString();
+    if (newRef == QLatin1String("NoRef")) {
+        // References typed by users: the copy needs one of its own.
+        newRef = dlg()
+                     .input(QStringLiteral("Enter the Grant Ref of the copy."),
+                            QStringLiteral("Copy Grant"))
+                     .trimmed();
+        if (newRef.isEmpty())
+            return;
+    }
+    quiv::grants::GrantHeader h;
+    h.GrantRef = newRef;
+    h.GrantName =
+        QStringLiteral("Copy of ") + m_grant.Fields(QStringLiteral("GrantName")).toString();
+    h.Priority = txtFields[kPriority].trimmed().isEmpty() ? Variant::null()
+                                                          : Variant(txtFields[kPriority].toInt());
+    h.GLAcctID = txtFields[kGLAcct];
+    h.InitialGrant = moneyOf(m_grant.Fields(QStringLiteral("InitialGrant")));
+    h.AgencyPooled = chkFields[kPooled];
+    h.Active = chkFields[kActive];
+    h.CoversServiceFees = chkFields[kCoversFees];
+    h.CoversCosts = chkFields[kCoversCosts];
+    h.CoversMiscCharges = chkFields[kCoversMisc];
+    h.Effective = from;
+    h.Expires = until;
+    h.FirstPriority = firstPriority.toInt();
+    const long source = m_grantID;
+    clsDataServer &ds = m_s.common.dataServer();
+    m_s.common.setPointer(true);
+    // The copy and its rows are one piece of work; the source stays locked until it is done.
+    const quiv::grants::SaveResult saved = perform(ds.connection(), [&] {
+        quiv::grants::SaveResult r =
+            quiv::grants::saveGrant(ds, 0, h, false, m_s.common.userName, nowLocal());
+        if (r.refusal.isEmpty())
+            quiv::grants::CopyGrant(ds, source, r.GrantID, from, until);
+        return r;
+    });
+    m_s.common.setPointer(false);
+    if (!saved.refusal.isEmpty()) {
+        dlg().inform(saved.refusal, {}, Icon::Warning);
+        return;
+    }
+    QString holder = m_s.common.userName;
+    ds.RecordLockAdd(kTable, holder, QString::number(saved.GrantID));
+    releaseEntryLock();
+    m_grantID = saved.GrantID;
+    m_grant = ds.connection().query(QStringLiteral("SELECT * FROM tblGrant WHERE GrantID = $1"),
+                                    {qint64(m_grantID)});
+    editMode = common::EditMode::Update;
+    LoadGrant();
+    dlg().inform(QStringLiteral("Copy Complete! You can now make changes."), {}, Icon::Information);
+}
+
+bool GrantLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (!SaveGrant())
+            return false;
+        releaseEntryLock();
+        return true;
+    case 1:
+        return DeleteGrant();
+    case 2:
+        if (SaveGrant()) {
+            releaseEntryLock();
+            AddNewGrant();
+        }
+        return false;
+    case 3:
+        if (!addingNew())
+            LoadGrant();
+        return false;
+    case 4:
+        if (m_s.showGrantList)
+            m_s.showGrantList();
+        return false;
+    case 11:
+        if (ensureStored())
+            SaveAdjustment();
+        return false;
+    case 12:
+        CopyGrantCommand();
+        return false;
+    case 13:
+        if (ensureStored())
+            SaveExclusion();
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool GrantLogic::addCategory(const QString &category, bool costs, bool fees, const QString &comment)
+{
+    if (!ensureStored())
+        return false;
+    PgConnection &c = m_s.common.dataServer().connection();
+    if (category.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0) {
+        if (!dlg().askYesNo(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")))
+            return false;
+        c.execute(
+            QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
+                           "CoversServiceFees, CoversCosts) SELECT $1, ProductCatID, $2, $3 "
+                           "FROM tblProductCat ON CONFLICT (GrantID, ProductCatID) DO "
+                           "NOTHING"),
+            {qint64(m_grantID), chkFields[kCoversFees] ? 1 : 0, chkFields[kCoversCosts] ? 1 : 0});
+        return true;
+    }
+    bool numeric = false;
+    const long cat = long(category.toLongLong(&numeric));
+    if (!numeric) {
+        dlg().inform(QStringLiteral("Please choose a product category."), {}, Icon::Warning);
+        return false;
+    }
+    const Recordset added = c.query(
+        QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversServiceFees, "
+                       "CoversCosts, Comment) VALUES ($1, $2, $3, $4, $5) ON CONFLICT (GrantID, "
+                       "ProductCatID) DO NOTHING RETURNING 1"),
+        {qint64(m_grantID), qint64(cat), fees ? 1 : 0, costs ? 1 : 0, comment});
+    if (added.eof()) {
+        dlg().inform(QStringLiteral("This Category is already on this Grant!"), {}, Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void GrantLogic::removeCategory(long productCatID)
+{
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantXProdCat WHERE GrantID = $1 AND ProductCatID = $2"),
+        {qint64(m_grantID), qint64(productCatID)});
+}
+
+bool GrantLogic::addMemo(const QString &text)
+{
+    if (text.trimmed().isEmpty()) {
+        dlg().inform(QStringLiteral("Memo cannot be blank!"), {}, Icon::Warning);
+        return false;
+    }
+    if (!ensureStored())
+        return false;
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("INSERT INTO tblGrantMemo (GrantID, MemoDate, UserID, Comment) VALUES "
+                       "($1, $2, $3, $4)"),
+        {qint64(m_grantID), nowLocal(), m_s.common.userName, text});
+    return true;
+}
+
+void GrantLogic::removeMemo(long memoID)
+{
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantMemo WHERE GrantID = $1 AND MemoID = $2"),
+        {qint64(m_grantID), qint64(memoID)});
+}
+
+bool GrantLogic::addUserCode(const QString &codeID, const QString &comment)
+{
+    if (codeID.isEmpty()) {
+        dlg().inform(QStringLiteral("Please choose a user defined code."), {}, Icon::Warning);
+        return false;
+    }
+    if (!ensureStored())
+        return false;
+    const Recordset added = m_s.common.dataServer().connection().query(
+        QStringLiteral("INSERT INTO tblGrantXUser (GrantID, CodeID, Comment) VALUES ($1, $2, $3) "
+                       "ON CONFLICT (GrantID, CodeID) DO NOTHING RETURNING 1"),
+        {qint64(m_grantID), codeID, comment});
+    if (added.eof()) {
+        dlg().inform(QStringLiteral("This code is already on this Grant!"), {}, Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+void GrantLogic::removeUserCode(const QString &codeID)
+{
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantXUser WHERE GrantID = $1 AND CodeID = $2"),
+        {qint64(m_grantID), codeID});
+}
+
+void GrantLogic::contextMenu(const QString &context, long detailID, const QString &code)
+{
+    if (!SaveGrant() || m_grantID == 0 || !m_s.popUpMenu)
+        return;
+    m_s.popUpMenu(context, m_grantID, detailID, code);
+}
+
+void GrantLogic::RecalcAgencyBalances()
+{
+    if (!chkFields[kPooled] || m_grantID == 0)
+        return;
+    PgConnection &c = m_s.common.dataServer().connection();
+    perform(c, [&] {
+        c.execute(QStringLiteral("UPDATE tblGrantXAgency x SET InitialGrant = g.InitialGrant, "
+                                 "AccumInterest = g.AccumInterest FROM tblGrant g WHERE "
+                                 "g.GrantID = x.GrantID AND x.GrantID = $1"),
+                  {qint64(m_grantID)});
+        m_s.common.dataServer().Update_Sum_Grant(m_grantID, 0);
+    });
+}
+
+QString GrantLogic::tabSQL(int tabIndex) const
+{
+    const QString k = sql::number(qint64(m_grantID));
+    switch (tabIndex) {
+    case kCategoriesTab:
+        return QStringLiteral("SELECT x.GrantID, x.ProductCatID, c.ProductCatName AS "
+                              "\"Category\", x.CoversCosts, x.CoversServiceFees, x.Comment FROM "
+                              "tblGrantXProdCat x LEFT JOIN tblProductCat c ON c.ProductCatID = "
+                              "x.ProductCatID WHERE x.GrantID = %1 ORDER BY c.ProductCatName")
+            .arg(k);
+    case kAgenciesTab:
+        return QStringLiteral(
+                   "SELECT x.GrantID, x.AgencyID, a.AgencyRef AS \"Agency Ref\", a.AgencyName AS "
+                   "\"Agency Name\", x.Eligible, x.Priority, x.Effective, x.Expires, "
+                   "x.InitialGrant, x.AccumInterest AS \"Adjustments\", (COALESCE(x.InitialGrant, "
+                   "0) + COALESCE(x.AccumInterest, 0) - COALESCE(x.Balance, 0))::numeric(19,4) AS "
+                   "\"Used\", x.Balance FROM tblGrantXAgency x LEFT JOIN tblAgency a ON "
+                   "a.AgencyID = x.AgencyID WHERE x.GrantID = %1 ORDER BY a.AgencyRef")
+            .arg(k);
+    case kExcludeTab:
+        return QStringLiteral(
+                   "SELECT e.GrantID, CASE upper(e.CodeTypeID) WHEN 'PRCLS' THEN 'Product Class' "
+                   "WHEN 'PRSECHAR' THEN 'FA Type' WHEN 'USERDEFPRODUCT' THEN 'Product User "
+                   "Defined' ELSE e.CodeTypeID END AS \"Exclude Type\", e.CodeID, "
+                   "COALESCE(n.NutritionDescription, c.CodeName, e.CodeID) AS \"Exclude Code\", "
+                   "left(e.Comment, 30) AS \"Comment\" FROM tblGrantExclude e LEFT JOIN tblCode c "
+                   "ON c.CodeTypeID = e.CodeTypeID AND c.CodeID = e.CodeID LEFT JOIN tblNutrition "
+                   "n ON upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND n.NutritionID::text "
+                   "= e.CodeID WHERE e.GrantID = %1")
+            .arg(k);
+    case kAdjustTab:
+        return QStringLiteral(
+                   "SELECT j.GrantAdjustID, j.GrantID, j.AdjustDate AS \"Date\", j.Amount, "
+                   "j.GrantAgency AS \"Kind\", a.AgencyRef AS \"Agency\", c.CodeName AS "
+                   "\"Reason\", j.Comments, j.UserName FROM tblGrantAdjust j LEFT JOIN tblAgency "
+                   "a ON a.AgencyID = j.AgencyID LEFT JOIN tblCode c ON c.CodeTypeID = "
+                   "'GrantAdjReason' AND c.CodeID = j.ReasonID WHERE j.GrantID = %1 ORDER BY "
+                   "j.AdjustDate, j.GrantAdjustID")
+            .arg(k);
+    case kMemoTab:
+        return QStringLiteral("SELECT MemoID, GrantID, MemoDate AS \"Date\", UserID AS \"User\", "
+                              "Comment AS \"Memo\" FROM tblGrantMemo WHERE GrantID = %1 ORDER BY "
+                              "MemoDate DESC, MemoID DESC")
+            .arg(k);
+    case kUserTab:
+        return QStringLiteral("SELECT x.GrantID, x.CodeID, c.CodeName AS \"User Defined\", "
+                              "x.Comment FROM tblGrantXUser x LEFT JOIN tblCode c ON c.CodeTypeID "
+                              "= 'UserDefGrant' AND c.CodeID = x.CodeID WHERE x.GrantID = %1 "
+                              "ORDER BY c.CodeName")
+            .arg(k);
+    default:
+        return {};
+    }
+}
+
+QString GrantLogic::categoryTotalsSQL() const
+{
+    return QStringLiteral("SELECT a.GrantID, COALESCE(c.ProductCatName, 'UNKNOWN') AS \"Product "
+                          "Cat\", SUM(a.Applied)::numeric(19,4) AS \"Used\" FROM tblOrderDetGrant "
+                          "a LEFT JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID LEFT JOIN "
+                          "tblProductCat c ON c.ProductCatID = d.ProductCatID WHERE a.GrantID = "
+                          "%1 GROUP BY a.GrantID, COALESCE(c.ProductCatName, 'UNKNOWN')")
+        .arg(sql::number(qint64(m_grantID)));
+}
+
+QString GrantLogic::excludeCodesSQL() const
+{
+    if (excludeType == QLatin1String("Product Nutrition Value"))
+        return QStringLiteral("SELECT NutritionID::text AS CodeID, NutritionDescription AS "
+                              "CodeName FROM tblNutrition ORDER BY NutritionDescription");
+    return QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = %1 ORDER BY "
+                          "CodeName")
+        .arg(sql::text(codeTypeOf(excludeType)));
+}
+
+} // namespace quiv::desk::finance::grants

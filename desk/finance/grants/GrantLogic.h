@@ -1,0 +1,128 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/grants/GrantMoney.h"
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
+
+#include <array>
+#include <functional>
+
+namespace quiv::desk::finance::grants {
+
+// Boxes of the grant form (txtFields) by index.
+enum GrantBox {
+    kRef = 0,
+    kName = 1,
+    kPriority = 2,
+    kGLAcct = 3,
+    kInitial = 4,
+    kAdjs = 5,
+    kUsed = 6,
+    kBalance = 7,
+    kAdjAmount = 8,
+    kAdjComment = 9,
+    kExclComment = 10,
+    kMiscUsed = 11,
+};
+// Check boxes (chkFields).
+enum GrantCheck { kPooled = 0, kActive = 1, kCoversFees = 2, kCoversCosts = 3, kCoversMisc = 4 };
+// Tabs.
+enum GrantTab {
+    kGeneralTab = 0,
+    kCategoriesTab = 1,
+    kAgenciesTab = 2,
+    kExcludeTab = 3,
+    kAdjustTab = 4,
+    kMemoTab = 5,
+    kUserTab = 6,
+};
+
+// "Grant Maintenance": one grant with its categories, agency allotments, exclusions and
+// adjustments. Headless; the window shows its values and runs its commands.
+class GrantLogic : public common::EntryLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // The grant list (Search Grid); empty: the command does nothing.
+        std::function<void()> showGrantList;
+        // The main window's context menu for a context, the grant and a detail row's key or
+        // code; empty: no menu.
+        std::function<void(const QString &context, long grantID, long detailID,
+                           const QString &code)>
+            popUpMenu;
+    };
+    explicit GrantLogic(Services services) : m_s(std::move(services)) {}
+
+    std::array<QString, 12> txtFields;
+    std::array<bool, 5> chkFields{};
+    QString firstPriority = QStringLiteral("9");
+    Variant effective, expires; // Null when empty
+    bool refEnabled = true, initialEnabled = true, pooledEnabled = true;
+    int tab = kGeneralTab;
+    // The adjustment entry: 0 "Grant Only", 1 "Agency Only", 2 "Grant and Agency".
+    int adjustMode = 2;
+    bool agencyOnlyEnabled = true;
+    long adjustAgency = 0;
+    QString adjustReason;
+    QDateTime adjustDate;
+    // The exclusion entry: the type as listed ("Product Class", ...) and the code chosen.
+    QString excludeType, excludeCode;
+
+    long grantID() const { return m_grantID; }
+    bool Pop_frmForm(const OpenRequest &request);
+    void AddNewGrant();
+    void LoadGrant();
+    void ShowGrantTotals();
+    bool SaveGrant();
+    // The rows of the tabs belong to a stored grant: a new one is written first.
+    bool ensureStored();
+    // The command bar and the buttons of the tabs: 0 Save and Close, 1 Delete, 2 New Grant,
+    // 3 UnDo, 4 Search Grid, 11 save of an adjustment, 12 Copy Grant, 13 save of an exclusion.
+    // True when the form is to be hidden.
+    bool cmdAction_Click(int index);
+    bool Form_Unload() { return unloadEntry(); }
+    void Form_Deactivate() override;
+
+    // A category row: "ALL" (any letter case) adds every category the grant lacks.
+    bool addCategory(const QString &category, bool costs, bool fees, const QString &comment);
+    void removeCategory(long productCatID);
+    // Memos, newest first, and the grant's user-defined codes.
+    bool addMemo(const QString &text);
+    void removeMemo(long memoID);
+    bool addUserCode(const QString &codeID, const QString &comment);
+    void removeUserCode(const QString &codeID);
+    // A right click: the grant is saved first, and only a saved grant offers its menu
+    // ("Grant", or for a tab row "AGrantProdCat", "AGrantAgency" or "AGrantExclude").
+    void contextMenu(const QString &context = QStringLiteral("Grant"), long detailID = 0,
+                     const QString &code = {});
+    // After the allotment window: a pooled grant's allotments follow its amounts.
+    void RecalcAgencyBalances();
+
+    // The rows of the tabs and of the totals.
+    QString tabSQL(int tabIndex) const;
+    QString categoryTotalsSQL() const;
+    static const QStringList &excludeTypes();
+    QString excludeCodesSQL() const;
+
+    bool saveEntry() override { return SaveGrant(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
+private:
+    void releaseEntryLock() override;
+    bool SaveExclusion();
+    bool SaveAdjustment();
+    void CopyGrantCommand();
+    bool DeleteGrant();
+    Dialogs &dlg() const { return m_s.common.dlg(); }
+
+    Services m_s;
+    long m_grantID = 0;
+    Recordset m_grant; // the row as opened, or re-read after an insert or an expiry change
+    QString m_loadedRef;
+};
+
+} // namespace quiv::desk::finance::grants

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "dataserver/grants/GrantMoney.h"
+#include "desk/common/Services.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace quiv::desk::finance::grants {
+
+// "Grant Application": a clerk applies an amount of one grant to one line (type "OrderDet") or
+// one misc charge (any other type) of an order, or takes every grant off the order ("Remove
+// All"). Headless: the window shows its values and grids and hands over the rows chosen.
+class OrderGrantLogic
+{
+public:
+    explicit OrderGrantLogic(common::Services services) : m_s(std::move(services)) {}
+    const common::Services &services() const { return m_s; }
+
+    // The entry boxes: 0 product or charge name, 1 category, 2 cost, 3 service fee, 4 grant
+    // name, 5 amount; the header: agency ref, agency name, invoice.
+    std::array<QString, 6> txtFields;
+    std::array<QString, 3> header;
+    QString covers; // "Purchase Cost", "Service Fee" or empty
+    bool coversEnabled = false;
+
+    // Reads the order and resets the entry; the grids then read orderSource() and grantSQL().
+    bool Pop_frmForm(long orderID, const QString &type);
+    bool lines() const { return m_type == QLatin1String("OrderDet"); }
+    long orderID() const { return m_orderID; }
+    long agencyID() const { return m_agencyID; }
+    // The order's lines or charges (a shape: their applied grants as the child band "Grants").
+    QString orderSource() const;
+    // The grants open to the agency on the pickup day, with the balance each has left.
+    QString grantSQL() const;
+
+    // A line or charge chosen: its values shown, the grant chosen before dropped.
+    void chooseTarget(long id, const QString &name, const QString &category, const Variant &cost,
+                      const Variant &fee);
+    // An applied-grant row chosen: its grant, amount and cost type; the target stays.
+    void chooseApplied(long grantID, const QString &grantName, const Variant &applied,
+                       const QString &costType, const Variant &balance);
+    // A grant row chosen: the amount and the cost type stay.
+    void chooseGrant(long grantID, const QString &grantName, const Variant &balance);
+
+    // The save: false when refused (the message shown) or failed; true when written, and the
+    // window then loads again.
+    bool SaveOrderGrant();
+    // "Remove All": true when every grant of the order was taken back (the window closes).
+    bool RemoveAll();
+
+    // Which box a refusal puts the focus on: 5 the amount, 6 the "Covers" list, -1 none.
+    int focus = -1;
+
+private:
+    Dialogs &dlg() const { return m_s.dlg(); }
+
+    common::Services m_s;
+    QString m_type;
+    long m_orderID = 0, m_agencyID = 0, m_targetID = 0, m_grantID = 0;
+    QDateTime m_pickup;
+    std::optional<quiv::grants::Money> m_available;
+};
+
+} // namespace quiv::desk::finance::grants

@@ -1,0 +1,286 @@
+#include "desk/finance/grants/frmGrantAgency.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/grants/GrantRecords.h"
+#include "desk/common/DatePicker.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::finance::grants {
+
+using quiv::grants::moneyOf;
+using quiv::grants::moneyShown;
+using Icon = Dialogs::Icon;
+
+frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long agencyID,
+                               QWidget *parent)
+    : QDialog(parent), m_s(std::move(services)), m_grantID(grantID)
+{
+    setObjectName(QStringLiteral("frmGrantAgency"));
+    setWindowTitle(QStringLiteral("Grant - Agency Maintenance"));
+    auto *top = new QVBoxLayout(this);
+    auto *bar = new QHBoxLayout;
+    const std::pair<int, const char *> commands[] = {
+        {2, "     &New Agency"}, {0, "     &Save and Close"}, {1, "     &Delete"}};
+    for (auto [index, caption] : commands) {
+        auto *b = new QPushButton(QLatin1String(caption), this);
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, index = index] {
+            ui::runCommand(QStringLiteral("frmGrantAgency.cmdAction_Click"),
+                           [&] { cmdAction_Click(index); });
+        });
+    }
+    bar->addStretch();
+    top->addLayout(bar);
+
+    for (auto &t : txtFields) {
+        t = new QLineEdit(this);
+        t->setReadOnly(true);
+        connect(t, &QLineEdit::textEdited, this, [this] { m_changed = true; });
+    }
+    for (int i : {4, 5, 6, 7})
+        txtFields[size_t(i)]->setAlignment(Qt::AlignRight);
+    txtFields[3]->setReadOnly(false);
+    txtFields[3]->setMaxLength(3);
+    m_agency = new QComboBox(this);
+    m_agency->setEditable(true);
+    m_agency->setMinimumWidth(160);
+    m_eligible = new QCheckBox(QStringLiteral("Eligible"), this);
+    m_effective = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
+    m_expires = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this);
+    auto *form = new QFormLayout;
+    auto *ref = new QHBoxLayout;
+    ref->addWidget(txtFields[0]);
+    ref->addWidget(txtFields[1], 2);
+    form->addRow(QStringLiteral("Grant Ref"), ref);
+    auto *agency = new QHBoxLayout;
+    agency->addWidget(m_agency);
+    agency->addWidget(txtFields[2], 2);
+    form->addRow(QStringLiteral("Agency (?)"), agency);
+    form->addRow(QString(), m_eligible);
+    form->addRow(QStringLiteral("Priority"), txtFields[3]);
+    form->addRow(QStringLiteral("Effective"), m_effective);
+    form->addRow(QStringLiteral("Expires"), m_expires);
+    form->addRow(QStringLiteral("Initial Grant"), txtFields[4]);
+    form->addRow(QStringLiteral("Adjustments"), txtFields[5]);
+    form->addRow(QStringLiteral("Used"), txtFields[6]);
+    form->addRow(QStringLiteral("Balance"), txtFields[7]);
+    top->addLayout(form);
+    // A new row's balance follows its initial amount.
+    connect(txtFields[4], &QLineEdit::editingFinished, this, [this] {
+        if (txtFields[4]->isReadOnly())
+            return;
+        const auto initial = quiv::grants::parseMoney(txtFields[4]->text());
+        if (initial)
+            txtFields[7]->setText(
+                moneyShown(*initial + quiv::grants::parseMoney(txtFields[5]->text()).value_or(0)
+                           - quiv::grants::parseMoney(txtFields[6]->text()).value_or(0)));
+    });
+    connect(m_eligible, &QCheckBox::clicked, this, [this] { m_changed = true; });
+    connect(m_effective, &common::DatePicker::edited, this, [this] { m_changed = true; });
+    connect(m_expires, &common::DatePicker::edited, this, [this] { m_changed = true; });
+    connect(m_agency, &QComboBox::activated, this, [this] {
+        m_changed = true;
+        const Recordset a = m_s.dataServer().connection().query(
+            QStringLiteral("SELECT AgencyName, Inactive FROM tblAgency WHERE AgencyID = $1"),
+            {qint64(m_agency->currentData().toLongLong())});
+        txtFields[2]->setText(a.eof() ? QString() : a.Fields(0).toString());
+        if (!a.eof() && a.Fields(1).toLong() != 0)
+            m_s.dlg().inform(QStringLiteral("Agency Inactive!"),
+                             QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
+    });
+
+    // Every active agency, and any agency the grant has already.
+    const Recordset agencies = m_s.dataServer().connection().query(
+        QStringLiteral("SELECT DISTINCT a.AgencyRef, a.AgencyID FROM tblAgency a LEFT JOIN "
+                       "tblGrantXAgency x ON x.AgencyID = a.AgencyID AND x.GrantID = $1 WHERE "
+                       "a.Inactive = 0 OR x.GrantID IS NOT NULL ORDER BY a.AgencyRef"),
+        {qint64(grantID)});
+    for (Recordset r = agencies; !r.eof(); r.MoveNext())
+        m_agency->addItem(r.Fields(0).toString(), qlonglong(r.Fields(1).toLong()));
+    setMinimumWidth(560);
+    load(agencyID);
+}
+
+void frmGrantAgency::load(long agencyID)
+{
+    m_agencyID = agencyID;
+    PgConnection &c = m_s.dataServer().connection();
+    const Recordset g = c.query(QStringLiteral("SELECT GrantRef, GrantName, Effective, Expires, "
+                                               "AgencyPooled, InitialGrant, AccumInterest FROM "
+                                               "tblGrant WHERE GrantID = $1"),
+                                {qint64(m_grantID)});
+    if (g.eof())
+        return;
+    m_pooled = g.Fields(QStringLiteral("AgencyPooled")).toLong() != 0;
+    txtFields[0]->setText(g.Fields(0).toString());
+    txtFields[1]->setText(g.Fields(1).toString());
+    for (size_t i = 2; i < txtFields.size(); ++i)
+        txtFields[i]->clear();
+    const Recordset x = c.query(
+        QStringLiteral("SELECT x.*, a.AgencyName, (COALESCE(x.InitialGrant, 0) + "
+                       "COALESCE(x.AccumInterest, 0) - COALESCE(x.Balance, 0))::numeric(19,4) AS "
+                       "Used FROM tblGrantXAgency x LEFT JOIN tblAgency a ON a.AgencyID = "
+                       "x.AgencyID WHERE x.GrantID = $1 AND x.AgencyID = $2"),
+        {qint64(m_grantID), qint64(agencyID)});
+    const bool isNew = agencyID == 0 || x.eof();
+    const Recordset &src = isNew ? g : x;
+    m_effective->setValue(src.Fields(QStringLiteral("Effective")).toDate());
+    m_expires->setValue(src.Fields(QStringLiteral("Expires")).toDate());
+    m_agency->setEnabled(isNew);
+    if (isNew) {
+        m_agencyID = 0;
+        m_agency->setCurrentIndex(-1);
+        m_agency->setEditText(QString());
+        m_eligible->setChecked(true);
+        txtFields[4]->setText(
+            m_pooled ? moneyShown(moneyOf(g.Fields(QStringLiteral("InitialGrant")))) : QString());
+        txtFields[5]->setText(m_pooled
+                                  ? moneyShown(moneyOf(g.Fields(QStringLiteral("AccumInterest"))))
+                                  : QStringLiteral("0.00"));
+        txtFields[6]->setText(QStringLiteral("0.00"));
+        txtFields[7]->setText(txtFields[4]->text().isEmpty() ? QStringLiteral("0.00")
+                                                             : txtFields[4]->text());
+        txtFields[4]->setReadOnly(m_pooled);
+    } else {
+        m_agency->setCurrentIndex(m_agency->findData(qlonglong(agencyID)));
+        txtFields[2]->setText(x.Fields(QStringLiteral("AgencyName")).toString());
+        m_eligible->setChecked(x.Fields(QStringLiteral("Eligible")).toLong() != 0);
+        txtFields[3]->setText(x.Fields(QStringLiteral("Priority")).toString());
+        const auto shown = [&](const Recordset &r, const char *col) {
+            return moneyOf(r.Fields(QLatin1String(col)));
+        };
+        const auto initial = m_pooled ? shown(g, "InitialGrant") : shown(x, "InitialGrant");
+        const auto adjs = m_pooled ? shown(g, "AccumInterest") : shown(x, "AccumInterest");
+        txtFields[4]->setText(moneyShown(initial));
+        txtFields[5]->setText(moneyShown(adjs));
+        txtFields[6]->setText(moneyShown(shown(x, "Used")));
+        txtFields[7]->setText(
+            moneyShown(m_pooled ? initial + adjs - shown(x, "Used") : shown(x, "Balance")));
+        txtFields[4]->setReadOnly(true);
+    }
+    m_changed = false;
+}
+
+bool frmGrantAgency::SaveGrantAgency()
+{
+    if (!m_changed)
+        return true;
+    quiv::grants::Allotment a;
+    a.GrantID = m_grantID;
+    const bool isNew = m_agencyID == 0;
+    if (isNew) {
+        bool numeric = false;
+        a.AgencyID = long(m_agency->currentData().toLongLong(&numeric));
+        if (!numeric || a.AgencyID == 0
+            || m_agency->currentText() != m_agency->itemText(m_agency->currentIndex())) {
+            m_s.dlg().inform(QStringLiteral("Please enter a valid Agency Ref"), {}, Icon::Warning);
+            m_agency->setFocus();
+            return false;
+        }
+        const std::optional<quiv::grants::Money> initial =
+            m_pooled ? std::optional<quiv::grants::Money>(0)
+                     : quiv::grants::parseMoney(txtFields[4]->text());
+        if (!initial) {
+            m_s.dlg().inform(QStringLiteral("Please enter a valid Initial Grant amount!"), {},
+                             Icon::Warning);
+            txtFields[4]->setFocus();
+            return false;
+        }
+        a.InitialGrant = *initial;
+    } else {
+        a.AgencyID = m_agencyID;
+    }
+    a.Eligible = m_eligible->isChecked();
+    bool numeric = false;
+    const int priority = txtFields[3]->text().trimmed().toInt(&numeric);
+    a.Priority = numeric ? Variant(priority) : Variant::null();
+    a.Effective = m_effective->value().isValid() ? Variant(m_effective->value()) : Variant::null();
+    a.Expires = m_expires->value().isValid() ? Variant(m_expires->value()) : Variant::null();
+    QString refused;
+    try {
+        refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
+    } catch (const DataServerError &e) {
+        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                         Icon::None);
+        return false;
+    }
+    if (!refused.isEmpty()) {
+        m_s.dlg().inform(refused, {}, Icon::Warning);
+        m_agency->setFocus();
+        return false;
+    }
+    load(a.AgencyID);
+    return true;
+}
+
+void frmGrantAgency::cmdAction_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (SaveGrantAgency())
+            accept();
+        break;
+    case 1: {
+        if (m_agencyID == 0) {
+            m_changed = false;
+            accept();
+            break;
+        }
+        const QString refused = [&] {
+            const auto adjs = quiv::grants::parseMoney(txtFields[5]->text()).value_or(0);
+            const auto used = quiv::grants::parseMoney(txtFields[6]->text()).value_or(0);
+            return adjs != 0 || used != 0
+                       ? QStringLiteral("There are adjustments and/or usage. Cannot delete!")
+                       : QString();
+        }();
+        if (!refused.isEmpty()) {
+            m_s.dlg().inform(refused, {}, Icon::Warning);
+            break;
+        }
+        if (!m_s.dlg().askYesNoDefaultNo(
+                QStringLiteral("Do you want to delete this Agency from this Grant?")))
+            break;
+        const QString again =
+            quiv::grants::deleteAllotment(m_s.dataServer(), m_grantID, m_agencyID);
+        if (!again.isEmpty()) {
+            m_s.dlg().inform(again, {}, Icon::Warning);
+            break;
+        }
+        m_changed = false;
+        accept();
+        break;
+    }
+    case 2:
+        if (SaveGrantAgency()) {
+            load(0);
+            m_agency->setFocus();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void frmGrantAgency::done(int result)
+{
+    if (m_changed) {
+        if (m_s.dlg().askYesNo(QStringLiteral("Do you want to save changes?")))
+            SaveGrantAgency();
+        m_changed = false;
+    }
+    QDialog::done(result);
+}
+
+} // namespace quiv::desk::finance::grants

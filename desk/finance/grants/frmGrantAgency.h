@@ -1,0 +1,49 @@
+#pragma once
+
+#include "desk/common/Services.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace quiv::desk::common {
+class DatePicker;
+}
+
+namespace quiv::desk::finance::grants {
+
+// "Grant - Agency Maintenance", modal over the grant form: one agency's allotment of the grant
+// (agencyID 0: a new one). The grant form holds the grant's lock meanwhile.
+class frmGrantAgency : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmGrantAgency(common::Services services, long grantID, long agencyID,
+                   QWidget *parent = nullptr);
+
+    // 0 Save and Close, 1 Delete, 2 New Agency.
+    void cmdAction_Click(int index);
+    // Checks and writes; true when the window may go on.
+    bool SaveGrantAgency();
+
+    QComboBox *agencyBox() const { return m_agency; }
+    std::array<QLineEdit *, 8> txtFields{};
+
+private:
+    void load(long agencyID);
+    void done(int result) override;
+
+    common::Services m_s;
+    long m_grantID = 0, m_agencyID = 0;
+    bool m_pooled = false, m_changed = false;
+    QComboBox *m_agency = nullptr;
+    QCheckBox *m_eligible = nullptr;
+    common::DatePicker *m_effective = nullptr, *m_expires = nullptr;
+};
+
+} // namespace quiv::desk::finance::grants

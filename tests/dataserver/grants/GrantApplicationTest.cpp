@@ -1,0 +1,237 @@
+#include "dataserver/grants/GrantApplication.h"
+#include "dataserver/GrantReversal.h"
+#include "tests/dataserver/grants/GrantFixture.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace quiv;
+using namespace quiv::grants;
+
+namespace {
+
+class GrantApplication : public test::GrantFixture
+{
+protected:
+    void allocate(long orderID, long lineID = 0)
+    {
+        allocateOrderGrants(ds, orderID, agency, lineID, writer());
+    }
+};
+
+TEST_F(GrantApplication, LinesTakeGrantsByPriorityAndOnlyWhatIsOpen)
+{
+    grant(QStringLiteral("TEN"), 10, false, 1);
+    grant(QStringLiteral("NEXT"), 50, true, 2);
+    const long o = order();
+    const long l = line(o, 8, 5);
+    allocate(o, l);
+    EXPECT_EQ(rows(l), (QStringList{"TEN:Purchase Cost:8.00", "TEN:Service Fee:2.00",
+                                    "NEXT:Service Fee:3.00"}));
+    // A second run finds nothing open; the whole-order form recomputes the order's sums.
+    allocate(o);
+    EXPECT_EQ(rows(l).size(), 3);
+    EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant + SumSFeeGrant FROM tblOrder WHERE "
+                                    "OrderID = %1")
+                         .arg(o)),
+              13);
+    EXPECT_EQ(number("SELECT x.Balance FROM tblGrantXAgency x JOIN tblGrant g USING (GrantID) "
+                     "WHERE GrantRef = 'TEN'"),
+              0);
+    EXPECT_EQ(number("SELECT Balance FROM tblGrant WHERE GrantRef = 'NEXT'"), 47);
+}
+
+TEST_F(GrantApplication, RoundingBoundsAndExclusions)
+{
+    // Exactly the cost left: no fee row of 0. Amounts go to whole cents, half to even.
+    grant(QStringLiteral("EIGHT"), 8, false, 1);
+    const long o = order();
+    const long l = line(o, 8, 5);
+    const long odd = line(o, 0.125, 0);
+    allocate(o, l);
+    EXPECT_EQ(rows(l), QStringList{"EIGHT:Purchase Cost:8.00"});
+    exec("UPDATE tblGrantXAgency SET InitialGrant = 20");
+    allocate(o, odd);
+    EXPECT_EQ(rows(odd), QStringList{"EIGHT:Purchase Cost:0.12"});
+
+    // A per-agency grant whose own allotment has money but whose whole grant is spent gives
+    // nothing; an excluded product gets nothing.
+    const long spent = grant(QStringLiteral("SPENT"), 100, false, 1, 0);
+    const long l2 = line(order(), 4, 0);
+    allocate(key(QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE OrderDetID = %1").arg(l2)),
+             l2);
+    EXPECT_EQ(rows(l2), QStringList{"EIGHT:Purchase Cost:4.00"});
+    EXPECT_EQ(GetGrantApplied(db.data_db(), {}, spent, 0), 0);
+    exec(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES (%1, "
+                        "'prcls', 'can')")
+             .arg(spent));
+    EXPECT_TRUE(IsProductExcluded(db.data_db(), spent, product));
+}
+
+TEST_F(GrantApplication, MiscChargesPooledFirstThenPerAgency)
+{
+    grant(QStringLiteral("POOL"), 30, true, 5);
+    grant(QStringLiteral("OWN"), 40, false, 1);
+    const long o = order();
+    const long m = misc(o, 50);
+    allocate(o);
+    Recordset r = db.data_db().query(QStringLiteral(
+        "SELECT string_agg(g.GrantRef || '=' || to_char(a.Applied, 'FM990.00'), ',' ORDER BY "
+        "a.OrderMiscGrantID) FROM tblOrderMiscGrant a JOIN tblGrant g USING (GrantID)"));
+    EXPECT_EQ(r.Fields(0).toString(), QStringLiteral("POOL=30.00,OWN=20.00"));
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT SumMiscCostGrant FROM tblOrder WHERE OrderID = %1").arg(o)),
+        50);
+    allocate(o);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderMiscGrant WHERE OrderMiscID = "
+                                    "%1")
+                         .arg(m)),
+              2);
+}
+
+TEST_F(GrantApplication, LedgerDateNeverInTheClosedPeriod)
+{
+    const long g = grant(QStringLiteral("G"), 1000, true);
+    struct Case
+    {
+        const char *postDate, *pickup, *closed, *confirmed, *expected, *why;
+    } cases[] = {
+        {"PickupDate", "2026-02-10 08:00", "2026-02-28", nullptr, "2026-03-01 00:00",
+         "a pickup inside the closed period moves to the day after it"},
+        {"PickupDate", "2026-03-05 08:15", "2026-02-28", nullptr, "2026-03-05 08:15",
+         "a later pickup keeps its date and time"},
+        {"ConfirmedDate", "2026-03-05", nullptr, nullptr, "2026-03-01 09:30",
+         "an unconfirmed order takes the moment of writing"},
+        {"ConfirmedDate", "2026-03-05", nullptr, "2026-03-07 11:00", "2026-03-07 11:00",
+         "a confirmed order takes its confirmation"},
+        {"", "2026-03-05", "2026-03-01", nullptr, "2026-03-01 09:30",
+         "the moment of writing after a close at midnight of the same day"},
+    };
+    for (const Case &c : cases) {
+        exec(QStringLiteral("UPDATE tblFoodbank SET GrantPostDate = '%1', TransCloseDate = %2")
+                 .arg(QLatin1String(c.postDate),
+                      c.closed ? QStringLiteral("'%1'").arg(QLatin1String(c.closed))
+                               : QStringLiteral("NULL")));
+        const long o = order(QLatin1String(c.pickup));
+        if (c.confirmed)
+            exec(QStringLiteral("UPDATE tblOrder SET ConfirmedDate = '%1' WHERE OrderID = %2")
+                     .arg(QLatin1String(c.confirmed))
+                     .arg(o));
+        const long l = line(o, 1, 0);
+        ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, 10000, writer());
+        EXPECT_EQ(value(QStringLiteral("SELECT to_char(GLDate, 'YYYY-MM-DD HH24:MI') FROM "
+                                       "tblOrderDetGrant WHERE OrderDetID = %1")
+                            .arg(l))
+                      .toString(),
+                  QLatin1String(c.expected))
+            << c.why;
+    }
+}
+
+TEST_F(GrantApplication, ReversalNetsEachGroupOnceAndAvoidsTheClosedPeriod)
+{
+    const long g = grant(QStringLiteral("G"), 100, true);
+    const long o = order(QStringLiteral("2026-02-10"));
+    const long l = line(o, 10, 10);
+    for (auto [type, amount] :
+         {std::pair{kPurchaseCost, 50000}, {kPurchaseCost, 30000}, {kServiceFee, 20000}})
+        ApplyGrantToOrderDet(db.data_db(), l, g, type, amount, writer());
+    exec("UPDATE tblFoodbank SET TransCloseDate = '2026-02-28'");
+    for (int run = 0; run < 2; ++run)
+        reverseOrderGrants(ds, o, 0, QStringLiteral("ann"), true, writer().now);
+    EXPECT_EQ(rows(l),
+              (QStringList{"G:Purchase Cost:5.00", "G:Purchase Cost:3.00", "G:Service Fee:2.00",
+                           "G:Purchase Cost:-8.00", "G:Service Fee:-2.00"}));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderDetGrant WHERE Applied < 0 AND GLDate = "
+                     "'2026-03-01' AND UserName = 'ann'"),
+              2);
+}
+
+TEST_F(GrantApplication, ManualApplicationIsBoundedAtSave)
+{
+    const long g = grant(QStringLiteral("G"), 10, false);
+    const long o = order();
+    const long l = line(o, 30, 5);
+    ManualApplication a{o, agency, l, false, g, kPurchaseCost, 100001};
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("You cannot apply more than available!"));
+    a.amount = 100000;
+    EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
+    // Another clerk spent the rest meanwhile: the balance is read again at the save.
+    exec("UPDATE tblGrantXAgency SET InitialGrant = 40");
+    ApplyGrantToOrderDet(db.data_db(), l, g, kPurchaseCost, 300000, writer());
+    a.amount = 100;
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("You cannot apply more than available!"));
+    // Not more than the line still owes, and no more taken back than the grant gave.
+    exec("UPDATE tblGrantXAgency SET InitialGrant = 1000");
+    a.amount = 50100;
+    EXPECT_TRUE(applyManually(ds, a, writer())
+                    .text.startsWith(QStringLiteral("You cannot apply more than is still owed")));
+    a.amount = -400100;
+    EXPECT_TRUE(applyManually(ds, a, writer())
+                    .text.startsWith(QStringLiteral("You cannot take back more")));
+    a.amount = -50000;
+    EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder WHERE OrderID = %1").arg(o)), 35);
+
+    // Coverage refusals come in order: product, exclusion, category, cost type.
+    exec(QStringLiteral("UPDATE tblGrantXProdCat SET CoversCosts = 0"));
+    a.amount = 10000;
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("This Product Category is is not covered by this Grant for "
+                             "Purchase Costs!"));
+    a.costType = kServiceFee;
+    EXPECT_EQ(applyManually(ds, a, writer()).text, QString());
+    exec("DELETE FROM tblGrantXProdCat");
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("This Product Category is is not covered by this Grant!"));
+    exec("UPDATE tblProduct SET CoveredByGrant = 0");
+    EXPECT_EQ(applyManually(ds, a, writer()).text,
+              QStringLiteral("This product cannot be covered by grants!"));
+}
+
+// Eight clerks at once, each applying the one grant with 100 left to an order of their own:
+// exactly 100 is applied, never more.
+TEST_F(GrantApplication, EightClerksNeverOverdrawAGrant)
+{
+    grant(QStringLiteral("SHARED"), 100, true);
+    constexpr int kClerks = 8;
+    std::vector<long> orders;
+    for (int i = 0; i < kClerks; ++i) {
+        orders.push_back(order());
+        line(orders.back(), 20, 0);
+    }
+    std::vector<std::unique_ptr<clsDataServer>> servers;
+    std::vector<std::unique_ptr<ScriptedDialogs>> dialogs;
+    for (int i = 0; i < kClerks; ++i) {
+        servers.push_back(std::make_unique<clsDataServer>());
+        dialogs.push_back(std::make_unique<ScriptedDialogs>());
+        ASSERT_TRUE(servers.back()->OpenCon_Data());
+        servers.back()->setDialogs(dialogs.back().get());
+    }
+    std::atomic<int> ready{0};
+    std::vector<std::string> failures(kClerks);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClerks; ++i)
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < kClerks)
+                std::this_thread::yield();
+            try {
+                allocateOrderGrants(*servers[size_t(i)], orders[size_t(i)], agency, 0, writer());
+            } catch (const std::exception &e) {
+                failures[size_t(i)] = e.what();
+            }
+        });
+    for (auto &t : threads)
+        t.join();
+    for (int i = 0; i < kClerks; ++i)
+        EXPECT_EQ(failures[size_t(i)], std::string()) << "clerk " << i;
+    EXPECT_EQ(number("SELECT SUM(Applied) FROM tblOrderDetGrant"), 100);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderDetGrant"), 5);
+    EXPECT_EQ(number("SELECT Balance FROM tblGrant"), 0);
+}
+
+} // namespace

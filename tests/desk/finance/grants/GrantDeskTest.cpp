@@ -1,0 +1,282 @@
+#include "dataserver/PgConnection.h"
+#include "dataserver/grants/GrantApplication.h"
+#include "desk/finance/grants/GrantLogic.h"
+#include "desk/finance/grants/OrderGrantLogic.h"
+#include "desk/finance/grants/Registration.h"
+#include "desk/finance/grants/frmGrant.h"
+#include "desk/finance/grants/frmOrderGrant.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
+#include "grid/GridView.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QLineEdit>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::finance::grants;
+
+namespace {
+
+// Clerk ann may maintain grants; agency A has an order with a line (cost 30, fee 5) and a misc
+// charge of 12, and one per-agency grant G with 10 left for it.
+class GrantDesk : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
+        addUser(QStringLiteral("bob"), QStringLiteral("CLERKS"));
+        db.sys_db().execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                                           "SELECT 'CLERKS', MenuID, 1 FROM tblMenu WHERE "
+                                           "MenuName = 'mnuMaintGrant'"));
+        agency = insert("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('A', 'Pantry') "
+                        "RETURNING AgencyID");
+        const qint64 cat = insert("INSERT INTO tblProductCat (ProductCatName) VALUES ('Dry') "
+                                  "RETURNING ProductCatID");
+        const qint64 product = insert("INSERT INTO tblProduct (ProductRef, ProductName, "
+                                      "ProductCatID, CoveredByGrant) VALUES ('P', 'Beans', $1, "
+                                      "1) RETURNING ProductID",
+                                      {cat});
+        order = insert("INSERT INTO tblOrder (AgencyID, OrderRef, PickUpDate) VALUES ($1, "
+                       "'INV1', '2026-03-02') RETURNING OrderID",
+                       {agency});
+        line = insert("INSERT INTO tblOrderDet (OrderID, ProductID, ProductCatID, SumPCost, "
+                      "SumSFee) VALUES ($1, $2, $3, 30, 5) RETURNING OrderDetID",
+                      {order, product, cat});
+        misc = insert("INSERT INTO tblOrderMisc (OrderID, MiscCost) VALUES ($1, 12) RETURNING "
+                      "OrderMiscID",
+                      {order});
+        grant = insert("INSERT INTO tblGrant (GrantRef, GrantName, Active, InitialGrant, "
+                       "FirstPriority) VALUES ('G', 'Grant', 1, 1000, 1) RETURNING GrantID");
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
+                           "InitialGrant, Balance) VALUES ($1, $2, 1, 10, 10); "
+                           "INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversCosts, "
+                           "CoversServiceFees) VALUES ($1, $3, 1, 1)")
+                .replace(QLatin1String("$1"), QString::number(grant))
+                .replace(QLatin1String("$2"), QString::number(agency))
+                .replace(QLatin1String("$3"), QString::number(cat)));
+    }
+
+    GrantLogic::Services grantServices(const QString &user = QStringLiteral("ann"))
+    {
+        GrantLogic::Services s;
+        s.common = services(user);
+        return s;
+    }
+    double number(const QString &sql) { return dataValue(sql).toDouble(); }
+
+    qint64 agency = 0, order = 0, line = 0, misc = 0, grant = 0;
+};
+
+TEST_F(GrantDesk, ManualApplicationChecksBeforeItWrites)
+{
+    OrderGrantLogic form(services());
+    ASSERT_TRUE(form.Pop_frmForm(long(order), QStringLiteral("OrderDet")));
+    EXPECT_EQ(form.header, (std::array<QString, 3>{"A", "Pantry", "INV1"}));
+    struct Case
+    {
+        bool target, grant;
+        const char *covers, *amount, *message;
+    } cases[] = {
+        {true, true, "Purchase Cost", "  ", "Amount cannot be blank!"},
+        {false, true, "Purchase Cost", "1",
+         "Unable to save. Either no Order Detail or no Grant "
+         "selected!"},
+        {true, false, "Purchase Cost", "1",
+         "Unable to save. Either no Order Detail or no Grant "
+         "selected!"},
+        {true, true, "", "1", "Must have a cost type"},
+        {true, true, "Purchase Cost", "12abc", "Amount must be a number!"},
+        {true, true, "Purchase Cost", "10.01", "You cannot apply more than available!"},
+    };
+    for (const Case &c : cases) {
+        form.Pop_frmForm(long(order), QStringLiteral("OrderDet"));
+        if (c.target)
+            form.chooseTarget(long(line), QStringLiteral("Beans"), QStringLiteral("Dry"),
+                              Variant(30), Variant(5));
+        if (c.grant)
+            form.chooseGrant(long(grant), QStringLiteral("Grant"), Variant(10));
+        form.covers = QLatin1String(c.covers);
+        form.txtFields[5] = QLatin1String(c.amount);
+        dialogs.clear();
+        EXPECT_FALSE(form.SaveOrderGrant()) << c.amount;
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.message)}) << c.amount;
+    }
+    // The whole available amount goes; the order and the grant follow at once.
+    form.txtFields[5] = QStringLiteral("10.00");
+    EXPECT_TRUE(form.SaveOrderGrant());
+    EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant FROM tblOrder")), 10);
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrantXAgency")), 0);
+
+    // Remove All takes every grant off the order, lines and charges alike.
+    quiv::grants::ApplyGrantToOrderMisc(data->connection(), long(misc), long(grant), 20000,
+                                        {QStringLiteral("ann"), nowLocal()});
+    OrderGrantLogic charges(services());
+    charges.Pop_frmForm(long(order), QStringLiteral("OrderMisc"));
+    dialogs.queueYes();
+    EXPECT_TRUE(charges.RemoveAll());
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Applied) FROM tblOrderDetGrant")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Applied) FROM tblOrderMiscGrant")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SumPCostGrant + SumMiscCostGrant FROM tblOrder")), 0);
+}
+
+TEST_F(GrantDesk, TheWindowListsTheOrderAndTheGrantsOpenToTheAgency)
+{
+    registerOrderGrantForm();
+    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmOrderGrant")));
+    auto form = std::make_unique<frmOrderGrant>(services());
+    ASSERT_TRUE(form->Pop_frmForm(long(order), QStringLiteral("OrderDet")));
+    EXPECT_EQ(form->grantGrid()->rowCount(), 1);
+    grid::BandTreeModel *lines = form->orderGrid()->bandModel();
+    ASSERT_EQ(lines->topRowCount(), 1);
+    lines->setActiveRow(lines->topRow(0));
+    form->grantGrid()->setActiveRow(0);
+    form->amountBox()->setText(QStringLiteral("4"));
+    form->logic().covers = QStringLiteral("Service Fee");
+    form->cmdAction_Click(1);
+    EXPECT_EQ(number(QStringLiteral("SELECT SumSFeeGrant FROM tblOrder")), 4);
+    // The window loads again: the applied grant shows under its line.
+    EXPECT_EQ(lines->childRowCount(lines->topRow(0)), 1);
+}
+
+TEST_F(GrantDesk, GrantSaveChecksThenWritesHeaderAllotmentsAndAudit)
+{
+    GrantLogic form(grantServices());
+    OpenRequest request;
+    request.selected = Variant(QStringLiteral("NewGrant"));
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    form.txtFields[kRef] = QStringLiteral("pool1");
+    form.txtFields[kInitial] = QStringLiteral("0");
+    form.chkFields[kPooled] = true;
+    form.booChanged = true;
+    EXPECT_FALSE(form.SaveGrant());
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This is a pooled grant. There should be an "
+                                                "initial amount!")));
+    form.txtFields[kInitial] = QStringLiteral("$1,000.00");
+    ASSERT_TRUE(form.SaveGrant());
+    const long pooled = form.grantID();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
+                                        "InitialGrant) VALUES (%1, %2, 1000)")
+                             .arg(pooled)
+                             .arg(agency));
+    // Another clerk cannot open it meanwhile.
+    GrantLogic other(grantServices(QStringLiteral("bob")));
+    OpenRequest open;
+    open.selected = Variant(qint64(pooled));
+    dialogs.clear();
+    EXPECT_FALSE(other.Pop_frmForm(open));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by ann.")});
+
+    form.txtFields[kInitial] = QStringLiteral("1200");
+    form.booChanged = true;
+    ASSERT_TRUE(form.SaveGrant());
+    EXPECT_EQ(number(QStringLiteral("SELECT InitialGrant + Balance FROM tblGrantXAgency WHERE "
+                                    "GrantID = %1")
+                         .arg(pooled)),
+              2400);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantAudit WHERE InitialGrant = "
+                                    "1000")),
+              1);
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT GrantRef FROM tblGrant WHERE GrantID = %1").arg(pooled))
+            .toString(),
+        QStringLiteral("POOL1"));
+
+    // An agency adjustment needs its agency.
+    form.tab = kAdjustTab;
+    form.adjustMode = 2;
+    form.txtFields[kAdjAmount] = QStringLiteral("-25");
+    dialogs.clear();
+    form.cmdAction_Click(11);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please Enter the Agency to Adjust!")});
+    form.adjustMode = 0;
+    form.cmdAction_Click(11);
+    EXPECT_EQ(form.txtFields[kAdjs], QStringLiteral("-25.00"));
+    EXPECT_FALSE(form.initialEnabled);
+}
+
+TEST_F(GrantDesk, DeleteAndCopy)
+{
+    GrantLogic form(grantServices());
+    OpenRequest request;
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    quiv::grants::ApplyGrantToOrderDet(data->connection(), long(line), long(grant),
+                                       quiv::grants::kPurchaseCost, 10000,
+                                       {QStringLiteral("ann"), nowLocal()});
+    dialogs.clear();
+    EXPECT_FALSE(form.cmdAction_Click(1));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("There are Orders using this Grant! Cannot Delete!")});
+
+    // A copy: the dates asked until they are dates, the next reference, the source's rows.
+    dialogs.clear();
+    dialogs.queueYes();
+    for (const char *answer : {"13/45/2020", "1/1/2027", ""})
+        dialogs.queueInput(QLatin1String(answer));
+    form.cmdAction_Click(12);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Invalid Date")));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Copy Complete! You can now make changes.")));
+    EXPECT_NE(form.grantID(), long(grant));
+    EXPECT_EQ(form.txtFields[kName], QStringLiteral("Copy of Grant"));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXAgency WHERE GrantID = %1 AND "
+                                    "Effective = '2027-01-01' AND Expires IS NULL")
+                         .arg(form.grantID())),
+              1);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblRecordLocks WHERE TableName = "
+                                    "'tblGrant'")),
+              1);
+
+    // The copy has no use: Delete asks and removes it with its rows.
+    dialogs.queueYes();
+    EXPECT_TRUE(form.cmdAction_Click(1));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrant")), 1);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXAgency")), 1);
+}
+
+TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
+{
+    registerGrantForm();
+    registerGrantList();
+    EXPECT_TRUE(FormRegistry::instance().has(QStringLiteral("frmGrant")));
+    GrantLogic::Services s = grantServices();
+    QStringList menus;
+    s.popUpMenu = [&](const QString &context, long grantID, long detailID, const QString &) {
+        menus << QStringLiteral("%1 %2 %3").arg(context).arg(grantID).arg(detailID);
+    };
+    auto form = std::make_unique<frmGrant>(s);
+    OpenRequest request;
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form->open(request));
+    // A grant that cannot be saved offers no menu.
+    form->logic().txtFields[kRef].clear();
+    form->logic().contextMenu();
+    form->logic().txtFields[kRef] = QStringLiteral("G");
+    form->logic().contextMenu(QStringLiteral("AGrantAgency"), long(agency));
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AGrantAgency %1 %2").arg(grant).arg(agency)});
+    form->showTab(kAgenciesTab);
+    EXPECT_EQ(form->tabGrid(kAgenciesTab)->rowCount(), 1);
+    form->showTab(kCategoriesTab);
+    EXPECT_EQ(form->tabGrid(kCategoriesTab)->rowCount(), 1);
+
+    // Memos and user codes are added under their grids; a blank memo or a second code is not.
+    GrantLogic &l = form->logic();
+    EXPECT_FALSE(l.addMemo(QStringLiteral("  ")));
+    EXPECT_TRUE(l.addMemo(QStringLiteral("Renewed for 2027")));
+    form->showTab(kMemoTab);
+    EXPECT_EQ(form->tabGrid(kMemoTab)->rowCount(), 1);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('UserDefGrant', 'VIP', 'Very Important')"));
+    EXPECT_TRUE(l.addUserCode(QStringLiteral("VIP"), QStringLiteral("board")));
+    dialogs.clear();
+    EXPECT_FALSE(l.addUserCode(QStringLiteral("VIP"), QString()));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
+    form->showTab(kUserTab);
+    EXPECT_EQ(form->tabGrid(kUserTab)->rowCount(), 1);
+}
+
+} // namespace
