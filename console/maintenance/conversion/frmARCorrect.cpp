@@ -9,6 +9,7 @@
 #include "console/core/Program.h"
 
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -64,8 +65,7 @@ frmARCorrect::frmARCorrect(ARCorrectLogic::Services services, QWidget *parent)
         buttons->addWidget(Command1[i]);
         connect(Command1[i], &QPushButton::clicked, this, [this, i] {
             ui::runCommand(QStringLiteral("frmARCorrect Command1(%1)").arg(i), [this, i] {
-                m_logic.Text1[ARCorrectLogic::kAmount] = Text1[ARCorrectLogic::kAmount]->text();
-                m_logic.DTPicker1 = DTPicker1->date();
+                pull();
                 m_logic.Command1_Click(i);
             });
             refresh();
@@ -138,6 +138,13 @@ void frmARCorrect::refresh()
     for (int i = 0; i < 3; ++i)
         if (Text1[i]->text() != m_logic.Text1[i])
             Text1[i]->setText(m_logic.Text1[i]);
+}
+
+void frmARCorrect::pull()
+{
+    for (int i = 0; i < 3; ++i)
+        m_logic.Text1[i] = Text1[i]->text();
+    m_logic.DTPicker1 = DTPicker1->date();
 }
 
 void frmARCorrect::showGrid(bool on)
@@ -214,17 +221,23 @@ bool frmARCorrect::eventFilter(QObject *watched, QEvent *event)
             // After the click that brought the focus has placed the cursor.
             QTimer::singleShot(0, Text1[i], [box = Text1[i]] { box->selectAll(); });
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            // A context menu or another window takes the focus for a while: the user has not
+            // left the box.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::PopupFocusReason || reason == Qt::ActiveWindowFocusReason)
+                break;
             if (i == ARCorrectLogic::kOrderRef && !m_leaving) {
                 // A message of the lookup takes the focus again: one lookup at a time.
                 m_leaving = true;
-                m_logic.Text1[i] = Text1[i]->text();
+                pull();
                 ui::runCommand(QStringLiteral("frmARCorrect Text1_LostFocus"),
                                [this] { m_logic.Text1_LostFocus(); });
                 m_leaving = false;
                 refresh();
             }
             break;
+        }
         default:
             break;
         }

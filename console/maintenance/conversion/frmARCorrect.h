@@ -50,6 +50,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What the user typed and chose, into the logic.
+    void pull();
     void showGrid(bool on);
     void placeGrid();
     void pickActiveRow();

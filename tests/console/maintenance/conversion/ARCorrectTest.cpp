@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -302,6 +303,12 @@ TEST_F(ARCorrect, TheWindowListsOrdersForQuestionMarkAndAPickFillsTheReference)
     };
     EXPECT_EQ(form.DTPicker1->date(), QDate(2003, 10, 13));
 
+    // A context menu over the box is no leaving of it.
+    ref->setText(QStringLiteral("NOPE"));
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(ref, &popup);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+
     ref->setText(QStringLiteral("?"));
     leave();
     ASSERT_TRUE(form.gridFrame->isVisible());
@@ -318,6 +325,20 @@ TEST_F(ARCorrect, TheWindowListsOrdersForQuestionMarkAndAPickFillsTheReference)
     leave();
     EXPECT_EQ(form.Text1[ARCorrectLogic::kAmount]->text(), QStringLiteral("7.50"));
     EXPECT_TRUE(dialogs.shown().isEmpty());
+
+    // The amount typed survives leaving an empty reference box, and the button takes it.
+    form.Text1[ARCorrectLogic::kAmount]->setText(QStringLiteral("2.50"));
+    ref->clear();
+    leave();
+    EXPECT_EQ(form.Text1[ARCorrectLogic::kAmount]->text(), QStringLiteral("2.50"));
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    ref->setText(QStringLiteral("ORD-2"));
+    leave();
+    form.Text1[ARCorrectLogic::kAmount]->setText(QStringLiteral("2.50"));
+    form.Command1[ARCorrectLogic::kAddPayment]->click();
+    EXPECT_EQ(informs(), QStringList{QStringLiteral("Payment Added!")});
+    EXPECT_EQ(form.Text1[ARCorrectLogic::kAmount]->text(), QStringLiteral("5.00"));
+    dialogs.clear();
 
     // Enter in a box moves on, as Tab does.
     form.activateWindow();
