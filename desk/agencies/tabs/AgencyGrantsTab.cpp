@@ -79,6 +79,7 @@ AgencyGrantsTab::AgencyGrantsTab(common::Services services, QWidget *parent)
     connect(gridGrants, &grid::GridView::rowOpened, this, [this](int) { openGrant(); });
     connect(gridGrants, &grid::GridView::userLayoutChanged, this, [this] { saveLayout(); });
     connect(gridGrants, &grid::GridView::layoutInitialising, this, [this] {
+        gridGrants->spellCaptions(m_shownSQL);
         grid::RecordsetModel *model = gridGrants->recordsetModel();
         for (int c = 0; c < gridGrants->columnCount(); ++c) {
             model->setDisplayFormat(c, lists::SearchLogic::formatFor(model->columnKind(c),
@@ -144,7 +145,8 @@ void AgencyGrantsTab::ShowAgencyGrants(qint64 agencyID)
     const bool expired = chkExpired->isChecked();
     PgConnection &c = m_s.dataServer().connection();
     const Recordset total = c.query(totalSQL(agencyID, inactive, expired, today));
-    gridGrants->setRecordset(c.query(gridSQL(agencyID, inactive, expired, today)));
+    m_shownSQL = gridSQL(agencyID, inactive, expired, today);
+    gridGrants->setRecordset(c.query(m_shownSQL));
     if (!total.eof()) {
         const Variant balance = total.Fields(QStringLiteral("Balance"));
         txtTotal->setText(balance.isNull() ? QString()

@@ -48,6 +48,7 @@ private:
 
     common::Services m_s;
     qint64 m_agencyID = 0;
+    QString m_shownSQL; // the grid's, whose aliases give the captions their letter case
 };
 
 } // namespace quiv::desk::agencies::tabs

@@ -96,6 +96,8 @@ TEST_F(GrantsTab, TheCheckBoxesChooseWhatIsListedAndCounted)
     EXPECT_EQ(tab.txtTotal->text(), QStringLiteral("570.00"));
     EXPECT_TRUE(tab.gridGrants->isColumnHidden(tab.gridGrants->columnIndex(
         QStringLiteral("GrantID"))));
+    EXPECT_EQ(tab.gridGrants->caption(tab.gridGrants->columnIndex(QStringLiteral("totalgrant"))),
+              QStringLiteral("TotalGrant"));
 }
 
 TEST_F(GrantsTab, AnAgencyWithoutAllotmentsShowsNothingAndEnterOpensTheGrant)
