@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/common/DatePicker.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/Registration.h"
@@ -348,6 +349,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
             m_logic.removeUserCode(
                 g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
         });
+    m_groupsTab = new GrantGroupsTab(m_logic.entryServices(), this);
+    m_tabs->addTab(m_groupsTab, QStringLiteral("User Defined Groups"));
     top->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_filling)
@@ -493,6 +496,11 @@ void frmGrant::loadTab(int index)
     m_filling = true;
     m_tabs->setCurrentIndex(index);
     m_filling = false;
+    if (index == kGroupsTab) {
+        if (m_logic.grantID() != 0)
+            m_groupsTab->show(m_logic.grantID());
+        return;
+    }
     PgConnection &c = m_logic.entryServices().dataServer().connection();
     if (m_logic.grantID() == 0) {
         for (auto *g : m_grids)
