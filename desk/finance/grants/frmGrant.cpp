@@ -67,7 +67,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
                     {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
                     {2, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
                     {3, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView}}));
+                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
+                    {5, QStringLiteral("     Hard Co&py"), QStyle::SP_FileDialogDetailedView}}));
     for (auto &t : m_txt) {
         t = new QLineEdit(this);
         watchBox(t);

@@ -279,6 +279,13 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
     form->showTab(kUserTab);
     EXPECT_EQ(form->tabGrid(kUserTab)->rowCount(), 1);
+
+    // Hard Copy prints the stored grant through the report runner (none on this desk).
+    dialogs.clear();
+    l.cmdAction_Click(5);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Crystal Reports 2008 Runtime is not properly installed "
+                                         "on this PC! Please contact technical support!")});
 }
 
 TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
