@@ -127,9 +127,9 @@ bool LetterRun::Merge_Export(const QString &exportKind, const QString &condition
         if (!known)
             throw DataServerError(err::InvalidProcedureCall, QStringLiteral("Merge_Export"),
                                   QStringLiteral("No export of the kind '%1'.").arg(exportKind));
-        rows = exportRows(c.dataServer().connection(),
-                          queries::exportStatement(exportKind, condition, sortColumn), params,
-                          header);
+        rows =
+            exportRows(c.dataServer().connection(),
+                       queries::exportStatement(exportKind, condition, sortColumn), params, header);
     } catch (const DataServerError &e) {
         return failed(e);
     }

@@ -22,6 +22,9 @@ const QString kSource = QStringLiteral("MergeFile");
 QString lettersFolder(const QString &reportsPath)
 {
     QString path = reportsPath.trimmed();
+    // A site without a report folder keeps its letters in the user's folder.
+    if (path.isEmpty())
+        return QDir(paths::userDataDir()).filePath(QStringLiteral("Letters")) + QLatin1Char('/');
     common::Replace_Text(path, QStringLiteral("Reports"), QStringLiteral("Letters"));
     if (path.startsWith(QLatin1String("\\\\"))) {
         const QString rest = path.mid(2);

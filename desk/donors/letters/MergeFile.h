@@ -12,7 +12,8 @@
 namespace quiv::desk::donors::letters {
 
 // The letters folder: the report folder with every "Reports" (any letter case) made "Letters".
-// Backslashes become slashes and a \\server\ path its local mount. Ends with a slash.
+// Backslashes become slashes and a \\server\ path its local mount; without a report folder it
+// is "Letters" in the user's data folder. Ends with a slash.
 QString lettersFolder(const QString &reportsPath);
 // lettersFolder + "Export/": where each workstation's data file goes.
 QString exportFolder(const QString &reportsPath);

@@ -33,7 +33,8 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
     cmdAct[0] = new QPushButton(QStringLiteral("&OK"), this);
     cmdAct[1] = new QPushButton(QStringLiteral("&Cancel"), this);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(chkFields[0], 1);
+    buttons->addWidget(chkFields[0]);
+    buttons->addStretch();
     for (std::size_t i = 0; i < cmdAct.size(); ++i) {
         cmdAct[i]->setObjectName(QStringLiteral("cmdAct_%1").arg(i));
         cmdAct[i]->setAutoDefault(false);
@@ -44,12 +45,9 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
     layout->addWidget(txtDocument);
     layout->addLayout(buttons);
 
-    connect(File1, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { txtDocument->setText(item->text()); });
-    connect(File1, &QListWidget::currentTextChanged, this, [this](const QString &text) {
-        if (!text.isEmpty() && File1->hasFocus())
-            txtDocument->setText(text);
-    });
+    const auto take = [this](QListWidgetItem *item) { txtDocument->setText(item->text()); };
+    connect(File1, &QListWidget::itemClicked, this, take);
+    connect(File1, &QListWidget::itemActivated, this, take);
     connect(cmdAct[0], &QPushButton::clicked, this, [this] {
         if (m_logic.ok(txtDocument->text(), chkFields[0]->isChecked()))
             accept();
@@ -61,6 +59,7 @@ frmDocument::frmDocument(DocumentLogic &logic, QWidget *parent) : QDialog(parent
             m_logic.cancel();
     });
     fill();
+    txtDocument->setFocus();
 }
 
 void frmDocument::fill()

@@ -6,6 +6,7 @@
 #include "platform/settings/Settings.h"
 #include "tests/desk/donors/letters/LettersFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -62,8 +63,12 @@ TEST_F(LetterWindows, DocumentWindowRemembersTheChoice)
     touch(lettersDir() + QStringLiteral("Old.doc"));
     choice = Choose_Document(letterServices(), QStringLiteral("Reminder Letter"), [&](QDialog &d) {
         auto &form = static_cast<frmDocument &>(d);
+        form.show();
+        QApplication::processEvents();
         ASSERT_EQ(form.File1->count(), 2);
         EXPECT_EQ(form.File1->item(0)->text(), QStringLiteral("Appeal.odt"));
+        EXPECT_TRUE(form.txtDocument->text().isEmpty());
+        EXPECT_TRUE(form.File1->selectedItems().isEmpty());
         QTest::mouseClick(form.File1->viewport(), Qt::LeftButton, {},
                           form.File1->visualItemRect(form.File1->item(1)).center());
         EXPECT_EQ(form.txtDocument->text(), QStringLiteral("Thanks.odt"));

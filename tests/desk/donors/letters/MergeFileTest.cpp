@@ -1,5 +1,6 @@
 #include "desk/donors/letters/MergeFile.h"
 #include "desk/common/Numbers.h"
+#include "platform/settings/Paths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,6 +29,8 @@ TEST(MergeFile, FoldersFollowTheReportFolder)
             << c.reports;
     EXPECT_EQ(lettersFolder(QStringLiteral("/srv/Data/Reports/")),
               QStringLiteral("/srv/Data/Letters/"));
+    EXPECT_EQ(lettersFolder(QStringLiteral(" ")),
+              paths::userDataDir() + QStringLiteral("/Letters/"));
 }
 
 TEST(MergeFile, ValuesAreQuotedAndLinesKeptWhole)
