@@ -75,6 +75,10 @@ void addColumns(QStringList &list, const Column (&columns)[N])
 void replaceSelection(PgConnection &conn, const QString &machineName, const QList<Selected> &rows)
 {
     perform(conn, [&] {
+        // Two runs under one host name take turns, so the selection is one run's, never both.
+        conn.query(
+            QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblTransSelect ' || $1))"),
+            {machineName});
         clearSelection(conn, machineName);
         for (const Selected &r : rows)
             conn.executePrepared(

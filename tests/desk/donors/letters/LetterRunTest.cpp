@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <thread>
+
 namespace quiv::test {
 namespace {
 
@@ -160,6 +162,26 @@ TEST_F(LetterRun_, ExportFailureIsShown)
                                          selecting(reminder(QStringLiteral("Donor"), acme)));
     EXPECT_EQ(shown(), "Export to file for merge failed!");
     EXPECT_EQ(calls, QStringList{QStringLiteral("choose:Reminder Letter")});
+}
+
+TEST_F(LetterRun_, RunsUnderOneHostNameReplaceTheSelectionInTurn)
+{
+    const qint64 a = reminder(QStringLiteral("Donor"), acme);
+    const qint64 b = reminder(QStringLiteral("Agency"), pantry);
+    auto other = PgConnection::connect(db.dataConnect());
+    // One run's selection is written but not yet committed when the other run starts.
+    auto tx = std::make_unique<Transaction>(db.data_db());
+    queries::replaceSelection(db.data_db(), QStringLiteral("PC-ann"),
+                              {{a, Variant(acme), Variant::null()}});
+    std::thread second([&] {
+        queries::replaceSelection(*other, QStringLiteral("PC-ann"),
+                                  {{b, Variant::null(), Variant(pantry)}});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tx->commit();
+    second.join();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblTransSelect")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT TransID FROM tblTransSelect")), b);
 }
 
 class Confirmation : public LetterRun_
