@@ -11,6 +11,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/letters/Registration.h"
 #include "desk/donors/relations/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
@@ -99,6 +100,7 @@ void registerWindows()
     donors::registerDonorForm();
     donors::registerDonorList();
     donors::relations::registerRelations();
+    donors::letters::registerLetters();
 
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();
