@@ -112,6 +112,13 @@ void InvSetupLogic::refuse(const QString &text, const QString &field, Icon icon)
     focus = field;
 }
 
+void InvSetupLogic::tell(const QString &text, Icon icon)
+{
+    if (m_s.showFields)
+        m_s.showFields();
+    dialogs().inform(text, {}, icon);
+}
+
 void InvSetupLogic::Form_Load()
 {
     cmbFields[kWarehouse].setList(rowsOf(Q::warehouses(conn())));
@@ -350,7 +357,7 @@ void InvSetupLogic::createGenericTags()
         dialogs().inform(QStringLiteral("Pallet tag failed to print!"), {}, Icon::Information);
         return;
     }
-    dialogs().inform(QStringLiteral("Your pallet tags have been created!"), {}, Icon::None);
+    tell(QStringLiteral("Your pallet tags have been created!"), Icon::None);
 }
 
 void InvSetupLogic::printProductTags(const Recordset &product, long quantity)
@@ -399,7 +406,7 @@ void InvSetupLogic::setPrinted()
         return;
     const long wh = warehouse();
     perform(conn(), [&] { Q::setPrinted(conn(), wh); });
-    dialogs().inform(QStringLiteral("Pallet tags set to printed!"), {}, Icon::Warning);
+    tell(QStringLiteral("Pallet tags set to printed!"), Icon::Warning);
 }
 
 void InvSetupLogic::runReport()

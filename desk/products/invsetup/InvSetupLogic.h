@@ -84,6 +84,8 @@ public:
         std::function<bool(const QString &file, const QString &formula)> runReport;
         // Binds the entry grid to its query. Empty: nothing shows it.
         std::function<void(const QString &query)> bindGrid;
+        // Shows the fields as they now stand, before a closing message. Empty: nothing to do.
+        std::function<void()> showFields;
     };
 
     static inline const QString kCaption = QStringLiteral("Inventory Setup");
@@ -133,6 +135,8 @@ public:
 private:
     PgConnection &conn() const;
     void runAction(int index);
+    // A message after the work, over the fields as they now stand.
+    void tell(const QString &text, Dialogs::Icon icon);
     void refuse(const QString &text, const QString &field,
                 Dialogs::Icon icon = Dialogs::Icon::None);
     void loadFreePallets();

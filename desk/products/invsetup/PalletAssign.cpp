@@ -232,7 +232,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     cmbFields[kPallet].clear();
     txtFields[kQuantity].text.clear();
     Load_WarehouseLists();
-    dialogs().inform(QStringLiteral("Pallet ID has been assigned!"), {}, Icon::Warning);
+    tell(QStringLiteral("Pallet ID has been assigned!"), Icon::Warning);
     txtFields[kTotalWeight].text.clear();
     cmbFields[kProduct].clear();
     focus = QStringLiteral("cmbFields(1)");

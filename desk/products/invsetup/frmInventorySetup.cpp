@@ -110,6 +110,8 @@ frmInventorySetup::frmInventorySetup(InvSetupLogic::Services services, QWidget *
     : QDialog(parent), m_logic([&] {
           if (!services.bindGrid)
               services.bindGrid = [this](const QString &query) { bindGrid(query); };
+          if (!services.showFields)
+              services.showFields = [this] { toWidgets(); };
           if (!services.runReport)
               services.runReport = [this](const QString &file, const QString &formula) {
                   return previewReport(file, formula);
@@ -237,7 +239,7 @@ QWidget *frmInventorySetup::buildEntry()
     auto *tags = new QHBoxLayout;
     tags->addWidget(new QLabel(QStringLiteral("# of Tags to Create and Print"), box));
     tags->addWidget(txtFields[kTagCount]);
-    txtFields[kTagCount]->setMaximumWidth(70);
+    txtFields[kTagCount]->setFixedWidth(60);
     tags->addWidget(cmdAction[kCreateTags]);
     tags->addWidget(cmdAction[kSetPrinted]);
     l->addLayout(tags, row, 2, 1, 2);
