@@ -27,6 +27,7 @@
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
 #include "desk/products/phyinv/Registration.h"
+#include "desk/products/invsetup/Registration.h"
 #include "desk/products/recall/Registration.h"
 #include "desk/products/transform/Registration.h"
 #include "desk/queries/Registration.h"
@@ -90,6 +91,7 @@ void registerWindows()
     products::recall::registerRecallForm();
     products::transform::registerTransformForm();
     products::phyinv::registerPhyInv();
+    products::invsetup::registerInventorySetup();
 
     agencies::registerAgencyForm();
     agencies::lists::registerAgencyLists();

@@ -1,0 +1,241 @@
+// The pallet number assignment: "&Set PalletID" of the setup type "Assign PalletID".
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
+#include "desk/common/Numbers.h"
+#include "desk/products/invsetup/InvSetupLogic.h"
+#include "desk/products/invsetup/InvSetupQueries.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quiv::desk::products::invsetup {
+
+namespace Q = InvSetupQueries;
+using Icon = Dialogs::Icon;
+
+namespace {
+
+const QString kValidPallet = QStringLiteral("Please enter a valid pallet ID!");
+const QString kNotThisReceipt =
+    QStringLiteral("This Pallet ID does not match this Receipt or is already assigned!");
+const QString kCounterNotSet =
+    QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN person assigned to "
+                   "your bar code implementation!");
+constexpr long kFirstPallet = 100000;
+constexpr long kLastPallet = 999999;
+
+// A check inside the assignment's transaction that refuses: the transaction is rolled back
+// and the message shown after it.
+struct Refusal
+{
+    QString text;
+    QString field; // the control to take the focus; empty: it stays where it is
+    Icon icon = Icon::None;
+};
+
+bool validPallet(long number) { return number >= kFirstPallet && number <= kLastPallet; }
+
+QString assignedText(long palletID, const Recordset &stock)
+{
+    return QStringLiteral("Pallet ID %1 is already assigned to receipt %2 product %3.")
+        .arg(palletID)
+        .arg(stock.Fields(QStringLiteral("LogRef")).toString(),
+             stock.Fields(QStringLiteral("ProductRef")).toString());
+}
+
+// A new number from the "PALLETID" counter; 0 when the counter is not set up.
+long counterPallet(clsDataServer &data)
+{
+    Variant ref;
+    data.Get_NewRef(QStringLiteral("PALLETID"), ref);
+    if (ref.toString() == QLatin1String("NoRef") || !ref.isNumeric())
+        return 0;
+    return long(ref.toLong());
+}
+
+} // namespace
+
+void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
+{
+    PgConnection &c = conn();
+    clsDataServer &data = m_s.common.dataServer();
+    const long wh = warehouse();
+    const long productID = long(product.Fields(QStringLiteral("ProductID")).toLong());
+    const QString user = m_s.common.userName;
+    const QString receiptField = QStringLiteral("cmbFields(3)");
+    const QString palletField = QStringLiteral("cmbFields(4)");
+
+    // The receipt: the one typed, else the product's latest in the warehouse.
+    const QString receiptRef = cmbFields[kReceipt].text;
+    long logID = 0;
+    if (!receiptRef.isEmpty()) {
+        logID = Q::receiptOnFile(c, wh, productID, receiptRef);
+        if (logID == 0) {
+            refuse(QStringLiteral("Receipt is not on file or product is not on this receipt! "
+                                  "Leave blank to have Orvindale select the receipt."),
+                   receiptField);
+            return;
+        }
+    } else {
+        logID = Q::latestReceipt(c, wh, productID);
+        if (logID == 0) {
+            refuse(QStringLiteral("There are no receipts for this product. Either the Product "
+                                  "is wrong OR a receipt needs to be entered."),
+                   receiptField, Icon::Information);
+            return;
+        }
+    }
+
+    m_choseNumber = false;
+    const bool setPalletIDs =
+        Q::foodBankValue(c, QStringLiteral("SetPalletIDs")).toLong() != 0;
+    const QString palletText = cmbFields[kPallet].text.trimmed();
+    const bool choose = !setPalletIDs && palletText.isEmpty();
+    long typed = 0;
+    if (!choose) {
+        const std::optional<double> n = common::plainNumber(palletText);
+        if (!n || *n != std::floor(*n) || *n < kFirstPallet || *n > kLastPallet) {
+            refuse(kValidPallet, palletField, Icon::Information);
+            return;
+        }
+        typed = long(*n);
+        // Checked again, under the number's lock, when the stock is put on it.
+        const Recordset stock = Q::stockOnPallet(c, typed);
+        if (!stock.eof()) {
+            refuse(assignedText(typed, stock), palletField);
+            return;
+        }
+    }
+
+    long location = 0;
+    const QString locationText = cmbFields[kLocation].text;
+    if (!locationText.isEmpty()) {
+        location = Q::locationByName(c, wh, locationText);
+        if (location == 0) {
+            refuse(QStringLiteral("This is not a valid Location!"), QStringLiteral("cmbFields(1)"),
+                   Icon::Warning);
+            return;
+        }
+    }
+
+    // A receipt with tags printed for it and not yet assigned takes only those numbers.
+    const QList<long> receiptTags =
+        receiptRef.isEmpty() ? QList<long>() : Q::unassignedTags(c, logID);
+    if (!choose && !receiptTags.isEmpty() && !receiptTags.contains(typed)) {
+        dialogs().inform(kNotThisReceipt, {}, Icon::None);
+        return;
+    }
+
+    // With pallet numbers set by hand the stock may come from any receipt of the product.
+    const long passLogID = setPalletIDs ? 0 : logID;
+
+    const bool mixed = product.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
+    double totalWeight = 0;
+    if (!mixed) {
+        totalWeight = double(quantity) * product.Fields(QStringLiteral("UnitWeight")).toDouble();
+        txtFields[kTotalWeight].text = QString::number(totalWeight, 'g', 12);
+    } else {
+        const std::optional<double> typedWeight = common::typedNumber(txtFields[kTotalWeight].text);
+        if (!typedWeight) {
+            refuse(QStringLiteral("Please enter a valid weight!"), QStringLiteral("txtFields(3)"),
+                   Icon::Warning);
+            return;
+        }
+        totalWeight = *typedWeight;
+    }
+    long wholeWeight = long(std::nearbyint(totalWeight));
+
+    m_s.common.setPointer(true);
+    long pallet = 0;
+    try {
+        pallet = perform(c, [&]() -> long {
+            // The stock of every product this run touches, in the one order of the stock locks.
+            QList<long> products =
+                setPalletIDs ? Q::foodBoxProducts(c, wh) : QList<long>();
+            products << productID;
+            std::sort(products.begin(), products.end());
+            products.erase(std::unique(products.begin(), products.end()), products.end());
+            for (long p : products)
+                c.execute(stock::lockStock(wh, p));
+
+            long number = typed;
+            if (choose) {
+                // The lowest free tag of the warehouse, taken by a statement that finds it still
+                // free; another workstation's choice of the same tag makes this one take the next.
+                for (int tries = 0;; ++tries) {
+                    number = Q::lowestFreePallet(c, wh);
+                    if (number == 0) {
+                        number = counterPallet(data);
+                        if (!validPallet(number))
+                            throw Refusal{kValidPallet, palletField, Icon::Information};
+                        Q::lockPallet(c, number);
+                        break;
+                    }
+                    if (!validPallet(number))
+                        throw Refusal{kValidPallet, palletField, Icon::Information};
+                    Q::lockPallet(c, number);
+                    if (Q::takeFreeTag(c, number, wh, passLogID, productID, quantity))
+                        break;
+                    if (tries > 1000)
+                        throw stock::stockChanged(QStringLiteral("taken as a free pallet tag"));
+                }
+                if (!receiptTags.isEmpty() && !receiptTags.contains(number))
+                    throw Refusal{kNotThisReceipt, {}, Icon::None};
+            } else {
+                Q::lockPallet(c, number);
+                const Recordset stock = Q::stockOnPallet(c, number);
+                if (!stock.eof())
+                    throw Refusal{assignedText(number, stock), palletField, Icon::None};
+            }
+
+            if (setPalletIDs)
+                Q::palletiseFoodBoxes(c, wh, user, [&] {
+                    const long n = counterPallet(data);
+                    if (n < kFirstPallet)
+                        throw Refusal{kCounterNotSet, {}, Icon::Critical};
+                    return n;
+                });
+
+            long allocated = quantity;
+            long logForAssign = passLogID;
+            long locationForAssign = location;
+            if (!data.Assign_PalletID(number, productID, 0, wh, allocated, user, logForAssign,
+                                      locationForAssign, wholeWeight))
+                throw Refusal{QStringLiteral("Assign Pallet ID Failed. Possible problem is that "
+                                             "there are no receipts for this product."),
+                              {},
+                              Icon::None};
+            // Only a chosen location moves the pallet: without one its stock stays where it is.
+            if (setPalletIDs && location != 0)
+                Q::moveToLocation(c, number, location);
+            Q::fillTagRow(c, number, passLogID, productID, quantity);
+            return number;
+        });
+    } catch (const Refusal &r) {
+        m_s.common.setPointer(false);
+        dialogs().inform(r.text, {}, r.icon);
+        if (!r.field.isEmpty())
+            focus = r.field;
+        return;
+    }
+    m_s.common.setPointer(false);
+    m_choseNumber = choose;
+    cmbFields[kPallet].text = QString::number(pallet);
+
+    if (m_choseNumber) {
+        QString type = QStringLiteral("PalletTag");
+        if (!data.Print_Label(user, type, Q::palletLabelQuery(pallet)))
+            dialogs().inform(QStringLiteral("Label failed to print!"), {}, Icon::None);
+    }
+
+    cmbFields[kPallet].clear();
+    txtFields[kQuantity].text.clear();
+    Load_WarehouseLists();
+    tell(QStringLiteral("Pallet ID has been assigned!"), Icon::Warning);
+    txtFields[kTotalWeight].text.clear();
+    cmbFields[kProduct].clear();
+    focus = QStringLiteral("cmbFields(1)");
+}
+
+} // namespace quiv::desk::products::invsetup

@@ -1,0 +1,11 @@
+#pragma once
+
+// What this folder adds to the client's registries. desk/main.cpp calls it once at start-up; a
+// test that opens the window by name calls it too.
+
+namespace quiv::desk::products::invsetup {
+
+// The window "frmInventorySetup" and its menu key "mnuActionsInvSetup" (frmInventorySetup.cpp).
+void registerInventorySetup();
+
+} // namespace quiv::desk::products::invsetup

@@ -1,0 +1,351 @@
+#include "desk/products/invsetup/Registration.h"
+#include "desk/products/invsetup/frmInventorySetup.h"
+#include "desk/shell/MenuCommands.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "reports/ReportDefinition.h"
+#include "tests/desk/products/invsetup/InvSetupFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+namespace quiv::test {
+namespace {
+
+QString setting(const QString &key)
+{
+    return settings::getSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"), key);
+}
+
+TEST_F(InvSetupDb, GenericTagsTakeAWholeCountAndPrint)
+{
+    auto f = opened();
+    EXPECT_EQ(f->palletsAvailable, QStringLiteral("0"));
+    const struct
+    {
+        const char *typed;
+        const char *message;
+    } refused[] = {{"abc", "Please enter a number!"},
+                   {"12abc", "Please enter a number!"},
+                   {"", "Please enter a number!"},
+                   {"0", "Invalid quantity!"},
+                   {"-3", "Invalid quantity!"},
+                   {"0.4", "Invalid quantity!"},
+                   {"32768", "Invalid quantity!"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.typed);
+        dialogs.clear();
+        f->txtFields[kTagCount].text = QLatin1String(r.typed);
+        f->cmdAction_Click(kCreateTags);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet")), 0);
+
+    // Halves go to the even neighbour.
+    dialogs.clear();
+    f->txtFields[kTagCount].text = QStringLiteral("2.5");
+    f->cmdAction_Click(kCreateTags);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Your pallet tags have been created!")});
+    EXPECT_EQ(f->palletsAvailable, QStringLiteral("2"));
+
+    fakePrinter.clear();
+    f->txtFields[kTagCount].text = QStringLiteral("3");
+    f->cmdAction_Click(kCreateTags);
+    EXPECT_EQ(f->palletsAvailable, QStringLiteral("5"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE PalletID BETWEEN "
+                                    "200003 AND 200005 AND ProductID = 0 AND Printed = 1")),
+              3);
+    EXPECT_EQ(fakePrinter.printout().count(QStringLiteral("^XA")), 3);
+    EXPECT_EQ(f->cmbFields[kPallet].list.first().text, QStringLiteral("200001"));
+
+    // A printer that fails: the tags wait, unprinted.
+    dialogs.clear();
+    fakePrinter.setWorks(false);
+    f->cmdAction_Click(kCreateTags);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Pallet tag failed to print!")));
+    EXPECT_EQ(f->palletsAvailable, QStringLiteral("8"));
+}
+
+TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
+{
+    auto f = opened();
+    EXPECT_EQ(f->cmbFields[kPrinter].bound.toString(), QStringLiteral("cases"));
+    EXPECT_TRUE(f->cmbFields[kPrinter].enabled);
+    f->Option1_Click(kProductTags);
+    EXPECT_EQ(f->runCaption, QStringLiteral("Print &Tags"));
+    EXPECT_FALSE(f->cmbFields[kPallet].enabled);
+
+    typeProduct(*f, QStringLiteral("MIX"));
+    EXPECT_TRUE(f->mixedProduct);
+    EXPECT_TRUE(f->txtFields[kCaseWeight].enabled);
+    f->cmbFields[kReceipt].type(QStringLiteral("R1"));
+    f->cmbFields_LostFocus(kReceipt);
+    EXPECT_EQ(f->donorName, dataValue(QStringLiteral("SELECT DonorName FROM tblDonor")).toString());
+
+    // Refusals print nothing and record nothing.
+    const struct
+    {
+        const char *quantity;
+        const char *weight;
+        const char *message;
+    } refused[] = {{"-2", "12.5", "Please enter a valid quantity!"},
+                   {"1.5", "12.5", "Please enter a valid quantity!"},
+                   {"3", "heavy", "Please enter a valid weight!"}};
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.quantity);
+        dialogs.clear();
+        f->txtFields[kQuantity].text = QLatin1String(r.quantity);
+        f->txtFields[kCaseWeight].text = QLatin1String(r.weight);
+        f->cmdAction_Click(kRun);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(r.message)});
+    }
+    EXPECT_EQ(fakePrinter.jobs(), 0);
+
+    dialogs.clear();
+    f->txtFields[kQuantity].text = QStringLiteral("3");
+    f->txtFields[kCaseWeight].text = QStringLiteral("12.5");
+    f->cmdAction_Click(kRun);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+    EXPECT_EQ(fakePrinter.queues(), QStringList{QStringLiteral("cases")});
+    EXPECT_EQ(fakePrinter.printout().count(QStringLiteral("WT:12.5")), 3);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT ScanFrom || ':' || WarehouseID || ':' || ProductID "
+                                       "|| ':' || Quantity || ':' || CaseWeight::float8 || ':' || "
+                                       "LogRef || ':' || UserName FROM tblMPCase"))
+                  .toString(),
+              QStringLiteral("InvSetup:%1:%2:3:12.5:R1:ann").arg(wh).arg(mix));
+    EXPECT_TRUE(f->cmbFields[kProduct].text.isEmpty());
+    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+
+    // No printer for the user or the warehouse: no tag, no entry, not a word.
+    exec(QStringLiteral("DELETE FROM tblServerPrinter"));
+    f->Load_WarehouseLists();
+    EXPECT_FALSE(f->cmbFields[kPrinter].enabled);
+    fakePrinter.clear();
+    dialogs.clear();
+    typeProduct(*f, QStringLiteral("MIX"));
+    f->txtFields[kQuantity].text = QStringLiteral("3");
+    f->txtFields[kCaseWeight].text = QStringLiteral("12.5");
+    f->cmdAction_Click(kRun);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    EXPECT_EQ(fakePrinter.jobs(), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMPCase")), 1);
+}
+
+TEST_F(InvSetupDb, LeavingFieldsChecksThem)
+{
+    auto f = opened();
+    f->cmbFields[kLocation].type(QStringLiteral("NOWHERE"));
+    f->cmbFields_LostFocus(kLocation);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This is not a valid Location!")});
+    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(1)"));
+
+    // "?" opens the pick list; closed without a choice, the text stays.
+    dialogs.clear();
+    typeProduct(*f, QStringLiteral("?"));
+    EXPECT_EQ(picks, QStringList{QStringLiteral("Products")});
+    EXPECT_EQ(f->cmbFields[kProduct].text, QStringLiteral("?"));
+    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+    pickAnswer = beans;
+    typeProduct(*f, QStringLiteral("?"));
+    EXPECT_EQ(f->cmbFields[kProduct].text, QStringLiteral("BEANS"));
+    EXPECT_EQ(f->productName, dataValue(QStringLiteral("SELECT ProductName FROM tblProduct "
+                                                       "WHERE ProductID = $1"),
+                                        {Variant(qint64(beans))})
+                                  .toString());
+    EXPECT_FALSE(f->mixedProduct);
+    EXPECT_EQ(f->txtFields[kCaseWeight].text, QStringLiteral("2"));
+    EXPECT_FALSE(f->txtFields[kCaseWeight].enabled);
+    EXPECT_EQ(f->cmbFields[kReceipt].list.size(), 1);
+    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(4)"));
+
+    exec(QStringLiteral("UPDATE tblProduct SET Inactive = 1 WHERE ProductID = $1"),
+         {Variant(qint64(beans))});
+    dialogs.clear();
+    typeProduct(*f, QStringLiteral("BEANS"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Product is inactive!")});
+    EXPECT_EQ(f->focus, QStringLiteral("cmbFields(2)"));
+
+    // The main button's own product checks.
+    for (const char *typed : {"", "NOSUCH"}) {
+        dialogs.clear();
+        f->cmbFields[kProduct].type(QLatin1String(typed));
+        f->cmdAction_Click(kRun);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{*typed ? QStringLiteral("Product not on file!")
+                                     : QStringLiteral("Please select a product!")});
+    }
+}
+
+TEST_F(InvSetupDb, SetToPrintedMarksTheWarehousesUnprintedTags)
+{
+    const long other = rows.warehouse(QStringLiteral("North"));
+    pallet(100001, 0, 0, 0, false);
+    pallet(100002, r1, beans, 0, false);
+    pallet(100003, 0, 0, 0, false, other);
+    auto f = opened();
+    dialogs.queueNo();
+    f->cmdAction_Click(kSetPrinted);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE Printed = 0")), 3);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want set all unprinted pallet tags to printed?")});
+
+    dialogs.clear();
+    dialogs.queueYes();
+    f->cmdAction_Click(kSetPrinted);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(PalletID || ':' || Printed, ',' ORDER "
+                                       "BY PalletID) FROM tblPallet"))
+                  .toString(),
+              QStringLiteral("100001:1,100002:1,100003:0"));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Pallet tags set to printed!")));
+}
+
+TEST_F(InvSetupDb, EntriesAreEditedCheckedAndDeletedTogether)
+{
+    const long other = rows.warehouse(QStringLiteral("North"));
+    QList<long> ids;
+    for (long w : {wh, wh, other})
+        ids << insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, ProductID, "
+                                     "Quantity, CaseWeight, LogRef) VALUES ('InvSetup', $1, $2, "
+                                     "2, 10.5, 'R1') RETURNING MPCaseID"),
+                      {Variant(qint64(w)), Variant(qint64(mix))});
+    insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, ProductID) VALUES "
+                          "('PhysInv', $1, $2) RETURNING MPCaseID"),
+           {Variant(qint64(wh)), Variant(qint64(mix))});
+    auto f = opened();
+    f->cmdAction_Click(kEditEntries);
+    EXPECT_TRUE(f->gridVisible);
+    EXPECT_EQ(f->editCaption, QStringLiteral("Close Grid"));
+    EXPECT_EQ(gridRows, 2);
+
+    const struct
+    {
+        const char *column;
+        const char *typed;
+        const char *message; // empty: written
+        const char *stored;
+    } edits[] = {{"Quantity", "2.5", "Please enter a valid quantity!", "2"},
+                 {"Quantity", "-1", "Please enter a valid quantity!", "2"},
+                 {"Quantity", "7", "", "7"},
+                 {"CaseWeight", "x", "Please enter a valid weight!", "10.5"},
+                 {"CaseWeight", "7.25", "", "7.25"},
+                 {"LogRef", "R2", "", "R2"}};
+    for (const auto &e : edits) {
+        SCOPED_TRACE(std::string(e.column) + " " + e.typed);
+        dialogs.clear();
+        Variant stored;
+        const bool written = f->editEntry(ids[0], QLatin1String(e.column),
+                                          QLatin1String(e.typed), stored);
+        EXPECT_EQ(written, !*e.message);
+        EXPECT_EQ(dialogs.texts(), *e.message ? QStringList{QLatin1String(e.message)}
+                                              : QStringList());
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT %1::float8::text FROM tblMPCase WHERE "
+                                           "MPCaseID = $1")
+                                .arg(QLatin1String(*e.column == 'L' ? "0" : e.column)),
+                            {Variant(qint64(ids[0]))})
+                      .toString(),
+                  *e.column == 'L' ? QStringLiteral("0") : QLatin1String(e.stored));
+    }
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT LogRef FROM tblMPCase WHERE MPCaseID = $1"),
+                        {Variant(qint64(ids[0]))})
+                  .toString(),
+              QStringLiteral("R2"));
+
+    dialogs.clear();
+    dialogs.queueNo();
+    f->deleteEntries({ids[0], ids[1]});
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMPCase")), 4);
+    dialogs.queueYes();
+    f->deleteEntries({ids[0], ids[1], ids[2]});
+    EXPECT_EQ(dialogs.texts(), QStringList(2, QStringLiteral("Do you want to delete the selected "
+                                                             "rows?")));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ScanFrom || ':' || WarehouseID, ',' "
+                                       "ORDER BY MPCaseID) FROM tblMPCase"))
+                  .toString(),
+              QStringLiteral("InvSetup:%1,PhysInv:%2").arg(other).arg(wh))
+        << "only the window's own entries of its warehouse";
+    EXPECT_EQ(gridRows, 0);
+
+    f->cmdAction_Click(kEditEntries);
+    EXPECT_FALSE(f->gridVisible);
+    EXPECT_EQ(f->editCaption, QStringLiteral("&Edit Entries"));
+}
+
+TEST_F(InvSetupDb, TheReportListsTheWarehousesEntries)
+{
+    const long other = rows.warehouse(QStringLiteral("North"));
+    for (long w : {wh, other})
+        insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, ProductID, Quantity, "
+                              "CaseWeight, LogRef) VALUES ('InvSetup', $1, $2, 3, 12.5, 'R1') "
+                              "RETURNING MPCaseID"),
+               {Variant(qint64(w)), Variant(qint64(mix))});
+    insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, ProductID) VALUES "
+                          "('PhysInv', $1, $2) RETURNING MPCaseID"),
+           {Variant(qint64(wh)), Variant(qint64(mix))});
+    auto f = opened();
+    f->cmdAction_Click(kReport);
+    const QString formula = QStringLiteral("{tblWarehouse.WarehouseID} = %1").arg(wh);
+    EXPECT_EQ(reports, QStringList{QStringLiteral("rptInvSetupToTransformProc.rpt|") + formula});
+    const auto report = reports::ReportDefinition::load(
+        QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/rptInvSetupToTransformProc.rpt"));
+    const Recordset listed = db.data_db().query(report.statement(formula));
+    ASSERT_EQ(listed.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(listed.Fields(QStringLiteral("TotalWeight")).toDouble(), 37.5);
+}
+
+TEST_F(InvSetupDb, TheWindowRemembersItsTypeAndSizeAndIsOnTheMenu)
+{
+    settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                          QStringLiteral("InventorySetup"), QStringLiteral("2"));
+    settings::saveSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
+                          QStringLiteral("InvSetupHeight"), QStringLiteral("3000"));
+    {
+        InvSetupLogic::Services s = setupServices();
+        s.bindGrid = nullptr; // the window's own grid
+        frmInventorySetup w(s);
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        EXPECT_TRUE(w.Option1[kForTransform]->isChecked());
+        EXPECT_FALSE(w.Option1[kForTransform]->isVisible());
+        EXPECT_EQ(w.cmdAction[kRun]->text(), QStringLiteral("C&reate and Print Tag"));
+        EXPECT_GE(w.height(), 6135 / 15) << "never lower than the form's least height";
+        EXPECT_EQ(w.cmbFields[kWarehouse]->currentText(), QStringLiteral("Main"));
+        EXPECT_EQ(w.cmbFields[kPrinter]->currentText(), QStringLiteral("cases : Case printer"));
+
+        // A product typed and left with Tab fills its name; the type is remembered.
+        w.Option1[kAssignPallet]->click();
+        EXPECT_EQ(setting(QStringLiteral("InventorySetup")), QStringLiteral("0"));
+        w.cmbFields[kProduct]->setFocus();
+        QTest::keyClicks(w.cmbFields[kProduct]->lineEdit(), QStringLiteral("BEANS"));
+        QTest::keyClick(w.cmbFields[kProduct]->lineEdit(), Qt::Key_Tab);
+        EXPECT_FALSE(w.Label1[6]->text().isEmpty());
+        EXPECT_FALSE(w.chkFields[0]->isChecked());
+        EXPECT_FALSE(w.chkFields[0]->isEnabled());
+
+        // The grid's Delete key asks first; No keeps the row.
+        insert(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, ProductID) VALUES "
+                              "('InvSetup', $1, $2) RETURNING MPCaseID"),
+               {Variant(qint64(wh)), Variant(qint64(mix))});
+        w.cmdAction[kEditEntries]->click();
+        ASSERT_TRUE(w.gridOpen->isVisible());
+        EXPECT_EQ(w.gridOpen->rowCount(), 1);
+        w.gridOpen->setActiveRow(0);
+        dialogs.queueNo();
+        QTest::keyClick(w.gridOpen, Qt::Key_Delete);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMPCase")), 1);
+        w.resize(700, 500);
+        w.accept();
+    }
+    EXPECT_EQ(setting(QStringLiteral("InvSetupWidth")), QStringLiteral("10500"));
+
+    registerInventorySetup();
+    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsInvSetup")));
+}
+
+} // namespace
+} // namespace quiv::test
