@@ -1,6 +1,7 @@
 #include "desk/batch/Registration.h"
 
 #include "desk/batch/OrderBatches.h"
+#include "desk/batch/OrderRuns.h"
 #include "desk/batch/ReceiptBatches.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/shell/MenuCommands.h"
@@ -30,6 +31,16 @@ void registerBatchActions()
              [] { List_ReceivePreReceipts(batchServicesFromGlobals()); });
     menu.add(QStringLiteral("mnuAgencyPickupR2O"),
              [] { Show_ReceiptsToOrders(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPReplen"),
+             [] { List_Replenish(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPRelease"),
+             [] { List_ReleaseOrders(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPPickList"),
+             [] { List_PrintPickLists(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPPick"),
+             [] { List_PickOrders(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsOPDeliver"),
+             [] { List_DeliverOrders(batchServicesFromGlobals()); });
 
     addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
         Run_ConfirmReceipts(s, l);
@@ -41,6 +52,11 @@ void registerBatchActions()
     });
     addRun(QStringLiteral("Run_ReceivePreReceipts"), Run_ReceivePreReceipts);
     addRun(QStringLiteral("Run_ReceiptsToOrders"), Run_ReceiptsToOrders);
+    addRun(QStringLiteral("Run_Replenish"), Run_Replenish);
+    addRun(QStringLiteral("Run_ReleaseOrders"), Run_ReleaseOrders);
+    addRun(QStringLiteral("Run_PrintPickLists"), Run_PrintPickLists);
+    addRun(QStringLiteral("Run_PickOrders"), Run_PickOrders);
+    addRun(QStringLiteral("Run_DeliverOrders"), Run_DeliverOrders);
 }
 
 } // namespace quiv::desk::batch
