@@ -1,10 +1,15 @@
 #include "desk/batch/Registration.h"
 
+#include "desk/batch/ActionCommands.h"
 #include "desk/batch/OrderBatches.h"
 #include "desk/batch/OrderRuns.h"
 #include "desk/batch/ReceiptBatches.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuCommands.h"
+
+#include <utility>
 
 namespace quiv::desk::batch {
 namespace {
@@ -16,6 +21,18 @@ void addRun(const QString &routine, bool (*run)(const BatchServices &, lists::fr
         auto *list = qobject_cast<lists::frmSearch *>(w);
         return list && run(batchServicesFromGlobals(), *list);
     });
+}
+
+// The membership fee of the agencies the active user-query list shows.
+void fillMembershipFee(ContextServices &c)
+{
+    c.applyMembershipFee = [](double fee) {
+        lists::frmSearchIrop *list = lists::activeInteropList();
+        if (!list
+            || list->logic().PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) != 0)
+            return;
+        Apply_MembershipFee(batchServicesFromGlobals(), list->shownKeys(), fee);
+    };
 }
 
 } // namespace
@@ -41,6 +58,22 @@ void registerBatchActions()
              [] { List_PickOrders(batchServicesFromGlobals()); });
     menu.add(QStringLiteral("mnuActionsOPDeliver"),
              [] { List_DeliverOrders(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsPR"), [] {
+        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::DonorReceipt);
+    });
+    menu.add(QStringLiteral("mnuActionsPRNotice"), [] {
+        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::Notice);
+    });
+    menu.add(QStringLiteral("mnuActionsPRSHBlue"), [] {
+        Print_ReceiptDocuments(batchServicesFromGlobals(), ReceiptDocument::BlueReceipt);
+    });
+    menu.add(QStringLiteral("mnuActionsSignIn"), [] { Agency_SignIn(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsSetClose"),
+             [] { Set_TransactionDates(batchServicesFromGlobals()); });
+    // Added once, however often the registrations run.
+    static bool contextAdded = false;
+    if (!std::exchange(contextAdded, true))
+        addContextServices(&fillMembershipFee);
 
     addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
         Run_ConfirmReceipts(s, l);
