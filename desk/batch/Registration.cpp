@@ -1,6 +1,7 @@
 #include "desk/batch/Registration.h"
 
 #include "desk/batch/ActionCommands.h"
+#include "desk/batch/BlueReceipts.h"
 #include "desk/batch/OrderBatches.h"
 #include "desk/batch/OrderRuns.h"
 #include "desk/batch/ReceiptBatches.h"
@@ -74,6 +75,8 @@ void registerBatchActions()
     static bool contextAdded = false;
     if (!std::exchange(contextAdded, true))
         addContextServices(&fillMembershipFee);
+    menu.add(QStringLiteral("mnuActionsPRBlueToA2H"),
+             [] { Send_BlueReceiptsFile(batchServicesFromGlobals()); });
 
     addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
         Run_ConfirmReceipts(s, l);
