@@ -4,6 +4,7 @@
 #include "desk/batch/BlueReceipts.h"
 #include "desk/batch/OrderBatches.h"
 #include "desk/batch/OrderRuns.h"
+#include "desk/batch/PalletBatches.h"
 #include "desk/batch/ReceiptBatches.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
@@ -77,6 +78,10 @@ void registerBatchActions()
         addContextServices(&fillMembershipFee);
     menu.add(QStringLiteral("mnuActionsPRBlueToA2H"),
              [] { Send_BlueReceiptsFile(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuActionsPPalletTags"),
+             [] { List_PrintPalletTags(batchServicesFromGlobals()); });
+    menu.add(QStringLiteral("mnuMaintMassPallet"),
+             [] { List_MassPickupPallets(batchServicesFromGlobals()); });
 
     addRun(QStringLiteral("Run_ConfirmReceipts"), [](const BatchServices &s, lists::frmSearch &l) {
         Run_ConfirmReceipts(s, l);
@@ -93,6 +98,8 @@ void registerBatchActions()
     addRun(QStringLiteral("Run_PrintPickLists"), Run_PrintPickLists);
     addRun(QStringLiteral("Run_PickOrders"), Run_PickOrders);
     addRun(QStringLiteral("Run_DeliverOrders"), Run_DeliverOrders);
+    addRun(QStringLiteral("Run_PrintPalletTags"), Run_PrintPalletTags);
+    addRun(QStringLiteral("Run_PrintPalletLabels"), Run_PrintPalletLabels);
 }
 
 } // namespace quiv::desk::batch
