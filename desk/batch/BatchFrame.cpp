@@ -1,5 +1,6 @@
 #include "desk/batch/BatchFrame.h"
 
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/frmSearch.h"
@@ -25,6 +26,7 @@ struct Kept
 {
     QPointer<lists::frmSearch> window;
     QString query;
+    std::array<QString, 3> more;
     bool made = false;
 };
 
@@ -48,11 +50,24 @@ bool BatchServices::print(const QString &reportFile, const QString &formula) con
     return s.report && s.report->lastOutput() != QLatin1String("cancelled");
 }
 
+bool BatchServices::permitted(const QString &key) const
+{
+    if (checkPermission)
+        return checkPermission(key);
+    return common::Check_Permission(common(), key, true);
+}
+
 BatchServices batchServicesFromGlobals()
 {
     BatchServices s;
     s.list = lists::searchServicesFromGlobals();
     s.transDatesOverride = g().gTransDatesOverride;
+    s.reloadSettings = [] {
+        Recordset fresh;
+        if (g().gDataServer
+            && g().gDataServer->GetRst_Static(QStringLiteral("SELECT * FROM tblFoodBank"), fresh))
+            g().rstFoodBank = fresh;
+    };
     return s;
 }
 
@@ -69,19 +84,28 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
     }
 
     Kept &k = kept()[def.name];
+    if (def.freshQuery && k.made && def.query) {
+        k.query = def.query();
+        if (k.window)
+            k.window->logic().PassSQL[0] = k.query;
+    }
     if (!k.made) {
         k.query = def.query ? def.query() : QString();
+        if (def.moreQueries)
+            k.more = def.moreQueries();
         k.made = true;
     }
     // A window still open keeps the query its buttons gave it (such as another date bound).
-    const bool open = k.window && !k.window->isHidden() && !k.window->shownStatement().isEmpty();
+    const bool open = !def.freshQuery && k.window && !k.window->isHidden()
+                      && !k.window->shownStatement().isEmpty();
     if (!k.window) {
         auto *w = new lists::frmSearch(s, parent);
         lists::SearchLogic &l = w->logic();
         l.PassName = def.name;
         l.PassColID = def.keyColumn;
-        l.PassCAP = {def.caption, {}, {}, {}};
-        l.PassSQL = {k.query, {}, {}, {}};
+        l.PassCAP = {def.caption, def.moreCaptions[0], def.moreCaptions[1],
+                     def.moreCaptions[2]};
+        l.PassSQL = {k.query, k.more[0], k.more[1], k.more[2]};
         l.PassConnect = s.connectData;
         l.PassForm = def.form;
         w->setWindowTitle(def.caption);
@@ -109,7 +133,8 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
         w->showStatement(w->shownStatement());
     else
         w->Setup_Grid();
-    w->addCheckColumn(def.checkCaption);
+    if (!def.checkCaption.isEmpty())
+        w->addCheckColumn(def.checkCaption);
     grid::GridView &g = *w->gridSearch;
     if (def.hideConfirmed) {
         const int confirmed = g.columnIndex(QStringLiteral("Confirmed"));

@@ -53,10 +53,17 @@ struct BatchServices
     // Prints a report "Print with Dialog" with a selection formula; true only when it was
     // printed (a cancelled print dialog prints nothing). Empty: the report component.
     std::function<bool(const QString &reportFile, const QString &formula)> printReport;
+    // Folder of the files a run writes; empty: the user's folder.
+    QString exportFolder;
+    // Reads the program's copy of the settings row again (rstFoodBank); empty: none kept.
+    std::function<void()> reloadSettings;
+    // A right check with its refusal message; empty: the permission catalogue.
+    std::function<bool(const QString &key)> checkPermission;
 
     const common::Services &common() const { return list; }
     QDateTime currentTime() const { return now ? now() : QDateTime::currentDateTime(); }
     bool print(const QString &reportFile, const QString &formula) const;
+    bool permitted(const QString &key) const;
 };
 
 // The running client's services.
@@ -71,9 +78,15 @@ struct BatchListDef
     QString form;      // PassForm: what a double click opens with the row's key
     // PassSQL0, built when the window is made (a date in it keeps the day it was built).
     std::function<QString()> query;
+    // PassSQL1 to PassSQL3 and PassCAP1 to PassCAP3 of the lists that have more views, built
+    // with PassSQL0; an empty text leaves the view unset.
+    std::function<std::array<QString, 3>()> moreQueries;
+    std::array<QString, 3> moreCaptions;
     // Captions of action buttons 1 to 5; an empty caption hides the button.
     std::array<QString, 5> buttons;
-    QString checkCaption; // header of the check column
+    QString checkCaption; // header of the check column; empty: the list has none
+    // The query is built anew at every opening (its rows depend on a question asked first).
+    bool freshQuery = false;
     // Every row ticked (true) or unticked (false) at each opening; none: cells left empty.
     std::optional<bool> initialTicks;
     // A layout file of a fixed name deleted from the user's folder before the list opens.

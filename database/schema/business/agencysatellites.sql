@@ -113,6 +113,10 @@ CREATE TABLE IF NOT EXISTS tblAgencySignIn (
     SignInDate timestamp(3)
 );
 
+-- One sign-in per agency, card and day, however many desks sign it in at once.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblAgencySignIn_Day
+    ON tblAgencySignIn (AgencyID, AgencyAltID, (CAST(SignInDate AS date)));
+
 CREATE TABLE IF NOT EXISTS tblAgencyXProdCat (
     AgencyID integer,
     ProductCatID integer,

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "desk/batch/BatchFrame.h"
+
+#include <QList>
+
+// The single commands of the Actions menu: the donor receipt print runs, the agency sign-in by
+// card, the transaction period dates and the membership-fee orders.
+namespace quiv::desk::batch {
+
+// ---- Print runs of the receipt documents not printed yet
+enum class ReceiptDocument { DonorReceipt, Notice, BlueReceipt };
+// Prints every document of the kind not printed yet in one report and, when the clerk says it
+// printed correctly, marks exactly those receipts printed.
+void Print_ReceiptDocuments(const BatchServices &s, ReceiptDocument kind);
+
+// ---- Agency sign-in
+// Asks for a card number or agency reference, finds the agency and its card and signs it in.
+void Agency_SignIn(const BatchServices &s);
+// Signs the agency in with the card once a day (refused while suspended or inactive), then
+// shows its sign-in view.
+void Check_AgencySignIn(const BatchServices &s, long agencyID, const QString &card);
+
+// ---- Transaction period
+// The dialogue that moves the close and end dates of the open period, with its audit row.
+void Set_TransactionDates(const BatchServices &s);
+
+// ---- Membership fees
+// One membership-fee order with its one fee line per agency (an agency listed twice gets two);
+// each order is written whole or not at all. Raises (after the orders written before) when the
+// fee is negative, the period is closed, the "MEMFEE" charge is missing or a write fails; the
+// number of orders written otherwise.
+int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, double fee);
+
+} // namespace quiv::desk::batch

@@ -1,0 +1,253 @@
+// The single commands of the Actions menu: sign-in by card, the transaction period, the
+// membership-fee orders and the receipt print runs.
+#include "dataserver/DataServerError.h"
+#include "desk/batch/ActionCommands.h"
+#include "tests/desk/batch/BatchFixture.h"
+
+#include <QThread>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::batch;
+using namespace quiv::test;
+
+namespace {
+
+class Actions : public BatchDb
+{
+protected:
+    long signIns(long agencyID)
+    {
+        return number(QStringLiteral("SELECT COUNT(*) FROM tblAgencySignIn WHERE AgencyID = $1"),
+                      {Variant(agencyID)});
+    }
+    void card(long agencyID, const QString &number)
+    {
+        db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyAlt (AgencyID, AgencyAltTypeID, "
+                                            "AgencyAltID) VALUES ($1, 'CARD', $2)"),
+                             {Variant(agencyID), number});
+    }
+    BatchServices permitted(bool right = true)
+    {
+        BatchServices s = batchServices();
+        s.checkPermission = [right](const QString &) { return right; };
+        return s;
+    }
+    QString period()
+    {
+        return text(QStringLiteral("SELECT to_char(TransCloseDate, 'YYYY-MM-DD') || '|' || "
+                                   "to_char(TransEndDate, 'YYYY-MM-DD') FROM tblFoodBank"));
+    }
+};
+
+TEST_F(Actions, ACardSignsAnAgencyInOnceADayAndSuspendedAgenciesNotAtAll)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, ID1) "
+                                        "VALUES ($1, '777')"),
+                         {Variant(agency)});
+    dialogs.queueInput(QStringLiteral("777"));
+    Agency_SignIn(batchServices());
+    EXPECT_TRUE(dialogs.texts().size() == 1) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(signIns(agency), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT AgencyAltID || '|' || to_char(SignInDate, 'MM-DD "
+                                  "HH24:MI') FROM tblAgencySignIn")),
+              QStringLiteral("777|06-30 10:00"));
+    dialogs.queueInput(QStringLiteral("777"));
+    dialogs.clear();
+    Agency_SignIn(batchServices());
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Agency already signed in!"));
+    EXPECT_EQ(signIns(agency), 1);
+    // Two desks at the very same moment: the index keeps one row.
+    EXPECT_THROW(db.data_db().execute(QStringLiteral("INSERT INTO tblAgencySignIn (AgencyID, "
+                                                     "AgencyAltID, SignInDate) VALUES ($1, '777', "
+                                                     "'2024-06-30 11:00')"),
+                                      {Variant(agency)}),
+                 DataServerError);
+
+    // By reference: the agency's cards to choose from.
+    const long a2 = rows.agency(QStringLiteral("A2"));
+    for (const char *n : {"100", "200", "300"})
+        card(a2, QString::fromLatin1(n));
+    struct Case
+    {
+        const char *choice;
+        long rows;
+    };
+    for (const Case &c : {Case{"4", 0}, Case{"0", 0}, Case{"", 0}, Case{"2", 1}}) {
+        SCOPED_TRACE(c.choice);
+        dialogs.queueInput(QStringLiteral("A2"));
+        dialogs.queueInput(QString::fromLatin1(c.choice));
+        dialogs.clear();
+        Agency_SignIn(batchServices());
+        EXPECT_EQ(dialogs.shown().at(1).text,
+                  QStringLiteral("Select a Card Number:\r\n1) 100\r\n2) 200\r\n3) 300\r\n"));
+        EXPECT_EQ(signIns(a2), c.rows);
+        if (c.rows == 0) {
+            EXPECT_EQ(dialogs.texts().last(),
+                      QStringLiteral("Could not find a match on Card Number or the Agency has no "
+                                     "Card Numbers assigned!"));
+        }
+    }
+    EXPECT_EQ(text(QStringLiteral("SELECT AgencyAltID FROM tblAgencySignIn WHERE AgencyID = $1"),
+                   {Variant(a2)}),
+              QStringLiteral("200"));
+
+    // A suspended agency with no sign-in today.
+    const long a3 = rows.agency(QStringLiteral("A3"));
+    card(a3, QStringLiteral("900"));
+    db.data_db().execute(QStringLiteral("UPDATE tblAgency SET Suspended = 1 WHERE AgencyID = $1"),
+                         {Variant(a3)});
+    dialogs.queueInput(QStringLiteral("900"));
+    dialogs.clear();
+    Agency_SignIn(batchServices());
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Agency is Suspended or Inactive. Cannot Sign in!"));
+    EXPECT_EQ(signIns(a3), 0);
+}
+
+TEST_F(Actions, ThePeriodMovesWithItsAuditRowOnlyWhenEveryCheckPasses)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-04-30', "
+                                        "TransEndDate = '2024-07-29'"));
+    const auto dates = [this](const QStringList &inputs) {
+        dialogs.queueYes();
+        for (const QString &i : inputs)
+            dialogs.queueInput(i);
+        dialogs.clear();
+        Set_TransactionDates(permitted());
+    };
+    // The close date proposed is the end of last month when the stored one is older.
+    dates({"6/30/2024", "6/30/2024", "6/30/2024", "6/30/2024"});
+    EXPECT_EQ(dialogs.shown().at(1).text, QStringLiteral("Enter the Transaction Close date:"));
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("The End date cannot be less than or equal to the Close date!"));
+    EXPECT_EQ(period(), QStringLiteral("2024-04-30|2024-07-29"));
+
+    // A count in progress anywhere blocks it.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                        "WarehouseID, LocationID, PalletID) "
+                                        "VALUES (1, 1, 1, $1, 1, 0)"),
+                         {Variant(wh)});
+    dates({"5/31/2024", "5/31/2024"});
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("There is a Physical Inventory in process at the Main. Please update "
+                             "or clear this physical inventory and then set the close date."));
+    EXPECT_EQ(period(), QStringLiteral("2024-04-30|2024-07-29"));
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv"));
+
+    // Without the right nothing is asked.
+    dialogs.clear();
+    Set_TransactionDates(permitted(false));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+
+    dates({"5/31/2024", "5/31/2024", "8/29/2024", "8/29/2024"});
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Orvindale Transaction Close/End dates set "
+                                                     "to 5/31/2024 and 8/29/2024 respectively "));
+    EXPECT_EQ(period(), QStringLiteral("2024-05-31|2024-08-29"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Comment || '|' || to_char(TransCloseDate, 'YYYY-MM-DD') "
+                                  "|| '|' || to_char(TransEndDate, 'YYYY-MM-DD') || '|' || "
+                                  "to_char(TransactionDate, 'MM-DD HH24:MI') FROM "
+                                  "tblFoodbankAudit")),
+              QStringLiteral("The Orvindale Close/End dates before ann set them were:|2024-04-30|"
+                             "2024-07-29|06-30 10:00"));
+    // The same dates again write nothing.
+    dates({"5/31/2024", "5/31/2024", "8/29/2024", "8/29/2024"});
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("The dates are the same. No action taken."));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblFoodbankAudit")), 1);
+}
+
+TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef) "
+                                        "VALUES ('MEMFEE')"));
+    const long a2 = rows.agency(QStringLiteral("A2"));
+    const long a3 = rows.agency(QStringLiteral("A3"));
+    EXPECT_EQ(Apply_MembershipFee(batchServices(), {agency, a2, a3}, 25), 3);
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT string_agg(o.OrderRef || ':' || to_char(o.Balance, 'FM990.00') || ':' || "
+                  "m.OrderMiscRef || ':' || to_char(m.MiscCost, 'FM990.00') || ':' || m.LineID || "
+                  "':' || o.PickedUp || o.EntryComplete, ' ' ORDER BY o.OrderID) FROM tblOrder o "
+                  "JOIN tblOrderMisc m ON m.OrderID = o.OrderID JOIN tblMiscCharge c "
+                  "ON c.MiscChargeID = m.MiscChargeID AND c.MiscChargeRef = 'MEMFEE'")),
+              QStringLiteral("MF1:25.00:MF1:25.00:1:11 MF2:25.00:MF2:25.00:1:11 "
+                             "MF3:25.00:MF3:25.00:1:11"));
+
+    // References typed by hand: the MF numbers go on from the greatest.
+    db.data_db().execute(QStringLiteral(
+        "UPDATE tblFoodBank SET OrderRefBegin = -1; DELETE FROM tblOrderMisc; DELETE FROM tblOrder; "
+        "INSERT INTO tblOrder (OrderRef, AgencyID) VALUES ('MF9', 1), ('MF10', 1), ('MFX', 1)"));
+    EXPECT_EQ(Apply_MembershipFee(batchServices(), {agency, agency}, 10.005), 2);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(OrderRef || ':' || to_char(Balance, "
+                                  "'FM990.00'), ' ' ORDER BY OrderRef) FROM tblOrder WHERE "
+                                  "ContactName = 'Membership Fee'")),
+              QStringLiteral("MF11:10.01 MF12:10.01"));
+
+    // Refusals write nothing.
+    const long before = number(QStringLiteral("SELECT COUNT(*) FROM tblOrder"));
+    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, -5), DataServerError);
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-30'"));
+    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), before);
+}
+
+TEST_F(Actions, MembershipFeesOfTwoClerksAtOnceTakeDistinctReferences)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef) VALUES "
+                                        "('MEMFEE'); UPDATE tblFoodBank SET OrderRefBegin = -1"));
+    // Two clerks, each with a data server and connection of their own.
+    ScriptedDialogs quiet;
+    auto first = data->openWorker(quiet);
+    auto second = data->openWorker(quiet);
+    BatchServices a = batchServices();
+    BatchServices b = batchServices();
+    a.list.data = first.get();
+    b.list.data = second.get();
+    QList<long> agencies(20, agency);
+    std::exception_ptr failure;
+    QThread *t = QThread::create([&] {
+        try {
+            Apply_MembershipFee(b, agencies, 1);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    t->start();
+    Apply_MembershipFee(a, agencies, 1);
+    t->wait();
+    delete t;
+    EXPECT_FALSE(failure);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(DISTINCT OrderRef) FROM tblOrder")), 40);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderMisc")), 40);
+}
+
+TEST_F(Actions, APrintRunMarksExactlyTheReceiptsItPrinted)
+{
+    const long r1 = rows.receipt(wh, QStringLiteral("N-1"), QStringLiteral("Receipt"), donor);
+    BatchServices s = batchServices();
+    long late = 0;
+    // A receipt written while the report prints is not marked.
+    s.printReport = [&](const QString &file, const QString &formula) {
+        printed.append(file + QLatin1Char('|') + formula);
+        late = rows.receipt(wh, QStringLiteral("N-2"), QStringLiteral("Receipt"), donor);
+        return true;
+    };
+    dialogs.queueYes();
+    dialogs.queueYes();
+    Print_ReceiptDocuments(s, ReceiptDocument::Notice);
+    EXPECT_EQ(printed, QStringList{"rptDonorReceiptNotice.rpt|{tblLog.PrintedNotice} = False"});
+    EXPECT_EQ(dialogs.texts().first(),
+              QStringLiteral("Receipts cannot be made during printing of Notices.  Are all "
+                             "receivers out of the receiving program ?"));
+    const QString flags = QStringLiteral("SELECT PrintedNotice || '' || PrintFlag FROM tblLog "
+                                         "WHERE LogID = $1");
+    EXPECT_EQ(text(flags, {Variant(r1)}), QStringLiteral("11"));
+    EXPECT_EQ(text(flags, {Variant(late)}), QStringLiteral("00"));
+
+    // "No" to the second question marks nothing.
+    dialogs.queueYes();
+    dialogs.queueNo();
+    Print_ReceiptDocuments(batchServices(), ReceiptDocument::Notice);
+    EXPECT_EQ(text(flags, {Variant(late)}), QStringLiteral("00"));
+}
+
+} // namespace
