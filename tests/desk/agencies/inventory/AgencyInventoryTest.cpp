@@ -1,8 +1,9 @@
 // Agency inventory reports: the period of a new report, its prefilled lines, the lines grid, the
-// line editor, submission and deletion.
+// line editor, submission and deletion, and the agency form's inventory tab.
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/inventory/AgencyInvDetLogic.h"
 #include "desk/agencies/inventory/AgencyInvLogic.h"
+#include "desk/agencies/tabs/AgencyTabs.h"
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/common/CommonFixture.h"
 
@@ -691,6 +692,59 @@ TEST_F(LineEditor, ALineWithInventoryIsNotDeleted)
     dialogs.queueNo();
     EXPECT_TRUE(again->Form_Unload());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save changes?")});
+}
+
+// ---- the agency form's tab
+
+TEST_F(AgencyInventory, TheAgencyFormsInventoryTabOpensTheReportWindow)
+{
+    const qint64 beans = product(QStringLiteral("BEANS"), dry);
+    const qint64 submitted =
+        report(dry, at(2024, 1, 1), at(2024, 1, 31), at(2024, 2, 1), at(2024, 2, 2));
+    line(submitted, beans);
+    QList<OpenRequest> opened;
+    agencies::tabs::AgencyTabs::Services s;
+    s.common = CommonDb::services();
+    s.agencyID = [this] { return agency; };
+    s.editMode = [] { return QStringLiteral("Update"); };
+    s.showModal = [&](const QString &name, const OpenRequest &r) {
+        EXPECT_EQ(name, QStringLiteral("frmAgencyInventory"));
+        opened.append(r);
+        return true;
+    };
+    s.hasForm = [](const QString &) { return true; };
+    agencies::tabs::AgencyTabs tabs(s);
+    const int tab = agencies::tabs::AgencyTabs::kInventory;
+    ASSERT_TRUE(agencies::tabs::AgencyTabs::isGridTab(tab));
+    ASSERT_TRUE(tabs.bind(tab));
+    grid::EditableTreeModel &g = tabs.grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("ProductCatName")).toString(),
+              QStringLiteral("Dry goods"));
+    EXPECT_EQ(tabs.addCaption(), QStringLiteral("&Add Inventory"));
+    EXPECT_TRUE(tabs.canAddRows());
+
+    // Adding without an open report starts a new one; with one, that one opens.
+    tabs.addRow(0);
+    const qint64 open = report(0, at(2024, 2, 1), at(2024, 2, 29), at(2024, 3, 1), QVariant());
+    tabs.addRow(0);
+    tabs.addRow(1); // the lines band: nothing
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0].pass.value(QStringLiteral("PassSelectedAgencyInv")).toString(),
+              QStringLiteral("NewAgencyInv"));
+    EXPECT_EQ(opened[1].pass.value(QStringLiteral("PassSelectedAgencyInv")).toLongLong(), open);
+    EXPECT_EQ(g.topRowCount(), 2); // read again after the window closed
+
+    // A report row opens its report; a line row opens nothing.
+    g.setExpanded(g.topRow(0), true);
+    tabs.openRow(g.childRow(g.topRow(0), 0));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This row does not activate a form!")});
+    tabs.openRow(g.topRow(0));
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[2].pass.value(QStringLiteral("PassSelectedAgencyInv")).toLongLong(),
+              submitted);
+    EXPECT_FALSE(tabs.deleteRows());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyInv")), 2);
 }
 
 } // namespace
