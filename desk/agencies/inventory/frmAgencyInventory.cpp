@@ -161,6 +161,7 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
 
     connect(Command1, &QPushButton::clicked, this, [this] {
         run(QStringLiteral("frmAgencyInventory.Command1_Click"), [&] { m_logic.Command1_Click(); });
+        display();
         if (m_logic.focusCategory) {
             m_logic.focusCategory = false;
             cmbFields1->setFocus();

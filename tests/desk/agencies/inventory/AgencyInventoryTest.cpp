@@ -3,10 +3,20 @@
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/inventory/AgencyInvDetLogic.h"
 #include "desk/agencies/inventory/AgencyInvLogic.h"
+#include "desk/agencies/inventory/frmAgencyInventory.h"
+#include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QThread>
 
 #include <thread>
@@ -692,6 +702,91 @@ TEST_F(LineEditor, ALineWithInventoryIsNotDeleted)
     dialogs.queueNo();
     EXPECT_TRUE(again->Form_Unload());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save changes?")});
+}
+
+// ---- the windows
+
+void leave(QWidget *w)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &out);
+}
+
+TEST_F(AgencyInventory, TheReportWindowShowsANewReportThenTheStoredOne)
+{
+    const qint64 beans = product(QStringLiteral("BEANS"), dry);
+    order(at(2024, 4, 1, 12), {{beans, 6}});
+    frmAgencyInventory form(services());
+    form.setPassSelectedAgency(agency);
+    form.setPassSelectedAgencyInv(Variant(QStringLiteral("NewAgencyInv")));
+    ASSERT_TRUE(form.Pop_frmForm());
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Agency Inventory"));
+    EXPECT_EQ(form.txtFields[0]->text(), QStringLiteral("Hope Pantry"));
+    EXPECT_TRUE(form.Command1->isVisible());
+    EXPECT_FALSE(form.Picture1->isVisible());
+    EXPECT_FALSE(form.gridOpen->isVisible());
+    EXPECT_FALSE(form.dtpFields[0]->isVisible());
+    EXPECT_EQ(form.cmbFields1->count(), 3);
+
+    // The category is taken when the box is left; the period then follows.
+    form.cmbFields1->setCurrentIndex(1);
+    leave(form.cmbFields1);
+    EXPECT_EQ(form.dtpFields[2]->dateTime(), QDateTime(clock.date(), clock.time()));
+    form.dtpFields[2]->setDateTime(QDateTime(QDate(2024, 4, 1), QTime(0, 0)));
+    form.dtpFields[3]->setDateTime(QDateTime(QDate(2024, 4, 30), QTime(0, 0)));
+    form.Command1->click();
+    EXPECT_FALSE(form.logic().isNew());
+    EXPECT_FALSE(form.Command1->isVisible());
+    EXPECT_TRUE(form.Picture1->isVisible());
+    EXPECT_TRUE(form.gridOpen->isVisible());
+    EXPECT_FALSE(form.cmbFields1->isEnabled());
+    EXPECT_EQ(form.cmbFields1->currentText(), QStringLiteral("Dry goods"));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("NOT SUBMITTED"));
+    EXPECT_FALSE(form.cmdAction[3]->isVisible());
+    EXPECT_EQ(form.cmdAction[5]->text(), QStringLiteral("     Su&bmit"));
+    EXPECT_EQ(linesOf(form.logic().agencyInvID), QStringList{QStringLiteral("BEANS 0/0/6")});
+    EXPECT_EQ(form.gridOpen->model()->rowCount(), 1);
+
+    dialogs.queueYes();
+    form.cmdAction[5]->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(dataValue(QStringLiteral("SELECT DateSubmitted FROM tblAgencyInv")).isNull());
+}
+
+TEST_F(AgencyInventory, TheLineEditorTakesAProductAndRefusesABadCount)
+{
+    const qint64 beans = product(QStringLiteral("BEANS"), dry);
+    order(at(2020, 1, 1), {{beans, 1}});
+    const qint64 r = report(dry, at(2024, 2, 1), at(2024, 2, 29));
+    frmAgencyInventoryDet editor({CommonDb::services()});
+    editor.logic().PassSelectedAgencyInv = r;
+    editor.logic().PassSelectedAgencyInvDet = Variant(AgencyInvDetLogic::kNew);
+    editor.logic().PassSelectedAgency = agency;
+    ASSERT_TRUE(editor.Pop_frmForm());
+    editor.show();
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Inventory Detail"));
+    EXPECT_TRUE(editor.cmbFields0->isVisible());
+    EXPECT_FALSE(editor.LabelDetail[0]->isVisible());
+    EXPECT_FALSE(editor.cmdButton[0]->isEnabled());
+    EXPECT_FALSE(editor.cmdButton[2]->isEnabled());
+    ASSERT_EQ(editor.cmbFields0->count(), 2);
+
+    editor.cmbFields0->setCurrentIndex(1);
+    leave(editor.cmbFields0);
+    EXPECT_TRUE(editor.cmdButton[0]->isEnabled());
+    EXPECT_EQ(editor.LabelDetail[1]->text(), QStringLiteral("Name of BEANS"));
+    EXPECT_EQ(editor.txtFields[0]->text(), QStringLiteral("0"));
+
+    editor.txtFields[2]->setText(QStringLiteral("abc"));
+    leave(editor.txtFields[2]);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Value must be numeric.")});
+    EXPECT_EQ(editor.txtFields[2]->text(), QStringLiteral("0"));
+    editor.txtFields[2]->setText(QStringLiteral("8"));
+    leave(editor.txtFields[2]);
+    editor.cmdButton[0]->click();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(linesOf(r), QStringList{QStringLiteral("BEANS 0/0/8")});
 }
 
 // ---- the agency form's tab
