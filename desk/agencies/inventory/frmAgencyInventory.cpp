@@ -1,11 +1,11 @@
 #include "desk/agencies/inventory/frmAgencyInventory.h"
 
+#include "desk/agencies/inventory/WindowSize.h"
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 #include "desk/lists/PickList.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
-#include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QApplication>
@@ -23,18 +23,12 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace quiv::desk::agencies::inventory {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("AgencyInventoryWidth");
 const QString kHeightKey = QStringLiteral("AgencyInventoryHeight");
 const QString kProductRef = QStringLiteral("Product Ref");
-
-int pixels(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
 // The pickers show the naive date-times of the database as they are.
 QDateTime shown(const QDateTime &d) { return QDateTime(d.date(), d.time()); }
@@ -147,17 +141,11 @@ frmAgencyInventory::frmAgencyInventory(AgencyInvLogic::Services services, QWidge
     gridOpen->setGridModel(&m_logic.lines().grid());
     gridOpen->setSelectionMode(QAbstractItemView::ExtendedSelection);
     top->addWidget(gridOpen, 1);
+    // Keeps the header at the top while a new report has no grid.
+    top->addStretch();
 
     resize(pixels(kDesignedWidth), pixels(kDesignedHeight));
-    const QString app = m_logic.services().common.programTitle;
-    bool wide = false;
-    bool high = false;
-    const int w = settings::getSetting(app, kSection, kWidthKey).toInt(&wide);
-    const int h = settings::getSetting(app, kSection, kHeightKey).toInt(&high);
-    if (wide && w > 0)
-        resize(pixels(w), height());
-    if (high && h > 0)
-        resize(width(), pixels(h));
+    restoreSize(*this, m_logic.services().common.programTitle, kWidthKey, kHeightKey);
 
     connect(Command1, &QPushButton::clicked, this, [this] {
         run(QStringLiteral("frmAgencyInventory.Command1_Click"), [&] { m_logic.Command1_Click(); });
@@ -275,12 +263,7 @@ void frmAgencyInventory::act(AgencyInvLogic::After after)
 
 void frmAgencyInventory::storeSize()
 {
-    if (isMinimized())
-        return;
-    const QString app = m_logic.services().common.programTitle;
-    settings::saveSetting(app, kSection, kWidthKey, QString::number(int(width() * kTwipsPerPixel)));
-    settings::saveSetting(app, kSection, kHeightKey,
-                          QString::number(int(height() * kTwipsPerPixel)));
+    keepSize(*this, m_logic.services().common.programTitle, kWidthKey, kHeightKey);
 }
 
 void frmAgencyInventory::reject()

@@ -1,6 +1,6 @@
 #include "desk/agencies/inventory/frmAgencyInventoryDet.h"
 
-#include "platform/settings/Settings.h"
+#include "desk/agencies/inventory/WindowSize.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QComboBox>
@@ -15,17 +15,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace quiv::desk::agencies::inventory {
 namespace {
 
-constexpr double kTwipsPerPixel = 15.0;
-const QString kSection = QStringLiteral("Settings");
 const QString kWidthKey = QStringLiteral("AgencyInventoryDetWidth");
 const QString kHeightKey = QStringLiteral("AgencyInventoryDetHeight");
-
-int pixels(int twips) { return int(std::lround(twips / kTwipsPerPixel)); }
 
 bool leftByUser(QEvent *event)
 {
@@ -96,15 +90,7 @@ frmAgencyInventoryDet::frmAgencyInventoryDet(AgencyInvDetLogic::Services service
     }
     top->addLayout(buttons);
 
-    if (!isMaximized() && !isMinimized()) {
-        const QString app = m_logic.services().common.programTitle;
-        bool wide = false;
-        bool high = false;
-        const int w = settings::getSetting(app, kSection, kWidthKey).toInt(&wide);
-        const int h = settings::getSetting(app, kSection, kHeightKey).toInt(&high);
-        if (wide && high && w > 0 && h > 0)
-            resize(pixels(w), pixels(h));
-    }
+    restoreSize(*this, m_logic.services().common.programTitle, kWidthKey, kHeightKey);
 }
 
 void frmAgencyInventoryDet::run(const QString &name, const std::function<void()> &work)
@@ -175,12 +161,7 @@ void frmAgencyInventoryDet::act(AgencyInvDetLogic::After after)
 
 void frmAgencyInventoryDet::storeSize()
 {
-    if (isMinimized())
-        return;
-    const QString app = m_logic.services().common.programTitle;
-    settings::saveSetting(app, kSection, kWidthKey, QString::number(int(width() * kTwipsPerPixel)));
-    settings::saveSetting(app, kSection, kHeightKey,
-                          QString::number(int(height() * kTwipsPerPixel)));
+    keepSize(*this, m_logic.services().common.programTitle, kWidthKey, kHeightKey);
 }
 
 void frmAgencyInventoryDet::reject()
