@@ -5,12 +5,14 @@
 #include "desk/agencies/limits/frmLimit.h"
 #include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/Registration.h"
+#include "desk/agencies/signin/frmAgencySignIn.h"
 #include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/letters/Registration.h"
 #include "desk/donors/relations/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
@@ -94,11 +96,13 @@ void registerWindows()
     agencies::lists::registerAgencyLists();
     agencies::limits::registerLimitWindows();
     agencies::schedule::registerScheduleWindow();
+    agencies::signin::registerAgencySignIn();
     agencies::inventory::registerAgencyInventory();
 
     donors::registerDonorForm();
     donors::registerDonorList();
     donors::relations::registerRelations();
+    donors::letters::registerLetters();
 
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();

@@ -7,7 +7,7 @@ quiv_packages=(
   dbus-daemon # the engine's tests run on a session bus of their own (dbus-run-session)
   libpq-dev postgresql-15 postgresql-contrib
   libcurl4-openssl-dev libxlsxwriter-dev
-  libzip-dev # the tests read exported workbooks back
+  libzip-dev # merged letters are OpenDocument packages; the tests read exported workbooks back
   libsodium-dev # password hashes (Argon2id); secrets kept in database columns are sealed
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat openssl

@@ -6,6 +6,8 @@
 #include "console/maintenance/FADonors.h"
 #include "console/maintenance/LocationLabels.h"
 #include "console/maintenance/modExecuteFile.h"
+#include "console/maintenance/conversion/ConversionLogic.h"
+#include "console/maintenance/conversion/frmARCorrect.h"
 #include "console/maintenance/modMaintenance.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/frmUpdateData.h"
@@ -343,6 +345,17 @@ void frmMain::buildMenus()
          })},
         {QStringLiteral("mnuActionsPurge"),
          withData([this](clsDataServer &d) { purge::PurgeDatabase(purgeServices(this, d)); })},
+        // The after-conversion entries, hidden as delivered.
+        {QStringLiteral("mnuActionsA2HProdCat"), withData([this](clsDataServer &d) {
+             conversion::UpdateA2HProdCats({&d, &dlg(), g().gUserName});
+         })},
+        {QStringLiteral("mnuActionsAfterConversion"), withData([this](clsDataServer &d) {
+             conversion::AfterConversion({&d, &dlg(), g().gUserName});
+         })},
+        {QStringLiteral("mnuActionsBCSetup"), [] { conversion::SetBarCodes(); }},
+        {QStringLiteral("mnuActionsARCorrect"), withData([this](clsDataServer &d) {
+             conversion::ShowARCorrect(*m_mdi, dlg(), {&d, &dlg(), {}});
+         })},
         {QStringLiteral("mnuActionsSetPalletID"), withData([this](clsDataServer &d) {
              SetPalletIDsByWarehouse(d, dlg(), g().gUserName, maintenanceUserName());
          })},

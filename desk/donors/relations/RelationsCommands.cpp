@@ -35,6 +35,21 @@ qint64 Add_Correspondence(const common::Services &s, long partyKey, const QStrin
     return queries::insertCorrespondence(s.dataServer().connection(), row);
 }
 
+namespace {
+
+std::function<void(const QString &, const QString &)> &followUpLetterRun()
+{
+    static std::function<void(const QString &, const QString &)> run;
+    return run;
+}
+
+} // namespace
+
+void setFollowUpLetterRun(std::function<void(const QString &, const QString &)> run)
+{
+    followUpLetterRun() = std::move(run);
+}
+
 CommandServices commandServicesFromGlobals()
 {
     CommandServices s;
@@ -46,6 +61,7 @@ CommandServices commandServicesFromGlobals()
                                         Variant(QStringLiteral("NewCorrespondence")), transType,
                                         transKey, description, partyKind);
     };
+    s.followUpLetter = followUpLetterRun();
     return s;
 }
 

@@ -30,6 +30,8 @@ struct CommandServices
 };
 
 CommandServices commandServicesFromGlobals();
+// The letter run that commandServicesFromGlobals() hands on, filled by the letters folder.
+void setFollowUpLetterRun(std::function<void(const QString &, const QString &)> run);
 
 // A new message in the default mail client to the contacts of a donor or an agency (party key
 // 0: the group the pick list chose), logged as correspondence once the mail client took it.
