@@ -1,6 +1,7 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/Registration.h"
+#include "desk/agencies/inventory/Registration.h"
 #include "desk/agencies/limits/frmLimit.h"
 #include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/Registration.h"
@@ -98,6 +99,7 @@ void registerWindows()
     agencies::limits::registerLimitWindows();
     agencies::schedule::registerScheduleWindow();
     agencies::signin::registerAgencySignIn();
+    agencies::inventory::registerAgencyInventory();
 
     donors::registerDonorForm();
     donors::registerDonorList();

@@ -97,6 +97,28 @@ QString tabStatement(int tab, qint64 agencyID)
                               "JOIN tblWarehouse ON tblRO.WarehouseID = tblWarehouse.WarehouseID "
                               "WHERE tblRODet.AgencyID = ")
                + key;
+    case 17:
+        return QStringLiteral(
+                   "SHAPE {SELECT tblAgencyInv.AgencyInvID, tblAgencyInv.AgencyID, "
+                   "tblAgencyInv.ReportDate, tblAgencyInv.Comment, tblAgencyInv.DateSubmitted, "
+                   "tblAgencyInv.BeginInvDate, tblAgencyInv.EndInvDate, "
+                   "(CASE WHEN tblAgencyInv.ProductCatID <> 0 THEN tblProductCat.ProductCatName "
+                   "ELSE 'ALL' END) AS ProductCatName, tblAgencyInv.Username FROM tblAgency "
+                   "JOIN tblAgencyInv ON tblAgency.AgencyID = tblAgencyInv.AgencyID "
+                   "LEFT JOIN tblProductCat ON tblAgencyInv.ProductCatID = "
+                   "tblProductCat.ProductCatID WHERE tblAgencyInv.AgencyID = %1 "
+                   "ORDER BY tblAgencyInv.AgencyInvID} AS GROUPSIDID "
+                   "APPEND ({SELECT tblAgencyInvDet.AgencyInvDetID, tblAgencyInvDet.AgencyInvID, "
+                   "tblAgencyInvDet.ProductID, ProductRef, ProductName, "
+                   "tblAgencyInvDet.BeginCaseCount, tblAgencyInvDet.BeginUnitCount, "
+                   "tblAgencyInvDet.CasesReceived, tblAgencyInvDet.DamagedCount, "
+                   "tblAgencyInvDet.EndingCaseCount, tblAgencyInvDet.EndingUnitCount, "
+                   "tblAgencyInvDet.Comment FROM tblAgencyInvDet JOIN tblProduct "
+                   "ON tblAgencyInvDet.ProductID = tblProduct.ProductID "
+                   "JOIN tblAgencyInv ON tblAgencyInv.AgencyInvID = tblAgencyInvDet.AgencyInvID "
+                   "WHERE tblAgencyInv.AgencyID = %1 ORDER BY tblAgencyInvDet.AgencyInvDetID} "
+                   "AS DetailsIDID RELATE 'AgencyInvID' TO 'AgencyInvID') AS DetailsIDID")
+            .arg(key);
     case 19:
         return QStringLiteral("SELECT * FROM tblAgencyXDonor WHERE tblAgencyXDonor.AgencyID = ")
                + key;
@@ -202,6 +224,15 @@ int addAllCategories(PgConnection &conn, qint64 agencyID)
                        "RETURNING 1) SELECT count(*) FROM added"),
         {Variant(agencyID)});
     return int(r.Fields(0).toLong());
+}
+
+qint64 openInventoryReport(PgConnection &conn, qint64 agencyID)
+{
+    const Recordset r = conn.query(QStringLiteral("SELECT AgencyInvID FROM tblAgencyInv "
+                                                  "WHERE AgencyID = $1 AND DateSubmitted IS NULL "
+                                                  "ORDER BY AgencyInvID LIMIT 1"),
+                                   {agencyID});
+    return r.eof() ? -1 : r.Fields(0).toLong();
 }
 
 bool setContactPassword(PgConnection &conn, qint64 agencyID, qint64 contactID,

@@ -37,6 +37,8 @@ bool onlineNameUsed(PgConnection &conn, const QString &name);
 QString categoryInUse(PgConnection &conn, qint64 agencyID, qint64 productCatID);
 // Links every product category the agency does not have yet; the number added.
 int addAllCategories(PgConnection &conn, qint64 agencyID);
+// The agency's inventory report that is not submitted yet; -1 when there is none.
+qint64 openInventoryReport(PgConnection &conn, qint64 agencyID);
 // A new portal password for a contact of the agency; false when no such contact.
 bool setContactPassword(PgConnection &conn, qint64 agencyID, qint64 contactID,
                         const QString &password);

@@ -154,7 +154,7 @@ bool AgencyTabs::isGridTab(int tab)
 {
     switch (tab) {
     case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 16:
-    case 19: case 20: case 21:
+    case 17: case 19: case 20: case 21:
         return true;
     default:
         return false;
@@ -198,7 +198,10 @@ bool AgencyTabs::bind(int tab)
           "UserDefinedGroupID", "Inactive", "HDRDate", "UserDefinedHDRID", "UserDefinedDetID",
           "CodeName", "DataValue", "UserDefinedID", "RORef", "WarehouseName", "EnteredDate", "CreatedBy", "FBOsDone", "OrdersDone",
           "ROCompleted", "numberOfPickupsPerWeek", "MiscChargeID", "CountyID",
-          "PercentOfDistribution"})
+          "PercentOfDistribution", "AgencyInvID", "ReportDate", "DateSubmitted",
+          "BeginInvDate", "EndInvDate", "ProductCatName", "Username", "AgencyInvDetID",
+          "ProductID", "ProductRef", "ProductName", "BeginCaseCount", "BeginUnitCount",
+          "CasesReceived", "DamagedCount", "EndingCaseCount", "EndingUnitCount"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
     m_s.common.setPointer(true);
@@ -248,8 +251,9 @@ void AgencyTabs::applySettings(int tab)
             g.setColumnCaption(0, QString::fromLatin1(c.column), QString::fromLatin1(c.caption));
             captioned.insert(QString::fromLatin1(c.column));
         }
-    // Groups change only through the user-defined field editor.
-    if (isReadOnlyTab(tab) || tab == kGroups)
+    // Groups change only through the user-defined field editor, inventory reports through
+    // their own window.
+    if (isReadOnlyTab(tab) || tab == kGroups || tab == kInventory)
         for (int band = 0; band < g.bandCount(); ++band)
             for (int c = 0; c < g.columnCount(band); ++c)
                 g.setColumnLocked(band, g.columnKey(band, c), true);
@@ -296,6 +300,7 @@ QString AgencyTabs::addCaption() const
     case 10: return QStringLiteral("&Add User Defined");
     case 19: return QStringLiteral("&Add Agency Pickup Donor");
     case 16: return QStringLiteral("Add &Group");
+    case 17: return QStringLiteral("&Add Inventory");
     case 20: return QStringLiteral("&Add Misc Charge");
     case 21: return QStringLiteral("&Add County");
     default: return {};
@@ -306,6 +311,9 @@ bool AgencyTabs::canAddRows() const
 {
     if (!isBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
         return false;
+    if (m_tab == kInventory)
+        return m_s.showModal && m_s.hasForm
+               && m_s.hasForm(QStringLiteral("frmAgencyInventory"));
     return m_tab != kGroups
            || (m_s.showModal && m_s.hasForm && m_s.hasForm(QStringLiteral("frmUserDefined")));
 }
@@ -324,8 +332,9 @@ QDate AgencyTabs::statDateOf(const QModelIndex &row) const
 bool AgencyTabs::beforeCellUpdate(const QModelIndex &row, const QString &key,
                                   const Variant &value)
 {
-    // Groups change only through the editor, and the read-only tabs not at all.
-    if (m_tab == kGroups || isReadOnlyTab(m_tab))
+    // Groups and inventory reports change only through their windows, and the read-only tabs
+    // not at all.
+    if (m_tab == kGroups || m_tab == kInventory || isReadOnlyTab(m_tab))
         return false;
     if (m_tab == kContacts && isKey(key, "OnlineName") && !isNone(value)) {
         if (queries::onlineNameUsed(conn(), value.toString())) {
@@ -478,6 +487,12 @@ void AgencyTabs::addRow(int band)
             m_grid->requery();
         return;
     }
+    if (m_tab == kInventory) {
+        // The agency's report that is not submitted yet is opened rather than a second one.
+        if (band == 0)
+            openInventory(agencyID(), queries::openInventoryReport(conn(), agencyID()));
+        return;
+    }
     const QModelIndex active = m_grid->activeRow();
     if (active.isValid() && !writeRow(active))
         return;
@@ -488,7 +503,7 @@ bool AgencyTabs::deleteRows()
 {
     grid::EditableTreeModel &g = *m_grid;
     const QModelIndex active = g.activeRow();
-    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab))
+    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab) || m_tab == kInventory)
         return false;
     if (m_tab == kGroups) {
         if (!m_groups->remove(g, agencyID()))
@@ -536,6 +551,29 @@ void AgencyTabs::openRow(const QModelIndex &row)
 {
     if (m_tab == kGroups && row.isValid() && m_groups->open(*m_grid, row, agencyID()))
         m_grid->requery();
+    if (m_tab != kInventory || !row.isValid())
+        return;
+    if (m_grid->bandOf(row) == 1) {
+        dlg().inform(QStringLiteral("This row does not activate a form!"), {},
+                     Dialogs::Icon::None);
+        return;
+    }
+    openInventory(m_grid->value(row, QStringLiteral("AgencyID")).toLong(),
+                  m_grid->value(row, QStringLiteral("AgencyInvID")).toLong());
+}
+
+void AgencyTabs::openInventory(qint64 agency, qint64 report)
+{
+    if (!m_s.showModal || !m_s.hasForm || !m_s.hasForm(QStringLiteral("frmAgencyInventory")))
+        return;
+    OpenRequest r;
+    r.pass.insert(QStringLiteral("PassSelectedAgency"), agency);
+    if (report > 0)
+        r.pass.insert(QStringLiteral("PassSelectedAgencyInv"), report);
+    else
+        r.pass.insert(QStringLiteral("PassSelectedAgencyInv"), QStringLiteral("NewAgencyInv"));
+    m_s.showModal(QStringLiteral("frmAgencyInventory"), r);
+    m_grid->requery();
 }
 
 bool AgencyTabs::setContactPassword(const QString &password)

@@ -60,6 +60,7 @@ public:
     static QString permissionOf(int tab);
     static constexpr int kStatistics = 11;
     static constexpr int kGroups = 16;
+    static constexpr int kInventory = 17;
     // Tabs whose rows this grid keeps or shows.
     static bool isGridTab(int tab);
     // Tabs whose rows are only shown.
@@ -112,6 +113,8 @@ private:
     void beforeRowUpdate(const QModelIndex &row);
     void afterRowInsert(const QModelIndex &row);
     void applySettings(int tab);
+    // Shows an inventory report (0 or less: a new one) modally, then reads the rows again.
+    void openInventory(qint64 agency, qint64 report);
     void writeFailed(const QString &message);
 
     Services m_s;

@@ -1,0 +1,252 @@
+#include "desk/agencies/inventory/AgencyInvDetLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/agencies/inventory/AgencyInvLines.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <cmath>
+
+namespace quiv::desk::agencies::inventory {
+namespace {
+
+QString countText(const Variant &v)
+{
+    return v.isNull() || v.isEmpty() ? QStringLiteral("0") : QString::number(v.toLong());
+}
+
+QString errorText(const DataServerError &e)
+{
+    return QString::number(e.number()) + QStringLiteral(", ") + e.description();
+}
+
+} // namespace
+
+const QString AgencyInvDetLogic::kNew = QStringLiteral("NewAgencyInvDet");
+
+AgencyInvDetLogic::AgencyInvDetLogic(Services services) : m_s(std::move(services)) {}
+
+Dialogs &AgencyInvDetLogic::dlg() const { return m_s.common.dlg(); }
+
+PgConnection &AgencyInvDetLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+bool AgencyInvDetLogic::isNew() const
+{
+    return PassSelectedAgencyInvDet.type() == Variant::Type::String
+           && PassSelectedAgencyInvDet.toString().compare(kNew, Qt::CaseInsensitive) == 0;
+}
+
+bool AgencyInvDetLogic::Pop_frmForm()
+{
+    m_category = queries::reportCategory(conn(), PassSelectedAgencyInv).value_or(0);
+    products.clear();
+    productIndex = 0;
+    LabelDetail = {};
+    txtFields = {};
+    if (isNew()) {
+        if (!FillProductList(products)) {
+            products.clear();
+            dlg().inform(QStringLiteral("Error adding product for selection."), {},
+                         Dialogs::Icon::Critical);
+        }
+        PassSelectedProductID = 0;
+        m_update = false;
+    } else {
+        const std::optional<queries::Line> l =
+            queries::line(conn(), PassSelectedAgencyInvDet.toLong());
+        if (!l) {
+            dlg().inform(QStringLiteral("This inventory line is no longer on file."), {},
+                         Dialogs::Icon::Warning);
+            return false;
+        }
+        PassSelectedProductID = l->productID;
+        LabelDetail = {l->productRef, l->productName, l->packing};
+        for (int i = 0; i < 6; ++i)
+            txtFields[size_t(i)] = countText(l->counts[size_t(i)]);
+        txtFields[kComment] =
+            l->comment.isNull() || l->comment.isEmpty() ? QString() : l->comment.toString();
+        m_update = true;
+    }
+    EnableActions();
+    return true;
+}
+
+bool AgencyInvDetLogic::FillProductList(QList<queries::Product> &list)
+{
+    try {
+        list =
+            queries::offeredProducts(conn(), PassSelectedAgency, m_category, PassSelectedAgencyInv);
+        return true;
+    } catch (const DataServerError &) {
+        return false;
+    }
+}
+
+void AgencyInvDetLogic::EnableActions()
+{
+    saveEnabled = m_update;
+    deleteEnabled = m_update;
+    booChanged = false;
+}
+
+void AgencyInvDetLogic::productChosen(int index)
+{
+    if (index < 0 || index > products.size()) {
+        booChanged = false;
+        return;
+    }
+    productIndex = index;
+    PassSelectedProductID = index == 0 ? 0 : products[index - 1].id;
+    if (PassSelectedProductID == 0) {
+        booChanged = false;
+        return;
+    }
+    try {
+        const std::optional<queries::Product> p = queries::product(conn(), PassSelectedProductID);
+        if (p) {
+            LabelDetail[1] = p->name;
+            LabelDetail[2] = p->packing;
+            focusField = 0;
+            for (int i = 0; i < 6; ++i)
+                txtFields[size_t(i)] = QStringLiteral("0");
+            txtFields[kComment].clear();
+            saveEnabled = true;
+        }
+    } catch (const DataServerError &e) {
+        dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+    }
+    booChanged = true;
+}
+
+bool AgencyInvDetLogic::fieldLeft(int index, const QString &text)
+{
+    if (index < 0 || index > kComment)
+        return true;
+    txtFields[size_t(index)] = text;
+    if (index == kComment) {
+        booChanged = true;
+        return true;
+    }
+    const AgencyInvLines::Checked c = AgencyInvLines::checkCount(text);
+    if (!c.refusal.isEmpty()) {
+        dlg().inform(c.refusal, {}, Dialogs::Icon::Critical);
+        txtFields[size_t(index)] = QStringLiteral("0");
+        focusField = index;
+        return false;
+    }
+    booChanged = true;
+    return true;
+}
+
+AgencyInvDetLogic::After AgencyInvDetLogic::cmdButton_Click(int index)
+{
+    switch (index) {
+    case 0:
+        if (PassSelectedProductID == 0) {
+            dlg().inform(QStringLiteral("You must select a product."), {},
+                         Dialogs::Icon::Information);
+            return After::Stay;
+        }
+        return SaveAgencyInvDet() ? After::Close : After::Stay;
+    case 1:
+        booChanged = false;
+        return After::Close;
+    case 2: {
+        if (!deleteEnabled)
+            return After::Stay;
+        if (!CanDeleteDetail()) {
+            dlg().inform(QStringLiteral("You cannot delete this detail, product has inventory."),
+                         {}, Dialogs::Icon::Critical);
+            booChanged = false;
+            return After::Close;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to delete this product record from this "
+                                           "inventory?")))
+            return After::Stay;
+        try {
+            queries::deleteLine(conn(), PassSelectedAgencyInvDet.toLong());
+        } catch (const DataServerError &e) {
+            dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+            return After::Stay;
+        }
+        booChanged = false;
+        return After::Close;
+    }
+    default:
+        return After::Stay;
+    }
+}
+
+bool AgencyInvDetLogic::CanDeleteDetail()
+{
+    try {
+        return !queries::hasInventory(conn(), PassSelectedAgencyInvDet.toLong());
+    } catch (const DataServerError &e) {
+        dlg().inform(errorText(e), {}, Dialogs::Icon::None);
+        return false;
+    }
+}
+
+bool AgencyInvDetLogic::SaveAgencyInvDet()
+{
+    if (!booChanged)
+        return true;
+    if (PassSelectedProductID == 0) {
+        dlg().inform(QStringLiteral("Please select a Product"), {}, Dialogs::Icon::Warning);
+        focusField = kProductList;
+        return false;
+    }
+    // The counts as the fields' checks let them through; a field never left is checked here.
+    std::array<int, 6> counts{};
+    for (int i = 0; i < 6; ++i) {
+        const AgencyInvLines::Checked c = AgencyInvLines::checkCount(txtFields[size_t(i)]);
+        if (!c.refusal.isEmpty()) {
+            dlg().inform(c.refusal, {}, Dialogs::Icon::Critical);
+            focusField = i;
+            return false;
+        }
+        counts[size_t(i)] = int(c.value.toLong());
+    }
+    const QString comment = txtFields[kComment];
+    if (comment.size() > 150) {
+        dlg().inform(QStringLiteral("The comment may hold at most 150 characters."), {},
+                     Dialogs::Icon::Warning);
+        focusField = kComment;
+        return false;
+    }
+    m_s.common.setPointer(true);
+    bool written = false;
+    try {
+        const qint64 rows =
+            m_update
+                ? queries::updateLine(conn(), PassSelectedAgencyInvDet.toLong(), counts, comment)
+                : queries::insertLine(conn(), PassSelectedAgencyInv, PassSelectedProductID, counts,
+                                      comment);
+        written = rows == 1;
+    } catch (const DataServerError &) {
+        written = false;
+    }
+    m_s.common.setPointer(false);
+    if (!written) {
+        dlg().inform(QStringLiteral("Error saving changes."), {}, Dialogs::Icon::Warning);
+        return false;
+    }
+    booChanged = false;
+    m_update = true;
+    return true;
+}
+
+bool AgencyInvDetLogic::Form_Unload()
+{
+    if (!booChanged)
+        return true;
+    if (!dlg().askYesNo(QStringLiteral("Do you want to save changes?"))) {
+        booChanged = false;
+        return true;
+    }
+    // A save that fails keeps the editor and what was typed.
+    return SaveAgencyInvDet();
+}
+
+} // namespace quiv::desk::agencies::inventory
