@@ -249,8 +249,8 @@ private:
     struct StockTouched;
     struct FoodBoxRun;
     void prepareFoodBoxRun(FoodBoxRun &run);
-    void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID,
-                         long lngWarehouseID, long &lngQuantity, long lngLogID);
+    void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
+                         long &lngQuantity, long lngLogID);
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
                         double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
                         long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,

@@ -125,9 +125,8 @@ void DataServerStock::tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long ln
     // left over.
     QStringList values;
     for (const QString &column : run.columns)
-        values << (column == QLatin1String("quantity")
-                       ? QStringLiteral("t.Quantity - t.Take")
-                       : QStringLiteral("s.") + column);
+        values << (column == QLatin1String("quantity") ? QStringLiteral("t.Quantity - t.Take")
+                                                       : QStringLiteral("s.") + column);
 
     const QString statement =
         QStringLiteral("WITH c AS (SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.Quantity, "
@@ -166,9 +165,9 @@ void DataServerStock::tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long ln
     lngQuantity -= tied;
 }
 
-void DataServerStock::AllocateFBOStock(const QString &strMode, long lngFBODetID,
-                                       long lngProductID, long lngProductCatID,
-                                       long lngWarehouseID, long &lngQuantity, long lngLogID)
+void DataServerStock::AllocateFBOStock(const QString &strMode, long lngFBODetID, long lngProductID,
+                                       long lngProductCatID, long lngWarehouseID, long &lngQuantity,
+                                       long lngLogID)
 {
     Q_UNUSED(strMode);         // always "FoodBox"
     Q_UNUSED(lngProductCatID); // rows of the product in any category qualify
@@ -206,9 +205,9 @@ bool DataServerStock::CommitFBO(long lngFBOID, long lngBoxes)
                               + n(lngFBOID),
                           order);
             if (order.eof())
-                throw DataServerError(err::NoCurrentRecord, kSource,
-                                      QStringLiteral("Food box order %1 is not on file.")
-                                          .arg(lngFBOID));
+                throw DataServerError(
+                    err::NoCurrentRecord, kSource,
+                    QStringLiteral("Food box order %1 is not on file.").arg(lngFBOID));
             const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
 
             // Every line with its choices, by priority (a choice without one first).
@@ -249,7 +248,8 @@ bool DataServerStock::CommitFBO(long lngFBOID, long lngBoxes)
             for (; !choices.eof(); choices.MoveNext()) {
                 const long id = long(choices.Fields(QStringLiteral("FBODetID")).toLong());
                 if (lines.isEmpty() || lines.last().id != id)
-                    lines.append({id, choices.Fields(QStringLiteral("Description")).toString(),
+                    lines.append({id,
+                                  choices.Fields(QStringLiteral("Description")).toString(),
                                   choices.Fields(QStringLiteral("QuantityPer")).toDouble(),
                                   {}});
                 if (choices.Fields(QStringLiteral("ProductID")).isNull())
@@ -302,8 +302,7 @@ bool DataServerStock::CommitFBO(long lngFBOID, long lngBoxes)
                         need = 0;
                         break;
                     }
-                    need -= whole(ch.makeFromUnitWeight * double(asked - notFound)
-                                  / ch.unitWeight);
+                    need -= whole(ch.makeFromUnitWeight * double(asked - notFound) / ch.unitWeight);
                 }
                 if (need > 0)
                     throw Refusal{kShort};
@@ -339,13 +338,13 @@ bool DataServerStock::CheckFBOStock(long lngFBOID, long lngBoxes)
                 "JOIN tblBOMDetDet ch ON ch.BOMDetID = b.BOMDetID "
                 "JOIN tblProduct p ON p.ProductID = ch.ProductID "
                 "LEFT JOIN (SELECT dd.ProductID, dd.WarehouseID, dd.Quantity FROM ")
-                .arg(n(lngBoxes))
-            + kFreeFrom + QStringLiteral(" WHERE ") + kFree
-            + QStringLiteral(
-                  ") fr ON fr.ProductID = ch.ProductID AND fr.WarehouseID = f.WarehouseID "
-                  "WHERE f.FBOID = %1 GROUP BY b.BOMDetID, b.QuantityPer "
-                  "HAVING b.QuantityPer * %2::numeric > COALESCE(SUM(fr.Quantity), 0)")
-                  .arg(n(lngFBOID), n(lngBoxes)),
+                    .arg(n(lngBoxes))
+                + kFreeFrom + QStringLiteral(" WHERE ") + kFree
+                + QStringLiteral(
+                      ") fr ON fr.ProductID = ch.ProductID AND fr.WarehouseID = f.WarehouseID "
+                      "WHERE f.FBOID = %1 GROUP BY b.BOMDetID, b.QuantityPer "
+                      "HAVING b.QuantityPer * %2::numeric > COALESCE(SUM(fr.Quantity), 0)")
+                      .arg(n(lngFBOID), n(lngBoxes)),
             shortLines);
         return shortLines.eof();
     } catch (const DataServerError &e) {

@@ -24,9 +24,8 @@ protected:
     long stock(long product, int quantity, const QString &expires = {}, long location = 0,
                long category = 0, const QString &receivedOn = QStringLiteral("2024-01-01"))
     {
-        const long log =
-            rows.receipt(wh, QStringLiteral("R%1").arg(++receipts), QStringLiteral("Receipt"),
-                         donor);
+        const long log = rows.receipt(wh, QStringLiteral("R%1").arg(++receipts),
+                                      QStringLiteral("Receipt"), donor);
         StockRows::Line l;
         l.logID = log;
         l.productID = product;
@@ -96,9 +95,9 @@ protected:
     }
     long tiedTo(long fboDet, long product = 0)
     {
-        return rows.units(QStringLiteral("FBODetID = %1 AND OrderDetID = 0").arg(fboDet)
-                          + (product ? QStringLiteral(" AND ProductID = %1").arg(product)
-                                     : QString()));
+        return rows.units(
+            QStringLiteral("FBODetID = %1 AND OrderDetID = 0").arg(fboDet)
+            + (product ? QStringLiteral(" AND ProductID = %1").arg(product) : QString()));
     }
     long tiedToOrder(long fbo)
     {
@@ -142,7 +141,8 @@ TEST_F(FoodBox, TiesWholeRowsThenSplitsTheLast)
     EXPECT_EQ(rest.Fields(QStringLiteral("Quantity")).toLong(), 15);
     EXPECT_EQ(rest.Fields(QStringLiteral("FBODetID")).toLong(), 0);
     EXPECT_EQ(rest.Fields(QStringLiteral("LogID")).toLong(), number(row(twentyFive, "LogID")));
-    EXPECT_EQ(rest.Fields(QStringLiteral("PalletID")).toLong(), number(row(twentyFive, "PalletID")));
+    EXPECT_EQ(rest.Fields(QStringLiteral("PalletID")).toLong(),
+              number(row(twentyFive, "PalletID")));
     EXPECT_EQ(rest.Fields(QStringLiteral("LocationID")).toLong(), bulk);
     // The receipt lines' sums follow.
     EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1")
@@ -243,10 +243,10 @@ TEST_F(FoodBox, PickOrderFollowsTheSetting)
         QStringList order;
     };
     const Case cases[] = {
-        {true, {QStringLiteral("pick 2026"), QStringLiteral("bulk 2025"),
-                QStringLiteral("undated")}},
-        {false, {QStringLiteral("bulk 2025"), QStringLiteral("pick 2026"),
-                 QStringLiteral("undated")}},
+        {true,
+         {QStringLiteral("pick 2026"), QStringLiteral("bulk 2025"), QStringLiteral("undated")}},
+        {false,
+         {QStringLiteral("bulk 2025"), QStringLiteral("pick 2026"), QStringLiteral("undated")}},
     };
     for (const Case &k : cases) {
         exec(QStringLiteral("DELETE FROM tblLogDetDet"));
@@ -310,16 +310,17 @@ TEST_F(FoodBox, ChoicesByPriorityThenMakeFromProducts)
     EXPECT_EQ(tiedTo(legumes, bulkPeas), 1);
     EXPECT_TRUE(shown.shown().isEmpty());
     // The order's sums are recomputed.
-    EXPECT_EQ(number(QStringLiteral("SELECT AllocatedQuantity FROM tblFBODet WHERE FBODetID = %1")
-                         .arg(any)),
-              12);
+    EXPECT_EQ(
+        number(
+            QStringLiteral("SELECT AllocatedQuantity FROM tblFBODet WHERE FBODetID = %1").arg(any)),
+        12);
     EXPECT_TRUE(balanced());
 }
 
 TEST_F(FoodBox, RoundUp)
 {
-    const std::pair<double, long> cases[] = {{2.5, 3},  {2.00004, 2}, {2.99996, 3}, {3, 3},
-                                             {0, 0},    {0.00004, 0}, {0.0001, 1},  {2.4, 3}};
+    const std::pair<double, long> cases[] = {{2.5, 3}, {2.00004, 2}, {2.99996, 3}, {3, 3},
+                                             {0, 0},   {0.00004, 0}, {0.0001, 1},  {2.4, 3}};
     for (const auto &[in, out] : cases)
         EXPECT_EQ(clsDataServer::RoundUp(in), out) << in;
 }
@@ -463,6 +464,31 @@ TEST_F(FoodBox, CheckAdvisesAndReleaseUnties)
     EXPECT_EQ(rows.units(QStringLiteral("FBODetID <> 0")), 3);
     EXPECT_EQ(rows.units(QStringLiteral("FBODetID <> 0 AND OrderDetID = %1").arg(orderLine)), 3);
     EXPECT_TRUE(balanced());
+}
+
+// The statements of a commit grow with the lines and choices, never with the rows they take.
+TEST_F(FoodBox, StatementsDoNotGrowWithTheRows)
+{
+    const long rice = rows.product(QStringLiteral("RICE"), cat, 2);
+    const long beans = rows.product(QStringLiteral("BEANS"), cat, 2);
+    const long riceLine = bomLine(QStringLiteral("Rice"), 3);
+    choice(riceLine, rice);
+    const long beansLine = bomLine(QStringLiteral("Beans"), 3);
+    choice(beansLine, beans);
+    QList<qint64> sent;
+    for (int perRow : {10, 1}) {
+        exec(QStringLiteral("DELETE FROM tblLogDetDet"));
+        for (int i = 0; i < 30 / perRow; ++i) {
+            stock(rice, perRow);
+            stock(beans, perRow);
+        }
+        const long fbo = builtOrder(10);
+        const qint64 before = ds.connection().statementCount();
+        ASSERT_TRUE(ds.CommitFBO(fbo, 10));
+        sent << ds.connection().statementCount() - before;
+        EXPECT_EQ(tiedToOrder(fbo), 60);
+    }
+    EXPECT_EQ(sent.value(0), sent.value(1));
 }
 
 // Two workstations commit orders that each need the same last 30 units.
