@@ -8,7 +8,7 @@ cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.."
 source scripts/pgcluster.sh
 cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON \
   -DQUIV_BUILD_TESTS=ON >/dev/null
-cmake --build build-bench --target dataserver_bench totals_bench stock_bench list_bench \
+cmake --build build-bench --target dataserver_bench totals_bench stock_bench foodbox_bench list_bench \
   list_window_bench order_line_bench user_query_bench recall_scan_bench engine_bench quivengine \
   maintenance_bench weborders_bench phyinv_bench recurring_bench
 trap pg_throwaway_down EXIT
@@ -16,6 +16,7 @@ pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
 build-bench/benchmarks/totals_bench "$@"
 build-bench/benchmarks/stock_bench "$@"
+build-bench/benchmarks/foodbox_bench "$@"
 build-bench/benchmarks/list_bench "$@"
 build-bench/benchmarks/list_window_bench "$@"
 build-bench/benchmarks/order_line_bench "$@"

@@ -214,6 +214,31 @@ public:
     // The name of a location; empty when there is none.
     QString Get_LocationName(const Variant &varLocationID);
 
+    // ---- Component stock of food-box orders
+    // Number of the error that CommitFBO raises, inside a caller's running operation, in place
+    // of its refusal notice (too little stock, a line without choices, a unit weight of 0).
+    static constexpr long kFoodBoxRefusal = -2147220504;
+    // Ties free stock for lngBoxes boxes to every line of the food-box order: each line's
+    // choices by priority (none first), then the products they are made from. One operation under
+    // the stock locks of every product it may take; on success the order's sums are recomputed.
+    // A refusal rolls back what this call tied (never what the order held before) and is told
+    // as a critical notice (false), or raised when the call is a step of a running operation.
+    bool CommitFBO(long lngFBOID, long lngBoxes);
+    // Ties free placement rows of a product in a warehouse (any category; of one receipt when
+    // lngLogID is not 0) to a food-box order line in pick order, the last one split.
+    // lngQuantity comes back as the part not found. strMode is always "FoodBox".
+    void AllocateFBOStock(const QString &strMode, long lngFBODetID, long lngProductID,
+                          long lngProductCatID, long lngWarehouseID, long &lngQuantity,
+                          long lngLogID = 0);
+    // Advice only: whether the free stock of every line's components covers lngBoxes boxes
+    // (make-from products not counted). Stock may go before a commit runs.
+    bool CheckFBOStock(long lngFBOID, long lngBoxes);
+    // Unties every placement row tied to the order's lines that is not on an agency order line.
+    // The order's sums are the caller's.
+    void ReleaseFBOStock(long lngFBOID);
+    // The smallest whole number not below the number rounded to four places.
+    static long RoundUp(double dblNumber);
+
     // The first locks of a write of an order, its lines or its stock, in the lock order above:
     // the order's agency and that agency's parent, then the order's row. The order's state as
     // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
@@ -222,6 +247,10 @@ public:
 
 private:
     struct StockTouched;
+    struct FoodBoxRun;
+    void prepareFoodBoxRun(FoodBoxRun &run);
+    void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
+                         long &lngQuantity, long lngLogID);
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
                         double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
                         long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,

@@ -417,8 +417,13 @@ bool FBOLogic::commandAvailable(int index) const
 {
     switch (index) {
     case kSaveAndClose:
+    case kDelete:
     case kNewFBO:
     case kUnDo:
+    case kBuild:
+    case kAnalyze:
+    case kCommit:
+    case kPickList:
         return true;
     case kSearchGrid:
         return bool(m_s.showFBOList);
@@ -437,6 +442,8 @@ bool FBOLogic::cmdAction_Click(int index)
             return false;
         releaseLock(m_lockedID);
         return true;
+    case kDelete:
+        return deleteFBO();
     case kNewFBO:
         if (!SaveFBO())
             return false;
@@ -448,6 +455,18 @@ bool FBOLogic::cmdAction_Click(int index)
         return false;
     case kSearchGrid:
         m_s.showFBOList();
+        return false;
+    case kBuild:
+        build();
+        return false;
+    case kAnalyze:
+        analyze();
+        return false;
+    case kCommit:
+        commit();
+        return false;
+    case kPickList:
+        pickList();
         return false;
     default:
         return false;

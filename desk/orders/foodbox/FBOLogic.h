@@ -6,6 +6,7 @@
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FBOFields.h"
 #include "desk/orders/foodbox/FBOQueries.h"
+#include "platform/dialogs/Dialogs.h"
 
 #include <QDate>
 #include <QString>
@@ -34,6 +35,9 @@ public:
         common::Services common;
         // Brings the food-box order list forward ("Search Grid"); empty while there is none.
         std::function<void()> showFBOList;
+        // Runs a report of the order ("Print with Dialog"); true when it ran. Empty: the report
+        // component of the common services.
+        std::function<bool(const QString &reportFile, const QString &formula)> runReport;
     };
     using ListItem = FBOQueries::ListItem;
 
@@ -92,6 +96,15 @@ public:
     const common::Services &entryServices() const override { return m_s.common; }
 
 private:
+    // The commands of FBOWorkflow.cpp; true when the form is to close.
+    bool deleteFBO();
+    bool build();
+    void analyze();
+    void commit();
+    void pickList();
+    bool report(const QString &file);
+    void failed(const QString &text, Dialogs::Icon icon);
+
     void releaseEntryLock() override;
     void releaseLock(long fboID);
     void closeByStatus();

@@ -1,5 +1,6 @@
 #include "desk/orders/foodbox/FBOQueries.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
@@ -89,6 +90,89 @@ void keepProduct(PgConnection &conn, long productID)
 {
     conn.query(QStringLiteral("SELECT 1 FROM tblProduct WHERE ProductID = $1 FOR KEY SHARE"),
                {productID});
+}
+
+long lineCount(PgConnection &conn, long fboID)
+{
+    return long(
+        conn.query(QStringLiteral("SELECT count(*) FROM tblFBODet WHERE FBOID = $1"), {fboID})
+            .Fields(0)
+            .toLong());
+}
+
+namespace {
+
+// The status digit as a number; 0 for none.
+const QString kDigit = QStringLiteral("(CASE WHEN left(Status, 1) ~ '^[0-9]$' "
+                                      "THEN left(Status, 1)::integer ELSE 0 END)");
+
+QString statusOf(PgConnection &conn, long fboID)
+{
+    const Recordset r =
+        conn.query(QStringLiteral("SELECT Status FROM tblFBO WHERE FBOID = $1"), {fboID});
+    return r.eof() ? QString() : r.Fields(0).toString();
+}
+
+} // namespace
+
+QString build(PgConnection &conn, long fboID)
+{
+    if (conn.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE FBOID = $1 FOR UPDATE"), {fboID})
+            .eof())
+        throw DataServerError(err::NoCurrentRecord, kProviderSource,
+                              QStringLiteral("This Food Box Order is no longer on file!"));
+    conn.execute(
+        QStringLiteral("INSERT INTO tblFBODet (FBOID, BOMDetID, RequiredQuantity, "
+                       "AllocatedQuantity, ShippedQuantity, SumWeight) "
+                       "SELECT f.FBOID, b.BOMDetID, b.QuantityPer * f.OrderQuantity, 0, 0, 0 "
+                       "FROM tblFBO f JOIN tblBOMDet b ON b.ParentProductID = f.ParentProductID "
+                       "WHERE f.FBOID = $1 AND NOT EXISTS (SELECT 1 FROM tblFBODet d "
+                       "WHERE d.FBOID = f.FBOID) ORDER BY b.BOMDetID"),
+        {fboID});
+    conn.execute(QStringLiteral("UPDATE tblFBO SET Status = '2-Built' WHERE FBOID = $1 AND ")
+                     + kDigit + QStringLiteral(" < 2"),
+                 {fboID});
+    return statusOf(conn, fboID);
+}
+
+bool setStatus(PgConnection &conn, long fboID, const QString &status, const QString &asRead)
+{
+    return !conn.query(QStringLiteral("UPDATE tblFBO SET Status = $2 WHERE FBOID = $1 "
+                                      "AND COALESCE(Status, '') = $3 RETURNING 1"),
+                       {fboID, status, asRead})
+                .eof();
+}
+
+QString setPrinted(PgConnection &conn, long fboID)
+{
+    conn.execute(QStringLiteral("UPDATE tblFBO SET Status = '4-Printed' WHERE FBOID = $1 AND ")
+                     + kDigit + QStringLiteral(" <= 4"),
+                 {fboID});
+    return statusOf(conn, fboID);
+}
+
+void deleteFreeBoxes(PgConnection &conn, long fboID)
+{
+    conn.execute(QStringLiteral("DELETE FROM tblFoodBoxInv WHERE FBOID = $1 AND OrderDetID = 0"),
+                 {fboID});
+}
+
+bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped)
+{
+    return !conn.query(QStringLiteral("UPDATE tblFBO SET OrderQuantity = ShippedQuantity "
+                                      "WHERE FBOID = $1 AND OrderQuantity = $2 "
+                                      "AND ShippedQuantity = $3 RETURNING 1"),
+                       {fboID, ordered, shipped})
+                .eof();
+}
+
+bool deleteOrder(PgConnection &conn, long fboID)
+{
+    conn.execute(QStringLiteral("DELETE FROM tblFBODet WHERE FBOID = $1"), {fboID});
+    return !conn.query(QStringLiteral("DELETE FROM tblFBO WHERE FBOID = $1 "
+                                      "AND COALESCE(ShippedQuantity, 0) = 0 RETURNING 1"),
+                       {fboID})
+                .eof();
 }
 
 QString linesSource(long fboID)

@@ -41,6 +41,24 @@ QString lockHolder(PgConnection &conn, long fboID);
 // under an order being saved.
 void keepProduct(PgConnection &conn, long productID);
 
+// ---- The process steps and the delete, each a step of the caller's running transaction.
+// The number of the order's lines.
+long lineCount(PgConnection &conn, long fboID);
+// Locks the order and gives it one line per bill-of-materials line of its box product, only
+// when it has none; a status before "2-Built" becomes "2-Built". The status as it then stands;
+// no order raises.
+QString build(PgConnection &conn, long fboID);
+// Writes the status where the order's status is still `asRead`; false when it was not.
+bool setStatus(PgConnection &conn, long fboID, const QString &status, const QString &asRead);
+// "4-Printed" where the status digit is 4 or less; the status as it then stands.
+QString setPrinted(PgConnection &conn, long fboID);
+// Deletes the order's finished boxes that are on no agency order.
+void deleteFreeBoxes(PgConnection &conn, long fboID);
+// Cuts the order back to the boxes shipped, where its quantities are still as read.
+bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped);
+// Deletes the order and its lines where nothing of it has been shipped.
+bool deleteOrder(PgConnection &conn, long fboID);
+
 // The lines grid: the order's lines with their bill-of-materials line, and under each the
 // placement rows committed to it.
 QString linesSource(long fboID);
