@@ -10,6 +10,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/fooddrives/Registration.h"
 #include "desk/donors/relations/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
@@ -97,6 +98,8 @@ void registerWindows()
     donors::registerDonorForm();
     donors::registerDonorList();
     donors::relations::registerRelations();
+    donors::fooddrives::registerFoodDriveList();
+    donors::fooddrives::registerFoodDriveForm();
 
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();
