@@ -103,8 +103,10 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
         t = new QLineEdit(this);
     txtFields[kRef]->setEnabled(false);
     txtFields[kName]->setMaxLength(100);
-    for (auto &d : DTPFields)
+    for (auto &d : DTPFields) {
         d = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this, false);
+        d->setMinimumWidth(130);
+    }
     chkInactive = new QCheckBox(QStringLiteral("Inactive"), this);
 
     auto *drive = new QGridLayout;
@@ -117,7 +119,7 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
     drive->addWidget(label(QStringLiteral("Begin")), 1, 0);
     drive->addWidget(DTPFields[kBegin], 1, 1);
     drive->addWidget(label(QStringLiteral("End")), 1, 2);
-    drive->addWidget(DTPFields[kEnd], 1, 3);
+    drive->addWidget(DTPFields[kEnd], 1, 3, Qt::AlignLeft);
     drive->addWidget(commandButton({kAddDetails, QStringLiteral("Add Details")}), 1, 4);
     drive->addWidget(commandButton({kCopy, QStringLiteral("Copy")}), 1, 5);
     drive->setColumnStretch(3, 1);
