@@ -12,6 +12,7 @@
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
+#include "desk/donors/fooddrives/Registration.h"
 #include "desk/donors/letters/Registration.h"
 #include "desk/donors/relations/Registration.h"
 #include "desk/finance/grants/Registration.h"
@@ -105,6 +106,8 @@ void registerWindows()
     donors::registerDonorList();
     donors::relations::registerRelations();
     donors::letters::registerLetters();
+    donors::fooddrives::registerFoodDriveList();
+    donors::fooddrives::registerFoodDriveForm();
 
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();

@@ -1,0 +1,287 @@
+#include "desk/donors/fooddrives/FoodDriveLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace quiv::desk::donors::fooddrives {
+namespace {
+
+using Icon = Dialogs::Icon;
+
+QDate dayOf(const Recordset &r, const QString &column)
+{
+    const Variant v = r.Fields(column);
+    // A drive without the date shows today's.
+    return v.isNull() || v.isEmpty() ? QDate::currentDate() : v.toDate().date();
+}
+
+} // namespace
+
+FoodDriveLogic::FoodDriveLogic(Services services) : m_s(std::move(services)) {}
+
+PgConnection &FoodDriveLogic::conn() const { return m_s.common.dataServer().connection(); }
+
+QString FoodDriveLogic::layoutFile() const
+{
+    return common::Get_UserFolder(m_s.common.userName) + QLatin1Char('/') + kLayoutName
+           + QStringLiteral(".ugd");
+}
+
+void FoodDriveLogic::failed(const DataServerError &e, const QString &separator)
+{
+    m_s.common.setPointer(false);
+    m_s.common.dlg().inform(QString::number(e.number()) + separator + e.description(), {},
+                            Icon::Critical);
+}
+
+// ------------------------------------------------------------------------------------ opening
+
+bool FoodDriveLogic::Pop_frmForm()
+{
+    if (PassSelected.toString() == kNewVerb) {
+        BeginNewFoodDrive();
+        return true;
+    }
+    bool number = false;
+    const long key = PassSelected.toString().trimmed().toLong(&number);
+    Recordset r;
+    if (number)
+        r = readDrive(conn(), key);
+    if (!number || r.eof()) {
+        m_s.common.setPointer(false);
+        m_s.common.dlg().inform(QStringLiteral("This Food Drive is no longer on file."), {},
+                                Icon::Information);
+        return false;
+    }
+    m_drive = r;
+    m_driveID = key;
+    editMode = common::EditMode::Update;
+    ShowFoodDrive();
+    return true;
+}
+
+void FoodDriveLogic::BeginNewFoodDrive()
+{
+    m_s.common.setPointer(true);
+    editMode = common::EditMode::AddNew;
+    m_driveID = 0;
+    m_drive = Recordset();
+    ShowFoodDrive();
+}
+
+void FoodDriveLogic::ShowFoodDrive()
+{
+    txtFields.fill(QString());
+    chkInactive = false;
+    DTPFields.fill(QDate::currentDate());
+    copyEnabled = false;
+    detailsEnabled = false;
+    if (editMode != common::EditMode::AddNew && !m_drive.eof()) {
+        txtFields[kRef] = m_drive.Fields(QStringLiteral("FoodDriveRef")).toString();
+        txtFields[kName] = m_drive.Fields(QStringLiteral("Name")).toString();
+        DTPFields[kBegin] = dayOf(m_drive, QStringLiteral("BeginDate"));
+        DTPFields[kEnd] = dayOf(m_drive, QStringLiteral("EndDate"));
+        const Variant inactive = m_drive.Fields(QStringLiteral("Inactive"));
+        chkInactive = !inactive.isNull() && inactive.toLong() != 0;
+    } else {
+        // The number is used up when the drive is shown, saved or not; one statement takes it,
+        // so two workstations never show the same one.
+        try {
+            txtFields[kRef] = takeDriveRef(conn());
+        } catch (const DataServerError &e) {
+            failed(e);
+        }
+    }
+    LoadFoodDriveGrid();
+    focusRequest = QStringLiteral("txtFields(1)");
+    booChanged = false;
+    m_s.common.setPointer(false);
+}
+
+void FoodDriveLogic::LoadFoodDriveGrid()
+{
+    // A new drive has no key yet: no receipt is listed (FoodDriveID 0 means "in no drive").
+    m_receipts = readReceipts(conn(), m_driveID == 0 ? -1 : m_driveID);
+    m_rows = receiptsOf(m_receipts);
+    m_receipts.MoveFirst();
+    ++m_read;
+    copyEnabled = !m_rows.isEmpty();
+    detailsEnabled = copyEnabled && !driveHasLines(conn(), m_driveID);
+}
+
+// ------------------------------------------------------------------------------------- saving
+
+bool FoodDriveLogic::SaveFoodDrive()
+{
+    if (!booChanged)
+        return true;
+    Dialogs &d = m_s.common.dlg();
+    if (txtFields[kName].trimmed().isEmpty()) {
+        d.inform(QStringLiteral("Please enter a name for this Food Drive!"), {}, Icon::Warning);
+        focusRequest = QStringLiteral("txtFields(1)");
+        return false;
+    }
+    if (DTPFields[kEnd] < DTPFields[kBegin]) {
+        d.inform(QStringLiteral("The End date cannot be before the Begin date!"), {},
+                 Icon::Warning);
+        focusRequest = QStringLiteral("DTPFields(1)");
+        return false;
+    }
+    FoodDriveRecord rec;
+    rec.ref = txtFields[kRef];
+    rec.name = txtFields[kName];
+    rec.begin = DTPFields[kBegin];
+    rec.end = DTPFields[kEnd];
+    rec.inactive = chkInactive;
+    const bool adding = editMode != common::EditMode::Update;
+
+    m_s.common.setPointer(true);
+    PgConnection &c = conn();
+    long saved = 0;
+    try {
+        saved = perform(c, [&]() -> long {
+            if (adding)
+                return insertDrive(c, rec);
+            if (!updateDrive(c, m_driveID, rec))
+                throw DataServerError(err::NoCurrentRecord, QStringLiteral("frmFoodDrive"),
+                                      QStringLiteral("This Food Drive is no longer on file."));
+            return m_driveID;
+        });
+        m_drive = readDrive(c, saved);
+    } catch (const DataServerError &e) {
+        failed(e, QStringLiteral(" ' "));
+        return false;
+    }
+    m_driveID = saved;
+    PassSelected = Variant(qint64(saved));
+    editMode = common::EditMode::Update;
+    booChanged = false;
+    m_s.common.setPointer(false);
+    return true;
+}
+
+// ----------------------------------------------------------------------------------- commands
+
+FoodDriveLogic::Outcome FoodDriveLogic::cmdAction_Click(int index)
+{
+    switch (index) {
+    case kSaveClose:
+        return SaveFoodDrive() ? Outcome::Close : Outcome::Stay;
+    case kDelete:
+        return deleteDrive() ? Outcome::Closed : Outcome::Stay;
+    case kNewDrive: {
+        if (!SaveFoodDrive())
+            return Outcome::Stay;
+        try {
+            if (m_driveID != 0)
+                m_s.common.dataServer().RecordLockRemove(QStringLiteral("tblFoodDrive"),
+                                                         m_s.common.userName,
+                                                         QString::number(m_driveID));
+            BeginNewFoodDrive();
+        } catch (const DataServerError &e) {
+            failed(e);
+        }
+        return Outcome::Stay;
+    }
+    case kSearchGrid:
+        if (m_s.showFoodDriveList)
+            m_s.showFoodDriveList();
+        return Outcome::Stay;
+    case kPrint:
+        if (m_s.printReport)
+            m_s.printReport(QStringLiteral("{tblFoodDrive.FoodDriveRef} = '")
+                            + QString(txtFields[kRef]).replace(QLatin1Char('\''),
+                                                               QStringLiteral("''"))
+                            + QLatin1Char('\''));
+        return Outcome::Stay;
+    case kCopy:
+        Copy();
+        return Outcome::Stay;
+    case kAddDetails:
+        AddDetails();
+        return Outcome::Stay;
+    case kAddDonor:
+        AddDonor();
+        return Outcome::Stay;
+    default: // UnDo has nothing to do here
+        return Outcome::Stay;
+    }
+}
+
+bool FoodDriveLogic::deleteDrive()
+{
+    if (!m_s.common.dlg().askYesNoDefaultNo(
+            QStringLiteral("Are you sure you want to delete this Food Drive?")))
+        return false;
+    // A drive never stored has nothing to retire: the window only closes.
+    if (editMode == common::EditMode::Update && m_driveID != 0) {
+        try {
+            retireDrive(conn(), m_driveID);
+        } catch (const DataServerError &e) {
+            failed(e);
+            return false;
+        }
+    }
+    booChanged = false;
+    return true;
+}
+
+void FoodDriveLogic::openReceipt(int row)
+{
+    if (row < 0 || row >= m_rows.size() || !m_s.openReceipt)
+        return;
+    m_s.common.setPointer(true);
+    m_s.openReceipt(m_rows[row].logID);
+    m_s.common.setPointer(false);
+}
+
+bool FoodDriveLogic::setContainer(int row, const QString &column, const QString &text)
+{
+    if (row < 0 || row >= m_rows.size())
+        return false;
+    static const QRegularExpression whole(QStringLiteral("^\\d{1,9}$"));
+    const QString t = text.trimmed();
+    if (!whole.match(t).hasMatch()) {
+        m_s.common.dlg().inform(QStringLiteral("Please enter a whole number of 0 or more."), {},
+                                Icon::Warning);
+        return false;
+    }
+    try {
+        if (!setContainerCount(conn(), m_rows[row].logID, column, t.toInt())) {
+            m_s.common.dlg().inform(QStringLiteral("This receipt is no longer on file."), {},
+                                    Icon::Warning);
+            return false;
+        }
+    } catch (const DataServerError &e) {
+        failed(e);
+        return false;
+    }
+    return true;
+}
+
+int FoodDriveLogic::chosenLine(const QList<NumberedChoice> &choices, const QString &title)
+{
+    QString prompt;
+    for (qsizetype i = 0; i < choices.size(); ++i)
+        prompt += QString::number(i + 1) + QStringLiteral(") ") + choices[i].line
+                  + QStringLiteral("\r\n");
+    const QString answer = m_s.common.dlg().input(prompt, title);
+    // Only a number counts: "2abc" chooses nothing, as "abc" does.
+    const std::optional<double> n = common::plainNumber(answer);
+    if (!n || !std::isfinite(*n))
+        return -1;
+    const double line = std::nearbyint(*n); // halves to the even one
+    if (line < 1 || line > double(choices.size()))
+        return -1;
+    return int(line) - 1;
+}
+
+} // namespace quiv::desk::donors::fooddrives

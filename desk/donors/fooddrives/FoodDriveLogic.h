@@ -1,0 +1,128 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/Variant.h"
+#include "desk/common/EntryLogic.h"
+#include "desk/common/Services.h"
+#include "desk/donors/fooddrives/FoodDriveQueries.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace quiv {
+class DataServerError;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::donors::fooddrives {
+
+// Control indexes of "Food Drive Maintenance".
+enum FoodDriveText { kRef = 0, kName = 1 };
+enum FoodDriveDate { kBegin = 0, kEnd = 1 };
+enum FoodDriveCommand {
+    kSaveClose = 0,
+    kDelete = 1,
+    kNewDrive = 2,
+    kUnDo = 3,
+    kSearchGrid = 4,
+    kPrint = 5,
+    kCopy = 6,
+    kAddDetails = 7,
+    kAddDonor = 8, // the grid's add-row button
+};
+
+// "Food Drive Maintenance" without its widgets: one drive with its reference, name, dates and
+// inactive box, the receipts of the drive as the grid lists them, and the commands that add a
+// donor, copy the donors into another drive and give every receipt one line.
+class FoodDriveLogic : public common::EntryLogic
+{
+public:
+    struct Services
+    {
+        common::Services common;
+        // Brings the food drive list forward ("Search Grid"); empty while there is none.
+        std::function<void()> showFoodDriveList;
+        // Runs the drive report with a selection formula; empty while it cannot be run.
+        std::function<void(const QString &formula)> printReport;
+        // Shows a pick list modally; the chosen ReturnID, 0 when closed without a choice.
+        std::function<long(const QString &name, const QString &sql)> pickList;
+        // Opens the receipt window on a receipt.
+        std::function<void(long logID)> openReceipt;
+    };
+
+    static inline const QString kNewVerb = QStringLiteral("NewFoodDrive");
+    static inline const QString kLayoutName = QStringLiteral("frmFoodDrive");
+    static inline const QString kReport = QStringLiteral("rptFoodDrive.rpt");
+    static inline const QString kAddRowCaption =
+        QStringLiteral("&Add Donor/Receipt to Food Drive");
+
+    explicit FoodDriveLogic(Services services);
+
+    // ---- Entry-form protocol
+    Variant PassSelected; // "NewFoodDrive", or the drive's key
+    // False (the window is not shown) when the drive asked for is not on file.
+    bool Pop_frmForm();
+
+    void BeginNewFoodDrive();
+    void ShowFoodDrive();
+    void LoadFoodDriveGrid();
+    bool SaveFoodDrive();
+
+    // ---- Commands; the window closes through its closing (Close) or at once (Closed).
+    enum class Outcome { Stay, Close, Closed };
+    Outcome cmdAction_Click(int index);
+    // The grid's add-row button.
+    void AddDonor();
+    void Copy();
+    void AddDetails();
+    // A container count typed in the grid (row of receipts(), column key); false when refused
+    // (the cell keeps its value).
+    bool setContainer(int row, const QString &column, const QString &text);
+    // The grid's row double click; -1 for no active row.
+    void openReceipt(int row);
+    bool Form_Unload() { return unloadEntry(); }
+    // The user changed the name, a date or the inactive box.
+    void edited() { booChanged = true; }
+
+    // ---- Values of the controls
+    std::array<QString, 2> txtFields;
+    std::array<QDate, 2> DTPFields;
+    bool chkInactive = false;
+    bool copyEnabled = false;
+    bool detailsEnabled = false;
+    // The control to take the focus, by the original's name, once the step is shown.
+    QString focusRequest;
+
+    // ---- Form state
+    long foodDriveID() const { return m_driveID; }
+    // The grid's rows, and a number that changes each time they are read again.
+    const Recordset &receipts() const { return m_receipts; }
+    const QList<DriveReceipt> &receiptRows() const { return m_rows; }
+    int receiptsRead() const { return m_read; }
+    QString layoutFile() const;
+    bool canPrint() const { return bool(m_s.printReport); }
+    bool canSearch() const { return bool(m_s.showFoodDriveList); }
+
+    bool saveEntry() override { return SaveFoodDrive(); }
+    const common::Services &entryServices() const override { return m_s.common; }
+
+private:
+    bool deleteDrive();
+    // The answer to a numbered input box: the row it names (0-based), -1 for none.
+    int chosenLine(const QList<NumberedChoice> &choices, const QString &title);
+    void failed(const DataServerError &e, const QString &separator = QStringLiteral(", "));
+    PgConnection &conn() const;
+
+    Services m_s;
+    Recordset m_drive; // the stored row; empty for a new drive
+    long m_driveID = 0;
+    Recordset m_receipts;
+    QList<DriveReceipt> m_rows;
+    int m_read = 0;
+};
+
+} // namespace quiv::desk::donors::fooddrives

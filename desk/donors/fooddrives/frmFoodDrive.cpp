@@ -1,0 +1,260 @@
+#include "desk/donors/fooddrives/frmFoodDrive.h"
+
+#include "desk/common/DatePicker.h"
+#include "desk/common/Reports.h"
+#include "desk/donors/fooddrives/FoodDriveList.h"
+#include "desk/donors/fooddrives/Registration.h"
+#include "desk/lists/PickList.h"
+#include "desk/lists/SearchLogic.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/GridView.h"
+
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+namespace quiv::desk::donors::fooddrives {
+namespace {
+
+FoodDriveLogic::Services programServices()
+{
+    FoodDriveLogic::Services s;
+    s.common = common::fromGlobals();
+    s.showFoodDriveList = [] { ShowFoodDriveList(lists::searchServicesFromGlobals()); };
+    s.printReport = [](const QString &formula) {
+        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+                           FoodDriveLogic::kReport, formula);
+    };
+    s.pickList = [](const QString &name, const QString &sql) {
+        return lists::ShowPickList(name, sql);
+    };
+    s.openReceipt = [](long logID) {
+        OpenRequest request;
+        request.selected = Variant(qint64(logID));
+        FormRegistry::instance().open(QStringLiteral("frmReceipt"), request);
+    };
+    return s;
+}
+
+const QColor kLockedText{0x00, 0x00, 0xFF};
+
+// The container cells take whole numbers from 0, each written as it is entered; the other
+// cells are shown as locked.
+class ReceiptsDelegate : public QStyledItemDelegate
+{
+public:
+    explicit ReceiptsDelegate(frmFoodDrive *form) : QStyledItemDelegate(form), m_form(form) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                          const QModelIndex &) const override
+    {
+        auto *box = new QLineEdit(parent);
+        box->setValidator(new QIntValidator(0, 999999999, box));
+        return box;
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        const QString text = static_cast<QLineEdit *>(editor)->text();
+        if (m_form->writeContainer(index.row(), index.column(), text))
+            model->setData(index, text.trimmed());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!m_form->isContainerColumn(index.column())) {
+            option->backgroundBrush = option->palette.button();
+            option->palette.setColor(QPalette::Text, kLockedText);
+        }
+    }
+
+private:
+    frmFoodDrive *m_form;
+};
+
+} // namespace
+
+frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
+    : EntryForm(QStringLiteral("frmFoodDrive"), QStringLiteral("Food Drive Maintenance"),
+                Lifetime::Closes, parent),
+      m_logic(std::move(services))
+{
+    QWidget *bar = commandBar({
+        {kNewDrive, QStringLiteral("     &New Drive"), QStyle::SP_FileIcon},
+        {kSaveClose, QStringLiteral("     &Save and Close"), QStyle::SP_DialogSaveButton},
+        {kDelete, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
+        {kUnDo, QStringLiteral("     &UnDo"), kNoIcon, false},
+        {kSearchGrid, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogDetailedView},
+        {kPrint, QStringLiteral("     &Print"), QStyle::SP_FileDialogContentsView},
+    });
+
+    for (auto &t : txtFields)
+        t = new QLineEdit(this);
+    txtFields[kRef]->setEnabled(false);
+    txtFields[kName]->setMaxLength(100);
+    for (auto &d : DTPFields) {
+        d = new common::DatePicker(QStringLiteral("MM/dd/yyyy"), this, false);
+        d->setMinimumWidth(130);
+    }
+    chkInactive = new QCheckBox(QStringLiteral("Inactive"), this);
+
+    auto *drive = new QGridLayout;
+    const auto label = [this](const QString &text) { return new QLabel(text, this); };
+    drive->addWidget(label(QStringLiteral("Ref")), 0, 0);
+    drive->addWidget(txtFields[kRef], 0, 1);
+    drive->addWidget(label(QStringLiteral("Name")), 0, 2);
+    drive->addWidget(txtFields[kName], 0, 3, 1, 2);
+    drive->addWidget(chkInactive, 0, 5);
+    drive->addWidget(label(QStringLiteral("Begin")), 1, 0);
+    drive->addWidget(DTPFields[kBegin], 1, 1);
+    drive->addWidget(label(QStringLiteral("End")), 1, 2);
+    drive->addWidget(DTPFields[kEnd], 1, 3, Qt::AlignLeft);
+    drive->addWidget(commandButton({kAddDetails, QStringLiteral("Add Details")}), 1, 4);
+    drive->addWidget(commandButton({kCopy, QStringLiteral("Copy")}), 1, 5);
+    drive->setColumnStretch(3, 1);
+
+    gridFoodDrive = new grid::GridView(this);
+    gridFoodDrive->setItemDelegate(new ReceiptsDelegate(this));
+    gridFoodDrive->setEditTriggers(QAbstractItemView::SelectedClicked
+                                   | QAbstractItemView::EditKeyPressed
+                                   | QAbstractItemView::AnyKeyPressed);
+    auto *addRow = new QHBoxLayout;
+    addRow->addWidget(commandButton({kAddDonor, FoodDriveLogic::kAddRowCaption}));
+    addRow->addStretch(1);
+
+    auto *top = new QVBoxLayout(this);
+    top->addWidget(bar);
+    top->addLayout(drive);
+    top->addWidget(gridFoodDrive, 1);
+    top->addLayout(addRow);
+    resize(820, 480);
+
+    watchBox(txtFields[kName]);
+    connect(txtFields[kName], &QLineEdit::textEdited, this, [this] { edited(); });
+    for (common::DatePicker *d : DTPFields)
+        connect(d, &common::DatePicker::edited, this, [this] { edited(); });
+    connect(chkInactive, &QCheckBox::clicked, this, [this] { edited(); });
+
+    connect(gridFoodDrive, &grid::GridView::layoutInitialising, this, [this] { styleGrid(); });
+    connect(gridFoodDrive, &grid::GridView::userLayoutChanged, this,
+            [this] { gridFoodDrive->saveLayout(m_logic.layoutFile()); });
+    connect(gridFoodDrive, &grid::GridView::rowOpened, this, [this](int viewRow) {
+        const int row = gridFoodDrive->sourceRow(viewRow);
+        step(QStringLiteral("frmFoodDrive.gridFoodDrive_DblClick"),
+             [this, row] { m_logic.openReceipt(row); });
+    });
+}
+
+void frmFoodDrive::edited()
+{
+    if (!m_filling)
+        m_logic.edited();
+}
+
+bool frmFoodDrive::isContainerColumn(int column) const
+{
+    return containerColumns().contains(gridFoodDrive->columnKey(column), Qt::CaseInsensitive);
+}
+
+bool frmFoodDrive::writeContainer(int viewRow, int column, const QString &text)
+{
+    const int row = gridFoodDrive->sourceRow(viewRow);
+    const QString key = gridFoodDrive->columnKey(column);
+    bool written = false;
+    step(QStringLiteral("frmFoodDrive.gridFoodDrive_AfterCellUpdate"),
+         [&] { written = m_logic.setContainer(row, key, text); });
+    return written;
+}
+
+void frmFoodDrive::styleGrid()
+{
+    grid::RecordsetModel *model = gridFoodDrive->recordsetModel();
+    for (int c = 0; c < gridFoodDrive->columnCount(); ++c)
+        model->setColumnEditable(c, isContainerColumn(c));
+}
+
+bool frmFoodDrive::Pop_frmForm(const OpenRequest &request)
+{
+    m_logic.PassSelected = request.selected;
+    bool opened = false;
+    step(QStringLiteral("frmFoodDrive.Pop_frmForm"), [&] { opened = m_logic.Pop_frmForm(); });
+    if (opened)
+        m_passed = request;
+    return opened;
+}
+
+common::EntryForm::After frmFoodDrive::command(int index)
+{
+    switch (m_logic.cmdAction_Click(index)) {
+    case FoodDriveLogic::Outcome::Close:
+        return After::Close;
+    case FoodDriveLogic::Outcome::Closed:
+        return After::Closed;
+    case FoodDriveLogic::Outcome::Stay:
+        break;
+    }
+    return After::Stay;
+}
+
+void frmFoodDrive::refresh()
+{
+    const QScopedValueRollback filling(m_filling, true);
+    const FoodDriveLogic &l = m_logic;
+    for (size_t i = 0; i < txtFields.size(); ++i)
+        if (txtFields[i]->text() != l.txtFields[i])
+            txtFields[i]->setText(l.txtFields[i]);
+    for (size_t i = 0; i < DTPFields.size(); ++i)
+        if (DTPFields[i]->value().date() != l.DTPFields[i])
+            DTPFields[i]->setValue(QDateTime(l.DTPFields[i], QTime(0, 0)));
+    chkInactive->setChecked(l.chkInactive);
+    cmdAction(kCopy)->setEnabled(l.copyEnabled);
+    cmdAction(kAddDetails)->setEnabled(l.detailsEnabled);
+    cmdAction(kPrint)->setEnabled(l.canPrint());
+    cmdAction(kSearchGrid)->setEnabled(l.canSearch());
+
+    if (m_shownRead != l.receiptsRead()) {
+        m_shownRead = l.receiptsRead();
+        gridFoodDrive->setRecordset(l.receipts());
+        gridFoodDrive->spellCaptions(receiptsQuery(0));
+        gridFoodDrive->loadLayout(l.layoutFile());
+        gridFoodDrive->hideIdColumns();
+        styleGrid();
+    }
+
+    const QString f = m_logic.focusRequest;
+    m_logic.focusRequest.clear();
+    if (f == QLatin1String("txtFields(1)"))
+        txtFields[kName]->setFocus();
+    else if (f == QLatin1String("DTPFields(1)"))
+        DTPFields[kEnd]->setFocus();
+}
+
+void frmFoodDrive::pull()
+{
+    FoodDriveLogic &l = m_logic;
+    l.txtFields[kName] = txtFields[kName]->text();
+    for (size_t i = 0; i < DTPFields.size(); ++i)
+        l.DTPFields[i] = DTPFields[i]->value().date();
+    l.chkInactive = chkInactive->isChecked();
+}
+
+void registerFoodDriveForm()
+{
+    static const common::SingleWindow<frmFoodDrive> registration{
+        {QStringLiteral("frmFoodDrive")},
+        [] { return new frmFoodDrive(programServices()); },
+        [](frmFoodDrive &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
+
+} // namespace quiv::desk::donors::fooddrives

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "desk/common/EntryForm.h"
+#include "desk/donors/fooddrives/FoodDriveLogic.h"
+
+#include <array>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace quiv::grid {
+class GridView;
+}
+
+namespace quiv::desk::common {
+class DatePicker;
+}
+
+namespace quiv::desk::donors::fooddrives {
+
+// "Food Drive Maintenance": the drive above, its receipts below, whose six container columns
+// are the only cells that take input. Layout and wiring only; FoodDriveLogic does the work. One
+// window serves every drive.
+class frmFoodDrive : public common::EntryForm
+{
+    Q_OBJECT
+public:
+    explicit frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent = nullptr);
+
+    FoodDriveLogic &logic() { return m_logic; }
+    bool Pop_frmForm(const OpenRequest &request);
+    // The Pass properties a list hands over, kept as they came.
+    const OpenRequest &passed() const { return m_passed; }
+    // A container count typed into a cell of the grid (view row, model column); false when it
+    // was refused and the cell keeps its value.
+    bool writeContainer(int viewRow, int column, const QString &text);
+    bool isContainerColumn(int column) const;
+
+    std::array<QLineEdit *, 2> txtFields{};
+    std::array<common::DatePicker *, 2> DTPFields{};
+    QCheckBox *chkInactive = nullptr;
+    grid::GridView *gridFoodDrive = nullptr;
+
+private:
+    common::EntryLogic &entryLogic() override { return m_logic; }
+    void refresh() override;
+    void pull() override;
+    After command(int index) override;
+    bool unload() override { return m_logic.Form_Unload(); }
+    void edited();
+    void styleGrid();
+
+    FoodDriveLogic m_logic;
+    OpenRequest m_passed;
+    bool m_filling = false;
+    int m_shownRead = -1;
+};
+
+} // namespace quiv::desk::donors::fooddrives
