@@ -11,6 +11,7 @@
 #include "desk/common/Services.h"
 #include "desk/donors/Registration.h"
 #include "desk/donors/relations/Registration.h"
+#include "desk/finance/cash/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
@@ -101,6 +102,7 @@ void registerWindows()
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();
     finance::grants::registerGrantForm();
+    finance::cash::registerCashReceipts();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -219,7 +219,7 @@ bool PostARToGL(ARToGLContext &ctx)
             if (ctx.reportMode)
                 *ctx.reportMode = mode;
             if (!report(QStringLiteral("rptARtoGLDet.rpt"),
-                        QStringLiteral("{qryGLInOrvindale.GLDate}<=#")
+                        QStringLiteral("{tblGLInterface.GLDate}<=#")
                             + cutOff.toString(QStringLiteral("MM/dd/yyyy"))
                             + QStringLiteral(" 23:59:59#"))) {
                 clear();

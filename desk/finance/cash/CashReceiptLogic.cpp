@@ -158,9 +158,21 @@ void CashReceiptLogic::releaseLock()
 
 bool CashReceiptLogic::setAgency(const QString &reference)
 {
+    QString ref = reference.trimmed();
+    // "I" and an invoice reference: that invoice's agency.
+    if (ref.startsWith(QLatin1Char('I'), Qt::CaseInsensitive)) {
+        const Recordset inv = c().query(
+            QStringLiteral("SELECT a.AgencyRef FROM tblAgency a JOIN tblOrder o ON o.AgencyID = "
+                           "a.AgencyID WHERE o.OrderRef = $1 ORDER BY o.OrderID LIMIT 1"),
+            {ref.mid(1)});
+        if (inv.eof())
+            dlg().inform(QStringLiteral("Invoice not on file!, Trying as Agency ..."), {},
+                         Icon::Warning);
+        else
+            ref = inv.Fields(0).toString();
+    }
     const Recordset r = c().query(
-        QStringLiteral("SELECT AgencyID, AgencyName FROM tblAgency WHERE AgencyRef = $1"),
-        {reference.trimmed()});
+        QStringLiteral("SELECT AgencyID, AgencyName FROM tblAgency WHERE AgencyRef = $1"), {ref});
     if (r.eof()) {
         dlg().inform(QStringLiteral("Agency not on file!"), {}, Icon::Warning);
         return false;
@@ -185,6 +197,12 @@ bool CashReceiptLogic::Validate_Check()
             dlg().inform(QString::fromLatin1(f.text), {}, Icon::None);
             return false;
         }
+    // "New..." opens a new deposit in the list protocol: no deposit may be called so.
+    if (depositRef.trimmed().startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)) {
+        dlg().inform(QStringLiteral("Deposit ref cannot start with the characters 'NEW'!"), {},
+                     Icon::Information);
+        return false;
+    }
     return lockCheck();
 }
 
@@ -272,29 +290,21 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
     }
     const long orderID = long(order.Fields(1).toLong());
     const QString arAcct = order.Fields(5).isNull() ? arAccount : order.Fields(5).toString();
-    try {
-        perform(c(), [&] {
-            m_s.data->LockOrderForWrite(orderID);
-            const Recordset o = c().query(
-                QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
-                               "OrderID = $1"),
-                {qint64(orderID)});
-            const Money balance = grants::moneyOf(o.Fields(0));
-            Money take = amount != 0 ? amount : std::min(balance, remainder());
-            take = grants::roundCents(take);
-            // A discount never pays past what is owed.
-            const Money discount =
-                std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
-            insertRow(orderID, take, discount, arAcct);
-            m_s.data->Update_Sum_Payment(orderID);
-        });
-    } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Critical);
-        return false;
-    }
-    changed = true;
-    Load_DisbursementGrid();
-    return true;
+    return writeRows([&] {
+        m_s.data->LockOrderForWrite(orderID);
+        const Recordset o = c().query(
+            QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
+                           "OrderID = $1"),
+            {qint64(orderID)});
+        const Money balance = grants::moneyOf(o.Fields(0));
+        Money take = amount != 0 ? amount : std::min(balance, remainder());
+        take = grants::roundCents(take);
+        // A discount never pays past what is owed.
+        const Money discount =
+            std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
+        insertRow(orderID, take, discount, arAcct);
+        m_s.data->Update_Sum_Payment(orderID);
+    });
 }
 
 bool CashReceiptLogic::Auto_Apply()
@@ -314,46 +324,38 @@ bool CashReceiptLogic::Auto_Apply()
                      QStringLiteral("Automatic Application"), Icon::Warning);
         return false;
     }
-    try {
-        perform(c(), [&] {
-            // The agencies first, then their orders in key order, as every writer takes them.
-            c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
-                                     "ParentAgencyID = $1 ORDER BY AgencyID FOR NO KEY UPDATE"),
-                      {qint64(agencyID)});
-            c().query(QStringLiteral("SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON "
-                                     "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
-                                     "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
-                                     "ROUND(o.Balance, 2) > 0 ORDER BY o.OrderID FOR UPDATE OF o"),
-                      {qint64(agencyID)});
-            Money left = remainder();
-            for (Recordset o = c().query(
-                     QStringLiteral("SELECT o.OrderID, o.Balance, COALESCE(o.DiscAmount, 0), "
-                                    "w.GLARAcct FROM tblOrder o JOIN tblWarehouse w ON "
-                                    "w.WarehouseID = o.WarehouseID JOIN tblAgency a ON "
-                                    "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
-                                    "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
-                                    "ROUND(o.Balance, 2) > 0 ORDER BY o.PickUpDate, o.OrderRef"),
-                     {qint64(agencyID)});
-                 !o.eof() && left > 0; o.MoveNext()) {
-                const long orderID = long(o.Fields(0).toLong());
-                const Money balance = grants::moneyOf(o.Fields(1));
-                const Money amount = grants::roundCents(std::min(balance, left));
-                left -= amount;
-                const Money discount = std::max<Money>(
-                    0, std::min(grants::moneyOf(o.Fields(2)), balance - amount));
-                if (amount != 0)
-                    insertRow(orderID, amount, discount,
-                              o.Fields(3).isNull() ? QString() : o.Fields(3).toString());
-                m_s.data->Update_Sum_Payment(orderID);
-            }
-        });
-    } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Critical);
-        return false;
-    }
-    changed = true;
-    Load_DisbursementGrid();
-    return true;
+    return writeRows([&] {
+        // The agencies first, then their orders in key order, as every writer takes them.
+        c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
+                                 "ParentAgencyID = $1 ORDER BY AgencyID FOR NO KEY UPDATE"),
+                  {qint64(agencyID)});
+        c().query(QStringLiteral("SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON "
+                                 "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
+                                 "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
+                                 "ROUND(o.Balance, 2) > 0 ORDER BY o.OrderID FOR UPDATE OF o"),
+                  {qint64(agencyID)});
+        Money left = remainder();
+        for (Recordset o = c().query(
+                 QStringLiteral("SELECT o.OrderID, o.Balance, COALESCE(o.DiscAmount, 0), "
+                                "w.GLARAcct FROM tblOrder o JOIN tblWarehouse w ON "
+                                "w.WarehouseID = o.WarehouseID JOIN tblAgency a ON "
+                                "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
+                                "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
+                                "ROUND(o.Balance, 2) > 0 ORDER BY o.PickUpDate, o.OrderRef"),
+                 {qint64(agencyID)});
+             !o.eof() && left > 0; o.MoveNext()) {
+            const long orderID = long(o.Fields(0).toLong());
+            const Money balance = grants::moneyOf(o.Fields(1));
+            const Money amount = grants::roundCents(std::min(balance, left));
+            left -= amount;
+            const Money discount = std::max<Money>(
+                0, std::min(grants::moneyOf(o.Fields(2)), balance - amount));
+            if (amount != 0)
+                insertRow(orderID, amount, discount,
+                          o.Fields(3).isNull() ? QString() : o.Fields(3).toString());
+            m_s.data->Update_Sum_Payment(orderID);
+        }
+    });
 }
 
 bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
@@ -374,31 +376,23 @@ bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
 bool CashReceiptLogic::setAmount(long paymentID, Money amount)
 {
     amount = grants::roundCents(amount);
-    try {
-        perform(c(), [&] {
-            const Recordset r = c().query(
-                QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
-                               "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
-                {qint64(paymentID)});
-            if (r.eof())
-                throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                      QStringLiteral("The distribution row was posted or "
-                                                     "deleted meanwhile."));
-            const long orderID = long(r.Fields(0).toLong());
-            if (orderID != 0)
-                m_s.data->LockOrderForWrite(orderID);
-            c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
-                                       "PaymentID = $1"),
-                        {qint64(paymentID), grants::moneyText(amount)});
-            m_s.data->Update_Sum_Payment(orderID);
-        });
-    } catch (const DataServerError &e) {
-        dlg().inform(e.display(), {}, Icon::Critical);
-        return false;
-    }
-    changed = true;
-    Load_DisbursementGrid();
-    return true;
+    return writeRows([&] {
+        const Recordset r = c().query(
+            QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
+                           "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
+            {qint64(paymentID)});
+        if (r.eof())
+            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
+                                  QStringLiteral("The distribution row was posted or "
+                                                 "deleted meanwhile."));
+        const long orderID = long(r.Fields(0).toLong());
+        if (orderID != 0)
+            m_s.data->LockOrderForWrite(orderID);
+        c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
+                                   "PaymentID = $1"),
+                    {qint64(paymentID), grants::moneyText(amount)});
+        m_s.data->Update_Sum_Payment(orderID);
+    });
 }
 
 bool CashReceiptLogic::deleteCheck()
@@ -426,6 +420,19 @@ bool CashReceiptLogic::deleteCheck()
     m_rows.clear();
     changed = false;
     releaseLock();
+    return true;
+}
+
+bool CashReceiptLogic::writeRows(const std::function<void()> &work)
+{
+    try {
+        perform(c(), work);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Icon::Critical);
+        return false;
+    }
+    changed = true;
+    Load_DisbursementGrid();
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace quiv {
 class clsDataServer;
 class Dialogs;
@@ -51,6 +53,11 @@ public:
 
     explicit CashReceiptLogic(CashServices s);
     ~CashReceiptLogic();
+    CashReceiptLogic(const CashReceiptLogic &) = delete;
+    CashReceiptLogic &operator=(const CashReceiptLogic &) = delete;
+
+    clsDataServer &data() const { return *m_s.data; }
+    Dialogs &dialogs() const { return *m_s.dialogs; }
 
     // Opens the form for a list row or the verb "New..."; false (after its message) when it
     // must not open.
@@ -105,6 +112,8 @@ private:
     bool lockCheck();
     void releaseLock();
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
+    // One transaction of row writes and payment sums; then the rows are read again.
+    bool writeRows(const std::function<void()> &work);
 
     CashServices m_s;
     QList<PaymentRow> m_rows;

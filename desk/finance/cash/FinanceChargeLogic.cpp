@@ -77,10 +77,10 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
                   : QStringLiteral("tblOrder.PickupDate");
     m_calculated = c().query(
         QStringLiteral("SELECT tblOrder.AgencyID, tblAgency.AgencyRef, tblAgency.AgencyName, "
-                       "Sum(tblOrder.Balance) AS Net, (CASE WHEN Sum(tblOrder.Balance) <= 0 "
+                       "Sum(tblOrder.Balance) AS \"Net\", (CASE WHEN Sum(tblOrder.Balance) <= 0 "
                        "THEN 0 ELSE (CASE WHEN Sum(tblOrder.Balance) * $2::numeric < "
                        "$3::numeric THEN $3::numeric ELSE Sum(tblOrder.Balance) * $2::numeric "
-                       "END) END) AS FinChg FROM tblOrder, tblAgency "
+                       "END) END) AS \"FinChg\" FROM tblOrder, tblAgency "
                        "WHERE tblOrder.AgencyID = tblAgency.AgencyID AND tblOrder.Balance <> 0 "
                        "AND tblAgency.LateCharge <> 0 AND tblOrder.PickedUp <> 0 "
                        "AND %1 <= $1::date %2"

@@ -28,6 +28,7 @@ class FinanceChargeLogic
 {
 public:
     explicit FinanceChargeLogic(FinanceChargeServices s);
+    Dialogs &dialogs() const { return *m_s.dialogs; }
 
     // Finds or makes the misc charge "FC"; its key and default rate.
     void Get_FCMiscCharge();

@@ -1,3 +1,4 @@
+#include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/PostGL.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
 
@@ -132,6 +133,40 @@ TEST(GLStaging, ReferencesRemarksAndAmountsAsStaged)
     EXPECT_EQ(amountText(125000), QStringLiteral("12.5"));
     EXPECT_EQ(amountText(0), QStringLiteral("0"));
     EXPECT_EQ(amountText(-32500), QStringLiteral("-3.25"));
+}
+
+} // namespace
+
+namespace {
+
+class GLLookups : public test::LedgerFixture
+{
+};
+
+TEST_F(GLLookups, AccountsOfTheSitesCompanyAndProjectsOnlyWhenThereAreSeveral)
+{
+    account(QStringLiteral("7777"), 2); // another company's
+    QString name;
+    const gl::ValueList accounts = gl::ledgerValueList(db.data_db(), name);
+    EXPECT_EQ(name, QStringLiteral("GLAccts"));
+    ASSERT_EQ(accounts.size(), 4);
+    EXPECT_EQ(accounts.first().first.toString(), QStringLiteral("1000"));
+    EXPECT_EQ(accounts.first().second, QStringLiteral("01-1000 : Account 1000"));
+
+    EXPECT_FALSE(gl::Use_GLGrantsProjects(db.data_db()));
+    exec(QStringLiteral("INSERT INTO %1.tblProject (ProjectRef, ProjectName) VALUES ('P2', "
+                        "'Youth'), ('P1', 'Seniors')")
+             .arg(g));
+    EXPECT_TRUE(gl::Use_GLGrantsProjects(db.data_db()));
+    name = QStringLiteral("GLProjects");
+    const gl::ValueList projects = gl::ledgerValueList(db.data_db(), name);
+    ASSERT_EQ(projects.size(), 2);
+    EXPECT_EQ(projects.first().second, QStringLiteral("Seniors : P1"));
+
+    exec("UPDATE tblFoodbank SET ZARNGLInUse = 0");
+    name.clear();
+    EXPECT_TRUE(gl::ledgerValueList(db.data_db(), name).isEmpty());
+    EXPECT_FALSE(gl::Use_GLGrantsProjects(db.data_db()));
 }
 
 } // namespace

@@ -101,6 +101,10 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
         if (!c.ok)
             EXPECT_TRUE(shown.wasShown(QString::fromLatin1(c.message))) << c.typed;
     }
+    // The agency found by one of its invoices: "I" and the reference.
+    CashReceiptLogic byInvoice(services(QStringLiteral("bob")));
+    ASSERT_TRUE(byInvoice.setAgency(QStringLiteral("iK1")));
+    EXPECT_EQ(byInvoice.agencyID, other);
     ASSERT_TRUE(form.applyToInvoice(QString::number(foreign)));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM tblOrderPayments WHERE OrderID = %1")
                         .arg(numbered))
