@@ -434,6 +434,23 @@ std::function<void()> PgConnection::canceller() const
     };
 }
 
+void PgConnection::settleAfterCancel()
+{
+    if (!d->conn || d->depth != 0)
+        return;
+    // One cancel fails at most one statement: a few rounds always end on a statement that ran.
+    for (int round = 0; round < 4 && isOpen(); ++round) {
+        const bool idle = PQtransactionStatus(d->conn) == PQTRANS_IDLE;
+        try {
+            execute(idle ? QStringLiteral("SELECT 1") : QStringLiteral("ROLLBACK"));
+            if (idle)
+                return;
+        } catch (const DataServerError &) {
+            // The late cancel, taken up; go round again.
+        }
+    }
+}
+
 int PgConnection::transactionDepth() const { return d->depth; }
 
 qint64 PgConnection::statementCount() const { return d->statements; }

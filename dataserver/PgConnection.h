@@ -99,6 +99,11 @@ public:
     // another thread while it runs (the statement then fails with SQLSTATE 57014). It keeps
     // pointing at the session that was open when it was made.
     std::function<void()> canceller() const;
+    // For the one who cancelled, once the work it stopped has ended: a cancel lands whenever
+    // the server gets to it, so it may have failed the clean-up's ROLLBACK (leaving the
+    // transaction aborted) or still be on its way to the next statement. This ends such a
+    // transaction and takes up a late cancel, so the connection serves the next caller.
+    void settleAfterCancel();
 
     // Name of a type by its OID, cached.
     QString typeName(unsigned int oid);

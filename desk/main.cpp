@@ -4,6 +4,7 @@
 #include "desk/agencies/limits/frmLimit.h"
 #include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/schedule/Registration.h"
+#include "desk/agencies/signin/frmAgencySignIn.h"
 #include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
 #include "desk/common/Export.h"
@@ -94,6 +95,7 @@ void registerWindows()
     agencies::lists::registerAgencyLists();
     agencies::limits::registerLimitWindows();
     agencies::schedule::registerScheduleWindow();
+    agencies::signin::registerAgencySignIn();
 
     donors::registerDonorForm();
     donors::registerDonorList();

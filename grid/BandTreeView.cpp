@@ -1,6 +1,7 @@
 #include "grid/BandTreeView.h"
 
 #include "grid/BandTreeModel.h"
+#include "grid/GridLayout.h"
 #include "grid/TypeAheadRows.h"
 
 #include <QHeaderView>
@@ -269,6 +270,40 @@ void BandTreeView::currentChanged(const QModelIndex &current, const QModelIndex 
     ++m_syncing;
     m_model->setActiveRow(current);
     --m_syncing;
+}
+
+void BandTreeView::applyLayout(const GridLayout &layout)
+{
+    if (!m_model)
+        return;
+    const int bands = int(std::min<qsizetype>(layout.bands.size(), m_model->bandCount()));
+    m_model->beginColumnChanges();
+    for (int b = 0; b < bands; ++b) {
+        QStringList order;
+        for (const GridLayout::Column &c : layout.bands[b].columns) {
+            order.append(c.key);
+            m_model->setColumnHidden(b, c.key, c.hidden);
+        }
+        m_model->setColumnOrder(b, order);
+    }
+    m_model->endColumnChanges();
+    for (int b = 0; b < bands; ++b) {
+        const GridLayout::Band &band = layout.bands[b];
+        const int column = m_model->columnIndex(b, band.sortColumn);
+        if (column >= 0)
+            m_model->sortBand(b, column, band.sortDescending);
+    }
+    if (bands > 0) {
+        const QList<int> shown = m_model->visibleColumns(0);
+        ++applying;
+        for (const GridLayout::Column &c : layout.bands[0].columns) {
+            const int section = int(shown.indexOf(m_model->columnIndex(0, c.key)));
+            if (c.width > 0 && section >= 0)
+                setColumnWidth(section, c.width);
+        }
+        --applying;
+    }
+    showSortIndicator();
 }
 
 } // namespace quiv::grid

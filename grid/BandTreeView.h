@@ -9,6 +9,7 @@ namespace quiv::grid {
 
 class BandTreeModel;
 class TypeAheadRows;
+struct GridLayout;
 
 // The read-only view of a shaped list over a BandTreeModel: band 0's captions in the header,
 // each child band's on a header line under its parent row (with its label line above when it
@@ -36,6 +37,9 @@ public:
     void growColumns();
     // Shows band 0's sort on the header.
     void showSortIndicator();
+    // A saved layout: each band's column order, hidden columns and sort, band 0's widths.
+    // Entries naming columns a band does not have are passed over.
+    void applyLayout(const GridLayout &layout);
     // Column sizes set while this is above 0 are not the user's.
     int applying = 0;
 

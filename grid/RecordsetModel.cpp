@@ -41,6 +41,21 @@ QString formatValue(const Variant &value, DisplayFormat format)
                                   : QStringLiteral("MM/dd/yyyy h:mm AP"));
         }
         break;
+    case DisplayFormat::Phone: {
+        QString digits;
+        for (const QChar c : value.toString())
+            if (c.isDigit())
+                digits += c;
+        if (digits.isEmpty())
+            break;
+        QString out;
+        qsizetype d = 0;
+        for (const QChar m : QStringLiteral("(###) ###-####"))
+            out += m != QLatin1Char('#') ? m
+                   : d < digits.size()   ? digits[d++]
+                                         : QLatin1Char('_');
+        return out;
+    }
     }
     return value.toString();
 }
@@ -234,6 +249,7 @@ void RecordsetModel::stopLoader(bool notify)
     l->cancelled = true;
     l->stopStatement();
     l->thread->wait();
+    l->connection->settleAfterCancel();
     m_complete = false;
     if (notify)
         emit loadFinished(false);

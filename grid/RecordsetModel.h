@@ -25,6 +25,7 @@ enum class DisplayFormat {
     Date,     // MM/dd/yyyy, and the time of day when the value holds one
     DateOnly, // MM/dd/yyyy, a time of day left out
     DateTime, // MM/dd/yyyy and the time of day to the second when the value holds one
+    Phone,    // "(###) ###-####" with the value's digits, "_" for a digit missing
 };
 
 // Display text of a value in a format; a value that does not fit the format comes out as it is.

@@ -42,8 +42,13 @@ public:
     static constexpr int kTabs = 22;
     // Tabs that hold fields of the agency row; the others hold the detail lists.
     static bool isFieldTab(int tab) { return tab <= 3 || tab == 13; }
+    // The grants the agency can be paid from: a list of its own, not a detail grid.
+    static constexpr int kGrantsTab = 9;
     // Tabs the form shows: its fields and the detail lists built so far.
-    static bool isShownTab(int tab) { return isFieldTab(tab) || tabs::AgencyTabs::isGridTab(tab); }
+    static bool isShownTab(int tab)
+    {
+        return isFieldTab(tab) || tabs::AgencyTabs::isGridTab(tab) || tab == kGrantsTab;
+    }
 
     static inline const QString kPhoneMask = QStringLiteral("(###)###-####");
     static inline const QString kEINMask = QStringLiteral("##-#######");

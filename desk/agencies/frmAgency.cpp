@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/Registration.h"
+#include "desk/agencies/tabs/AgencyGrantsTab.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
@@ -260,6 +261,8 @@ void frmAgency::build()
         // Tabs whose lists are not built yet stay greyed.
         SSTab1->setTabEnabled(t, AgencyLogic::isShownTab(t));
     }
+    m_grants = new tabs::AgencyGrantsTab(m_logic.entryServices(), pages[AgencyLogic::kGrantsTab]);
+    (new QVBoxLayout(pages[AgencyLogic::kGrantsTab]))->addWidget(m_grants);
     auto grid = [](QWidget *page) {
         auto *g = new QGridLayout(page);
         g->setContentsMargins(10, 10, 10, 10);
@@ -488,7 +491,13 @@ void frmAgency::build()
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!m_showing)
-            step(QStringLiteral("frmAgency.SSTab1_Click"), [&] { m_logic.SSTab1_Click(tab); });
+            step(QStringLiteral("frmAgency.SSTab1_Click"), [&] {
+                m_logic.SSTab1_Click(tab);
+                // Entered with its right (a refusal went back to the tab before).
+                if (tab == AgencyLogic::kGrantsTab && m_logic.currentTab == tab
+                    && m_logic.agencyID() != 0)
+                    m_grants->ShowAgencyGrants(m_logic.agencyID());
+            });
     });
     layout->addWidget(SSTab1, 1);
     buildGrid();

@@ -27,6 +27,10 @@ namespace quiv::grid {
 class EditableTreeView;
 }
 
+namespace quiv::desk::agencies::tabs {
+class AgencyGrantsTab;
+}
+
 namespace quiv::desk::agencies {
 
 using common::DatePicker;
@@ -115,6 +119,7 @@ private:
     int m_listsShown = -1;
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
     QWidget *m_gridBox = nullptr;
+    tabs::AgencyGrantsTab *m_grants = nullptr;
 };
 
 } // namespace quiv::desk::agencies

@@ -518,36 +518,7 @@ void frmSearch::loadTreeLayout()
     const QString path = layoutFilePath();
     if (path.isEmpty() || !QFileInfo::exists(path))
         return;
-    const grid::GridLayout layout = grid::GridLayout::load(path);
-    const int bands = int(std::min<qsizetype>(layout.bands.size(), m_tree->bandCount()));
-    // Entries naming columns the band does not have are passed over.
-    m_tree->beginColumnChanges();
-    for (int b = 0; b < bands; ++b) {
-        QStringList order;
-        for (const grid::GridLayout::Column &c : layout.bands[b].columns) {
-            order.append(c.key);
-            m_tree->setColumnHidden(b, c.key, c.hidden);
-        }
-        m_tree->setColumnOrder(b, order);
-    }
-    m_tree->endColumnChanges();
-    for (int b = 0; b < bands; ++b) {
-        const grid::GridLayout::Band &band = layout.bands[b];
-        const int column = m_tree->columnIndex(b, band.sortColumn);
-        if (column >= 0)
-            m_tree->sortBand(b, column, band.sortDescending);
-    }
-    if (bands > 0) {
-        const QList<int> shown = m_tree->visibleColumns(0);
-        ++treeSearch->applying;
-        for (const grid::GridLayout::Column &c : layout.bands[0].columns) {
-            const int section = int(shown.indexOf(m_tree->columnIndex(0, c.key)));
-            if (c.width > 0 && section >= 0)
-                treeSearch->setColumnWidth(section, c.width);
-        }
-        --treeSearch->applying;
-    }
-    treeSearch->showSortIndicator();
+    treeSearch->applyLayout(grid::GridLayout::load(path));
 }
 
 void frmSearch::saveLayout()

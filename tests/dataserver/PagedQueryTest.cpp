@@ -103,3 +103,19 @@ TEST(Canceller, StopsTheRunningStatementFromAnotherThread)
     // The session goes on.
     EXPECT_EQ(c->query(QStringLiteral("SELECT 7")).Fields(0).toLong(), 7);
 }
+
+TEST(Canceller, SettlingEndsTheTransactionACancelLeftAborted)
+{
+    test::TestSchemas db;
+    auto c = PgConnection::connect(db.dataConnect());
+    // As when the cancel lands on the clean-up's ROLLBACK: no transaction of ours is open, yet
+    // the session's one is aborted.
+    c->execute(QStringLiteral("BEGIN"));
+    EXPECT_THROW(c->execute(QStringLiteral("SELECT 1/0")), DataServerError);
+    ASSERT_EQ(c->transactionDepth(), 0);
+    c->settleAfterCancel();
+    EXPECT_EQ(c->query(QStringLiteral("SELECT 7")).Fields(0).toLong(), 7);
+    // A settled session that was idle stays as it was.
+    c->settleAfterCancel();
+    EXPECT_EQ(c->query(QStringLiteral("SELECT count(*) FROM pg_cursors")).Fields(0).toLong(), 0);
+}

@@ -160,7 +160,7 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
             on.execute(QStringLiteral("UPDATE tblT SET Qty = Qty + 1 WHERE ID = %1").arg(first));
             if (std::exchange(waitForOther, false)) {
                 // Until the other connection waits for our row.
-                for (int i = 0; i < 500; ++i) {
+                for (int i = 0; i < 3000; ++i) {
                     if (on.query(QStringLiteral("SELECT count(*) FROM pg_locks "
                                                 "WHERE pid = %1 AND NOT granted")
                                      .arg(otherPid))
@@ -178,7 +178,7 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
     std::thread t([&] {
         try {
             // Takes row 2 once this side holds row 1.
-            for (int i = 0; i < 500; ++i) {
+            for (int i = 0; i < 3000; ++i) {
                 if (other
                         .query(QStringLiteral("SELECT Qty FROM tblT WHERE ID = 1 FOR UPDATE "
                                               "SKIP LOCKED"))

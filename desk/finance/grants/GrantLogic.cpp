@@ -6,7 +6,9 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
+#include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::finance::grants {
 
@@ -464,6 +466,14 @@ bool GrantLogic::cmdAction_Click(int index)
     case 4:
         if (m_s.showGrantList)
             m_s.showGrantList();
+        return false;
+    case 5: // Hard Copy: the stored grant, not unsaved edits
+        if (!addingNew() && !m_grant.eof())
+            common::Run_Report(m_s.common, QStringLiteral("Print with Dialog"),
+                               QStringLiteral("rptGrantHardCopy.rpt"),
+                               QStringLiteral("{tblGrant.GrantRef} = ")
+                                   + reports::formulaText(
+                                       m_grant.Fields(QStringLiteral("GrantRef")).toString()));
         return false;
     case 11:
         if (ensureStored())

@@ -37,6 +37,7 @@ enum GrantTab {
     kAdjustTab = 4,
     kMemoTab = 5,
     kUserTab = 6,
+    kGroupsTab = 7,
 };
 
 // "Grant Maintenance": one grant with its categories, agency allotments, exclusions and

@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/common/DatePicker.h"
 #include "desk/finance/grants/GrantList.h"
 #include "desk/finance/grants/Registration.h"
@@ -66,7 +67,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
                     {1, QStringLiteral("     &Delete"), QStyle::SP_TrashIcon},
                     {2, QStringLiteral("     &New Grant"), QStyle::SP_FileIcon},
                     {3, QStringLiteral("     &UnDo"), QStyle::SP_ArrowBack},
-                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView}}));
+                    {4, QStringLiteral("     Search &Grid"), QStyle::SP_FileDialogContentsView},
+                    {5, QStringLiteral("     Hard Co&py"), QStyle::SP_FileDialogDetailedView}}));
     for (auto &t : m_txt) {
         t = new QLineEdit(this);
         watchBox(t);
@@ -348,6 +350,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
             m_logic.removeUserCode(
                 g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
         });
+    m_groupsTab = new GrantGroupsTab(m_logic.entryServices(), this);
+    m_tabs->addTab(m_groupsTab, QStringLiteral("User Defined Groups"));
     top->addWidget(m_tabs, 1);
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_filling)
@@ -493,6 +497,11 @@ void frmGrant::loadTab(int index)
     m_filling = true;
     m_tabs->setCurrentIndex(index);
     m_filling = false;
+    if (index == kGroupsTab) {
+        if (m_logic.grantID() != 0)
+            m_groupsTab->show(m_logic.grantID());
+        return;
+    }
     PgConnection &c = m_logic.entryServices().dataServer().connection();
     if (m_logic.grantID() == 0) {
         for (auto *g : m_grids)

@@ -20,6 +20,8 @@ class DatePicker;
 
 namespace quiv::desk::finance::grants {
 
+class GrantGroupsTab;
+
 // "Grant Maintenance": the widgets of one grant over GrantLogic. One window serves the run; the
 // grant list opens it by name ("frmGrant") with a GrantID or "NewGrant".
 class frmGrant : public common::EntryForm
@@ -60,6 +62,7 @@ private:
     QWidget *m_adjustAgencyLabel = nullptr;
     QLineEdit *m_memo = nullptr, *m_userComment = nullptr;
     QComboBox *m_userCode = nullptr;
+    GrantGroupsTab *m_groupsTab = nullptr;
     std::array<QRadioButton *, 3> m_options{};
 };
 

@@ -1,5 +1,6 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantLogic.h"
 #include "desk/finance/grants/OrderGrantLogic.h"
 #include "desk/finance/grants/Registration.h"
@@ -8,6 +9,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
+#include "grid/EditableTreeModel.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
@@ -277,6 +279,73 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
     form->showTab(kUserTab);
     EXPECT_EQ(form->tabGrid(kUserTab)->rowCount(), 1);
+
+    // Hard Copy prints the stored grant through the report runner (none on this desk).
+    dialogs.clear();
+    l.cmdAction_Click(5);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Crystal Reports 2008 Runtime is not properly installed "
+                                         "on this PC! Please contact technical support!")});
+}
+
+TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
+{
+    const qint64 group = insert(QStringLiteral("INSERT INTO tblUserDefinedGroup (GroupName, "
+                                               "MoreThanOneEntry) VALUES ('Reports', 0) "
+                                               "RETURNING UserDefinedGroupID"));
+    const qint64 field = insert(QStringLiteral("INSERT INTO tblUserDefined (UserDefinedType, "
+                                               "UserDefinedGroupID, CodeName) VALUES "
+                                               "('UserDefGrant', $1, 'Due') RETURNING "
+                                               "UserDefinedID"),
+                                {group});
+    const qint64 hdr = insert(QStringLiteral("INSERT INTO tblUserDefinedHdr (EntityID, HDRDate) "
+                                             "VALUES ($1, '2026-06-30') RETURNING "
+                                             "UserDefinedHdrID"),
+                              {grant});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblUserDefinedDet (UserDefinedHDRID, "
+                                        "UserDefinedID, DataValue) VALUES ($1, $2, 'June')"),
+                         {hdr, field});
+    // The same group linked to the grant and, apart, to the agency.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblEntityXUserDefinedGroup (EntityID, "
+                                        "UserDefinedGroupID, UserDefinedType) VALUES "
+                                        "($1, $3, 'UserDefGrant'), ($2, $3, 'UserDefAgency')"),
+                         {grant, agency, group});
+    QStringList editors;
+    FormRegistry::instance().add(QStringLiteral("frmUserDefined"),
+                                 [&editors](const OpenRequest &r) -> QWidget * {
+                                     editors.append(r.pass.value(QStringLiteral("PassHdrOrDet"))
+                                                        .toString());
+                                     return nullptr;
+                                 });
+    auto form = std::make_unique<frmGrant>(grantServices());
+    OpenRequest request;
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form->open(request));
+    form->showTab(kGroupsTab);
+    auto *tab = form->findChild<GrantGroupsTab *>();
+    ASSERT_NE(tab, nullptr);
+    grid::EditableTreeModel &g = tab->grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    ASSERT_EQ(g.childRowCount(g.topRow(0)), 1);
+    EXPECT_FALSE(g.editValue(g.topRow(0), QStringLiteral("GroupName"), Variant(QStringLiteral("x"))));
+
+    // One entry allowed and there: refused, nothing opened; a new link opens the editor.
+    g.setActiveRow(g.topRow(0));
+    tab->add(1);
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You can only have one entry for this group!")));
+    EXPECT_TRUE(editors.isEmpty());
+    tab->add(0);
+    EXPECT_EQ(editors.size(), 1);
+
+    // Deleting the group takes its values, dated set and link; the agency's link stays.
+    g.setActiveRow(g.topRow(0));
+    dialogs.queueYes();
+    tab->removeSelected();
+    EXPECT_EQ(g.topRowCount(), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM tblUserDefinedDet"), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM tblUserDefinedHdr"), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM tblEntityXUserDefinedGroup"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM tblUserDefined"), 1);
 }
 
 } // namespace

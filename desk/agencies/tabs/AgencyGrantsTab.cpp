@@ -1,0 +1,197 @@
+#include "desk/agencies/tabs/AgencyGrantsTab.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
+#include "desk/common/SqlText.h"
+#include "desk/lists/SearchLogic.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/GridView.h"
+#include "grid/RecordsetModel.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::agencies::tabs {
+
+namespace {
+
+const QString kPooled = QStringLiteral("tblGrant.AgencyPooled<>0");
+const QString kJoin = QStringLiteral(
+    "FROM tblGrant INNER JOIN tblGrantXAgency ON tblGrant.GrantID = tblGrantXAgency.GrantID ");
+
+// An amount of the grant row for a pooled grant, of the allotment otherwise.
+QString byPool(const QString &form)
+{
+    return common::Case_When(kPooled, form.arg(QStringLiteral("tblGrant")),
+                             form.arg(QStringLiteral("tblGrantXAgency")));
+}
+
+} // namespace
+
+AgencyGrantsTab::AgencyGrantsTab(common::Services services, QWidget *parent)
+    : QWidget(parent), m_s(std::move(services))
+{
+    auto *top = new QVBoxLayout(this);
+    top->setContentsMargins(0, 0, 0, 0);
+    gridGrants = new grid::GridView(this);
+    gridGrants->setObjectName(QStringLiteral("gridGrants"));
+    gridGrants->installEventFilter(this);
+    top->addWidget(gridGrants, 1);
+    auto *frame = new QGroupBox(this);
+    frame->setObjectName(QStringLiteral("Frame2"));
+    auto *row = new QHBoxLayout(frame);
+    chkExpired = new QCheckBox(QStringLiteral("Include Expired"), frame);
+    chkActive = new QCheckBox(QStringLiteral("Include Inactive"), frame);
+    cmdTotal = new QPushButton(QStringLiteral("Calculate"), frame);
+    cmdTotal->setAutoDefault(false);
+    txtTotal = new QLineEdit(frame);
+    txtTotal->setReadOnly(true);
+    txtTotal->setAlignment(Qt::AlignRight);
+    row->addWidget(chkExpired);
+    row->addWidget(chkActive);
+    row->addWidget(cmdTotal);
+    row->addStretch(1);
+    row->addWidget(new QLabel(QStringLiteral("Total Available :"), frame));
+    row->addWidget(txtTotal);
+    top->addWidget(frame);
+
+    connect(cmdTotal, &QPushButton::clicked, this, [this] {
+        try {
+            ShowAgencyGrants(m_agencyID);
+        } catch (const std::exception &e) {
+            if (m_s.dialogs)
+                m_s.dialogs->inform(QString::fromUtf8(e.what()));
+        }
+    });
+    connect(gridGrants, &grid::GridView::rowOpened, this, [this](int) { openGrant(); });
+    connect(gridGrants, &grid::GridView::userLayoutChanged, this, [this] { saveLayout(); });
+    connect(gridGrants, &grid::GridView::layoutInitialising, this, [this] {
+        gridGrants->spellCaptions(m_shownSQL);
+        grid::RecordsetModel *model = gridGrants->recordsetModel();
+        for (int c = 0; c < gridGrants->columnCount(); ++c) {
+            model->setDisplayFormat(c, lists::SearchLogic::formatFor(model->columnKind(c),
+                                                                     gridGrants->columnKey(c)));
+        }
+        gridGrants->hideIdColumns();
+    });
+}
+
+QString AgencyGrantsTab::totalSQL(qint64 agencyID, bool includeInactive, bool includeExpired,
+                                  const QString &today)
+{
+    QString filter;
+    if (!includeInactive && !includeExpired)
+        filter = QStringLiteral("WHERE (((tblGrant.Active) <> 0) AND ((tblGrant.Expires) Is Null "
+                                "Or (tblGrant.Expires)>=%1)) AND tblGrantXAgency.Eligible <> 0 ")
+                     .arg(today);
+    else if (includeInactive && !includeExpired)
+        filter = QStringLiteral("WHERE (((tblGrant.Expires Is Null) Or (tblGrant.Expires>=%1))) ")
+                     .arg(today);
+    else if (!includeInactive && includeExpired)
+        filter = QStringLiteral("WHERE tblGrant.Active <> 0 ");
+    return QStringLiteral("SELECT tblGrantXAgency.AgencyID, Sum(")
+           + common::Case_When(kPooled, QStringLiteral("tblGrant.Balance"),
+                               QStringLiteral("tblGrantXAgency.Balance"))
+           + QStringLiteral(") AS Balance ") + kJoin + filter
+           + QStringLiteral("GROUP BY tblGrantXAgency.AgencyID HAVING tblGrantXAgency.AgencyID = ")
+           + sql::number(agencyID);
+}
+
+QString AgencyGrantsTab::gridSQL(qint64 agencyID, bool includeInactive, bool includeExpired,
+                                 const QString &today)
+{
+    QString filter;
+    if (!includeInactive && !includeExpired)
+        filter = QStringLiteral(" AND tblGrant.Active <> 0 AND tblGrantXAgency.Eligible <> 0 AND "
+                                "(tblGrant.Expires Is Null OR tblGrant.Expires >= %1)")
+                     .arg(today);
+    else if (includeInactive && !includeExpired)
+        filter = QStringLiteral(" AND (tblGrantXAgency.Expires Is Null OR "
+                                "tblGrantXAgency.Expires >=%1)")
+                     .arg(today);
+    else if (!includeInactive && includeExpired)
+        filter = QStringLiteral(" AND tblGrant.Active <> 0 ");
+    return QStringLiteral("SELECT tblGrant.GrantID, tblGrant.GrantRef, tblGrant.GrantName, "
+                          "tblGrantXAgency.AgencyID, tblGrant.AgencyPooled AS Pooled, "
+                          "tblGrant.Active, tblGrantXAgency.Effective, tblGrantXAgency.Expires, "
+                          "tblGrantXAgency.Eligible, ")
+           + byPool(QStringLiteral("%1.InitialGrant + %1.AccumInterest"))
+           + QStringLiteral(" AS TotalGrant, ")
+           + byPool(QStringLiteral("(%1.InitialGrant + %1.AccumInterest) - %1.Balance"))
+           + QStringLiteral(" AS Used, ") + byPool(QStringLiteral("%1.Balance"))
+           + QStringLiteral(" AS Balance ") + kJoin
+           + QStringLiteral("WHERE tblGrantXAgency.AgencyID = ") + sql::number(agencyID) + filter;
+}
+
+void AgencyGrantsTab::ShowAgencyGrants(qint64 agencyID)
+{
+    m_agencyID = agencyID;
+    txtTotal->clear();
+    const QString today = common::SQLDate(QDate::currentDate());
+    const bool inactive = chkActive->isChecked();
+    const bool expired = chkExpired->isChecked();
+    PgConnection &c = m_s.dataServer().connection();
+    const Recordset total = c.query(totalSQL(agencyID, inactive, expired, today));
+    m_shownSQL = gridSQL(agencyID, inactive, expired, today);
+    gridGrants->setRecordset(c.query(m_shownSQL));
+    if (!total.eof()) {
+        const Variant balance = total.Fields(QStringLiteral("Balance"));
+        txtTotal->setText(balance.isNull() ? QString()
+                                           : common::amountLocale().toString(balance.toDouble(),
+                                                                             'f', 2));
+    }
+}
+
+void AgencyGrantsTab::openGrant()
+{
+    const int row = gridGrants->activeRow();
+    if (row < 0 || row >= gridGrants->rowCount())
+        return;
+    if (!common::Check_Permission(m_s, QStringLiteral("mnuMaintGrant"), true))
+        return;
+    const int column = gridGrants->columnIndex(QStringLiteral("GrantID"));
+    if (column < 0)
+        return;
+    m_s.setPointer(true);
+    OpenRequest request;
+    request.selected = gridGrants->cellValue(row, column);
+    request.parent = window();
+    FormRegistry::instance().open(QStringLiteral("frmGrant"), request);
+    m_s.setPointer(false);
+}
+
+bool AgencyGrantsTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == gridGrants && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            openGrant();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AgencyGrantsTab::saveLayout() const
+{
+    // A layout that cannot be written is passed over.
+    const QString folder = common::Get_UserFolder(m_s.userName);
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return;
+    gridGrants->saveLayout(QDir(folder).filePath(QStringLiteral("frmAgencyTab9.ugd")));
+}
+
+} // namespace quiv::desk::agencies::tabs
