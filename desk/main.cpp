@@ -15,6 +15,7 @@
 #include "desk/donors/fooddrives/Registration.h"
 #include "desk/donors/letters/Registration.h"
 #include "desk/donors/relations/Registration.h"
+#include "desk/finance/cash/Registration.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/lists/Registration.h"
 #include "desk/lists/ReminderLists.h"
@@ -112,6 +113,7 @@ void registerWindows()
     finance::grants::registerOrderGrantForm();
     finance::grants::registerGrantList();
     finance::grants::registerGrantForm();
+    finance::cash::registerCashReceipts();
 
     orders::registerOrderForm();
     orders::registerOrderLists();

@@ -184,8 +184,9 @@ void ResetARToGLFlag(clsDataServer &data, Dialogs &dialogs)
                                           "The AR to GL Process Flag was not reset."));
             return;
         }
-        c.execute(QStringLiteral("DELETE FROM tblGLInterface"));
-        c.execute(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0"));
+        c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceSrc"));
+        c.execute(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 0, "
+                                 "ARToGLHolder = NULL, ARToGLTaken = NULL"));
         tx.commit();
     } catch (const DataServerError &e) {
         reportFailure(dialogs, e);

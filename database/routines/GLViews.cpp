@@ -4,6 +4,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/gl/Ledger.h"
 
 #include <QStringList>
 
@@ -86,11 +87,7 @@ bool glInUse(PgConnection &conn, CreatorResult &result)
 // connection gets: the business schema's name with "quivdata" replaced by "rivari".
 QString glSchemaName(const QString &businessSchema)
 {
-    if (businessSchema.isEmpty())
-        return QStringLiteral("rivari");
-    QString s = businessSchema;
-    s.replace(QStringLiteral("quivdata"), QStringLiteral("rivari"), Qt::CaseInsensitive);
-    return s.toLower();
+    return gl::ledgerSchemaName(businessSchema);
 }
 
 CreatorResult CreateGLViews(PgConnection &conn, const RoutineContext &ctx)

@@ -292,6 +292,12 @@ RowOpenPlan SearchLogic::planRowOpen(const SearchRows &rows, int row) const
     for (const char *column : {"OrderID", "LogID", "ProductID", "FromLocationID", "ToLocationID"})
         if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
             cells.insert(QLatin1String(column), toQVariant(cell(column)));
+    // A deposit or check row: what the Cash Receipt reads of it.
+    if (PassName == QLatin1String("Cash Receipts"))
+        for (const char *column : {"ARClosed", "Deposit Date", "Deposit No", "Cash Account",
+                                   "Check No", "Amount", "AgencyID", "Agency Name"})
+            if (rows.columnOf(QLatin1String(column), band) >= 0 && !cell(column).isNull())
+                cells.insert(QLatin1String(column), toQVariant(cell(column)));
     plan.pass.insert(QStringLiteral("PassSelectedRow"), cells);
     plan.pass.insert(QStringLiteral("PassInteropIndex"), m_query);
     plan.pass.insert(QStringLiteral("PassInteropBand"), band);

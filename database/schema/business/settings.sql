@@ -132,6 +132,9 @@ CREATE TABLE IF NOT EXISTS tblFoodBank (
     AutoApplyGrants flag NOT NULL DEFAULT 0,
     DefaultProductCoveredByGrant flag NOT NULL DEFAULT 0,
     ARToGLInProcess flag NOT NULL DEFAULT 0,
+    -- Who took ARToGLInProcess and when, shown to the next user and to the administrator.
+    ARToGLHolder citext,
+    ARToGLTaken timestamp(0),
     ZARNGLInUse flag NOT NULL DEFAULT 0,
     ZARNGLCoRef citext,
     ZARNGLEXELaunch citext,

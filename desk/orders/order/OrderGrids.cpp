@@ -5,6 +5,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/GLLookups.h"
 #include "desk/common/Access.h"
 #include "desk/common/ProductWeight.h"
 #include "grid/EditableTreeModel.h"
@@ -226,6 +227,21 @@ void OrderLogic::bindTab(int tab)
             g.setColumnHidden(0, QString::fromLatin1(hidden), true);
         g.setColumnHidden(0, QStringLiteral("GL Account"), tab == 6);
         g.setColumnLocked(0, QStringLiteral("PostedAmount"), true);
+        // With the ledger in use a credit's account is chosen from the ledger's accounts.
+        if (tab == 7 && on(QStringLiteral("ZARNGLInuse"))) {
+            QString name;
+            grid::ValueList accounts;
+            try {
+                for (const auto &[value, text] : gl::ledgerValueList(conn(), name))
+                    accounts.items.append({value, text});
+                g.removeValueList(name);
+                g.setValueList(name, accounts);
+                g.setColumnValueList(0, QStringLiteral("GL Account"), name);
+            } catch (const DataServerError &e) {
+                dlg().inform(e.display(), QStringLiteral("Load_GLAccounts"),
+                             Dialogs::Icon::Critical);
+            }
+        }
     }
     m_gridShown = true;
     setPointer(false);

@@ -1,0 +1,281 @@
+#include "dataserver/gl/ARToGL.h"
+
+#include "dataserver/DataServerCore.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/gl/ARToGLStaging.h"
+#include "dataserver/gl/Ledger.h"
+#include "dataserver/gl/PostGL.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::gl {
+namespace {
+
+using Icon = Dialogs::Icon;
+
+const QString kBusy = QStringLiteral("Someone is already running Post AR To GL!");
+
+// Amounts changed since their last posting make their order unposted again.
+void prepareOrders(PgConnection &c, bool byConfirmedDate)
+{
+    const QString dateColumn = byConfirmedDate ? QStringLiteral("o.ConfirmedDate")
+                                               : QStringLiteral("o.PickUpDate");
+    c.execute(QStringLiteral(
+        "UPDATE tblOrderDetGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
+        "JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE od.OrderDetID = g.OrderDetID) "
+        "WHERE g.GrantAppliedDate IS NULL"));
+    c.execute(QStringLiteral(
+        "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
+        "JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = g.OrderMiscID) "
+        "WHERE g.GrantAppliedDate IS NULL"));
+    c.execute(QStringLiteral(
+        "UPDATE tblOrder o SET PostedARTrans = 0 WHERE EXISTS (SELECT 1 FROM tblOrderDet od "
+        "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID WHERE od.OrderID = o.OrderID "
+        "AND COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0)) OR EXISTS (SELECT 1 "
+        "FROM tblOrderMisc m JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
+        "WHERE m.OrderID = o.OrderID AND COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0)) "
+        "OR EXISTS (SELECT 1 FROM tblOrderPayments py WHERE py.OrderID = o.OrderID AND "
+        "py.CreditRecord <> 0 AND COALESCE(py.Amount, 0) <> COALESCE(py.PostedAmount, 0))"));
+    c.execute(QStringLiteral(
+                  "UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE EXISTS "
+                  "(SELECT 1 FROM tblOrderDet od WHERE od.OrderID = o.OrderID AND "
+                  "(COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0) OR "
+                  "COALESCE(od.SumSFee, 0) <> COALESCE(od.PostedServiceFee, 0))) OR EXISTS "
+                  "(SELECT 1 FROM tblOrderMisc m WHERE m.OrderID = o.OrderID AND "
+                  "COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0))")
+                  .arg(dateColumn));
+}
+
+// Orders whose stored sums disagree with their committed stock, and unposted credit memos.
+QList<long> ordersToResum(PgConnection &c)
+{
+    QList<long> out;
+    for (Recordset r = c.query(QStringLiteral(
+             "SELECT o.OrderID FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+             "JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
+             "WHERE o.PickedUp <> 0 AND o.PostedARTrans = 0 AND o.OrderType <> 'CreditMemo' "
+             "GROUP BY o.OrderID, o.SumWeight, o.SumPCost, o.SumSFee "
+             "HAVING COALESCE(o.SumWeight, 0) <> SUM(COALESCE(d.Quantity * d.Weight, 0)) "
+             "OR COALESCE(o.SumPCost, 0) <> SUM(COALESCE(d.Quantity * d.PurchCost, 0)) "
+             "OR COALESCE(o.SumSFee, 0) <> ROUND(SUM(COALESCE(d.Quantity * d.Weight * "
+             "d.ServiceFee, 0))::numeric, 4) "
+             "UNION SELECT OrderID FROM tblOrder WHERE PickedUp <> 0 AND PostedARTrans = 0 "
+             "AND OrderType = 'CreditMemo' ORDER BY 1"));
+         !r.eof(); r.MoveNext())
+        out << long(r.Fields(0).toLong());
+    return out;
+}
+
+QDate askCutOff(ARToGLContext &ctx, bool &cancelled)
+{
+    const QDate proposed = proposedCutOff(ctx.today);
+    for (;;) {
+        const QString answer = ctx.dlg.input(QStringLiteral("Post AR to GL up to date"),
+                                             QStringLiteral("AR to GL"),
+                                             proposed.toString(QStringLiteral("MM/dd/yyyy")))
+                                   .trimmed();
+        if (answer.isEmpty()) {
+            cancelled = true;
+            return {};
+        }
+        for (const char *format : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
+            const QDate d = QDate::fromString(answer, QString::fromLatin1(format));
+            if (d.isValid())
+                return d;
+        }
+    }
+}
+
+} // namespace
+
+QDate proposedCutOff(const QDate &today)
+{
+    return QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1);
+}
+
+bool Check_Credit_Accounts(ARToGLContext &ctx)
+{
+    PgConnection &c = ctx.ds.connection();
+    try {
+        if (!ledgerInUse(c))
+            return true;
+        const Recordset r = c.query(QStringLiteral(
+            "SELECT o.OrderRef, o.OrderID, py.GLAcctID, "
+            "EXISTS (SELECT 1 FROM %1.tblGLAcct a JOIN %1.tblGLComp co ON co.CoID = a.CoID "
+            "WHERE co.CoRef = $1 AND a.AcctNo = COALESCE(py.GLAcctID, '')) AS Found "
+            "FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID "
+            "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+            "WHERE o.PostedARTrans = 0 AND o.PickedUp <> 0 AND (py.GLAcctID <> w.GLCashAcct "
+            "OR py.GLAcctID IS NULL) ORDER BY o.OrderID, py.PaymentID")
+                                        .arg(ledger(c)),
+                                    {companyRef(c)});
+        for (Recordset row = r; !row.eof(); row.MoveNext()) {
+            if (row.Fields(QStringLiteral("Found")).toBool())
+                continue;
+            ctx.dlg.inform(QStringLiteral("Please enter valid account numbers on the Credit tab "
+                                          "of Order ")
+                               + row.Fields(QStringLiteral("OrderRef")).toString()
+                               + QStringLiteral(" and then restart the AR to GL Process."),
+                           {}, Icon::Critical);
+            if (ctx.openCreditTab)
+                ctx.openCreditTab(long(row.Fields(QStringLiteral("OrderID")).toLong()));
+            return false;
+        }
+        return true;
+    } catch (const DataServerError &) {
+        return false;
+    }
+}
+
+bool PostARToGL(ARToGLContext &ctx)
+{
+    PgConnection &c = ctx.ds.connection();
+    if (postingFlagTaken(c)) {
+        ctx.dlg.inform(kBusy, {}, Icon::Warning);
+        return false;
+    }
+    if (!ctx.dlg.askYesNo(QStringLiteral("Do you want to Post AR To GL?")))
+        return true;
+    bool cancelled = false;
+    const QDate cutOff = askCutOff(ctx, cancelled);
+    if (cancelled)
+        return true;
+    if (!takePostingFlag(c, ctx.userName + QStringLiteral(" on ") + ctx.machine)) {
+        const QString holder = postingFlagHolder(c);
+        ctx.dlg.inform(holder.isEmpty() ? kBusy
+                                        : kBusy + QStringLiteral("\n(") + holder
+                                              + QLatin1Char(')'),
+                       {}, Icon::Warning);
+        return false;
+    }
+
+    QString step;
+    auto clear = [&c]() {
+        try {
+            Clear_GLInterface(c);
+        } catch (const DataServerError &) {}
+    };
+    QString mode = ctx.reportMode ? *ctx.reportMode : QString();
+    auto report = [&](const QString &file, const QString &formula) {
+        return !ctx.runReport || ctx.runReport(file, formula, mode);
+    };
+    try {
+        const Recordset fb = c.query(QStringLiteral(
+            "SELECT COALESCE(UseARConfirmedDate, 0) FROM tblFoodBank ORDER BY FoodBankID "
+            "LIMIT 1"));
+        perform(c, [&] { prepareOrders(c, !fb.eof() && fb.Fields(0).toLong() != 0); });
+        step = QStringLiteral("Check_Credit_Accounts");
+        if (!Check_Credit_Accounts(ctx)) {
+            clear();
+            return false;
+        }
+        perform(c, [&] {
+            markZeroSumLeftovers(c);
+            c.execute(QStringLiteral(
+                "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) = 0 AND "
+                "COALESCE(Discount, 0) = 0 AND COALESCE(GLARAcct, '') IN ('', '0') AND "
+                "EXISTS (SELECT 1 FROM tblOrder o WHERE o.OrderID = tblOrderPayments.OrderID)"));
+        });
+        for (const long orderID : ordersToResum(c)) {
+            step = QStringLiteral("Update Summary Fields - ") + QString::number(orderID);
+            ctx.ds.Update_Sum_OrderDet(orderID);
+        }
+
+        step = QStringLiteral("Deleting from GLInterface");
+        const Stager stager{ctx.userName, ctx.today, companyRef(c)};
+        perform(c, [&] {
+            c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
+                                     "DELETE FROM tblGLInterfaceSrc"));
+            c.execute(QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
+                                     "VALUES (0, $1::date)"),
+                      {cutOff});
+            const bool perWarehouse =
+                !c.query(QStringLiteral("SELECT 1 FROM tblProductCatWhGL LIMIT 1")).eof();
+            step = QStringLiteral("Load PCost & SFee");
+            stageReceivables(c, stager, cutOff, perWarehouse);
+        });
+
+        const QString dayAfter = cutOff.addDays(1).toString(Qt::ISODate);
+        auto finish = [&] {
+            c.execute(QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE PickedUp <> 0 "
+                                     "AND PostedARTrans = 0 AND PostToGLDate < $1::date"),
+                      {dayAfter});
+            clear();
+            ctx.dlg.inform(QStringLiteral("Post AR To GL Completed Successfully!"), {},
+                           Icon::Information);
+            return true;
+        };
+        if (c.query(QStringLiteral("SELECT 1 FROM tblGLInterface LIMIT 1")).eof()) {
+            ctx.dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
+            return finish();
+        }
+
+        if (ctx.dlg.askYesNo(
+                QStringLiteral("Do you want to print the Detail Transaction Register?"))) {
+            mode = ctx.dlg.askYesNo(QStringLiteral("Export To File? (No= to printer)"))
+                       ? QStringLiteral("Export")
+                       : QStringLiteral("Printer No Dialog");
+            if (ctx.reportMode)
+                *ctx.reportMode = mode;
+            if (!report(QStringLiteral("rptARtoGLDet.rpt"),
+                        QStringLiteral("{tblGLInterface.GLDate}<=#")
+                            + cutOff.toString(QStringLiteral("MM/dd/yyyy"))
+                            + QStringLiteral(" 23:59:59#"))) {
+                clear();
+                return false;
+            }
+            if (!ctx.dlg.askYesNo(QStringLiteral("Did the register print correctly?"))) {
+                ctx.dlg.inform(QStringLiteral("Aborting the post process!"), {}, Icon::None);
+                clear();
+                return false;
+            }
+        }
+
+        if (ledgerInUse(c)) {
+            if (!Find_GLCompany(c, stager.companyRef)) {
+                ctx.dlg.inform(QStringLiteral("I thought you said there was a GL to Post To (No "
+                                              "Comp Ref and/or GL Installed)!!!\r\n\r\nPost AR "
+                                              "to GL Aborted!"),
+                               {}, Icon::Warning);
+                clear();
+                return false;
+            }
+            step = QStringLiteral("Posting");
+            const Poster poster{ctx.userName, ctx.machine, ctx.now};
+            for (const EntryKey &entry : stagedEntries(c)) {
+                QString reason;
+                const bool posted = perform(c, [&] {
+                    if (!Post_GL(c, entryLines(c, entry), reason, poster))
+                        return false;
+                    markEntryPosted(c, entry);
+                    return true;
+                });
+                if (!posted) {
+                    ctx.dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
+                                       + QStringLiteral("\r\nNO RECORDS WERE PROCESSED!"),
+                                   {}, Icon::Critical);
+                    if (ctx.dlg.askYesNo(QStringLiteral("Do you want to print a report of GL "
+                                                        "transactions that should have posted?")))
+                        report(QStringLiteral("rptARToGL.rpt"), QString());
+                    clear();
+                    return false;
+                }
+            }
+        } else {
+            if (!report(QStringLiteral("rptARToGL.rpt"), QString())) {
+                clear();
+                return false;
+            }
+            step = QStringLiteral("Updating Posted Amounts - OrderDet");
+            perform(c, [&] { markAllPosted(c); });
+        }
+        return finish();
+    } catch (const DataServerError &e) {
+        clear();
+        ctx.dlg.inform(e.display(), step, Icon::None);
+        return false;
+    }
+}
+
+} // namespace quiv::gl

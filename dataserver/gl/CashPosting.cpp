@@ -1,0 +1,181 @@
+#include "dataserver/gl/CashPosting.h"
+
+#include "dataserver/DataServerCore.h"
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/gl/ARToGLStaging.h"
+#include "dataserver/gl/Ledger.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::gl {
+namespace {
+
+using Icon = Dialogs::Icon;
+
+// The deposit's payments: $1 date, $2 reference, $3 cash account.
+const char *const kDeposit =
+    "p.PayDate::date = $1::date AND ($2::text = '' OR p.DepositRef = $2::citext) "
+    "AND ($3::text = '' OR p.GLAcctID = $3::citext) ";
+
+void stage(PgConnection &c, const Stager &s, const Deposit &d)
+{
+    const QList<Variant> p{d.date, d.ref, d.cashAccount, s.companyRef};
+    const QString deposit = QString::fromLatin1(kDeposit);
+    c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
+                             "DELETE FROM tblGLInterfaceSrc"));
+    // Which source row each amount came from: kind 6 the amount, 7 the discount.
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblGLInterfaceSrc (CompRef, RefNo, TranDate, GLDate, TranCode, "
+                  "Comment, DebitAcct, CreditAcct, SrcKind, SrcID, Amount) "
+                  "SELECT $4, p.DepositRef, p.PayDate::date, p.PayDate::date, 'CR', 'Post AR To "
+                  "GL - Cash Receipt', p.GLAcctID, p.GLARAcct, k.kind, p.PaymentID, "
+                  "CASE k.kind WHEN 6 THEN COALESCE(p.Amount, 0) - COALESCE(p.PostedAmount, 0) "
+                  "ELSE COALESCE(p.Discount, 0) - COALESCE(p.PostedDiscount, 0) END "
+                  "FROM tblOrderPayments p CROSS JOIN (VALUES (6), (7)) k(kind) "
+                  "WHERE (p.CreditRecord = 0 OR COALESCE(p.OrderID, 0) = 0) AND ")
+                  + deposit
+                  + QStringLiteral("AND CASE k.kind WHEN 6 THEN COALESCE(p.Amount, "
+                                   "0) <> COALESCE(p.PostedAmount, 0) ELSE COALESCE(p.OrderID, "
+                                   "0) <> 0 AND COALESCE(p.Discount, 0) <> "
+                                   "COALESCE(p.PostedDiscount, 0) END"),
+              p);
+    // Per payment and kind: the receivable (or misc) credit line, then the cash or discount
+    // debit line.
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "
+                  "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
+                  "SELECT $1, s.RefNo, s.TranDate, s.GLDate, 'CR', s.Comment, "
+                  "CASE side.n WHEN 1 THEN p.GLARAcct WHEN 2 THEN CASE s.SrcKind WHEN 6 THEN "
+                  "p.GLAcctID ELSE COALESCE(w.GLDiscAcct, 'GLDiscAcct Acct') END END, "
+                  "CASE side.n WHEN 1 THEN 0 ELSE s.Amount END, "
+                  "CASE side.n WHEN 1 THEN s.Amount ELSE 0 END, "
+                  "CASE side.n WHEN 1 THEN $2::text || ':' || CASE WHEN COALESCE(p.OrderID, 0) = 0 "
+                  "THEN '' ELSE 'Agy: ' || COALESCE(a.AgencyRef, '') || ' ' END || 'Ck: ' || "
+                  "COALESCE(p.CheckNo, '') || ' Rem: ' || COALESCE(p.Comment, '') ELSE $2::text END, "
+                  "CASE WHEN side.n = 2 AND COALESCE(p.OrderID, 0) = 0 THEN 0 ELSE "
+                  "COALESCE(p.GrantID, 0) END, CASE WHEN side.n = 2 AND COALESCE(p.OrderID, 0) "
+                  "= 0 THEN 0 ELSE COALESCE(p.ProjectID, 0) END "
+                  "FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON p.PaymentID = s.SrcID "
+                  "LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "
+                  "LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+                  "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                  "CROSS JOIN (VALUES (1), (2)) side(n) "
+                  "ORDER BY p.PaymentID, s.SrcKind, side.n"),
+              {s.companyRef, s.userName});
+    if (c.query(QStringLiteral("SELECT 1 FROM tblGLInterface WHERE AcctNo IS NULL LIMIT 1")).eof()
+        == false)
+        throw DataServerError(err::NoCurrentRecord, QStringLiteral("Post To GL"),
+                              QStringLiteral("A payment of the deposit has no cash or "
+                                             "receivables account."));
+    // The slip's detail rows: the whole amount and discount of each payment.
+    const bool withLedger = ledgerInUse(c) && ledgerExists(c);
+    const QString g = ledger(c);
+    c.execute(QStringLiteral(
+                  "INSERT INTO tblGLInterfaceDet (GLInterfaceID, CashAccount, CheckNo, AgencyRef, "
+                  "AgencyName, OrderRef, PickUpDate, Discount, Amount, GrantRef, ProjectRef) "
+                  "SELECT COALESCE((SELECT MAX(i.TransactionID) FROM tblGLInterface i WHERE "
+                  "i.RefNo = p.DepositRef AND i.TranDate = p.PayDate::date AND i.AcctNo IN "
+                  "(p.GLAcctID, p.GLARAcct) AND (i.Debit = p.Amount OR i.Credit = p.Amount) AND "
+                  "i.GrantID = COALESCE(p.GrantID, 0) AND i.ProjectID = COALESCE(p.ProjectID, "
+                  "0)), 0), $1, p.CheckNo, a.AgencyRef, a.AgencyName, o.OrderRef, "
+                  "o.PickUpDate, CASE s.SrcKind WHEN 7 THEN p.Discount ELSE 0 END, "
+                  "CASE s.SrcKind WHEN 6 THEN p.Amount ELSE 0 END, %1, %2 "
+                  "FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON p.PaymentID = s.SrcID "
+                  "LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "
+                  "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                  "ORDER BY s.SrcRowID")
+                  .arg(withLedger ? QStringLiteral("COALESCE((SELECT GrantRef FROM %1.tblGrant "
+                                                   "WHERE GrantID = p.GrantID), '')")
+                                        .arg(g)
+                                  : QStringLiteral("''"),
+                       withLedger ? QStringLiteral("COALESCE((SELECT ProjectRef FROM "
+                                                   "%1.tblProject WHERE ProjectID = "
+                                                   "p.ProjectID), '')")
+                                        .arg(g)
+                                  : QStringLiteral("''")),
+              {d.cashAccount});
+}
+
+} // namespace
+
+bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poster,
+                           const Deposit &deposit, bool slip)
+{
+    PgConnection &c = ds.connection();
+    auto clear = [&c] {
+        try {
+            Clear_GLInterface(c);
+        } catch (const DataServerError &) {}
+    };
+    if (slip) {
+        if (!takePostingFlag(c, poster.userName + QStringLiteral(" on ") + poster.machine)) {
+            dlg.inform(QStringLiteral("Someone is already running Post To GL!"), {},
+                       Icon::Warning);
+            return false;
+        }
+        try {
+            const Stager s{poster.userName, poster.now.date(), companyRef(c)};
+            perform(c, [&] { stage(c, s, deposit); });
+            return true;
+        } catch (const DataServerError &e) {
+            clear();
+            dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                       Icon::None);
+            return false;
+        }
+    }
+
+    if (!postingFlagTaken(c))
+        return false;
+    try {
+        const bool inUse = ledgerInUse(c);
+        if (inUse && !Find_GLCompany(c, companyRef(c))) {
+            dlg.inform(QStringLiteral("I thought you said there was a GL to Post To (No Comp "
+                                      "Ref)!!!"),
+                       {}, Icon::Warning);
+            clear();
+            return false;
+        }
+        QString reason;
+        bool empty = false;
+        const bool posted = perform(c, [&] {
+            if (inUse) {
+                const QList<StagedLine> lines = linesOf(c.query(QStringLiteral(
+                    "SELECT CompRef, RefNo, TranDate, GLDate, TranCode, Comment, AcctNo, "
+                    "SUM(Debit) AS Debit, SUM(Credit) AS Credit, Remark, GrantID, ProjectID FROM "
+                    "tblGLInterface GROUP BY CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
+                    "AcctNo, Remark, GrantID, ProjectID ORDER BY MIN(TransactionID)")));
+                empty = lines.isEmpty();
+                if (!empty && !Post_GL(c, lines, reason, poster))
+                    return false;
+            }
+            const Recordset orders = c.query(QStringLiteral(
+                "SELECT DISTINCT COALESCE(p.OrderID, 0) FROM tblGLInterfaceSrc s JOIN "
+                "tblOrderPayments p ON p.PaymentID = s.SrcID ORDER BY 1"));
+            markAllPosted(c);
+            for (Recordset o = orders; !o.eof(); o.MoveNext())
+                ds.Update_Sum_Payment(long(o.Fields(0).toLong()));
+            return true;
+        });
+        if (!posted) {
+            dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason
+                           + QStringLiteral("\r\nNO RECORDS WERE PROCESSED!"),
+                       {}, Icon::Critical);
+            clear();
+            return false;
+        }
+        if (empty)
+            dlg.inform(QStringLiteral("No records to transfer to GL"), {}, Icon::Information);
+        clear();
+        dlg.inform(QStringLiteral("Post AR To GL Completed Successfully!"), {}, Icon::Information);
+        return true;
+    } catch (const DataServerError &e) {
+        clear();
+        dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
+                   Icon::None);
+        return false;
+    }
+}
+
+} // namespace quiv::gl

@@ -1,0 +1,151 @@
+#include "dataserver/gl/GLStaging.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/PostingLock.h"
+#include "dataserver/Recordset.h"
+
+namespace quiv::gl {
+
+QString companyRef(PgConnection &c)
+{
+    const Recordset r = c.query(
+        QStringLiteral("SELECT ZARNGLCoRef FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+    const QString ref = r.eof() ? QString() : r.Fields(0).toString();
+    return ref.isEmpty() ? QStringLiteral("001") : ref;
+}
+
+bool ledgerInUse(PgConnection &c)
+{
+    const Recordset r = c.query(QStringLiteral(
+        "SELECT COALESCE(ZARNGLInUse, 0) FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+    return !r.eof() && r.Fields(0).toLong() != 0;
+}
+
+QString defaultReference(const QDate &today, const QString &tranCode)
+{
+    return QString::number(today.year()) + QString::number(today.month())
+           + QString::number(today.day()) + tranCode;
+}
+
+StagedLine stagedLine(const Stager &s, const QString &tranCode, const QDate &tranDate,
+                      const QDate &glDate, const QString &comment, const QString &acctNo,
+                      Money debit, Money credit, const QString &refNo, long grantID,
+                      long projectID, const QString &remarkText)
+{
+    StagedLine l;
+    l.compRef = s.companyRef.isEmpty() ? QStringLiteral("001") : s.companyRef;
+    l.refNo = refNo.isEmpty() ? defaultReference(s.today, tranCode) : refNo;
+    l.tranDate = tranDate;
+    l.glDate = glDate;
+    l.tranCode = tranCode;
+    l.comment = comment;
+    l.acctNo = acctNo;
+    l.debit = debit;
+    l.credit = credit;
+    l.remark = remarkText.isEmpty() ? s.userName : s.userName + QLatin1Char(':') + remarkText;
+    l.grantID = grantID;
+    l.projectID = projectID;
+    return l;
+}
+
+long insertStagedLine(PgConnection &c, const StagedLine &l)
+{
+    return long(c.query(QStringLiteral(
+                            "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, "
+                            "TranCode, Comment, AcctNo, Debit, Credit, Remark, GrantID, "
+                            "ProjectID) VALUES ($1, $2, $3::date, $4::date, $5, $6, $7, "
+                            "$8::numeric, $9::numeric, $10, $11, $12) RETURNING TransactionID"),
+                        {l.compRef, l.refNo, l.tranDate, l.glDate, l.tranCode, l.comment,
+                         l.acctNo, grants::moneyText(l.debit), grants::moneyText(l.credit),
+                         l.remark, l.grantID, l.projectID})
+                    .Fields(0)
+                    .toLong());
+}
+
+long Add_GLInterface(PgConnection &c, const Stager &s, const QString &tranCode,
+                     const QDate &tranDate, const QDate &glDate, const QString &comment,
+                     const QString &acctNo, Money debit, Money credit, const QString &refNo,
+                     long grantID, long projectID, const QString &remarkText)
+{
+    return insertStagedLine(c, stagedLine(s, tranCode, tranDate, glDate, comment, acctNo, debit,
+                                          credit, refNo, grantID, projectID, remarkText));
+}
+
+QList<StagedLine> linesOf(Recordset r)
+{
+    QList<StagedLine> out;
+    for (r.MoveFirst(); !r.eof(); r.MoveNext()) {
+        StagedLine l;
+        l.compRef = r[QStringLiteral("CompRef")].toString();
+        l.refNo = r[QStringLiteral("RefNo")].toString();
+        l.tranDate = r[QStringLiteral("TranDate")].toDate().date();
+        l.glDate = r[QStringLiteral("GLDate")].toDate().date();
+        l.tranCode = r[QStringLiteral("TranCode")].toString();
+        l.comment = r[QStringLiteral("Comment")].toString();
+        l.acctNo = r[QStringLiteral("AcctNo")].toString();
+        l.debit = grants::moneyOf(r[QStringLiteral("Debit")]);
+        l.credit = grants::moneyOf(r[QStringLiteral("Credit")]);
+        l.remark = r[QStringLiteral("Remark")].toString();
+        l.grantID = long(r[QStringLiteral("GrantID")].toLong());
+        l.projectID = long(r[QStringLiteral("ProjectID")].toLong());
+        out << l;
+    }
+    return out;
+}
+
+bool takePostingFlag(PgConnection &c, const QString &holder)
+{
+    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(%1)").arg(postingLockKeySql()))
+             .Fields(0)
+             .toBool())
+        return false;
+    qint64 taken = 0;
+    try {
+        taken = c.execute(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 1, "
+                                         "ARToGLHolder = $1, ARToGLTaken = LOCALTIMESTAMP(0) "
+                                         "WHERE COALESCE(ARToGLInProcess, 0) = 0"),
+                          {holder});
+    } catch (...) {
+        c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
+        throw;
+    }
+    if (taken == 0)
+        c.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(postingLockKeySql()));
+    return taken > 0;
+}
+
+bool postingFlagTaken(PgConnection &c)
+{
+    const Recordset r = c.query(QStringLiteral(
+        "SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+    return !r.eof() && r.Fields(0).toLong() != 0;
+}
+
+QString postingFlagHolder(PgConnection &c)
+{
+    const Recordset r = c.query(QStringLiteral(
+        "SELECT ARToGLHolder, to_char(ARToGLTaken, 'YYYY-MM-DD HH24:MI') FROM tblFoodBank "
+        "WHERE COALESCE(ARToGLInProcess, 0) <> 0 ORDER BY FoodBankID LIMIT 1"));
+    if (r.eof() || r.Fields(0).toString().isEmpty())
+        return {};
+    return r.Fields(0).toString() + QStringLiteral(" since ") + r.Fields(1).toString();
+}
+
+void Clear_GLInterface(PgConnection &c)
+{
+    {
+        Transaction tx(c);
+        c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
+                                 "DELETE FROM tblGLInterfaceSrc; "
+                                 "UPDATE tblFoodBank SET ARToGLInProcess = 0, "
+                                 "ARToGLHolder = NULL, ARToGLTaken = NULL"));
+        tx.commit();
+    }
+    // Only a lock this session holds is given back; a session holding none gets a warning
+    // from the server, nothing more.
+    c.query(QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE locktype = "
+                           "'advisory' AND pid = pg_backend_pid() AND granted LIMIT 1")
+                .arg(postingLockKeySql()));
+}
+
+} // namespace quiv::gl

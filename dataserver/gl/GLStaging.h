@@ -1,0 +1,76 @@
+#pragma once
+
+#include "dataserver/grants/GrantMoney.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+class Recordset;
+} // namespace quiv
+
+namespace quiv::gl {
+
+using grants::Money;
+
+// One journal line as staged in tblGLInterface.
+struct StagedLine
+{
+    QString compRef;
+    QString refNo;
+    QDate tranDate;
+    QDate glDate;
+    QString tranCode;
+    QString comment;
+    QString acctNo;
+    Money debit = 0;
+    Money credit = 0;
+    QString remark;
+    long grantID = 0;
+    long projectID = 0;
+};
+
+// Who stages: the signed-in user, the workstation's date and the settings row's company.
+struct Stager
+{
+    QString userName;
+    QDate today;
+    QString companyRef; // "001" when the settings row has none
+};
+
+// The settings row's ZARNGLCoRef, "001" when it is Null or empty.
+QString companyRef(PgConnection &c);
+// True when the settings row's ZARNGLInUse is set.
+bool ledgerInUse(PgConnection &c);
+
+// "201735AR": the day's year, month and day without leading zeros, and the code.
+QString defaultReference(const QDate &today, const QString &tranCode);
+// The staged line that Add_GLInterface writes: an empty reference becomes the day's; the
+// remark is the user's name, with ":" and the text when there is one.
+StagedLine stagedLine(const Stager &s, const QString &tranCode, const QDate &tranDate,
+                      const QDate &glDate, const QString &comment, const QString &acctNo,
+                      Money debit, Money credit, const QString &refNo, long grantID,
+                      long projectID, const QString &remarkText);
+// Writes one staged line; returns its TransactionID.
+long insertStagedLine(PgConnection &c, const StagedLine &line);
+long Add_GLInterface(PgConnection &c, const Stager &s, const QString &tranCode,
+                     const QDate &tranDate, const QDate &glDate, const QString &comment,
+                     const QString &acctNo, Money debit, Money credit, const QString &refNo,
+                     long grantID, long projectID, const QString &remarkText);
+
+// Staged lines of a recordset with the columns of tblGLInterface.
+QList<StagedLine> linesOf(Recordset rows);
+
+// The single-runner flag ARToGLInProcess. Taken with one conditional update, holder and time
+// recorded, while this session holds the posting lock; false when another run holds it or a
+// run that was cut off left it set (an administrator resets it).
+bool takePostingFlag(PgConnection &c, const QString &holder);
+bool postingFlagTaken(PgConnection &c);
+// "ann on ws-3 since 2026-03-01 09:30", empty when free or unknown.
+QString postingFlagHolder(PgConnection &c);
+// Empties the staging tables and gives the flag and the posting lock back, in one transaction.
+void Clear_GLInterface(PgConnection &c);
+
+} // namespace quiv::gl

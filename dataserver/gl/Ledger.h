@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+namespace quiv {
+class PgConnection;
+}
+
+namespace quiv::gl {
+
+// The general-ledger package keeps its tables in a schema beside the business schema: the
+// business schema's name with "quivdata" replaced by "rivari".
+QString ledgerSchemaName(const QString &businessSchema);
+// That schema as a quoted identifier, for the business connection `c`.
+QString ledger(const PgConnection &c);
+// True when the ledger's company table is there.
+bool ledgerExists(PgConnection &c);
+// Makes the ledger's tables that are missing (a site without the package, and tests); never
+// changes a table the package made.
+void createLedgerSchema(PgConnection &c);
+
+} // namespace quiv::gl

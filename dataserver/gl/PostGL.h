@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dataserver/gl/GLStaging.h"
+
+#include <QDateTime>
+
+namespace quiv::gl {
+
+// Who posts: stamped on the ledger's journal headers.
+struct Poster
+{
+    QString userName;
+    QString machine;
+    QDateTime now;
+};
+
+// Amounts as the ledger messages show them: a point, no trailing zeros ("0.3", "100").
+QString amountText(Money amount);
+
+// True when the ledger is in use and holds the company `coRef`.
+bool Find_GLCompany(PgConnection &c, const QString &coRef);
+// The ledger's AcctID of an account number of a company; 0 when there is none.
+long Find_GLAccount(PgConnection &c, const QString &acctNo, long coID);
+
+// Writes staged lines into the ledger's daily journal: one header per journal entry (found
+// again when the ledger has it already), one line per staged line. Everything is checked
+// first: company, codes, accounts, grants, projects and the balance of the debits against the
+// credits to the cent; a failure writes nothing and gives false with the reason in
+// `errorText`. No lines: true with "No Data to post.". Runs in the caller's transaction, so the
+// caller marks its source rows in the same one; a failed write raises.
+bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
+             const Poster &poster);
+
+} // namespace quiv::gl

@@ -1,0 +1,452 @@
+#include "desk/finance/cash/CashReceiptLogic.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/Recordset.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "platform/dialogs/Dialogs.h"
+
+namespace quiv::desk::finance::cash {
+namespace {
+
+using Icon = Dialogs::Icon;
+const QString kLockTable = QStringLiteral("tblOrderPayments");
+
+bool startsNew(const QString &s) { return s.size() >= 3 && s.startsWith(QLatin1String("New")); }
+
+// The check's own rows: its deposit, check number and agency (none: misc cash).
+const char *const kCheckRows =
+    "FROM tblOrderPayments p LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "
+    "WHERE p.PayDate::date = $1::date AND p.CheckNo = $2 AND p.DepositRef = $3 "
+    "AND (($4 <> 0 AND o.AgencyID = $4) OR ($4 = 0 AND o.AgencyID IS NULL)) ";
+
+} // namespace
+
+CashReceiptLogic::CashReceiptLogic(CashServices s) : m_s(std::move(s)) {}
+
+CashReceiptLogic::~CashReceiptLogic() { releaseLock(); }
+
+PgConnection &CashReceiptLogic::c() const { return m_s.data->connection(); }
+Dialogs &CashReceiptLogic::dlg() const { return *m_s.dialogs; }
+
+bool CashReceiptLogic::outsidePeriod(const QDate &date)
+{
+    if (m_s.transDatesOverride)
+        return false;
+    const Recordset fb = c().query(QStringLiteral(
+        "SELECT TransCloseDate::date, TransEndDate::date FROM tblFoodBank ORDER BY FoodBankID "
+        "LIMIT 1"));
+    if (fb.eof())
+        return false;
+    const QDate close = fb.Fields(0).toDate().date();
+    const QDate end = fb.Fields(1).toDate().date();
+    return (close.isValid() && date <= close) || (end.isValid() && date > end);
+}
+
+bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &row)
+{
+    if (passSelected == QLatin1String("NewCash Receipts")) {
+        cashAccount.clear();
+        depositRef.clear();
+        depositDate = m_s.today;
+    }
+    if (startsNew(passSelected)) {
+        Add_NewCheck();
+        return true;
+    }
+    const Variant closed = row.value(QStringLiteral("ARClosed"));
+    if (!closed.isNull() && !closed.isEmpty() && closed.toLong() == 1) {
+        dlg().inform(QStringLiteral("Cannot Edit Historical Cash Receipts"),
+                     QStringLiteral("Deposit History"), Icon::Critical);
+        return false;
+    }
+    const QDate date = row.value(QStringLiteral("Deposit Date")).toDate().date();
+    cashAccount = row.value(QStringLiteral("Cash Account")).toString();
+    depositRef = row.value(QStringLiteral("Deposit No")).toString();
+    depositDate = date;
+    if (!row.contains(QStringLiteral("Check No"))
+        || row.value(QStringLiteral("Check No")).toString().isEmpty()) {
+        // A check added to this deposit.
+        if (outsidePeriod(date)) {
+            dlg().inform(QStringLiteral("Deposit date is less than Close date or greater than "
+                                        "End date. You can't add a check to Deposit ")
+                             + passSelected + QLatin1Char('!'),
+                         {}, Icon::Warning);
+            return false;
+        }
+        if (!dlg().askYesNo(QStringLiteral("Do you want to add a new check for Deposit ")
+                            + passSelected + QStringLiteral(" ?")))
+            return false;
+        const Recordset w = c().query(
+            QStringLiteral("SELECT GLARAcct FROM tblWarehouse WHERE WarehouseID = $1"),
+            {m_s.warehouseID});
+        if (!w.eof())
+            arAccount = w.Fields(0).toString();
+        Add_NewCheck();
+        headerLocked = false;
+        return true;
+    }
+    // An existing check.
+    checkNo = row.value(QStringLiteral("Check No")).toString();
+    checkAmount = grants::moneyOf(row.value(QStringLiteral("Amount")));
+    agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
+    agencyName = agencyID == 0 ? QStringLiteral("Misc Cash")
+                               : row.value(QStringLiteral("Agency Name")).toString();
+    if (row.contains(QStringLiteral("AR Account")))
+        arAccount = row.value(QStringLiteral("AR Account")).toString();
+    if (!lockCheck())
+        return false;
+    editMode = Mode::Update;
+    headerLocked = true;
+    newCheckVisible = !outsidePeriod(date);
+    Load_DisbursementGrid();
+    changed = false;
+    return true;
+}
+
+void CashReceiptLogic::Add_NewCheck()
+{
+    releaseLock();
+    editMode = Mode::AddNew;
+    checkNo.clear();
+    checkAmount = 0;
+    agencyID = 0;
+    agencyName.clear();
+    m_rows.clear();
+    changed = false;
+    headerLocked = false;
+}
+
+bool CashReceiptLogic::close()
+{
+    if (changed && !Check_Balance())
+        return false;
+    releaseLock();
+    return true;
+}
+
+bool CashReceiptLogic::lockCheck()
+{
+    const QString key = depositDate.toString(Qt::ISODate) + QLatin1Char('|') + depositRef;
+    const QString check = checkNo + QLatin1Char('|') + QString::number(agencyID);
+    if (m_lockKey == key + QLatin1Char('#') + check)
+        return true;
+    releaseLock();
+    QString holder = m_s.userName;
+    if (!m_s.data->RecordLockAdd(kLockTable, holder, key, check).toBool()) {
+        dlg().inform(QStringLiteral("Check ") + checkNo + QStringLiteral(" of Deposit ")
+                         + depositRef + QStringLiteral(" is open on ") + holder
+                         + QStringLiteral("'s workstation!"),
+                     {}, Icon::Warning);
+        return false;
+    }
+    m_lockKey = key + QLatin1Char('#') + check;
+    return true;
+}
+
+void CashReceiptLogic::releaseLock()
+{
+    if (m_lockKey.isEmpty())
+        return;
+    const qsizetype at = m_lockKey.indexOf(QLatin1Char('#'));
+    try {
+        m_s.data->RecordLockRemove(kLockTable, m_s.userName, m_lockKey.left(at),
+                                   m_lockKey.mid(at + 1));
+    } catch (const DataServerError &) {}
+    m_lockKey.clear();
+}
+
+bool CashReceiptLogic::setAgency(const QString &reference)
+{
+    QString ref = reference.trimmed();
+    // "I" and an invoice reference: that invoice's agency.
+    if (ref.startsWith(QLatin1Char('I'), Qt::CaseInsensitive)) {
+        const Recordset inv = c().query(
+            QStringLiteral("SELECT a.AgencyRef FROM tblAgency a JOIN tblOrder o ON o.AgencyID = "
+                           "a.AgencyID WHERE o.OrderRef = $1 ORDER BY o.OrderID LIMIT 1"),
+            {ref.mid(1)});
+        if (inv.eof())
+            dlg().inform(QStringLiteral("Invoice not on file!, Trying as Agency ..."), {},
+                         Icon::Warning);
+        else
+            ref = inv.Fields(0).toString();
+    }
+    const Recordset r = c().query(
+        QStringLiteral("SELECT AgencyID, AgencyName FROM tblAgency WHERE AgencyRef = $1"), {ref});
+    if (r.eof()) {
+        dlg().inform(QStringLiteral("Agency not on file!"), {}, Icon::Warning);
+        return false;
+    }
+    agencyID = long(r.Fields(0).toLong());
+    agencyName = r.Fields(1).toString();
+    changed = true;
+    return true;
+}
+
+bool CashReceiptLogic::Validate_Check()
+{
+    const struct
+    {
+        bool empty;
+        const char *text;
+    } fields[] = {{depositRef.trimmed().isEmpty(), "Must Enter a Deposit Reference Number"},
+                  {checkNo.trimmed().isEmpty(), "Must Enter a Check Reference Number"},
+                  {checkAmount == 0, "Must Enter an Amount"}};
+    for (const auto &f : fields)
+        if (f.empty) {
+            dlg().inform(QString::fromLatin1(f.text), {}, Icon::None);
+            return false;
+        }
+    // "New..." opens a new deposit in the list protocol: no deposit may be called so.
+    if (depositRef.trimmed().startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)) {
+        dlg().inform(QStringLiteral("Deposit ref cannot start with the characters 'NEW'!"), {},
+                     Icon::Information);
+        return false;
+    }
+    return lockCheck();
+}
+
+void CashReceiptLogic::Load_DisbursementGrid()
+{
+    m_rows.clear();
+    const Recordset r = c().query(
+        QStringLiteral("SELECT p.PaymentID, COALESCE(p.OrderID, 0), o.OrderRef, p.Discount, "
+                       "p.Amount, p.GLARAcct, p.Comment ")
+            + QLatin1String(kCheckRows)
+            + QStringLiteral("AND (p.PostedDiscount <> p.Discount OR p.PostedAmount <> "
+                             "p.Amount) ORDER BY p.PaymentID"),
+        {depositDate, checkNo, depositRef, qint64(agencyID)});
+    for (Recordset row = r; !row.eof(); row.MoveNext())
+        m_rows << PaymentRow{long(row.Fields(0).toLong()),      long(row.Fields(1).toLong()),
+                             row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
+                             grants::moneyOf(row.Fields(4)),    row.Fields(5).toString(),
+                             row.Fields(6).toString()};
+}
+
+Money CashReceiptLogic::remainder() const
+{
+    Money sum = 0;
+    for (const PaymentRow &r : m_rows)
+        sum += r.amount;
+    return checkAmount - sum;
+}
+
+Money CashReceiptLogic::dayTotal()
+{
+    return grants::moneyOf(
+        c().query(QStringLiteral("SELECT SUM(p.Amount) FROM tblOrderPayments p LEFT JOIN tblOrder "
+                                 "o ON o.OrderID = p.OrderID WHERE p.PayDate::date = $1::date "
+                                 "AND p.DepositRef = $2 AND NOT COALESCE(p.CheckNo = $3 AND "
+                                 "o.AgencyID = $4, false)"),
+                  {depositDate, depositRef, checkNo, qint64(agencyID)})
+            .Fields(0));
+}
+
+long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
+                                 const QString &arAcct)
+{
+    return long(c().query(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, "
+                                         "DepositRef, OrderID, Amount, Discount, GLAcctID, "
+                                         "GLARAcct, CreditRecord, Comment, UserName, "
+                                         "PostedAmount) VALUES ($1::date, $2, $3, $4, "
+                                         "$5::numeric, $6::numeric, $7, $8, 0, '', $9, 0) "
+                                         "RETURNING PaymentID"),
+                          {depositDate, checkNo, depositRef, qint64(orderID),
+                           grants::moneyText(amount), grants::moneyText(discount), cashAccount,
+                           arAcct, m_s.userName})
+                    .Fields(0)
+                    .toLong());
+}
+
+bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
+{
+    if (!Validate_Check())
+        return false;
+    const QString text = typed.trimmed();
+    const QString head = QStringLiteral(
+        "SELECT o.AgencyID, o.OrderID, o.OrderRef, o.PickedUp, COALESCE(o.DiscAmount, 0), "
+        "w.GLARAcct, a.ParentAgencyID FROM tblOrder o JOIN tblWarehouse w ON w.WarehouseID = "
+        "o.WarehouseID JOIN tblAgency a ON a.AgencyID = o.AgencyID ");
+    // A reference first: a key typed as a number is taken only when no order has it as its
+    // reference.
+    Recordset order = c().query(head + QStringLiteral("WHERE o.OrderRef = $1"), {text});
+    bool isKey = false;
+    const qint64 key = text.toLongLong(&isKey);
+    if (order.eof() && isKey)
+        order = c().query(head + QStringLiteral("WHERE o.OrderID = $1"), {key});
+    if (order.eof()) {
+        dlg().inform(QStringLiteral("Invalid Invoice No"), {}, Icon::None);
+        return false;
+    }
+    const long orderAgency = long(order.Fields(0).toLong());
+    const long parent = long(order.Fields(6).toLong());
+    if (agencyID == 0 || (orderAgency != agencyID && parent != agencyID)) {
+        dlg().inform(QStringLiteral("This Order is not for this Agency!"), {}, Icon::Warning);
+        return false;
+    }
+    if (order.Fields(3).toLong() == 0) {
+        dlg().inform(QStringLiteral("This Order is NOT confirmed!"), {}, Icon::Warning);
+        return false;
+    }
+    const long orderID = long(order.Fields(1).toLong());
+    const QString arAcct = order.Fields(5).isNull() ? arAccount : order.Fields(5).toString();
+    return writeRows([&] {
+        m_s.data->LockOrderForWrite(orderID);
+        const Recordset o = c().query(
+            QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
+                           "OrderID = $1"),
+            {qint64(orderID)});
+        const Money balance = grants::moneyOf(o.Fields(0));
+        Money take = amount != 0 ? amount : std::min(balance, remainder());
+        take = grants::roundCents(take);
+        // A discount never pays past what is owed.
+        const Money discount =
+            std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
+        insertRow(orderID, take, discount, arAcct);
+        m_s.data->Update_Sum_Payment(orderID);
+    });
+}
+
+bool CashReceiptLogic::Auto_Apply()
+{
+    if (!dlg().askYesNo(
+            QStringLiteral("Do you wish to automatically apply check to open orders?"),
+            QStringLiteral("Automatic Application")))
+        return false;
+    if (agencyID == 0)
+        return false;
+    if (!Validate_Check())
+        return false;
+    if (remainder() < 0) {
+        dlg().inform(QStringLiteral("The check is distributed past its amount by ")
+                         + grants::moneyShown(-remainder())
+                         + QStringLiteral("; take back a distribution before applying it."),
+                     QStringLiteral("Automatic Application"), Icon::Warning);
+        return false;
+    }
+    return writeRows([&] {
+        // The agencies first, then their orders in key order, as every writer takes them.
+        c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
+                                 "ParentAgencyID = $1 ORDER BY AgencyID FOR NO KEY UPDATE"),
+                  {qint64(agencyID)});
+        c().query(QStringLiteral("SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON "
+                                 "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
+                                 "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
+                                 "ROUND(o.Balance, 2) > 0 ORDER BY o.OrderID FOR UPDATE OF o"),
+                  {qint64(agencyID)});
+        Money left = remainder();
+        for (Recordset o = c().query(
+                 QStringLiteral("SELECT o.OrderID, o.Balance, COALESCE(o.DiscAmount, 0), "
+                                "w.GLARAcct FROM tblOrder o JOIN tblWarehouse w ON "
+                                "w.WarehouseID = o.WarehouseID JOIN tblAgency a ON "
+                                "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND "
+                                "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
+                                "ROUND(o.Balance, 2) > 0 ORDER BY o.PickUpDate, o.OrderRef"),
+                 {qint64(agencyID)});
+             !o.eof() && left > 0; o.MoveNext()) {
+            const long orderID = long(o.Fields(0).toLong());
+            const Money balance = grants::moneyOf(o.Fields(1));
+            const Money amount = grants::roundCents(std::min(balance, left));
+            left -= amount;
+            const Money discount = std::max<Money>(
+                0, std::min(grants::moneyOf(o.Fields(2)), balance - amount));
+            if (amount != 0)
+                insertRow(orderID, amount, discount,
+                          o.Fields(3).isNull() ? QString() : o.Fields(3).toString());
+            m_s.data->Update_Sum_Payment(orderID);
+        }
+    });
+}
+
+bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
+{
+    if (!Validate_Check())
+        return false;
+    if (remainder() <= 0) {
+        dlg().inform(QStringLiteral("There is nothing left of the check to place."), {},
+                     Icon::Information);
+        return false;
+    }
+    insertRow(0, remainder(), 0, arAcct);
+    changed = true;
+    Load_DisbursementGrid();
+    return true;
+}
+
+bool CashReceiptLogic::setAmount(long paymentID, Money amount)
+{
+    amount = grants::roundCents(amount);
+    return writeRows([&] {
+        const Recordset r = c().query(
+            QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
+                           "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
+            {qint64(paymentID)});
+        if (r.eof())
+            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
+                                  QStringLiteral("The distribution row was posted or "
+                                                 "deleted meanwhile."));
+        const long orderID = long(r.Fields(0).toLong());
+        if (orderID != 0)
+            m_s.data->LockOrderForWrite(orderID);
+        c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
+                                   "PaymentID = $1"),
+                    {qint64(paymentID), grants::moneyText(amount)});
+        m_s.data->Update_Sum_Payment(orderID);
+    });
+}
+
+bool CashReceiptLogic::deleteCheck()
+{
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this ENTIRE check?"),
+                        QStringLiteral("Delete")))
+        return false;
+    try {
+        perform(c(), [&] {
+            const Recordset gone = c().query(
+                QStringLiteral("DELETE FROM tblOrderPayments t USING (SELECT p.PaymentID ")
+                    + QLatin1String(kCheckRows)
+                    + QStringLiteral("AND p.PostedAmount = 0 AND p.PostedDiscount = 0) d WHERE "
+                                     "t.PaymentID = d.PaymentID RETURNING COALESCE(t.OrderID, "
+                                     "0)"),
+                {depositDate, checkNo, depositRef, qint64(agencyID)});
+            for (Recordset r = gone; !r.eof(); r.MoveNext())
+                m_s.data->Update_Sum_Payment(long(r.Fields(0).toLong()));
+        });
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Icon::Critical);
+        return false;
+    }
+    checkAmount = 0;
+    m_rows.clear();
+    changed = false;
+    releaseLock();
+    return true;
+}
+
+bool CashReceiptLogic::writeRows(const std::function<void()> &work)
+{
+    try {
+        perform(c(), work);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Icon::Critical);
+        return false;
+    }
+    changed = true;
+    Load_DisbursementGrid();
+    return true;
+}
+
+bool CashReceiptLogic::Check_Balance()
+{
+    if (remainder() != 0) {
+        dlg().inform(QStringLiteral("The Check Amount does not match the disbursement amount!"),
+                     {}, Icon::Information);
+        return false;
+    }
+    headerLocked = true;
+    editMode = Mode::Update;
+    changed = false;
+    return true;
+}
+
+} // namespace quiv::desk::finance::cash

@@ -1,0 +1,132 @@
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/ARToGL.h"
+#include "desk/common/EntryForm.h"
+#include "desk/common/Reports.h"
+#include "desk/common/Services.h"
+#include "desk/finance/cash/ARQueries.h"
+#include "desk/finance/cash/Registration.h"
+#include "desk/finance/cash/frmARDeposit.h"
+#include "desk/finance/cash/frmFinanceCharge.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
+#include "desk/shell/MenuCommands.h"
+#include "dataserver/gl/GLLookups.h"
+
+#include <QCoreApplication>
+#include <QMdiSubWindow>
+#include <QPointer>
+
+namespace quiv::desk::finance::cash {
+namespace {
+
+QPointer<lists::frmSearch> g_cashReceipts;
+QString g_reportMode; // the AR to GL registers' mode, kept while the program runs
+
+CashServices cashServices()
+{
+    const common::Services s = common::fromGlobals();
+    return {s.data, s.dialogs, s.userName, s.warehouseID, g().gTransDatesOverride,
+            QDate::currentDate()};
+}
+
+// The three levels of the list: deposits, their checks and the rows that apply each check.
+QString cashReceiptsSQL(int tab, bool grantsProjects, const QDate &today)
+{
+    const QString f = cashReceiptsFilter(tab, today);
+    return QStringLiteral("SHAPE {") + ARListSQL(QStringLiteral("ARDeposit"), f, false, today)
+           + QStringLiteral("} AS Deposit APPEND (( SHAPE {")
+           + ARListSQL(QStringLiteral("ARDepositChecks"), f, false, today)
+           + QStringLiteral("} AS Checks APPEND ({")
+           + ARListSQL(QStringLiteral("ARDepositApply"), f, grantsProjects, today)
+           + QStringLiteral("} AS Apply RELATE 'Deposit Date' TO 'DateID', 'Deposit No' TO "
+                            "'DepositID', 'Check No' TO 'CheckID', 'AgencyID' TO 'AgencyID') AS "
+                            "Apply) RELATE 'Deposit Date' TO 'Deposit Date', 'Deposit No' TO "
+                            "'Deposit No', 'Cash Account' TO 'Cash Account') AS Checks ");
+}
+
+void Show_CashReceipts()
+{
+    const lists::SearchServices services = lists::searchServicesFromGlobals();
+    services.setPointer(true);
+    QCoreApplication::processEvents();
+    if (!g_cashReceipts) {
+        auto *w = new lists::frmSearch(services);
+        lists::SearchLogic &l = w->logic();
+        const QDate today = QDate::currentDate();
+        const bool grantsProjects =
+            gl::Use_GLGrantsProjects(services.dataServer().connection());
+        l.PassName = QStringLiteral("Cash Receipts");
+        l.PassColID = QStringLiteral("Deposit No");
+        l.PassCAP = {QStringLiteral("Unposted Deposits"), QStringLiteral("90 Days"),
+                     QStringLiteral("91-180 Days"), QStringLiteral("180-365 Days")};
+        l.PassSQL = {cashReceiptsSQL(0, grantsProjects, today),
+                     cashReceiptsSQL(1, grantsProjects, today),
+                     cashReceiptsSQL(2, grantsProjects, today),
+                     cashReceiptsSQL(3, grantsProjects, today)};
+        l.PassConnect = services.connectData;
+        l.PassForm = QStringLiteral("frmARDeposit");
+        g_cashReceipts = w;
+    }
+    lists::frmSearch *w = g_cashReceipts;
+    const char *const captions[] = {"   &1 Unposted", "   &2 90 Days", "   &3 180 Days",
+                                    "   &4 365 Days", "   &New Deposit"};
+    for (int i = 0; i < 5; ++i)
+        w->setAction(i, true, QString::fromLatin1(captions[i]));
+    if (!w->parentWidget())
+        services.registry().host(w);
+    QWidget *frame = w;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget()))
+        frame = sub;
+    frame->show();
+    w->show();
+    w->Setup_Grid();
+    frame->raise();
+    frame->activateWindow();
+    services.setPointer(false);
+}
+
+void PostARToGL()
+{
+    const common::Services s = common::fromGlobals();
+    gl::ARToGLContext ctx{*s.data,
+                          s.dlg(),
+                          s.userName,
+                          s.machineName,
+                          QDate::currentDate(),
+                          QDateTime::currentDateTime(),
+                          [s](const QString &file, const QString &formula, const QString &mode) {
+                              return common::Run_Report(s, mode, file, formula);
+                          },
+                          [](long orderID) {
+                              OpenRequest request;
+                              request.selected = Variant(qint64(orderID));
+                              request.pass.insert(QStringLiteral("PassTab"), 7);
+                              FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+                          },
+                          &g_reportMode};
+    gl::PostARToGL(ctx);
+}
+
+} // namespace
+
+void registerCashReceipts()
+{
+    static const common::SingleWindow<frmARDeposit> deposit{
+        {QStringLiteral("frmARDeposit")}, [] { return new frmARDeposit(cashServices()); },
+        [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+    static const common::SingleWindow<frmFinanceCharge> charges{
+        {QStringLiteral("frmFinanceCharge")},
+        [] {
+            const common::Services s = common::fromGlobals();
+            return new frmFinanceCharge({s.data, s.dialogs, s.userName, s.warehouseID});
+        },
+        [](frmFinanceCharge &, const OpenRequest &) { return true; }};
+    MenuCommands &commands = MenuCommands::instance();
+    commands.add(QStringLiteral("mnuActionsOPCash"), [] { Show_CashReceipts(); });
+    commands.add(QStringLiteral("mnuActionsFinCharges"),
+                 [] { FormRegistry::instance().open(QStringLiteral("frmFinanceCharge")); });
+    commands.add(QStringLiteral("mnuActionsARToGL"), [] { PostARToGL(); });
+}
+
+} // namespace quiv::desk::finance::cash

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "dataserver/Recordset.h"
+#include "dataserver/grants/GrantMoney.h"
+
+#include <QDate>
+#include <QString>
+
+namespace quiv {
+class clsDataServer;
+class Dialogs;
+class PgConnection;
+} // namespace quiv
+
+namespace quiv::desk::finance::cash {
+
+struct FinanceChargeServices
+{
+    clsDataServer *data = nullptr;
+    Dialogs *dialogs = nullptr;
+    QString userName;
+    long warehouseID = 0;
+};
+
+// The Finance Charges form without its widgets: calculates one charge per agency from the
+// balances of its old picked-up orders and turns the charges into finance-charge orders.
+class FinanceChargeLogic
+{
+public:
+    explicit FinanceChargeLogic(FinanceChargeServices s);
+    Dialogs &dialogs() const { return *m_s.dialogs; }
+
+    // Finds or makes the misc charge "FC"; its key and default rate.
+    void Get_FCMiscCharge();
+    long miscChargeID() const { return m_miscChargeID; }
+    QString defaultRate() const { return m_defaultRate; }
+
+    // The finance-charge orders of a pickup day: AgencyRef, AgencyName, OrderID, OrderRef,
+    // MiscCost.
+    Recordset generated(const QDate &asOf);
+
+    // The charges of a run: AgencyID, AgencyRef, AgencyName, Net, FinChg. The rate, minimum and
+    // days are typed numbers; false with a message when one is not a number or nothing is due.
+    bool calculate(const QDate &asOf, const QString &rate, const QString &minimum,
+                   const QString &days, bool onExistingCharges, bool byDueDate);
+    const Recordset &calculated() const { return m_calculated; }
+
+    // One order with its finance-charge line per calculated agency, each in one transaction,
+    // numbered from the order counter; an agency that already has a finance charge dated
+    // `asOf` gets none. The number of orders written.
+    int Generate_FinanceCharges(const QDate &asOf);
+
+private:
+    PgConnection &c() const;
+
+    FinanceChargeServices m_s;
+    long m_miscChargeID = 0;
+    QString m_defaultRate;
+    Recordset m_calculated;
+};
+
+} // namespace quiv::desk::finance::cash

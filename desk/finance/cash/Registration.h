@@ -1,0 +1,10 @@
+#pragma once
+
+namespace quiv::desk::finance::cash {
+
+// The cash-receipts list (menu "mnuActionsOPCash") and the Cash Receipt form
+// ("frmARDeposit"), the Finance Charges form ("mnuActionsFinCharges") and the AR to GL run
+// ("mnuActionsARToGL").
+void registerCashReceipts();
+
+} // namespace quiv::desk::finance::cash

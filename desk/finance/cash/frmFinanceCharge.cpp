@@ -1,0 +1,180 @@
+#include "desk/finance/cash/frmFinanceCharge.h"
+
+#include "desk/common/Reports.h"
+#include "desk/common/Services.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/GridView.h"
+#include "grid/RecordsetModel.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quiv::desk::finance::cash {
+namespace {
+
+const char *const kCaptions[] = {"     &Save and Close", "     &Delete", "     &New Process",
+                                 "     &Generate FC", "     &Print Regstr"};
+const QString kTitle = QStringLiteral("Generate Finance Charges");
+
+void showMoney(grid::GridView *g)
+{
+    grid::RecordsetModel *m = g->recordsetModel();
+    for (int col = 0; col < m->columnCount(); ++col) {
+        const QString key = m->columnKey(col);
+        if (m->columnKind(col) == Recordset::FieldKind::Currency
+            || key == QLatin1String("Net") || key == QLatin1String("FinChg")
+            || key == QLatin1String("MiscCost"))
+            m->setDisplayFormat(col, grid::DisplayFormat::Currency);
+    }
+    g->hideIdColumns();
+    g->resizeColumnsToContents();
+}
+
+} // namespace
+
+frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
+    : QWidget(parent), m_logic(std::move(s))
+{
+    setObjectName(QStringLiteral("frmFinanceCharge"));
+    setWindowTitle(QStringLiteral("Finance Charges"));
+    auto *bar = new QHBoxLayout;
+    for (int i = 0; i < kCommands; ++i) {
+        cmdAction[i] = new QPushButton(QString::fromLatin1(kCaptions[i]).trimmed(), this);
+        cmdAction[i]->setObjectName(QStringLiteral("cmdAction%1").arg(i));
+        connect(cmdAction[i], &QPushButton::clicked, this, [this, i] {
+            ui::runCommand(QStringLiteral("frmFinanceCharge.cmdAction_Click"),
+                           [&] { cmdAction_Click(i); });
+        });
+        bar->addWidget(cmdAction[i]);
+    }
+    bar->addStretch();
+    auto *fields = new QGridLayout;
+    dtpFields = new QDateEdit(this);
+    dtpFields->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
+    dtpFields->setCalendarPopup(true);
+    for (int i = 0; i < 3; ++i) {
+        txtFields[i] = new QLineEdit(this);
+        txtFields[i]->setAlignment(Qt::AlignRight);
+    }
+    m_percent = new QLabel(QStringLiteral("0%"), this);
+    chkExisting = new QCheckBox(QStringLiteral("Calculate on existing Finance Charges?"), this);
+    fields->addWidget(new QLabel(QStringLiteral("As of Date"), this), 0, 0);
+    fields->addWidget(dtpFields, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Percentage to Apply (decimal)"), this), 1, 0);
+    fields->addWidget(txtFields[0], 1, 1);
+    fields->addWidget(m_percent, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Minimum Finance Charge $"), this), 2, 0);
+    fields->addWidget(txtFields[1], 2, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Calculate on items "), this), 3, 0);
+    fields->addWidget(txtFields[2], 3, 1);
+    fields->addWidget(new QLabel(QStringLiteral("days old or more."), this), 3, 2);
+    fields->addWidget(chkExisting, 4, 0, 1, 3);
+    fields->setColumnStretch(3, 1);
+    connect(txtFields[0], &QLineEdit::textChanged, this, [this](const QString &t) {
+        bool ok = false;
+        const double v = t.trimmed().toDouble(&ok);
+        m_percent->setText(ok ? QString::number(v * 100, 'f', 2) + QLatin1Char('%') : t);
+    });
+    connect(dtpFields, &QDateEdit::dateChanged, this, [this] {
+        ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"), [&] { Load_GeneratedGrid(); });
+    });
+    gridOpen = new grid::GridView(this);
+    gridOpen->setObjectName(QStringLiteral("gridOpen"));
+    connect(gridOpen, &QAbstractItemView::doubleClicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmFinanceCharge.Open"), [&] { openOrder(); });
+    });
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(bar);
+    layout->addLayout(fields);
+    layout->addWidget(gridOpen, 1);
+    resize(700, 460);
+    m_logic.Get_FCMiscCharge();
+    New_Process();
+}
+
+void frmFinanceCharge::New_Process()
+{
+    const QSignalBlocker block(dtpFields);
+    dtpFields->setDate(QDate::currentDate());
+    chkExisting->setChecked(false);
+    txtFields[0]->setText(m_logic.defaultRate());
+    txtFields[1]->setText(QStringLiteral("0"));
+    txtFields[2]->setText(QStringLiteral("30"));
+    cmdAction[kGenerate]->setEnabled(true);
+    Load_GeneratedGrid();
+}
+
+void frmFinanceCharge::Load_GeneratedGrid()
+{
+    m_mode = QStringLiteral("Display Current");
+    gridOpen->setRecordset(m_logic.generated(dtpFields->date()));
+    showMoney(gridOpen);
+}
+
+void frmFinanceCharge::openOrder()
+{
+    if (m_mode != QLatin1String("Display Current"))
+        return;
+    const int row = gridOpen->activeRow();
+    const int col = gridOpen->columnIndex(QStringLiteral("OrderID"));
+    if (row < 0 || col < 0)
+        return;
+    OpenRequest request;
+    request.selected = gridOpen->cellValue(row, col);
+    request.parent = this;
+    FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
+}
+
+void frmFinanceCharge::cmdAction_Click(int index)
+{
+    Dialogs &dlg = m_logic.dialogs();
+    switch (index) {
+    case kSaveClose:
+        close();
+        break;
+    case kDelete:
+        dlg.inform(QStringLiteral("Cannot delete at this time."), {}, Dialogs::Icon::None);
+        break;
+    case kNewProcess:
+        New_Process();
+        break;
+    case kGenerate:
+        m_mode = QStringLiteral("Load Grid");
+        if (m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
+                              txtFields[2]->text(), chkExisting->isChecked(), false)) {
+            gridOpen->setRecordset(m_logic.calculated());
+            showMoney(gridOpen);
+        }
+        break;
+    case kPrintRegister: {
+        if (m_mode == QLatin1String("Load Grid")) {
+            if (dlg.askYesNoCancel(
+                    QStringLiteral("You cannot undo this operation.  Is the data correct?"),
+                    kTitle)
+                != Dialogs::Answer::Yes)
+                return;
+            cmdAction[kGenerate]->setEnabled(false);
+            m_logic.Generate_FinanceCharges(dtpFields->date());
+            Load_GeneratedGrid();
+        }
+        common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
+                           QStringLiteral("rptARFCRegister.rpt"),
+                           QStringLiteral("{tblOrder.PickupDate} = #")
+                               + dtpFields->date().toString(QStringLiteral("MM/dd/yyyy"))
+                               + QStringLiteral("# "));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace quiv::desk::finance::cash

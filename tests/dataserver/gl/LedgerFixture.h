@@ -1,0 +1,117 @@
+#pragma once
+
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/ARToGL.h"
+#include "dataserver/gl/Ledger.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <gtest/gtest.h>
+
+namespace quiv::test {
+
+// A business database whose ledger holds company "001" with the codes AR, GA and CR and the
+// accounts 1100 (receivables), 1000 (cash), 4000 (sales) and 4100 (misc); one warehouse with
+// its receivables and cash accounts. Orders are added by the tests in a line each.
+class LedgerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        createBusinessSchema(db);
+        createConnectionRecord(db);
+        db.setRegistry(db.sysConnect());
+        ASSERT_TRUE(ds.OpenCon_Data());
+        ds.setDialogs(&shown);
+        gl::createLedgerSchema(db.data_db());
+        g = gl::ledger(db.data_db());
+        exec("INSERT INTO tblFoodbank (TransCloseDate) SELECT NULL WHERE NOT EXISTS "
+             "(SELECT 1 FROM tblFoodbank); UPDATE tblFoodbank SET ZARNGLInUse = 1, "
+             "ZARNGLCoRef = '001', ARToGLInProcess = 0");
+        exec(QStringLiteral("INSERT INTO %1.tblGLComp (CoRef) VALUES ('001'), ('002');"
+                            "INSERT INTO %1.tblGLCode (CoID, TranCode) VALUES (1, 'AR'), "
+                            "(1, 'GA'), (1, 'CR');")
+                 .arg(g));
+        for (const char *acct : {"1100", "1000", "4000", "4100"})
+            account(QString::fromLatin1(acct));
+        warehouse = key("INSERT INTO tblWarehouse (WarehouseName, GLARAcct, GLCashAcct) VALUES "
+                        "('Main', '1100', '1000') RETURNING WarehouseID");
+        agency = key("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('A1', 'Pantry') "
+                     "RETURNING AgencyID");
+    }
+
+    void exec(const QString &sql) { db.data_db().execute(sql); }
+    void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
+    Variant value(const QString &sql) { return db.data_db().query(sql).Fields(0); }
+    Variant value(const char *sql) { return value(QString::fromUtf8(sql)); }
+    long key(const QString &sql) { return long(value(sql).toLong()); }
+    long key(const char *sql) { return key(QString::fromUtf8(sql)); }
+    double number(const QString &sql) { return value(sql).toDouble(); }
+    double number(const char *sql) { return number(QString::fromUtf8(sql)); }
+
+    void account(const QString &acctNo, int coID = 1)
+    {
+        exec(QStringLiteral("INSERT INTO %1.tblGLAcct (CoID, AcctNo, MaskedAcct, AcctDesc) "
+                            "VALUES (%2, '%3', '01-%3', 'Account %3')")
+                 .arg(g)
+                 .arg(coID)
+                 .arg(acctNo));
+    }
+    // A picked-up order with one misc charge on `acct`.
+    long orderWithMisc(const QString &ref, double amount, const QString &acct = "4100")
+    {
+        const long charge = key(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef, "
+                                               "GLAcctID) VALUES ('%1', '%2') RETURNING "
+                                               "MiscChargeID")
+                                    .arg(ref, acct));
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, "
+                                          "WarehouseID, PickedUp, PickUpDate, OrderType) VALUES "
+                                          "('%1', %2, %3, 1, '2026-03-10 14:00', 'Order') "
+                                          "RETURNING OrderID")
+                               .arg(ref)
+                               .arg(agency)
+                               .arg(warehouse));
+        exec(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, "
+                            "PostedMiscCost) VALUES (%1, %2, %3, 0)")
+                 .arg(o)
+                 .arg(charge)
+                 .arg(amount));
+        return o;
+    }
+
+    gl::ARToGLContext context()
+    {
+        return gl::ARToGLContext{ds,
+                                 shown,
+                                 QStringLiteral("ann"),
+                                 QStringLiteral("ws-1"),
+                                 QDate(2026, 3, 20),
+                                 QDateTime(QDate(2026, 3, 20), QTime(9, 0)),
+                                 {},
+                                 {},
+                                 &reportMode};
+    }
+    // One run that answers Yes, cut-off 31 March, no register.
+    bool run()
+    {
+        shown.queueYes();
+        shown.queueInput(QStringLiteral("03/31/2026"));
+        gl::ARToGLContext ctx = context();
+        return gl::PostARToGL(ctx);
+    }
+    double ledgerSum(const char *side)
+    {
+        return number(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2.tblGLDailyDet")
+                          .arg(QLatin1String(side), g));
+    }
+
+    TestSchemas db;
+    clsDataServer ds;
+    ScriptedDialogs shown;
+    QString g;
+    QString reportMode;
+    long warehouse = 0, agency = 0;
+};
+
+} // namespace quiv::test

@@ -1,0 +1,172 @@
+#include "dataserver/gl/GLLookups.h"
+#include "dataserver/gl/PostGL.h"
+#include "tests/dataserver/gl/LedgerFixture.h"
+
+using namespace quiv;
+using namespace quiv::gl;
+
+namespace {
+
+class PostGL : public test::LedgerFixture
+{
+protected:
+    StagedLine line(const QString &acct, Money debit, Money credit,
+                    const QString &ref = QStringLiteral("ORD1"))
+    {
+        const Stager s{QStringLiteral("ann"), QDate(2026, 3, 20), QStringLiteral("001")};
+        return stagedLine(s, QStringLiteral("AR"), QDate(2026, 3, 10), QDate(2026, 3, 10),
+                          QStringLiteral("Post AR To GL - Misc Charges"), acct, debit, credit,
+                          ref, 0, 0, ref);
+    }
+    Poster poster() const
+    {
+        return {QStringLiteral("ann"), QStringLiteral("ws-1"),
+                QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+    }
+    int rows(const char *table)
+    {
+        return int(value(QStringLiteral("SELECT count(*) FROM %1.%2")
+                             .arg(g, QLatin1String(table)))
+                       .toLong());
+    }
+};
+
+TEST_F(PostGL, ChecksEverythingBeforeWritingAnything)
+{
+    const struct
+    {
+        const char *why;
+        QList<StagedLine> lines;
+        bool ok;
+        QString error;
+        int headers, details;
+    } cases[] = {
+        {"one balanced entry", {line("4100", 0, 1000000), line("1100", 1000000, 0)}, true, "", 1,
+         2},
+        {"no lines", {}, true, "No Data to post.", 0, 0},
+        {"an unknown account on the second line",
+         {line("4100", 0, 1000000), line("9999", 1000000, 0)}, false, "Account not found 9999", 0,
+         0},
+        // Exact money: what a double sums to 0.30000000000000004 balances here.
+        {"tenths that balance to the cent",
+         {line("4100", 0, 1000), line("4000", 0, 2000), line("1100", 3000, 0)}, true, "", 1, 3},
+        {"out of balance", {line("4100", 0, 1000), line("1100", 2000, 0)}, false,
+         "Entries out of balance CR=0.1 DB=0.2", 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        QString error;
+        EXPECT_EQ(Post_GL(db.data_db(), c.lines, error, poster()), c.ok);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(rows("tblGLDaily"), c.headers);
+        EXPECT_EQ(rows("tblGLDailyDet"), c.details);
+    }
+}
+
+TEST_F(PostGL, RefusalsNameWhatIsMissing)
+{
+    StagedLine badCode = line("4100", 0, 0);
+    badCode.tranCode = QStringLiteral("ZZ");
+    StagedLine otherCompany = line("4100", 0, 0);
+    otherCompany.compRef = QStringLiteral("777");
+    StagedLine grant = line("4100", 0, 0);
+    grant.grantID = 42;
+    StagedLine project = line("4100", 0, 0);
+    project.projectID = 7;
+    const struct
+    {
+        StagedLine l;
+        const char *error;
+    } cases[] = {{badCode, "Transaction Code not found ZZ"},
+                 {otherCompany, "No GL"},
+                 {grant, "Grant Not Found 42"},
+                 {project, "Project Not Found 7"}};
+    for (const auto &c : cases) {
+        QString error;
+        EXPECT_FALSE(Post_GL(db.data_db(), {c.l}, error, poster())) << c.error;
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+    }
+    exec("UPDATE tblFoodbank SET ZARNGLInUse = 0");
+    QString error;
+    EXPECT_FALSE(Post_GL(db.data_db(), {line("4100", 0, 0)}, error, poster()));
+    EXPECT_EQ(error, QStringLiteral("No GL"));
+    EXPECT_EQ(rows("tblGLDaily"), 0);
+}
+
+TEST_F(PostGL, ASecondPostingOfAnEntryJoinsItsHeaderWithoutApostrophes)
+{
+    QString error;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(Post_GL(db.data_db(),
+                            {line("4100", 0, 500), line("1100", 500, 0, QStringLiteral("O'1"))},
+                            error, poster()))
+            << error.toStdString();
+    EXPECT_EQ(rows("tblGLDaily"), 2); // ORD1 and O1
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(RefNo || '/' || EnterBy, ',' ORDER BY "
+                                   "RefNo) FROM %1.tblGLDaily")
+                        .arg(g))
+                  .toString(),
+              QStringLiteral("O1/ann;ws-1,ORD1/ann;ws-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM %1.tblGLDailyDet d JOIN %1.tblGLDaily h "
+                                   "USING (EntryID) WHERE h.RefNo = 'O1' AND d.Remark = 'ann:O1'")
+                        .arg(g))
+                  .toLong(),
+              2);
+}
+
+TEST(GLStaging, ReferencesRemarksAndAmountsAsStaged)
+{
+    EXPECT_EQ(defaultReference(QDate(2017, 12, 1), QStringLiteral("AR")),
+              QStringLiteral("2017121AR"));
+    EXPECT_EQ(defaultReference(QDate(2017, 1, 21), QStringLiteral("AR")),
+              QStringLiteral("2017121AR"));
+    EXPECT_EQ(defaultReference(QDate(2017, 11, 12), QStringLiteral("CR")),
+              QStringLiteral("20171112CR"));
+    const Stager s{QStringLiteral("ann"), QDate(2017, 3, 5), QString()};
+    const StagedLine l = stagedLine(s, QStringLiteral("AR"), QDate(2017, 3, 1), QDate(2017, 3, 1),
+                                    QStringLiteral("c"), QStringLiteral("1"), 0, 125000,
+                                    QString(), 0, 0, QString());
+    EXPECT_EQ(l.refNo, QStringLiteral("201735AR"));
+    EXPECT_EQ(l.remark, QStringLiteral("ann"));
+    EXPECT_EQ(l.compRef, QStringLiteral("001"));
+    EXPECT_EQ(amountText(125000), QStringLiteral("12.5"));
+    EXPECT_EQ(amountText(0), QStringLiteral("0"));
+    EXPECT_EQ(amountText(-32500), QStringLiteral("-3.25"));
+}
+
+} // namespace
+
+namespace {
+
+class GLLookups : public test::LedgerFixture
+{
+};
+
+TEST_F(GLLookups, AccountsOfTheSitesCompanyAndProjectsOnlyWhenThereAreSeveral)
+{
+    account(QStringLiteral("7777"), 2); // another company's
+    QString name;
+    const gl::ValueList accounts = gl::ledgerValueList(db.data_db(), name);
+    EXPECT_EQ(name, QStringLiteral("GLAccts"));
+    ASSERT_EQ(accounts.size(), 4);
+    EXPECT_EQ(accounts.first().first.toString(), QStringLiteral("1000"));
+    EXPECT_EQ(accounts.first().second, QStringLiteral("01-1000 : Account 1000"));
+
+    EXPECT_FALSE(gl::Use_GLGrantsProjects(db.data_db()));
+    exec(QStringLiteral("INSERT INTO %1.tblProject (ProjectRef, ProjectName) VALUES ('P2', "
+                        "'Youth'), ('P1', 'Seniors')")
+             .arg(g));
+    EXPECT_TRUE(gl::Use_GLGrantsProjects(db.data_db()));
+    name = QStringLiteral("GLProjects");
+    const gl::ValueList projects = gl::ledgerValueList(db.data_db(), name);
+    ASSERT_EQ(projects.size(), 2);
+    EXPECT_EQ(projects.first().second, QStringLiteral("Seniors : P1"));
+
+    exec("UPDATE tblFoodbank SET ZARNGLInUse = 0");
+    name.clear();
+    EXPECT_TRUE(gl::ledgerValueList(db.data_db(), name).isEmpty());
+    EXPECT_FALSE(gl::Use_GLGrantsProjects(db.data_db()));
+}
+
+} // namespace
