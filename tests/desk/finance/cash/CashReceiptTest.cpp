@@ -98,8 +98,9 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
     for (const auto &c : cases) {
         shown.clear();
         EXPECT_EQ(form.applyToInvoice(QString::fromLatin1(c.typed)), c.ok) << c.typed;
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_TRUE(shown.wasShown(QString::fromLatin1(c.message))) << c.typed;
+        }
     }
     // The agency found by one of its invoices: "I" and the reference.
     CashReceiptLogic byInvoice(services(QStringLiteral("bob")));
