@@ -70,7 +70,7 @@ CREATE TABLE IF NOT EXISTS tblGLInterfaceSrc (
     Comment citext,
     DebitAcct citext,
     CreditAcct citext,
-    SrcKind smallint NOT NULL,
+    SrcKind integer NOT NULL,
     SrcID integer NOT NULL,
     Amount numeric(19,4) NOT NULL,
     StageAlways flag NOT NULL DEFAULT 0,
