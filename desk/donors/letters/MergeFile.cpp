@@ -79,13 +79,13 @@ QString mergeLine(const QStringList &fields)
     return quoted.join(QLatin1Char(',')).replace(QStringLiteral("\r\n"), QStringLiteral("  "));
 }
 
-void writeMergeFile(const QString &path, Recordset &rows, const MergeColumns &spec,
+void writeMergeFile(const QString &path, Recordset &rows, const MergeColumns &merge,
                     const QStringList &skip)
 {
     QList<int> columns;
     QStringList header;
     for (int i = 0; i < rows.FieldCount(); ++i) {
-        const QString name = spec.names.value(i, rows.FieldName(i));
+        const QString name = merge.names.value(i, rows.FieldName(i));
         if (skip.contains(name, Qt::CaseInsensitive))
             continue;
         columns.append(i);
@@ -105,7 +105,7 @@ void writeMergeFile(const QString &path, Recordset &rows, const MergeColumns &sp
         QStringList fields;
         fields.reserve(columns.size());
         for (int c : columns)
-            fields.append(mergeText(rows.Fields(c), rows.fieldKind(c), spec.flags.value(c)));
+            fields.append(mergeText(rows.Fields(c), rows.fieldKind(c), merge.flags.value(c)));
         put(fields);
     }
     if (!file.commit())
