@@ -4,6 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/GLLookups.h"
+#include "dataserver/gl/GLStaging.h"
+#include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::desk::finance::cash {
@@ -22,7 +25,11 @@ const char *const kCheckRows =
 
 } // namespace
 
-CashReceiptLogic::CashReceiptLogic(CashServices s) : m_s(std::move(s)) {}
+CashReceiptLogic::CashReceiptLogic(CashServices s)
+    : m_s(std::move(s)), m_grid(std::make_unique<grid::EditableTreeModel>())
+{
+    setUpGrid();
+}
 
 CashReceiptLogic::~CashReceiptLogic() { releaseLock(); }
 
@@ -50,8 +57,19 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
         depositRef.clear();
         depositDate = m_s.today;
     }
+    m_ledger = gl::ledgerInUse(c());
+    m_grantsProjects = m_ledger && gl::Use_GLGrantsProjects(c());
     if (startsNew(passSelected)) {
         Add_NewCheck();
+        if (cashAccount.isEmpty()) {
+            const std::optional<QString> bank =
+                askAccount(QStringLiteral("Bank Account"), QStringLiteral("BANK"));
+            if (!bank)
+                return false;
+            cashAccount = *bank;
+            if (m_ledger && !chooseCashAccount())
+                return false;
+        }
         return true;
     }
     const Variant closed = row.value(QStringLiteral("ARClosed"));
@@ -77,11 +95,11 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
         if (!dlg().askYesNo(QStringLiteral("Do you want to add a new check for Deposit ")
                             + passSelected + QStringLiteral(" ?")))
             return false;
-        const Recordset w = c().query(
-            QStringLiteral("SELECT GLARAcct FROM tblWarehouse WHERE WarehouseID = $1"),
-            {m_s.warehouseID});
-        if (!w.eof())
-            arAccount = w.Fields(0).toString();
+        const std::optional<QString> ar =
+            askAccount(QStringLiteral("AR Account"), QStringLiteral("AR"));
+        if (!ar)
+            return false;
+        arAccount = *ar;
         Add_NewCheck();
         headerLocked = false;
         return true;
@@ -113,6 +131,7 @@ void CashReceiptLogic::Add_NewCheck()
     agencyID = 0;
     agencyName.clear();
     m_rows.clear();
+    bindGrid();
     changed = false;
     headerLocked = false;
 }
@@ -159,6 +178,28 @@ void CashReceiptLogic::releaseLock()
 bool CashReceiptLogic::setAgency(const QString &reference)
 {
     QString ref = reference.trimmed();
+    if (ref.startsWith(QLatin1Char('?'))) {
+        const long chosen = m_s.pickList
+                                ? m_s.pickList(QStringLiteral("Cash Receipt Agencies"),
+                                               QStringLiteral(
+                                                   "SELECT tblAgency.AgencyID AS ReturnID, "
+                                                   "tblAgency.AgencyRef, tblAgency.AgencyName, "
+                                                   "tblAgency.Contact, tblAgency.CreditLimit, "
+                                                   "tblAgency.Balance, tblAgency.OrderComments "
+                                                   "FROM tblAgency"))
+                                : 0;
+        if (chosen == 0)
+            return false;
+        const Recordset a = c().query(
+            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(chosen)});
+        if (a.eof()) {
+            dlg().inform(QStringLiteral("Agency ID ") + QString::number(chosen)
+                             + QStringLiteral(" does not exist."),
+                         {}, Icon::None);
+            return false;
+        }
+        ref = a.Fields(0).toString();
+    }
     // "I" and an invoice reference: that invoice's agency.
     if (ref.startsWith(QLatin1Char('I'), Qt::CaseInsensitive)) {
         const Recordset inv = c().query(
@@ -180,6 +221,7 @@ bool CashReceiptLogic::setAgency(const QString &reference)
     agencyID = long(r.Fields(0).toLong());
     agencyName = r.Fields(1).toString();
     changed = true;
+    Load_OrderGrid();
     return true;
 }
 
@@ -221,6 +263,7 @@ void CashReceiptLogic::Load_DisbursementGrid()
                              row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
                              grants::moneyOf(row.Fields(4)),    row.Fields(5).toString(),
                              row.Fields(6).toString()};
+    bindGrid();
 }
 
 Money CashReceiptLogic::remainder() const
@@ -228,7 +271,7 @@ Money CashReceiptLogic::remainder() const
     Money sum = 0;
     for (const PaymentRow &r : m_rows)
         sum += r.amount;
-    return checkAmount - sum;
+    return checkAmount - sum - pendingAmount();
 }
 
 Money CashReceiptLogic::dayTotal()
@@ -258,7 +301,8 @@ long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                     .toLong());
 }
 
-bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
+bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long paymentID,
+                                      bool byKey)
 {
     if (!Validate_Check())
         return false;
@@ -268,13 +312,15 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
         "w.GLARAcct, a.ParentAgencyID FROM tblOrder o JOIN tblWarehouse w ON w.WarehouseID = "
         "o.WarehouseID JOIN tblAgency a ON a.AgencyID = o.AgencyID ");
     // A reference first: a key typed as a number is taken only when no order has it as its
-    // reference.
-    Recordset order = c().query(head + QStringLiteral("WHERE o.OrderRef = $1"), {text});
+    // reference. A key from a list is a key.
+    Recordset order;
+    if (!byKey)
+        order = c().query(head + QStringLiteral("WHERE o.OrderRef = $1"), {text});
     bool isKey = false;
     const qint64 key = text.toLongLong(&isKey);
-    if (order.eof() && isKey)
+    if ((byKey || order.eof()) && isKey)
         order = c().query(head + QStringLiteral("WHERE o.OrderID = $1"), {key});
-    if (order.eof()) {
+    if (!order.isOpen() || order.eof()) {
         dlg().inform(QStringLiteral("Invalid Invoice No"), {}, Icon::None);
         return false;
     }
@@ -290,19 +336,55 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
     }
     const long orderID = long(order.Fields(1).toLong());
     const QString arAcct = order.Fields(5).isNull() ? arAccount : order.Fields(5).toString();
+    // The row's own amount and discount are out of the balance while it changes its order.
+    Money own = 0;
+    for (const PaymentRow &r : std::as_const(m_rows))
+        if (r.paymentID == paymentID)
+            own = r.amount;
     return writeRows([&] {
-        m_s.data->LockOrderForWrite(orderID);
+        long before = 0;
+        if (paymentID != 0) {
+            const Recordset p = c().query(
+                QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
+                               "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
+                {qint64(paymentID)});
+            if (p.eof())
+                throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
+                                      QStringLiteral("The distribution row was posted or "
+                                                     "deleted meanwhile."));
+            before = long(p.Fields(0).toLong());
+        }
+        // Both orders in key order, as every writer takes them.
+        for (long o : {std::min(before, orderID), std::max(before, orderID)})
+            if (o != 0)
+                m_s.data->LockOrderForWrite(o);
+        if (paymentID != 0) {
+            c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = 0, Discount = 0 "
+                                       "WHERE PaymentID = $1"),
+                        {qint64(paymentID)});
+            m_s.data->Update_Sum_Payment(before);
+            if (before != orderID)
+                m_s.data->Update_Sum_Payment(orderID);
+        }
         const Recordset o = c().query(
             QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
                            "OrderID = $1"),
             {qint64(orderID)});
         const Money balance = grants::moneyOf(o.Fields(0));
-        Money take = amount != 0 ? amount : std::min(balance, remainder());
+        Money take = amount != 0 ? amount : std::min(balance, remainder() + own);
         take = grants::roundCents(take);
         // A discount never pays past what is owed.
         const Money discount =
             std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
-        insertRow(orderID, take, discount, arAcct);
+        if (paymentID == 0)
+            insertRow(orderID, take, discount, arAcct);
+        else
+            c().execute(QStringLiteral("UPDATE tblOrderPayments SET OrderID = $2, Amount = "
+                                       "$3::numeric, Discount = $4::numeric, GLAcctID = $5, "
+                                       "GLARAcct = $6, CreditRecord = 0, Comment = '' WHERE "
+                                       "PaymentID = $1"),
+                        {qint64(paymentID), qint64(orderID), grants::moneyText(take),
+                         grants::moneyText(discount), cashAccount, arAcct});
         m_s.data->Update_Sum_Payment(orderID);
     });
 }

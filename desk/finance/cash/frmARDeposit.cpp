@@ -4,15 +4,22 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/CashPosting.h"
 #include "dataserver/gl/GLStaging.h"
+#include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuCommands.h"
-#include "grid/GridView.h"
-#include "grid/RecordsetModel.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -65,7 +72,6 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     txtFields[2]->setAlignment(Qt::AlignRight);
     m_agency = new QLineEdit(this);
     m_agency->setObjectName(QStringLiteral("cmbFields0"));
-    m_agency->setToolTip(QStringLiteral("Type the agency's reference and press Enter"));
     m_agencyName = new QLabel(this);
     m_date = new QDateEdit(this);
     m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
@@ -81,37 +87,48 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     header->addWidget(txtFields[1], 1, 3);
     header->addWidget(new QLabel(QStringLiteral("Check Amount"), this), 1, 4);
     header->addWidget(txtFields[2], 1, 5);
+    m_agency->setToolTip(QStringLiteral("Type I + Invoice # to find Agency by Invoice"));
     connect(m_agency, &QLineEdit::returnPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] {
-            headerToLogic();
-            if (m_logic.setAgency(m_agency->text())) {
-                m_agency->setEnabled(false);
-                showCheck();
-            }
-        });
+        ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] { agencyLookup(); });
     });
+    // Entering the check number or amount with no agency makes the check misc cash.
+    txtFields[1]->installEventFilter(this);
+    txtFields[2]->installEventFilter(this);
     connect(txtFields[2], &QLineEdit::editingFinished, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Amount"), [&] { Show_Totals(); });
     });
 
-    gridOpen = new grid::GridView(this);
+    gridOpen = new grid::EditableTreeView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    auto *apply = new QHBoxLayout;
-    m_invoice = new QLineEdit(this);
-    m_invoice->setObjectName(QStringLiteral("Order Ref (?)"));
-    m_invoice->setPlaceholderText(QStringLiteral("Invoice, AUTO or MISC"));
-    m_amount = new QLineEdit(this);
-    m_amount->setPlaceholderText(QStringLiteral("Amount"));
-    m_amount->setAlignment(Qt::AlignRight);
-    auto *add = new QPushButton(QStringLiteral("&Add Disbursement"), this);
-    connect(add, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmARDeposit.Apply"), [&] { applyTyped(); });
+    gridOpen->setGridModel(&m_logic.grid());
+    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
+        ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_KeyDown"),
+                       [&] { gridKey(character); });
     });
-    connect(m_invoice, &QLineEdit::returnPressed, add, &QPushButton::click);
-    apply->addWidget(new QLabel(QStringLiteral("Order Ref (?)"), this));
-    apply->addWidget(m_invoice, 2);
-    apply->addWidget(m_amount, 1);
+    connect(gridOpen, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_BeforeRowUpdate"), [&] {
+            *cancel = !m_logic.leaveRow(m_logic.grid().activeRow());
+            Show_Totals();
+        });
+    });
+    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
+            [this](const QModelIndex &) { Show_Totals(); });
+    connect(&m_logic.grid(), &QAbstractItemModel::modelReset, this, [this] {
+        gridOpen->fitColumns(true);
+    });
+    for (auto signal : {&QHeaderView::sectionMoved, &QHeaderView::sectionResized})
+        connect(gridOpen->header(), signal, this, [this] {
+            if (m_logic.grid().isBound())
+                common::captureGridLayout(m_logic.grid()).save(layoutFile());
+        });
+    auto *apply = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("&Add Disbursement"), this);
+    add->setObjectName(QStringLiteral("AddDisbursement"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmARDeposit.Add"), [&] { addDisbursement(); });
+    });
     apply->addWidget(add);
+    apply->addStretch();
 
     m_depositTotal = new QLabel(this);
     m_balance = new QLabel(this);
@@ -186,26 +203,9 @@ void frmARDeposit::showCheck()
     txtFields[0]->setEnabled(open && m_logic.depositRef.isEmpty());
     m_date->setEnabled(open && m_logic.depositRef.isEmpty());
     txtFields[1]->setEnabled(open);
-    m_agency->setEnabled(open && m_logic.agencyID == 0);
+    m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
     cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
     setWindowTitle(QStringLiteral("Cash Receipt Account: ") + m_logic.cashAccount);
-    gridOpen->setRecordset(m_logic.data().connection().query(
-        QStringLiteral("SELECT p.PaymentID, CASE WHEN COALESCE(p.OrderID, 0) = 0 THEN 'Misc "
-                       "Cash' ELSE o.OrderRef END AS \"Order Ref (?)\", p.Discount, p.Amount, "
-                       "p.GLARAcct AS \"AR Account\", p.Comment FROM tblOrderPayments p LEFT "
-                       "JOIN tblOrder o ON o.OrderID = p.OrderID WHERE p.PaymentID = "
-                       "ANY($1::int[]) ORDER BY p.PaymentID"),
-        {[&] {
-            QStringList ids;
-            for (const PaymentRow &r : m_logic.rows())
-                ids << QString::number(r.paymentID);
-            return QStringLiteral("{") + ids.join(QLatin1Char(',')) + QLatin1Char('}');
-        }()}));
-    gridOpen->hideIdColumns();
-    grid::RecordsetModel *m = gridOpen->recordsetModel();
-    for (const char *money : {"Discount", "Amount"})
-        if (const int col = m->columnOf(QLatin1String(money)); col >= 0)
-            m->setDisplayFormat(col, grid::DisplayFormat::Currency);
     Show_Totals();
 }
 
@@ -221,42 +221,112 @@ void frmARDeposit::Show_Totals()
     m_depositTotal->setText(shown(m_logic.checkAmount + m_logic.dayTotal()));
 }
 
-void frmARDeposit::applyTyped()
+void frmARDeposit::agencyLookup()
+{
+    if (!m_agency->isEnabled())
+        return;
+    headerToLogic();
+    if (m_agency->text().trimmed().isEmpty())
+        m_logic.setMiscCash();
+    else if (!m_logic.setAgency(m_agency->text()))
+        return;
+    showCheck();
+    txtFields[1]->setFocus();
+}
+
+void frmARDeposit::addDisbursement(bool miscCash)
 {
     headerToLogic();
-    const QString typed = m_invoice->text().trimmed();
-    bool ok = false;
-    const QString upper = typed.toUpper();
-    if (upper == QLatin1String("AUTO") || upper == QLatin1String("AUTO APPLY")) {
-        ok = m_logic.Auto_Apply();
-    } else if (upper == QLatin1String("MISC") || upper == QLatin1String("MISC CASH")) {
-        const QString account =
-            m_logic.dialogs()
-                .input(QStringLiteral("Enter the account to credit with the misc cash"),
-                       QStringLiteral("Misc Cash"), m_logic.arAccount)
-                .trimmed();
-        if (account.isEmpty())
-            return;
-        ok = m_logic.placeMiscCash(account);
-    } else {
-        const std::optional<Money> amount = grants::parseMoney(m_amount->text());
-        if (!m_amount->text().trimmed().isEmpty() && !amount) {
-            m_logic.dialogs().inform(QStringLiteral("Please enter a valid amount!"), {},
-                                     Dialogs::Icon::Information);
-            return;
-        }
-        ok = m_logic.applyToInvoice(typed, amount.value_or(0));
+    if (!commitGrid())
+        return;
+    const QModelIndex row = m_logic.addDisbursement(miscCash);
+    if (!row.isValid())
+        return;
+    grid::EditableTreeModel &g = m_logic.grid();
+    m_logic.grid().setActiveColumn(miscCash ? CashReceiptLogic::kAmount
+                                            : CashReceiptLogic::kOrderRef);
+    gridOpen->setFocus();
+    gridOpen->setCurrentIndex(g.cellIndex(row, g.activeColumn()));
+    gridOpen->editActiveCell();
+}
+
+bool frmARDeposit::commitGrid()
+{
+    if (gridOpen->isEditing())
+        gridOpen->commitEdit();
+    const bool left = m_logic.leaveRow(m_logic.grid().activeRow());
+    Show_Totals();
+    return left;
+}
+
+void frmARDeposit::gridKey(int character)
+{
+    grid::EditableTreeModel &g = m_logic.grid();
+    const QString key = g.keyAt(gridOpen->currentIndex());
+    const QModelIndex row = g.activeRow();
+    if (character == '?' && key == CashReceiptLogic::kOrderRef) {
+        m_logic.pickInvoice(row);
+        Show_Totals();
+        return;
     }
-    if (ok) {
-        m_invoice->clear();
-        m_amount->clear();
+    if ((character == 'd' || character == 'D') && key == CashReceiptLogic::kDiscount) {
+        if (!commitGrid())
+            return;
+        m_logic.discountPrompt(g.activeRow());
+        Show_Totals();
+        return;
     }
-    showCheck();
+    const grid::BandColumn *column = g.column(0, key);
+    if (!column || column->locked || column->hidden)
+        return;
+    gridOpen->editActiveCell();
+    if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        editor->setText(QString(QChar(character)));
+}
+
+bool frmARDeposit::agencyChosen(long agencyID)
+{
+    if (!m_agency->isEnabled() || !m_agency->text().trimmed().isEmpty())
+        return true;
+    const Recordset a = m_logic.data().connection().query(
+        QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(agencyID)});
+    if (!a.eof()) {
+        m_agency->setText(a.Fields(0).toString());
+        agencyLookup();
+    }
+    m_agency->setFocus();
+    return false;
+}
+
+QString frmARDeposit::layoutFile() const
+{
+    return common::Get_UserFolder(common::fromGlobals().userName)
+           + QStringLiteral("/frmARDeposit.ugd");
+}
+
+bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && (watched == txtFields[1] || watched == txtFields[2])
+        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
+        && !m_logic.headerLocked) {
+        m_logic.setMiscCash();
+        showCheck();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmARDeposit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        LetsPopUpMenu(QStringLiteral("ARDeposit"));
+    QWidget::mouseReleaseEvent(event);
 }
 
 void frmARDeposit::cmdAction_Click(int index)
 {
     headerToLogic();
+    if (index != kDelete && index != kMiscCash && !commitGrid())
+        return;
     switch (index) {
     case kSaveClose:
         if (m_logic.Check_Balance())
@@ -289,12 +359,11 @@ void frmARDeposit::cmdAction_Click(int index)
         printSlip();
         break;
     case kAutoApply:
-        if (m_logic.Auto_Apply())
-            showCheck();
+        m_logic.Auto_Apply();
+        showCheck();
         break;
     case kMiscCash:
-        m_invoice->setText(QStringLiteral("MISC"));
-        m_amount->setFocus();
+        addDisbursement(true);
         break;
     default:
         break;
@@ -343,7 +412,7 @@ void frmARDeposit::printSlip()
 void frmARDeposit::closeEvent(QCloseEvent *event)
 {
     headerToLogic();
-    if (!m_logic.close()) {
+    if (!commitGrid() || !m_logic.close()) {
         event->ignore();
         return;
     }

@@ -1,8 +1,11 @@
 #include "desk/finance/cash/frmARDeposit.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +26,7 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
 {
     order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
     order(QStringLiteral("O80"), 80, QStringLiteral("2026-03-02"));
-    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20)});
+    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
     OpenRequest request;
     request.selected = Variant(QStringLiteral("NewCash Receipts"));
     ASSERT_TRUE(form.Pop_frmForm(request));
@@ -41,17 +44,22 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     EXPECT_EQ(form.logic().agencyID, agency);
     EXPECT_FALSE(agencyBox->isEnabled());
 
-    QLineEdit *invoice = form.findChild<QLineEdit *>(QStringLiteral("Order Ref (?)"));
-    ASSERT_NE(invoice, nullptr);
+    // "&Add Disbursement" opens the invoice cell of a new row; "auto" typed there applies the
+    // check.
+    form.show();
+    form.findChild<QPushButton *>(QStringLiteral("AddDisbursement"))->click();
+    auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
+    ASSERT_TRUE(gridOpen->isEditing());
+    QLineEdit *editor = gridOpen->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
     shown.queueYes();
-    QTest::keyClicks(invoice, QStringLiteral("auto"));
-    QTest::keyClick(invoice, Qt::Key_Return);
-    EXPECT_EQ(form.findChild<grid::GridView *>()->rowCount(), 2) << shown.texts().join(";").toStdString();
+    QTest::keyClicks(editor, QStringLiteral("auto"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(form.logic().grid().topRowCount(), 2) << shown.texts().join(";").toStdString();
     EXPECT_EQ(form.logic().remainder(), 0);
     EXPECT_EQ(number("SELECT SUM(Amount) FROM tblOrderPayments"), 150);
 
     // Balanced: Save and Close closes and gives the check back.
-    form.show();
     form.cmdAction_Click(frmARDeposit::kSaveClose);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(number("SELECT count(*) FROM tblRecordLocks"), 0);
