@@ -116,11 +116,16 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     connect(&m_logic.grid(), &QAbstractItemModel::modelReset, this, [this] {
         gridOpen->fitColumns(true);
     });
-    for (auto signal : {&QHeaderView::sectionMoved, &QHeaderView::sectionResized})
-        connect(gridOpen->header(), signal, this, [this] {
-            if (m_logic.grid().isBound())
-                common::captureGridLayout(m_logic.grid()).save(layoutFile());
-        });
+    // The user's own moves and resizes of columns (not the grid's sizing after a load).
+    auto saveLayout = [this] {
+        if (m_logic.grid().isBound())
+            common::captureGridLayout(m_logic.grid()).save(layoutFile());
+    };
+    connect(gridOpen->header(), &QHeaderView::sectionMoved, this, saveLayout);
+    connect(gridOpen->header(), &QHeaderView::sectionResized, this, [saveLayout] {
+        if (QApplication::mouseButtons() & Qt::LeftButton)
+            saveLayout();
+    });
     auto *apply = new QHBoxLayout;
     auto *add = new QPushButton(QStringLiteral("&Add Disbursement"), this);
     add->setObjectName(QStringLiteral("AddDisbursement"));
