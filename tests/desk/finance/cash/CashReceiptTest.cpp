@@ -1,6 +1,11 @@
 #include "desk/finance/cash/CashReceiptLogic.h"
+#include "dataserver/PgConnection.h"
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/finance/cash/CashFixture.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::desk::finance::cash;
@@ -260,6 +265,52 @@ TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
         QStringLiteral("This Order Ref is already in use. Please select another!")));
     EXPECT_EQ(payments().size(), 1);
     EXPECT_EQ(second.grid().topRowCount(), 0);
+}
+
+TEST_F(CashReceipt, TwoDesksTypingOneNewOrderReferenceAtOnceMakeOneOrder)
+{
+    std::array<clsDataServer, 2> servers;
+    std::array<ScriptedDialogs, 2> dialogs;
+    std::vector<std::unique_ptr<CashReceiptLogic>> forms;
+    std::array<QModelIndex, 2> rows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(servers[i].OpenCon_Data());
+        servers[i].setDialogs(&dialogs[i]);
+        CashServices s = services(QString::fromLatin1(i ? "bob" : "ann"));
+        s.data = &servers[i];
+        s.dialogs = &dialogs[i];
+        forms.push_back(std::make_unique<CashReceiptLogic>(s));
+        CashReceiptLogic &f = *forms.back();
+        ASSERT_TRUE(f.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+        f.depositRef = QStringLiteral("D1");
+        f.checkNo = QString::number(101 + i);
+        f.checkAmount = 400000;
+        ASSERT_TRUE(f.setAgency(QStringLiteral("A1")));
+        rows[i] = f.addDisbursement();
+        dialogs[i].queueAnswer(Dialogs::Answer::Yes);
+        dialogs[i].queueInput(QStringLiteral("R9"));
+    }
+    // Both pass the first look at the reference, then meet at the writing.
+    PgConnection blocker;
+    blocker.open(db.dataConnect());
+    auto hold = std::make_unique<Transaction>(blocker);
+    blocker.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblOrder.OrderRef'))"));
+    std::vector<std::thread> desks;
+    for (int i = 0; i < 2; ++i)
+        desks.emplace_back([&, i] {
+            forms[i]->editCell(rows[i], CashReceiptLogic::kOrderRef, Variant("Add Credit"));
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hold->commit();
+    for (std::thread &t : desks)
+        t.join();
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef = 'R9'"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments p JOIN tblOrder o USING (OrderID) "
+                     "WHERE o.OrderRef = 'R9'"),
+              1);
+    const QString inUse = QStringLiteral("This Order Ref is already in use. Please select another!");
+    EXPECT_EQ(int(dialogs[0].texts().filter(inUse).size() + dialogs[1].texts().filter(inUse).size()),
+              1);
 }
 
 TEST_F(CashReceipt, ThePickListTakesAKeyAndTheDiscountPromptPaysWhatIsLeft)
