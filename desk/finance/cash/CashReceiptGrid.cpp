@@ -71,6 +71,15 @@ void CashReceiptLogic::setUpGrid()
     grid::EditableTreeModel::Hooks hooks;
     hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
                                     const Variant &value) { return editCell(row, key, value); };
+    // Money to the cent, as the totals show it.
+    hooks.shownText = [](const grid::BandColumn &column, const Variant &value,
+                         const QString &text) {
+        if (column.key != kAmount && column.key != kDiscount)
+            return text;
+        const Money m = grants::moneyOf(value);
+        return m < 0 ? QStringLiteral("($") + grants::moneyShown(-m) + QLatin1Char(')')
+                     : QStringLiteral("$") + grants::moneyShown(m);
+    };
     m_grid->setHooks(std::move(hooks));
 }
 
@@ -151,7 +160,7 @@ void CashReceiptLogic::Load_OrderGrid()
     g.setColumnValueList(0, kOrderRef, kOrders);
     g.setColumnStyle(0, kOrderRef, grid::ColumnStyle::DropDown);
     // Misc cash: the account it goes to (and its grant and project) instead of the discount.
-    const bool misc = agencyID == 0;
+    const bool misc = agencyID == 0 && agencyName == QLatin1String("Misc Cash");
     g.setColumnHidden(0, QStringLiteral("GLAccount"), true);
     g.setColumnHidden(0, QStringLiteral("CreditRecord"), true);
     g.setColumnHidden(0, kARAccount, !misc);

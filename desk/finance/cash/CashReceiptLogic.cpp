@@ -54,8 +54,11 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
 {
     if (passSelected == QLatin1String("NewCash Receipts")) {
         cashAccount.clear();
-        depositRef.clear();
+        depositRef = QStringLiteral("A");
         depositDate = m_s.today;
+        newDeposit = true;
+    } else if (!startsNew(passSelected)) {
+        newDeposit = false;
     }
     m_ledger = gl::ledgerInUse(c());
     m_grantsProjects = m_ledger && gl::Use_GLGrantsProjects(c());
@@ -526,6 +529,7 @@ bool CashReceiptLogic::Check_Balance()
         return false;
     }
     headerLocked = true;
+    newDeposit = false;
     editMode = Mode::Update;
     changed = false;
     return true;

@@ -142,6 +142,7 @@ public:
     Mode editMode = Mode::AddNew;
     bool changed = false;
     bool headerLocked = false;
+    bool newDeposit = false; // its reference and date are still typed
     bool newCheckVisible = true;
 
 private:

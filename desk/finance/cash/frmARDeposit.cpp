@@ -115,6 +115,7 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
             [this](const QModelIndex &) { Show_Totals(); });
     connect(&m_logic.grid(), &QAbstractItemModel::modelReset, this, [this] {
         gridOpen->fitColumns(true);
+        refreshTotals();
     });
     // The user's own moves and resizes of columns (not the grid's sizing after a load).
     auto saveLayout = [this] {
@@ -205,8 +206,8 @@ void frmARDeposit::showCheck()
         txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.agencyName);
     const bool open = !m_logic.headerLocked;
-    txtFields[0]->setEnabled(open && m_logic.depositRef.isEmpty());
-    m_date->setEnabled(open && m_logic.depositRef.isEmpty());
+    txtFields[0]->setEnabled(open && m_logic.newDeposit);
+    m_date->setEnabled(open && m_logic.newDeposit);
     txtFields[1]->setEnabled(open);
     m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
     cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
@@ -222,6 +223,13 @@ void frmARDeposit::Show_Totals()
                                  Dialogs::Icon::Information);
         return;
     }
+    refreshTotals();
+}
+
+void frmARDeposit::refreshTotals()
+{
+    if (!m_balance)
+        return;
     m_balance->setText(shown(m_logic.remainder()));
     m_depositTotal->setText(shown(m_logic.checkAmount + m_logic.dayTotal()));
 }

@@ -52,6 +52,8 @@ private:
     void gridKey(int character);
     void showCheck();
     void Show_Totals();
+    // The totals as the check stands, without reading the header boxes.
+    void refreshTotals();
     void printSlip();
 
     CashReceiptLogic m_logic;
