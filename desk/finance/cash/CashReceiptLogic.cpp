@@ -113,6 +113,7 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
     agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
     agencyName = agencyID == 0 ? QStringLiteral("Misc Cash")
                                : row.value(QStringLiteral("Agency Name")).toString();
+    agencyRef = agencyID == 0 ? QString() : row.value(QStringLiteral("Agency")).toString();
     if (row.contains(QStringLiteral("AR Account")))
         arAccount = row.value(QStringLiteral("AR Account")).toString();
     if (!lockCheck())
@@ -133,6 +134,7 @@ void CashReceiptLogic::Add_NewCheck()
     checkAmount = 0;
     agencyID = 0;
     agencyName.clear();
+    agencyRef.clear();
     m_rows.clear();
     bindGrid();
     changed = false;
@@ -223,6 +225,7 @@ bool CashReceiptLogic::setAgency(const QString &reference)
     }
     agencyID = long(r.Fields(0).toLong());
     agencyName = r.Fields(1).toString();
+    agencyRef = ref;
     changed = true;
     Load_OrderGrid();
     return true;
@@ -344,6 +347,13 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
     for (const PaymentRow &r : std::as_const(m_rows))
         if (r.paymentID == paymentID)
             own = r.amount;
+    // A new row would pay nothing: no row, the user types its amount first.
+    if (paymentID == 0 && amount == 0 && remainder() <= 0) {
+        dlg().inform(QStringLiteral("Nothing is left of the check to apply; type the amount "
+                                    "first."),
+                     {}, Icon::Information);
+        return false;
+    }
     return writeRows([&] {
         long before = 0;
         if (paymentID != 0) {

@@ -137,6 +137,7 @@ public:
     Money checkAmount = 0;
     long agencyID = 0;
     QString agencyName;
+    QString agencyRef;
     QString cashAccount;
     QString arAccount;
     Mode editMode = Mode::AddNew;

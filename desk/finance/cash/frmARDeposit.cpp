@@ -166,13 +166,14 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
 
 void frmARDeposit::headerToLogic()
 {
+    // The check amount stays editable in every state.
+    const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+    m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
     if (m_logic.headerLocked)
         return;
     m_logic.depositRef = txtFields[0]->text().trimmed();
     m_logic.depositDate = m_date->date();
     m_logic.checkNo = txtFields[1]->text().trimmed();
-    const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
-    m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
 }
 
 bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
@@ -205,6 +206,8 @@ void frmARDeposit::showCheck()
     if (m_logic.checkAmount != 0 || txtFields[2]->text().isEmpty())
         txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.agencyName);
+    if (!m_logic.agencyRef.isEmpty() || m_logic.agencyID == 0)
+        m_agency->setText(m_logic.agencyRef);
     const bool open = !m_logic.headerLocked;
     txtFields[0]->setEnabled(open && m_logic.newDeposit);
     m_date->setEnabled(open && m_logic.newDeposit);
