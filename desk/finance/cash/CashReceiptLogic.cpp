@@ -113,7 +113,13 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
     agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
     agencyName = agencyID == 0 ? QStringLiteral("Misc Cash")
                                : row.value(QStringLiteral("Agency Name")).toString();
-    agencyRef = agencyID == 0 ? QString() : row.value(QStringLiteral("Agency")).toString();
+    agencyRef.clear();
+    if (agencyID != 0) {
+        const Recordset a = c().query(
+            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(agencyID)});
+        if (!a.eof())
+            agencyRef = a.Fields(0).toString();
+    }
     if (row.contains(QStringLiteral("AR Account")))
         arAccount = row.value(QStringLiteral("AR Account")).toString();
     if (!lockCheck())

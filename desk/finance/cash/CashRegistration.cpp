@@ -30,7 +30,7 @@ CashServices cashServices()
 {
     const common::Services s = common::fromGlobals();
     return {s.data,
-            s.dialogs,
+            &s.dlg(),
             s.userName,
             s.warehouseID,
             g().gTransDatesOverride,
@@ -131,7 +131,7 @@ void registerCashReceipts()
         {QStringLiteral("frmFinanceCharge")},
         [] {
             const common::Services s = common::fromGlobals();
-            return new frmFinanceCharge({s.data, s.dialogs, s.userName, s.warehouseID});
+            return new frmFinanceCharge({s.data, &s.dlg(), s.userName, s.warehouseID});
         },
         [](frmFinanceCharge &, const OpenRequest &) { return true; }};
     addContextServices([](ContextServices &s) {

@@ -65,6 +65,45 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     EXPECT_EQ(number("SELECT count(*) FROM tblRecordLocks"), 0);
 }
 
+TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
+{
+    exec("UPDATE tblFoodbank SET DiscountPercent = 2, MiscCharges = 1, ServiceFees = 0, "
+         "PurchasedProduct = 0");
+    const long o = order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, "
+                        "Amount, Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, "
+                        "PostedDiscount) VALUES ('2026-03-20', '101', 'D1', %1, 100, 0, '1000', "
+                        "'1100', 0, 0, 0)")
+             .arg(o));
+    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20),
+                       {}});
+    OpenRequest request;
+    request.selected = Variant(QStringLiteral("D1"));
+    request.pass.insert(QStringLiteral("PassSelectedRow"),
+                        QVariantMap{{"ARClosed", 0},
+                                    {"Deposit Date", QDate(2026, 3, 20)},
+                                    {"Deposit No", "D1"},
+                                    {"Check No", "101"},
+                                    {"Amount", 150.0},
+                                    {"AgencyID", qint64(agency)},
+                                    {"Agency Name", "Pantry"},
+                                    {"Cash Account", "1000"}});
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    form.show();
+    auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
+    grid::EditableTreeModel &g = form.logic().grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    gridOpen->setCurrentIndex(g.cellIndex(g.topRow(0), QStringLiteral("Discount")));
+    shown.queueYes();
+    QTest::keyClick(gridOpen, Qt::Key_D);
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Do you want to Apply a Discount?")));
+    EXPECT_EQ(value("SELECT Amount::numeric(19,2) || ':' || Discount::numeric(19,2) FROM "
+                    "tblOrderPayments")
+                  .toString(),
+              QStringLiteral("98.00:2.00"));
+    EXPECT_EQ(form.logic().remainder(), 520000);
+}
+
 TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
 {
     order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
