@@ -44,6 +44,13 @@ std::optional<Money> typedMoney(const Variant &v)
     return v.currencyScaled();
 }
 
+// "$1,234.50", "($20.00)" for less than nothing.
+QString currency(Money m)
+{
+    return m < 0 ? QStringLiteral("($") + grants::moneyShown(-m) + QLatin1Char(')')
+                 : QStringLiteral("$") + grants::moneyShown(m);
+}
+
 QString padded(QString account)
 {
     if (account.size() < 9)
@@ -76,9 +83,7 @@ void CashReceiptLogic::setUpGrid()
                          const QString &text) {
         if (column.key != kAmount && column.key != kDiscount)
             return text;
-        const Money m = grants::moneyOf(value);
-        return m < 0 ? QStringLiteral("($") + grants::moneyShown(-m) + QLatin1Char(')')
-                     : QStringLiteral("$") + grants::moneyShown(m);
+        return currency(grants::moneyOf(value));
     };
     m_grid->setHooks(std::move(hooks));
 }
@@ -150,8 +155,8 @@ void CashReceiptLogic::Load_OrderGrid()
                  r.Fields(1).toString() + QStringLiteral("  ")
                      + r.Fields(QStringLiteral("Date")).toDate().date().toString(
                          QStringLiteral("MM/dd/yyyy"))
-                     + QStringLiteral("  $")
-                     + grants::moneyShown(grants::moneyOf(r.Fields(QStringLiteral("Balance"))))});
+                     + QStringLiteral("  ")
+                     + currency(grants::moneyOf(r.Fields(QStringLiteral("Balance"))))});
         // Rows of the Misc Cash command.
         orders.items.append({Variant(qint64(0)), QStringLiteral("Misc Cash")});
     }

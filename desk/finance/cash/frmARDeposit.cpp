@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -117,6 +118,8 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
         gridOpen->fitColumns(true);
         refreshTotals();
     });
+    // A typed amount counts in BALANCE before its row is written.
+    connect(&m_logic.grid(), &QAbstractItemModel::dataChanged, this, [this] { refreshTotals(); });
     // The user's own moves and resizes of columns (not the grid's sizing after a load).
     auto saveLayout = [this] {
         if (m_logic.grid().isBound())
@@ -203,8 +206,7 @@ void frmARDeposit::showCheck()
     if (m_logic.depositDate.isValid())
         m_date->setDate(m_logic.depositDate);
     txtFields[1]->setText(m_logic.checkNo);
-    if (m_logic.checkAmount != 0 || txtFields[2]->text().isEmpty())
-        txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
+    txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.agencyName);
     if (!m_logic.agencyRef.isEmpty() || m_logic.agencyID == 0)
         m_agency->setText(m_logic.agencyRef);
@@ -346,11 +348,11 @@ void frmARDeposit::cmdAction_Click(int index)
     switch (index) {
     case kSaveClose:
         if (m_logic.Check_Balance())
-            close();
+            closeWindow();
         break;
     case kDelete:
         if (m_logic.deleteCheck())
-            close();
+            closeWindow();
         break;
     case kNewCheck:
         if (m_logic.Check_Balance()) {
@@ -421,8 +423,17 @@ void frmARDeposit::printSlip()
     }
     if (gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, false)) {
         m_logic.Load_DisbursementGrid();
-        close();
+        closeWindow();
     }
+}
+
+void frmARDeposit::closeWindow()
+{
+    // Inside the main window the frame goes with the form.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void frmARDeposit::closeEvent(QCloseEvent *event)

@@ -47,6 +47,7 @@ protected:
 
 private:
     void headerToLogic();
+    void closeWindow();
     // The grid's edit is taken and a new row written; false keeps the user in the row.
     bool commitGrid();
     void gridKey(int character);

@@ -11,6 +11,7 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -169,7 +170,10 @@ void frmFinanceCharge::cmdAction_Click(int index)
     Dialogs &dlg = m_logic.dialogs();
     switch (index) {
     case kSaveClose:
-        close();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
         break;
     case kDelete:
         dlg.inform(QStringLiteral("Cannot delete at this time."), {}, Dialogs::Icon::None);
