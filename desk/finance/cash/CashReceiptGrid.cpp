@@ -298,14 +298,7 @@ bool CashReceiptLogic::setField(long paymentID, const QString &key, const Varian
                            : key == kProject ? QStringLiteral("ProjectID")
                                              : key;
     return writeRows([&] {
-        const Recordset r = c().query(
-            QStringLiteral("SELECT COALESCE(OrderID, 0), Amount, Discount FROM tblOrderPayments "
-                           "WHERE PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
-            {qint64(paymentID)});
-        if (r.eof())
-            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                  QStringLiteral("The distribution row was posted or deleted "
-                                                 "meanwhile."));
+        const Recordset r = unpostedRow(paymentID);
         const long orderID = long(r.Fields(0).toLong());
         if (key == kDiscount) {
             if (orderID != 0)
@@ -382,15 +375,7 @@ bool CashReceiptLogic::discountPrompt(const QModelIndex &row)
     cs.userName = m_s.userName;
     return writeRows([&] {
         m_s.data->LockOrderForWrite(orderID);
-        const Recordset p = c().query(
-            QStringLiteral("SELECT Amount FROM tblOrderPayments WHERE PaymentID = $1 AND "
-                           "PostedAmount = 0 AND PostedDiscount = 0"),
-            {qint64(payment)});
-        if (p.eof())
-            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                  QStringLiteral("The distribution row was posted or deleted "
-                                                 "meanwhile."));
-        const Money own = grants::moneyOf(p.Fields(0));
+        const Money own = grants::moneyOf(unpostedRow(payment).Fields(1));
         const Money calculated =
             grants::roundCents(Money(std::llround(
                 orders::CreditLogic(cs).CalcDiscount(orderID) * 10000.0)));

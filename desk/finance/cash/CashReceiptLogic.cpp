@@ -363,15 +363,7 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
     return writeRows([&] {
         long before = 0;
         if (paymentID != 0) {
-            const Recordset p = c().query(
-                QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
-                               "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
-                {qint64(paymentID)});
-            if (p.eof())
-                throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                      QStringLiteral("The distribution row was posted or "
-                                                     "deleted meanwhile."));
-            before = long(p.Fields(0).toLong());
+            before = long(unpostedRow(paymentID).Fields(0).toLong());
         }
         // Both orders in key order, as every writer takes them.
         for (long o : {std::min(before, orderID), std::max(before, orderID)})
@@ -478,15 +470,7 @@ bool CashReceiptLogic::setAmount(long paymentID, Money amount)
 {
     amount = grants::roundCents(amount);
     return writeRows([&] {
-        const Recordset r = c().query(
-            QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
-                           "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
-            {qint64(paymentID)});
-        if (r.eof())
-            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                  QStringLiteral("The distribution row was posted or "
-                                                 "deleted meanwhile."));
-        const long orderID = long(r.Fields(0).toLong());
+        const long orderID = long(unpostedRow(paymentID).Fields(0).toLong());
         if (orderID != 0)
             m_s.data->LockOrderForWrite(orderID);
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
@@ -522,6 +506,19 @@ bool CashReceiptLogic::deleteCheck()
     changed = false;
     releaseLock();
     return true;
+}
+
+Recordset CashReceiptLogic::unpostedRow(long paymentID)
+{
+    Recordset r = c().query(QStringLiteral("SELECT COALESCE(OrderID, 0), Amount, Discount FROM "
+                                           "tblOrderPayments WHERE PaymentID = $1 AND "
+                                           "PostedAmount = 0 AND PostedDiscount = 0"),
+                            {qint64(paymentID)});
+    if (r.eof())
+        throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
+                              QStringLiteral("The distribution row was posted or deleted "
+                                             "meanwhile."));
+    return r;
 }
 
 bool CashReceiptLogic::writeRows(const std::function<void()> &work)

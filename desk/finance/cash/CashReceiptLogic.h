@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "dataserver/grants/GrantMoney.h"
 
@@ -160,6 +161,9 @@ private:
     Dialogs &dlg() const;
     bool lockCheck();
     void releaseLock();
+    // OrderID, Amount and Discount of a row of the check not posted yet; raises when it was
+    // posted or deleted meanwhile.
+    Recordset unpostedRow(long paymentID);
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
     // One transaction of row writes and payment sums; then the rows are read again.
     bool writeRows(const std::function<void()> &work);

@@ -78,21 +78,7 @@ protected:
                        .arg(QLatin1String(ref))
                        .arg(cat));
     }
-    // "account:debit:credit:remark" of the ledger lines of a reference, in writing order.
-    QStringList lines(const char *ref)
-    {
-        QStringList out;
-        for (Recordset r = db.data_db().query(
-                 QStringLiteral("SELECT a.AcctNo || ':' || d.Debit::numeric(19,2) || ':' || "
-                                "d.Credit::numeric(19,2) FROM %1.tblGLDailyDet d JOIN "
-                                "%1.tblGLDaily h USING (EntryID) JOIN %1.tblGLAcct a ON "
-                                "a.AcctID = d.AcctID WHERE h.RefNo = $1 ORDER BY d.ItemID")
-                     .arg(g),
-                 {QString::fromLatin1(ref)});
-             !r.eof(); r.MoveNext())
-            out << r.Fields(0).toString();
-        return out;
-    }
+    QStringList lines(const char *ref) { return ledgerLines(QString::fromLatin1(ref)); }
     long purchased = 0, donated = 0, log = 0;
 };
 
