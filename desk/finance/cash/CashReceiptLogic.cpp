@@ -260,6 +260,29 @@ bool CashReceiptLogic::Validate_Check()
     return lockCheck();
 }
 
+bool CashReceiptLogic::checkDepositRef(const QString &text)
+{
+    const QString ref = text.trimmed();
+    const char *refusal = ref.isEmpty() ? "Deposit Ref cannot be blank!"
+                          : ref.startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)
+                              ? "Deposit ref cannot start with the characters 'NEW'!"
+                              : nullptr;
+    if (refusal)
+        dlg().inform(QString::fromLatin1(refusal), {}, Icon::Information);
+    return !refusal;
+}
+
+bool CashReceiptLogic::checkDepositDate(QDate &date)
+{
+    if (!outsidePeriod(date))
+        return true;
+    dlg().inform(QStringLiteral("Deposit date is less than Close date or greater than End date. "
+                                "Please fix this!"),
+                 {}, Icon::Warning);
+    date = m_s.today;
+    return false;
+}
+
 void CashReceiptLogic::Load_DisbursementGrid()
 {
     m_rows.clear();

@@ -86,6 +86,10 @@ public:
     // The check without agency: misc cash.
     void setMiscCash();
     bool Validate_Check();
+    // The deposit reference box is left: not empty, not beginning with "NEW".
+    bool checkDepositRef(const QString &text);
+    // The date picker is left: a date outside the open period is refused and becomes today.
+    bool checkDepositDate(QDate &date);
     bool outsidePeriod(const QDate &date);
 
     // The check's unposted rows, read again.

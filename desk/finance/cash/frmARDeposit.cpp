@@ -28,6 +28,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quiv::desk::finance::cash {
@@ -93,15 +94,26 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
         ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] { agencyLookup(); });
     });
     // Entering the check number or amount with no agency makes the check misc cash.
-    txtFields[1]->installEventFilter(this);
-    txtFields[2]->installEventFilter(this);
+    for (QWidget *box : {static_cast<QWidget *>(txtFields[0]), static_cast<QWidget *>(txtFields[1]),
+                         static_cast<QWidget *>(txtFields[2]), static_cast<QWidget *>(m_agency),
+                         static_cast<QWidget *>(m_date)})
+        box->installEventFilter(this);
     connect(txtFields[2], &QLineEdit::editingFinished, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Amount"), [&] { Show_Totals(); });
     });
 
+    // The header in reading order: reference, agency, date, check number, amount.
+    QWidget::setTabOrder(txtFields[0], m_agency);
+    QWidget::setTabOrder(m_agency, m_date);
+    QWidget::setTabOrder(m_date, txtFields[1]);
+    QWidget::setTabOrder(txtFields[1], txtFields[2]);
+    for (QLineEdit *box : {txtFields[0], txtFields[1], txtFields[2]})
+        connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+
     gridOpen = new grid::EditableTreeView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->setGridModel(&m_logic.grid());
+    QWidget::setTabOrder(txtFields[2], gridOpen);
     connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
         ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_KeyDown"),
                        [&] { gridKey(character); });
@@ -324,6 +336,14 @@ QString frmARDeposit::layoutFile() const
 
 bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving a header box by the user's own move (not for a message or a pop-up).
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (box && box->isEnabled() && reason != Qt::PopupFocusReason
+            && reason != Qt::ActiveWindowFocusReason)
+            ui::runCommand(QStringLiteral("frmARDeposit.LostFocus"), [&] { leftBox(box); });
+    }
     if (event->type() == QEvent::FocusIn && (watched == txtFields[1] || watched == txtFields[2])
         && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
         && !m_logic.headerLocked) {
@@ -331,6 +351,31 @@ bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
         showCheck();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void frmARDeposit::leftBox(QWidget *box)
+{
+    auto back = [box] { QTimer::singleShot(0, box, [box] { box->setFocus(); }); };
+    if (box == txtFields[0]) {
+        if (!m_logic.checkDepositRef(txtFields[0]->text()))
+            back();
+    } else if (box == m_date) {
+        QDate date = m_date->date();
+        if (!m_logic.checkDepositDate(date)) {
+            m_date->setDate(date);
+            back();
+        }
+    } else if (box == txtFields[2]) {
+        const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+        if (!amount) {
+            back();
+            return;
+        }
+        Show_Totals();
+        txtFields[2]->setText(grants::moneyShown(grants::roundCents(*amount)));
+    } else if (box == m_agency && !m_agency->text().trimmed().isEmpty()) {
+        agencyLookup();
+    }
 }
 
 void frmARDeposit::mouseReleaseEvent(QMouseEvent *event)

@@ -51,6 +51,8 @@ private:
     // The grid's edit is taken and a new row written; false keeps the user in the row.
     bool commitGrid();
     void gridKey(int character);
+    // The rules of a header box the user left.
+    void leftBox(QWidget *box);
     void showCheck();
     void Show_Totals();
     // The totals as the check stands, without reading the header boxes.

@@ -367,6 +367,37 @@ TEST_F(CashReceipt, AMiscCashRowIsWrittenWithItsAccountWhenTheRowIsLeft)
               QStringLiteral("bake sale"));
 }
 
+TEST_F(CashReceipt, TheDepositReferenceAndDateAreCheckedWhenLeft)
+{
+    CashReceiptLogic form(services());
+    const struct
+    {
+        const char *ref;
+        const char *message;
+    } refs[] = {{"", "Deposit Ref cannot be blank!"},
+                {"new 5", "Deposit ref cannot start with the characters 'NEW'!"},
+                {"D7", nullptr}};
+    for (const auto &r : refs) {
+        shown.clear();
+        EXPECT_EQ(form.checkDepositRef(QString::fromLatin1(r.ref)), r.message == nullptr) << r.ref;
+        if (r.message) {
+            EXPECT_TRUE(shown.wasShown(QString::fromLatin1(r.message))) << r.ref;
+        }
+    }
+    // On the close date and after the end date the date snaps back to today.
+    const QString outside = QStringLiteral("Deposit date is less than Close date or greater than "
+                                           "End date. Please fix this!");
+    for (const QDate &d : {QDate(2026, 1, 31), QDate(2027, 1, 1)}) {
+        QDate date = d;
+        EXPECT_FALSE(form.checkDepositDate(date));
+        EXPECT_EQ(date, QDate(2026, 3, 20));
+    }
+    QDate open(2026, 12, 31);
+    EXPECT_TRUE(form.checkDepositDate(open));
+    EXPECT_EQ(open, QDate(2026, 12, 31));
+    EXPECT_TRUE(shown.wasShown(outside));
+}
+
 TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
 {
     CashServices s = services();
