@@ -133,4 +133,18 @@ TEST_F(InventoryGL, WarehouseAccountsLeaveOtherCombinationsUnpostedAndDonationsP
     EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), 0);
 }
 
+TEST_F(InventoryGL, WithoutTheLedgerPackageTheRegisterPrintsAndTheRowsAreMarked)
+{
+    exec("UPDATE tblFoodbank SET ZARNGLInUse = 0");
+    ASSERT_TRUE(run()) << shown.texts().join(';').toStdString();
+    EXPECT_EQ(number("SELECT count(*) FROM tblGLInterface"), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT GLPostedInventory FROM tblLogDet WHERE "
+                                    "ProductCatID = %1")
+                         .arg(purchased)),
+              25);
+    EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), -5);
+    EXPECT_EQ(number("SELECT GLPostedInventory FROM tblOrderDet"), 10);
+    EXPECT_TRUE(lines("L1").isEmpty());
+}
+
 } // namespace
