@@ -34,6 +34,10 @@ const QString kPaymentID = QStringLiteral("PaymentID");
 constexpr qint64 kAddCredit = -1;
 constexpr qint64 kAutoApply = -2;
 
+// The order list keeps its keys as "#key", so that a pick from the list tells itself from a
+// number typed into the cell (a reference, which is looked up first).
+Variant listKey(qint64 key) { return Variant(QStringLiteral("#") + QString::number(key)); }
+
 // Money as the grid hands it over; nothing for what is not a number.
 std::optional<Money> typedMoney(const Variant &v)
 {
@@ -79,8 +83,15 @@ void CashReceiptLogic::setUpGrid()
     hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
                                     const Variant &value) { return editCell(row, key, value); };
     // Money to the cent, as the totals show it.
-    hooks.shownText = [](const grid::BandColumn &column, const Variant &value,
-                         const QString &text) {
+    hooks.shownText = [this](const grid::BandColumn &column, const Variant &value,
+                             const QString &text) {
+        if (column.key == kOrderRef) {
+            const grid::ValueList *orders = m_grid->valueList(kOrders);
+            const QString shown =
+                orders && value.type() == Variant::Type::Long ? orders->textOf(listKey(value.toLong()))
+                                                             : QString();
+            return shown.isEmpty() ? text : shown;
+        }
         if (column.key != kAmount && column.key != kDiscount)
             return text;
         return currency(grants::moneyOf(value));
@@ -142,23 +153,23 @@ void CashReceiptLogic::Load_OrderGrid()
     grid::EditableTreeModel &g = *m_grid;
     grid::ValueList orders;
     if (agencyID == 0) {
-        orders.items.append({Variant(qint64(0)), QStringLiteral("Misc Cash")});
+        orders.items.append({listKey(0), QStringLiteral("Misc Cash")});
     } else {
-        orders.items.append({Variant(kAddCredit), QStringLiteral("Add Credit")});
-        orders.items.append({Variant(kAutoApply), QStringLiteral("Auto Apply")});
+        orders.items.append({listKey(kAddCredit), QStringLiteral("Add Credit")});
+        orders.items.append({listKey(kAutoApply), QStringLiteral("Auto Apply")});
         for (Recordset r = c().query(QStringLiteral("SELECT tblOrder.OrderID AS ReturnID, "
                                                     "tblOrder.OrderRef, ")
                                      + invoicesFrom(agencyID));
              !r.eof(); r.MoveNext())
             orders.items.append(
-                {Variant(r.Fields(0).toLong()),
+                {listKey(r.Fields(0).toLong()),
                  r.Fields(1).toString() + QStringLiteral("  ")
                      + r.Fields(QStringLiteral("Date")).toDate().date().toString(
                          QStringLiteral("MM/dd/yyyy"))
                      + QStringLiteral("  ")
                      + currency(grants::moneyOf(r.Fields(QStringLiteral("Balance"))))});
         // Rows of the Misc Cash command.
-        orders.items.append({Variant(qint64(0)), QStringLiteral("Misc Cash")});
+        orders.items.append({listKey(0), QStringLiteral("Misc Cash")});
     }
     g.removeValueList(kOrders);
     g.setValueList(kOrders, orders);
@@ -232,10 +243,15 @@ bool CashReceiptLogic::editCell(const QModelIndex &row, const QString &key, cons
     const bool isNew = g.isNewRow(row);
     const long payment = isNew ? 0 : rowPayment(row);
     if (key == kOrderRef) {
-        const QString text = value.type() == Variant::Type::String
-                                 ? value.toString().trimmed().toUpper()
-                                 : QString();
-        const qint64 chosen = value.type() == Variant::Type::Long ? value.toLong() : 1;
+        const QString raw = value.type() == Variant::Type::String ? value.toString().trimmed()
+                                                                   : QString();
+        bool listed = false;
+        qint64 chosen = 1;
+        if (raw.startsWith(QLatin1Char('#')))
+            chosen = raw.mid(1).toLongLong(&listed);
+        const QString text = listed ? QString() : raw.toUpper();
+        if (!listed)
+            chosen = 1; // typed: the commands go by their words
         const Money amount = typedMoney(g.value(row, kAmount)).value_or(0);
         const QString account = g.value(row, kARAccount).toString();
         if (isNew)
@@ -249,7 +265,6 @@ bool CashReceiptLogic::editCell(const QModelIndex &row, const QString &key, cons
             Place_Remainder(account);
         } else {
             // A key of the list is a key; text typed is a reference first.
-            const bool listed = value.type() == Variant::Type::Long;
             applyToInvoice(listed ? QString::number(chosen) : value.toString(), amount, payment,
                            listed);
         }

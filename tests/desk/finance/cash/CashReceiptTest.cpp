@@ -36,6 +36,19 @@ protected:
                 return r;
         return {};
     }
+    // The user picks the entry of the order column's list that begins with `text`.
+    static void choose(CashReceiptLogic &form, const QModelIndex &row, const QString &text)
+    {
+        grid::EditableTreeModel &g = form.grid();
+        const grid::ValueList *list = g.valueList(QStringLiteral("Orders"));
+        ASSERT_NE(list, nullptr);
+        int item = 0;
+        while (item < list->items.size() && !list->items[item].text().startsWith(text))
+            ++item;
+        ASSERT_LT(item, list->items.size()) << text.toStdString();
+        g.setData(g.cellIndex(row, CashReceiptLogic::kOrderRef), item,
+                  grid::EditableTreeModel::ListItemRole);
+    }
     long pick = 0; // what the pick list chooses
     QStringList picked;
     // A new deposit "D1" of 20 March with check 101 of `amount` from agency A1.
@@ -213,8 +226,10 @@ TEST_F(CashReceipt, TheGridTakesAmountsInvoicesAndCommandsTypedIntoItsCells)
     EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("12abc")));
     EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("60")));
     EXPECT_EQ(form.remainder(), 900000);
-    form.editCell(row, CashReceiptLogic::kOrderRef, Variant(qint64(o80)));
+    choose(form, row, QStringLiteral("O80 "));
     EXPECT_EQ(payments(), QStringList{"O80:60.00:0.00"});
+    EXPECT_TRUE(form.grid().text(gridRow(form, o80), CashReceiptLogic::kOrderRef)
+                    .startsWith(QStringLiteral("O80  03/02/2026")));
     ASSERT_EQ(g.topRowCount(), 1);
 
     // Amounts round to the cent, a half to the even cent; the order's sums follow.
@@ -260,7 +275,7 @@ TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
     row = second.addDisbursement();
     shown.queueAnswer(Dialogs::Answer::Yes);
     shown.queueInput(QStringLiteral("501"));
-    second.editCell(row, CashReceiptLogic::kOrderRef, Variant(qint64(-1)));
+    choose(second, row, QStringLiteral("Add Credit"));
     EXPECT_TRUE(shown.wasShown(
         QStringLiteral("This Order Ref is already in use. Please select another!")));
     EXPECT_EQ(payments().size(), 1);
