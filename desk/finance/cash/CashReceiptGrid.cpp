@@ -481,15 +481,16 @@ bool CashReceiptLogic::Add_NewOrder()
     }
     long warehouse = m_s.warehouseID;
     QString account = arAccount;
-    const Recordset w = c().query(QStringLiteral(
+    Recordset w = c().query(QStringLiteral(
         "SELECT WarehouseID, WarehouseName, GLARAcct FROM tblWarehouse ORDER BY WarehouseName"));
     if (w.RecordCount() == 1) {
         if (!w.Fields(2).isNull())
             account = w.Fields(2).toString();
     } else if (w.RecordCount() > 1) {
+        // Copies of a recordset share its cursor: each walk starts at the first row.
         QString prompt;
-        for (Recordset r = w; !r.eof(); r.MoveNext())
-            prompt += r.Fields(0).toString() + QStringLiteral(") ") + r.Fields(1).toString()
+        for (w.MoveFirst(); !w.eof(); w.MoveNext())
+            prompt += w.Fields(0).toString() + QStringLiteral(") ") + w.Fields(1).toString()
                       + QLatin1Char('\n');
         const QString answer = dlg().input(prompt, QStringLiteral("Select the correct Warehouse :"),
                                            QString::number(m_s.warehouseID));
@@ -497,11 +498,11 @@ bool CashReceiptLogic::Add_NewOrder()
             QRegularExpression(QStringLiteral("^\\s*([0-9]+(\\.[0-9]*)?)")).match(answer);
         const long picked = m.hasMatch() ? std::lround(m.captured(1).toDouble()) : -1;
         bool listed = false;
-        for (Recordset r = w; !r.eof(); r.MoveNext())
-            if (r.Fields(0).toLong() == picked) {
+        for (w.MoveFirst(); !w.eof(); w.MoveNext())
+            if (w.Fields(0).toLong() == picked) {
                 listed = true;
-                if (!r.Fields(2).isNull())
-                    account = r.Fields(2).toString();
+                if (!w.Fields(2).isNull())
+                    account = w.Fields(2).toString();
             }
         if (!listed) {
             dlg().inform(QStringLiteral("You made an incorrect entry. Please try again."), {},
@@ -596,9 +597,9 @@ bool CashReceiptLogic::chooseCashAccount()
         }
         QString prompt = QStringLiteral("Select the number of the cash account for this "
                                         "deposit.\n");
-        for (Recordset row = r; !row.eof(); row.MoveNext())
-            prompt += row.Fields(0).toString() + QStringLiteral(") ") + row.Fields(1).toString()
-                      + QStringLiteral(" - ") + row.Fields(2).toString() + QLatin1Char('\n');
+        for (r.MoveFirst(); !r.eof(); r.MoveNext())
+            prompt += r.Fields(0).toString() + QStringLiteral(") ") + r.Fields(1).toString()
+                      + QStringLiteral(" - ") + r.Fields(2).toString() + QLatin1Char('\n');
         r.MoveFirst();
         const QString answer = dlg().input(prompt, QStringLiteral("Pick an Account"),
                                            r.Fields(0).toString())
@@ -610,9 +611,9 @@ bool CashReceiptLogic::chooseCashAccount()
             continue;
         }
         cashAccount = r.Fields(1).toString();
-        for (Recordset row = r; !row.eof(); row.MoveNext())
-            if (row.Fields(0).toLong() == picked)
-                cashAccount = row.Fields(1).toString();
+        for (r.MoveFirst(); !r.eof(); r.MoveNext())
+            if (r.Fields(0).toLong() == picked)
+                cashAccount = r.Fields(1).toString();
         return true;
     }
 }

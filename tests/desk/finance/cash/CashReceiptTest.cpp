@@ -282,6 +282,30 @@ TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
     EXPECT_EQ(second.grid().topRowCount(), 0);
 }
 
+TEST_F(CashReceipt, WithTwoWarehousesTheNewOrderTakesTheOneChosenAndItsAccount)
+{
+    const long north = key("INSERT INTO tblWarehouse (WarehouseName, GLARAcct, GLCashAcct) VALUES "
+                           "('North', '1200', '1000') RETURNING WarehouseID");
+    CashReceiptLogic form(services());
+    newCheck(form, 300000);
+    // A number no warehouse has is refused and nothing is written.
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("R1"));
+    shown.queueInput(QStringLiteral("999"));
+    choose(form, form.addDisbursement(), QStringLiteral("Add Credit"));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("You made an incorrect entry. Please try again.")));
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder"), 0);
+    // The answer's leading number picks the warehouse.
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("R1"));
+    shown.queueInput(QString::number(north) + QStringLiteral(") North"));
+    choose(form, form.addDisbursement(), QStringLiteral("Add Credit"));
+    EXPECT_EQ(value("SELECT o.WarehouseID || ':' || p.GLARAcct || ':' || p.Amount::numeric(19,2) "
+                    "FROM tblOrder o JOIN tblOrderPayments p USING (OrderID)")
+                  .toString(),
+              QStringLiteral("%1:1200:30.00").arg(north));
+}
+
 TEST_F(CashReceipt, TwoDesksTypingOneNewOrderReferenceAtOnceMakeOneOrder)
 {
     std::array<clsDataServer, 2> servers;
