@@ -17,6 +17,7 @@
 #include "grid/GridView.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
@@ -326,6 +327,12 @@ QWidget *frmGrant::rowsPage(int tab, const QString &caption, const QString &addC
     connect(view, &grid::EditableTreeView::deleteKeyPressed, this, [this, tab] {
         step(QStringLiteral("frmGrant.gridOpen_BeforeRowsDeleted"),
              [&] { m_rows[size_t(tab)]->deleteSelected(); });
+    });
+    connect(view, &grid::EditableTreeView::characterTyped, view, [view](int character) {
+        // Typing over a cell starts its edit with what was typed.
+        view->editActiveCell();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->setText(QString(QChar(character)));
     });
     // A pick from a list moves on, as Enter does.
     connect(view, &grid::EditableTreeView::listPicked, view,

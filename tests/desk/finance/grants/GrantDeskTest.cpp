@@ -28,6 +28,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace quiv;
 using namespace quiv::desk;
 using namespace quiv::desk::finance::grants;
@@ -457,6 +461,55 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
     EXPECT_TRUE(c.editValue(row, QStringLiteral("Comment"), Variant(QStringLiteral("winter"))));
     EXPECT_TRUE(cats.commit());
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCatAudit WHERE Comment = ''"), 1);
+}
+
+// A clerk changes an allotment in the grid while another applies the grant on an order: the
+// grid's write waits for the grant and the balance counts both.
+TEST_F(GrantDesk, AnAllotmentChangedInTheGridWhileTheGrantIsAppliedKeepsBoth)
+{
+    auto form = std::make_unique<frmGrant>(grantServices());
+    OpenRequest request;
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form->open(request));
+    form->showTab(kAgenciesTab);
+    GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
+    grid::EditableTreeModel &a = agencies.grid();
+    const QModelIndex row = a.topRow(0);
+    a.setActiveRow(row);
+    ASSERT_TRUE(a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("30"))));
+
+    clsDataServer other;
+    ScriptedDialogs otherDialogs;
+    ASSERT_TRUE(other.OpenCon_Data());
+    other.setDialogs(&otherDialogs);
+    std::atomic<bool> holding{false};
+    std::string failure;
+    std::thread applier([&] {
+        try {
+            PgConnection &c = other.connection();
+            Transaction tx(c);
+            c.query(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = $1 FOR UPDATE"),
+                    {grant});
+            quiv::grants::ApplyGrantToOrderDet(c, long(line), long(grant),
+                                               quiv::grants::kPurchaseCost, 40000,
+                                               {QStringLiteral("bob"), nowLocal()});
+            other.Update_Sum_Grant(long(grant), long(agency));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+        } catch (const std::exception &e) {
+            failure = e.what();
+            holding = true;
+        }
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_TRUE(agencies.commit());
+    applier.join();
+    EXPECT_EQ(failure, std::string());
+    EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency"), 30);
+    EXPECT_EQ(number("SELECT Balance FROM tblGrantXAgency"), 26);
+    EXPECT_EQ(a.value(row, QStringLiteral("Balance")).currencyScaled(), 260000);
 }
 
 TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
