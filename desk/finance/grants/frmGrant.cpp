@@ -305,13 +305,16 @@ QWidget *frmGrant::rowsPage(int tab, const QString &caption, const QString &addC
             openAllotment(0);
             return;
         }
-        bool added = false;
+        QModelIndex added;
         step(QStringLiteral("frmGrant.gridOpen_BeforeRowInsert"), [&] {
             pull();
             if (m_logic.ensureStored())
-                added = m_rows[size_t(tab)]->addRow().isValid();
+                added = m_rows[size_t(tab)]->addRow();
         });
-        if (added) {
+        if (added.isValid()) {
+            // The new row opens on the cell the tab fills in first.
+            grid::EditableTreeModel &g = m_rows[size_t(tab)]->grid();
+            view->setCurrentIndex(g.cellIndex(added, g.activeColumn()));
             view->setFocus();
             view->editActiveCell();
         }
