@@ -41,15 +41,7 @@ GrantTabRows::GrantTabRows(common::Services services, int tab)
     hooks.beforeRowUpdate = [this](const QModelIndex &row) { beforeRowUpdate(row); };
     hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
     // Dates as month/day/year; money in the grid's currency form.
-    hooks.shownText = [](const grid::BandColumn &c, const Variant &value, const QString &text) {
-        if (c.flag || c.key == QLatin1String("HDRDate"))
-            return text;
-        if (c.kind != Recordset::FieldKind::Date
-            && !c.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
-            return text;
-        const QDateTime when = value.toDate();
-        return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
-    };
+    hooks.shownText = common::shownDateText;
     m_grid->setHooks(std::move(hooks));
     // Reported by the writer once the row's transaction has ended.
     QObject::connect(m_grid.get(), &grid::EditableTreeModel::dataError, m_grid.get(),
@@ -115,7 +107,10 @@ void GrantTabRows::bind(const Grant &grant)
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile());
     common::applyGridLayout(g, layout);
     // The tab's own settings win over the layout.
-    auto list = [&](const QString &name, const QString &sql) {
+    QSet<QString> captioned;
+    // A code column shown by its name from a list, captioned by the tab.
+    auto listColumn = [&](const QString &column, const QString &caption, const QString &name,
+                          const QString &sql, grid::ColumnStyle style) {
         grid::ValueList values;
         try {
             for (Recordset r = c.query(sql); !r.eof(); r.MoveNext())
@@ -125,18 +120,20 @@ void GrantTabRows::bind(const Grant &grant)
         }
         g.removeValueList(name);
         g.setValueList(name, values);
+        g.setColumnCaption(0, column, caption);
+        g.setColumnValueList(0, column, name);
+        g.setColumnStyle(0, column, style);
+        captioned.insert(column);
     };
     auto twips = [](int t) { return t / kTwipsPerPixel; };
-    QSet<QString> captioned;
     switch (m_tab) {
     case kCategoriesTab:
-        list(QStringLiteral("lstProdCat"), QStringLiteral("SELECT ProductCatID, ProductCatName "
-                                                          "FROM tblProductCat ORDER BY "
-                                                          "ProductCatName"));
-        g.setColumnCaption(0, QStringLiteral("ProductCatID"), QStringLiteral("Product Category"));
-        g.setColumnValueList(0, QStringLiteral("ProductCatID"), QStringLiteral("lstProdCat"));
-        g.setColumnStyle(0, QStringLiteral("ProductCatID"), grid::ColumnStyle::DropDown);
-        captioned.insert(QStringLiteral("ProductCatID"));
+        // Typed text is taken too: "ALL" adds every category.
+        listColumn(QStringLiteral("ProductCatID"), QStringLiteral("Product Category"),
+                   QStringLiteral("lstProdCat"),
+                   QStringLiteral("SELECT ProductCatID, ProductCatName FROM tblProductCat ORDER "
+                                  "BY ProductCatName"),
+                   grid::ColumnStyle::DropDown);
         break;
     case kAgenciesTab:
         for (int i = 0; i < g.columnCount(0); ++i) {
@@ -153,15 +150,13 @@ void GrantTabRows::bind(const Grant &grant)
         g.setColumnWidth(0, QStringLiteral("Comment"), twips(4800));
         break;
     case kUserTab:
-        list(QStringLiteral("lstUserDef"), QStringLiteral("SELECT CodeID, CodeName FROM tblCode "
-                                                          "WHERE CodeTypeID = 'UserDefGrant' "
-                                                          "ORDER BY CodeName"));
-        g.setColumnCaption(0, QStringLiteral("CodeID"), QStringLiteral("Code Name"));
-        g.setColumnValueList(0, QStringLiteral("CodeID"), QStringLiteral("lstUserDef"));
-        g.setColumnStyle(0, QStringLiteral("CodeID"), grid::ColumnStyle::DropDownList);
+        listColumn(QStringLiteral("CodeID"), QStringLiteral("Code Name"),
+                   QStringLiteral("lstUserDef"),
+                   QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
+                                  "'UserDefGrant' ORDER BY CodeName"),
+                   grid::ColumnStyle::DropDownList);
         g.setColumnWidth(0, QStringLiteral("CodeID"), twips(3200));
         g.setColumnWidth(0, QStringLiteral("Comment"), twips(3200));
-        captioned.insert(QStringLiteral("CodeID"));
         break;
     default:
         break;
@@ -382,18 +377,8 @@ bool GrantTabRows::deleteSelected()
                      Icon::Warning);
         return false;
     }
-    QList<QModelIndex> rows = g.selectedRows();
-    if (rows.isEmpty())
-        rows = {active};
-    if (!dlg().askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
-                                       "delete the row(s) or No to exit.")
-                            .arg(rows.size())))
-        return false;
-    QList<QPersistentModelIndex> kept(rows.cbegin(), rows.cend());
     m_error.clear();
-    bool all = true;
-    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
-        all = g.deleteRow(*it) && all;
+    const bool all = common::deleteGridRows(g, dlg());
     if (!all && !m_error.isEmpty())
         dlg().inform(m_error, {}, Icon::Warning);
     return all;

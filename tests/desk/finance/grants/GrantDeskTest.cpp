@@ -87,6 +87,14 @@ protected:
         return s;
     }
     double number(const QString &sql) { return dataValue(sql).toDouble(); }
+    // The grant window open on grant G; nullptr when it refused to open.
+    std::unique_ptr<frmGrant> openGrant(GrantLogic::Services s)
+    {
+        auto form = std::make_unique<frmGrant>(std::move(s));
+        OpenRequest request;
+        request.selected = Variant(grant);
+        return form->open(request) ? std::move(form) : nullptr;
+    }
 
     qint64 agency = 0, order = 0, line = 0, misc = 0, grant = 0;
 };
@@ -297,6 +305,10 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
                         {grant})
                   .toString(),
               QStringLiteral("ann Renewed"));
+    memos.grid().setActiveRow(memos.grid().topRow(0));
+    dialogs.queueYes();
+    EXPECT_TRUE(memos.deleteSelected());
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantMemo")), 0);
     db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
                                         "VALUES ('UserDefGrant', 'VIP', 'Very Important')"));
     form->showTab(kUserTab);
@@ -389,10 +401,8 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
     db.data_db().execute(QStringLiteral("UPDATE tblGrant SET CoversCosts = 1, CoversServiceFees "
                                         "= 0 WHERE GrantID = $1"),
                          {grant});
-    auto form = std::make_unique<frmGrant>(grantServices());
-    OpenRequest request;
-    request.selected = Variant(grant);
-    ASSERT_TRUE(form->open(request));
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
 
     // An allotment row: eligibility and the initial amount change in place; the balance
     // follows and the row as it was is audited, once per write.
@@ -467,10 +477,8 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
 // grid's write waits for the grant and the balance counts both.
 TEST_F(GrantDesk, AnAllotmentChangedInTheGridWhileTheGrantIsAppliedKeepsBoth)
 {
-    auto form = std::make_unique<frmGrant>(grantServices());
-    OpenRequest request;
-    request.selected = Variant(grant);
-    ASSERT_TRUE(form->open(request));
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
     form->showTab(kAgenciesTab);
     GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
     grid::EditableTreeModel &a = agencies.grid();
@@ -518,10 +526,8 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = 1"));
     dialogs.clear();
     {
-        auto form = std::make_unique<frmGrant>(grantServices());
-        OpenRequest request;
-        request.selected = Variant(grant);
-        ASSERT_TRUE(form->open(request));
+        auto form = openGrant(grantServices());
+        ASSERT_NE(form, nullptr);
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Could not open GL! Is it installed?")});
         form->logic().Form_Unload();
     }
@@ -594,10 +600,8 @@ TEST_F(GrantDesk, TheGrantWindowsKeepTheUsersLayouts)
     const QByteArray before = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", home.path().toUtf8());
     {
-        auto form = std::make_unique<frmGrant>(grantServices());
-        OpenRequest request;
-        request.selected = Variant(grant);
-        ASSERT_TRUE(form->open(request));
+        auto form = openGrant(grantServices());
+        ASSERT_NE(form, nullptr);
         form->showTab(kAgenciesTab);
         GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
         agencies.moveColumn({QStringLiteral("Balance"), QStringLiteral("Agency Ref")});
