@@ -527,6 +527,23 @@ bool GrantLogic::cmdAction_Click(int index)
     }
 }
 
+bool GrantLogic::deleteExclusion(int selected, const QString &codeTypeID, const QString &codeID)
+{
+    if (m_grantID == 0 || selected < 1)
+        return false;
+    if (selected > 1) {
+        dlg().inform(QStringLiteral("Please select one row at a time!"), {}, Icon::Warning);
+        return false;
+    }
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this exclusion?")))
+        return false;
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantExclude WHERE GrantID = $1 AND CodeTypeID = $2 AND "
+                       "CodeID = $3"),
+        {qint64(m_grantID), codeTypeID, codeID});
+    return true;
+}
+
 void GrantLogic::contextMenu(const QString &context, long detailID, const QString &code)
 {
     if (!SaveGrant() || m_grantID == 0 || !m_s.popUpMenu)
@@ -556,7 +573,7 @@ QString GrantLogic::tabSQL(int tabIndex) const
         return QStringLiteral(
                    "SELECT e.GrantID, CASE upper(e.CodeTypeID) WHEN 'PRCLS' THEN 'Product Class' "
                    "WHEN 'PRSECHAR' THEN 'FA Type' WHEN 'USERDEFPRODUCT' THEN 'Product User "
-                   "Defined' ELSE e.CodeTypeID END AS \"Exclude Type\", e.CodeID, "
+                   "Defined' ELSE e.CodeTypeID END AS \"Exclude Type\", e.CodeID, e.CodeTypeID, "
                    "COALESCE(n.NutritionDescription, c.CodeName, e.CodeID) AS \"Exclude Code\", "
                    "left(e.Comment, 30) AS \"Comment\" FROM tblGrantExclude e LEFT JOIN tblCode c "
                    "ON c.CodeTypeID = e.CodeTypeID AND c.CodeID = e.CodeID LEFT JOIN tblNutrition "

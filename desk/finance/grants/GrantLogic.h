@@ -103,6 +103,8 @@ public:
     bool Form_Unload() { return unloadEntry(); }
     void Form_Deactivate() override;
 
+    // Deletes one exclusion of the grant after the question; refused for several rows at once.
+    bool deleteExclusion(int selected, const QString &codeTypeID, const QString &codeID);
     // A right click: the grant is saved first, and only a saved grant offers its menu
     // ("Grant", or for a tab row "AGrantProdCat", "AGrantAgency" or "AGrantExclude").
     void contextMenu(const QString &context = QStringLiteral("Grant"), long detailID = 0,

@@ -189,7 +189,11 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     exEntry->addWidget(new QLabel(QStringLiteral("Comment"), exclude));
     exEntry->addWidget(m_txt[kExclComment], 1);
     exEntry->addWidget(commandButton({13, QStringLiteral("Save")}));
+    auto *removeExclusion = new QPushButton(QStringLiteral("&Remove"), exclude);
+    exEntry->addWidget(removeExclusion);
     el->addLayout(exEntry);
+    connect(removeExclusion, &QPushButton::clicked, this, [this] { deleteExclusion(); });
+    m_grids[kExcludeTab]->installEventFilter(this);
     auto *note = new QLabel(QStringLiteral("Exclusions by Nutritional Value use Product "
                                            "Nutritional value ONLY (NOT receipts)"),
                             exclude);
@@ -386,7 +390,28 @@ bool frmGrant::eventFilter(QObject *watched, QEvent *event)
         step(QStringLiteral("frmGrant.cmbFields_KeyDown"), [&] { m_logic.agencyPickList(); });
         return true;
     }
+    if (watched == m_grids[kExcludeTab] && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteExclusion();
+        return true;
+    }
     return EntryForm::eventFilter(watched, event);
+}
+
+void frmGrant::deleteExclusion()
+{
+    step(QStringLiteral("frmGrant.gridOpen_BeforeRowsDeleted"), [&] {
+        grid::GridView *g = m_grids[kExcludeTab];
+        const int row = g->activeRow();
+        if (row < 0)
+            return;
+        auto cell = [&](const char *key) {
+            return g->cellValue(row, g->columnIndex(QLatin1String(key))).toString();
+        };
+        if (m_logic.deleteExclusion(int(std::max<qsizetype>(1, g->selectedRows().size())),
+                                    cell("CodeTypeID"), cell("CodeID")))
+            loadTab(kExcludeTab);
+    });
 }
 
 bool frmGrant::pickListWrite(const lists::PickWrite &write)

@@ -59,6 +59,7 @@ private:
     bool commitRows();
     QWidget *rowsPage(int tab, const QString &caption, const QString &addCaption);
     void openAllotment(long agencyID);
+    void deleteExclusion();
     void fillLists();
     void changed();
 

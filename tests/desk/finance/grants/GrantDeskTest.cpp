@@ -324,6 +324,31 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     }
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXUser")), 1);
+    // The refused row stays until it is mended or undone; until then the tab is not left.
+    form->showTab(kExcludeTab);
+    EXPECT_EQ(l.tab, kUserTab);
+    form->cmdAction_Click(3);
+    EXPECT_EQ(codes.grid().topRowCount(), 1);
+
+    // One exclusion at a time goes, after the question; exactly that grant, type and code.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, "
+                                        "CodeID) VALUES ($1, 'PrCls', 'A'), ($1, 'PrSecHar', "
+                                        "'A')"),
+                         {grant});
+    form->showTab(kExcludeTab);
+    grid::GridView *excl = form->tabGrid(kExcludeTab);
+    ASSERT_EQ(excl->rowCount(), 2);
+    dialogs.clear();
+    EXPECT_FALSE(l.deleteExclusion(2, QStringLiteral("PrCls"), QStringLiteral("A")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please select one row at a time!")});
+    const QString type =
+        excl->cellValue(0, excl->columnIndex(QStringLiteral("CodeTypeID"))).toString();
+    dialogs.queueYes();
+    EXPECT_TRUE(l.deleteExclusion(1, type, QStringLiteral("A")));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantExclude WHERE CodeTypeID = '")
+                     + type + QStringLiteral("'")),
+              0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantExclude")), 1);
 
     // Hard Copy prints the stored grant through the report runner (none on this desk).
     dialogs.clear();
