@@ -232,6 +232,29 @@ TEST_F(RecurringSteps, TwoWorkstationsMakeOneSetOfFoodBoxOrders)
     }
 }
 
+TEST_F(RecurringSteps, TwoWorkstationsMakeOneOrderPerAgency)
+{
+    const long id = batch(QStringLiteral("31"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1, a2}, {p1, p2});
+    ScriptedDialogs answers[2];
+    std::unique_ptr<clsDataServer> ws[2] = {workstation(answers[0]), workstation(answers[1])};
+    const QDateTime at = QDateTime::currentDateTime();
+    long got[2][2] = {};
+    std::thread t([&] {
+        for (int a = 0; a < 2; ++a)
+            got[1][a] = ROSteps::createAgencyOrder(*ws[1], id, a == 0 ? a1 : a2, "bob", at);
+    });
+    for (int a = 0; a < 2; ++a)
+        got[0][a] = ROSteps::createAgencyOrder(*ws[0], id, a == 0 ? a1 : a2, "ann", at);
+    t.join();
+    for (int a = 0; a < 2; ++a)
+        EXPECT_TRUE((got[0][a] == 0) != (got[1][a] == 0)) << a;
+    EXPECT_EQ(orders(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT OrderRef) FROM tblOrder")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE OrderID IS NULL")), 0);
+}
+
 TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
 {
     const long boxA = foodBox(QStringLiteral("BOXA"), {1});
