@@ -560,11 +560,21 @@ void ROLogic::agencyStep()
         [&](clsDataServer &worker, Dialogs &ask, ui::RunProgress &p) {
             PgConnection &c = worker.connection();
             // A review passes after the order's commit; one that stopped a run before goes first.
+            // An order another workstation is reviewing, or has reviewed, is left to it.
             auto reviewed = [&](long orderID) {
-                if (!reviewOne(worker, ask, orderID))
-                    return false;
-                ROSteps::markReviewed(c, orderID, at.date());
-                return true;
+                if (!ROSteps::claimReview(c, orderID))
+                    return true;
+                bool passed = false;
+                try {
+                    passed = reviewOne(worker, ask, orderID);
+                    if (passed)
+                        ROSteps::markReviewed(c, orderID, at.date());
+                } catch (...) {
+                    ROSteps::releaseReview(c, orderID);
+                    throw;
+                }
+                ROSteps::releaseReview(c, orderID);
+                return passed;
             };
             for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
                 p.checkpoint();

@@ -213,6 +213,31 @@ long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QStrin
     });
 }
 
+bool claimReview(PgConnection &c, long orderID)
+{
+    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(current_schema() || "
+                                "':ro-review'), $1)"),
+                 {orderID})
+             .Fields(0)
+             .toBool())
+        return false;
+    if (c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 AND ReviewedDate IS "
+                               "NULL"),
+                {orderID})
+            .eof()) {
+        releaseReview(c, orderID);
+        return false;
+    }
+    return true;
+}
+
+void releaseReview(PgConnection &c, long orderID)
+{
+    c.query(QStringLiteral("SELECT pg_advisory_unlock(hashtext(current_schema() || "
+                           "':ro-review'), $1)"),
+            {orderID});
+}
+
 void markReviewed(PgConnection &c, long orderID, const QDate &today)
 {
     const QDateTime midnight(today, QTime(0, 0));

@@ -53,6 +53,11 @@ QList<long> agenciesWithoutOrder(PgConnection &c, long roID);
 // unreviewed (ReviewedDate empty) until markReviewed.
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
                        const QDateTime &now);
+// Holds the review of an order for this session (another workstation's run leaves it alone
+// meanwhile); false, holding nothing, when another session holds it or the order has been
+// reviewed already. releaseReview gives it back.
+bool claimReview(PgConnection &c, long orderID);
+void releaseReview(PgConnection &c, long orderID);
 // The review stamps of an order the batch made, once its review has passed.
 void markReviewed(PgConnection &c, long orderID, const QDate &today);
 // Stores OrdersDone once every agency with a quantity has a reviewed order; whether it is set.

@@ -408,5 +408,42 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
 }
 
+TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
+{
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1}, {p1});
+    const long order =
+        ROSteps::createAgencyOrder(*data, id, a1, "ann", QDateTime::currentDateTime());
+    ASSERT_NE(order, 0);
+    ScriptedDialogs answers;
+    std::unique_ptr<clsDataServer> other = workstation(answers);
+    ASSERT_TRUE(ROSteps::claimReview(other->connection(), order));
+
+    int reviews = 0;
+    ROLogic::Services s = roServices();
+    s.reviewOrder = [&](clsDataServer &, Dialogs &, long) { return ++reviews > 0; };
+    ROLogic f(s);
+    f.Form_Load();
+    f.PassSelected = Variant(id);
+    ASSERT_TRUE(f.Pop_frmForm());
+    dialogs.queueYes();
+    f.chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Some agency orders of this batch have not passed their review yet. "
+                             "Tick the box again to review them."));
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+    EXPECT_TRUE(f.chkEnabled[kOrdersBox]);
+
+    ROSteps::releaseReview(other->connection(), order);
+    dialogs.queueYes();
+    f.chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(orders(), 1);
+    // Reviewed now: another workstation's claim finds nothing left to review.
+    EXPECT_FALSE(ROSteps::claimReview(other->connection(), order));
+}
+
 } // namespace
 } // namespace quiv::test
