@@ -445,5 +445,26 @@ TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
     EXPECT_FALSE(ROSteps::claimReview(other->connection(), order));
 }
 
+TEST_F(RecurringSteps, StepsWithNothingToMakeStillCountAsDone)
+{
+    const long boxA = foodBox(QStringLiteral("BOXA"), {2});
+    const long id = batch(QStringLiteral("12"));
+    line(id, a1, boxA, 0);
+    line(id, a2, p1, 0);
+    auto f = opened(Variant(id));
+    dialogs.queueYes();
+    f->chkFields_Click(kFBOsBox, true);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Food Box Orders created!"));
+    EXPECT_EQ(foodBoxOrders(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
 } // namespace
 } // namespace quiv::test
