@@ -2,8 +2,8 @@
 // changes every quantity and saves it, and reports the time and the statements (round trips) of
 // the save, which do not grow with the cells. Then makes the agency orders of a batch of 500
 // agencies by 1 and by 5 products, with the statements per agency, which do not grow with the
-// lines (the review of each order is measured with the review itself). Run against a throwaway cluster, as
-// scripts/bench.sh runs the others.
+// lines (the review of each order is measured with the review itself). Run against a throwaway
+// cluster, as scripts/bench.sh runs the others.
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -165,7 +165,11 @@ void BM_AgencyOrdersOf500Agencies(benchmark::State &state)
     state.counters["products"] = double(state.range(0));
     state.counters["statements_per_agency"] = double(sent) / kOrderAgencies;
 }
-BENCHMARK(BM_AgencyOrdersOf500Agencies)->Arg(1)->Arg(5)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AgencyOrdersOf500Agencies)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

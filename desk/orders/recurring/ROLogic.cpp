@@ -3,9 +3,9 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
-#include "dataserver/review/OrderReview.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/Dialogs.h"
@@ -349,8 +349,9 @@ const QString kStepTitle = QStringLiteral("Recurring Orders");
 const QString kStepSource = QStringLiteral("Recurring Orders chkFields_Click");
 
 // A step's work on a data server of its own, under the progress window.
-ui::RunOutcome runStep(clsDataServer &program, Dialogs &window, const QString &label,
-                       const std::function<void(clsDataServer &, Dialogs &, ui::RunProgress &)> &work)
+ui::RunOutcome
+runStep(clsDataServer &program, Dialogs &window, const QString &label,
+        const std::function<void(clsDataServer &, Dialogs &, ui::RunProgress &)> &work)
 {
     return ui::runLong(kStepTitle, label, [&](ui::RunProgress &p) {
         ui::RunDialogs ask(p, window);
@@ -362,10 +363,7 @@ ui::RunOutcome runStep(clsDataServer &program, Dialogs &window, const QString &l
 
 } // namespace
 
-QDateTime ROLogic::now() const
-{
-    return m_s.now ? m_s.now() : QDateTime::currentDateTime();
-}
+QDateTime ROLogic::now() const { return m_s.now ? m_s.now() : QDateTime::currentDateTime(); }
 
 void ROLogic::offerAgain(int index)
 {
@@ -504,8 +502,8 @@ void ROLogic::agencyStep()
     chkEnabled[kOrdersBox] = false;
     if (flag("OrdersDone"))
         return;
-    const QString reference = m_record.eof() ? txtFields[kRORef]
-                                             : m_record.Fields(QStringLiteral("RORef")).toString();
+    const QString reference =
+        m_record.eof() ? txtFields[kRORef] : m_record.Fields(QStringLiteral("RORef")).toString();
     QString refusal;
     bool critical = true;
     try {
@@ -555,48 +553,50 @@ void ROLogic::agencyStep()
     bool stopped = false;
     bool done = false;
     m_s.common.setPointer(true);
-    const ui::RunOutcome run = runStep(
-        data(), dlg, QStringLiteral("Creating Agency Orders ... Please Wait ..."),
-        [&](clsDataServer &worker, Dialogs &ask, ui::RunProgress &p) {
-            PgConnection &c = worker.connection();
-            // A review passes after the order's commit; one that stopped a run before goes first.
-            // An order another workstation is reviewing, or has reviewed, is left to it.
-            auto reviewed = [&](long orderID) {
-                if (!ROSteps::claimReview(c, orderID))
-                    return true;
-                bool passed = false;
-                try {
-                    passed = reviewOne(worker, ask, orderID);
-                    if (passed)
-                        ROSteps::markReviewed(c, orderID, at.date());
-                } catch (...) {
-                    ROSteps::releaseReview(c, orderID);
-                    throw;
-                }
-                ROSteps::releaseReview(c, orderID);
-                return passed;
-            };
-            for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
-                p.checkpoint();
-                if (!reviewed(orderID)) {
-                    stopped = true;
-                    return;
-                }
-            }
-            const QList<long> agencies = ROSteps::agenciesWithoutOrder(c, roID);
-            p.setMaximum(agencies.size());
-            for (qsizetype i = 0; i < agencies.size(); ++i) {
-                p.checkpoint();
-                p.setValue(i);
-                const long orderID = ROSteps::createAgencyOrder(worker, roID, agencies[i], user, at);
-                if (orderID != 0 && !reviewed(orderID)) {
-                    stopped = true;
-                    return;
-                }
-            }
-            p.setValue(agencies.size());
-            done = ROSteps::storeOrdersDone(c, roID);
-        });
+    const ui::RunOutcome run =
+        runStep(data(), dlg, QStringLiteral("Creating Agency Orders ... Please Wait ..."),
+                [&](clsDataServer &worker, Dialogs &ask, ui::RunProgress &p) {
+                    PgConnection &c = worker.connection();
+                    // A review passes after the order's commit; one that stopped a run before
+                    // goes first. An order another workstation is reviewing, or has reviewed, is
+                    // left to it.
+                    auto reviewed = [&](long orderID) {
+                        if (!ROSteps::claimReview(c, orderID))
+                            return true;
+                        bool passed = false;
+                        try {
+                            passed = reviewOne(worker, ask, orderID);
+                            if (passed)
+                                ROSteps::markReviewed(c, orderID, at.date());
+                        } catch (...) {
+                            ROSteps::releaseReview(c, orderID);
+                            throw;
+                        }
+                        ROSteps::releaseReview(c, orderID);
+                        return passed;
+                    };
+                    for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
+                        p.checkpoint();
+                        if (!reviewed(orderID)) {
+                            stopped = true;
+                            return;
+                        }
+                    }
+                    const QList<long> agencies = ROSteps::agenciesWithoutOrder(c, roID);
+                    p.setMaximum(agencies.size());
+                    for (qsizetype i = 0; i < agencies.size(); ++i) {
+                        p.checkpoint();
+                        p.setValue(i);
+                        const long orderID =
+                            ROSteps::createAgencyOrder(worker, roID, agencies[i], user, at);
+                        if (orderID != 0 && !reviewed(orderID)) {
+                            stopped = true;
+                            return;
+                        }
+                    }
+                    p.setValue(agencies.size());
+                    done = ROSteps::storeOrdersDone(c, roID);
+                });
     m_s.common.setPointer(false);
     reloadBatch();
     if (run.status == ui::RunOutcome::Status::Failed) {

@@ -25,8 +25,7 @@ Lines createLines(PgConnection &c, long roID)
     return perform(c, [&] {
         Lines r;
         // Held to the end: a second workstation waits here and then finds the lines.
-        if (c.query(QStringLiteral("SELECT 1 FROM tblRO WHERE ROID = $1 FOR UPDATE"), {roID})
-                .eof())
+        if (c.query(QStringLiteral("SELECT 1 FROM tblRO WHERE ROID = $1 FOR UPDATE"), {roID}).eof())
             return r;
         if (!c.query(QStringLiteral("SELECT 1 FROM tblRODet WHERE ROID = $1 LIMIT 1"), {roID})
                  .eof()) {
@@ -44,12 +43,12 @@ Lines createLines(PgConnection &c, long roID)
             r.outcome = Lines::Outcome::NoProducts;
             return r;
         }
-        r.lines = c.execute(QStringLiteral(
-                                "INSERT INTO tblRODet (ROID, AgencyID, ProductID) SELECT $1, "
-                                "a.AgencyID, p.ProductID FROM tblAgency a CROSS JOIN tblProduct p "
-                                "WHERE a.RecurringOrders <> 0 AND p.RecurringOrders <> 0 "
-                                "ON CONFLICT DO NOTHING"),
-                            {roID});
+        r.lines = c.execute(
+            QStringLiteral("INSERT INTO tblRODet (ROID, AgencyID, ProductID) SELECT $1, "
+                           "a.AgencyID, p.ProductID FROM tblAgency a CROSS JOIN tblProduct p "
+                           "WHERE a.RecurringOrders <> 0 AND p.RecurringOrders <> 0 "
+                           "ON CONFLICT DO NOTHING"),
+            {roID});
         r.foodBoxes = ROQueries::hasFoodBoxLine(c, roID);
         if (!r.foodBoxes)
             c.execute(QStringLiteral("UPDATE tblRO SET FBOsDone = 1 WHERE ROID = $1"), {roID});

@@ -160,9 +160,8 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
             pull();
             After after = After::Stay;
             step(QStringLiteral("frmRO.chkFields_Click"), [&] {
-                after = m_logic.chkFields_Click(i, ticked) == ROLogic::Outcome::Close
-                            ? After::Close
-                            : After::Stay;
+                after = m_logic.chkFields_Click(i, ticked) == ROLogic::Outcome::Close ? After::Close
+                                                                                      : After::Stay;
             });
             finish(after);
         });

@@ -1,8 +1,8 @@
 // The steps of a recurring-order batch against the real schema: its lines, its food-box orders
 // and its agency orders with their review, on one workstation and on two at once.
+#include "desk/orders/recurring/ROSteps.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/orders/recurring/ROSteps.h"
 #include "tests/desk/orders/recurring/RecurringFixture.h"
 
 #include <thread>
@@ -109,8 +109,7 @@ TEST_F(RecurringSteps, BatchLinesAreFlaggedAgenciesByFlaggedProductsOnce)
     EXPECT_FALSE(f->chkFields[kOrdersBox]);
 
     // Run again, here and from two workstations at once: nothing is added.
-    EXPECT_EQ(ROSteps::createLines(db.data_db(), id).outcome,
-              ROSteps::Lines::Outcome::HadLines);
+    EXPECT_EQ(ROSteps::createLines(db.data_db(), id).outcome, ROSteps::Lines::Outcome::HadLines);
     const long other = batch(QStringLiteral("77"));
     ScriptedDialogs answers[2];
     std::unique_ptr<clsDataServer> ws[2] = {workstation(answers[0]), workstation(answers[1])};
@@ -145,12 +144,10 @@ TEST_F(RecurringSteps, WithoutFlaggedAgenciesOrProductsTheFormClosesAndTheBatchH
         EXPECT_EQ(f->chkFields_Click(kLinesBox, true), ROLogic::Outcome::Close) << c.message;
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
         ASSERT_NE(f->roID(), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"),
-                        {f->roID()}),
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {f->roID()}),
                   1);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"),
-                        {f->roID()}),
-                  0);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {f->roID()}), 0);
         EXPECT_TRUE(f->Form_Unload());
     }
 }
@@ -273,18 +270,22 @@ TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
         bool asks;
         QString message;
     } cases[] = {
-        {"food box order open", "INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-01', "
-                                "'5-Transformed')",
+        {"food box order open",
+         "INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-01', "
+         "'5-Transformed')",
          false, kNotComplete},
-        {"no ship via", "UPDATE tblFBO SET Status = '6-Completed' WHERE FBOrderRef = 'RO12-01'; "
-                        "UPDATE tblAgency SET DefShipViaID = '' WHERE AgencyRef = 'A3'",
+        {"no ship via",
+         "UPDATE tblFBO SET Status = '6-Completed' WHERE FBOrderRef = 'RO12-01'; "
+         "UPDATE tblAgency SET DefShipViaID = '' WHERE AgencyRef = 'A3'",
          true, QStringLiteral("Agency A3 does not have a Default Ship Via assigned")},
-        {"no override price", "UPDATE tblAgency SET DefShipViaID = 'PU'; UPDATE tblProduct SET "
-                              "UseOverrideUnitCost = 0 WHERE ProductRef IN ('P1', 'P2')",
+        {"no override price",
+         "UPDATE tblAgency SET DefShipViaID = 'PU'; UPDATE tblProduct SET "
+         "UseOverrideUnitCost = 0 WHERE ProductRef IN ('P1', 'P2')",
          true, QStringLiteral("Product P1 does not have the Use Override Sell Price checked!")},
-        {"no food box category", "UPDATE tblProduct SET UseOverrideUnitCost = 1; DELETE FROM "
-                                 "tblAgencyXProdCat WHERE AgencyID IN (SELECT AgencyID FROM "
-                                 "tblAgency WHERE AgencyRef IN ('A1', 'A3'))",
+        {"no food box category",
+         "UPDATE tblProduct SET UseOverrideUnitCost = 1; DELETE FROM "
+         "tblAgencyXProdCat WHERE AgencyID IN (SELECT AgencyID FROM "
+         "tblAgency WHERE AgencyRef IN ('A1', 'A3'))",
          true, QStringLiteral("Please add the Food Box Product Category to Agency A1")},
     };
     for (const auto &c : cases) {
@@ -293,8 +294,8 @@ TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
         if (c.asks)
             dialogs.queueYes();
         f->chkFields_Click(kOrdersBox, true);
-        EXPECT_EQ(dialogs.texts(), c.asks ? (QStringList{question, c.message})
-                                          : QStringList{c.message})
+        EXPECT_EQ(dialogs.texts(),
+                  c.asks ? (QStringList{question, c.message}) : QStringList{c.message})
             << c.what;
         EXPECT_FALSE(f->chkFields[kOrdersBox]) << c.what;
         EXPECT_TRUE(f->chkEnabled[kOrdersBox]) << c.what;
@@ -381,8 +382,7 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
     EXPECT_EQ(dialogs.texts(),
               QStringList{QStringLiteral("Do you want to create the Agency Orders?")});
     EXPECT_EQ(orders(), 3);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")),
-              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
     EXPECT_FALSE(f->chkFields[kOrdersBox]);
     EXPECT_TRUE(f->chkEnabled[kOrdersBox]);
@@ -403,8 +403,7 @@ TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromTher
                                    "$1"),
                     {id}),
               5);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")),
-              0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
 }
 
