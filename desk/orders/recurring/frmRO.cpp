@@ -159,10 +159,13 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
                 return;
             pull();
             After after = After::Stay;
+            // The window's commands wait while a step runs.
+            setEnabled(false);
             step(QStringLiteral("frmRO.chkFields_Click"), [&] {
                 after = m_logic.chkFields_Click(i, ticked) == ROLogic::Outcome::Close ? After::Close
                                                                                       : After::Stay;
             });
+            setEnabled(true);
             finish(after);
         });
     }
