@@ -108,6 +108,7 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     t.countyText = [this] { return cmbFields[kCountyCode].text; };
     t.showModal = m_s.openModal;
     t.hasForm = m_s.hasForm;
+    t.popUpMenu = m_s.popUpMenu;
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;

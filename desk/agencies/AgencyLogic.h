@@ -69,6 +69,8 @@ public:
         // ReturnID) modally; the list writes the choice back through pickListWrite. Default: the
         // registry's "frmInquiry", when it is registered.
         std::function<void(const QString &name, const QString &statement)> pickList;
+        // The shared context menu of a detail row (context, the row's key); empty: no menu.
+        std::function<void(const QString &context, long detailID)> popUpMenu;
     };
     // The running client's services.
     static Services fromGlobals();

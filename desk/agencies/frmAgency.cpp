@@ -5,6 +5,7 @@
 #include "desk/agencies/Registration.h"
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "grid/EditableTreeModel.h"
@@ -80,10 +81,17 @@ void showPickList(const QString &name, const QString &statement)
         dialog->exec();
 }
 
-AgencyLogic::Services withPickList(AgencyLogic::Services s)
+AgencyLogic::Services withWindows(AgencyLogic::Services s)
 {
     if (!s.pickList)
         s.pickList = showPickList;
+    if (!s.popUpMenu)
+        s.popUpMenu = [](const QString &context, long detailID) {
+            // The audit-trail command of the menu reads the row's key; the agency's own key
+            // stays as it is.
+            g().gSelectedDetailID = detailID;
+            LetsPopUpMenu(context);
+        };
     return s;
 }
 
@@ -96,7 +104,7 @@ frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), pa
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
                 Lifetime::HiddenForRun, parent),
-      m_logic(withPickList(std::move(services)))
+      m_logic(withWindows(std::move(services)))
 {
     build();
 }
@@ -537,6 +545,8 @@ void frmAgency::buildGrid()
     gridOpen->setGridModel(&t.grid());
     gridOpen->setWordWrap(true);
     box->addWidget(gridOpen, 1);
+    watchRightClick(gridOpen->viewport());
+    gridOpen->installEventFilter(this); // Ctrl+F
     m_gridBox->hide();
     t.commitEdit = [this] {
         if (gridOpen->isEditing())
@@ -593,6 +603,7 @@ void frmAgency::buildGrid()
             editor->setText(QString(QChar(character)));
     });
     QHeaderView *head = gridOpen->header();
+    head->setSectionsMovable(true);
     head->setSectionsClickable(true);
     head->setSortIndicatorShown(true);
     head->setSortIndicator(-1, Qt::AscendingOrder);
@@ -604,6 +615,14 @@ void frmAgency::buildGrid()
             column->width = size;
             m_logic.tabs().saveLayout();
         }
+    });
+    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
+        if (m_showing || !m_logic.tabs().isBound())
+            return;
+        const QStringList order =
+            common::movedColumnOrder(*head, m_logic.tabs().grid(), from, to);
+        step(QStringLiteral("frmAgency.gridOpen_AfterColPosChanged"),
+             [&] { m_logic.tabs().moveColumn(order); });
     });
     connect(head, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
@@ -874,6 +893,11 @@ void frmAgency::activated()
 
 void frmAgency::rightClick(QWidget *where)
 {
+    if (where == gridOpen->viewport()) {
+        step(QStringLiteral("frmAgency.gridOpen_MouseUp"), [&] { m_logic.tabs().rightClick(); });
+        gridOpen->setEnabled(true);
+        return;
+    }
     bool show = false;
     step(QStringLiteral("frmAgency.Form_MouseUp"),
          [&] { show = m_logic.contextMenu(where == SSTab1->tabBar()); });
@@ -897,6 +921,14 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl alone with F; Ctrl+Shift+F and the like do nothing.
+        if (watched == gridOpen && key->key() == Qt::Key_F
+            && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+                   == Qt::ControlModifier) {
+            step(QStringLiteral("frmAgency.gridOpen_KeyDown"),
+                 [&] { m_logic.tabs().find(windowTitle()); });
+            return true;
+        }
         const int combo = cmbIndex(watched);
         if (combo >= 0
             && (key->key() == Qt::Key_Question

@@ -6,6 +6,7 @@
 #include "desk/agencies/tabs/AgencyTabQueries.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/Reports.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
@@ -154,7 +155,7 @@ bool AgencyTabs::isGridTab(int tab)
 {
     switch (tab) {
     case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 16:
-    case 17: case 19: case 20: case 21:
+    case 17: case 18: case 19: case 20: case 21:
         return true;
     default:
         return false;
@@ -201,7 +202,8 @@ bool AgencyTabs::bind(int tab)
           "PercentOfDistribution", "AgencyInvID", "ReportDate", "DateSubmitted",
           "BeginInvDate", "EndInvDate", "ProductCatName", "Username", "AgencyInvDetID",
           "ProductID", "ProductRef", "ProductName", "BeginCaseCount", "BeginUnitCount",
-          "CasesReceived", "DamagedCount", "EndingCaseCount", "EndingUnitCount"})
+          "CasesReceived", "DamagedCount", "EndingCaseCount", "EndingUnitCount", "WebDocumentID",
+          "FileName"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
     m_s.common.setPointer(true);
@@ -303,6 +305,7 @@ QString AgencyTabs::addCaption() const
     case 17: return QStringLiteral("&Add Inventory");
     case 20: return QStringLiteral("&Add Misc Charge");
     case 21: return QStringLiteral("&Add County");
+    case 18: return QStringLiteral("Document");
     default: return {};
     }
 }
@@ -314,6 +317,8 @@ bool AgencyTabs::canAddRows() const
     if (m_tab == kInventory)
         return m_s.showModal && m_s.hasForm
                && m_s.hasForm(QStringLiteral("frmAgencyInventory"));
+    if (m_tab == kDocuments)
+        return m_s.common.report != nullptr;
     return m_tab != kGroups
            || (m_s.showModal && m_s.hasForm && m_s.hasForm(QStringLiteral("frmUserDefined")));
 }
@@ -487,6 +492,15 @@ void AgencyTabs::addRow(int band)
             m_grid->requery();
         return;
     }
+    if (m_tab == kDocuments) {
+        // The upload stores the file as the agency's document; the list is read again to show it.
+        const common::Services &c = m_s.common;
+        if (common::Add_WebDocument(c, c.connectSys, c.connectData, c.userName,
+                                    QStringLiteral("Agency"), long(agencyID()),
+                                    QStringLiteral("Uploaded File")))
+            bind(kDocuments);
+        return;
+    }
     if (m_tab == kInventory) {
         // The agency's report that is not submitted yet is opened rather than a second one.
         if (band == 0)
@@ -503,7 +517,8 @@ bool AgencyTabs::deleteRows()
 {
     grid::EditableTreeModel &g = *m_grid;
     const QModelIndex active = g.activeRow();
-    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab) || m_tab == kInventory)
+    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab) || m_tab == kInventory
+        || m_tab == kDocuments)
         return false;
     if (m_tab == kGroups) {
         if (!m_groups->remove(g, agencyID()))
@@ -551,6 +566,10 @@ void AgencyTabs::openRow(const QModelIndex &row)
 {
     if (m_tab == kGroups && row.isValid() && m_groups->open(*m_grid, row, agencyID()))
         m_grid->requery();
+    if (m_tab == kDocuments && row.isValid() && !m_grid->isNewRow(row)) {
+        common::View_WebDocumentByID(m_s.common, m_grid->value(row, QStringLiteral("WebDocumentID")));
+        return;
+    }
     if (m_tab != kInventory || !row.isValid())
         return;
     if (m_grid->bandOf(row) == 1) {
@@ -585,6 +604,33 @@ bool AgencyTabs::setContactPassword(const QString &password)
     if (isNone(contact))
         return false;
     return queries::setContactPassword(conn(), agencyID(), contact.toLong(), password);
+}
+
+void AgencyTabs::rightClick()
+{
+    if (!isBound() || !m_s.popUpMenu)
+        return;
+    const QModelIndex row = m_grid->activeRow();
+    if (!row.isValid() || !m_grid->selectedRows().contains(row) || m_grid->isNewRow(row))
+        return;
+    struct Menu
+    {
+        int tab;
+        const char *context;
+        const char *key;
+    };
+    static const Menu menus[] = {{kContacts, "AAgeContact", "ContactID"},
+                                 {kAddresses, "AAgeAddress", "AddrID"},
+                                 {kCategories, "AAgeXProdCat", "ProductCatID"}};
+    for (const Menu &m : menus)
+        if (m.tab == m_tab)
+            m_s.popUpMenu(QLatin1String(m.context),
+                          long(m_grid->storedValue(row, QLatin1String(m.key)).toLong()));
+}
+
+bool AgencyTabs::find(const QString &title)
+{
+    return isBound() && common::findInDetailGrid(dlg(), *m_grid, title, m_find);
 }
 
 // ---------------------------------------------------------------------------------- layout

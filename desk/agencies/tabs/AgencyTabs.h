@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Variant.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
@@ -51,6 +52,9 @@ public:
         // Shows a window modally (the user-defined field editor); empty: groups are only shown.
         std::function<bool(const QString &name, const OpenRequest &request)> showModal;
         std::function<bool(const QString &name)> hasForm;
+        // The main window's shared context menu for a detail row: records the row's key for
+        // the menu's audit-trail command, then shows the menu of the context. Empty: no menu.
+        std::function<void(const QString &context, long detailID)> popUpMenu;
     };
 
     explicit AgencyTabs(Services services);
@@ -61,6 +65,7 @@ public:
     static constexpr int kStatistics = 11;
     static constexpr int kGroups = 16;
     static constexpr int kInventory = 17;
+    static constexpr int kDocuments = 18;
     // Tabs whose rows this grid keeps or shows.
     static bool isGridTab(int tab);
     // Tabs whose rows are only shown.
@@ -91,6 +96,12 @@ public:
     void commit();
     // The delete key: the selected rows, after a question and the tab's refusals.
     bool deleteRows();
+    // The right button released over the grid: on contacts, addresses and categories the
+    // shared menu of the active row, when that row is selected.
+    void rightClick();
+    // Ctrl+F over the rows of the tab shown; the find text is kept for the form's lifetime.
+    bool find(const QString &title);
+
     // A new portal password for the contact of the active row; false when there is none.
     bool setContactPassword(const QString &password);
 
@@ -130,6 +141,7 @@ private:
     std::optional<RowImage> m_image;
     bool m_audited = false;
     QString m_error;
+    common::DetailFind m_find;
 };
 
 } // namespace quiv::desk::agencies::tabs

@@ -3,11 +3,20 @@
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/RecordingDesktop.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 
@@ -888,3 +897,189 @@ TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
 }
 
 } // namespace
+
+TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLines)
+{
+    grant({"tabAgencyContacts", "tabAgencyMemo", "tabAgencyProdCat", "tabAgencyStatistics"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, Title) "
+                                        "VALUES ($1, 'Pat Smith', NULL), ($1, 'Kim Jones', "
+                                        "'Chair'), ($1, 'Lee Smithers', 'Cook')"),
+                         {id});
+    const qint64 dry = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
+                                             "('Dry') RETURNING ProductCatID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {id, dry});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate) "
+                                        "VALUES ($1, '2026-01-05')"),
+                         {id});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyStatsDetl (AgencyID, StatDate, "
+                                        "StatCatID, Quantity) VALUES ($1, '2026-01-05', 'FAM', "
+                                        "4217)"),
+                         {id});
+    AgencyLogic::Services s = agencyServices();
+    QStringList menus;
+    s.popUpMenu = [&menus](const QString &context, long detail) {
+        menus.append(context + QLatin1Char(':') + QString::number(detail));
+    };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    grid::EditableTreeModel &g = f.tabs().grid();
+
+    // Only an active row that is also selected has a menu, with its own key.
+    f.SSTab1_Click(4);
+    ASSERT_EQ(g.topRowCount(), 3);
+    g.setActiveRow(g.topRow(0));
+    g.setSelectedRows({});
+    f.tabs().rightClick();
+    EXPECT_TRUE(menus.isEmpty());
+    g.setSelectedRows({g.topRow(0)});
+    f.tabs().rightClick();
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AAgeContact:%1")
+                                     .arg(g.storedValue(g.topRow(0), QStringLiteral("ContactID"))
+                                              .toLong())});
+
+    // Ctrl+F: part of a word in any case; the same text again goes on after the active row.
+    auto name = [&] { return g.value(g.activeRow(), QStringLiteral("Name")).toString(); };
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("SMI"));
+    ASSERT_TRUE(f.tabs().find(QStringLiteral("Agency Maintenance")));
+    EXPECT_EQ(name(), QStringLiteral("Pat Smith"));
+    EXPECT_EQ(g.markedRow(), g.activeRow());
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Find What?"));
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Agency Maintenance"));
+    dialogs.queueInput(QStringLiteral("SMI"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Lee Smithers"));
+    // A new text starts at the first row; past the last row it offers to start from the top.
+    dialogs.queueInput(QStringLiteral("chair"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+    g.setActiveRow(g.topRow(2));
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("chair"));
+    dialogs.queueYes();
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("Do you want to start from the top? "));
+    // A Null cell never matches, and No ends the find where it was.
+    dialogs.queueInput(QStringLiteral("null"));
+    dialogs.queueAnswer(Dialogs::Answer::No);
+    EXPECT_FALSE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+
+    // Memo rows have no menu; a category row's menu carries the category.
+    menus.clear();
+    f.SSTab1_Click(6);
+    f.tabs().rightClick();
+    f.SSTab1_Click(7);
+    ASSERT_EQ(g.topRowCount(), 1);
+    g.setActiveRow(g.topRow(0));
+    g.setSelectedRows({g.topRow(0)});
+    f.tabs().rightClick();
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AAgeXProdCat:%1").arg(dry)});
+
+    // The find reaches the lines under a survey.
+    f.SSTab1_Click(11);
+    ASSERT_EQ(g.topRowCount(), 1);
+    dialogs.queueInput(QStringLiteral("4217"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(g.bandOf(g.activeRow()), 1);
+}
+
+TEST_F(AgencyDetail, AColumnDraggedInTheHeaderKeepsItsPlaceInTheTabsLayout)
+{
+    grant({"tabAgencyContacts"});
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const qint64 id = agency(QStringLiteral("A1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, Title) "
+                                        "VALUES ($1, 'Pat Smith', 'Chair')"),
+                         {id});
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    w.SSTab1->setCurrentIndex(4);
+    ASSERT_EQ(w.logic().tabs().tab(), 4);
+    grid::EditableTreeModel &g = w.logic().tabs().grid();
+    QTreeView *view = w.gridOpen;
+    QHeaderView *head = view->header();
+    const QList<int> &shown = g.visibleColumns(0);
+    const int title = int(shown.indexOf(g.columnIndex(0, QStringLiteral("Title"))));
+    ASSERT_GT(title, 0);
+    head->moveSection(head->visualIndex(title), 0);
+    EXPECT_EQ(g.columnKey(0, g.visibleColumns(0).first()), QStringLiteral("Title"));
+
+    // The layout file keeps the order, and the next visit of the tab reads it.
+    const grid::GridLayout saved = grid::GridLayout::load(w.logic().tabs().layoutFile(4));
+    ASSERT_FALSE(saved.bands.isEmpty());
+    ASSERT_FALSE(saved.bands[0].columns.isEmpty());
+    EXPECT_EQ(saved.bands[0].columns.first().key, QStringLiteral("Title"));
+    w.SSTab1->setCurrentIndex(5);
+    w.SSTab1->setCurrentIndex(4);
+    EXPECT_EQ(g.columnKey(0, g.visibleColumns(0).first()), QStringLiteral("Title"));
+
+    // Ctrl+F in the grid asks for the text; Ctrl+Shift+F does nothing.
+    dialogs.clear();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    dialogs.queueInput(QStringLiteral("chair"));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Find What?"));
+    EXPECT_EQ(g.activeRow(), g.topRow(0));
+}
+
+TEST_F(AgencyDetail, DocumentsAreUploadedListedNewestFirstShownAndNeverDeleted)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Site visit.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("visit notes");
+    f.close();
+    reports::ReportComponent component;
+    component.chooseDocument = [&file] { return file; };
+    test::RecordingDesktop desktop;
+    AgencyLogic::Services s = agencyServices();
+    s.common.report = &component;
+    s.common.desktop = &desktop;
+    s.common.connectData = db.dataConnect();
+    s.common.connectSys = db.sysConnect();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblWebDocument (EntityType, EntityID, "
+                                        "FileName, UploadDate) VALUES ('Agency', $1, 'Old.pdf', "
+                                        "'2020-01-01'), ('Donor', $1, 'Other.pdf', '2020-01-01')"),
+                         {id});
+    AgencyLogic form(s);
+    form.Form_Load();
+    ASSERT_TRUE(form.Pop_frmForm(request(Variant(id))));
+    EXPECT_TRUE(AgencyLogic::isShownTab(18));
+    form.SSTab1_Click(18);
+    grid::EditableTreeModel &g = form.tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1) << "the agency's own documents only";
+    EXPECT_EQ(form.tabs().addCaption(), QStringLiteral("Document"));
+    ASSERT_TRUE(form.tabs().canAddRows());
+
+    // The add button uploads, and the list shows the new document first; no grid row is made.
+    form.tabs().addRow();
+    ASSERT_EQ(g.topRowCount(), 2) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("FileName")).toString(),
+              QStringLiteral("Site visit.txt"));
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("Document Type")).toString(),
+              QStringLiteral("Uploaded File"));
+    EXPECT_FALSE(g.isNewRow(g.topRow(0)));
+
+    // A double click shows the stored file; a delete is refused.
+    form.gridDoubleClick(g.topRow(0));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_TRUE(desktop.opened[0].endsWith(QStringLiteral("/Site visit.txt")));
+    g.setActiveRow(g.topRow(1));
+    g.setSelectedRows({g.topRow(1)});
+    EXPECT_FALSE(form.tabs().deleteRows());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblWebDocument WHERE EntityID = $1"),
+                    {id}),
+              3);
+}
