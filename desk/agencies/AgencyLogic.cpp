@@ -10,6 +10,9 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
+#include "desk/lists/CorrespondenceLists.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
@@ -96,6 +99,15 @@ AgencyLogic::Services AgencyLogic::fromGlobals()
         return FormRegistry::instance().openModal(name, request);
     };
     s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.showFollowUp = [](long agencyID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), agencyID, date, followUpID,
+                                  QStringLiteral("Agency"));
+    };
+    s.showCorrespondence = [](long agencyID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), agencyID,
+                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
+                                        {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
+    };
     return s;
 }
 
@@ -109,6 +121,8 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     t.showModal = m_s.openModal;
     t.hasForm = m_s.hasForm;
     t.popUpMenu = m_s.popUpMenu;
+    t.showFollowUp = m_s.showFollowUp;
+    t.showCorrespondence = m_s.showCorrespondence;
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;

@@ -8,6 +8,8 @@
 #include "desk/common/WidgetHelpers.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
@@ -86,9 +88,10 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     if (!s.pickList)
         s.pickList = showPickList;
     if (!s.popUpMenu)
-        s.popUpMenu = [](const QString &context, long detailID) {
-            // The audit-trail command of the menu reads the row's key; the agency's own key
-            // stays as it is.
+        s.popUpMenu = [](const QString &context, long agencyID, long detailID) {
+            // The audit-trail commands select by both keys: the agency shown, whatever list
+            // set the selection last, and the row.
+            g().gSelectedID = agencyID;
             g().gSelectedDetailID = detailID;
             LetsPopUpMenu(context);
         };
@@ -547,6 +550,13 @@ void frmAgency::buildGrid()
     box->addWidget(gridOpen, 1);
     watchRightClick(gridOpen->viewport());
     gridOpen->installEventFilter(this); // Ctrl+F
+    gridActions = new grid::BandTreeView(m_gridBox);
+    gridActions->setObjectName(QStringLiteral("gridActions"));
+    gridActions->setBandModel(&t.actions());
+    gridActions->setWordWrap(true);
+    watchRightClick(gridActions->viewport());
+    box->addWidget(gridActions, 1);
+    gridActions->hide();
     m_gridBox->hide();
     t.commitEdit = [this] {
         if (gridOpen->isEditing())
@@ -584,6 +594,14 @@ void frmAgency::buildGrid()
                 step(QStringLiteral("frmAgency.gridOpen_DblClick"),
                      [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
             });
+    connect(gridActions, &grid::BandTreeView::rowDoubleClicked, this, [this] {
+        step(QStringLiteral("frmAgency.gridOpen_DblClick"),
+             [&] { m_logic.tabs().openAction(m_logic.tabs().actions().activeRow()); });
+    });
+    connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
+        if (!m_showing)
+            m_logic.tabs().saveLayout();
+    });
     connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
         step(QStringLiteral("frmAgency.gridOpen_BeforeRowsDeleted"),
              [&] { m_logic.tabs().deleteRows(); });
@@ -663,7 +681,17 @@ void frmAgency::placeGrid()
     cmdAddStat->setVisible(stats);
     dtpStatDate->setVisible(stats);
     cmdAddStat->setEnabled(m_logic.canShowStat());
-    gridOpen->fitColumns(true);
+    const bool actions = t.actionsShown();
+    gridOpen->setVisible(!actions);
+    gridActions->setVisible(actions);
+    if (!actions) {
+        gridOpen->fitColumns(true);
+    } else if (m_actionsShown != t.actions().generation()) {
+        // Rows read anew: only the agency row shows until the user opens it.
+        m_actionsShown = t.actions().generation();
+        gridActions->collapseAll();
+        gridActions->fitColumns();
+    }
     m_gridBox->show();
 }
 
@@ -893,7 +921,7 @@ void frmAgency::activated()
 
 void frmAgency::rightClick(QWidget *where)
 {
-    if (where == gridOpen->viewport()) {
+    if (where == gridOpen->viewport() || where == gridActions->viewport()) {
         step(QStringLiteral("frmAgency.gridOpen_MouseUp"), [&] { m_logic.tabs().rightClick(); });
         gridOpen->setEnabled(true);
         return;

@@ -2,6 +2,7 @@
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
+#include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "grid/GridLayout.h"
@@ -920,7 +921,8 @@ TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLine
                          {id});
     AgencyLogic::Services s = agencyServices();
     QStringList menus;
-    s.popUpMenu = [&menus](const QString &context, long detail) {
+    s.popUpMenu = [&menus, id](const QString &context, long agency, long detail) {
+        EXPECT_EQ(agency, id);
         menus.append(context + QLatin1Char(':') + QString::number(detail));
     };
     AgencyLogic f(s);
@@ -987,6 +989,14 @@ TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLine
     dialogs.queueInput(QStringLiteral("4217"));
     ASSERT_TRUE(f.tabs().find({}));
     EXPECT_EQ(g.bandOf(g.activeRow()), 1);
+
+    // A new contact is typed from its first cell, whichever cell was active before.
+    f.SSTab1_Click(4);
+    g.setActiveRow(g.topRow(1));
+    g.setActiveColumn(QStringLiteral("Title"));
+    f.tabs().addRow();
+    ASSERT_TRUE(g.isNewRow(g.activeRow()));
+    EXPECT_EQ(g.activeColumn(), g.columnKey(0, g.visibleColumns(0).first()));
 }
 
 TEST_F(AgencyDetail, AColumnDraggedInTheHeaderKeepsItsPlaceInTheTabsLayout)
@@ -1082,4 +1092,72 @@ TEST_F(AgencyDetail, DocumentsAreUploadedListedNewestFirstShownAndNeverDeleted)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblWebDocument WHERE EntityID = $1"),
                     {id}),
               3);
+}
+
+TEST_F(AgencyDetail, ActionsListFollowUpsWithTheirCorrespondenceAndOpenTheirForms)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 other = agency(QStringLiteral("B1"));
+    auto &d = db.data_db();
+    d.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                             "('FollowUpAction', 'CALL', 'Call') ON CONFLICT DO NOTHING"));
+    const qint64 followUp = insert(
+        QStringLiteral("INSERT INTO tblFollowUp (AgencyID, TransDate, ActionID, Synopsis) VALUES "
+                       "($1, '2024-05-06 09:30', 'CALL', 'Ring') RETURNING FollowUpID"),
+        {id});
+    d.execute(QStringLiteral("INSERT INTO tblFollowUp (AgencyID, ActionID) VALUES ($1, 'CALL')"),
+              {other});
+    const qint64 answer =
+        insert(QStringLiteral("INSERT INTO tblCorrespondence (AgencyID, TransactionTypeID, "
+                              "TransactionID, SentOn) VALUES ($1, 'FollowUp', $2, '2024-05-07') "
+                              "RETURNING CorrespondenceID"),
+               {id, followUp});
+    const qint64 letter =
+        insert(QStringLiteral("INSERT INTO tblCorrespondence (AgencyID, TransactionTypeID, "
+                              "SentOn) VALUES ($1, '', '2024-01-01') RETURNING CorrespondenceID"),
+               {id});
+    QStringList calls;
+    AgencyLogic::Services s = agencyServices();
+    s.hasForm = [](const QString &) { return true; };
+    s.showFollowUp = [&calls](long agency, const QDateTime &, long f) {
+        calls.append(QStringLiteral("followup:%1:%2").arg(agency).arg(f));
+    };
+    s.showCorrespondence = [&calls](long agency, long c) {
+        calls.append(QStringLiteral("correspondence:%1:%2").arg(agency).arg(c));
+    };
+    s.popUpMenu = [&calls](const QString &context, long agency, long detail) {
+        calls.append(QStringLiteral("menu:%1:%2:%3").arg(context).arg(agency).arg(detail));
+    };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    EXPECT_TRUE(AgencyLogic::isShownTab(15));
+    f.SSTab1_Click(15);
+    ASSERT_TRUE(f.tabs().actionsShown());
+    EXPECT_FALSE(f.tabs().canAddRows());
+    EXPECT_FALSE(f.tabs().deleteRows());
+    grid::BandTreeModel &a = f.tabs().actions();
+    ASSERT_EQ(a.topRowCount(), 1);
+    const QModelIndex top = a.topRow(0);
+    ASSERT_EQ(a.childRowCount(top, 1), 1) << "the agency's own follow-ups only";
+    const QModelIndex reminder = a.childRow(top, 0, 1);
+    EXPECT_EQ(a.text(reminder, a.columnIndex(1, QStringLiteral("FollowUpOn"))),
+              QStringLiteral("05/06/2024"));
+
+    dialogs.clear();
+    f.tabs().openAction(top);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("This row does not activate any forms!")});
+    f.tabs().openAction(reminder);
+    f.tabs().openAction(a.childRow(reminder, 0));
+    f.tabs().openAction(a.childRow(top, 0, a.bandCount() - 1));
+    f.tabs().rightClick();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("followup:%1:%2").arg(id).arg(followUp),
+                                  QStringLiteral("correspondence:%1:%2").arg(id).arg(answer),
+                                  QStringLiteral("correspondence:%1:%2").arg(id).arg(letter),
+                                  QStringLiteral("menu:Agency:%1:0").arg(id)}));
+
+    // Back on an editable tab the grid is the rows' again.
+    f.SSTab1_Click(19);
+    EXPECT_FALSE(f.tabs().actionsShown());
 }
