@@ -88,10 +88,9 @@ AgencyLogic::Services withWindows(AgencyLogic::Services s)
     if (!s.pickList)
         s.pickList = showPickList;
     if (!s.popUpMenu)
-        s.popUpMenu = [](const QString &context, long agencyID, long detailID) {
-            // The audit-trail commands select by both keys: the agency shown, whatever list
-            // set the selection last, and the row.
-            g().gSelectedID = agencyID;
+        s.popUpMenu = [](const QString &context, long, long detailID) {
+            // The menu's commands read the agency from the form (PassSelected) and the row
+            // from here.
             g().gSelectedDetailID = detailID;
             LetsPopUpMenu(context);
         };

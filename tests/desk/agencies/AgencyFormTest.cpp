@@ -1011,6 +1011,8 @@ TEST_F(AgencyDetail, AColumnDraggedInTheHeaderKeepsItsPlaceInTheTabsLayout)
     frmAgency w(agencyServices());
     w.Form_Load();
     ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    // The shared menu's audit and reminder commands read the agency from the form.
+    EXPECT_EQ(w.property("PassSelected").toLongLong(), id);
     w.SSTab1->setCurrentIndex(4);
     ASSERT_EQ(w.logic().tabs().tab(), 4);
     grid::EditableTreeModel &g = w.logic().tabs().grid();
