@@ -319,7 +319,7 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     if (PassSelected.isEmpty() || PassSelected.isNull() || PassSelected.toString().isEmpty()) {
         // Shown again from the row held, without a lock.
         LoadAgency();
-        currentTab = intLastTab;
+        showRememberedTab();
         return true;
     }
 
@@ -348,8 +348,18 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     rstAgency = row;
     editMode = EditMode::Update;
     LoadAgency();
-    currentTab = intLastTab;
+    showRememberedTab();
     return true;
+}
+
+void AgencyLogic::showRememberedTab()
+{
+    // General 1, then the tab last used: each runs the tab change, so the detail rows shown are
+    // this agency's, read now.
+    const int remembered = intLastTab;
+    SSTab1_Click(0);
+    if (remembered != 0)
+        SSTab1_Click(remembered);
 }
 
 void AgencyLogic::AddNewAgency()

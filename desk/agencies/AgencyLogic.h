@@ -168,6 +168,8 @@ public:
     // Opens the agency of the request (a key, "NewAgency", or nothing to load the row held
     // again). False when the window must not be shown.
     bool Pop_frmForm(const OpenRequest &request);
+    // The tab change to General 1 and then to the tab last used.
+    void showRememberedTab();
     void AddNewAgency();
     void LoadAgency();
 

@@ -1163,3 +1163,21 @@ TEST_F(AgencyDetail, ActionsListFollowUpsWithTheirCorrespondenceAndOpenTheirForm
     f.SSTab1_Click(19);
     EXPECT_FALSE(f.tabs().actionsShown());
 }
+
+TEST_F(AgencyDetail, AnotherAgencyOpensOnTheTabLastUsedWithItsOwnRows)
+{
+    grant({"tabAgencyContacts"});
+    const qint64 a = agency(QStringLiteral("A1"));
+    const qint64 b = agency(QStringLiteral("B1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name) VALUES "
+                                        "($1, 'Of A'), ($2, 'Of B'), ($2, 'Also of B')"),
+                         {a, b});
+    auto f = opened(a);
+    f->SSTab1_Click(4);
+    ASSERT_EQ(f->tabs().grid().topRowCount(), 1);
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(b))));
+    EXPECT_EQ(f->currentTab, 4);
+    grid::EditableTreeModel &g = f->tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 2);
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("AgencyID")).toLong(), b);
+}
