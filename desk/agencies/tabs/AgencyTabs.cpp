@@ -221,11 +221,7 @@ bool AgencyTabs::bind(int tab)
         g.bind(tab == kGroups ? m_groups->statement(agencyID())
                               : queries::tabStatement(tab, agencyID()));
     } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        m_tab = -1;
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                     QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
-        return false;
+        return bindFailed(e);
     }
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
     common::applyGridLayout(g, layout);
@@ -596,6 +592,15 @@ void AgencyTabs::openRow(const QModelIndex &row)
                   m_grid->value(row, QStringLiteral("AgencyInvID")).toLong());
 }
 
+bool AgencyTabs::bindFailed(const DataServerError &e)
+{
+    m_s.common.setPointer(false);
+    m_tab = -1;
+    dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                 QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
+    return false;
+}
+
 bool AgencyTabs::bindActions()
 {
     m_tab = kActions;
@@ -608,11 +613,7 @@ bool AgencyTabs::bindActions()
                                      agencyID()),
             layoutFile(kActions));
     } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        m_tab = -1;
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                     QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
-        return false;
+        return bindFailed(e);
     }
     m_s.common.setPointer(false);
     return true;

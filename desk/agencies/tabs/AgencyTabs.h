@@ -17,6 +17,7 @@
 #include <optional>
 
 namespace quiv {
+class DataServerError;
 class PgConnection;
 namespace grid {
 class BandTreeModel;
@@ -149,6 +150,8 @@ private:
     bool hasForm(const QString &name) const;
     bool rowsBound() const;
     bool bindActions();
+    // A tab whose rows cannot be read: no tab is bound, and the user is told why.
+    bool bindFailed(const DataServerError &e);
 
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::unique_ptr<grid::BandTreeModel> m_actions;
