@@ -63,7 +63,8 @@ public:
         std::function<int(const QString &query, bool editable)> bindGrid;
         // gTransDatesOverride: the user may post a count to a date in the closed period.
         bool transDatesOverride = false;
-        // The food-box rows' posting. Empty: the data server's Master_FBInv_Adj.
+        // The food-box rows' posting (a stand-in in tests). Empty: the data server's
+        // Master_FBInv_Adj.
         PhyInvPosting::FoodBoxAdjust foodBoxAdjust;
     };
 

@@ -162,6 +162,11 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
         error = refused.text;
         return RowOutcome::Failed;
     }
+    // Boxes counted over without a pallet may have gone on new pallets: their tags, now that
+    // they are in stock.
+    if (outcome == RowOutcome::Posted && read.foodBox && read.key.palletID == 0
+        && read.quantityDifference() > 0)
+        data.PrintFoodBoxTags(read.fboID, p.user);
     if (outcome == RowOutcome::Posted && p.debugMode)
         data.Find_Unbalanced_Records(
             QStringLiteral("frmPhyInv"),

@@ -1,6 +1,7 @@
 // Step 6: the differences of the count posted to stock, the rows moved to the history.
 #include "desk/products/phyinv/PhyInvLogic.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/SearchLogic.h"
@@ -25,16 +26,19 @@ const QString kTitle = QStringLiteral("Update Inventory");
 
 QString shortDate(const QDate &d) { return d.toString(QStringLiteral("M/d/yyyy")); }
 
-// The posting of a food-box row when the window was given none.
-bool foodBoxesOfTheDataServer(clsDataServer &data, long fboID, long palletID, long quantity,
-                              QString &error)
+// A food-box row's boxes through the data server. Its refusal is the row's failure, not the
+// run's: the row's transaction rolls back and the next row is posted.
+bool foodBoxesOfTheDataServer(clsDataServer &data, const QString &user, long fboID,
+                              long palletID, long quantity, QString &error)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(fboID)
-    Q_UNUSED(palletID)
-    Q_UNUSED(quantity)
-    error = QStringLiteral("Food boxes cannot be posted from a count on this workstation.");
-    return false;
+    try {
+        return data.Master_FBInv_Adj(fboID, palletID, quantity, user);
+    } catch (const DataServerError &e) {
+        if (e.kind() == ErrorKind::Retryable)
+            throw; // the row's whole transaction is run again
+        error = e.description();
+        return false;
+    }
 }
 
 } // namespace
@@ -77,8 +81,12 @@ void PhyInvLogic::Update_Inventory()
                                  : QStringLiteral("Physical Inventory Adjustment");
     how.postDate = date->startOfDay();
     how.debugMode = Q::postingSettings(c).Fields(QStringLiteral("DebugMode")).toLong() != 0;
-    how.foodBoxAdjust =
-        m_s.foodBoxAdjust ? m_s.foodBoxAdjust : P::FoodBoxAdjust(foodBoxesOfTheDataServer);
+    how.foodBoxAdjust = m_s.foodBoxAdjust;
+    if (!how.foodBoxAdjust)
+        how.foodBoxAdjust = [user = how.user](clsDataServer &data, long fboID, long palletID,
+                                              long quantity, QString &error) {
+            return foodBoxesOfTheDataServer(data, user, fboID, palletID, quantity, error);
+        };
 
     // The list is read once: rows added later wait for the next run.
     const QList<P::CountRow> rows = P::readSelection(c, warehouse, categoryID);

@@ -19,11 +19,12 @@ QString today() { return QDate::currentDate().toString(QStringLiteral("M/d/yyyy"
 class PhyInvUpdate : public PhyInvDb
 {
 protected:
-    std::unique_ptr<PhyInvLogic> opened(bool override = false)
+    std::unique_ptr<PhyInvLogic> opened(bool override = false, bool boxStandIn = true)
     {
         PhyInvLogic::Services s = piServices();
         s.transDatesOverride = override;
-        s.foodBoxAdjust = [this](clsDataServer &, long fbo, long pallet, long quantity,
+        if (boxStandIn)
+            s.foodBoxAdjust = [this](clsDataServer &, long fbo, long pallet, long quantity,
                                  QString &error) {
             boxCalls << QStringLiteral("%1/%2/%3").arg(fbo).arg(pallet).arg(quantity);
             error = QStringLiteral("no boxes");
@@ -228,6 +229,46 @@ TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
                   .toString(),
               QString::number(other));
     EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory"));
+}
+
+TEST_F(PhyInvUpdate, FoodBoxRowsGoThroughTheFoodBoxOrder)
+{
+    const long boxCat = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    const auto order = [&](int free, long location) {
+        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
+                                                    "ParentProductID, WarehouseID, Status, "
+                                                    "OrderQuantity, ShippedQuantity) VALUES "
+                                                    "('FB' || $3, $1, $2, '6-Completed', 5, 0) "
+                                                    "RETURNING FBOID"),
+                                     {qint64(box), qint64(wh), qint64(free)}));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
+                                            "Quantity, LocationID, OrderDetID) VALUES "
+                                            "($1, 0, $2, $3, 0)"),
+                             {qint64(fbo), qint64(free), qint64(location)});
+        return fbo;
+    };
+    const long counted = order(5, bulk);
+    const long short1 = order(1, pick); // the file will say 5 free; 1 is left
+    auto f = opened(false, false);
+    add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET QuantityOnHand = 5, "
+                                        "PhysicalCount = 3, PrintedEntered = 2"));
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[1],
+              QStringLiteral("Food box order FB1 has 1 free boxes on pallet 0: 2 cannot be "
+                             "taken out."));
+    const QString boxes = QStringLiteral("SELECT (SELECT OrderQuantity FROM tblFBO WHERE FBOID "
+                                         "= $1) || '/' || (SELECT SUM(Quantity) FROM "
+                                         "tblFoodBoxInv WHERE FBOID = $1)");
+    EXPECT_EQ(dataValue(boxes, {qint64(counted)}).toString(), QStringLiteral("3/3"));
+    EXPECT_EQ(dataValue(boxes, {qint64(short1)}).toString(), QStringLiteral("5/1"));
+    EXPECT_TRUE(adjustments().isEmpty()) << "no weight, no journal of placements";
+    EXPECT_EQ(fileRows(), 1);
+    EXPECT_EQ(history(QStringLiteral("FBOID = %1").arg(counted)), 1);
 }
 
 TEST_F(PhyInvUpdate, AFailedAdjustmentKeepsItsRowForTheNextRun)
