@@ -60,11 +60,14 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
+        Q_UNUSED(option)
         if (m_form->cellKindAt(index) == PhyInvLogic::CountCell::None)
             return nullptr;
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            line->setMaxLength(20);
+        // A plain text box whatever the column's type: the logic checks what is typed.
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setMaxLength(20);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         return editor;
     }
 
@@ -84,8 +87,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        const grid::RecordsetModel *model = m_grid->recordsetModel();
-        if (m_form->logic().gridEditable && !model->isColumnEditable(index.column())) {
+        if (m_form->logic().gridEditable
+            && m_form->cellKindAt(index) == PhyInvLogic::CountCell::None) {
             option->backgroundBrush = option->palette.button();
             option->palette.setColor(QPalette::Text, Qt::blue);
         }
@@ -480,20 +483,34 @@ void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &p
     const PhyInvLogic::CountCell kind = cellKindAt(current);
     if (kind != PhyInvLogic::CountCell::None) {
         m_entered = current;
+        // The cell the grid starts on by itself is no confirmation of the user's.
+        m_enteredStored = !previous.isValid() || m_startingCell;
+        m_startingCell = false;
         m_logic.cellEntered(kind, gridOpen->cellValue(current.row(), current.column()));
         return;
     }
-    // Other cells pass the focus on, in the direction the user went.
+    // Other cells pass the focus on, in the direction the user went, once the click or key
+    // that brought it here has been handled.
     const QHeaderView *header = gridOpen->horizontalHeader();
     const bool forward = !previous.isValid() || current.row() > previous.row()
                          || (current.row() == previous.row()
                              && header->visualIndex(current.column())
                                     >= header->visualIndex(previous.column()));
-    QModelIndex next = nextInputCell(current, forward);
-    if (!next.isValid())
-        next = nextInputCell(current, !forward);
-    if (next.isValid())
-        gridOpen->setCurrentIndex(next);
+    const QPersistentModelIndex from(current);
+    const bool starting = !previous.isValid();
+    QTimer::singleShot(0, this, [this, from, forward, starting] {
+        if (!from.isValid() || gridOpen->currentIndex() != from)
+            return;
+        QModelIndex next = nextInputCell(from, forward);
+        if (!next.isValid())
+            next = nextInputCell(from, !forward);
+        if (!next.isValid())
+            return;
+        m_startingCell = starting;
+        gridOpen->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        m_startingCell = false;
+        gridOpen->scrollTo(next);
+    });
 }
 
 QModelIndex frmPhyInv::nextInputCell(const QModelIndex &from, bool forward) const
@@ -538,8 +555,10 @@ bool frmPhyInv::gridKey(QKeyEvent *key)
         if (!current.isValid())
             return true;
         const QModelIndex next = nextInputCell(current, true);
-        if (next.isValid())
-            gridOpen->setCurrentIndex(next);
+        if (next.isValid()) {
+            gridOpen->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+            gridOpen->scrollTo(next);
+        }
         return true;
     }
     return false;

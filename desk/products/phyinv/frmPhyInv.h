@@ -80,6 +80,7 @@ private:
     // The count or weight cell the user is in, and whether a value was stored in it since.
     QPersistentModelIndex m_entered;
     bool m_enteredStored = false;
+    bool m_startingCell = false; // moving on from the cell the grid started on by itself
     lists::GridFind m_find;
 };
 

@@ -19,6 +19,7 @@ void type(QWidget *grid, const QString &text)
     QWidget *editor = QApplication::focusWidget();
     QTest::keyClicks(editor, text.mid(1));
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
 }
 using Key = pi::PhyInvQueries::CountKey;
 
@@ -259,6 +260,7 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
 {
     const Key k = counted(peas, 10, 2.5);
     counted(rice, 5, 1);
+    const Key m = counted(mixed, 4, 10);
     pi::frmPhyInv w(piServices());
     w.show();
     w.activateWindow();
@@ -271,16 +273,29 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
     const int name = g->columnIndex(QStringLiteral("ProductName"));
     const int count = g->columnIndex(QStringLiteral("PhysicalCount"));
     const int weight = g->columnIndex(QStringLiteral("PhysicalWeight"));
-    int peasRow = -1;
-    for (int r = 0; r < g->rowCount(); ++r)
-        if (g->cellText(r, g->columnIndex(QStringLiteral("ProductRef"))) == QLatin1String("PEAS"))
-            peasRow = r;
+    const auto rowOf = [&](const char *ref) {
+        for (int r = 0; r < g->rowCount(); ++r)
+            if (g->cellText(r, g->columnIndex(QStringLiteral("ProductRef"))) == QLatin1String(ref))
+                return r;
+        return -1;
+    };
+    const int peasRow = rowOf("PEAS");
+    const int mixRow = rowOf("MIX");
     ASSERT_GE(peasRow, 0);
+
+    // A mixed product's weight takes a fraction.
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(mixRow, weight));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(g->currentIndex().column(), weight);
+    type(g, QStringLiteral("42.6"));
+    EXPECT_DOUBLE_EQ(row(m).Fields(1).toDouble(), 42.6);
 
     // A click on the product's name lands on its count; the weight of an ordinary product is
     // passed over.
     g->setFocus();
     g->setCurrentIndex(g->model()->index(peasRow, name));
+    QCoreApplication::processEvents();
     EXPECT_EQ(g->currentIndex().column(), count);
     EXPECT_EQ(g->currentIndex().row(), peasRow);
     EXPECT_EQ(w.cellKindAt(g->model()->index(peasRow, weight)), Cell::None);
@@ -292,7 +307,7 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
     ASSERT_FALSE(audits().isEmpty());
     EXPECT_EQ(audits().last(), QStringLiteral("10>12/0>0 ann"));
     // Enter moves on to the next count (the last row's stays).
-    EXPECT_EQ(g->currentIndex().row(), peasRow == 0 ? 1 : peasRow);
+    EXPECT_EQ(g->currentIndex().row(), peasRow == 2 ? peasRow : peasRow + 1);
     EXPECT_EQ(g->currentIndex().column(), count);
 
     // A word is refused and the count stays.
