@@ -8,10 +8,6 @@
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 namespace {
 
-const QString kRowKey = QStringLiteral(
-    "c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND c.WarehouseID = $4 AND "
-    "c.LocationID = $5 AND c.PalletID = $6 AND c.LogDetDetID = $7");
-
 long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
 double asDouble(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : v.toDouble(); }
 
@@ -44,9 +40,9 @@ QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID
     QList<Variant> params{qint64(warehouseID)};
     if (categoryID)
         params << qint64(categoryID);
-    const QString available = QStringLiteral(
-        "COALESCE(c.PhysicalCount, 0) - (COALESCE(c.QuantityOnHand, 0) - "
-        "COALESCE(c.QuantityCommitted, 0))");
+    const QString available =
+        QStringLiteral("COALESCE(c.PhysicalCount, 0) - (COALESCE(c.QuantityOnHand, 0) - "
+                       "COALESCE(c.QuantityCommitted, 0))");
     Recordset r = c.query(
         QStringLiteral(
             "SELECT c.LogID, c.ProductID, c.ProductCatID, c.WarehouseID, c.LocationID, "
@@ -101,7 +97,8 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
             // Taken out of the file by its key and its count as read: of two workstations
             // posting the same row, the second finds it gone and adjusts nothing.
             Recordset r = c.query(
-                QStringLiteral("WITH gone AS (DELETE FROM tblLogPhyInv c WHERE ") + kRowKey
+                QStringLiteral("WITH gone AS (DELETE FROM tblLogPhyInv c WHERE ")
+                    + PhyInvQueries::rowKeyCondition()
                     + QStringLiteral(
                         " AND c.PhysicalCount IS NOT DISTINCT FROM $8::integer RETURNING c.*), "
                         "h AS (INSERT INTO tblLogPhyInvHist (LogID, ProductID, ProductCatID, "
@@ -118,7 +115,8 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
                 params);
             if (r.eof()) {
                 params = read.key.params();
-                outcome = c.query(QStringLiteral("SELECT 1 FROM tblLogPhyInv c WHERE ") + kRowKey,
+                outcome = c.query(QStringLiteral("SELECT 1 FROM tblLogPhyInv c WHERE ")
+                                      + PhyInvQueries::rowKeyCondition(),
                                   params)
                                   .eof()
                               ? RowOutcome::Gone
@@ -152,10 +150,10 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
                                 ? row.physicalWeight - (row.weightOnHand - row.weightCommitted)
                                 : double(difference) * row.unitWeight;
             QString why;
-            if (!data.Master_Inv_Adj(row.key.warehouseID, row.key.productID,
-                                     row.key.productCatID, logID, locationID, row.key.palletID,
-                                     p.user, QStringLiteral("00"), p.comment, quantity, weight,
-                                     why, p.postDate))
+            if (!data.Master_Inv_Adj(row.key.warehouseID, row.key.productID, row.key.productCatID,
+                                     logID, locationID, row.key.palletID, p.user,
+                                     QStringLiteral("00"), p.comment, quantity, weight, why,
+                                     p.postDate))
                 throw Refused{why};
         });
     } catch (const Refused &refused) {
@@ -194,28 +192,27 @@ void cleanUp(PgConnection &c, long warehouseID, long categoryID, const QList<Cou
     }
     perform(c, [&] {
         // Audit rows belong to a row by receipt, product, category and pallet, not location.
-        c.execute(QStringLiteral(
-                      "DELETE FROM tblLogPhyInvAudit a USING unnest($2::integer[], "
-                      "$3::integer[], $4::integer[], $5::integer[]) AS k(LogID, ProductID, "
-                      "ProductCatID, PalletID) WHERE a.WarehouseID = $1 AND a.LogID = k.LogID "
-                      "AND a.ProductID = k.ProductID AND a.ProductCatID = k.ProductCatID AND "
-                      "a.PalletID = k.PalletID AND NOT EXISTS (SELECT 1 FROM tblLogPhyInv c "
-                      "WHERE c.WarehouseID = a.WarehouseID AND c.LogID = a.LogID AND "
-                      "c.ProductID = a.ProductID AND c.ProductCatID = a.ProductCatID AND "
-                      "c.PalletID = a.PalletID)"),
-                  {qint64(warehouseID), intArray(logs), intArray(products), intArray(categories),
-                   intArray(pallets)});
-        c.execute(QStringLiteral(
-                      "DELETE FROM tblMPCase m USING unnest($2::integer[], $3::integer[], "
-                      "$4::integer[]) AS k(ProductID, ProductCatID, PalletID) WHERE "
-                      "m.ScanFrom = 'PhysInv' AND m.WarehouseID = $1 AND "
-                      "m.ProductID = k.ProductID AND m.PalletID = k.PalletID AND "
-                      "(m.ProductCatID = 0 OR m.ProductCatID = k.ProductCatID) AND NOT EXISTS "
-                      "(SELECT 1 FROM tblLogPhyInv c WHERE c.WarehouseID = m.WarehouseID AND "
-                      "c.ProductID = m.ProductID AND c.PalletID = m.PalletID AND "
-                      "(m.ProductCatID = 0 OR c.ProductCatID = m.ProductCatID))"),
-                  {qint64(warehouseID), intArray(products), intArray(categories),
-                   intArray(pallets)});
+        c.execute(
+            QStringLiteral("DELETE FROM tblLogPhyInvAudit a USING unnest($2::integer[], "
+                           "$3::integer[], $4::integer[], $5::integer[]) AS k(LogID, ProductID, "
+                           "ProductCatID, PalletID) WHERE a.WarehouseID = $1 AND a.LogID = k.LogID "
+                           "AND a.ProductID = k.ProductID AND a.ProductCatID = k.ProductCatID AND "
+                           "a.PalletID = k.PalletID AND NOT EXISTS (SELECT 1 FROM tblLogPhyInv c "
+                           "WHERE c.WarehouseID = a.WarehouseID AND c.LogID = a.LogID AND "
+                           "c.ProductID = a.ProductID AND c.ProductCatID = a.ProductCatID AND "
+                           "c.PalletID = a.PalletID)"),
+            {qint64(warehouseID), intArray(logs), intArray(products), intArray(categories),
+             intArray(pallets)});
+        c.execute(
+            QStringLiteral("DELETE FROM tblMPCase m USING unnest($2::integer[], $3::integer[], "
+                           "$4::integer[]) AS k(ProductID, ProductCatID, PalletID) WHERE "
+                           "m.ScanFrom = 'PhysInv' AND m.WarehouseID = $1 AND "
+                           "m.ProductID = k.ProductID AND m.PalletID = k.PalletID AND "
+                           "(m.ProductCatID = 0 OR m.ProductCatID = k.ProductCatID) AND NOT EXISTS "
+                           "(SELECT 1 FROM tblLogPhyInv c WHERE c.WarehouseID = m.WarehouseID AND "
+                           "c.ProductID = m.ProductID AND c.PalletID = m.PalletID AND "
+                           "(m.ProductCatID = 0 OR c.ProductCatID = m.ProductCatID))"),
+            {qint64(warehouseID), intArray(products), intArray(categories), intArray(pallets)});
     });
 }
 

@@ -411,6 +411,8 @@ const QString kRowGroup = QStringLiteral(
 
 } // namespace
 
+QString rowKeyCondition() { return kRowKey; }
+
 QList<Variant> CountKey::params() const
 {
     return {qint64(logID),      qint64(productID), qint64(productCatID), qint64(warehouseID),
@@ -490,17 +492,16 @@ void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool 
     // The receipt line that values the row: its own, or with bar codes that of the stock on its
     // pallet (without a pallet: at its place). A row without one keeps its value and state.
     const QString line =
-        useBarCode
-            ? QStringLiteral(
-                  "(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDetDet d JOIN tblLogDet ld "
-                  "ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
-                  "ld.ProductCatID = d.ProductCatID WHERE d.PalletID = r.PalletID AND "
-                  "d.ProductID = r.ProductID AND d.WarehouseID = r.WarehouseID AND "
-                  "(r.PalletID <> 0 OR (d.LocationID = r.LocationID AND "
-                  "d.ProductCatID = r.ProductCatID)) ORDER BY d.LogDetDetID DESC LIMIT 1)")
-            : QStringLiteral("(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDet ld WHERE "
-                             "ld.LogID = r.LogID AND ld.ProductID = r.ProductID AND "
-                             "ld.ProductCatID = r.ProductCatID)");
+        useBarCode ? QStringLiteral(
+            "(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDetDet d JOIN tblLogDet ld "
+            "ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
+            "ld.ProductCatID = d.ProductCatID WHERE d.PalletID = r.PalletID AND "
+            "d.ProductID = r.ProductID AND d.WarehouseID = r.WarehouseID AND "
+            "(r.PalletID <> 0 OR (d.LocationID = r.LocationID AND "
+            "d.ProductCatID = r.ProductCatID)) ORDER BY d.LogDetDetID DESC LIMIT 1)")
+                   : QStringLiteral("(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDet ld WHERE "
+                                    "ld.LogID = r.LogID AND ld.ProductID = r.ProductID AND "
+                                    "ld.ProductCatID = r.ProductCatID)");
     c.execute(QStringLiteral("WITH v AS (SELECT r.LogID, r.ProductID, r.ProductCatID, "
                              "r.WarehouseID, r.LocationID, r.PalletID, r.LogDetDetID, "
                              "CASE WHEN COALESCE(pc.UseDVPerPound, 0) = 0 THEN "
@@ -508,7 +509,8 @@ void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool 
                              "ELSE (r.PhysicalWeight * COALESCE(l.DVPerPound, 0))::numeric END "
                              "AS dv FROM tblLogPhyInv r LEFT JOIN tblProductCat pc ON "
                              "pc.ProductCatID = r.ProductCatID CROSS JOIN LATERAL ")
-                  + line + QStringLiteral(" l WHERE ") + QString(rows).replace(QStringLiteral("c."), QStringLiteral("r."))
+                  + line + QStringLiteral(" l WHERE ")
+                  + QString(rows).replace(QStringLiteral("c."), QStringLiteral("r."))
                   + QStringLiteral(") UPDATE tblLogPhyInv c SET PhysicalDV = v.dv, "
                                    "PrintedEntered = 3 FROM v WHERE c.LogID = v.LogID AND "
                                    "c.ProductID = v.ProductID AND c.ProductCatID = "

@@ -80,6 +80,8 @@ struct CountKey
     QList<Variant> params() const;
     bool operator==(const CountKey &) const = default;
 };
+// The condition on a count row "c" by its key, as $1 to $7 of CountKey::params.
+QString rowKeyCondition();
 
 // The count row under its row lock, with what its edits need of its product and category:
 // PhysicalCount, PhysicalWeight, MixedProduct, UnitWeight, ProductCatName. No row: it was

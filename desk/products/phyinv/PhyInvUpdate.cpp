@@ -28,8 +28,8 @@ QString shortDate(const QDate &d) { return d.toString(QStringLiteral("M/d/yyyy")
 
 // A food-box row's boxes through the data server. Its refusal is the row's failure, not the
 // run's: the row's transaction rolls back and the next row is posted.
-bool foodBoxesOfTheDataServer(clsDataServer &data, const QString &user, long fboID,
-                              long palletID, long quantity, QString &error)
+bool foodBoxesOfTheDataServer(clsDataServer &data, const QString &user, long fboID, long palletID,
+                              long quantity, QString &error)
 {
     try {
         return data.Master_FBInv_Adj(fboID, palletID, quantity, user);
@@ -78,7 +78,7 @@ void PhyInvLogic::Update_Inventory()
     P::Posting how;
     how.user = m_s.common.userName;
     how.comment = overridden ? QStringLiteral("OR - Physical Inventory Adjustment")
-                                 : QStringLiteral("Physical Inventory Adjustment");
+                             : QStringLiteral("Physical Inventory Adjustment");
     how.postDate = date->startOfDay();
     how.debugMode = Q::postingSettings(c).Fields(QStringLiteral("DebugMode")).toLong() != 0;
     how.foodBoxAdjust = m_s.foodBoxAdjust;
@@ -161,8 +161,8 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
     posting = true;
     const auto done = qScopeGuard([this] { posting = false; });
     const qsizetype total = rows.size();
-    const ui::RunOutcome outcome = ui::runLong(
-        kTitle, QStringLiteral("Updating inventory ..."), [&](ui::RunProgress &p) {
+    const ui::RunOutcome outcome =
+        ui::runLong(kTitle, QStringLiteral("Updating inventory ..."), [&](ui::RunProgress &p) {
             ui::RunDialogs ask(p, window);
             const std::unique_ptr<clsDataServer> data = m_s.common.dataServer().openWorker(ask);
             p.setCanceller(data->connection().canceller());

@@ -77,7 +77,8 @@ public:
             line->setText(index.data(Qt::DisplayRole).toString());
     }
 
-    void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
+    void setModelData(QWidget *editor, QAbstractItemModel *,
+                      const QModelIndex &index) const override
     {
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             m_form->storeCell(index, line->text());
@@ -492,10 +493,10 @@ void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &p
     // Other cells pass the focus on, in the direction the user went, once the click or key
     // that brought it here has been handled.
     const QHeaderView *header = gridOpen->horizontalHeader();
-    const bool forward = !previous.isValid() || current.row() > previous.row()
-                         || (current.row() == previous.row()
-                             && header->visualIndex(current.column())
-                                    >= header->visualIndex(previous.column()));
+    const bool forward =
+        !previous.isValid() || current.row() > previous.row()
+        || (current.row() == previous.row()
+            && header->visualIndex(current.column()) >= header->visualIndex(previous.column()));
     const QPersistentModelIndex from(current);
     const bool starting = !previous.isValid();
     QTimer::singleShot(0, this, [this, from, forward, starting] {

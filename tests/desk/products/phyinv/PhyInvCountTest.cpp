@@ -37,8 +37,7 @@ protected:
     }
 
     // Stock of a product at a place, counted into the file; the key of its count row.
-    Key counted(long product, int quantity, double unitWeight, long pallet = 0,
-                long location = 0)
+    Key counted(long product, int quantity, double unitWeight, long pallet = 0, long location = 0)
     {
         const long log = rows.receipt(wh, QStringLiteral("C") + QString::number(++receipts));
         rows.line({log, product, dry, quantity, quantity});
@@ -67,7 +66,8 @@ protected:
     {
         return db.data_db().query(QStringLiteral("SELECT PhysicalCount, PhysicalWeight, "
                                                  "PhysicalDV, PrintedEntered FROM tblLogPhyInv "
-                                                 "WHERE ") + where(k),
+                                                 "WHERE ")
+                                      + where(k),
                                   {});
     }
     static QString where(const Key &k)
@@ -184,10 +184,11 @@ TEST_F(PhyInvCount, MixedWeightKeepsItsFractionInTheAudit)
     const Recordset r = row(k);
     EXPECT_EQ(r.Fields(0).toLong(), 4) << "the count stays";
     EXPECT_DOUBLE_EQ(r.Fields(2).toDouble(),
-                     4 * dataValue(QStringLiteral("SELECT DonorValue FROM tblLogDet WHERE "
-                                                  "ProductID = $1"),
-                                   {qint64(mixed)})
-                             .toDouble())
+                     4
+                         * dataValue(QStringLiteral("SELECT DonorValue FROM tblLogDet WHERE "
+                                                    "ProductID = $1"),
+                                     {qint64(mixed)})
+                               .toDouble())
         << "by unit";
     EXPECT_EQ(r.Fields(3).toLong(), 3);
 
@@ -251,8 +252,8 @@ TEST_F(PhyInvCount, AnEditOfARowPostedMeanwhileIsRefusedWithAReason)
     db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv"));
     EXPECT_FALSE(f->storeCell(k, Cell::Count, QStringLiteral("12")));
     ASSERT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(dialogs.texts()[0].startsWith(
-        QStringLiteral("This row is no longer in the count file")));
+    EXPECT_TRUE(
+        dialogs.texts()[0].startsWith(QStringLiteral("This row is no longer in the count file")));
     EXPECT_TRUE(audits().isEmpty());
 }
 

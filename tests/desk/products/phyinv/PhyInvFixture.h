@@ -17,7 +17,10 @@ using pi::PhyInvLogic;
 
 inline const QString kAdded0 = QStringLiteral("There were 0 Logs added to the file.");
 
-inline QString added(int n) { return QStringLiteral("There were %1 Logs added to the file.").arg(n); }
+inline QString added(int n)
+{
+    return QStringLiteral("There were %1 Logs added to the file.").arg(n);
+}
 
 class PhyInvDb : public CommonDb
 {

@@ -25,11 +25,11 @@ protected:
         s.transDatesOverride = override;
         if (boxStandIn)
             s.foodBoxAdjust = [this](clsDataServer &, long fbo, long pallet, long quantity,
-                                 QString &error) {
-            boxCalls << QStringLiteral("%1/%2/%3").arg(fbo).arg(pallet).arg(quantity);
-            error = QStringLiteral("no boxes");
-            return boxesOk;
-        };
+                                     QString &error) {
+                boxCalls << QStringLiteral("%1/%2/%3").arg(fbo).arg(pallet).arg(quantity);
+                error = QStringLiteral("no boxes");
+                return boxesOk;
+            };
         auto f = std::make_unique<PhyInvLogic>(s);
         f->Form_Load();
         return f;
