@@ -412,6 +412,8 @@ int frmPhyInv::bindGrid(const QString &query, bool editable)
         model->setColumnEditable(model->columnOf(QLatin1String(key)), editable);
     if (QFile::exists(layoutFile()))
         gridOpen->loadLayout(layoutFile());
+    // Entry grids end in an empty column, so the last real one keeps its own width.
+    gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
     return int(rows.RecordCount());
 }
 

@@ -283,6 +283,7 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
     const int peasRow = rowOf("PEAS");
     const int mixRow = rowOf("MIX");
     ASSERT_GE(peasRow, 0);
+    EXPECT_EQ(g->columnIndex(QStringLiteral("ExtraColumn")), g->columnCount() - 1);
 
     // A mixed product's weight takes a fraction.
     g->setFocus();
