@@ -122,8 +122,6 @@ public:
 
     // Step 6, "6) Update Inventory".
     void Update_Inventory();
-    // True while step 6 posts: the window's buttons wait.
-    bool posting = false;
 
     // ---- Values of the controls
     long warehouse = 0;

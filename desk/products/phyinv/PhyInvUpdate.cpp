@@ -9,8 +9,6 @@
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
-#include <QScopeGuard>
-
 #include <memory>
 
 namespace quiv::desk::products::phyinv {
@@ -158,8 +156,6 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
     QList<P::CountRow> posted;
     int failed = 0;
     int changed = 0;
-    posting = true;
-    const auto done = qScopeGuard([this] { posting = false; });
     const qsizetype total = rows.size();
     const ui::RunOutcome outcome =
         ui::runLong(kTitle, QStringLiteral("Updating inventory ..."), [&](ui::RunProgress &p) {

@@ -280,10 +280,22 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
                 return r;
         return -1;
     };
+    EXPECT_EQ(g->columnIndex(QStringLiteral("ExtraColumn")), g->columnCount() - 1);
+
+    // The rows without an entry take counts too (their mixed flag is the product's own).
+    w.cmdAction[pi::kNoEntries]->click();
+    ASSERT_EQ(w.cmdAction[pi::kNoEntries]->text(), QStringLiteral("Show all rows"));
+    const int noEntryMix = rowOf("MIX");
+    ASSERT_GE(noEntryMix, 0);
+    const int noEntryWeight = g->columnIndex(QStringLiteral("PhysicalWeight"));
+    EXPECT_EQ(w.cellKindAt(g->model()->index(noEntryMix, noEntryWeight)), Cell::Weight);
+    EXPECT_EQ(w.cellKindAt(
+                  g->model()->index(noEntryMix, g->columnIndex(QStringLiteral("PhysicalCount")))),
+              Cell::Count);
+    w.cmdAction[pi::kNoEntries]->click();
     const int peasRow = rowOf("PEAS");
     const int mixRow = rowOf("MIX");
     ASSERT_GE(peasRow, 0);
-    EXPECT_EQ(g->columnIndex(QStringLiteral("ExtraColumn")), g->columnCount() - 1);
 
     // A mixed product's weight takes a fraction.
     g->setFocus();
