@@ -25,9 +25,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -479,6 +481,46 @@ void frmARDeposit::closeWindow()
         frame->close();
     else
         close();
+}
+
+void frmARDeposit::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!sub || sub == m_hooked || !sub->mdiArea())
+        return;
+    m_hooked = sub;
+    QMdiArea *area = sub->mdiArea();
+    m_lastActive = area->activeSubWindow();
+    // Only another frame of the area becoming the active one means the user left; the program
+    // losing the focus, or a message of ours, does not.
+    connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *now) {
+        if (!now)
+            return;
+        const bool left = m_lastActive == sub && now != sub;
+        m_lastActive = now;
+        if (left)
+            leave();
+    });
+}
+
+void frmARDeposit::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || m_hooked || !isWindow() || isActiveWindow())
+        return;
+    if (QApplication::activeWindow() && !QApplication::activeModalWidget())
+        leave();
+}
+
+void frmARDeposit::leave()
+{
+    if (m_leaving || !isVisible())
+        return;
+    const QScopedValueRollback leaving(m_leaving, true);
+    headerToLogic();
+    if (m_logic.changed)
+        m_logic.Check_Balance();
 }
 
 void frmARDeposit::closeEvent(QCloseEvent *event)

@@ -10,6 +10,7 @@
 class QDateEdit;
 class QLabel;
 class QLineEdit;
+class QMdiSubWindow;
 class QPushButton;
 
 namespace quiv::grid {
@@ -42,6 +43,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
@@ -58,6 +61,9 @@ private:
     // The totals as the check stands, without reading the header boxes.
     void refreshTotals();
     void printSlip();
+    // The user went to another window: a changed check that does not balance says so, and the
+    // user goes all the same.
+    void leave();
 
     CashReceiptLogic m_logic;
     std::array<QLineEdit *, 3> txtFields{};
@@ -68,6 +74,9 @@ private:
     QLabel *m_balance = nullptr;
     std::array<QPushButton *, kCommands> cmdAction{};
     grid::EditableTreeView *gridOpen = nullptr;
+    QMdiSubWindow *m_hooked = nullptr;
+    QMdiSubWindow *m_lastActive = nullptr;
+    bool m_leaving = false;
 };
 
 } // namespace quiv::desk::finance::cash

@@ -102,6 +102,28 @@ TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
                   .toString(),
               QStringLiteral("98.00:2.00"));
     EXPECT_EQ(form.logic().remainder(), 520000);
+
+    // Going to another window with the check changed and not balanced says so; the user goes
+    // all the same. An unchanged check says nothing.
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    const QString unbalanced = QStringLiteral("The Check Amount does not match the disbursement "
+                                              "amount!");
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_TRUE(shown.wasShown(unbalanced));
+    EXPECT_TRUE(form.logic().changed);
+    EXPECT_TRUE(elsewhere.isActiveWindow());
+
+    shown.clear();
+    form.logic().changed = false; // as after a load
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    EXPECT_FALSE(shown.wasShown(unbalanced));
 }
 
 TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
