@@ -37,7 +37,8 @@ QString pgBin()
 
 // 50 products of a category the agency may order, each with 8 receipts of 5 free units; orders
 // and pre-receipts are made per iteration and the stock put back afterwards. The history site
-// adds 40,000 confirmed orders of 20 lines (800,000 lines) and 208,000 shipped placement rows.
+// adds 40,000 confirmed orders of 20 lines (800,000 lines) and 208,000 shipped placement rows,
+// spread over 400 agencies and donors and 2,050 products.
 struct Site
 {
     Site()
@@ -91,25 +92,38 @@ CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
     {
         if (!wanted || m_historyOrder != 0)
             return;
+        // Spread as on a real site: 400 more agencies and donors, 2,000 more products; the
+        // benchmark's agency, donor and products hold their share.
         db.data_db().execute(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName)
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+INSERT INTO tblDonor (DonorID, DonorRef, DonorName)
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight)
+  SELECT 1000 + g, 'H' || g, 'History ' || g, 1, 1 FROM generate_series(1, 2000) g;
+CREATE FUNCTION pg_temp.bench_product(x integer) RETURNS integer LANGUAGE sql IMMUTABLE
+  AS 'SELECT CASE WHEN x % 2050 < %1 THEN 1 + x % 2050 ELSE 951 + x % 2050 END';
 INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, EntryComplete, PickedUp, PickUpDate,
   ReviewedDate, ReleasedDate)
-  SELECT 1, 1, 'Order', 1, 1, DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000,
-  DATE '2020-01-01' + g % 2000 FROM generate_series(1, 40000) g;
+  SELECT CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401 END, 1, 'Order', 1, 1,
+  DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000
+  FROM generate_series(1, 40000) g;
 INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, Quantity, SumWeight)
-  SELECT o.OrderID, l, 1 + (o.OrderID * 7 + l) % %1, 1, 3, 3
+  SELECT o.OrderID, l, pg_temp.bench_product(o.OrderID * 7 + l), 1, 3, 3
   FROM tblOrder o CROSS JOIN generate_series(1, 20) l;
 INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate)
-  SELECT 10000 + g, 'H' || g, 'Receipt', 1, 1, DATE '2020-01-01' + g % 2000
-  FROM generate_series(1, 4160) g;
+  SELECT 10000 + g, 'H' || g, 'Receipt', 1, CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401
+  END, DATE '2020-01-01' + g % 2000 FROM generate_series(1, 4160) g;
 INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, UnitCost, QuantityRequested,
-  QuantityReceived, SumOnHand, SumCommitted)
-  SELECT 10000 + g, p, 1, 1, 150, 150, 0, 0 FROM generate_series(1, 4160) g
-  CROSS JOIN generate_series(1, %1) p;
+  QuantityReceived, ReceivedDate, SumOnHand, SumCommitted)
+  SELECT 10000 + g, pg_temp.bench_product(g * 53 + p), 1, 1, 150, 150,
+  DATE '2020-01-01' + g % 2000, 0, 0
+  FROM generate_series(1, 4160) g CROSS JOIN generate_series(1, 50) p;
 INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, Quantity,
   Weight, OrderDetID, PickedUp)
-  SELECT 10001 + g % 4160, 1 + g % %1, 1, 1, 1, 3, 1, g, DATE '2020-01-01' + g % 2000
-  FROM generate_series(1, 208000) g;
+  SELECT ld.LogID, ld.ProductID, 1, 1, 1, 3, 1,
+  (SELECT min(OrderDetID) FROM tblOrderDet) + row_number() OVER (), ld.ReceivedDate
+  FROM tblLogDet ld WHERE ld.LogID > 10000;
 DROP TABLE bench_stock;
 CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
 )")
@@ -143,6 +157,9 @@ CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
         db.data_db().execute(QStringLiteral("DELETE FROM tblOrder WHERE OrderID > $1"),
                              {qint64(m_historyOrder)});
         sums();
+        // The statistics of a site in use, not of a table just emptied and filled again.
+        db.data_db().execute(
+            QStringLiteral("ANALYZE tblLogDetDet, tblLogDet, tblOrderDet, tblOrder"));
     }
     long m_historyOrder = 0;
 
@@ -349,7 +366,7 @@ void BM_ReceivePreReceipt(benchmark::State &state)
         t.start();
         quiv::perform(c, [&] {
             quiv::desk::receiving::queries::receivePreReceipt(c, log, QDateTime::currentDateTime());
-            s.ds.Update_LastDonation(1);
+            quiv::desk::receiving::queries::raiseLastDonation(c, log);
         });
         total += double(t.nsecsElapsed()) / 1e6;
     }
