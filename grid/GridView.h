@@ -75,11 +75,13 @@ public:
     void setQuery(std::shared_ptr<PgConnection> connection, const QString &sql,
                   const QStringList &frame = {});
 
-    bool isLoading() const { return m_model->isLoading(); }
+    // Rows are still arriving, or the sort they wait for is still being worked out.
+    bool isLoading() const { return m_model->isLoading() || m_sortPending; }
     // Stops a running load; the connection is the caller's again when this returns.
-    void cancelLoad() { m_model->cancelLoad(); }
-    // Lets events run until every row has arrived; false when the load stopped early.
-    bool waitForLoad() { return m_model->waitForLoad(); }
+    void cancelLoad();
+    // Lets events run until every row has arrived and is in its sorted place; false when the
+    // load stopped early.
+    bool waitForLoad();
 
     int rowCount() const;      // rows in the view so far
     int totalRowCount() const; // rows that have arrived
@@ -103,6 +105,9 @@ public:
     // A check-box column of the program's own after the query's columns; -1 when the key is
     // taken. The user ticks it with a click when it is editable.
     int addCheckColumn(const QString &key, const QString &caption, bool editable = true);
+    // An empty column of the program's own after the others on screen, read-only; -1 when the
+    // key is taken.
+    int addBlankColumn(const QString &key, const QString &caption);
 
     // The filter: rows whose cell text in the column contains the text, letter case ignored;
     // the filters of all columns together. An empty text drops the column's filter. Every row
@@ -161,17 +166,24 @@ signals:
     void loadFinished(bool complete);
     // The filter changed; shownRowCount() rows are shown now.
     void filterChanged();
+    // The sort waited for at the end of a load is in place, or was given up.
+    void sortSettled();
 
 private:
     void checkColumnsFirst();
     void userChange(bool immediate);
     void bind(const std::function<void()> &fill);
+    void finishLoad(bool complete);
+    void dropPendingSort();
+    bool inSortedOrder() const;
 
     RecordsetModel *m_model;
     QSortFilterProxyModel *m_proxy;
     GridFilterRow *m_filterRow = nullptr;
     QTimer *m_resizeTimer;
     int m_applying = 0;
+    bool m_sortPending = false;
+    quint64 m_sortGeneration = 0;
 };
 
 } // namespace quiv::grid

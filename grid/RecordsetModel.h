@@ -111,11 +111,25 @@ public:
     const QVariant &sortKey(int row, int column) const;
     // Sort order of two rows by a column: Null after every value, text without regard to case.
     bool lessThan(int leftRow, int rightRow, int column) const;
+    // The sort keys of a column for every row that has arrived (a shared copy, safe to read on
+    // another thread).
+    QList<QVariant> sortKeys(int column) const;
+    // Each row's place among the keys in lessThan's order, equal keys sharing one: worked out
+    // away from the window's thread, after which a sort compares plain numbers.
+    static QList<int> rankKeys(const QList<QVariant> &keys);
+    // Ranks of a column's rows from rankKeys; rows past them compare by their keys. Dropped when
+    // the rows are bound again or a cell of the column changes.
+    void setSortRanks(int column, QList<int> ranks);
 
     // A check-box column of the program's own after the query's columns (Boolean, False in every
     // row at first); it stays through later binds, its ticks do not. -1 when the key is taken.
     int addCheckColumn(const QString &key, const QString &caption);
     bool isCheckColumn(int column) const;
+    // An empty read-only column of the program's own after the query's columns (an entry grid's
+    // last column); it stays through later binds. -1 when the key is taken.
+    int addBlankColumn(const QString &key, const QString &caption);
+    // A column of the program's own, check or blank, rather than one of the query's.
+    bool isUnboundColumn(int column) const;
     // Whether the user may change a column's cells (a check column is ticked by a click). The
     // query's columns are read-only again after every bind.
     void setColumnEditable(int column, bool editable);
@@ -143,10 +157,13 @@ private:
     void finishLoad(const QString &failure, const QString &state, int generation);
     void stopLoader(bool notify);
     void fetchUpTo(int rows);
+    void feedArrivedRows();
     int pageOf(int row) const;
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
     mutable QHash<int, QList<QVariant>> m_sortKeys;
+    int m_rankColumn = -1;
+    QList<int> m_ranks;
     QList<int> m_pageStart; // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;
@@ -156,13 +173,20 @@ private:
     QString m_loadFailureState;
     bool m_complete = true;
     bool m_fetchAllAsLoaded = false;
+    bool m_feedPending = false;
     int m_fetched = 0;
     int m_batch = 256;
     QList<QString> m_captions;
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;
     QHash<int, QColor> m_foregrounds;
-    QList<QPair<QString, QString>> m_checkColumns; // key, caption
+    struct UnboundColumn {
+        QString key;
+        QString caption;
+        bool check = true;
+    };
+    QList<UnboundColumn> m_checkColumns; // the program's own columns, in column order
+    int addUnbound(const QString &key, const QString &caption, bool check);
     QSet<int> m_editable;
     QHash<QPair<int, int>, Variant> m_edits; // (row, column): values set after reading
     int fieldCount() const;

@@ -4,6 +4,10 @@
 #include "dataserver/Variant.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
+#include "platform/dialogs/Dialogs.h"
+
+#include <QDateTime>
+#include <QPersistentModelIndex>
 
 #include <QStringList>
 
@@ -89,6 +93,34 @@ grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g)
         layout.bands.append(b);
     }
     return layout;
+}
+
+QString shownDateText(const grid::BandColumn &column, const Variant &value, const QString &text)
+{
+    if (column.flag || column.key == QLatin1String("HDRDate") || value.isNull() || value.isEmpty())
+        return text;
+    if (column.kind != Recordset::FieldKind::Date
+        && !column.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+        return text;
+    const QDateTime when = value.toDate();
+    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+}
+
+bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg)
+{
+    QList<QModelIndex> rows = g.selectedRows();
+    if (rows.isEmpty() && g.activeRow().isValid())
+        rows = {g.activeRow()};
+    if (rows.isEmpty()
+        || !dlg.askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
+                                        "delete the row(s) or No to exit.")
+                             .arg(rows.size())))
+        return false;
+    const QList<QPersistentModelIndex> kept(rows.cbegin(), rows.cend());
+    bool all = true;
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        all = g.deleteRow(*it) && all;
+    return all;
 }
 
 } // namespace quiv::desk::common
