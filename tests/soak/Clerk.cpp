@@ -265,7 +265,7 @@ private:
         }
         m_what = roll < 76   ? QStringLiteral("combine")
                  : roll < 83 ? QStringLiteral("receipt line")
-                 : roll < 87 ? QStringLiteral("location move")
+                 : roll < 85 ? QStringLiteral("location move")
                  : roll < 91 ? QStringLiteral("placement move")
                  : roll < 95 ? QStringLiteral("transfer")
                              : QStringLiteral("adjustment");
@@ -273,7 +273,8 @@ private:
             return combine();
         if (roll < 83)
             return receiptLine();
-        if (roll < 87)
+        // A location's move takes every free row there, so it comes seldom.
+        if (roll < 85)
             return moveLocation();
         if (roll < 91)
             return movePlacement();
@@ -285,7 +286,13 @@ private:
             long(value(QStringLiteral("SELECT ProductCatID FROM tblProduct WHERE ProductID = $1"),
                        {qint64(product)}));
         long logID = 0, location = 0;
-        long qty = pick(4) == 0 ? -2 : 5;
+        // Free stock stays small, as in the load test: more comes in only while little is left.
+        const qint64 free = value(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                                 "tblLogDetDet WHERE ProductID = $1 AND "
+                                                 "WarehouseID = $2 AND OrderDetID = 0 AND "
+                                                 "PickedUp IS NULL"),
+                                  {qint64(product), qint64(m_warehouse)});
+        long qty = free > 40 || pick(4) == 0 ? -2 : 5;
         double weight = double(qty);
         QString error;
         m_data.Master_Inv_Adj(m_warehouse, product, category, logID, location, 0,
