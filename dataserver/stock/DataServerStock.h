@@ -2,6 +2,8 @@
 
 #include "dataserver/labels/DataServerLabels.h"
 
+#include <QHash>
+
 namespace quiv {
 
 // The stock members of the data server. A transfer prints the tags of the pallets it splits
@@ -239,6 +241,27 @@ public:
     // The smallest whole number not below the number rounded to four places.
     static long RoundUp(double dblNumber);
 
+    // ---- Finished food boxes
+    // Adds lngQuantity finished boxes of a food-box order to its stock, or (below 0) takes them
+    // out of its free boxes on pallet lngPalletID. The first boxes of an order go into one free
+    // row, or on new pallets when bar codes are in use and no pallet is given; a count on boxes
+    // that are already in stock resizes the order (ResizeFBO) and changes its OrderQuantity by
+    // the same number. One operation under the stock locks of the box and its components: an
+    // error changes nothing and is told titled "Adjust Food Box Inventory" (false). Inside a
+    // caller's running operation a failure is raised instead and the tags of new pallets are
+    // left to the caller (PrintFoodBoxTags, after its commit).
+    bool Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lngQuantity,
+                          const QString &strUserName);
+    // Changes an order's lines by lngChange boxes, each line by its share (RequiredQuantity /
+    // OrderQuantity as it stood, rounded half to even): fewer boxes return the share of the lines
+    // holding stock; more boxes commit it, or, when the components are not there, open a new
+    // order "FBA" + the next "RO" number for them in "1-Entered". Raises when it fails; then
+    // nothing has changed.
+    bool ResizeFBO(const QString &strUserName, long lngFBOID, long lngChange);
+    // Prints the tags of the order's finished-box pallets that are not printed yet; false when
+    // none printed.
+    bool PrintFoodBoxTags(long lngFBOID, const QString &strUserName);
+
     // The first locks of a write of an order, its lines or its stock, in the lock order above:
     // the order's agency and that agency's parent, then the order's row. The order's state as
     // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
@@ -249,6 +272,11 @@ private:
     struct StockTouched;
     struct FoodBoxRun;
     void prepareFoodBoxRun(FoodBoxRun &run);
+    // CommitFBO with, when `needs` is not empty, the units of each line (by FBODetID) in place
+    // of QuantityPer x boxes; lines it does not name are left alone.
+    bool commitFoodBox(long lngFBOID, long lngBoxes, const QHash<long, long> &needs);
+    // The stock locks of the order's box product and of every product its lines may hold.
+    void lockFoodBoxStock(long lngFBOID);
     void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
                          long &lngQuantity, long lngLogID);
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
@@ -269,6 +297,7 @@ private:
                      long lngOrderDetID);
 
     Recordset m_rstAdjust;
+    bool m_inFoodBoxAdj = false; // the order's recompute inside Master_FBInv_Adj calls it back
 };
 
 } // namespace quiv

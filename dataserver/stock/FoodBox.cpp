@@ -196,6 +196,11 @@ void DataServerStock::AllocateFBOStock(const QString &strMode, long lngFBODetID,
 
 bool DataServerStock::CommitFBO(long lngFBOID, long lngBoxes)
 {
+    return commitFoodBox(lngFBOID, lngBoxes, {});
+}
+
+bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<long, long> &needs)
+{
     PgConnection &c = connection();
     const bool nested = c.transactionDepth() > 0;
     try {
@@ -276,7 +281,10 @@ bool DataServerStock::CommitFBO(long lngFBOID, long lngBoxes)
             prepareFoodBoxRun(run);
 
             for (const Line &line : lines) {
-                long need = whole(line.quantityPer * double(lngBoxes));
+                long need = needs.isEmpty() ? whole(line.quantityPer * double(lngBoxes))
+                                            : needs.value(line.id, 0);
+                if (!needs.isEmpty() && need <= 0)
+                    continue; // a resize leaves this line as it is
                 if (line.choices.isEmpty())
                     throw Refusal{QStringLiteral("There are no products assigned to ")
                                   + line.description + QLatin1Char('.')};
@@ -389,6 +397,348 @@ void DataServerStock::ReleaseFBOStock(long lngFBOID)
     } catch (const DataServerError &e) {
         throw raised(e);
     }
+}
+
+// ---- Finished food boxes
+
+namespace {
+
+// required x boxes / ordered as a whole number, halves to the even one, exactly.
+long shareOf(qint64 required, qint64 boxes, qint64 ordered)
+{
+    const qint64 product = required * boxes;
+    const qint64 magnitude = product < 0 ? -product : product;
+    qint64 q = magnitude / ordered;
+    const qint64 r = magnitude % ordered;
+    if (2 * r > ordered || (2 * r == ordered && q % 2 != 0))
+        ++q;
+    return long(product < 0 ? -q : q);
+}
+
+DataServerError notOnFile(long fbo)
+{
+    return DataServerError(err::NoCurrentRecord, DataServerStock::kSource,
+                           QStringLiteral("Food box order %1 is not on file.").arg(fbo));
+}
+
+// Sets a flag for the life of a scope.
+class Flag
+{
+public:
+    explicit Flag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~Flag() { m_flag = false; }
+    Flag(const Flag &) = delete;
+    Flag &operator=(const Flag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+} // namespace
+
+void DataServerStock::lockFoodBoxStock(long lngFBOID)
+{
+    const QString order = n(lngFBOID);
+    Recordset keys;
+    GetRst_Static(
+        QStringLiteral(
+            "SELECT DISTINCT f.WarehouseID, x.ProductID FROM tblFBO f CROSS JOIN LATERAL ("
+            "SELECT f.ParentProductID "
+            "UNION SELECT unnest(ARRAY[ch.ProductID, ch.MakeFromProductID]) FROM tblBOMDet b "
+            "JOIN tblBOMDetDet ch ON ch.BOMDetID = b.BOMDetID "
+            "WHERE b.ParentProductID = f.ParentProductID "
+            "OR b.BOMDetID IN (SELECT BOMDetID FROM tblFBODet WHERE FBOID = f.FBOID) "
+            "UNION SELECT dd.ProductID FROM tblFBODet l JOIN tblLogDetDet dd "
+            "ON dd.FBODetID = l.FBODetID WHERE l.FBOID = f.FBOID) x (ProductID) "
+            "WHERE f.FBOID = %1 AND x.ProductID IS NOT NULL AND f.WarehouseID IS NOT NULL")
+            .arg(order),
+        keys);
+    QList<stock::LinePair> products;
+    for (; !keys.eof(); keys.MoveNext())
+        products << stock::LinePair{keys.Fields(0).toLong(), keys.Fields(1).toLong()};
+    if (!products.isEmpty())
+        Execute_SQL(stockLocks(products));
+}
+
+bool DataServerStock::ResizeFBO(const QString &strUserName, long lngFBOID, long lngChange)
+{
+    if (lngChange == 0)
+        return true;
+    try {
+        perform(connection(), [&] {
+            lockFoodBoxStock(lngFBOID);
+            Recordset lines;
+            GetRst_Static(QStringLiteral("SELECT f.OrderQuantity, l.FBODetID, "
+                                         "COALESCE(l.RequiredQuantity, 0) AS RequiredQuantity, "
+                                         "COALESCE(l.AllocatedQuantity, 0) AS AllocatedQuantity "
+                                         "FROM tblFBO f LEFT JOIN tblFBODet l ON l.FBOID = f.FBOID "
+                                         "WHERE f.FBOID = %1 ORDER BY l.FBODetID")
+                              .arg(n(lngFBOID)),
+                          lines);
+            if (lines.eof())
+                throw notOnFile(lngFBOID);
+            const qint64 ordered = lines.Fields(QStringLiteral("OrderQuantity")).toLong();
+            if (ordered <= 0)
+                throw DataServerError(err::InvalidProcedureCall, kSource,
+                                      QStringLiteral("Food box order %1 has no boxes ordered: "
+                                                     "its lines have no share per box.")
+                                          .arg(lngFBOID));
+            const qint64 boxes = lngChange < 0 ? -qint64(lngChange) : qint64(lngChange);
+
+            // Each line's units for the boxes, from the figures before the change.
+            QHash<long, long> units;
+            QStringList changes;
+            for (; !lines.eof(); lines.MoveNext()) {
+                if (lines.Fields(QStringLiteral("FBODetID")).isNull())
+                    continue;
+                const long line = long(lines.Fields(QStringLiteral("FBODetID")).toLong());
+                // Fewer boxes: only lines that hold stock give some back.
+                if (lngChange < 0 && lines.Fields(QStringLiteral("AllocatedQuantity")).toLong() <= 0)
+                    continue;
+                const long share = shareOf(lines.Fields(QStringLiteral("RequiredQuantity")).toLong(),
+                                           boxes, ordered);
+                if (share == 0)
+                    continue;
+                units.insert(line, share);
+                changes << QStringLiteral("(%1, %2)").arg(n(line), n(lngChange < 0 ? -share
+                                                                                    : share));
+            }
+            const auto applyChanges = [&] {
+                if (changes.isEmpty())
+                    return;
+                Execute_SQL(QStringLiteral("UPDATE tblFBODet l SET RequiredQuantity = "
+                                           "COALESCE(l.RequiredQuantity, 0) + v.Change "
+                                           "FROM (VALUES %1) v (FBODetID, Change) "
+                                           "WHERE l.FBODetID = v.FBODetID")
+                                .arg(changes.join(QStringLiteral(", "))));
+            };
+
+            if (lngChange < 0) {
+                for (auto it = units.cbegin(); it != units.cend(); ++it)
+                    UnAllocate(strUserName, it.key(), it.value(), it.key(), false);
+                applyChanges();
+                return;
+            }
+
+            bool committed = false;
+            if (CheckFBOStock(lngFBOID, lngChange)) {
+                try {
+                    committed = commitFoodBox(lngFBOID, lngChange, units);
+                } catch (const DataServerError &e) {
+                    // Too little after all: the commit took back what it tied, and the boxes go
+                    // to an order of their own.
+                    if (e.number() != kFoodBoxRefusal)
+                        throw;
+                }
+            }
+            if (committed) {
+                applyChanges();
+                return;
+            }
+            Variant ref;
+            Get_NewRef(QStringLiteral("RO"), ref);
+            Execute_SQL(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, ParentProductID, "
+                                       "WarehouseID, FBOrderDate, OrderQuantity, ShippedQuantity, "
+                                       "SumWeight, Status) SELECT %1, ParentProductID, "
+                                       "WarehouseID, LOCALTIMESTAMP(0), %2, 0, 0, '1-Entered' "
+                                       "FROM tblFBO WHERE FBOID = %3")
+                            .arg(sql::text(QStringLiteral("FBA") + ref.toString()),
+                                 n(lngChange), n(lngFBOID)));
+        });
+        return true;
+    } catch (const DataServerError &e) {
+        throw raised(e);
+    }
+}
+
+bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lngQuantity,
+                                       const QString &strUserName)
+{
+    if (lngQuantity == 0 || m_inFoodBoxAdj)
+        return true;
+    const Flag running(m_inFoodBoxAdj);
+    PgConnection &c = connection();
+    const bool nested = c.transactionDepth() > 0;
+    bool newPallets = false;
+    try {
+        Recordset order;
+        const QString readOrder =
+            QStringLiteral(
+                "SELECT f.FBOrderRef, f.ParentProductID, p.ProductCatID, f.WarehouseID, "
+                "w.DefaultLocationID AS LocationID, "
+                "COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0) AS PerPallet, "
+                "COALESCE((SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID LIMIT 1), 0) "
+                "AS UseBarCode FROM tblFBO f JOIN tblProduct p ON p.ProductID = f.ParentProductID "
+                "JOIN tblWarehouse w ON w.WarehouseID = f.WarehouseID WHERE f.FBOID = %1")
+                .arg(n(lngFBOID));
+        GetRst_Static(readOrder, order);
+        if (order.eof())
+            throw notOnFile(lngFBOID);
+        const bool barcode = order.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+        const bool onNewPallets = lngQuantity > 0 && barcode && lngPalletID == 0;
+        if (onNewPallets && order.Fields(QStringLiteral("PerPallet")).toLong() <= 0) {
+            const QString text = QStringLiteral("The TI/HI for this product cannot be zero");
+            if (nested)
+                throw DataServerError(err::InvalidProcedureCall, kSource, text);
+            dialogs().inform(text, QStringLiteral("Master_FBInv_Adj"), Dialogs::Icon::Warning);
+            return false;
+        }
+
+        perform(c, [&] {
+            newPallets = false;
+            lockFoodBoxStock(lngFBOID);
+            // As it stands under the locks.
+            GetRst_Static(readOrder, order);
+            if (order.eof())
+                throw notOnFile(lngFBOID);
+            const long warehouse = long(order.Fields(QStringLiteral("WarehouseID")).toLong());
+            const Variant location = order.Fields(QStringLiteral("LocationID"));
+            const QString box = n(lngFBOID);
+            const QString pallet = n(lngPalletID);
+            const QString freeOnPallet =
+                QStringLiteral("FBOID = %1 AND PalletID = %2 AND OrderDetID = 0").arg(box, pallet);
+            const auto newRow = [&](const QString &palletID, long boxes) {
+                Execute_SQL(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, "
+                                           "LocationID, OrderDetID) VALUES (%1, %2, %3, %4, 0)")
+                                .arg(box, palletID, n(boxes),
+                                     n(location.isNull() ? 0 : long(location.toLong()))));
+            };
+            const auto orderQuantity = [&](long change) {
+                Execute_SQL(QStringLiteral("UPDATE tblFBO SET OrderQuantity = "
+                                           "COALESCE(OrderQuantity, 0) + %1 WHERE FBOID = %2")
+                                .arg(n(change), box));
+            };
+
+            if (lngQuantity < 0) {
+                const long boxes = -lngQuantity;
+                // Out of the free rows of the pallet in key order; a row emptied stays, since an
+                // order without any row would be stocked again as newly completed.
+                Recordset freeBoxes;
+                GetRst_Static(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                             "tblFoodBoxInv WHERE Quantity > 0 AND ")
+                                  + freeOnPallet,
+                              freeBoxes);
+                const long onHand = long(freeBoxes.Fields(0).toLong());
+                if (onHand < boxes)
+                    throw DataServerError(
+                        err::InvalidProcedureCall, kSource,
+                        QStringLiteral("Food box order %1 has %2 free boxes on pallet %3: %4 "
+                                       "cannot be taken out.")
+                            .arg(order.Fields(QStringLiteral("FBOrderRef")).toString())
+                            .arg(onHand)
+                            .arg(lngPalletID)
+                            .arg(boxes));
+                ResizeFBO(strUserName, lngFBOID, lngQuantity);
+                Recordset taken;
+                GetRst_Static(
+                    QStringLiteral(
+                        "WITH t AS (SELECT FoodBoxInvID, Quantity, LEAST(Quantity, %1 - "
+                        "COALESCE(SUM(Quantity) OVER (ORDER BY FoodBoxInvID ROWS BETWEEN "
+                        "UNBOUNDED PRECEDING AND 1 PRECEDING), 0)) AS Take FROM tblFoodBoxInv "
+                        "WHERE Quantity > 0 AND %2) "
+                        "UPDATE tblFoodBoxInv b SET Quantity = b.Quantity - t.Take FROM t "
+                        "WHERE b.FoodBoxInvID = t.FoodBoxInvID AND t.Take > 0 "
+                        "AND b.OrderDetID = 0 AND b.Quantity = t.Quantity RETURNING t.Take")
+                        .arg(n(boxes), freeOnPallet),
+                    taken);
+                long done = 0;
+                for (; !taken.eof(); taken.MoveNext())
+                    done += long(taken.Fields(0).toLong());
+                if (done != boxes)
+                    throw stock::stockChanged(QStringLiteral("taken"));
+                orderQuantity(-boxes);
+            } else if (!onNewPallets) {
+                Recordset free;
+                GetRst_Static(QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblFoodBoxInv WHERE "
+                                             "FBOID = %1 AND OrderDetID = 0), EXISTS (SELECT 1 "
+                                             "FROM tblFoodBoxInv WHERE %2)")
+                                  .arg(box, freeOnPallet),
+                              free);
+                const bool anyFree = free.Fields(0).toBool();
+                const bool onPallet = free.Fields(1).toBool();
+                if (!barcode && !anyFree) {
+                    // The boxes the order was made for: its quantity stays.
+                    newRow(QStringLiteral("0"), lngQuantity);
+                } else {
+                    // Counted on boxes already in stock: the order grows with them. Boxes on a
+                    // pallet of their own do not take components from anywhere.
+                    if (!barcode || onPallet)
+                        ResizeFBO(strUserName, lngFBOID, lngQuantity);
+                    Recordset added;
+                    GetRst_Static(QStringLiteral("UPDATE tblFoodBoxInv SET Quantity = Quantity + "
+                                                 "%1 WHERE FoodBoxInvID = (SELECT MIN("
+                                                 "FoodBoxInvID) FROM tblFoodBoxInv WHERE %2) "
+                                                 "AND OrderDetID = 0 RETURNING 1")
+                                      .arg(n(lngQuantity), freeOnPallet),
+                                  added);
+                    if (added.eof())
+                        newRow(pallet, lngQuantity);
+                    orderQuantity(lngQuantity);
+                }
+            } else {
+                const long perPallet = long(order.Fields(QStringLiteral("PerPallet")).toLong());
+                for (long left = lngQuantity; left > 0; left -= perPallet) {
+                    Variant ref;
+                    Get_NewRef(QStringLiteral("PALLETID"), ref);
+                    bool whole = false;
+                    const qint64 palletID = ref.toString().toLongLong(&whole);
+                    if (!whole || palletID <= 0)
+                        throw DataServerError(err::TypeMismatch, kSource,
+                                              QStringLiteral("Pallet numbers are not set up "
+                                                             "(the next one is \"%1\"): the "
+                                                             "boxes cannot go on pallets.")
+                                                  .arg(ref.toString()));
+                    Execute_SQL(
+                        QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, "
+                                       "LogID, ProductID, ProductCatID, PalletIDBC, WarehouseID) "
+                                       "VALUES (%1, %2, LOCALTIMESTAMP(0), %3, %4, %5, '', %6)")
+                            .arg(sql::text(strUserName), n(palletID), box,
+                                 n(order.Fields(QStringLiteral("ParentProductID")).toLong()),
+                                 n(order.Fields(QStringLiteral("ProductCatID")).toLong()),
+                                 n(warehouse)));
+                    newRow(n(palletID), std::min(left, perPallet));
+                    newPallets = true;
+                }
+            }
+            long fbo = lngFBOID;
+            Update_Sum_FBO(fbo);
+        });
+    } catch (const DataServerError &e) {
+        raiseWhenNested(e);
+        dialogs().inform(QStringLiteral("%1 - %2").arg(e.number()).arg(e.description()),
+                         QStringLiteral("Adjust Food Box Inventory"), Dialogs::Icon::Critical);
+        return false;
+    }
+    // Tags after the commit; inside a caller's operation the caller prints them after its own.
+    if (newPallets && !nested)
+        PrintFoodBoxTags(lngFBOID, strUserName);
+    return true;
+}
+
+bool DataServerStock::PrintFoodBoxTags(long lngFBOID, const QString &strUserName)
+{
+    Recordset order;
+    GetRst_Static(QStringLiteral("SELECT WarehouseID FROM tblFBO WHERE FBOID = %1 AND EXISTS ("
+                                 "SELECT 1 FROM tblPallet pl WHERE pl.LogID = tblFBO.FBOID AND "
+                                 "pl.ProductID = tblFBO.ParentProductID AND pl.WarehouseID = "
+                                 "tblFBO.WarehouseID AND pl.Printed = 0)")
+                      .arg(n(lngFBOID)),
+                  order);
+    if (order.eof())
+        return false;
+    QString type = QStringLiteral("PalletTag");
+    const QString tags = QStringLiteral(
+        "SELECT DISTINCT w.WarehouseID, w.WarehouseRef, pl.PalletID, pl.ProductID, p.ProductName, "
+        "p.ProductRef, 'FOOD BOX' AS DonorRef, 'ORDER' AS DonorName, f.FBOrderRef AS LogRef, "
+        "p.QtyPerPallet, p.HIValue, LOCALTIMESTAMP(0) AS ReceivedDate, "
+        "NULL::timestamp AS ExpireDate FROM tblWarehouse w "
+        "JOIN tblPallet pl ON pl.WarehouseID = w.WarehouseID "
+        "JOIN tblProduct p ON p.ProductID = pl.ProductID "
+        "JOIN tblFBO f ON f.FBOID = pl.LogID AND f.ParentProductID = pl.ProductID "
+        "AND f.WarehouseID = pl.WarehouseID WHERE f.FBOID = %1 AND pl.Printed = 0 "
+        "ORDER BY pl.PalletID").arg(n(lngFBOID));
+    return Print_Label(strUserName, type, tags,
+                       long(order.Fields(QStringLiteral("WarehouseID")).toLong()));
 }
 
 } // namespace quiv

@@ -5,6 +5,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
 
 #include <QDateTime>
 #include <QPersistentModelIndex>
@@ -93,6 +94,93 @@ grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g)
         layout.bands.append(b);
     }
     return layout;
+}
+
+namespace {
+
+bool rowContains(const grid::EditableTreeModel &g, const QModelIndex &row, const QString &needle)
+{
+    const int band = g.bandOf(row);
+    for (int c = 0; c < g.columnCount(band); ++c) {
+        const Variant v = g.value(row, g.columnKey(band, c));
+        if (!v.isNull() && !v.isEmpty() && v.toString().toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+// The rows a search walks at the level of `row`: the top rows, or the rows of its parent's
+// first child band.
+QList<QModelIndex> levelOf(const grid::EditableTreeModel &g, const QModelIndex &row)
+{
+    QList<QModelIndex> rows;
+    const QModelIndex parent = row.isValid() ? g.parentRow(row) : QModelIndex();
+    if (!parent.isValid()) {
+        for (int i = 0; i < g.topRowCount(); ++i)
+            rows.append(g.topRow(i));
+        return rows;
+    }
+    const int band = g.bandOf(row);
+    for (int i = 0; i < g.childRowCount(parent); ++i)
+        if (const QModelIndex child = g.childRow(parent, i); g.bandOf(child) == band)
+            rows.append(child);
+    return rows;
+}
+
+// The match in a row, or in the first child band under it.
+QModelIndex matchIn(const grid::EditableTreeModel &g, const QModelIndex &row,
+                    const QString &needle)
+{
+    if (rowContains(g, row, needle))
+        return row;
+    if (g.parentRow(row).isValid() || g.childRowCount(row) == 0)
+        return {};
+    const int band = g.bandOf(g.childRow(row, 0));
+    for (int i = 0; i < g.childRowCount(row); ++i) {
+        const QModelIndex child = g.childRow(row, i);
+        if (g.bandOf(child) == band && rowContains(g, child, needle))
+            return child;
+    }
+    return {};
+}
+
+} // namespace
+
+bool findInDetailGrid(Dialogs &dialogs, grid::EditableTreeModel &g, const QString &title,
+                      DetailFind &state)
+{
+    const QString text = dialogs.input(QStringLiteral("Find What?"), title, state.findText);
+    if (text.isEmpty())
+        return false;
+    state.findText = text;
+    QList<QModelIndex> level = levelOf(g, {});
+    int at = 0;
+    if (text == state.previousFind && g.activeRow().isValid()) {
+        const QModelIndex active = g.activeRow();
+        level = levelOf(g, active);
+        const int i = int(level.indexOf(active));
+        at = i + 1 < level.size() ? i + 1 : qMax(0, i);
+    }
+    state.previousFind = text;
+    const QString needle = text.toLower();
+    for (;;) {
+        QModelIndex found;
+        {
+            const ui::BusyCursor busy;
+            for (; at < level.size() && !found.isValid(); ++at)
+                found = matchIn(g, level[at], needle);
+        }
+        if (found.isValid()) {
+            g.setActiveRow(found);
+            g.setMarkedRow(found);
+            return true;
+        }
+        if (g.topRowCount() == 0
+            || !dialogs.askYesNo(QStringLiteral("Do you want to start from the top? ")))
+            return false;
+        level = levelOf(g, {});
+        at = 0;
+    }
 }
 
 QString shownDateText(const grid::BandColumn &column, const Variant &value, const QString &text)

@@ -46,4 +46,18 @@ bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg);
 // The grid's layout as it stands, for saving.
 grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
 
+// What Ctrl+F on an entry form's detail grid remembers while the form is open.
+struct DetailFind
+{
+    QString findText;     // proposed at the next find
+    QString previousFind; // tells a new search from a repeated one
+};
+// Ctrl+F: asks "Find What?" and makes the first row from the search start with a cell whose
+// value contains the text (letter case ignored, Null cells skipped) the active, marked row; a top
+// row without a match has the rows of its first child band searched. A new text starts at the
+// first row, the same text after the active row at its level; past the last row it offers to
+// start from the top. False when nothing was found.
+bool findInDetailGrid(Dialogs &dialogs, grid::EditableTreeModel &g, const QString &title,
+                      DetailFind &state);
+
 } // namespace quiv::desk::common
