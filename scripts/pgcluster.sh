@@ -108,7 +108,8 @@ pg_throwaway_up() {
   pg_mkdir 700 "$PG_TMP" "$PG_TMP/socket"
   pg_init "$PG_TMP/data" "$PG_TMP/socket" \
     "fsync = off" "synchronous_commit = off" "full_page_writes = off" \
-    "max_connections = 200" "shared_buffers = 128MB" "unix_socket_permissions = 0700"
+    "max_connections = 200" "shared_buffers = 128MB" "unix_socket_permissions = 0700" \
+    "shared_preload_libraries = 'pg_stat_statements'"
   pg_peer_only "$PG_TMP/data"
   pg_start "$PG_TMP/data"
   pg_export "$PG_TMP/socket" quiv_test

@@ -6,6 +6,10 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
+#include "desk/receiving/line/LogDetLogic.h"
+#include "desk/receiving/placement/MoveProductLogic.h"
+#include "desk/receiving/placement/PlacementLogic.h"
+#include "desk/receiving/transfer/TransferLogic.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "platform/settings/Settings.h"
 
@@ -14,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
@@ -67,12 +72,12 @@ void say(const QString &line)
     std::fflush(stdout);
 }
 
-// A message that reports a failure rather than a refusal: the data server's "number - text" or
-// "number, text", or a step named in front.
+// A message that reports a failure rather than a refusal: the data server's "number - text",
+// "number, text", "number : text" or "number ' text", or a step named in front.
 bool isFailure(const QString &text)
 {
     static const QRegularExpression failure(
-        QStringLiteral("^(-?\\d+\\s*[-,]|ConfirmAnOrder:|Sum_|Error )"));
+        QStringLiteral("^(-?\\d+\\s*[-,:']|ConfirmAnOrder:|Sum_|Error )"));
     return failure.match(text).hasMatch();
 }
 
@@ -118,7 +123,7 @@ public:
                     failures << t;
             if (!failures.isEmpty()) {
                 ++m_failed;
-                say(QStringLiteral("FAIL ")
+                say(QStringLiteral("FAIL (") + m_what + QStringLiteral(") ")
                     + failures.join(QStringLiteral(" | "))
                           .replace(QLatin1Char('\n'), QLatin1Char(' ')));
             } else if (!m_dialogs.texts().isEmpty()) {
@@ -152,13 +157,15 @@ private:
         return r.eof() ? 0 : r.Fields(0).toLong();
     }
 
-    // A random open order (with a line when asked), 0 when there is none.
+    // A random open order (with a line when asked), 0 when there is none. Agency A4's orders
+    // are kept for combining.
     long openOrder(bool withLine)
     {
-        return long(value(QStringLiteral("SELECT o.OrderID FROM tblOrder o WHERE o.PickedUp = 0 "
-                                         "AND o.Void = 0 AND ($1 = 0 OR EXISTS (SELECT 1 FROM "
-                                         "tblOrderDet d WHERE d.OrderID = o.OrderID)) "
-                                         "ORDER BY random() LIMIT 1"),
+        return long(value(QStringLiteral("SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON "
+                                         "a.AgencyID = o.AgencyID WHERE o.PickedUp = 0 "
+                                         "AND o.Void = 0 AND a.AgencyRef <> 'A4' AND ($1 = 0 OR "
+                                         "EXISTS (SELECT 1 FROM tblOrderDet d WHERE d.OrderID = "
+                                         "o.OrderID)) ORDER BY random() LIMIT 1"),
                           {qint64(withLine ? 1 : 0)}));
     }
 
@@ -196,7 +203,8 @@ private:
     bool step()
     {
         const int roll = pick(100);
-        if (roll < 35) { // a new line
+        if (roll < 30) { // a new line
+            m_what = QStringLiteral("new line");
             const long order = openOrder(false);
             if (order == 0)
                 return false;
@@ -210,7 +218,8 @@ private:
             form->SaveOrderDet();
             return true;
         }
-        if (roll < 70) { // a line changed or deleted
+        if (roll < 58) { // a line changed or deleted
+            m_what = roll < 46 ? QStringLiteral("line change") : QStringLiteral("line delete");
             const long order = openOrder(true);
             if (order == 0)
                 return false;
@@ -223,7 +232,7 @@ private:
             auto form = lineForm(order, Variant(qint64(line)));
             if (!form)
                 return true;
-            if (roll < 55) {
+            if (roll < 46) {
                 form->box.quantity = QString::number(1 + pick(6));
                 form->changed();
                 form->SaveOrderDet();
@@ -233,7 +242,8 @@ private:
             }
             return true;
         }
-        if (roll < 85) { // a confirmation
+        if (roll < 70) { // a confirmation
+            m_what = QStringLiteral("confirm");
             const long order = openOrder(true);
             if (order == 0)
                 return false;
@@ -244,7 +254,8 @@ private:
                 .ConfirmAnOrder(agency, order, QDate::currentDate());
             return true;
         }
-        if (roll < 88) { // a void
+        if (roll < 72) { // a void
+            m_what = QStringLiteral("void");
             const long order = openOrder(false);
             if (order == 0)
                 return false;
@@ -252,21 +263,175 @@ private:
             desk::orders::OrderWorkflow(workflow()).VoidOrder(order);
             return true;
         }
+        m_what = roll < 76   ? QStringLiteral("combine")
+                 : roll < 83 ? QStringLiteral("receipt line")
+                 : roll < 85 ? QStringLiteral("location move")
+                 : roll < 91 ? QStringLiteral("placement move")
+                 : roll < 95 ? QStringLiteral("transfer")
+                             : QStringLiteral("adjustment");
+        if (roll < 76)
+            return combine();
+        if (roll < 83)
+            return receiptLine();
+        // A location's move takes every free row there, so it comes seldom.
+        if (roll < 85)
+            return moveLocation();
+        if (roll < 91)
+            return movePlacement();
+        if (roll < 95)
+            return transfer();
         // Stock comes in (or goes out again) by an adjustment of a product's free stock.
-        const long product = long(value(QStringLiteral("SELECT ProductID FROM tblProduct WHERE "
-                                                       "ProductRef = $1"),
-                                        {QStringLiteral("P%1").arg(1 + pick(3))}));
+        const long product = productKey(1 + pick(3));
         const long category =
             long(value(QStringLiteral("SELECT ProductCatID FROM tblProduct WHERE ProductID = $1"),
                        {qint64(product)}));
         long logID = 0, location = 0;
-        long qty = pick(4) == 0 ? -2 : 5;
+        // Free stock stays small, as in the load test: more comes in only while little is left.
+        const qint64 free = value(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM "
+                                                 "tblLogDetDet WHERE ProductID = $1 AND "
+                                                 "WarehouseID = $2 AND OrderDetID = 0 AND "
+                                                 "PickedUp IS NULL"),
+                                  {qint64(product), qint64(m_warehouse)});
+        long qty = free > 40 || pick(4) == 0 ? -2 : 5;
         double weight = double(qty);
         QString error;
         m_data.Master_Inv_Adj(m_warehouse, product, category, logID, location, 0,
                               QStringLiteral("ann"), QStringLiteral("99"), QStringLiteral("Soak"),
                               qty, weight, error, QDateTime::currentDateTime());
         return true;
+    }
+
+    long productKey(int n)
+    {
+        return long(value(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductRef = $1"),
+                          {QStringLiteral("P%1").arg(n)}));
+    }
+
+    // An open order of agency A4 with lines combined into another open order of its agency.
+    bool combine()
+    {
+        const long order = long(value(QStringLiteral(
+            "SELECT o.OrderID FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID WHERE "
+            "o.PickedUp = 0 AND o.Void = 0 AND a.AgencyRef = 'A4' AND EXISTS (SELECT 1 FROM "
+            "tblOrderDet d WHERE d.OrderID = o.OrderID) ORDER BY random() LIMIT 1")));
+        if (order == 0)
+            return false;
+        auto s = workflow();
+        // The first order offered, as a clerk would take it from the pick list.
+        s.pickList = [this](const QString &, const QString &sql) {
+            return long(value(sql + QStringLiteral(" ORDER BY 1 LIMIT 1")));
+        };
+        m_dialogs.queueYes();
+        desk::orders::OrderWorkflow(s).Combine_Orders(order);
+        return true;
+    }
+
+    // A receipt line of "Main" opened, its received quantity changed a little and saved.
+    bool receiptLine()
+    {
+        const Recordset line = m_data.connection().query(
+            QStringLiteral("SELECT d.LogID, d.ProductID, d.ProductCatID, d.QuantityReceived FROM "
+                           "tblLogDet d JOIN tblLog l ON l.LogID = d.LogID WHERE l.WarehouseID = "
+                           "$1 AND l.LogType = 'Receipt' ORDER BY random() LIMIT 1"),
+            {qint64(m_warehouse)});
+        if (line.eof())
+            return false;
+        desk::receiving::LogDetLogic::Services s;
+        s.common = common();
+        s.hasForm = [](const QString &) { return false; };
+        desk::receiving::LogDetLogic form(s);
+        form.PassSelected = line.Fields(0);
+        form.PassSelectedProductID = line.Fields(1);
+        form.PassSelectedProductCatID = line.Fields(2);
+        if (!form.Pop_frmForm())
+            return true;
+        const long received = std::max<long>(1, long(line.Fields(3).toLong()) + pick(9) - 4);
+        form.txtFields_Change(12, QString::number(received));
+        form.txtFields_LostFocus(12);
+        form.Save_frmLogDet();
+        form.booChanged = false;
+        form.Form_Unload();
+        return true;
+    }
+
+    // All free stock of one location of "Main" moved to the other.
+    bool moveLocation()
+    {
+        desk::receiving::placement::MoveProductLogic::Services s;
+        s.common = common();
+        s.common.warehouseID = m_warehouse;
+        s.permitted = [](const QString &) { return true; };
+        desk::receiving::placement::MoveProductLogic form(s);
+        form.Form_Load();
+        const long from = locationKey(pick(2) == 0 ? "B1" : "B2");
+        form.fromLocation = from;
+        form.toLocation = locationKey(from == locationKey("B1") ? "B2" : "B1");
+        m_dialogs.queueYes();
+        form.Move();
+        return true;
+    }
+
+    // One placement row of "Main" opened and moved to the other location.
+    bool movePlacement()
+    {
+        const Recordset row = m_data.connection().query(
+            QStringLiteral("SELECT LogDetDetID, LogID, ProductID, ProductCatID, LocationID FROM "
+                           "tblLogDetDet WHERE WarehouseID = $1 AND Quantity > 0 AND PickedUp IS "
+                           "NULL ORDER BY random() LIMIT 1"),
+            {qint64(m_warehouse)});
+        if (row.eof())
+            return false;
+        desk::receiving::placement::PlacementLogic::Services s;
+        s.common = common();
+        s.permitted = [](const QString &) { return true; };
+        desk::receiving::placement::PlacementLogic form(s);
+        form.PassSelected = row.Fields(0);
+        form.PassSelectedLog = row.Fields(1);
+        form.PassSelectedProductID = row.Fields(2);
+        form.PassSelectedProductCatID = row.Fields(3);
+        if (!form.Pop_frmForm())
+            return true;
+        form.location = Variant(
+            qint64(locationKey(row.Fields(4).toLong() == locationKey("B1") ? "B2" : "B1")));
+        form.txtFields[1] = QStringLiteral("Soak move");
+        form.edited();
+        form.Save_frmLogDetDet();
+        form.booChanged = false;
+        form.Form_Unload();
+        return true;
+    }
+
+    // A few units of one product go from "Main" to "North" (now and then back).
+    bool transfer()
+    {
+        const long north =
+            long(value(QStringLiteral("SELECT WarehouseID FROM tblWarehouse WHERE WarehouseName "
+                                      "= 'North'")));
+        const bool back = pick(4) == 0;
+        desk::receiving::transfer::TransferLogic::Services s;
+        s.common = common();
+        s.common.warehouseID = back ? north : m_warehouse;
+        desk::receiving::transfer::TransferLogic form(s);
+        form.Form_Load();
+        form.PassSelected = Variant(desk::receiving::transfer::TransferLogic::kNewVerb);
+        if (!form.Pop_frmForm())
+            return true;
+        form.setToWarehouse(back ? m_warehouse : north);
+        const int rows = form.gridFrom().RecordCount();
+        if (rows > 0) {
+            m_dialogs.queueInput(QString::number(1 + pick(4)));
+            form.addStock(pick(rows));
+        }
+        form.booChanged = false;
+        form.Form_Unload();
+        return rows > 0;
+    }
+
+    long locationKey(const char *name)
+    {
+        return long(value(QStringLiteral("SELECT LocationID FROM tblLocation WHERE WarehouseID = "
+                                         "$1 AND LocationRef = $2"),
+                          {qint64(m_warehouse), QString::fromLatin1(name)}));
     }
 
     ClerkRun m_run;
@@ -276,6 +441,7 @@ private:
     clsSYSServer m_sys;
     long m_warehouse = 0;
     int m_ops = 0, m_refused = 0, m_failed = 0;
+    QString m_what; // the operation under way, named in its failure
 };
 
 } // namespace

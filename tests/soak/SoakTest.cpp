@@ -25,8 +25,10 @@ int soakSeconds()
     return s > 0 ? s : 60;
 }
 
-// Three products with little stock on three receipts each, four agencies (one the parent of
-// another) with twelve reviewed and released orders each, picked up today.
+// Three products with little stock on three receipts each in warehouse "Main" (locations B1 and
+// B2), a second warehouse "North" to transfer to, four agencies (one the parent of another) with
+// twelve reviewed and released orders each, picked up today; every other order starts with an
+// empty line. The orders of A4 are only combined, the others take the rest.
 class Soak : public CommonDb
 {
 protected:
@@ -36,11 +38,23 @@ protected:
         addUser(QStringLiteral("ann"), QStringLiteral("CLERKS"));
         db.sys_db().execute(QStringLiteral(
             "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 FROM "
-            "tblMenu WHERE MenuName IN ('mnuMaintOrdersDet', 'mnuMaintLimits')"));
-        const long warehouse = rows.warehouse();
+            "tblMenu WHERE MenuName IN ('mnuMaintOrdersDet', 'mnuMaintLimits', "
+            "'mnuMaintReceiptDet', 'tabReceiptDetLocations')"));
+        const long warehouse = rows.warehouse(QStringLiteral("Main"));
         const long location = rows.location(warehouse, QStringLiteral("B1"));
+        rows.location(warehouse, QStringLiteral("B2"));
         rows.defaultLocation(warehouse, location);
+        const long north = rows.warehouse(QStringLiteral("North"));
+        rows.defaultLocation(north, rows.location(north, QStringLiteral("N1")));
         const long category = rows.category(QStringLiteral("Dry"));
+        exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                            "('AdjReason', '**MOVE**', 'Move'), ('AdjReason', '99', 'Received')"));
+        const qint64 receiptType = dataValue(QStringLiteral(
+            "INSERT INTO tblReceiptType (ReceiptTypeName, QPRGroup) VALUES ('Donated', 'G1') "
+            "RETURNING ReceiptTypeID")).toLong();
+        const qint64 faCategory = dataValue(QStringLiteral(
+            "INSERT INTO tblA2HProdCat (A2HProdCatName, QPRGroup) VALUES ('Grocery', 'G1') "
+            "RETURNING A2HProdCatID")).toLong();
         exec(QStringLiteral("UPDATE tblFoodBank SET UsePickLocations = 0, UsePickingOrders = 0, "
                             "MaxServiceFee = 10, MaxPrice = 500, AutoApplyGrants = 0"));
         QList<long> agencies;
@@ -52,9 +66,11 @@ protected:
         }
         exec(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID = $2"),
              {qint64(agencies[1]), qint64(agencies[2])});
+        QList<long> orders;
         for (const long agency : agencies)
             for (int o = 0; o < 12; ++o)
-                rows.order(agency, warehouse, false, QDate::currentDate().toString(Qt::ISODate));
+                orders << rows.order(agency, warehouse, false,
+                                     QDate::currentDate().toString(Qt::ISODate));
         exec(QStringLiteral("UPDATE tblOrder SET ReviewedDate = LOCALTIMESTAMP, ReleasedDate = "
                             "LOCALTIMESTAMP, EntryComplete = 1"));
         int receipt = 0;
@@ -79,7 +95,19 @@ protected:
                 }
                 data->Update_Sum_LogDet(log, product, category);
             }
+            for (int o = p - 1; o < orders.size(); o += 6)
+                rows.orderLine(orders[o], product, category, 0);
         }
+        exec(QStringLiteral("UPDATE tblLog SET ReceiptTypeID = $1"), {receiptType});
+        exec(QStringLiteral("UPDATE tblLogDet SET A2HProdCatID = $1, Weight = 1.5, "
+                            "ReceivedWeight = 1.5 * QuantityReceived"),
+             {faCategory});
+        const qint64 unit = dataValue(QStringLiteral(
+            "INSERT INTO tblUnitMeasure (UnitMeasureName) VALUES ('Case') RETURNING "
+            "UnitMeasureID")).toLong();
+        exec(QStringLiteral("UPDATE tblProduct SET A2HProdCatID = $1, UnitMeasureID = $2, "
+                            "QtyPerPallet = 10"),
+             {faCategory, unit});
     }
 
     void exec(const QString &sql, const QList<Variant> &params = {})
@@ -104,7 +132,8 @@ protected:
     StockRows rows{db};
 };
 
-// Sixteen clerk processes line-save, delete, confirm, void and adjust stock on three products;
+// Sixteen clerk processes line-save, delete, confirm, void and combine orders, save receipt lines,
+// move stock between locations, transfer it between warehouses and adjust it, on three products;
 // every session is cut a third of the way in (as a server restart cuts them) and one clerk is
 // killed half-way. Afterwards every stored sum equals its detail rows, and fewer than 1 % of the
 // operations failed, each with a plain message.
@@ -173,6 +202,20 @@ TEST_F(Soak, ClerksOnFewProductsKeepEverySum)
         std::printf("  %s\n", f.toUtf8().constData());
 
     EXPECT_GT(ops, kClerks * seconds / 10) << "the clerks hardly worked";
+    // Every kind of write got through now and then.
+    const qint64 moves = count(QStringLiteral("SELECT count(*) FROM tblLogAdjust WHERE "
+                                              "AdjReasonID = '**MOVE**'"));
+    const qint64 transfers = count(QStringLiteral("SELECT count(*) FROM tblLogTransferDet"));
+    const qint64 receiptLines = count(QStringLiteral("SELECT count(*) FROM tblLogDetAudit"));
+    const qint64 combines = count(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE "
+                                                 "UComments LIKE 'Combined to Order%'"));
+    std::printf("soak: %lld moves, %lld transfers, %lld receipt line saves, %lld combines\n",
+                static_cast<long long>(moves), static_cast<long long>(transfers),
+                static_cast<long long>(receiptLines), static_cast<long long>(combines));
+    EXPECT_GT(moves, 0);
+    EXPECT_GT(transfers, 0);
+    EXPECT_GT(receiptLines, 0);
+    EXPECT_GT(combines, 0);
     EXPECT_LT(failed * 100, ops) << failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(inTransaction, 0) << "messages shown while a transaction held its locks";
     for (const QString &f : failures) {

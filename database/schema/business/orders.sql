@@ -145,6 +145,10 @@ CREATE INDEX IF NOT EXISTS IX_Quantity ON tblOrderDet (Quantity)
 CREATE INDEX IF NOT EXISTS IX_tblOrderDet_ProductCatID ON tblOrderDet (ProductCatID)
     INCLUDE (OrderDetID, OrderID, ProductID, SumWeight, SumPCost, SumSFee);
 CREATE INDEX IF NOT EXISTS IX_tblOrderDet_OrderID ON tblOrderDet (OrderID);
+-- Availability sums a product's lines on the open orders of a warehouse: it goes from the open
+-- orders (IX_ORDER_WH_PUP_ORDTYP) to their lines of the product, whatever the history holds.
+CREATE INDEX IF NOT EXISTS IX_tblOrderDet_OrderID_ProductID ON tblOrderDet (OrderID, ProductID)
+    INCLUDE (Quantity);
 
 -- A change log with values before and after, not a snapshot.
 CREATE TABLE IF NOT EXISTS tblOrderDetAudit (

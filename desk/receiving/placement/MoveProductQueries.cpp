@@ -2,6 +2,7 @@
 
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/common/StaticRows.h"
 
 #include <QStringList>
@@ -85,6 +86,15 @@ bool counted(clsDataServer &data, const Place &from, long warehouseID)
 
 Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
 {
+    // The stock lock of each product found there first, in the house order (warehouse, then
+    // product), as every stock writer takes them before its rows: a move and an allocation of
+    // the same product queue instead of deadlocking.
+    data.connection().query(
+        QStringLiteral("SELECT count(") + stock::lockStockOf(QStringLiteral("s.WarehouseID"),
+                                                             QStringLiteral("s.ProductID"))
+        + QStringLiteral(") FROM (SELECT DISTINCT WarehouseID, ProductID FROM tblLogDetDet "
+                         "WHERE ")
+        + rowsOf(from, warehouseID) + kFree + QStringLiteral(" ORDER BY 1, 2) s"));
     return common::staticRows(data,
                               QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
                                              "tblLogDetDet.LogID, tblLogDetDet.ProductID, "

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/receiving/placement/PlacementQueries.h"
@@ -486,6 +487,15 @@ bool PlacementLogic::Save_frmLogDetDet()
         perform(data().connection(), [&] {
             failure.clear();
             adjustRefused = false;
+            // The stock locks first, in the house order, as every stock writer takes them: the
+            // line's product and whatever else lies on the pallet.
+            data().connection().query(
+                QStringLiteral("SELECT count(")
+                    + stock::lockStockOf(QStringLiteral("s.w"), QStringLiteral("s.p"))
+                    + QStringLiteral(") FROM (SELECT $1::integer AS w, $2::integer AS p UNION "
+                                     "SELECT WarehouseID, ProductID FROM tblLogDetDet WHERE "
+                                     "$3::integer <> 0 AND PalletID = $3 ORDER BY 1, 2) s"),
+                {qint64(warehouse), qint64(productID), qint64(pallet)});
             if (!addNew && m_useBarcode && pallet != 0) {
                 Q::setPalletHold(data(), pallet, onHold, expireDate);
                 for (Recordset pairs = Q::palletLines(data(), pallet); !pairs.eof();

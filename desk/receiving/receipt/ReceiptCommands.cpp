@@ -265,7 +265,7 @@ void ReceiptLogic::receive(After &after)
             queries::writeAudit(c, key, m_s.common.userName, kPeriodOverride);
         queries::receivePreReceipt(c, key, received);
         if (donor != 0)
-            m_s.common.dataServer().Update_LastDonation(long(donor));
+            queries::raiseLastDonation(c, key);
     });
     rstLog = queries::header(c, key);
     cmbFields1[0] = kReceipt;

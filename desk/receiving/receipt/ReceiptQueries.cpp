@@ -392,6 +392,17 @@ void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received)
               {logID, Variant(received)});
 }
 
+void raiseLastDonation(PgConnection &c, qint64 logID)
+{
+    c.execute(QStringLiteral("UPDATE tblDonor dn SET LastDonation = GREATEST(dn.LastDonation, "
+                             "x.Received) FROM (SELECT g.DonorID, MAX(d.ReceivedDate) AS Received "
+                             "FROM tblLog g JOIN tblLogDet d ON d.LogID = g.LogID WHERE g.LogID = "
+                             "$1 AND d.QuantityReceived > 0 AND COALESCE(g.LogType, '') NOT IN "
+                             "('PO', 'PreReceipt') GROUP BY g.DonorID) x WHERE dn.DonorID = "
+                             "x.DonorID AND x.Received IS NOT NULL"),
+              {logID});
+}
+
 void clearPalletTagFlags(PgConnection &c, qint64 logID)
 {
     c.execute(QStringLiteral("UPDATE tblLogDet SET PrintPalletTag = 0 WHERE LogID = $1"), {logID});

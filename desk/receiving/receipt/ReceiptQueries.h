@@ -106,6 +106,9 @@ void setReceiptPrinted(PgConnection &c, qint64 logID);
 Recordset unpalleted(PgConnection &c, qint64 logID);
 // The pre-receipt becomes a receipt received on the date, its lines' sums recomputed.
 void receivePreReceipt(PgConnection &c, qint64 logID, const QDateTime &received);
+// The donor's last donation after a receipt came in: the later of the one on file and this
+// receipt's received lines (the donor's other receipts are not read again).
+void raiseLastDonation(PgConnection &c, qint64 logID);
 
 // ---- Pallet tags
 void clearPalletTagFlags(PgConnection &c, qint64 logID);

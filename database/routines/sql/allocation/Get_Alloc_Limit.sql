@@ -13,6 +13,8 @@ RETURNS integer
 LANGUAGE plpgsql
 STABLE
 SET search_path FROM CURRENT
+-- Planned once per session: its statements look up one key, which a generic plan serves well.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_day date := p_PUDate::date;

@@ -15,6 +15,8 @@ RETURNS double precision
 LANGUAGE plpgsql
 STABLE
 SET search_path FROM CURRENT
+-- Planned once per session: its statements look up one key, which a generic plan serves well.
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_fee numeric(19, 4);

@@ -1,0 +1,401 @@
+// The order and stock paths beside a pgbench TPC-B transaction on the same cluster, in the same
+// run: one order-line save, confirming an order of 1 and of 50 lines, receiving a pre-receipt of
+// 1 and of 50 lines. Each benchmark runs pgbench just before it and reports "x_pgbench", its time
+// per operation over pgbench's average latency. Run by scripts/bench.sh (a throwaway cluster);
+// pgbench comes from the server's own folder (pg_config --bindir).
+#include "dataserver/PgConnection.h"
+#include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/line/OrderDetLogic.h"
+#include "desk/orders/workflow/OrderWorkflow.h"
+#include "desk/receiving/receipt/ReceiptQueries.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kProducts = 50;
+
+// The server's folder, where pgbench lives on Debian.
+QString pgBin()
+{
+    QProcess p;
+    p.start(QStringLiteral("pg_config"), {QStringLiteral("--bindir")});
+    p.waitForFinished();
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// 50 products of a category the agency may order, each with 8 receipts of 5 free units; orders
+// and pre-receipts are made per iteration and the stock put back afterwards. The history site
+// adds 40,000 confirmed orders of 20 lines (800,000 lines) and 208,000 shipped placement rows,
+// spread over 400 agencies and donors and 2,050 products.
+struct Site
+{
+    Site()
+    {
+        quiv::test::createBusinessSchema(db);
+        quiv::test::createConnectionRecord(db);
+        db.data_db().execute(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName, ChargePurchaseCost, ChargeServiceFee)
+  VALUES (1, 'Dry', 1, 1);
+INSERT INTO tblWarehouse (WarehouseID, WarehouseName, DefaultLocationID) VALUES (1, 'Main', 1);
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationRef, LocationType)
+  VALUES (1, 1, 'B1', 'BULK');
+INSERT INTO tblDonor (DonorID, DonorRef, DonorName) VALUES (1, 'D1', 'D1');
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) VALUES (1, 'A', 'A');
+INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) VALUES (1, 1);
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate)
+  SELECT g, 'R' || g, 'Receipt', 1, 1, DATE '2024-01-01' FROM generate_series(1, 8) g;
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight)
+  SELECT g, 'P' || g, 'Product ' || g, 1, 1 + g % 7 FROM generate_series(1, %1) g;
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, UnitCost, ExpireDate, ReceivedDate,
+  QuantityRequested, QuantityReceived)
+  SELECT r, g, 1, 0.5 + g % 11, DATE '2030-01-01' + r, DATE '2024-01-01' + r, 5, 5
+  FROM generate_series(1, %1) g CROSS JOIN generate_series(1, 8) r;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, Quantity,
+  Weight, OrderDetID)
+  SELECT r, g, 1, 1, 1, 5, 1 + g % 7, 0 FROM generate_series(1, %1) g
+  CROSS JOIN generate_series(1, 8) r;
+ALTER SEQUENCE tblLog_LogID_seq RESTART WITH 100;
+UPDATE tblFoodBank SET UsePickLocations = 0, UsePickingOrders = 0, MaxServiceFee = 10,
+  MaxPrice = 500, AutoApplyGrants = 0;
+CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
+)")
+                                 .arg(kProducts));
+        db.sys_db().execute(QStringLiteral(
+            "INSERT INTO tblUser (UserName, GroupID, SysID) VALUES ('ann', 'CLERKS', 1)"));
+        db.sys_db().execute(QStringLiteral(
+            "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 FROM "
+            "tblMenu WHERE MenuName = 'mnuMaintOrdersDet'"));
+        db.setRegistry(db.sysConnect());
+        sys.Set_SysID(1);
+        sys.OpenCon_SYS();
+        ds.Set_SysID(1);
+        ds.OpenCon_Data();
+        ds.setDialogs(&shown);
+        sums();
+        db.data_db().execute(QStringLiteral("ANALYZE"));
+    }
+
+    // The history site from here on (it is never taken away again).
+    void history(bool wanted)
+    {
+        if (!wanted || m_historyOrder != 0)
+            return;
+        // Spread as on a real site: 400 more agencies and donors, 2,000 more products; the
+        // benchmark's agency, donor and products hold their share.
+        db.data_db().execute(QStringLiteral(R"(
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName)
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+INSERT INTO tblDonor (DonorID, DonorRef, DonorName)
+  SELECT 1000 + g, 'H' || g, 'H' || g FROM generate_series(1, 400) g;
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight)
+  SELECT 1000 + g, 'H' || g, 'History ' || g, 1, 1 FROM generate_series(1, 2000) g;
+CREATE FUNCTION pg_temp.bench_product(x integer) RETURNS integer LANGUAGE sql IMMUTABLE
+  AS 'SELECT CASE WHEN x % 2050 < %1 THEN 1 + x % 2050 ELSE 951 + x % 2050 END';
+INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, EntryComplete, PickedUp, PickUpDate,
+  ReviewedDate, ReleasedDate)
+  SELECT CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401 END, 1, 'Order', 1, 1,
+  DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000, DATE '2020-01-01' + g % 2000
+  FROM generate_series(1, 40000) g;
+INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, Quantity, SumWeight)
+  SELECT o.OrderID, l, pg_temp.bench_product(o.OrderID * 7 + l), 1, 3, 3
+  FROM tblOrder o CROSS JOIN generate_series(1, 20) l;
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate)
+  SELECT 10000 + g, 'H' || g, 'Receipt', 1, CASE WHEN g % 401 = 0 THEN 1 ELSE 1000 + g % 401
+  END, DATE '2020-01-01' + g % 2000 FROM generate_series(1, 4160) g;
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, UnitCost, QuantityRequested,
+  QuantityReceived, ReceivedDate, SumOnHand, SumCommitted)
+  SELECT 10000 + g, pg_temp.bench_product(g * 53 + p), 1, 1, 150, 150,
+  DATE '2020-01-01' + g % 2000, 0, 0
+  FROM generate_series(1, 4160) g CROSS JOIN generate_series(1, 50) p;
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, Quantity,
+  Weight, OrderDetID, PickedUp)
+  SELECT ld.LogID, ld.ProductID, 1, 1, 1, 3, 1,
+  (SELECT min(OrderDetID) FROM tblOrderDet) + row_number() OVER (), ld.ReceivedDate
+  FROM tblLogDet ld WHERE ld.LogID > 10000;
+DROP TABLE bench_stock;
+CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
+)")
+                                 .arg(kProducts));
+        m_historyOrder = long(
+            db.data_db().query(QStringLiteral("SELECT max(OrderID) FROM tblOrder")).Fields(0).toLong());
+        db.data_db().execute(QStringLiteral("ANALYZE"));
+    }
+
+    // Every receipt line's and product's figures as the placement rows hold them.
+    void sums()
+    {
+        quiv::PgConnection &c = ds.connection();
+        c.query(QStringLiteral("SELECT procUpdateSumLogDetSet(array_agg(LogID), "
+                               "array_agg(ProductID)) FROM (SELECT DISTINCT LogID, ProductID "
+                               "FROM tblLogDet WHERE LogID < 10000) x"));
+        c.query(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(1), array_agg(ProductID), "
+                               "0) FROM tblProduct"));
+    }
+
+    // The stock as it was made, no order and no pre-receipt left.
+    void restore()
+    {
+        db.data_db().execute(QStringLiteral(
+            "TRUNCATE tblLogDetDet; INSERT INTO tblLogDetDet SELECT * FROM bench_stock; "
+            "DELETE FROM tblLogDet WHERE LogID BETWEEN 100 AND 9999; DELETE FROM tblLog WHERE "
+            "LogID BETWEEN 100 AND 9999; DELETE FROM tblOrderDetAudit; DELETE FROM tblOrderAudit; "
+            "UPDATE tblAgency SET Balance = 0"));
+        db.data_db().execute(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderID > $1"),
+                             {qint64(m_historyOrder)});
+        db.data_db().execute(QStringLiteral("DELETE FROM tblOrder WHERE OrderID > $1"),
+                             {qint64(m_historyOrder)});
+        sums();
+        // The statistics of a site in use, not of a table just emptied and filled again.
+        db.data_db().execute(
+            QStringLiteral("ANALYZE tblLogDetDet, tblLogDet, tblOrderDet, tblOrder"));
+    }
+    long m_historyOrder = 0;
+
+    // A reviewed and released order of today.
+    long newOrder()
+    {
+        return long(db.data_db()
+                        .query(QStringLiteral(
+                            "INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, EntryComplete, "
+                            "PickUpDate, ReviewedDate, ReleasedDate) VALUES (1, 1, 'Order', 1, "
+                            "CURRENT_DATE, LOCALTIMESTAMP, LOCALTIMESTAMP) RETURNING OrderID"))
+                        .Fields(0)
+                        .toLong());
+    }
+
+    quiv::desk::orders::line::OrderDetLogic::Services lineServices()
+    {
+        quiv::desk::orders::line::OrderDetLogic::Services s;
+        s.common.data = &ds;
+        s.common.sys = &sys;
+        s.common.dialogs = &shown;
+        s.common.userName = QStringLiteral("ann");
+        return s;
+    }
+
+    // An order of `lines` lines of 12 units, saved through the order line window's logic.
+    long orderOf(int lines)
+    {
+        const long order = newOrder();
+        quiv::desk::orders::line::OrderDetLogic form(lineServices());
+        form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
+        form.PassSelectedOrder = quiv::Variant(qint64(order));
+        form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+        form.Pop_frmForm();
+        for (int p = 1; p <= lines; ++p) {
+            form.AddNewOrderDet();
+            form.enterProduct(QStringLiteral("P%1").arg(p));
+            form.box.quantity = QStringLiteral("12");
+            form.changed();
+            if (!form.SaveOrderDet())
+                return 0;
+        }
+        return order;
+    }
+
+    // A pre-receipt of `lines` products, 20 units each on the dock.
+    long preReceipt(int lines)
+    {
+        const long log = long(
+            db.data_db()
+                .query(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, WarehouseID, DonorID, "
+                                      "LogDate) VALUES ('PR', 'PreReceipt', 1, 1, CURRENT_DATE) "
+                                      "RETURNING LogID"))
+                .Fields(0)
+                .toLong());
+        db.data_db().execute(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, "
+                                            "ProductCatID, UnitCost, QuantityRequested, "
+                                            "QuantityReceived) SELECT $1, g, 1, 1, 20, 20 FROM "
+                                            "generate_series(1, $2) g"),
+                             {qint64(log), qint64(lines)});
+        db.data_db().execute(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, "
+                                            "ProductCatID, WarehouseID, LocationID, Quantity, "
+                                            "Weight, OrderDetID) SELECT $1, g, 1, 1, 1, 20, 1, 0 "
+                                            "FROM generate_series(1, $2) g"),
+                             {qint64(log), qint64(lines)});
+        return log;
+    }
+
+    quiv::test::TestSchemas db;
+    quiv::clsSYSServer sys;
+    quiv::clsDataServer ds;
+    quiv::ScriptedDialogs shown;
+};
+
+Site &site()
+{
+    static Site s;
+    return s;
+}
+
+// The average latency of a pgbench TPC-B transaction on this cluster, one client, just now.
+double pgbenchMs()
+{
+    static const QString bin = pgBin() + QStringLiteral("/pgbench");
+    static const QString database = [] {
+        const QString name = QStringLiteral("quiv_pgbench");
+        quiv::PgConnection &admin = site().db.admin_db();
+        if (admin.query(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = $1"), {name})
+                .eof()) {
+            admin.execute(QStringLiteral("CREATE DATABASE quiv_pgbench"));
+            QProcess init;
+            init.start(bin, {QStringLiteral("-i"), QStringLiteral("-q"), QStringLiteral("-s"),
+                             QStringLiteral("1"), name});
+            init.waitForFinished(-1);
+        }
+        return name;
+    }();
+    QProcess run;
+    run.start(bin, {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
+                    QStringLiteral("-T"), QStringLiteral("3"), database});
+    run.waitForFinished(-1);
+    static const QRegularExpression latency(QStringLiteral("latency average = ([0-9.]+) ms"));
+    const auto m = latency.match(QString::fromLocal8Bit(run.readAllStandardOutput()));
+    return m.hasMatch() ? m.captured(1).toDouble() : 0;
+}
+
+void report(benchmark::State &state, double pgbench, double totalMs, qint64 operations)
+{
+    const double each = operations ? totalMs / double(operations) : 0;
+    state.counters["ms_each"] = each;
+    state.counters["pgbench_ms"] = pgbench;
+    state.counters["x_pgbench"] = pgbench > 0 ? each / pgbench : 0;
+}
+
+void BM_Pgbench(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(pgbenchMs() / 1000.0);
+}
+BENCHMARK(BM_Pgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+// One line saved on an order, its stock committed, sums and audit written.
+void BM_OrderLineSave(benchmark::State &state)
+{
+    Site &s = site();
+    s.history(state.range(0) != 0);
+    s.restore();
+    const double pgbench = pgbenchMs();
+    quiv::desk::orders::line::OrderDetLogic form(s.lineServices());
+    form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
+    form.PassSelectedOrder = quiv::Variant(qint64(s.newOrder()));
+    form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+    form.Pop_frmForm();
+    int product = 0;
+    double total = 0;
+    qint64 sent = 0;
+    for (auto _ : state) {
+        if (++product > kProducts)
+            state.SkipWithError("more saves than products");
+        form.AddNewOrderDet();
+        form.enterProduct(QStringLiteral("P%1").arg(product));
+        form.box.quantity = QStringLiteral("12");
+        form.changed();
+        const qint64 before = s.ds.connection().statementCount();
+        QElapsedTimer t;
+        t.start();
+        if (!form.SaveOrderDet())
+            state.SkipWithError("a line was refused");
+        total += double(t.nsecsElapsed()) / 1e6;
+        sent += s.ds.connection().statementCount() - before;
+    }
+    report(state, pgbench, total, state.iterations());
+    state.counters["statements"] = double(sent) / double(state.iterations());
+}
+
+// An order of N lines confirmed (picked up): its stock shipped, sums and balance written.
+void BM_ConfirmOrder(benchmark::State &state)
+{
+    Site &s = site();
+    s.history(state.range(1) != 0);
+    const int lines = int(state.range(0));
+    const double pgbench = pgbenchMs();
+    quiv::desk::orders::OrderWorkflow::Services w;
+    w.common.data = &s.ds;
+    w.common.sys = &s.sys;
+    w.common.dialogs = &s.shown;
+    w.common.userName = QStringLiteral("ann");
+    w.checkPermission = [](const QString &) { return true; };
+    w.runReport = [](const QString &, const QString &, int) { return true; };
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        const long order = s.orderOf(lines);
+        if (order == 0)
+            state.SkipWithError("the order could not be made");
+        s.shown.clear();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        if (!quiv::desk::orders::OrderWorkflow(w).ConfirmAnOrder(1, order, QDate::currentDate()))
+            state.SkipWithError(
+                ("not confirmed: " + s.shown.texts().join(QLatin1Char('|'))).toStdString().c_str());
+        total += double(t.nsecsElapsed()) / 1e6;
+    }
+    report(state, pgbench, total, state.iterations());
+}
+
+// A pre-receipt of N lines received: its type, every line's sums and dates in one transaction.
+void BM_ReceivePreReceipt(benchmark::State &state)
+{
+    Site &s = site();
+    s.history(state.range(1) != 0);
+    const int lines = int(state.range(0));
+    const double pgbench = pgbenchMs();
+    quiv::PgConnection &c = s.ds.connection();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        s.restore();
+        const long log = s.preReceipt(lines);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        quiv::perform(c, [&] {
+            quiv::desk::receiving::queries::receivePreReceipt(c, log, QDateTime::currentDateTime());
+            quiv::desk::receiving::queries::raiseLastDonation(c, log);
+        });
+        total += double(t.nsecsElapsed()) / 1e6;
+    }
+    report(state, pgbench, total, state.iterations());
+}
+
+// The empty site first, then the history site (second argument 1), which stays once made.
+BENCHMARK(BM_OrderLineSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ConfirmOrder)->Args({1, 0})->Args({50, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReceivePreReceipt)
+    ->Args({1, 0})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_OrderLineSave)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_ConfirmOrder)->Args({1, 1})->Args({50, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReceivePreReceipt)
+    ->Args({1, 1})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,79 @@
+#include "dataserver/PgConnection.h"
+#include "tests/desk/orders/line/OrderLineFixture.h"
+
+#include <QHash>
+
+#include <memory>
+#include <vector>
+
+using namespace quiv;
+using quiv::desk::orders::line::OrderDetLogic;
+
+namespace {
+
+class OrderLinePlans : public quiv::test::OrderLineDb
+{
+protected:
+    // Times planned so far, per statement run inside a routine of this database.
+    QHash<QString, qint64> nestedPlans()
+    {
+        QHash<QString, qint64> plans;
+        Recordset r = db.data_db().query(QStringLiteral(
+            "SELECT queryid::text, plans, query FROM public.pg_stat_statements WHERE dbid = "
+            "(SELECT oid FROM pg_database WHERE datname = current_database()) AND NOT toplevel "
+            // A bare constant ("RETURN 0") reads the same in every routine: not one statement.
+            "AND query !~ '^\\$[0-9]+$'"));
+        for (; !r.eof(); r.MoveNext()) {
+            plans[r.Fields(0).toString()] += r.Fields(1).toLong();
+            texts[r.Fields(0).toString()] = r.Fields(2).toString().simplified().left(200);
+        }
+        return plans;
+    }
+    QHash<QString, QString> texts;
+};
+
+// A hundred line saves on one connection plan each statement inside the routines they call at
+// most once: a routine keeps its plan instead of planning again at every call.
+TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
+{
+    if (dataValue(QStringLiteral("SELECT count(*) FROM pg_settings WHERE name = "
+                                 "'shared_preload_libraries' AND setting LIKE "
+                                 "'%pg_stat_statements%'"))
+            .toLong()
+        == 0)
+        GTEST_SKIP() << "the cluster does not load pg_stat_statements";
+    db.data_db().execute(
+        QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements SCHEMA public"));
+    PgConnection &c = data->connection();
+    c.execute(QStringLiteral("SET pg_stat_statements.track = 'all'"));
+    c.execute(QStringLiteral("SET pg_stat_statements.track_planning = on"));
+
+    std::vector<std::unique_ptr<OrderDetLogic>> lines;
+    for (int p = 1; p <= 5; ++p) {
+        stock(product(QStringLiteral("P%1").arg(p)), {100, 100});
+        lines.push_back(opened(Variant(QStringLiteral("NewOrderDet"))));
+    }
+    const QHash<QString, qint64> before = nestedPlans();
+    int saves = 0;
+    for (int p = 0; p < 5; ++p, ++saves)
+        ASSERT_TRUE(addLine(*lines[size_t(p)], QStringLiteral("P%1").arg(p + 1),
+                            QStringLiteral("3")))
+            << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    for (int i = 0; saves < 100; ++i, ++saves) {
+        OrderDetLogic &form = *lines[size_t(i % 5)];
+        form.box.quantity = QString::number(2 + i % 7);
+        form.changed();
+        ASSERT_TRUE(form.SaveOrderDet()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    }
+
+    const QHash<QString, qint64> after = nestedPlans();
+    QStringList replanned;
+    for (auto it = after.cbegin(); it != after.cend(); ++it)
+        if (it.value() - before.value(it.key()) > 1)
+            replanned << QStringLiteral("%1x %2").arg(it.value() - before.value(it.key()))
+                             .arg(texts.value(it.key()));
+    EXPECT_FALSE(after.isEmpty()) << "no statement inside a routine was counted";
+    EXPECT_TRUE(replanned.isEmpty()) << replanned.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
