@@ -53,6 +53,7 @@ void FBOLogic::transform()
                 long ratio;
                 QString fromRef, toRef;
             };
+            data().lockFoodBoxStock(m_fboID);
             QList<Row> rows;
             Recordset r = Q::transformRows(conn(), m_fboID);
             const auto number = [&r](const char *name) {
@@ -158,6 +159,7 @@ void FBOLogic::complete()
     m_s.common.setPointer(true);
     try {
         perform(conn(), [&] {
+            data().lockFoodBoxStock(m_fboID);
             if (!Q::setStatus(conn(), m_fboID, QStringLiteral("6-Completed"), asRead))
                 throw ChangedElsewhere{};
             long fbo = m_fboID;
@@ -219,6 +221,7 @@ bool FBOLogic::completeFinishedGood(const Recordset &order)
     try {
         perform(conn(), [&] {
             pallets.clear();
+            data().lockFoodBoxStock(m_fboID);
             const Recordset now = Q::finishing(conn(), m_fboID);
             if (now.eof())
                 throw ChangedElsewhere{};

@@ -5,6 +5,9 @@
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
+#include <atomic>
+#include <thread>
+
 namespace quiv::test {
 namespace {
 
@@ -363,6 +366,70 @@ TEST_F(FinishedGood, ASweepFailingOnItsSecondRowChangesNothing)
     EXPECT_EQ(kitOnHand(), 0);
     EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("5-Transformed"));
     EXPECT_TRUE(f->cmdEnabled[kComplete]);
+}
+
+// Two clerks complete two orders of the same finished good at once: both are placed and swept
+// whole, one after the other.
+TEST_F(FinishedGood, TwoClerksCompletingAtOnce)
+{
+    const long other = fbo(QStringLiteral("90001"), kit, 100, 0, QStringLiteral("5-Transformed"));
+    const long otherDet = orderLine(other,
+                                    long(count(QStringLiteral("SELECT BOMDetID FROM "
+                                                              "tblFBODet WHERE FBODetID = "
+                                                              "$1"),
+                                               {det})),
+                                    200);
+    placed(beans, 200, 2, otherDet);
+    recompute(other);
+
+    struct Station
+    {
+        QString user;
+        long order = 0;
+        std::unique_ptr<clsDataServer> data = std::make_unique<clsDataServer>();
+        ScriptedDialogs dialogs{};
+    };
+    Station stations[2];
+    stations[0].user = QStringLiteral("ann");
+    stations[0].order = id;
+    stations[1].user = QStringLiteral("bob");
+    stations[1].order = other;
+    for (Station &s : stations) {
+        ASSERT_TRUE(s.data->OpenCon_Data());
+        s.data->setDialogs(&s.dialogs);
+        s.dialogs.queueInput(QStringLiteral("R1"));
+    }
+    // Opened one after the other (the sign-in's system connection is shared); completed at
+    // once.
+    std::vector<std::unique_ptr<FBOLogic>> forms;
+    for (Station &s : stations) {
+        FBOLogic::Services services = fboServices(s.user);
+        services.common.data = s.data.get();
+        services.common.dialogs = &s.dialogs;
+        services.common.pointer = nullptr;
+        forms.push_back(std::make_unique<FBOLogic>(services));
+        forms.back()->Form_Load();
+        forms.back()->PassSelected = Variant(s.order);
+        ASSERT_TRUE(forms.back()->Pop_frmForm());
+    }
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (auto &form : forms)
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            form->cmdAction_Click(kComplete);
+        });
+    for (auto &t : threads)
+        t.join();
+    for (const Station &s : stations)
+        EXPECT_EQ(s.dialogs.texts(),
+                  (QStringList{kAsk, QStringLiteral("Food Box Order Completed!")}))
+            << s.user.toStdString();
+    EXPECT_EQ(kitOnHand(), 200);
+    EXPECT_EQ(stockOf(beans), QString());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFBO WHERE Status = '6-Completed'")), 2);
 }
 
 } // namespace
