@@ -271,6 +271,11 @@ void GridView::checkColumnsFirst()
             header->moveSection(header->visualIndex(c), place++);
 }
 
+int GridView::addBlankColumn(const QString &key, const QString &caption)
+{
+    return m_model->addBlankColumn(key, caption);
+}
+
 int GridView::addCheckColumn(const QString &key, const QString &caption, bool editable)
 {
     const int column = m_model->addCheckColumn(key, caption);

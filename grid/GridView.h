@@ -103,6 +103,9 @@ public:
     // A check-box column of the program's own after the query's columns; -1 when the key is
     // taken. The user ticks it with a click when it is editable.
     int addCheckColumn(const QString &key, const QString &caption, bool editable = true);
+    // An empty column of the program's own after the others on screen, read-only; -1 when the
+    // key is taken.
+    int addBlankColumn(const QString &key, const QString &caption);
 
     // The filter: rows whose cell text in the column contains the text, letter case ignored;
     // the filters of all columns together. An empty text drops the column's filter. Every row

@@ -140,7 +140,7 @@ void RecordsetModel::bind(const Recordset &first)
             editable.insert(columns + i);
     }
     for (const auto &check : std::as_const(m_checkColumns)) {
-        m_captions.append(check.second);
+        m_captions.append(check.caption);
         m_formats.append(DisplayFormat::Plain);
     }
     m_editable = editable;
@@ -305,7 +305,7 @@ Variant RecordsetModel::value(int row, int column) const
     if (edit != m_edits.cend())
         return *edit;
     if (column >= fieldCount())
-        return Variant(false);
+        return isCheckColumn(column) ? Variant(false) : Variant::null();
     const int page = pageOf(row);
     return m_pages[page].value(row - m_pageStart[page], column);
 }
@@ -462,20 +462,35 @@ bool RecordsetModel::setData(const QModelIndex &index, const QVariant &value, in
 
 int RecordsetModel::addCheckColumn(const QString &key, const QString &caption)
 {
+    return addUnbound(key, caption, true);
+}
+
+int RecordsetModel::addBlankColumn(const QString &key, const QString &caption)
+{
+    return addUnbound(key, caption, false);
+}
+
+int RecordsetModel::addUnbound(const QString &key, const QString &caption, bool check)
+{
     if (key.isEmpty() || columnOf(key) >= 0)
         return -1;
     const int column = columnCount();
     beginInsertColumns({}, column, column);
-    m_checkColumns.append({key, caption});
+    m_checkColumns.append({key, caption, check});
     m_captions.append(caption);
     m_formats.append(DisplayFormat::Plain);
     endInsertColumns();
     return column;
 }
 
-bool RecordsetModel::isCheckColumn(int column) const
+bool RecordsetModel::isUnboundColumn(int column) const
 {
     return column >= fieldCount() && column < columnCount();
+}
+
+bool RecordsetModel::isCheckColumn(int column) const
+{
+    return isUnboundColumn(column) && m_checkColumns[column - fieldCount()].check;
 }
 
 void RecordsetModel::setColumnEditable(int column, bool editable)
@@ -540,7 +555,7 @@ int RecordsetModel::columnOf(const QString &key) const
     if (field >= 0)
         return field;
     for (int i = 0; i < m_checkColumns.size(); ++i)
-        if (m_checkColumns[i].first.compare(key, Qt::CaseInsensitive) == 0)
+        if (m_checkColumns[i].key.compare(key, Qt::CaseInsensitive) == 0)
             return fieldCount() + i < columnCount() ? fieldCount() + i : -1;
     return -1;
 }
@@ -551,15 +566,16 @@ QString RecordsetModel::columnKey(int column) const
         return {};
     const int fields = fieldCount();
     return column < fields ? m_pages.first().FieldName(column)
-                           : m_checkColumns.value(column - fields).first;
+                           : m_checkColumns.value(column - fields).key;
 }
 
 Recordset::FieldKind RecordsetModel::columnKind(int column) const
 {
     if (column < 0 || column >= columnCount())
         return Recordset::FieldKind::Other;
-    return column < fieldCount() ? m_pages.first().fieldKind(column)
-                                 : Recordset::FieldKind::Boolean;
+    if (column < fieldCount())
+        return m_pages.first().fieldKind(column);
+    return isCheckColumn(column) ? Recordset::FieldKind::Boolean : Recordset::FieldKind::Other;
 }
 
 QString RecordsetModel::caption(int column) const

@@ -116,6 +116,11 @@ public:
     // row at first); it stays through later binds, its ticks do not. -1 when the key is taken.
     int addCheckColumn(const QString &key, const QString &caption);
     bool isCheckColumn(int column) const;
+    // An empty read-only column of the program's own after the query's columns (an entry grid's
+    // last column); it stays through later binds. -1 when the key is taken.
+    int addBlankColumn(const QString &key, const QString &caption);
+    // A column of the program's own, check or blank, rather than one of the query's.
+    bool isUnboundColumn(int column) const;
     // Whether the user may change a column's cells (a check column is ticked by a click). The
     // query's columns are read-only again after every bind.
     void setColumnEditable(int column, bool editable);
@@ -162,7 +167,13 @@ private:
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;
     QHash<int, QColor> m_foregrounds;
-    QList<QPair<QString, QString>> m_checkColumns; // key, caption
+    struct UnboundColumn {
+        QString key;
+        QString caption;
+        bool check = true;
+    };
+    QList<UnboundColumn> m_checkColumns; // the program's own columns, in column order
+    int addUnbound(const QString &key, const QString &caption, bool check);
     QSet<int> m_editable;
     QHash<QPair<int, int>, Variant> m_edits; // (row, column): values set after reading
     int fieldCount() const;

@@ -369,6 +369,8 @@ void frmInventorySetup::bindGrid(const QString &query)
         model->setColumnEditable(model->columnOf(QLatin1String(key)), true);
     if (QFile::exists(layoutFile()))
         gridOpen->loadLayout(layoutFile());
+    // Entry grids end in an empty column, so the last real one keeps its own width.
+    gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
 }
 
 bool frmInventorySetup::previewReport(const QString &file, const QString &formula)

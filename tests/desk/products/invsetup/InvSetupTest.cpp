@@ -334,6 +334,13 @@ TEST_F(InvSetupDb, TheWindowRemembersItsTypeAndSizeAndIsOnTheMenu)
         w.cmdAction[kEditEntries]->click();
         ASSERT_TRUE(w.gridOpen->isVisible());
         EXPECT_EQ(w.gridOpen->rowCount(), 1);
+        // The entry grid ends in an empty column of its own headed by two blanks.
+        const QList<int> shown = w.gridOpen->visibleColumnsInDisplayOrder();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(w.gridOpen->columnKey(shown.last()), QStringLiteral("ExtraColumn"));
+        EXPECT_EQ(w.gridOpen->caption(shown.last()), QStringLiteral("  "));
+        EXPECT_EQ(w.gridOpen->cellText(0, shown.last()), QString());
+        EXPECT_EQ(w.gridOpen->caption(shown.first()), QStringLiteral("ProductRef"));
         w.gridOpen->setActiveRow(0);
         dialogs.queueNo();
         QTest::keyClick(w.gridOpen, Qt::Key_Delete);
