@@ -139,8 +139,11 @@ void BM_ListSortedWhileLoading(benchmark::State &state)
         const double seconds = clock.nsecsElapsed() / 1e9;
         all += seconds;
         state.SetIterationTime(seconds);
-        if (view.cellText(0, 9) > view.cellText(1, 9))
-            state.SkipWithError("not sorted");
+        for (int row = 1; row < view.rowCount(); ++row)
+            if (view.cellText(row - 1, 9) > view.cellText(row, 9)) {
+                state.SkipWithError("not sorted");
+                break;
+            }
     }
     state.counters["all_rows_sorted_ms"] =
         benchmark::Counter(all * 1000, benchmark::Counter::kAvgIterations);

@@ -1,11 +1,14 @@
 // Opens a recurring-order batch of 300 agencies by 20 products through the batch form's logic,
 // changes every quantity and saves it, and reports the time and the statements (round trips) of
-// the save, which do not grow with the cells. Run against a throwaway cluster, as
-// scripts/bench.sh runs the others.
+// the save, which do not grow with the cells. Then makes the agency orders of a batch of 500
+// agencies by 1 and by 5 products, with the statements per agency, which do not grow with the
+// lines (the review of each order is measured with the review itself). Run against a throwaway
+// cluster, as scripts/bench.sh runs the others.
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/recurring/ROLogic.h"
+#include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
@@ -18,6 +21,7 @@ namespace {
 
 constexpr int kAgencies = 300;
 constexpr int kProducts = 20;
+constexpr int kOrderAgencies = 500;
 
 struct Fixture
 {
@@ -36,10 +40,20 @@ INSERT INTO tblRO (ROID, RORef, WarehouseID, EnteredDate, BatchDate, CreatedBy)
   VALUES (1, '1', 1, LOCALTIMESTAMP, LOCALTIMESTAMP, 'ann');
 INSERT INTO tblRODet (ROID, AgencyID, ProductID)
   SELECT 1, a, p FROM generate_series(1, %1) a CROSS JOIN generate_series(1, %2) p;
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName)
+  SELECT g, 'A' || g, 'Agency ' || g FROM generate_series(%1 + 1, %3) g;
+UPDATE tblAgency SET DefShipViaID = 'PU', ROOffsetDays = AgencyID % 3;
+UPDATE tblProduct SET UseOverrideUnitCost = 1, OverrideUnitCost = 1.25;
+INSERT INTO tblRO (ROID, RORef, WarehouseID, EnteredDate, BatchDate, CreatedBy, FBOsDone)
+  SELECT 10 + n, 'O' || n, 1, LOCALTIMESTAMP, LOCALTIMESTAMP, 'ann', 1 FROM (VALUES (1), (5)) v(n);
+INSERT INTO tblRODet (ROID, AgencyID, ProductID, OrderQuantity)
+  SELECT 10 + n, a, p, 3 FROM (VALUES (1), (5)) v(n), generate_series(1, %3) a,
+    generate_series(1, n) p;
 ANALYZE;
 )")
                                  .arg(kAgencies)
-                                 .arg(kProducts));
+                                 .arg(kProducts)
+                                 .arg(kOrderAgencies));
         db.sys_db().execute(QStringLiteral(
             "INSERT INTO tblUser (UserName, GroupID, SysID) VALUES ('ann', 'CLERKS', 1)"));
         db.sys_db().execute(QStringLiteral(
@@ -125,6 +139,37 @@ void BM_OpenBatchOf300AgenciesBy20Products(benchmark::State &state)
     form.Form_Unload();
 }
 BENCHMARK(BM_OpenBatchOf300AgenciesBy20Products)->Unit(benchmark::kMillisecond);
+
+// The agency-order step's writing part over 500 agencies: one order per agency with its lines,
+// sums, reference and the batch lines' order key, each agency in its own transaction.
+void BM_AgencyOrdersOf500Agencies(benchmark::State &state)
+{
+    namespace steps = quiv::desk::orders::recurring::ROSteps;
+    Fixture &f = fixture();
+    quiv::PgConnection &c = f.ds.connection();
+    const long roID = 10 + long(state.range(0));
+    qint64 sent = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral("UPDATE tblRODet SET OrderID = NULL WHERE ROID = $1"), {roID});
+        c.execute(QStringLiteral("DELETE FROM tblOrderDet"));
+        c.execute(QStringLiteral("DELETE FROM tblOrder"));
+        state.ResumeTiming();
+        const qint64 before = c.statementCount();
+        const QDateTime now = QDateTime::currentDateTime();
+        for (long agency : steps::agenciesWithoutOrder(c, roID))
+            if (steps::createAgencyOrder(f.ds, roID, agency, QStringLiteral("ann"), now) == 0)
+                state.SkipWithError("an agency got no order");
+        sent = c.statementCount() - before;
+    }
+    state.counters["products"] = double(state.range(0));
+    state.counters["statements_per_agency"] = double(sent) / kOrderAgencies;
+}
+BENCHMARK(BM_AgencyOrdersOf500Agencies)
+    ->Arg(1)
+    ->Arg(5)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -3,16 +3,21 @@
 #include "grid/ColumnCaptions.h"
 #include "grid/Spelling.h"
 
+#include <QEventLoop>
 #include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
+#include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace quiv::grid {
 namespace {
@@ -122,23 +127,24 @@ GridView::GridView(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, [this] { userChange(true); });
     connect(header, &QHeaderView::sectionResized, this, [this] { userChange(false); });
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { userChange(true); });
-    // A sort orders every row that has arrived. Rows still to come join at the end and take
-    // their places in one sort when the last has arrived: placing each one as it comes kept the
-    // window busy for seconds on a long list.
+    // A sort orders every row that has arrived. Rows still to come are placed as they arrive,
+    // not sorted again with every page (that kept the window busy for seconds on a long list);
+    // once the last has arrived the order is checked on ranks worked out on another thread.
     connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this, [this] {
         const bool sorted = m_proxy->sortColumn() >= 0;
         m_model->setFetchAllAsLoaded(sorted || isFiltered());
         if (sorted && m_model->isLoading())
             m_proxy->setDynamicSortFilter(false);
     });
-    connect(m_model, &RecordsetModel::rowsLoaded, this, &GridView::rowsLoaded);
-    connect(m_model, &RecordsetModel::loadFinished, this, [this](bool complete) {
-        if (!m_proxy->dynamicSortFilter()) {
-            m_model->fetchAll();
-            m_proxy->setDynamicSortFilter(true); // sorts again
-        }
-        emit loadFinished(complete);
+    connect(m_model, &RecordsetModel::rowsLoaded, this, [this](int rows) {
+        // The sort keys of rows waiting for their places are made as they come, not all at
+        // the end.
+        if (!m_proxy->dynamicSortFilter() && m_proxy->sortColumn() >= 0)
+            m_model->sortKeys(m_proxy->sortColumn());
+        emit rowsLoaded(rows);
     });
+    connect(m_model, &RecordsetModel::loadFinished, this, &GridView::finishLoad);
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::dropPendingSort);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -185,6 +191,7 @@ void GridView::bind(const std::function<void()> &fill)
     QHeaderView *header = horizontalHeader();
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_proxy->sort(-1);
+    m_proxy->setDynamicSortFilter(true); // a sorted load may have left it off
     // New rows: a filter typed over the old ones goes.
     const bool wasFiltered = sortProxy(m_proxy)->clearFilters();
     m_model->setFetchAllAsLoaded(false);
@@ -217,6 +224,97 @@ int GridView::rowCount() const { return m_proxy->rowCount(); }
 int GridView::totalRowCount() const { return m_model->totalRows(); }
 
 void GridView::fetchAll() { m_model->fetchAll(); }
+
+// Ordering a long list on the window's thread kept it from its events for most of a second, so
+// the rows of a sorted load are ranked on a thread of their own; the view then checks its order
+// and, if need be, sorts on the ranks.
+void GridView::finishLoad(bool complete)
+{
+    if (m_proxy->dynamicSortFilter()) {
+        emit loadFinished(complete);
+        return;
+    }
+    const int column = m_proxy->sortColumn();
+    if (column < 0) {
+        m_model->fetchAll();
+        m_proxy->setDynamicSortFilter(true);
+        emit loadFinished(complete);
+        return;
+    }
+    m_sortPending = true;
+    const quint64 generation = ++m_sortGeneration;
+    auto ranks = std::make_shared<QList<int>>();
+    QThread *worker = QThread::create([keys = m_model->sortKeys(column), ranks] {
+        *ranks = RecordsetModel::rankKeys(keys);
+    });
+    // The thread ends on its own also when the grid has gone.
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, generation, column, ranks, complete] {
+        if (generation != m_sortGeneration)
+            return;
+        m_sortPending = false;
+        m_model->setSortRanks(column, std::move(*ranks));
+        m_model->fetchAll(); // the last rows, placed by their ranks
+        // The view placed each row as it came; ordering it all again only when one is out of
+        // place spares the window a sort of every row.
+        if (!inSortedOrder())
+            m_proxy->setDynamicSortFilter(true); // sorts again, now on the ranks
+        emit sortSettled();
+        emit loadFinished(complete);
+    });
+    worker->start(QThread::LowPriority);
+}
+
+bool GridView::inSortedOrder() const
+{
+    const int column = m_proxy->sortColumn();
+    if (column < 0)
+        return true;
+    const bool descending = m_proxy->sortOrder() == Qt::DescendingOrder;
+    int previous = -1;
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        const int source = m_proxy->mapToSource(m_proxy->index(row, column)).row();
+        if (previous >= 0
+            && (descending ? m_model->lessThan(previous, source, column)
+                           : m_model->lessThan(source, previous, column)))
+            return false;
+        previous = source;
+    }
+    return true;
+}
+
+void GridView::dropPendingSort()
+{
+    if (!m_sortPending)
+        return;
+    ++m_sortGeneration;
+    m_sortPending = false;
+    m_proxy->setDynamicSortFilter(true);
+    emit sortSettled();
+}
+
+void GridView::cancelLoad()
+{
+    m_model->cancelLoad();
+    dropPendingSort();
+}
+
+bool GridView::waitForLoad()
+{
+    QPointer<GridView> self(this);
+    const bool complete = m_model->waitForLoad();
+    if (!self)
+        return false;
+    if (m_sortPending) {
+        QEventLoop loop;
+        connect(this, &GridView::sortSettled, &loop, &QEventLoop::quit);
+        // No user input meanwhile: a click could close the window that owns this grid.
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!self)
+            return false;
+    }
+    return complete;
+}
 
 int GridView::columnCount() const { return m_model->columnCount(); }
 

@@ -75,11 +75,13 @@ public:
     void setQuery(std::shared_ptr<PgConnection> connection, const QString &sql,
                   const QStringList &frame = {});
 
-    bool isLoading() const { return m_model->isLoading(); }
+    // Rows are still arriving, or the sort they wait for is still being worked out.
+    bool isLoading() const { return m_model->isLoading() || m_sortPending; }
     // Stops a running load; the connection is the caller's again when this returns.
-    void cancelLoad() { m_model->cancelLoad(); }
-    // Lets events run until every row has arrived; false when the load stopped early.
-    bool waitForLoad() { return m_model->waitForLoad(); }
+    void cancelLoad();
+    // Lets events run until every row has arrived and is in its sorted place; false when the
+    // load stopped early.
+    bool waitForLoad();
 
     int rowCount() const;      // rows in the view so far
     int totalRowCount() const; // rows that have arrived
@@ -164,17 +166,24 @@ signals:
     void loadFinished(bool complete);
     // The filter changed; shownRowCount() rows are shown now.
     void filterChanged();
+    // The sort waited for at the end of a load is in place, or was given up.
+    void sortSettled();
 
 private:
     void checkColumnsFirst();
     void userChange(bool immediate);
     void bind(const std::function<void()> &fill);
+    void finishLoad(bool complete);
+    void dropPendingSort();
+    bool inSortedOrder() const;
 
     RecordsetModel *m_model;
     QSortFilterProxyModel *m_proxy;
     GridFilterRow *m_filterRow = nullptr;
     QTimer *m_resizeTimer;
     int m_applying = 0;
+    bool m_sortPending = false;
+    quint64 m_sortGeneration = 0;
 };
 
 } // namespace quiv::grid

@@ -7,9 +7,11 @@
 #include <QLocale>
 #include <QPointer>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
+#include <numeric>
 
 namespace quiv::grid {
 
@@ -102,6 +104,7 @@ namespace {
 // Pages after the first grow to this many rows: few round trips, and rows keep arriving often
 // enough that the list fills visibly.
 constexpr int kLargestPage = 20000;
+constexpr int kSlice = 2000;
 
 } // namespace
 
@@ -115,6 +118,7 @@ void RecordsetModel::bind(const Recordset &first)
     const int oldFields = fieldCount();
     m_pages.clear();
     m_sortKeys.clear();
+    setSortRanks(-1, {});
     m_pageStart.clear();
     m_lastPage = 0;
     m_loaded = 0;
@@ -224,8 +228,10 @@ void RecordsetModel::appendPage(const Recordset &page, int generation)
     m_pages.append(page);
     m_pageStart.append(m_loaded);
     m_loaded += page.RecordCount();
-    if (m_fetchAllAsLoaded || m_fetched < m_batch)
-        fetchUpTo(m_fetchAllAsLoaded ? m_loaded : m_batch);
+    if (m_fetchAllAsLoaded)
+        feedArrivedRows();
+    else if (m_fetched < m_batch)
+        fetchUpTo(m_batch);
     emit rowsLoaded(m_loaded);
 }
 
@@ -329,10 +335,10 @@ const QVariant &RecordsetModel::sortKey(int row, int column) const
     return keys[row];
 }
 
-bool RecordsetModel::lessThan(int leftRow, int rightRow, int column) const
+namespace {
+
+bool keyLess(const QVariant &a, const QVariant &b)
 {
-    const QVariant &a = sortKey(leftRow, column);
-    const QVariant &b = sortKey(rightRow, column);
     if (!a.isValid())
         return false;
     if (!b.isValid())
@@ -341,6 +347,47 @@ bool RecordsetModel::lessThan(int leftRow, int rightRow, int column) const
         return *static_cast<const QString *>(a.constData())
                < *static_cast<const QString *>(b.constData());
     return QVariant::compare(a, b) == QPartialOrdering::Less;
+}
+
+} // namespace
+
+bool RecordsetModel::lessThan(int leftRow, int rightRow, int column) const
+{
+    if (column == m_rankColumn && leftRow >= 0 && rightRow >= 0 && leftRow < m_ranks.size()
+        && rightRow < m_ranks.size())
+        return m_ranks[leftRow] < m_ranks[rightRow];
+    return keyLess(sortKey(leftRow, column), sortKey(rightRow, column));
+}
+
+QList<QVariant> RecordsetModel::sortKeys(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return {};
+    if (m_loaded > 0)
+        sortKey(m_loaded - 1, column); // fills the column's keys up to the last row
+    return m_sortKeys.value(column);
+}
+
+QList<int> RecordsetModel::rankKeys(const QList<QVariant> &keys)
+{
+    QList<int> order(keys.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](int a, int b) { return keyLess(keys[a], keys[b]); });
+    QList<int> ranks(keys.size());
+    int rank = 0;
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (i > 0 && keyLess(keys[order[i - 1]], keys[order[i]]))
+            ++rank;
+        ranks[order[i]] = rank;
+    }
+    return ranks;
+}
+
+void RecordsetModel::setSortRanks(int column, QList<int> ranks)
+{
+    m_rankColumn = column;
+    m_ranks = std::move(ranks);
 }
 
 QString RecordsetModel::displayText(int row, int column) const
@@ -511,6 +558,8 @@ void RecordsetModel::setValue(int row, int column, const Variant &value)
         return;
     m_edits.insert({row, column}, value);
     m_sortKeys.remove(column);
+    if (column == m_rankColumn)
+        setSortRanks(-1, {});
     if (row < m_fetched) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -544,7 +593,24 @@ void RecordsetModel::setFetchAllAsLoaded(bool on)
 {
     m_fetchAllAsLoaded = on;
     if (on)
-        fetchAll();
+        feedArrivedRows();
+}
+
+// A sorted or filtered view places each row it is given; a page of many thousand rows at once
+// kept the window from its events for a good part of a second, so rows go in slices, one per
+// turn of the event loop.
+void RecordsetModel::feedArrivedRows()
+{
+    if (!m_fetchAllAsLoaded || m_fetched >= m_loaded)
+        return;
+    fetchUpTo(qMin(m_loaded, m_fetched + kSlice));
+    if (m_fetched < m_loaded && !m_feedPending) {
+        m_feedPending = true;
+        QTimer::singleShot(0, this, [this] {
+            m_feedPending = false;
+            feedArrivedRows();
+        });
+    }
 }
 
 int RecordsetModel::columnOf(const QString &key) const

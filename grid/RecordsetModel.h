@@ -111,6 +111,15 @@ public:
     const QVariant &sortKey(int row, int column) const;
     // Sort order of two rows by a column: Null after every value, text without regard to case.
     bool lessThan(int leftRow, int rightRow, int column) const;
+    // The sort keys of a column for every row that has arrived (a shared copy, safe to read on
+    // another thread).
+    QList<QVariant> sortKeys(int column) const;
+    // Each row's place among the keys in lessThan's order, equal keys sharing one: worked out
+    // away from the window's thread, after which a sort compares plain numbers.
+    static QList<int> rankKeys(const QList<QVariant> &keys);
+    // Ranks of a column's rows from rankKeys; rows past them compare by their keys. Dropped when
+    // the rows are bound again or a cell of the column changes.
+    void setSortRanks(int column, QList<int> ranks);
 
     // A check-box column of the program's own after the query's columns (Boolean, False in every
     // row at first); it stays through later binds, its ticks do not. -1 when the key is taken.
@@ -148,10 +157,13 @@ private:
     void finishLoad(const QString &failure, const QString &state, int generation);
     void stopLoader(bool notify);
     void fetchUpTo(int rows);
+    void feedArrivedRows();
     int pageOf(int row) const;
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
     mutable QHash<int, QList<QVariant>> m_sortKeys;
+    int m_rankColumn = -1;
+    QList<int> m_ranks;
     QList<int> m_pageStart; // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;
@@ -161,6 +173,7 @@ private:
     QString m_loadFailureState;
     bool m_complete = true;
     bool m_fetchAllAsLoaded = false;
+    bool m_feedPending = false;
     int m_fetched = 0;
     int m_batch = 256;
     QList<QString> m_captions;

@@ -10,6 +10,9 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
+#include "desk/lists/CorrespondenceLists.h"
+#include "desk/lists/ReminderLists.h"
+#include "desk/lists/SearchLogic.h"
 #include "platform/diag/Diag.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
@@ -96,6 +99,15 @@ AgencyLogic::Services AgencyLogic::fromGlobals()
         return FormRegistry::instance().openModal(name, request);
     };
     s.hasForm = [](const QString &name) { return FormRegistry::instance().has(name); };
+    s.showFollowUp = [](long agencyID, const QDateTime &date, long followUpID) {
+        lists::Show_FollowUpEntry(lists::searchServicesFromGlobals(), agencyID, date, followUpID,
+                                  QStringLiteral("Agency"));
+    };
+    s.showCorrespondence = [](long agencyID, long correspondenceID) {
+        lists::Show_CorrespondenceEntry(lists::searchServicesFromGlobals(), agencyID,
+                                        Variant(qint64(correspondenceID)), {}, 0, {}, {},
+                                        {{QStringLiteral("PassChoice"), QStringLiteral("Agency")}});
+    };
     return s;
 }
 
@@ -108,6 +120,9 @@ AgencyLogic::AgencyLogic(Services services) : m_s(std::move(services))
     t.countyText = [this] { return cmbFields[kCountyCode].text; };
     t.showModal = m_s.openModal;
     t.hasForm = m_s.hasForm;
+    t.popUpMenu = m_s.popUpMenu;
+    t.showFollowUp = m_s.showFollowUp;
+    t.showCorrespondence = m_s.showCorrespondence;
     m_tabs = std::make_unique<tabs::AgencyTabs>(std::move(t));
     for (Check &c : chkFields)
         c.tag = kUnchecked;
@@ -304,7 +319,7 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     if (PassSelected.isEmpty() || PassSelected.isNull() || PassSelected.toString().isEmpty()) {
         // Shown again from the row held, without a lock.
         LoadAgency();
-        currentTab = intLastTab;
+        showRememberedTab();
         return true;
     }
 
@@ -333,8 +348,18 @@ bool AgencyLogic::Pop_frmForm(const OpenRequest &request)
     rstAgency = row;
     editMode = EditMode::Update;
     LoadAgency();
-    currentTab = intLastTab;
+    showRememberedTab();
     return true;
+}
+
+void AgencyLogic::showRememberedTab()
+{
+    // General 1, then the tab last used: each runs the tab change, so the detail rows shown are
+    // this agency's, read now.
+    const int remembered = intLastTab;
+    SSTab1_Click(0);
+    if (remembered != 0)
+        SSTab1_Click(remembered);
 }
 
 void AgencyLogic::AddNewAgency()

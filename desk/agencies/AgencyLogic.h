@@ -69,6 +69,12 @@ public:
         // ReturnID) modally; the list writes the choice back through pickListWrite. Default: the
         // registry's "frmInquiry", when it is registered.
         std::function<void(const QString &name, const QString &statement)> pickList;
+        // The shared context menu of a detail row (context, the agency, the row's key); empty:
+        // no menu.
+        std::function<void(const QString &context, long agencyID, long detailID)> popUpMenu;
+        // The follow-up and correspondence entry forms, on a row of the Actions tab.
+        std::function<void(long agencyID, const QDateTime &date, long followUpID)> showFollowUp;
+        std::function<void(long agencyID, long correspondenceID)> showCorrespondence;
     };
     // The running client's services.
     static Services fromGlobals();
@@ -162,6 +168,8 @@ public:
     // Opens the agency of the request (a key, "NewAgency", or nothing to load the row held
     // again). False when the window must not be shown.
     bool Pop_frmForm(const OpenRequest &request);
+    // The tab change to General 1 and then to the tab last used.
+    void showRememberedTab();
     void AddNewAgency();
     void LoadAgency();
 

@@ -5,8 +5,11 @@
 #include "desk/agencies/Registration.h"
 #include "desk/agencies/tabs/AgencyGrantsTab.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
 #include "platform/ui/CommandGuard.h"
@@ -80,10 +83,17 @@ void showPickList(const QString &name, const QString &statement)
         dialog->exec();
 }
 
-AgencyLogic::Services withPickList(AgencyLogic::Services s)
+AgencyLogic::Services withWindows(AgencyLogic::Services s)
 {
     if (!s.pickList)
         s.pickList = showPickList;
+    if (!s.popUpMenu)
+        s.popUpMenu = [](const QString &context, long, long detailID) {
+            // The menu's commands read the agency from the form (PassSelected) and the row
+            // from here.
+            g().gSelectedDetailID = detailID;
+            LetsPopUpMenu(context);
+        };
     return s;
 }
 
@@ -96,7 +106,7 @@ frmAgency::frmAgency(QWidget *parent) : frmAgency(AgencyLogic::fromGlobals(), pa
 frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmAgency"), QStringLiteral("Agency Maintenance"),
                 Lifetime::HiddenForRun, parent),
-      m_logic(withPickList(std::move(services)))
+      m_logic(withWindows(std::move(services)))
 {
     build();
 }
@@ -537,6 +547,15 @@ void frmAgency::buildGrid()
     gridOpen->setGridModel(&t.grid());
     gridOpen->setWordWrap(true);
     box->addWidget(gridOpen, 1);
+    watchRightClick(gridOpen->viewport());
+    gridOpen->installEventFilter(this); // Ctrl+F
+    gridActions = new grid::BandTreeView(m_gridBox);
+    gridActions->setObjectName(QStringLiteral("gridActions"));
+    gridActions->setBandModel(&t.actions());
+    gridActions->setWordWrap(true);
+    watchRightClick(gridActions->viewport());
+    box->addWidget(gridActions, 1);
+    gridActions->hide();
     m_gridBox->hide();
     t.commitEdit = [this] {
         if (gridOpen->isEditing())
@@ -574,6 +593,14 @@ void frmAgency::buildGrid()
                 step(QStringLiteral("frmAgency.gridOpen_DblClick"),
                      [&] { m_logic.gridDoubleClick(at.sibling(at.row(), 0)); });
             });
+    connect(gridActions, &grid::BandTreeView::rowDoubleClicked, this, [this] {
+        step(QStringLiteral("frmAgency.gridOpen_DblClick"),
+             [&] { m_logic.tabs().openAction(m_logic.tabs().actions().activeRow()); });
+    });
+    connect(gridActions, &grid::BandTreeView::userLayoutChanged, this, [this] {
+        if (!m_showing)
+            m_logic.tabs().saveLayout();
+    });
     connect(gridOpen, &grid::EditableTreeView::deleteKeyPressed, this, [this] {
         step(QStringLiteral("frmAgency.gridOpen_BeforeRowsDeleted"),
              [&] { m_logic.tabs().deleteRows(); });
@@ -593,6 +620,7 @@ void frmAgency::buildGrid()
             editor->setText(QString(QChar(character)));
     });
     QHeaderView *head = gridOpen->header();
+    head->setSectionsMovable(true);
     head->setSectionsClickable(true);
     head->setSortIndicatorShown(true);
     head->setSortIndicator(-1, Qt::AscendingOrder);
@@ -604,6 +632,14 @@ void frmAgency::buildGrid()
             column->width = size;
             m_logic.tabs().saveLayout();
         }
+    });
+    connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
+        if (m_showing || !m_logic.tabs().isBound())
+            return;
+        const QStringList order =
+            common::movedColumnOrder(*head, m_logic.tabs().grid(), from, to);
+        step(QStringLiteral("frmAgency.gridOpen_AfterColPosChanged"),
+             [&] { m_logic.tabs().moveColumn(order); });
     });
     connect(head, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {
@@ -644,7 +680,17 @@ void frmAgency::placeGrid()
     cmdAddStat->setVisible(stats);
     dtpStatDate->setVisible(stats);
     cmdAddStat->setEnabled(m_logic.canShowStat());
-    gridOpen->fitColumns(true);
+    const bool actions = t.actionsShown();
+    gridOpen->setVisible(!actions);
+    gridActions->setVisible(actions);
+    if (!actions) {
+        gridOpen->fitColumns(true);
+    } else if (m_actionsShown != t.actions().generation()) {
+        // Rows read anew: only the agency row shows until the user opens it.
+        m_actionsShown = t.actions().generation();
+        gridActions->collapseAll();
+        gridActions->fitColumns();
+    }
     m_gridBox->show();
 }
 
@@ -874,6 +920,11 @@ void frmAgency::activated()
 
 void frmAgency::rightClick(QWidget *where)
 {
+    if (where == gridOpen->viewport() || where == gridActions->viewport()) {
+        step(QStringLiteral("frmAgency.gridOpen_MouseUp"), [&] { m_logic.tabs().rightClick(); });
+        gridOpen->setEnabled(true);
+        return;
+    }
     bool show = false;
     step(QStringLiteral("frmAgency.Form_MouseUp"),
          [&] { show = m_logic.contextMenu(where == SSTab1->tabBar()); });
@@ -897,6 +948,14 @@ bool frmAgency::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // Ctrl alone with F; Ctrl+Shift+F and the like do nothing.
+        if (watched == gridOpen && key->key() == Qt::Key_F
+            && (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier))
+                   == Qt::ControlModifier) {
+            step(QStringLiteral("frmAgency.gridOpen_KeyDown"),
+                 [&] { m_logic.tabs().find(windowTitle()); });
+            return true;
+        }
         const int combo = cmbIndex(watched);
         if (combo >= 0
             && (key->key() == Qt::Key_Question

@@ -24,8 +24,9 @@ class QPushButton;
 class QTabWidget;
 
 namespace quiv::grid {
+class BandTreeView;
 class EditableTreeView;
-}
+} // namespace quiv::grid
 
 namespace quiv::desk::agencies::tabs {
 class AgencyGrantsTab;
@@ -41,6 +42,8 @@ using common::DatePicker;
 class frmAgency : public common::EntryForm
 {
     Q_OBJECT
+    // The agency shown, for the shared context menu's audit and reminder commands.
+    Q_PROPERTY(qlonglong PassSelected READ passSelected)
 
 public:
     // Services default to the running client's.
@@ -48,6 +51,7 @@ public:
     explicit frmAgency(AgencyLogic::Services services, QWidget *parent = nullptr);
 
     AgencyLogic &logic() { return m_logic; }
+    qlonglong passSelected() const { return m_logic.agencyID(); }
 
     // Lists, settings and relabelling; no agency yet.
     void Form_Load();
@@ -74,6 +78,8 @@ public:
     // The detail grid of the list tabs, with its add button and, on Contacts, the portal
     // password command.
     grid::EditableTreeView *gridOpen = nullptr;
+    // The Actions tab's follow-ups and correspondence, over three bands.
+    grid::BandTreeView *gridActions = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *passwordButton = nullptr;
     QPushButton *addEntryButton = nullptr; // a dated entry under a user-defined group
@@ -117,6 +123,7 @@ private:
                              }};
     bool m_showing = false;
     int m_listsShown = -1;
+    int m_actionsShown = -1; // the generation of the Actions rows last laid out
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
     QWidget *m_gridBox = nullptr;
     tabs::AgencyGrantsTab *m_grants = nullptr;

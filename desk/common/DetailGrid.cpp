@@ -4,6 +4,11 @@
 #include "dataserver/Variant.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
+#include "platform/dialogs/Dialogs.h"
+#include "platform/ui/BusyCursor.h"
+
+#include <QDateTime>
+#include <QPersistentModelIndex>
 
 #include <QStringList>
 
@@ -89,6 +94,121 @@ grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g)
         layout.bands.append(b);
     }
     return layout;
+}
+
+namespace {
+
+bool rowContains(const grid::EditableTreeModel &g, const QModelIndex &row, const QString &needle)
+{
+    const int band = g.bandOf(row);
+    for (int c = 0; c < g.columnCount(band); ++c) {
+        const Variant v = g.value(row, g.columnKey(band, c));
+        if (!v.isNull() && !v.isEmpty() && v.toString().toLower().contains(needle))
+            return true;
+    }
+    return false;
+}
+
+// The rows a search walks at the level of `row`: the top rows, or the rows of its parent's
+// first child band.
+QList<QModelIndex> levelOf(const grid::EditableTreeModel &g, const QModelIndex &row)
+{
+    QList<QModelIndex> rows;
+    const QModelIndex parent = row.isValid() ? g.parentRow(row) : QModelIndex();
+    if (!parent.isValid()) {
+        for (int i = 0; i < g.topRowCount(); ++i)
+            rows.append(g.topRow(i));
+        return rows;
+    }
+    const int band = g.bandOf(row);
+    for (int i = 0; i < g.childRowCount(parent); ++i)
+        if (const QModelIndex child = g.childRow(parent, i); g.bandOf(child) == band)
+            rows.append(child);
+    return rows;
+}
+
+// The match in a row, or in the first child band under it.
+QModelIndex matchIn(const grid::EditableTreeModel &g, const QModelIndex &row,
+                    const QString &needle)
+{
+    if (rowContains(g, row, needle))
+        return row;
+    if (g.parentRow(row).isValid() || g.childRowCount(row) == 0)
+        return {};
+    const int band = g.bandOf(g.childRow(row, 0));
+    for (int i = 0; i < g.childRowCount(row); ++i) {
+        const QModelIndex child = g.childRow(row, i);
+        if (g.bandOf(child) == band && rowContains(g, child, needle))
+            return child;
+    }
+    return {};
+}
+
+} // namespace
+
+bool findInDetailGrid(Dialogs &dialogs, grid::EditableTreeModel &g, const QString &title,
+                      DetailFind &state)
+{
+    const QString text = dialogs.input(QStringLiteral("Find What?"), title, state.findText);
+    if (text.isEmpty())
+        return false;
+    state.findText = text;
+    QList<QModelIndex> level = levelOf(g, {});
+    int at = 0;
+    if (text == state.previousFind && g.activeRow().isValid()) {
+        const QModelIndex active = g.activeRow();
+        level = levelOf(g, active);
+        const int i = int(level.indexOf(active));
+        at = i + 1 < level.size() ? i + 1 : qMax(0, i);
+    }
+    state.previousFind = text;
+    const QString needle = text.toLower();
+    for (;;) {
+        QModelIndex found;
+        {
+            const ui::BusyCursor busy;
+            for (; at < level.size() && !found.isValid(); ++at)
+                found = matchIn(g, level[at], needle);
+        }
+        if (found.isValid()) {
+            g.setActiveRow(found);
+            g.setMarkedRow(found);
+            return true;
+        }
+        if (g.topRowCount() == 0
+            || !dialogs.askYesNo(QStringLiteral("Do you want to start from the top? ")))
+            return false;
+        level = levelOf(g, {});
+        at = 0;
+    }
+}
+
+QString shownDateText(const grid::BandColumn &column, const Variant &value, const QString &text)
+{
+    if (column.flag || column.key == QLatin1String("HDRDate") || value.isNull() || value.isEmpty())
+        return text;
+    if (column.kind != Recordset::FieldKind::Date
+        && !column.key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
+        return text;
+    const QDateTime when = value.toDate();
+    return when.isValid() ? when.toString(QStringLiteral("MM/dd/yyyy")) : text;
+}
+
+bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg)
+{
+    QList<QModelIndex> rows = g.selectedRows();
+    if (rows.isEmpty() && g.activeRow().isValid())
+        rows = {g.activeRow()};
+    if (rows.isEmpty()
+        || !dlg.askYesNo(QStringLiteral("You have selected %1 row(s) for deletion. Choose Yes to "
+                                        "delete the row(s) or No to exit.")
+                             .arg(rows.size())))
+        return false;
+    const QList<QPersistentModelIndex> kept(rows.cbegin(), rows.cend());
+    bool all = true;
+    for (auto it = kept.crbegin(); it != kept.crend(); ++it)
+        all = g.deleteRow(*it) && all;
+    return all;
 }
 
 } // namespace quiv::desk::common

@@ -6,12 +6,14 @@
 #include <QStringList>
 
 namespace quiv {
+class Dialogs;
 class PgConnection;
 class Variant;
 } // namespace quiv
 
 namespace quiv::grid {
 class EditableTreeModel;
+struct BandColumn;
 struct GridLayout;
 } // namespace quiv::grid
 
@@ -35,7 +37,27 @@ QString inMask(const QString &text, const QString &mask);
 void insertRowAudit(PgConnection &conn, const QString &table, const QStringList &columns,
                     const QString &userName, const QString &editMode,
                     const QList<Variant> &values);
+// The text a detail grid shows for a value: dates (a date column, or one whose key holds "DATE")
+// as month/day/year; flags, HDRDate and other values as the grid gives them.
+QString shownDateText(const grid::BandColumn &column, const Variant &value, const QString &text);
+// Deletes the selected rows (the active one when none is) after the grid's question, last first;
+// false when the answer was No or a deletion failed (the model's dataError tells why).
+bool deleteGridRows(grid::EditableTreeModel &g, Dialogs &dlg);
 // The grid's layout as it stands, for saving.
 grid::GridLayout captureGridLayout(const grid::EditableTreeModel &g);
+
+// What Ctrl+F on an entry form's detail grid remembers while the form is open.
+struct DetailFind
+{
+    QString findText;     // proposed at the next find
+    QString previousFind; // tells a new search from a repeated one
+};
+// Ctrl+F: asks "Find What?" and makes the first row from the search start with a cell whose
+// value contains the text (letter case ignored, Null cells skipped) the active, marked row; a top
+// row without a match has the rows of its first child band searched. A new text starts at the
+// first row, the same text after the active row at its level; past the last row it offers to
+// start from the top. False when nothing was found.
+bool findInDetailGrid(Dialogs &dialogs, grid::EditableTreeModel &g, const QString &title,
+                      DetailFind &state);
 
 } // namespace quiv::desk::common

@@ -5,11 +5,13 @@
 #include <QStringList>
 
 class QComboBox;
+class QHeaderView;
 class QWidget;
 
 namespace quiv::grid {
+class EditableTreeModel;
 class GridView;
-}
+} // namespace quiv::grid
 
 namespace quiv::desk::common {
 
@@ -25,6 +27,12 @@ void Set_TransJumpTool(QComboBox &tool, bool onFollowUpEntry);
 // entry form for a new reminder of the person on the date.
 void Open_TransEntry(QWidget *from, const QString &transType, long personKey,
                      const QDateTime &date);
+
+// A column dragged in the header of a detail grid's first band: the band's column keys in the
+// order the header now shows them (hidden columns after them). The header is put back, since
+// the model shows the new order itself once it is set.
+QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &model, int from,
+                             int to);
 
 // Shows a window in front: its frame in the main window when it has one, else the window itself.
 void showInFront(QWidget *window);

@@ -2,6 +2,7 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
 
 namespace quiv::desk::donors::queries {
@@ -273,41 +274,8 @@ QString tabStatement(int tab, qint64 donorID)
                + QStringLiteral(" ORDER BY MemoDate DESC");
     case 7:
         return QStringLiteral("SELECT * FROM tblDonorXUser WHERE DonorID = ") + key;
-    case 8: {
-        // The donor; under it its follow-ups, each with its correspondence (newest first), and
-        // beside them the donor's correspondence that belongs to no follow-up (oldest first).
-        // A follow-up shows the name of its action, so one whose action is not on file is not
-        // listed.
-        const QString followUps = QStringLiteral(
-            "SELECT f.FollowUpID AS \"FollowUpID\", f.TransDate AS \"FollowUpOn\", "
-            "a.CodeName AS \"Action\", f.DonorID AS \"DonorID\", "
-            "f.FollowUpUser AS \"FollowUpUser\", f.Completed AS \"Completed\", "
-            "f.Synopsis AS \"Synopsis\", f.UserID AS \"EnteredBy\", f.Comment AS \"Comment\", "
-            "f.RealDate AS \"RealDate\", 'FollowUp' AS \"TypeID\" "
-            "FROM tblFollowUp f JOIN tblCode a ON a.CodeTypeID = 'FollowUpAction' "
-            "AND a.CodeID = f.ActionID WHERE f.DonorID = %1 ORDER BY f.TransDate DESC");
-        const QString answers = QStringLiteral(
-            "SELECT c.TransactionID AS \"FollowUpID\", c.CorrespondenceID AS "
-            "\"CorrespondenceID\", 'Correspondence' AS \"TypeID\", c.SentOn AS \"SentOn\", "
-            "c.UserID AS \"SentBy\", c.FunctionID AS \"Action\", c.Document AS \"Doc Template\", "
-            "c.Comment AS \"Comment\" FROM tblCorrespondence c WHERE c.TransactionTypeID = "
-            "'FollowUp' AND c.TransactionID IN (SELECT FollowUpID FROM tblFollowUp "
-            "WHERE DonorID = %1) ORDER BY c.SentOn DESC");
-        const QString others = QStringLiteral(
-            "SELECT c.CorrespondenceID AS \"CorrespondenceID\", c.SentOn AS \"SentOn\", "
-            "c.UserID AS \"SentBy\", c.TransactionTypeID AS \"TypeID\", c.Document AS "
-            "\"Document\", c.Comment AS \"Comment\", c.DonorID AS \"DonorID\" "
-            "FROM tblCorrespondence c WHERE c.DonorID = %1 AND c.TransactionTypeID = '' "
-            "ORDER BY c.SentOn");
-        return QStringLiteral("SHAPE {SELECT DonorID AS \"DonorID\", DonorName AS \"DonorName\" "
-                              "FROM tblDonor WHERE DonorID = %1} AS Donor "
-                              "APPEND ((SHAPE {%2} AS FollowUpInfo APPEND ({%3} AS CorInfo "
-                              "RELATE 'FollowUpID' TO 'FollowUpID') AS MoreInfo3) AS Reminders "
-                              "RELATE 'DonorID' TO 'DonorID'), "
-                              "({%4} AS Correspond RELATE 'DonorID' TO 'DonorID') AS "
-                              "Correspondences")
-            .arg(key, followUps.arg(key), answers.arg(key), others.arg(key));
-    }
+    case 8:
+        return common::actionsStatement({"tblDonor", "DonorID", "DonorName", "Donor"}, donorID);
     default:
         return {};
     }

@@ -7,6 +7,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
+#include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
@@ -85,11 +86,6 @@ bool sameValue(const Variant &a, const Variant &b)
     if (aNone || bNone)
         return aNone == bNone;
     return a.toString() == b.toString();
-}
-
-bool endsInID(const QString &caption)
-{
-    return caption.right(2).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -277,43 +273,14 @@ void DonorLogic::bindRows(int tab)
 
 void DonorLogic::bindActions()
 {
-    grid::BandTreeModel &a = *m_actions;
     m_gridKind = GridKind::Actions;
     m_gridTab = kActionsTab;
-    a.setConnection(&conn());
     try {
-        a.bind(queries::tabStatement(kActionsTab, donorID()));
+        common::bindActions(*m_actions, conn(), queries::tabStatement(kActionsTab, donorID()),
+                            layoutFile(kActionsTab));
     } catch (const DataServerError &e) {
         dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
                      Dialogs::Icon::Warning);
-        return;
-    }
-    a.beginColumnChanges();
-    const grid::GridLayout layout = grid::GridLayout::load(layoutFile(kActionsTab));
-    for (int band = 0; band < layout.bands.size() && band < a.bandCount(); ++band) {
-        QStringList order;
-        for (const grid::GridLayout::Column &c : layout.bands[band].columns)
-            if (a.columnIndex(band, c.key) >= 0) {
-                order.append(c.key);
-                a.setColumnHidden(band, c.key, c.hidden);
-            }
-        a.setColumnOrder(band, order);
-    }
-    for (int band = 0; band < a.bandCount(); ++band)
-        for (int c = 0; c < a.bandColumnCount(band); ++c) {
-            const grid::BandTreeModel::Column *col = a.columnAt(band, c);
-            if (endsInID(col->caption))
-                a.setColumnHidden(band, col->key, true);
-            const bool date = col->kind == Recordset::FieldKind::Date
-                              || col->key.contains(QLatin1String("DATE"), Qt::CaseInsensitive);
-            if (date && col->kind != Recordset::FieldKind::Boolean)
-                a.setDisplayFormat(band, c, grid::DisplayFormat::DateOnly);
-        }
-    a.endColumnChanges();
-    for (int band = 0; band < layout.bands.size() && band < a.bandCount(); ++band) {
-        const int column = a.columnIndex(band, layout.bands[band].sortColumn);
-        if (column >= 0)
-            a.sortBand(band, column, layout.bands[band].sortDescending);
     }
 }
 
@@ -459,28 +426,25 @@ void DonorLogic::gridDoubleClick(const QModelIndex &row)
     }
     if (m_gridKind != GridKind::Actions)
         return;
-    grid::BandTreeModel &a = *m_actions;
-    if (a.bandOf(row) == 0) {
+    const common::ActionTarget t = common::actionTargetOf(*m_actions, row);
+    using Kind = common::ActionTarget::Kind;
+    if (t.kind == Kind::PartyRow) {
         dlg().inform(QStringLiteral("This row does not activate any forms!"), {},
                      Dialogs::Icon::Warning);
         return;
     }
-    const Variant type = a.value(row, QStringLiteral("TypeID"));
-    const QString kind = type.isNull() || type.isEmpty() ? QString() : type.toString();
     auto available = [&](const char *form) {
         if (hasForm(QLatin1String(form)))
             return true;
         dlg().inform(QStringLiteral("No form available!"), {}, Dialogs::Icon::Warning);
         return false;
     };
-    if (kind == QLatin1String("FollowUp")) {
+    if (t.kind == Kind::FollowUp) {
         if (available("frmFollowUpEntry") && m_s.showFollowUp)
-            m_s.showFollowUp(long(donorID()), a.value(row, QStringLiteral("FollowUpOn")).toDate(),
-                             long(a.value(row, QStringLiteral("FollowUpID")).toLong()));
-    } else if (kind.isEmpty() || kind == QLatin1String("Correspondence")) {
+            m_s.showFollowUp(long(donorID()), t.followUpOn, t.followUpID);
+    } else if (t.kind == Kind::Correspondence) {
         if (available("frmCorrespondenceEntry") && m_s.showCorrespondence)
-            m_s.showCorrespondence(long(donorID()),
-                                   long(a.value(row, QStringLiteral("CorrespondenceID")).toLong()));
+            m_s.showCorrespondence(long(donorID()), t.correspondenceID);
     }
 }
 
@@ -529,17 +493,7 @@ void DonorLogic::saveLayout()
     if (m_gridKind == GridKind::Rows && m_grid->isBound()) {
         layout = common::captureGridLayout(*m_grid);
     } else if (m_gridKind == GridKind::Actions) {
-        for (int band = 0; band < m_actions->bandCount(); ++band) {
-            grid::GridLayout::Band b;
-            for (int c : m_actions->columnOrder(band)) {
-                const grid::BandTreeModel::Column *col = m_actions->columnAt(band, c);
-                b.columns.append({col->key, -1, col->hidden, {}});
-            }
-            const int sorted = m_actions->sortColumn(band);
-            b.sortColumn = sorted >= 0 ? m_actions->columnKey(band, sorted) : QString();
-            b.sortDescending = m_actions->sortDescending(band);
-            layout.bands.append(b);
-        }
+        layout = common::captureActionsLayout(*m_actions);
     } else {
         return;
     }

@@ -3,6 +3,7 @@
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/Registration.h"
 #include "desk/lists/PickList.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
@@ -443,23 +444,7 @@ void frmDonor::buildGrids()
     connect(head, &QHeaderView::sectionMoved, this, [this, head](int, int from, int to) {
         if (m_showing || m_logic.gridKind() != DonorLogic::GridKind::Rows)
             return;
-        grid::EditableTreeModel &model = m_logic.grid();
-        const QList<int> &shown = model.visibleColumns(0);
-        QStringList order;
-        for (int v = 0; v < head->count(); ++v) {
-            const int logical = head->logicalIndex(v);
-            if (logical >= 0 && logical < shown.size())
-                order.append(model.columnKey(0, shown[logical]));
-        }
-        for (const QString &key : model.columnOrder(0))
-            if (!order.contains(key, Qt::CaseInsensitive))
-                order.append(key);
-        // The model shows the new order itself; the header goes back to its own.
-        {
-            const QSignalBlocker quiet(head);
-            head->moveSection(to, from);
-        }
-        m_logic.moveColumn(0, order);
+        m_logic.moveColumn(0, common::movedColumnOrder(*head, m_logic.grid(), from, to));
     });
     connect(head, &QHeaderView::sortIndicatorChanged, this,
             [this](int section, Qt::SortOrder order) {

@@ -5,6 +5,7 @@
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QSortFilterProxyModel>
 
 #include <gtest/gtest.h>
@@ -153,4 +154,39 @@ TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
     typeAhead.ProcessKeycode(clsExtendedMatching::vbKeyDown);
     view.waitForLoad();
     EXPECT_NE(view.cellText(view.activeRow(), 1), QStringLiteral("N05999"));
+}
+
+TEST(SortRanks, FollowTheSortOrderWithEqualKeysSharingARank)
+{
+    // Text without regard to case, Null after every value.
+    const QList<QVariant> keys{QStringLiteral("b"), QVariant(), QStringLiteral("a"),
+                               QStringLiteral("b"), QStringLiteral("c")};
+    EXPECT_EQ(RecordsetModel::rankKeys(keys), (QList<int>{1, 3, 0, 1, 2}));
+    EXPECT_TRUE(RecordsetModel::rankKeys({}).isEmpty());
+}
+
+TEST_F(Loading, ASortStillBeingWorkedOutIsDroppedForNewRows)
+{
+    GridView view;
+    view.setQuery(reader, kList);
+    view.sortByColumn(2, Qt::AscendingOrder);
+    // The moment the last row is there, before its ranks are: the window shows other rows.
+    bool replaced = false;
+    QObject::connect(view.recordsetModel(), &RecordsetModel::loadFinished, &view, [&] {
+        if (replaced)
+            return;
+        replaced = true;
+        EXPECT_TRUE(view.isLoading()) << "the sort is still on its way";
+        view.setQuery(reader, QStringLiteral("SELECT ListID, Code, Amount FROM tblList "
+                                             "WHERE ListID <= 3 ORDER BY ListID DESC"));
+    });
+    QSignalSpy finished(&view, &GridView::loadFinished);
+    ASSERT_TRUE(view.waitForLoad());
+    EXPECT_TRUE(replaced);
+    QTest::qWait(300); // a stale sort would land here
+    EXPECT_EQ(finished.count(), 1) << "only the new rows' load ends";
+    EXPECT_FALSE(view.isLoading());
+    ASSERT_EQ(view.rowCount(), 3);
+    EXPECT_EQ(view.cellValue(0, 0).toLong(), 3) << "in the statement's own order";
+    expectConnectionFree();
 }

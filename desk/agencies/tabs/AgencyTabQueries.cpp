@@ -126,6 +126,13 @@ QString tabStatement(int tab, qint64 agencyID)
         return QStringLiteral("SELECT * FROM tblAgencyXMiscCharge WHERE AgencyID = ") + key;
     case 21:
         return QStringLiteral("SELECT * FROM tblAgencyXCounty WHERE AgencyID = ") + key;
+    case 18:
+        // The file itself stays on the server until it is shown.
+        return QStringLiteral("SELECT WebDocumentID, WebDocumentType AS \"Document Type\", "
+                              "EntityRef AS \"Ref\", FileName, UserName, UploadDate AS \"Created\", "
+                              "Comment FROM tblWebDocument WHERE EntityType = 'Agency' AND "
+                              "EntityID = ")
+               + key + QStringLiteral(" ORDER BY UploadDate DESC");
     default:
         return {};
     }

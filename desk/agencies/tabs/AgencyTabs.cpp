@@ -5,8 +5,11 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/tabs/AgencyTabQueries.h"
 #include "desk/common/Access.h"
+#include "desk/common/ActionsTab.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/Reports.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
+#include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
@@ -82,7 +85,8 @@ const std::array<const char *, AgencyTabs::kTabs> AgencyTabs::kCaptions{
     "County"};
 
 AgencyTabs::AgencyTabs(Services services)
-    : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>())
+    : m_s(std::move(services)), m_grid(std::make_unique<grid::EditableTreeModel>()),
+      m_actions(std::make_unique<grid::BandTreeModel>())
 {
     grid::EditableTreeModel::Hooks hooks;
     hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
@@ -153,8 +157,8 @@ QString AgencyTabs::permissionOf(int tab)
 bool AgencyTabs::isGridTab(int tab)
 {
     switch (tab) {
-    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 16:
-    case 17: case 19: case 20: case 21:
+    case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 12: case 14: case 15:
+    case 16: case 17: case 18: case 19: case 20: case 21:
         return true;
     default:
         return false;
@@ -167,7 +171,12 @@ bool AgencyTabs::mayOpen(int tab) const
     return key.isEmpty() || common::Check_Permission(m_s.common, key, true);
 }
 
-bool AgencyTabs::isBound() const { return m_tab >= 0 && m_grid->isBound(); }
+bool AgencyTabs::isBound() const { return m_tab == kActions || rowsBound(); }
+
+bool AgencyTabs::rowsBound() const
+{
+    return m_tab >= 0 && m_tab != kActions && m_grid->isBound();
+}
 
 void AgencyTabs::unbind()
 {
@@ -181,6 +190,8 @@ bool AgencyTabs::bind(int tab)
         unbind();
         return false;
     }
+    if (tab == kActions)
+        return bindActions();
     grid::EditableTreeModel &g = *m_grid;
     m_tab = tab;
     m_image.reset();
@@ -201,7 +212,8 @@ bool AgencyTabs::bind(int tab)
           "PercentOfDistribution", "AgencyInvID", "ReportDate", "DateSubmitted",
           "BeginInvDate", "EndInvDate", "ProductCatName", "Username", "AgencyInvDetID",
           "ProductID", "ProductRef", "ProductName", "BeginCaseCount", "BeginUnitCount",
-          "CasesReceived", "DamagedCount", "EndingCaseCount", "EndingUnitCount"})
+          "CasesReceived", "DamagedCount", "EndingCaseCount", "EndingUnitCount", "WebDocumentID",
+          "FileName"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
     m_s.common.setPointer(true);
@@ -209,11 +221,7 @@ bool AgencyTabs::bind(int tab)
         g.bind(tab == kGroups ? m_groups->statement(agencyID())
                               : queries::tabStatement(tab, agencyID()));
     } catch (const DataServerError &e) {
-        m_s.common.setPointer(false);
-        m_tab = -1;
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                     QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
-        return false;
+        return bindFailed(e);
     }
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
     common::applyGridLayout(g, layout);
@@ -303,17 +311,20 @@ QString AgencyTabs::addCaption() const
     case 17: return QStringLiteral("&Add Inventory");
     case 20: return QStringLiteral("&Add Misc Charge");
     case 21: return QStringLiteral("&Add County");
+    case 18: return QStringLiteral("Document");
     default: return {};
     }
 }
 
 bool AgencyTabs::canAddRows() const
 {
-    if (!isBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
+    if (!rowsBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
         return false;
     if (m_tab == kInventory)
         return m_s.showModal && m_s.hasForm
                && m_s.hasForm(QStringLiteral("frmAgencyInventory"));
+    if (m_tab == kDocuments)
+        return m_s.common.report != nullptr;
     return m_tab != kGroups
            || (m_s.showModal && m_s.hasForm && m_s.hasForm(QStringLiteral("frmUserDefined")));
 }
@@ -435,7 +446,7 @@ void AgencyTabs::afterRowInsert(const QModelIndex &row)
 
 bool AgencyTabs::writeRow(const QModelIndex &row)
 {
-    if (!isBound() || !row.isValid() || !m_grid->isPending(row))
+    if (!rowsBound() || !row.isValid() || !m_grid->isPending(row))
         return true;
     struct Refused
     {};
@@ -469,7 +480,7 @@ void AgencyTabs::writeFailed(const QString &message)
 
 void AgencyTabs::commit()
 {
-    if (!isBound())
+    if (!rowsBound())
         return;
     if (commitEdit)
         commitEdit();
@@ -487,6 +498,15 @@ void AgencyTabs::addRow(int band)
             m_grid->requery();
         return;
     }
+    if (m_tab == kDocuments) {
+        // The upload stores the file as the agency's document; the list is read again to show it.
+        const common::Services &c = m_s.common;
+        if (common::Add_WebDocument(c, c.connectSys, c.connectData, c.userName,
+                                    QStringLiteral("Agency"), long(agencyID()),
+                                    QStringLiteral("Uploaded File")))
+            bind(kDocuments);
+        return;
+    }
     if (m_tab == kInventory) {
         // The agency's report that is not submitted yet is opened rather than a second one.
         if (band == 0)
@@ -497,13 +517,19 @@ void AgencyTabs::addRow(int band)
     if (active.isValid() && !writeRow(active))
         return;
     m_grid->addRow(0);
+    // A new row is typed from its first cell, whichever cell of the last row was active (a
+    // memo starts at its comment).
+    const QList<int> &shown = m_grid->visibleColumns(0);
+    if (m_tab != kMemo && !shown.isEmpty())
+        m_grid->setActiveColumn(m_grid->columnKey(0, shown.first()));
 }
 
 bool AgencyTabs::deleteRows()
 {
     grid::EditableTreeModel &g = *m_grid;
     const QModelIndex active = g.activeRow();
-    if (!isBound() || !active.isValid() || isReadOnlyTab(m_tab) || m_tab == kInventory)
+    if (!rowsBound() || !active.isValid() || isReadOnlyTab(m_tab) || m_tab == kInventory
+        || m_tab == kDocuments)
         return false;
     if (m_tab == kGroups) {
         if (!m_groups->remove(g, agencyID()))
@@ -551,6 +577,10 @@ void AgencyTabs::openRow(const QModelIndex &row)
 {
     if (m_tab == kGroups && row.isValid() && m_groups->open(*m_grid, row, agencyID()))
         m_grid->requery();
+    if (m_tab == kDocuments && row.isValid() && !m_grid->isNewRow(row)) {
+        common::View_WebDocumentByID(m_s.common, m_grid->value(row, QStringLiteral("WebDocumentID")));
+        return;
+    }
     if (m_tab != kInventory || !row.isValid())
         return;
     if (m_grid->bandOf(row) == 1) {
@@ -560,6 +590,66 @@ void AgencyTabs::openRow(const QModelIndex &row)
     }
     openInventory(m_grid->value(row, QStringLiteral("AgencyID")).toLong(),
                   m_grid->value(row, QStringLiteral("AgencyInvID")).toLong());
+}
+
+bool AgencyTabs::bindFailed(const DataServerError &e)
+{
+    m_s.common.setPointer(false);
+    m_tab = -1;
+    dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
+                 QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
+    return false;
+}
+
+bool AgencyTabs::bindActions()
+{
+    m_tab = kActions;
+    m_image.reset();
+    m_s.common.setPointer(true);
+    try {
+        common::bindActions(
+            *m_actions, conn(),
+            common::actionsStatement({"tblAgency", "AgencyID", "AgencyName", "Agency"},
+                                     agencyID()),
+            layoutFile(kActions));
+    } catch (const DataServerError &e) {
+        return bindFailed(e);
+    }
+    m_s.common.setPointer(false);
+    return true;
+}
+
+void AgencyTabs::openAction(const QModelIndex &row)
+{
+    if (m_tab != kActions)
+        return;
+    const common::ActionTarget t = common::actionTargetOf(*m_actions, row);
+    using Kind = common::ActionTarget::Kind;
+    switch (t.kind) {
+    case Kind::PartyRow:
+        dlg().inform(QStringLiteral("This row does not activate any forms!"), {},
+                     Dialogs::Icon::Warning);
+        return;
+    case Kind::FollowUp:
+        if (m_s.showFollowUp && hasForm(QStringLiteral("frmFollowUpEntry")))
+            m_s.showFollowUp(long(agencyID()), t.followUpOn, t.followUpID);
+        else
+            dlg().inform(QStringLiteral("No form available!"), {}, Dialogs::Icon::Warning);
+        return;
+    case Kind::Correspondence:
+        if (m_s.showCorrespondence && hasForm(QStringLiteral("frmCorrespondenceEntry")))
+            m_s.showCorrespondence(long(agencyID()), t.correspondenceID);
+        else
+            dlg().inform(QStringLiteral("No form available!"), {}, Dialogs::Icon::Warning);
+        return;
+    case Kind::Nothing:
+        return;
+    }
+}
+
+bool AgencyTabs::hasForm(const QString &name) const
+{
+    return !m_s.hasForm || m_s.hasForm(name);
 }
 
 void AgencyTabs::openInventory(qint64 agency, qint64 report)
@@ -587,6 +677,38 @@ bool AgencyTabs::setContactPassword(const QString &password)
     return queries::setContactPassword(conn(), agencyID(), contact.toLong(), password);
 }
 
+void AgencyTabs::rightClick()
+{
+    if (!isBound() || !m_s.popUpMenu)
+        return;
+    if (m_tab == kActions) {
+        // The agency's own menu, with its reminder and correspondence commands.
+        m_s.popUpMenu(QStringLiteral("Agency"), long(agencyID()), 0);
+        return;
+    }
+    const QModelIndex row = m_grid->activeRow();
+    if (!row.isValid() || !m_grid->selectedRows().contains(row) || m_grid->isNewRow(row))
+        return;
+    struct Menu
+    {
+        int tab;
+        const char *context;
+        const char *key;
+    };
+    static const Menu menus[] = {{kContacts, "AAgeContact", "ContactID"},
+                                 {kAddresses, "AAgeAddress", "AddrID"},
+                                 {kCategories, "AAgeXProdCat", "ProductCatID"}};
+    for (const Menu &m : menus)
+        if (m.tab == m_tab)
+            m_s.popUpMenu(QLatin1String(m.context), long(agencyID()),
+                          long(m_grid->storedValue(row, QLatin1String(m.key)).toLong()));
+}
+
+bool AgencyTabs::find(const QString &title)
+{
+    return rowsBound() && common::findInDetailGrid(dlg(), *m_grid, title, m_find);
+}
+
 // ---------------------------------------------------------------------------------- layout
 
 QString AgencyTabs::layoutFile(int tab) const
@@ -597,13 +719,15 @@ QString AgencyTabs::layoutFile(int tab) const
 
 void AgencyTabs::saveLayout()
 {
-    if (isBound())
+    if (m_tab == kActions)
+        common::captureActionsLayout(*m_actions).save(layoutFile(m_tab));
+    else if (rowsBound())
         common::captureGridLayout(*m_grid).save(layoutFile(m_tab));
 }
 
 void AgencyTabs::moveColumn(const QStringList &order)
 {
-    if (!isBound())
+    if (!rowsBound())
         return;
     m_grid->setColumnOrder(0, order);
     saveLayout();
@@ -611,7 +735,7 @@ void AgencyTabs::moveColumn(const QStringList &order)
 
 void AgencyTabs::sortColumn(const QString &key, bool descending)
 {
-    if (!isBound())
+    if (!rowsBound())
         return;
     commit(); // a pending row is written before the rows move
     m_grid->sortRows(0, key, descending);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "dataserver/Variant.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/Services.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QString>
@@ -15,10 +17,12 @@
 #include <optional>
 
 namespace quiv {
+class DataServerError;
 class PgConnection;
 namespace grid {
+class BandTreeModel;
 class EditableTreeModel;
-}
+} // namespace grid
 } // namespace quiv
 
 namespace quiv::desk::lists {
@@ -51,6 +55,14 @@ public:
         // Shows a window modally (the user-defined field editor); empty: groups are only shown.
         std::function<bool(const QString &name, const OpenRequest &request)> showModal;
         std::function<bool(const QString &name)> hasForm;
+        // The main window's shared context menu for a detail row: records the agency's and the
+        // row's keys for the menu's commands, then shows the menu of the context. Empty: no
+        // menu.
+        std::function<void(const QString &context, long agencyID, long detailID)> popUpMenu;
+        // The follow-up and correspondence entry forms, on a row of the Actions tab; empty:
+        // "No form available!".
+        std::function<void(long agencyID, const QDateTime &date, long followUpID)> showFollowUp;
+        std::function<void(long agencyID, long correspondenceID)> showCorrespondence;
     };
 
     explicit AgencyTabs(Services services);
@@ -61,10 +73,16 @@ public:
     static constexpr int kStatistics = 11;
     static constexpr int kGroups = 16;
     static constexpr int kInventory = 17;
+    static constexpr int kDocuments = 18;
+    // Follow-ups and correspondence, read-only over three bands of a grid of their own.
+    static constexpr int kActions = 15;
     // Tabs whose rows this grid keeps or shows.
     static bool isGridTab(int tab);
     // Tabs whose rows are only shown.
-    static bool isReadOnlyTab(int tab) { return tab == kStatistics || tab == 12 || tab == 14; }
+    static bool isReadOnlyTab(int tab)
+    {
+        return tab == kStatistics || tab == 12 || tab == 14 || tab == kActions;
+    }
     // The survey date of a statistics row (a survey, or one of its lines); invalid elsewhere.
     QDate statDateOf(const QModelIndex &row) const;
     // Whether the user may open the tab (says why when not).
@@ -74,8 +92,11 @@ public:
     bool bind(int tab);
     void unbind();
     int tab() const { return m_tab; }
+    // Whether the rows of a tab are shown: in the editable grid, or (Actions) in its own.
     bool isBound() const;
+    bool actionsShown() const { return m_tab == kActions; }
     grid::EditableTreeModel &grid() { return *m_grid; }
+    grid::BandTreeModel &actions() { return *m_actions; }
 
     QString addCaption() const;
     bool canAddRows() const;
@@ -84,6 +105,8 @@ public:
     void addRow(int band = 0);
     // A double click: a group or entry opens in the editor.
     void openRow(const QModelIndex &row);
+    // A double click on the Actions tab: a follow-up or a correspondence row opens its form.
+    void openAction(const QModelIndex &row);
     // Writes a row's pending changes with its before-image; false (the change dropped, the
     // reason told) when refused.
     bool writeRow(const QModelIndex &row);
@@ -91,6 +114,12 @@ public:
     void commit();
     // The delete key: the selected rows, after a question and the tab's refusals.
     bool deleteRows();
+    // The right button released over the grid: on contacts, addresses and categories the
+    // shared menu of the active row, when that row is selected.
+    void rightClick();
+    // Ctrl+F over the rows of the tab shown; the find text is kept for the form's lifetime.
+    bool find(const QString &title);
+
     // A new portal password for the contact of the active row; false when there is none.
     bool setContactPassword(const QString &password);
 
@@ -118,7 +147,14 @@ private:
     void writeFailed(const QString &message);
 
     Services m_s;
+    bool hasForm(const QString &name) const;
+    bool rowsBound() const;
+    bool bindActions();
+    // A tab whose rows cannot be read: no tab is bound, and the user is told why.
+    bool bindFailed(const DataServerError &e);
+
     std::unique_ptr<grid::EditableTreeModel> m_grid;
+    std::unique_ptr<grid::BandTreeModel> m_actions;
     std::unique_ptr<lists::UserDefinedGroupsTab> m_groups;
     int m_tab = -1;
     struct RowImage
@@ -130,6 +166,7 @@ private:
     std::optional<RowImage> m_image;
     bool m_audited = false;
     QString m_error;
+    common::DetailFind m_find;
 };
 
 } // namespace quiv::desk::agencies::tabs

@@ -2,10 +2,14 @@
 
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/DetailGrid.h"
+#include "desk/finance/grants/GrantTabRows.h"
+#include "desk/finance/grants/GridLayoutWatch.h"
 #include "desk/lists/UserDefinedGroupsTab.h"
 #include "desk/shell/FormRegistry.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHBoxLayout>
@@ -56,6 +60,16 @@ GrantGroupsTab::GrantGroupsTab(common::Services services, QWidget *parent)
             [this] { removeSelected(); });
     connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
             [this](const QModelIndex &) { openActive(); });
+    followLayout(gridOpen, {[this] { return m_binding; },
+                            [this] {
+                                common::captureGridLayout(*m_grid).save(layoutFile());
+                            },
+                            {}});
+}
+
+QString GrantGroupsTab::layoutFile() const
+{
+    return GrantTabRows::layoutFileOf(m_s.userName, 7);
 }
 
 GrantGroupsTab::~GrantGroupsTab() = default;
@@ -64,7 +78,10 @@ void GrantGroupsTab::show(qint64 grantID)
 {
     m_grantID = grantID;
     m_grid->setConnection(&m_s.dataServer().connection());
+    m_binding = true;
     m_grid->bind(m_groups->statement(grantID));
+    const grid::GridLayout layout = grid::GridLayout::load(layoutFile());
+    common::applyGridLayout(*m_grid, layout);
     for (int band = 0; band < m_grid->bandCount(); ++band)
         for (int c = 0; c < m_grid->columnCount(band); ++c) {
             const QString key = m_grid->columnKey(band, c);
@@ -72,7 +89,9 @@ void GrantGroupsTab::show(qint64 grantID)
             if (key.endsWith(QLatin1String("ID"), Qt::CaseInsensitive))
                 m_grid->setColumnHidden(band, key, true);
         }
-    gridOpen->fitColumns();
+    common::sortByLayout(*m_grid, layout);
+    gridOpen->fitColumns(true);
+    m_binding = false;
 }
 
 void GrantGroupsTab::requery()

@@ -38,6 +38,8 @@ public:
     void removeSelected();
 
     grid::EditableTreeModel &grid() { return *m_grid; }
+    // frmGrantTab7.ugd in the user's folder.
+    QString layoutFile() const;
     grid::EditableTreeView *gridOpen = nullptr;
     QPushButton *addGroupButton = nullptr;
     QPushButton *addEntryButton = nullptr;
@@ -49,6 +51,7 @@ private:
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     std::unique_ptr<lists::UserDefinedGroupsTab> m_groups;
     qint64 m_grantID = 0;
+    bool m_binding = false;
 };
 
 } // namespace quiv::desk::finance::grants

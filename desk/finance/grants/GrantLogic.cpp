@@ -4,6 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/GLLookups.h"
+#include "dataserver/gl/GLStaging.h"
+#include "dataserver/gl/Ledger.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
@@ -43,7 +46,8 @@ bool sameDate(const Variant &a, const Variant &b)
     return a.toDate() == b.toDate();
 }
 
-// A date as a clerk types it: 12/31/2026, 2026-12-31.
+} // namespace
+
 QDateTime typedDate(const QString &text)
 {
     for (const char *format : {"M/d/yyyy", "MM/dd/yyyy", "yyyy-MM-dd", "M/d/yy"}) {
@@ -51,10 +55,11 @@ QDateTime typedDate(const QString &text)
         if (d.isValid())
             return naiveDateTime(d.year() < 100 ? d.addYears(2000) : d);
     }
-    return {};
+    // A cell's own value as the grid hands it back for editing.
+    const QDateTime stamp =
+        QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return stamp.isValid() ? naiveDateTime(stamp.date(), stamp.time()) : QDateTime();
 }
-
-} // namespace
 
 const QStringList &GrantLogic::excludeTypes()
 {
@@ -65,6 +70,37 @@ const QStringList &GrantLogic::excludeTypes()
         return t;
     }();
     return types;
+}
+
+void GrantLogic::Form_Load()
+{
+    PgConnection &c = m_s.common.dataServer().connection();
+    glInUse = gl::ledgerInUse(c);
+    glAccounts.clear();
+    if (!glInUse)
+        return;
+    bool opened = false;
+    try {
+        if (gl::ledgerExists(c)) {
+            QString name = QStringLiteral("GLAccts");
+            for (const auto &[acct, text] : gl::ledgerValueList(c, name))
+                glAccounts.append({acct.toString(), text});
+            opened = true;
+        }
+    } catch (const DataServerError &) {
+        // Reported below; the account is then kept as stored.
+    }
+    if (!opened)
+        dlg().inform(QStringLiteral("Could not open GL! Is it installed?"), {}, Icon::Information);
+}
+
+void GrantLogic::agencyPickList()
+{
+    if (m_s.pickList)
+        m_s.pickList(QStringLiteral("GrantAgency"),
+                     QStringLiteral("SELECT AgencyID AS \"ReturnID\", AgencyRef AS "
+                                    "\"AgencyRef\", AgencyName AS \"AgencyName\" FROM "
+                                    "tblAgency WHERE InActive = 0"));
 }
 
 bool GrantLogic::Pop_frmForm(const OpenRequest &request)
@@ -491,93 +527,21 @@ bool GrantLogic::cmdAction_Click(int index)
     }
 }
 
-bool GrantLogic::addCategory(const QString &category, bool costs, bool fees, const QString &comment)
+bool GrantLogic::deleteExclusion(int selected, const QString &codeTypeID, const QString &codeID)
 {
-    if (!ensureStored())
+    if (m_grantID == 0 || selected < 1)
         return false;
-    PgConnection &c = m_s.common.dataServer().connection();
-    if (category.trimmed().compare(QStringLiteral("ALL"), Qt::CaseInsensitive) == 0) {
-        if (!dlg().askYesNo(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")))
-            return false;
-        c.execute(
-            QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
-                           "CoversServiceFees, CoversCosts) SELECT $1, ProductCatID, $2, $3 "
-                           "FROM tblProductCat ON CONFLICT (GrantID, ProductCatID) DO "
-                           "NOTHING"),
-            {qint64(m_grantID), chkFields[kCoversFees] ? 1 : 0, chkFields[kCoversCosts] ? 1 : 0});
-        return true;
-    }
-    bool numeric = false;
-    const long cat = long(category.toLongLong(&numeric));
-    if (!numeric) {
-        dlg().inform(QStringLiteral("Please choose a product category."), {}, Icon::Warning);
+    if (selected > 1) {
+        dlg().inform(QStringLiteral("Please select one row at a time!"), {}, Icon::Warning);
         return false;
     }
-    const Recordset added = c.query(
-        QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversServiceFees, "
-                       "CoversCosts, Comment) VALUES ($1, $2, $3, $4, $5) ON CONFLICT (GrantID, "
-                       "ProductCatID) DO NOTHING RETURNING 1"),
-        {qint64(m_grantID), qint64(cat), fees ? 1 : 0, costs ? 1 : 0, comment});
-    if (added.eof()) {
-        dlg().inform(QStringLiteral("This Category is already on this Grant!"), {}, Icon::Warning);
+    if (!dlg().askYesNo(QStringLiteral("Do you want to delete this exclusion?")))
         return false;
-    }
+    m_s.common.dataServer().connection().execute(
+        QStringLiteral("DELETE FROM tblGrantExclude WHERE GrantID = $1 AND CodeTypeID = $2 AND "
+                       "CodeID = $3"),
+        {qint64(m_grantID), codeTypeID, codeID});
     return true;
-}
-
-void GrantLogic::removeCategory(long productCatID)
-{
-    m_s.common.dataServer().connection().execute(
-        QStringLiteral("DELETE FROM tblGrantXProdCat WHERE GrantID = $1 AND ProductCatID = $2"),
-        {qint64(m_grantID), qint64(productCatID)});
-}
-
-bool GrantLogic::addMemo(const QString &text)
-{
-    if (text.trimmed().isEmpty()) {
-        dlg().inform(QStringLiteral("Memo cannot be blank!"), {}, Icon::Warning);
-        return false;
-    }
-    if (!ensureStored())
-        return false;
-    m_s.common.dataServer().connection().execute(
-        QStringLiteral("INSERT INTO tblGrantMemo (GrantID, MemoDate, UserID, Comment) VALUES "
-                       "($1, $2, $3, $4)"),
-        {qint64(m_grantID), nowLocal(), m_s.common.userName, text});
-    return true;
-}
-
-void GrantLogic::removeMemo(long memoID)
-{
-    m_s.common.dataServer().connection().execute(
-        QStringLiteral("DELETE FROM tblGrantMemo WHERE GrantID = $1 AND MemoID = $2"),
-        {qint64(m_grantID), qint64(memoID)});
-}
-
-bool GrantLogic::addUserCode(const QString &codeID, const QString &comment)
-{
-    if (codeID.isEmpty()) {
-        dlg().inform(QStringLiteral("Please choose a user defined code."), {}, Icon::Warning);
-        return false;
-    }
-    if (!ensureStored())
-        return false;
-    const Recordset added = m_s.common.dataServer().connection().query(
-        QStringLiteral("INSERT INTO tblGrantXUser (GrantID, CodeID, Comment) VALUES ($1, $2, $3) "
-                       "ON CONFLICT (GrantID, CodeID) DO NOTHING RETURNING 1"),
-        {qint64(m_grantID), codeID, comment});
-    if (added.eof()) {
-        dlg().inform(QStringLiteral("This code is already on this Grant!"), {}, Icon::Warning);
-        return false;
-    }
-    return true;
-}
-
-void GrantLogic::removeUserCode(const QString &codeID)
-{
-    m_s.common.dataServer().connection().execute(
-        QStringLiteral("DELETE FROM tblGrantXUser WHERE GrantID = $1 AND CodeID = $2"),
-        {qint64(m_grantID), codeID});
 }
 
 void GrantLogic::contextMenu(const QString &context, long detailID, const QString &code)
@@ -605,26 +569,11 @@ QString GrantLogic::tabSQL(int tabIndex) const
 {
     const QString k = sql::number(qint64(m_grantID));
     switch (tabIndex) {
-    case kCategoriesTab:
-        return QStringLiteral("SELECT x.GrantID, x.ProductCatID, c.ProductCatName AS "
-                              "\"Category\", x.CoversCosts, x.CoversServiceFees, x.Comment FROM "
-                              "tblGrantXProdCat x LEFT JOIN tblProductCat c ON c.ProductCatID = "
-                              "x.ProductCatID WHERE x.GrantID = %1 ORDER BY c.ProductCatName")
-            .arg(k);
-    case kAgenciesTab:
-        return QStringLiteral(
-                   "SELECT x.GrantID, x.AgencyID, a.AgencyRef AS \"Agency Ref\", a.AgencyName AS "
-                   "\"Agency Name\", x.Eligible, x.Priority, x.Effective, x.Expires, "
-                   "x.InitialGrant, x.AccumInterest AS \"Adjustments\", (COALESCE(x.InitialGrant, "
-                   "0) + COALESCE(x.AccumInterest, 0) - COALESCE(x.Balance, 0))::numeric(19,4) AS "
-                   "\"Used\", x.Balance FROM tblGrantXAgency x LEFT JOIN tblAgency a ON "
-                   "a.AgencyID = x.AgencyID WHERE x.GrantID = %1 ORDER BY a.AgencyRef")
-            .arg(k);
     case kExcludeTab:
         return QStringLiteral(
                    "SELECT e.GrantID, CASE upper(e.CodeTypeID) WHEN 'PRCLS' THEN 'Product Class' "
                    "WHEN 'PRSECHAR' THEN 'FA Type' WHEN 'USERDEFPRODUCT' THEN 'Product User "
-                   "Defined' ELSE e.CodeTypeID END AS \"Exclude Type\", e.CodeID, "
+                   "Defined' ELSE e.CodeTypeID END AS \"Exclude Type\", e.CodeID, e.CodeTypeID, "
                    "COALESCE(n.NutritionDescription, c.CodeName, e.CodeID) AS \"Exclude Code\", "
                    "left(e.Comment, 30) AS \"Comment\" FROM tblGrantExclude e LEFT JOIN tblCode c "
                    "ON c.CodeTypeID = e.CodeTypeID AND c.CodeID = e.CodeID LEFT JOIN tblNutrition "
@@ -639,17 +588,6 @@ QString GrantLogic::tabSQL(int tabIndex) const
                    "a ON a.AgencyID = j.AgencyID LEFT JOIN tblCode c ON c.CodeTypeID = "
                    "'GrantAdjReason' AND c.CodeID = j.ReasonID WHERE j.GrantID = %1 ORDER BY "
                    "j.AdjustDate, j.GrantAdjustID")
-            .arg(k);
-    case kMemoTab:
-        return QStringLiteral("SELECT MemoID, GrantID, MemoDate AS \"Date\", UserID AS \"User\", "
-                              "Comment AS \"Memo\" FROM tblGrantMemo WHERE GrantID = %1 ORDER BY "
-                              "MemoDate DESC, MemoID DESC")
-            .arg(k);
-    case kUserTab:
-        return QStringLiteral("SELECT x.GrantID, x.CodeID, c.CodeName AS \"User Defined\", "
-                              "x.Comment FROM tblGrantXUser x LEFT JOIN tblCode c ON c.CodeTypeID "
-                              "= 'UserDefGrant' AND c.CodeID = x.CodeID WHERE x.GrantID = %1 "
-                              "ORDER BY c.CodeName")
             .arg(k);
     default:
         return {};

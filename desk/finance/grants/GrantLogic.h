@@ -40,6 +40,9 @@ enum GrantTab {
     kGroupsTab = 7,
 };
 
+// A date as a clerk types it (12/31/2026, 2026-12-31); invalid for anything else.
+QDateTime typedDate(const QString &text);
+
 // "Grant Maintenance": one grant with its categories, agency allotments, exclusions and
 // adjustments. Headless; the window shows its values and runs its commands.
 class GrantLogic : public common::EntryLogic
@@ -55,6 +58,8 @@ public:
         std::function<void(const QString &context, long grantID, long detailID,
                            const QString &code)>
             popUpMenu;
+        // The shared pick list: shows the list modally, returns the key chosen (0: none).
+        std::function<long(const QString &name, const QString &sql)> pickList;
     };
     explicit GrantLogic(Services services) : m_s(std::move(services)) {}
 
@@ -73,7 +78,17 @@ public:
     // The exclusion entry: the type as listed ("Product Class", ...) and the code chosen.
     QString excludeType, excludeCode;
 
+    // The account list of the general ledger, when the site uses it: (AcctNo, shown text).
+    bool glInUse = false;
+    QList<QPair<QString, QString>> glAccounts;
+
     long grantID() const { return m_grantID; }
+    // The grant's row as opened, or re-read after an insert or an expiry change.
+    const Recordset &grantRow() const { return m_grant; }
+    // Once per window: the general ledger's accounts when the site uses the ledger.
+    void Form_Load();
+    // "?" on the adjustment's agency list: the active agencies to pick from.
+    void agencyPickList();
     bool Pop_frmForm(const OpenRequest &request);
     void AddNewGrant();
     void LoadGrant();
@@ -88,14 +103,8 @@ public:
     bool Form_Unload() { return unloadEntry(); }
     void Form_Deactivate() override;
 
-    // A category row: "ALL" (any letter case) adds every category the grant lacks.
-    bool addCategory(const QString &category, bool costs, bool fees, const QString &comment);
-    void removeCategory(long productCatID);
-    // Memos, newest first, and the grant's user-defined codes.
-    bool addMemo(const QString &text);
-    void removeMemo(long memoID);
-    bool addUserCode(const QString &codeID, const QString &comment);
-    void removeUserCode(const QString &codeID);
+    // Deletes one exclusion of the grant after the question; refused for several rows at once.
+    bool deleteExclusion(int selected, const QString &codeTypeID, const QString &codeID);
     // A right click: the grant is saved first, and only a saved grant offers its menu
     // ("Grant", or for a tab row "AGrantProdCat", "AGrantAgency" or "AGrantExclude").
     void contextMenu(const QString &context = QStringLiteral("Grant"), long detailID = 0,
@@ -103,7 +112,7 @@ public:
     // After the allotment window: a pooled grant's allotments follow its amounts.
     void RecalcAgencyBalances();
 
-    // The rows of the tabs and of the totals.
+    // The rows of the exclusions and adjustments tabs, and of the totals.
     QString tabSQL(int tabIndex) const;
     QString categoryTotalsSQL() const;
     static const QStringList &excludeTypes();
@@ -111,6 +120,10 @@ public:
 
     bool saveEntry() override { return SaveGrant(); }
     const common::Services &entryServices() const override { return m_s.common; }
+    const std::function<long(const QString &, const QString &)> &pickListService() const
+    {
+        return m_s.pickList;
+    }
 
 private:
     void releaseEntryLock() override;

@@ -6,6 +6,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
+#include "desk/common/Access.h"
 #include "desk/common/SqlText.h"
 #include "platform/dialogs/Dialogs.h"
 
@@ -206,6 +207,12 @@ bool OrderGrantLogic::RemoveAll()
     }
     m_s.setPointer(false);
     return true;
+}
+
+QString OrderGrantLogic::layoutFile() const
+{
+    return common::Get_UserFolder(m_s.userName) + QStringLiteral("/frmOrderGrant") + m_type
+           + QStringLiteral(".ugd");
 }
 
 } // namespace quiv::desk::finance::grants

@@ -30,6 +30,8 @@ public:
     // Reads the order and resets the entry; the grids then read orderSource() and grantSQL().
     bool Pop_frmForm(long orderID, const QString &type);
     bool lines() const { return m_type == QLatin1String("OrderDet"); }
+    // The user's arrangement of the grant grid: frmOrderGrant<type>.ugd in the user's folder.
+    QString layoutFile() const;
     long orderID() const { return m_orderID; }
     long agencyID() const { return m_agencyID; }
     // The order's lines or charges (a shape: their applied grants as the child band "Grants").

@@ -5,19 +5,26 @@
 #include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/common/DatePicker.h"
 #include "desk/finance/grants/GrantList.h"
+#include "desk/finance/grants/GridLayoutWatch.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrantAgency.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/ContextCommands.h"
+#include "desk/lists/PickList.h"
 #include "desk/shell/Globals.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
+#include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,6 +46,9 @@ GrantLogic::Services programServices()
         g().gSelectedDetailID = detailID;
         g().gSelectedCodeID = code;
         LetsPopUpMenu(context);
+    };
+    s.pickList = [](const QString &name, const QString &sql) {
+        return lists::ShowPickList(name, sql);
     };
     return s;
 }
@@ -114,6 +124,12 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     head->addWidget(m_txt[kPriority], 3, 1);
     head->addWidget(new QLabel(QStringLiteral("GL Acct:"), this), 3, 2);
     head->addWidget(m_txt[kGLAcct], 3, 3);
+    // The ledger's accounts when the site uses it; the typed box otherwise.
+    m_glAccount = new QComboBox(this);
+    m_glAccount->setObjectName(QStringLiteral("cmbFields3"));
+    m_glAccount->hide();
+    head->addWidget(m_glAccount, 3, 3);
+    connect(m_glAccount, &QComboBox::activated, this, [this] { changed(); });
     const std::pair<int, const char *> totals[] = {
         {kInitial, "Initial"}, {kAdjs, "Adj's"}, {kUsed, "Used"}, {kBalance, "Balance"}};
     int col = 0;
@@ -124,8 +140,8 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     top->addLayout(head);
 
     m_tabs = new QTabWidget(this);
-    for (auto &g : m_grids)
-        g = new grid::GridView(this);
+    for (int i : {kGeneralTab, kExcludeTab, kAdjustTab})
+        m_grids[size_t(i)] = new grid::GridView(this);
     // General: the category defaults and what the grant paid.
     auto *general = new QWidget(this);
     auto *gl = new QGridLayout(general);
@@ -142,73 +158,19 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     gl->setColumnStretch(1, 1);
     m_tabs->addTab(general, QStringLiteral("General &1 "));
 
-    // Categories: the rows and the entry of one more ("ALL": every category missing).
-    auto *cats = new QWidget(this);
-    auto *cl = new QVBoxLayout(cats);
-    cl->addWidget(m_grids[kCategoriesTab]);
-    auto *catEntry = new QHBoxLayout;
-    m_category = new QComboBox(cats);
-    m_catCosts = new QCheckBox(QStringLiteral("Covers Costs"), cats);
-    m_catFees = new QCheckBox(QStringLiteral("Covers Service Fees"), cats);
-    m_catComment = new QLineEdit(cats);
-    m_catComment->setPlaceholderText(QStringLiteral("Comment"));
-    auto *addCat = new QPushButton(QStringLiteral("&Add Category"), cats);
-    auto *removeCat = new QPushButton(QStringLiteral("&Remove Category"), cats);
-    catEntry->addWidget(new QLabel(QStringLiteral("Category"), cats));
-    catEntry->addWidget(m_category, 1);
-    catEntry->addWidget(m_catCosts);
-    catEntry->addWidget(m_catFees);
-    catEntry->addWidget(m_catComment, 1);
-    catEntry->addWidget(addCat);
-    catEntry->addWidget(removeCat);
-    cl->addLayout(catEntry);
-    m_tabs->addTab(cats, QStringLiteral("Categor&ies "));
-    connect(addCat, &QPushButton::clicked, this, [this] {
-        step(QStringLiteral("frmGrant.AddCategory"), [&] {
-            pull();
-            if (m_logic.addCategory(m_category->currentData().toString(), m_catCosts->isChecked(),
-                                    m_catFees->isChecked(), m_catComment->text()))
-                loadTab(kCategoriesTab);
-        });
-    });
-    connect(removeCat, &QPushButton::clicked, this, [this] {
-        step(QStringLiteral("frmGrant.RemoveCategory"), [&] {
-            grid::GridView *g = m_grids[kCategoriesTab];
-            const int row = g->activeRow();
-            if (row < 0)
-                return;
-            m_logic.removeCategory(
-                long(g->cellValue(row, g->columnIndex(QStringLiteral("ProductCatID"))).toLong()));
-            loadTab(kCategoriesTab);
-        });
-    });
-
-    // Agencies: a double click opens the allotment, the button a new one.
-    auto *agencies = new QWidget(this);
-    auto *al = new QVBoxLayout(agencies);
-    al->addWidget(m_grids[kAgenciesTab]);
-    auto *addAgency = new QPushButton(QStringLiteral("&Add Agency"), agencies);
-    al->addWidget(addAgency, 0, Qt::AlignLeft);
-    m_tabs->addTab(agencies, QStringLiteral("Ag&encies"));
-    auto openAllotment = [this](long agencyID) {
-        step(QStringLiteral("frmGrant.OpenAllotment"), [&] {
-            pull();
-            if (!m_logic.ensureStored())
-                return;
-            frmGrantAgency dialog(m_logic.entryServices(), m_logic.grantID(), agencyID, this);
-            dialog.exec();
-            if (agencyID != 0)
-                m_logic.RecalcAgencyBalances();
-            m_logic.ShowGrantTotals();
-            loadTab(kAgenciesTab);
-        });
-    };
-    connect(addAgency, &QPushButton::clicked, this, [openAllotment] { openAllotment(0); });
-    connect(m_grids[kAgenciesTab], &grid::GridView::rowOpened, this,
-            [this, openAllotment](int row) {
-                grid::GridView *g = m_grids[kAgenciesTab];
-                openAllotment(
-                    long(g->cellValue(row, g->columnIndex(QStringLiteral("AgencyID"))).toLong()));
+    m_tabs->addTab(rowsPage(kCategoriesTab, QStringLiteral("Categor&ies "),
+                            QStringLiteral("&Add Product Category")),
+                   QStringLiteral("Categor&ies "));
+    // Agencies: the add-row button and a double click open the allotment window.
+    m_tabs->addTab(
+        rowsPage(kAgenciesTab, QStringLiteral("Ag&encies"), QStringLiteral("&Add Agency")),
+        QStringLiteral("Ag&encies"));
+    connect(m_views[kAgenciesTab], &grid::EditableTreeView::rowDoubleClicked, this,
+            [this](const QModelIndex &at) {
+                grid::EditableTreeModel &g = m_rows[kAgenciesTab]->grid();
+                const QModelIndex row = at.sibling(at.row(), 0);
+                if (row.isValid())
+                    openAllotment(long(g.value(row, QStringLiteral("AgencyID")).toLong()));
             });
 
     // Exclusions.
@@ -227,7 +189,11 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     exEntry->addWidget(new QLabel(QStringLiteral("Comment"), exclude));
     exEntry->addWidget(m_txt[kExclComment], 1);
     exEntry->addWidget(commandButton({13, QStringLiteral("Save")}));
+    auto *removeExclusion = new QPushButton(QStringLiteral("&Remove"), exclude);
+    exEntry->addWidget(removeExclusion);
     el->addLayout(exEntry);
+    connect(removeExclusion, &QPushButton::clicked, this, [this] { deleteExclusion(); });
+    m_grids[kExcludeTab]->installEventFilter(this);
     auto *note = new QLabel(QStringLiteral("Exclusions by Nutritional Value use Product "
                                            "Nutritional value ONLY (NOT receipts)"),
                             exclude);
@@ -276,80 +242,11 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
     jEntry->addWidget(commandButton({11, QStringLiteral("Sa&ve")}), 3, 3);
     jl->addLayout(jEntry);
     m_tabs->addTab(adjust, QStringLiteral("Ad&justments "));
-    // Memos and user-defined codes: a row is added from the line under the grid and removed
-    // from the grid.
-    auto rowTab = [this](int tab, const QString &caption, QWidget *entry,
-                         const std::function<bool()> &add, const std::function<void(int)> &remove) {
-        auto *page = new QWidget(this);
-        auto *pl = new QVBoxLayout(page);
-        pl->addWidget(m_grids[size_t(tab)]);
-        auto *line = new QHBoxLayout;
-        line->addWidget(entry, 1);
-        auto *addButton = new QPushButton(QStringLiteral("&Add"), page);
-        auto *removeButton = new QPushButton(QStringLiteral("&Remove"), page);
-        line->addWidget(addButton);
-        line->addWidget(removeButton);
-        pl->addLayout(line);
-        m_tabs->addTab(page, caption);
-        connect(addButton, &QPushButton::clicked, this, [this, tab, add] {
-            step(QStringLiteral("frmGrant.AddRow"), [&] {
-                pull();
-                if (add())
-                    loadTab(tab);
-            });
-        });
-        connect(removeButton, &QPushButton::clicked, this, [this, tab, remove] {
-            step(QStringLiteral("frmGrant.RemoveRow"), [&] {
-                const int row = m_grids[size_t(tab)]->activeRow();
-                if (row < 0)
-                    return;
-                remove(row);
-                loadTab(tab);
-            });
-        });
-    };
-    auto *memoEntry = new QWidget(this);
-    auto *ml = new QHBoxLayout(memoEntry);
-    ml->setContentsMargins(0, 0, 0, 0);
-    m_memo = new QLineEdit(memoEntry);
-    ml->addWidget(new QLabel(QStringLiteral("Memo"), memoEntry));
-    ml->addWidget(m_memo, 1);
-    rowTab(
-        kMemoTab, QStringLiteral("&Memo "), memoEntry,
-        [this] {
-            const bool added = m_logic.addMemo(m_memo->text());
-            if (added)
-                m_memo->clear();
-            return added;
-        },
-        [this](int row) {
-            grid::GridView *g = m_grids[kMemoTab];
-            m_logic.removeMemo(
-                long(g->cellValue(row, g->columnIndex(QStringLiteral("MemoID"))).toLong()));
-        });
-    auto *userEntry = new QWidget(this);
-    auto *ul = new QHBoxLayout(userEntry);
-    ul->setContentsMargins(0, 0, 0, 0);
-    m_userCode = new QComboBox(userEntry);
-    m_userComment = new QLineEdit(userEntry);
-    ul->addWidget(new QLabel(QStringLiteral("User Defined"), userEntry));
-    ul->addWidget(m_userCode, 1);
-    ul->addWidget(new QLabel(QStringLiteral("Comment"), userEntry));
-    ul->addWidget(m_userComment, 1);
-    rowTab(
-        kUserTab, QStringLiteral("Use&r Defined "), userEntry,
-        [this] {
-            const bool added =
-                m_logic.addUserCode(m_userCode->currentData().toString(), m_userComment->text());
-            if (added)
-                m_userComment->clear();
-            return added;
-        },
-        [this](int row) {
-            grid::GridView *g = m_grids[kUserTab];
-            m_logic.removeUserCode(
-                g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
-        });
+    m_tabs->addTab(rowsPage(kMemoTab, QStringLiteral("&Memo "), QStringLiteral("&Add Memo")),
+                   QStringLiteral("&Memo "));
+    m_tabs->addTab(rowsPage(kUserTab, QStringLiteral("Use&r Defined "),
+                            QStringLiteral("&Add User Defined")),
+                   QStringLiteral("Use&r Defined "));
     m_groupsTab = new GrantGroupsTab(m_logic.entryServices(), this);
     m_tabs->addTab(m_groupsTab, QStringLiteral("User Defined Groups"));
     top->addWidget(m_tabs, 1);
@@ -357,12 +254,177 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
         if (!m_filling)
             showTab(index);
     });
-    for (auto *g : m_grids)
-        g->hideIdColumns();
+    for (int i : {kGeneralTab, kExcludeTab, kAdjustTab}) {
+        m_grids[size_t(i)]->hideIdColumns();
+        if (i == kGeneralTab)
+            continue;
+        // The user's arrangement of the tab's columns is kept for the next visit.
+        connect(m_grids[size_t(i)], &grid::GridView::userLayoutChanged, this, [this, i] {
+            m_grids[size_t(i)]->saveLayout(
+                GrantTabRows::layoutFileOf(m_logic.entryServices().userName, i));
+        });
+    }
     watchRightClick(m_tabs->tabBar());
-    for (int tab : {kCategoriesTab, kAgenciesTab, kExcludeTab})
-        watchRightClick(m_grids[size_t(tab)]->viewport());
+    watchRightClick(m_views[kCategoriesTab]->viewport());
+    watchRightClick(m_views[kAgenciesTab]->viewport());
+    watchRightClick(m_grids[kExcludeTab]->viewport());
+    m_adjustAgency->installEventFilter(this);
     resize(900, 620);
+}
+
+QWidget *frmGrant::rowsPage(int tab, const QString &caption, const QString &addCaption)
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(caption.trimmed().remove(QLatin1Char('&')));
+    auto *pl = new QVBoxLayout(page);
+    m_rows[size_t(tab)] = std::make_unique<GrantTabRows>(m_logic.entryServices(), tab);
+    GrantTabRows &rows = *m_rows[size_t(tab)];
+    auto *view = new grid::EditableTreeView(page);
+    view->setObjectName(QStringLiteral("gridOpen"));
+    view->setGridModel(&rows.grid());
+    view->setWordWrap(tab == kMemoTab);
+    m_views[size_t(tab)] = view;
+    rows.commitEdit = [view] {
+        if (view->isEditing())
+            view->commitEdit();
+    };
+    pl->addWidget(view, 1);
+    auto *line = new QHBoxLayout;
+    auto *add = new QPushButton(addCaption, page);
+    add->setObjectName(QStringLiteral("cmdAddRow"));
+    line->addWidget(add);
+    if (tab != kAgenciesTab) {
+        auto *remove = new QPushButton(QStringLiteral("&Remove"), page);
+        remove->setObjectName(QStringLiteral("cmdRemoveRow"));
+        line->addWidget(remove);
+        connect(remove, &QPushButton::clicked, this, [this, tab] {
+            step(QStringLiteral("frmGrant.gridOpen_BeforeRowsDeleted"),
+                 [&] { m_rows[size_t(tab)]->deleteSelected(); });
+        });
+    }
+    line->addStretch(1);
+    pl->addLayout(line);
+    connect(add, &QPushButton::clicked, this, [this, tab, view] {
+        if (tab == kAgenciesTab) {
+            openAllotment(0);
+            return;
+        }
+        QModelIndex added;
+        step(QStringLiteral("frmGrant.gridOpen_BeforeRowInsert"), [&] {
+            pull();
+            if (m_logic.ensureStored())
+                added = m_rows[size_t(tab)]->addRow();
+        });
+        if (added.isValid()) {
+            // The new row opens on the cell the tab fills in first.
+            grid::EditableTreeModel &g = m_rows[size_t(tab)]->grid();
+            view->setCurrentIndex(g.cellIndex(added, g.activeColumn()));
+            view->setFocus();
+            view->editActiveCell();
+        }
+    });
+    connect(view, &grid::EditableTreeView::rowLeaving, this, [this, tab](bool *cancel) {
+        bool written = true;
+        ui::runCommand(QStringLiteral("frmGrant.gridOpen_AfterRowUpdate"), [&] {
+            GrantTabRows &r = *m_rows[size_t(tab)];
+            written = r.writeRow(r.grid().activeRow());
+        });
+        *cancel = !written;
+    });
+    connect(view, &grid::EditableTreeView::deleteKeyPressed, this, [this, tab] {
+        step(QStringLiteral("frmGrant.gridOpen_BeforeRowsDeleted"),
+             [&] { m_rows[size_t(tab)]->deleteSelected(); });
+    });
+    connect(view, &grid::EditableTreeView::characterTyped, view, [view](int character) {
+        // Typing over a cell starts its edit with what was typed.
+        view->editActiveCell();
+        if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+            editor->setText(QString(QChar(character)));
+    });
+    // A pick from a list moves on, as Enter does.
+    connect(view, &grid::EditableTreeView::listPicked, view,
+            [view](const QModelIndex &) { view->moveToNextCell(); });
+    followLayout(view, {[this] { return m_filling; }, [this, tab] { m_rows[size_t(tab)]->saveLayout(); },
+                        [this, tab](const QString &key, bool descending) {
+                            step(QStringLiteral("frmGrant.gridOpen_AfterSortChange"), [&] {
+                                m_rows[size_t(tab)]->sortColumn(key, descending);
+                            });
+                        }});
+    return page;
+}
+
+void frmGrant::openAllotment(long agencyID)
+{
+    step(QStringLiteral("frmGrant.OpenAllotment"), [&] {
+        pull();
+        if (!commitRows() || !m_logic.ensureStored())
+            return;
+        frmGrantAgency dialog(m_logic.entryServices(), m_logic.grantID(), agencyID, this,
+                              m_logic.pickListService());
+        dialog.exec();
+        if (agencyID != 0)
+            m_logic.RecalcAgencyBalances();
+        m_logic.ShowGrantTotals();
+        loadTab(kAgenciesTab);
+    });
+}
+
+bool frmGrant::commitRows()
+{
+    GrantTabRows *rows = m_rows[size_t(m_logic.tab)].get();
+    return !rows || rows->commit();
+}
+
+bool frmGrant::unload()
+{
+    bool written = true;
+    step(QStringLiteral("frmGrant.Form_Unload"), [&] { written = commitRows(); });
+    return written && m_logic.Form_Unload();
+}
+
+bool frmGrant::eventFilter(QObject *watched, QEvent *event)
+{
+    // "?" on the adjustment's agency list opens the pick list of the active agencies.
+    if (watched == m_adjustAgency && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Question) {
+        step(QStringLiteral("frmGrant.cmbFields_KeyDown"), [&] { m_logic.agencyPickList(); });
+        return true;
+    }
+    if (watched == m_grids[kExcludeTab] && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        deleteExclusion();
+        return true;
+    }
+    return EntryForm::eventFilter(watched, event);
+}
+
+void frmGrant::deleteExclusion()
+{
+    step(QStringLiteral("frmGrant.gridOpen_BeforeRowsDeleted"), [&] {
+        grid::GridView *g = m_grids[kExcludeTab];
+        const int row = g->activeRow();
+        if (row < 0)
+            return;
+        auto cell = [&](const char *key) {
+            return g->cellValue(row, g->columnIndex(QLatin1String(key))).toString();
+        };
+        if (m_logic.deleteExclusion(int(std::max<qsizetype>(1, g->selectedRows().size())),
+                                    cell("CodeTypeID"), cell("CodeID")))
+            loadTab(kExcludeTab);
+    });
+}
+
+bool frmGrant::pickListWrite(const lists::PickWrite &write)
+{
+    if (write.control != QLatin1String("cmbFields") || write.index != 1)
+        return false;
+    const int at = m_adjustAgency->findData(write.value);
+    if (at < 0)
+        return false;
+    m_adjustAgency->setCurrentIndex(at);
+    m_logic.adjustAgency = long(write.value.toLongLong());
+    changed();
+    return true;
 }
 
 void frmGrant::rightClick(QWidget *where)
@@ -374,20 +436,25 @@ void frmGrant::rightClick(QWidget *where)
             int tab;
             const char *context, *key;
         } rows[] = {{kCategoriesTab, "AGrantProdCat", "ProductCatID"},
-                    {kAgenciesTab, "AGrantAgency", "AgencyID"},
-                    {kExcludeTab, "AGrantExclude", "CodeID"}};
+                    {kAgenciesTab, "AGrantAgency", "AgencyID"}};
         for (const auto &r : rows) {
-            grid::GridView *g = m_grids[size_t(r.tab)];
-            if (where != g->viewport())
+            if (where != m_views[size_t(r.tab)]->viewport())
                 continue;
-            const int row = g->activeRow();
-            if (row < 0)
+            grid::EditableTreeModel &g = m_rows[size_t(r.tab)]->grid();
+            const QModelIndex row = g.activeRow();
+            if (!row.isValid() || !g.selectedRows().contains(row) || g.isNewRow(row))
                 return;
-            const Variant value = g->cellValue(row, g->columnIndex(QLatin1String(r.key)));
-            if (r.tab == kExcludeTab)
-                m_logic.contextMenu(QLatin1String(r.context), 0, value.toString());
-            else
-                m_logic.contextMenu(QLatin1String(r.context), long(value.toLong()));
+            m_logic.contextMenu(QLatin1String(r.context),
+                                long(g.value(row, QLatin1String(r.key)).toLong()));
+            return;
+        }
+        if (where == m_grids[kExcludeTab]->viewport()) {
+            grid::GridView *g = m_grids[kExcludeTab];
+            const int row = g->activeRow();
+            if (row >= 0)
+                m_logic.contextMenu(
+                    QStringLiteral("AGrantExclude"), 0,
+                    g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
             return;
         }
         m_logic.contextMenu();
@@ -403,6 +470,17 @@ void frmGrant::changed()
 bool frmGrant::open(const OpenRequest &request)
 {
     bool shown = false;
+    if (!m_loaded) {
+        m_loaded = true;
+        step(QStringLiteral("frmGrant.Form_Load"), [&] {
+            m_logic.Form_Load();
+            m_glAccount->clear();
+            for (const auto &[acct, text] : m_logic.glAccounts)
+                m_glAccount->addItem(text, acct);
+            m_glAccount->setVisible(m_logic.glInUse);
+            m_txt[kGLAcct]->setVisible(!m_logic.glInUse);
+        });
+    }
     step(QStringLiteral("frmGrant.Pop_frmForm"), [&] {
         shown = m_logic.Pop_frmForm(request);
         if (shown) {
@@ -416,16 +494,9 @@ bool frmGrant::open(const OpenRequest &request)
 void frmGrant::fillLists()
 {
     PgConnection &c = m_logic.entryServices().dataServer().connection();
-    fill(m_category, c,
-         QStringLiteral("SELECT 'ALL', '(ALL)' UNION ALL (SELECT ProductCatID::text, "
-                        "ProductCatName FROM tblProductCat ORDER BY ProductCatName)"),
-         false);
     fill(m_adjustAgency, c,
          QStringLiteral("SELECT AgencyID::text, AgencyRef || ' - ' || COALESCE(AgencyName, '') "
                         "FROM tblAgency WHERE Inactive = 0 ORDER BY AgencyRef"));
-    fill(m_userCode, c,
-         QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
-                        "'UserDefGrant' ORDER BY CodeName"));
     fill(m_reason, c,
          QStringLiteral("SELECT CodeID, CodeName FROM tblCode WHERE CodeTypeID = "
                         "'GrantAdjReason' ORDER BY CodeName"));
@@ -437,6 +508,8 @@ void frmGrant::pull()
         return;
     for (size_t i = 0; i < m_txt.size(); ++i)
         m_logic.txtFields[i] = m_txt[i]->text();
+    if (m_logic.glInUse)
+        m_logic.txtFields[kGLAcct] = m_glAccount->currentData().toString();
     for (size_t i = 0; i < m_chk.size(); ++i)
         m_logic.chkFields[i] = m_chk[i]->isChecked();
     m_logic.firstPriority = m_firstPriority->currentText();
@@ -458,6 +531,13 @@ void frmGrant::refresh()
             m_txt[i]->setText(m_logic.txtFields[i]);
     for (size_t i = 0; i < m_chk.size(); ++i)
         m_chk[i]->setChecked(m_logic.chkFields[i]);
+    if (m_logic.glInUse) {
+        // An account the list no longer holds stays as stored.
+        const QString acct = m_logic.txtFields[kGLAcct];
+        if (!acct.isEmpty() && m_glAccount->findData(acct) < 0)
+            m_glAccount->addItem(acct, acct);
+        m_glAccount->setCurrentIndex(acct.isEmpty() ? -1 : m_glAccount->findData(acct));
+    }
     m_firstPriority->setCurrentText(m_logic.firstPriority);
     m_effective->setValue(m_logic.effective.isNull() ? QDateTime() : m_logic.effective.toDate());
     m_expires->setValue(m_logic.expires.isNull() ? QDateTime() : m_logic.expires.toDate());
@@ -479,9 +559,10 @@ void frmGrant::showTab(int index)
 {
     step(QStringLiteral("frmGrant.SSTab1_Click"), [&] {
         pull();
-        // The rows of a tab belong to a stored grant.
-        if (index != kGeneralTab && (m_logic.addingNew() || m_logic.booChanged)
-            && !m_logic.SaveGrant()) {
+        // The row being edited is written first; the rows of a tab belong to a stored grant.
+        if (!commitRows()
+            || (index != kGeneralTab && (m_logic.addingNew() || m_logic.booChanged)
+                && !m_logic.SaveGrant())) {
             m_filling = true;
             m_tabs->setCurrentIndex(m_logic.addingNew() ? kGeneralTab : m_logic.tab);
             m_filling = false;
@@ -502,26 +583,49 @@ void frmGrant::loadTab(int index)
             m_groupsTab->show(m_logic.grantID());
         return;
     }
-    PgConnection &c = m_logic.entryServices().dataServer().connection();
-    if (m_logic.grantID() == 0) {
-        for (auto *g : m_grids)
-            g->setRecordset(Recordset());
+    if (GrantTabRows *rows = m_rows[size_t(index)].get()) {
+        const Recordset &stored = m_logic.grantRow();
+        auto flag = [&](const char *column) {
+            return !stored.eof() && stored.Fields(QLatin1String(column)).toLong() != 0;
+        };
+        m_filling = true;
+        rows->bind({m_logic.grantID(), m_logic.chkFields[kPooled], flag("CoversServiceFees"),
+                    flag("CoversCosts")});
+        m_views[size_t(index)]->fitColumns(true);
+        m_filling = false;
         return;
     }
-    const QString sql = index == kGeneralTab ? m_logic.categoryTotalsSQL() : m_logic.tabSQL(index);
-    if (sql.isEmpty())
-        return;
     grid::GridView *g = m_grids[size_t(index)];
+    if (m_logic.grantID() == 0) {
+        g->setRecordset(Recordset());
+        return;
+    }
+    PgConnection &c = m_logic.entryServices().dataServer().connection();
+    const QString sql = index == kGeneralTab ? m_logic.categoryTotalsSQL() : m_logic.tabSQL(index);
     g->setRecordset(c.query(sql));
+    // The tab's own formats and hidden keys win over the user's layout.
+    const bool laidOut =
+        index != kGeneralTab
+        && g->loadLayout(GrantTabRows::layoutFileOf(m_logic.entryServices().userName, index));
     showMoneyAndDates(*g);
     g->spellCaptions(sql);
     g->hideIdColumns();
-    g->resizeColumnsToContents();
+    if (!laidOut)
+        g->resizeColumnsToContents();
 }
 
 common::EntryForm::After frmGrant::command(int index)
 {
     pull();
+    GrantTabRows *rows = m_rows[size_t(m_logic.tab)].get();
+    if (rows && (index == 1 || index == 3)) {
+        // Delete and UnDo drop the row being edited.
+        const QModelIndex row = rows->grid().activeRow();
+        if (row.isValid() && rows->grid().isPending(row))
+            rows->grid().cancelRowUpdate(row);
+    } else if (!commitRows()) {
+        return After::Stay;
+    }
     const bool hide = m_logic.cmdAction_Click(index);
     if (index >= 11 || index == 2 || index == 3)
         loadTab(index == 11 ? kAdjustTab : index == 13 ? kExcludeTab : m_logic.tab);

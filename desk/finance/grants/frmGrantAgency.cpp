@@ -23,8 +23,9 @@ using quiv::grants::moneyShown;
 using Icon = Dialogs::Icon;
 
 frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long agencyID,
-                               QWidget *parent)
-    : QDialog(parent), m_s(std::move(services)), m_grantID(grantID)
+                               QWidget *parent, PickList pickList)
+    : QDialog(parent), m_s(std::move(services)), m_pickList(std::move(pickList)),
+      m_grantID(grantID)
 {
     setObjectName(QStringLiteral("frmGrantAgency"));
     setWindowTitle(QStringLiteral("Grant - Agency Maintenance"));
@@ -92,13 +93,11 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
     connect(m_expires, &common::DatePicker::edited, this, [this] { m_changed = true; });
     connect(m_agency, &QComboBox::activated, this, [this] {
         m_changed = true;
-        const Recordset a = m_s.dataServer().connection().query(
-            QStringLiteral("SELECT AgencyName, Inactive FROM tblAgency WHERE AgencyID = $1"),
-            {qint64(m_agency->currentData().toLongLong())});
-        txtFields[2]->setText(a.eof() ? QString() : a.Fields(0).toString());
-        if (!a.eof() && a.Fields(1).toLong() != 0)
-            m_s.dlg().inform(QStringLiteral("Agency Inactive!"),
-                             QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
+        LoadAgencyName(long(m_agency->currentData().toLongLong()));
+    });
+    connect(m_agency->lineEdit(), &QLineEdit::editingFinished, this, [this] {
+        ui::runCommand(QStringLiteral("frmGrantAgency.cmbFields_LostFocus"),
+                       [&] { agencyLeft(); });
     });
 
     // Every active agency, and any agency the grant has already.
@@ -111,6 +110,58 @@ frmGrantAgency::frmGrantAgency(common::Services services, long grantID, long age
         m_agency->addItem(r.Fields(0).toString(), qlonglong(r.Fields(1).toLong()));
     setMinimumWidth(560);
     load(agencyID);
+}
+
+void frmGrantAgency::agencyLeft()
+{
+    if (!m_agency->isEnabled())
+        return;
+    const QString typed = m_agency->currentText().trimmed();
+    if (typed.startsWith(QLatin1Char('?'))) {
+        const long chosen =
+            m_pickList ? m_pickList(QStringLiteral("Grant Agency"),
+                                    QStringLiteral("SELECT AgencyID AS \"ReturnID\", AgencyRef AS "
+                                                   "\"AgencyRef\", AgencyName AS \"AgencyName\" "
+                                                   "FROM tblAgency WHERE Inactive = 0"))
+                       : 0;
+        m_agency->setCurrentIndex(m_agency->findData(qlonglong(chosen)));
+        if (m_agency->currentIndex() < 0)
+            m_agency->setEditText(QString());
+        m_changed = true;
+    } else if (!typed.isEmpty()) {
+        // A typed reference is one of the list's, letter case ignored.
+        const int at = m_agency->findText(typed, Qt::MatchFixedString);
+        if (at < 0) {
+            m_s.dlg().inform(QStringLiteral("Agency Reference is incorrect!"), {},
+                             Icon::Information);
+            m_agency->setFocus();
+            return;
+        }
+        if (at != m_agency->currentIndex() || m_agency->currentText() != m_agency->itemText(at))
+            m_changed = true;
+        m_agency->setCurrentIndex(at);
+    }
+    if (m_agency->currentIndex() >= 0)
+        LoadAgencyName(long(m_agency->currentData().toLongLong()));
+}
+
+void frmGrantAgency::LoadAgencyName(long agencyID)
+{
+    const Recordset a = m_s.dataServer().connection().query(
+        QStringLiteral("SELECT AgencyName, Inactive FROM tblAgency WHERE AgencyID = $1"),
+        {qint64(agencyID)});
+    if (a.eof()) {
+        m_s.dlg().inform(QStringLiteral("Agency Not on File or Inactive!"),
+                         QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
+        m_agency->setEditText(QString());
+        txtFields[2]->clear();
+        m_agency->setFocus();
+        return;
+    }
+    if (a.Fields(1).toLong() != 0)
+        m_s.dlg().inform(QStringLiteral("Agency Inactive!"),
+                         QStringLiteral("Load Agency Name Grant Agency"), Icon::Warning);
+    txtFields[2]->setText(a.Fields(0).toString());
 }
 
 void frmGrantAgency::load(long agencyID)

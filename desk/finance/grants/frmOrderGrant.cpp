@@ -106,6 +106,10 @@ frmOrderGrant::frmOrderGrant(common::Services services, QWidget *parent)
             [this](int row) { grantRowActivated(row); });
     connect(m_grants, &QTableView::clicked, this,
             [this] { grantRowActivated(m_grants->activeRow()); });
+    connect(m_grants, &grid::GridView::userLayoutChanged, this, [this] {
+        if (!m_loading)
+            m_grants->saveLayout(m_logic.layoutFile()); // a failure keeps no layout
+    });
     connect(m_covers, &QComboBox::currentTextChanged, this,
             [this](const QString &text) { m_logic.covers = text; });
     connect(m_txt[5], &QLineEdit::textEdited, this,
@@ -134,10 +138,15 @@ bool frmOrderGrant::Pop_frmForm(long orderID, const QString &type)
         }
     m_orderView->expandAll();
     m_orderView->fitColumns();
+    m_loading = true;
     m_grants->setRecordset(c.query(m_logic.grantSQL()));
+    // The grid's own formats and hidden keys win over the user's layout.
+    const bool laidOut = m_grants->loadLayout(m_logic.layoutFile());
     showMoneyAndDates(*m_grants);
     m_grants->hideIdColumns();
-    m_grants->resizeColumnsToContents();
+    if (!laidOut)
+        m_grants->resizeColumnsToContents();
+    m_loading = false;
 
     const bool lines = m_logic.lines();
     m_labels[0]->setText(lines ? QStringLiteral("Product") : QStringLiteral("Misc Cost Name"));

@@ -57,6 +57,7 @@ private:
     std::array<QLabel *, 6> m_labels{};
     QLabel *m_coversLabel = nullptr;
     QComboBox *m_covers = nullptr;
+    bool m_loading = false;
 };
 
 } // namespace quiv::desk::finance::grants

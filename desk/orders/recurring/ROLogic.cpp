@@ -3,10 +3,14 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/recurring/CopyRO.h"
+#include "desk/orders/recurring/ROSteps.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
+#include "platform/ui/LongRun.h"
 
 namespace quiv::desk::orders::recurring {
 
@@ -178,8 +182,19 @@ void ROLogic::showRecord()
         chkEnabled[kOrdersBox] = false;
     }
     chkFields[kCompletedBox] = flag("ROCompleted");
-    // Once food-box orders were made from them, a batch's quantities stay as they are.
-    m_crossTab->setFixed(m_foodBoxes && flag("FBOsDone"));
+    // Once orders were made from them, a batch's quantities stay as they are.
+    m_crossTab->setFixed((m_foodBoxes && flag("FBOsDone")) || flag("OrdersDone"));
+}
+
+void ROLogic::reloadBatch()
+{
+    try {
+        m_record = Q::batch(conn(), m_roID);
+    } catch (const DataServerError &) {
+        // The row read last stays.
+    }
+    resetBoxes();
+    showRecord();
 }
 
 bool ROLogic::FindFoodBoxRO(long roID) { return Q::hasFoodBoxLine(conn(), roID); }
@@ -324,6 +339,287 @@ bool ROLogic::SaveRO()
     booChanged = false;
     m_s.common.setPointer(false);
     return true;
+}
+
+// ---------------------------------------------------------------------------------- steps
+
+namespace {
+
+const QString kStepTitle = QStringLiteral("Recurring Orders");
+const QString kStepSource = QStringLiteral("Recurring Orders chkFields_Click");
+
+// A step's work on a data server of its own, under the progress window.
+ui::RunOutcome
+runStep(clsDataServer &program, Dialogs &window, const QString &label,
+        const std::function<void(clsDataServer &, Dialogs &, ui::RunProgress &)> &work)
+{
+    return ui::runLong(kStepTitle, label, [&](ui::RunProgress &p) {
+        ui::RunDialogs ask(p, window);
+        const std::unique_ptr<clsDataServer> worker = program.openWorker(ask);
+        p.setCanceller(worker->connection().canceller());
+        work(*worker, ask, p);
+    });
+}
+
+} // namespace
+
+QDateTime ROLogic::now() const { return m_s.now ? m_s.now() : QDateTime::currentDateTime(); }
+
+void ROLogic::offerAgain(int index)
+{
+    chkFields[size_t(index)] = false;
+    chkEnabled[size_t(index)] = true;
+}
+
+void ROLogic::stepFailed(std::exception_ptr failure)
+{
+    QString text;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
+        text = QString::number(e.number()) + QStringLiteral(" - ") + e.description();
+    } catch (...) {
+        text = ui::describeFailure(failure);
+    }
+    m_s.common.setPointer(false);
+    m_s.common.dlg().inform(text, kStepSource, Dialogs::Icon::Critical);
+}
+
+ROLogic::Outcome ROLogic::chkFields_Click(int index, bool ticked)
+{
+    if (index < 0 || index >= kROChecks)
+        return Outcome::Stay;
+    chkFields[size_t(index)] = ticked;
+    if (index == kCompletedBox) {
+        edited();
+        return Outcome::Stay;
+    }
+    // An unticked box does nothing; steps that ran are not undone.
+    if (!ticked || !chkEnabled[size_t(index)])
+        return Outcome::Stay;
+    switch (index) {
+    case kLinesBox:
+        return linesStep();
+    case kFBOsBox:
+        foodBoxStep();
+        break;
+    case kOrdersBox:
+        agencyStep();
+        break;
+    default:
+        break;
+    }
+    return Outcome::Stay;
+}
+
+ROLogic::Outcome ROLogic::linesStep()
+{
+    // The header (a new batch's above all) is stored before it gets lines.
+    if (!SaveRO()) {
+        offerAgain(kLinesBox);
+        return Outcome::Stay;
+    }
+    ROSteps::Lines made;
+    try {
+        made = ROSteps::createLines(conn(), m_roID);
+    } catch (const DataServerError &) {
+        offerAgain(kLinesBox);
+        stepFailed(std::current_exception());
+        return Outcome::Stay;
+    }
+    switch (made.outcome) {
+    case ROSteps::Lines::Outcome::Gone:
+        offerAgain(kLinesBox);
+        warn(kGone);
+        return Outcome::Stay;
+    case ROSteps::Lines::Outcome::NoAgencies:
+        offerAgain(kLinesBox);
+        warn(QStringLiteral("There are no Agencies with recurring orders set!"));
+        return Outcome::Close;
+    case ROSteps::Lines::Outcome::NoProducts:
+        offerAgain(kLinesBox);
+        warn(QStringLiteral("There are no Products with recurring orders set!"));
+        return Outcome::Close;
+    case ROSteps::Lines::Outcome::HadLines:
+    case ROSteps::Lines::Outcome::Created:
+        break;
+    }
+    reloadBatch();
+    return Outcome::Stay;
+}
+
+void ROLogic::foodBoxStep()
+{
+    Dialogs &dlg = m_s.common.dlg();
+    chkEnabled[kFBOsBox] = false;
+    if (flag("FBOsDone") || !FindFoodBoxRO(m_roID)) {
+        chkEnabled[kOrdersBox] = true;
+        return;
+    }
+    if (!dlg.askYesNoDefaultNo(
+            QStringLiteral("Do you want to create the necessary food box orders?"))) {
+        offerAgain(kFBOsBox);
+        return;
+    }
+    // The quantities are stored first; the flag only with the orders.
+    chkFields[kFBOsBox] = false;
+    if (!SaveRO()) {
+        offerAgain(kFBOsBox);
+        return;
+    }
+    ROSteps::FoodBoxOrders made;
+    const QDateTime at = now();
+    m_s.common.setPointer(true);
+    const ui::RunOutcome run =
+        runStep(data(), dlg, QStringLiteral("Creating Food Box Orders ... Please Wait ..."),
+                [&](clsDataServer &worker, Dialogs &, ui::RunProgress &) {
+                    made = ROSteps::createFoodBoxOrders(worker.connection(), m_roID, at);
+                });
+    m_s.common.setPointer(false);
+    reloadBatch();
+    if (run.status == ui::RunOutcome::Status::Failed) {
+        stepFailed(run.failure);
+        return;
+    }
+    if (run.status == ui::RunOutcome::Status::Cancelled) {
+        dlg.inform(QStringLiteral("Creating the food box orders was cancelled. Nothing was "
+                                  "changed."),
+                   kStepTitle, Dialogs::Icon::Information);
+        return;
+    }
+    if (!made.made) {
+        dlg.inform(QStringLiteral("The food box orders of this batch were created at another "
+                                  "workstation meanwhile."),
+                   kStepTitle, Dialogs::Icon::Information);
+        return;
+    }
+    dlg.inform(QStringLiteral("Food Box Orders created!"), {}, Dialogs::Icon::Information);
+}
+
+void ROLogic::agencyStep()
+{
+    Dialogs &dlg = m_s.common.dlg();
+    chkEnabled[kOrdersBox] = false;
+    if (flag("OrdersDone"))
+        return;
+    const QString reference =
+        m_record.eof() ? txtFields[kRORef] : m_record.Fields(QStringLiteral("RORef")).toString();
+    QString refusal;
+    bool critical = true;
+    try {
+        if (ROSteps::openFoodBoxOrders(conn(), reference)) {
+            offerAgain(kOrdersBox);
+            dlg.inform(QStringLiteral("One or more food box orders for this batch are not "
+                                      "complete. Please complete them and then return here to "
+                                      "create the orders!"),
+                       {}, Dialogs::Icon::Critical);
+            return;
+        }
+        if (!dlg.askYesNoDefaultNo(QStringLiteral("Do you want to create the Agency Orders?"))) {
+            offerAgain(kOrdersBox);
+            return;
+        }
+        // What the grid shows is what the orders are made of.
+        chkFields[kOrdersBox] = false;
+        if (!SaveRO()) {
+            offerAgain(kOrdersBox);
+            return;
+        }
+        refusal = ROSteps::agencyOrderRefusal(conn(), m_roID, FindFoodBoxRO(m_roID), critical);
+    } catch (const DataServerError &) {
+        offerAgain(kOrdersBox);
+        stepFailed(std::current_exception());
+        return;
+    }
+    if (!refusal.isEmpty()) {
+        offerAgain(kOrdersBox);
+        dlg.inform(refusal, {}, critical ? Dialogs::Icon::Critical : Dialogs::Icon::None);
+        return;
+    }
+
+    const QString user = m_s.common.userName;
+    const QString folder = common::Get_UserFolder(user);
+    const long roID = m_roID;
+    const QDateTime at = now();
+    auto reviewOne = [this, &user, &folder](clsDataServer &worker, Dialogs &ask, long orderID) {
+        if (m_s.reviewOrder)
+            return m_s.reviewOrder(worker, ask, orderID);
+        review::OrderReview::Services r;
+        r.data = &worker;
+        r.dialogs = &ask;
+        r.now = m_s.now;
+        return review::OrderReview(r).ReviewOOLO(orderID, true, true, folder, user, false);
+    };
+    bool stopped = false;
+    bool done = false;
+    m_s.common.setPointer(true);
+    const ui::RunOutcome run =
+        runStep(data(), dlg, QStringLiteral("Creating Agency Orders ... Please Wait ..."),
+                [&](clsDataServer &worker, Dialogs &ask, ui::RunProgress &p) {
+                    PgConnection &c = worker.connection();
+                    // A review passes after the order's commit; one that stopped a run before
+                    // goes first. An order another workstation is reviewing, or has reviewed, is
+                    // left to it.
+                    auto reviewed = [&](long orderID) {
+                        if (!ROSteps::claimReview(c, orderID))
+                            return true;
+                        bool passed = false;
+                        try {
+                            passed = reviewOne(worker, ask, orderID);
+                            if (passed)
+                                ROSteps::markReviewed(c, orderID, at.date());
+                        } catch (...) {
+                            ROSteps::releaseReview(c, orderID);
+                            throw;
+                        }
+                        ROSteps::releaseReview(c, orderID);
+                        return passed;
+                    };
+                    for (long orderID : ROSteps::unreviewedOrders(c, roID)) {
+                        p.checkpoint();
+                        if (!reviewed(orderID)) {
+                            stopped = true;
+                            return;
+                        }
+                    }
+                    const QList<long> agencies = ROSteps::agenciesWithoutOrder(c, roID);
+                    p.setMaximum(agencies.size());
+                    for (qsizetype i = 0; i < agencies.size(); ++i) {
+                        p.checkpoint();
+                        p.setValue(i);
+                        const long orderID =
+                            ROSteps::createAgencyOrder(worker, roID, agencies[i], user, at);
+                        if (orderID != 0 && !reviewed(orderID)) {
+                            stopped = true;
+                            return;
+                        }
+                    }
+                    p.setValue(agencies.size());
+                    done = ROSteps::storeOrdersDone(c, roID);
+                });
+    m_s.common.setPointer(false);
+    reloadBatch();
+    if (run.status == ui::RunOutcome::Status::Failed) {
+        stepFailed(run.failure);
+        return;
+    }
+    if (run.status == ui::RunOutcome::Status::Cancelled) {
+        dlg.inform(QStringLiteral("Creating the agency orders was cancelled. The orders made so "
+                                  "far stay; tick the box again to go on."),
+                   kStepTitle, Dialogs::Icon::Information);
+        return;
+    }
+    // A review that stopped has said why.
+    if (stopped)
+        return;
+    if (!done) {
+        dlg.inform(QStringLiteral("Some agency orders of this batch have not passed their review "
+                                  "yet. Tick the box again to review them."),
+                   kStepTitle, Dialogs::Icon::Information);
+        return;
+    }
+    dlg.inform(QStringLiteral("Agency Orders/Invoices have been created!"), {},
+               Dialogs::Icon::None);
 }
 
 // ---------------------------------------------------------------------------------- commands

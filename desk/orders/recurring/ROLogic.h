@@ -9,6 +9,7 @@
 #include "desk/orders/recurring/ROQueries.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -16,6 +17,7 @@
 #include <memory>
 
 namespace quiv {
+class Dialogs;
 class PgConnection;
 class clsDataServer;
 } // namespace quiv
@@ -35,6 +37,11 @@ public:
         std::function<void()> showROList;
         // Runs a report with a selection formula; empty: the report component.
         std::function<void(const QString &file, const QString &formula)> printReport;
+        // The review of one order a batch made, on the step's own data server: stock committed,
+        // limits skipped, no e-mail. Empty: the data server's ReviewOOLO.
+        std::function<bool(clsDataServer &data, Dialogs &ask, long orderID)> reviewOrder;
+        // The clock; empty: the workstation's.
+        std::function<QDateTime()> now;
     };
     using ListItem = ROQueries::ListItem;
 
@@ -69,8 +76,9 @@ public:
     enum class Outcome { Stay, Close, Closed };
     Outcome cmdAction_Click(int index);
     bool commandAvailable(int index) const;
-    // Whether a box can be clicked: the step boxes wait for the steps.
-    bool checkAvailable(int index) const { return index == kCompletedBox; }
+    // A step box ticked (or unticked) by the user: runs its step. Close when the form is to
+    // close through its closing (no agency or product flagged).
+    Outcome chkFields_Click(int index, bool ticked);
     bool Form_Unload();
 
     // ---- Values of the controls
@@ -98,6 +106,15 @@ private:
     void releaseLock(long roID);
     void resetBoxes();
     void showRecord();
+    // The stored batch again, its boxes as its lines and flags leave them.
+    void reloadBatch();
+    Outcome linesStep();
+    void foodBoxStep();
+    void agencyStep();
+    // A step box back to where the user can tick it again.
+    void offerAgain(int index);
+    void stepFailed(std::exception_ptr failure);
+    QDateTime now() const;
     bool deleteBatch();
     void hardCopy();
     void copyBatch();

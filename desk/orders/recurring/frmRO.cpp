@@ -155,10 +155,18 @@ frmRO::frmRO(ROLogic::Services services, QWidget *parent)
         chkFields[size_t(i)] = box;
         steps->addWidget(box);
         connect(box, &QCheckBox::clicked, this, [this, i](bool ticked) {
-            if (m_filling || !m_logic.checkAvailable(i))
+            if (m_filling)
                 return;
-            m_logic.chkFields[size_t(i)] = ticked;
-            m_logic.edited();
+            pull();
+            After after = After::Stay;
+            // The window's commands wait while a step runs.
+            setEnabled(false);
+            step(QStringLiteral("frmRO.chkFields_Click"), [&] {
+                after = m_logic.chkFields_Click(i, ticked) == ROLogic::Outcome::Close ? After::Close
+                                                                                      : After::Stay;
+            });
+            setEnabled(true);
+            finish(after);
         });
     }
     steps->addStretch(1);
@@ -252,7 +260,7 @@ void frmRO::refresh()
     for (size_t i = 0; i < chkFields.size(); ++i) {
         chkFields[i]->setText(m_logic.chkCaptions[i]);
         chkFields[i]->setChecked(m_logic.chkFields[i]);
-        chkFields[i]->setEnabled(m_logic.chkEnabled[i] && m_logic.checkAvailable(int(i)));
+        chkFields[i]->setEnabled(m_logic.chkEnabled[i]);
     }
     for (int i = 0; i < kROCommands; ++i)
         if (QAbstractButton *button = cmdAction(i))

@@ -2,12 +2,22 @@
 #include "dataserver/PgConnection.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
+#include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/desk/common/RecordingDesktop.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 #include <functional>
 
@@ -888,3 +898,286 @@ TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
 }
 
 } // namespace
+
+TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLines)
+{
+    grant({"tabAgencyContacts", "tabAgencyMemo", "tabAgencyProdCat", "tabAgencyStatistics"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, Title) "
+                                        "VALUES ($1, 'Pat Smith', NULL), ($1, 'Kim Jones', "
+                                        "'Chair'), ($1, 'Lee Smithers', 'Cook')"),
+                         {id});
+    const qint64 dry = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) VALUES "
+                                             "('Dry') RETURNING ProductCatID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {id, dry});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate) "
+                                        "VALUES ($1, '2026-01-05')"),
+                         {id});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyStatsDetl (AgencyID, StatDate, "
+                                        "StatCatID, Quantity) VALUES ($1, '2026-01-05', 'FAM', "
+                                        "4217)"),
+                         {id});
+    AgencyLogic::Services s = agencyServices();
+    QStringList menus;
+    s.popUpMenu = [&menus, id](const QString &context, long agency, long detail) {
+        EXPECT_EQ(agency, id);
+        menus.append(context + QLatin1Char(':') + QString::number(detail));
+    };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    grid::EditableTreeModel &g = f.tabs().grid();
+
+    // Only an active row that is also selected has a menu, with its own key.
+    f.SSTab1_Click(4);
+    ASSERT_EQ(g.topRowCount(), 3);
+    g.setActiveRow(g.topRow(0));
+    g.setSelectedRows({});
+    f.tabs().rightClick();
+    EXPECT_TRUE(menus.isEmpty());
+    g.setSelectedRows({g.topRow(0)});
+    f.tabs().rightClick();
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AAgeContact:%1")
+                                     .arg(g.storedValue(g.topRow(0), QStringLiteral("ContactID"))
+                                              .toLong())});
+
+    // Ctrl+F: part of a word in any case; the same text again goes on after the active row.
+    auto name = [&] { return g.value(g.activeRow(), QStringLiteral("Name")).toString(); };
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("SMI"));
+    ASSERT_TRUE(f.tabs().find(QStringLiteral("Agency Maintenance")));
+    EXPECT_EQ(name(), QStringLiteral("Pat Smith"));
+    EXPECT_EQ(g.markedRow(), g.activeRow());
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Find What?"));
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Agency Maintenance"));
+    dialogs.queueInput(QStringLiteral("SMI"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Lee Smithers"));
+    // A new text starts at the first row; past the last row it offers to start from the top.
+    dialogs.queueInput(QStringLiteral("chair"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+    g.setActiveRow(g.topRow(2));
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("chair"));
+    dialogs.queueYes();
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+    EXPECT_EQ(dialogs.shown().last().text, QStringLiteral("Do you want to start from the top? "));
+    // A Null cell never matches, and No ends the find where it was.
+    dialogs.queueInput(QStringLiteral("null"));
+    dialogs.queueAnswer(Dialogs::Answer::No);
+    EXPECT_FALSE(f.tabs().find({}));
+    EXPECT_EQ(name(), QStringLiteral("Kim Jones"));
+
+    // Memo rows have no menu; a category row's menu carries the category.
+    menus.clear();
+    f.SSTab1_Click(6);
+    f.tabs().rightClick();
+    f.SSTab1_Click(7);
+    ASSERT_EQ(g.topRowCount(), 1);
+    g.setActiveRow(g.topRow(0));
+    g.setSelectedRows({g.topRow(0)});
+    f.tabs().rightClick();
+    EXPECT_EQ(menus, QStringList{QStringLiteral("AAgeXProdCat:%1").arg(dry)});
+
+    // The find reaches the lines under a survey.
+    f.SSTab1_Click(11);
+    ASSERT_EQ(g.topRowCount(), 1);
+    dialogs.queueInput(QStringLiteral("4217"));
+    ASSERT_TRUE(f.tabs().find({}));
+    EXPECT_EQ(g.bandOf(g.activeRow()), 1);
+
+    // A new contact is typed from its first cell, whichever cell was active before.
+    f.SSTab1_Click(4);
+    g.setActiveRow(g.topRow(1));
+    g.setActiveColumn(QStringLiteral("Title"));
+    f.tabs().addRow();
+    ASSERT_TRUE(g.isNewRow(g.activeRow()));
+    EXPECT_EQ(g.activeColumn(), g.columnKey(0, g.visibleColumns(0).first()));
+}
+
+TEST_F(AgencyDetail, AColumnDraggedInTheHeaderKeepsItsPlaceInTheTabsLayout)
+{
+    grant({"tabAgencyContacts"});
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const qint64 id = agency(QStringLiteral("A1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, Title) "
+                                        "VALUES ($1, 'Pat Smith', 'Chair')"),
+                         {id});
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    // The shared menu's audit and reminder commands read the agency from the form.
+    EXPECT_EQ(w.property("PassSelected").toLongLong(), id);
+    w.SSTab1->setCurrentIndex(4);
+    ASSERT_EQ(w.logic().tabs().tab(), 4);
+    grid::EditableTreeModel &g = w.logic().tabs().grid();
+    QTreeView *view = w.gridOpen;
+    QHeaderView *head = view->header();
+    const QList<int> &shown = g.visibleColumns(0);
+    const int title = int(shown.indexOf(g.columnIndex(0, QStringLiteral("Title"))));
+    ASSERT_GT(title, 0);
+    head->moveSection(head->visualIndex(title), 0);
+    EXPECT_EQ(g.columnKey(0, g.visibleColumns(0).first()), QStringLiteral("Title"));
+
+    // The layout file keeps the order, and the next visit of the tab reads it.
+    const grid::GridLayout saved = grid::GridLayout::load(w.logic().tabs().layoutFile(4));
+    ASSERT_FALSE(saved.bands.isEmpty());
+    ASSERT_FALSE(saved.bands[0].columns.isEmpty());
+    EXPECT_EQ(saved.bands[0].columns.first().key, QStringLiteral("Title"));
+    w.SSTab1->setCurrentIndex(5);
+    w.SSTab1->setCurrentIndex(4);
+    EXPECT_EQ(g.columnKey(0, g.visibleColumns(0).first()), QStringLiteral("Title"));
+
+    // Ctrl+F in the grid asks for the text; Ctrl+Shift+F does nothing.
+    dialogs.clear();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    dialogs.queueInput(QStringLiteral("chair"));
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Find What?"));
+    EXPECT_EQ(g.activeRow(), g.topRow(0));
+}
+
+TEST_F(AgencyDetail, DocumentsAreUploadedListedNewestFirstShownAndNeverDeleted)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/Site visit.txt");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("visit notes");
+    f.close();
+    reports::ReportComponent component;
+    component.chooseDocument = [&file] { return file; };
+    test::RecordingDesktop desktop;
+    AgencyLogic::Services s = agencyServices();
+    s.common.report = &component;
+    s.common.desktop = &desktop;
+    s.common.connectData = db.dataConnect();
+    s.common.connectSys = db.sysConnect();
+    db.data_db().execute(QStringLiteral("INSERT INTO tblWebDocument (EntityType, EntityID, "
+                                        "FileName, UploadDate) VALUES ('Agency', $1, 'Old.pdf', "
+                                        "'2020-01-01'), ('Donor', $1, 'Other.pdf', '2020-01-01')"),
+                         {id});
+    AgencyLogic form(s);
+    form.Form_Load();
+    ASSERT_TRUE(form.Pop_frmForm(request(Variant(id))));
+    EXPECT_TRUE(AgencyLogic::isShownTab(18));
+    form.SSTab1_Click(18);
+    grid::EditableTreeModel &g = form.tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 1) << "the agency's own documents only";
+    EXPECT_EQ(form.tabs().addCaption(), QStringLiteral("Document"));
+    ASSERT_TRUE(form.tabs().canAddRows());
+
+    // The add button uploads, and the list shows the new document first; no grid row is made.
+    form.tabs().addRow();
+    ASSERT_EQ(g.topRowCount(), 2) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("FileName")).toString(),
+              QStringLiteral("Site visit.txt"));
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("Document Type")).toString(),
+              QStringLiteral("Uploaded File"));
+    EXPECT_FALSE(g.isNewRow(g.topRow(0)));
+
+    // A double click shows the stored file; a delete is refused.
+    form.gridDoubleClick(g.topRow(0));
+    ASSERT_EQ(desktop.opened.size(), 1);
+    EXPECT_TRUE(desktop.opened[0].endsWith(QStringLiteral("/Site visit.txt")));
+    g.setActiveRow(g.topRow(1));
+    g.setSelectedRows({g.topRow(1)});
+    EXPECT_FALSE(form.tabs().deleteRows());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblWebDocument WHERE EntityID = $1"),
+                    {id}),
+              3);
+}
+
+TEST_F(AgencyDetail, ActionsListFollowUpsWithTheirCorrespondenceAndOpenTheirForms)
+{
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 other = agency(QStringLiteral("B1"));
+    auto &d = db.data_db();
+    d.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                             "('FollowUpAction', 'CALL', 'Call') ON CONFLICT DO NOTHING"));
+    const qint64 followUp = insert(
+        QStringLiteral("INSERT INTO tblFollowUp (AgencyID, TransDate, ActionID, Synopsis) VALUES "
+                       "($1, '2024-05-06 09:30', 'CALL', 'Ring') RETURNING FollowUpID"),
+        {id});
+    d.execute(QStringLiteral("INSERT INTO tblFollowUp (AgencyID, ActionID) VALUES ($1, 'CALL')"),
+              {other});
+    const qint64 answer =
+        insert(QStringLiteral("INSERT INTO tblCorrespondence (AgencyID, TransactionTypeID, "
+                              "TransactionID, SentOn) VALUES ($1, 'FollowUp', $2, '2024-05-07') "
+                              "RETURNING CorrespondenceID"),
+               {id, followUp});
+    const qint64 letter =
+        insert(QStringLiteral("INSERT INTO tblCorrespondence (AgencyID, TransactionTypeID, "
+                              "SentOn) VALUES ($1, '', '2024-01-01') RETURNING CorrespondenceID"),
+               {id});
+    QStringList calls;
+    AgencyLogic::Services s = agencyServices();
+    s.hasForm = [](const QString &) { return true; };
+    s.showFollowUp = [&calls](long agency, const QDateTime &, long f) {
+        calls.append(QStringLiteral("followup:%1:%2").arg(agency).arg(f));
+    };
+    s.showCorrespondence = [&calls](long agency, long c) {
+        calls.append(QStringLiteral("correspondence:%1:%2").arg(agency).arg(c));
+    };
+    s.popUpMenu = [&calls](const QString &context, long agency, long detail) {
+        calls.append(QStringLiteral("menu:%1:%2:%3").arg(context).arg(agency).arg(detail));
+    };
+    AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(id))));
+    EXPECT_TRUE(AgencyLogic::isShownTab(15));
+    f.SSTab1_Click(15);
+    ASSERT_TRUE(f.tabs().actionsShown());
+    EXPECT_FALSE(f.tabs().canAddRows());
+    EXPECT_FALSE(f.tabs().deleteRows());
+    grid::BandTreeModel &a = f.tabs().actions();
+    ASSERT_EQ(a.topRowCount(), 1);
+    const QModelIndex top = a.topRow(0);
+    ASSERT_EQ(a.childRowCount(top, 1), 1) << "the agency's own follow-ups only";
+    const QModelIndex reminder = a.childRow(top, 0, 1);
+    EXPECT_EQ(a.text(reminder, a.columnIndex(1, QStringLiteral("FollowUpOn"))),
+              QStringLiteral("05/06/2024"));
+
+    dialogs.clear();
+    f.tabs().openAction(top);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("This row does not activate any forms!")});
+    f.tabs().openAction(reminder);
+    f.tabs().openAction(a.childRow(reminder, 0));
+    f.tabs().openAction(a.childRow(top, 0, a.bandCount() - 1));
+    f.tabs().rightClick();
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("followup:%1:%2").arg(id).arg(followUp),
+                                  QStringLiteral("correspondence:%1:%2").arg(id).arg(answer),
+                                  QStringLiteral("correspondence:%1:%2").arg(id).arg(letter),
+                                  QStringLiteral("menu:Agency:%1:0").arg(id)}));
+
+    // Back on an editable tab the grid is the rows' again.
+    f.SSTab1_Click(19);
+    EXPECT_FALSE(f.tabs().actionsShown());
+}
+
+TEST_F(AgencyDetail, AnotherAgencyOpensOnTheTabLastUsedWithItsOwnRows)
+{
+    grant({"tabAgencyContacts"});
+    const qint64 a = agency(QStringLiteral("A1"));
+    const qint64 b = agency(QStringLiteral("B1"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name) VALUES "
+                                        "($1, 'Of A'), ($2, 'Of B'), ($2, 'Also of B')"),
+                         {a, b});
+    auto f = opened(a);
+    f->SSTab1_Click(4);
+    ASSERT_EQ(f->tabs().grid().topRowCount(), 1);
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(b))));
+    EXPECT_EQ(f->currentTab, 4);
+    grid::EditableTreeModel &g = f->tabs().grid();
+    ASSERT_EQ(g.topRowCount(), 2);
+    EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("AgencyID")).toLong(), b);
+}

@@ -2,6 +2,8 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/finance/grants/GrantGroupsTab.h"
 #include "desk/finance/grants/GrantLogic.h"
+#include "desk/finance/grants/GrantTabRows.h"
+#include "desk/finance/grants/frmGrantAgency.h"
 #include "desk/finance/grants/OrderGrantLogic.h"
 #include "desk/finance/grants/Registration.h"
 #include "desk/finance/grants/frmGrant.h"
@@ -13,7 +15,22 @@
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
+#include "dataserver/SqlLiteral.h"
+#include "dataserver/gl/GLStaging.h"
+#include "dataserver/gl/Ledger.h"
+#include "desk/common/Access.h"
+#include "desk/lists/PickListLogic.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -70,6 +87,14 @@ protected:
         return s;
     }
     double number(const QString &sql) { return dataValue(sql).toDouble(); }
+    // The grant window open on grant G; nullptr when it refused to open.
+    std::unique_ptr<frmGrant> openGrant(GrantLogic::Services s)
+    {
+        auto form = std::make_unique<frmGrant>(std::move(s));
+        OpenRequest request;
+        request.selected = Variant(grant);
+        return form->open(request) ? std::move(form) : nullptr;
+    }
 
     qint64 agency = 0, order = 0, line = 0, misc = 0, grant = 0;
 };
@@ -261,24 +286,69 @@ TEST_F(GrantDesk, TheGrantWindowOpensOnItsTabs)
     form->logic().contextMenu(QStringLiteral("AGrantAgency"), long(agency));
     EXPECT_EQ(menus, QStringList{QStringLiteral("AGrantAgency %1 %2").arg(grant).arg(agency)});
     form->showTab(kAgenciesTab);
-    EXPECT_EQ(form->tabGrid(kAgenciesTab)->rowCount(), 1);
+    EXPECT_EQ(form->tabRows(kAgenciesTab)->grid().topRowCount(), 1);
     form->showTab(kCategoriesTab);
-    EXPECT_EQ(form->tabGrid(kCategoriesTab)->rowCount(), 1);
+    EXPECT_EQ(form->tabRows(kCategoriesTab)->grid().topRowCount(), 1);
 
-    // Memos and user codes are added under their grids; a blank memo or a second code is not.
+    // Memos and user codes are added in their grids; a second code is refused plainly.
     GrantLogic &l = form->logic();
-    EXPECT_FALSE(l.addMemo(QStringLiteral("  ")));
-    EXPECT_TRUE(l.addMemo(QStringLiteral("Renewed for 2027")));
     form->showTab(kMemoTab);
-    EXPECT_EQ(form->tabGrid(kMemoTab)->rowCount(), 1);
+    GrantTabRows &memos = *form->tabRows(kMemoTab);
+    QModelIndex row = memos.addRow();
+    ASSERT_TRUE(row.isValid());
+    EXPECT_EQ(memos.grid().value(row, QStringLiteral("UserID")).toString(), QStringLiteral("ann"));
+    EXPECT_TRUE(memos.grid().value(row, QStringLiteral("MemoDate")).toDate().isValid());
+    memos.grid().editValue(row, QStringLiteral("Comment"), Variant(QStringLiteral("Renewed")));
+    EXPECT_TRUE(memos.commit());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT UserID || ' ' || Comment FROM tblGrantMemo "
+                                       "WHERE GrantID = $1"),
+                        {grant})
+                  .toString(),
+              QStringLiteral("ann Renewed"));
+    memos.grid().setActiveRow(memos.grid().topRow(0));
+    dialogs.queueYes();
+    EXPECT_TRUE(memos.deleteSelected());
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantMemo")), 0);
     db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
                                         "VALUES ('UserDefGrant', 'VIP', 'Very Important')"));
-    EXPECT_TRUE(l.addUserCode(QStringLiteral("VIP"), QStringLiteral("board")));
-    dialogs.clear();
-    EXPECT_FALSE(l.addUserCode(QStringLiteral("VIP"), QString()));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
     form->showTab(kUserTab);
-    EXPECT_EQ(form->tabGrid(kUserTab)->rowCount(), 1);
+    GrantTabRows &codes = *form->tabRows(kUserTab);
+    for (int i = 0; i < 2; ++i) {
+        row = codes.addRow();
+        ASSERT_TRUE(row.isValid()) << i;
+        EXPECT_EQ(codes.grid().setData(codes.grid().cellIndex(row, QStringLiteral("CodeID")),
+                                       QStringLiteral("Very Important")),
+                  true);
+        dialogs.clear();
+        EXPECT_EQ(codes.commit(), i == 0);
+    }
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("This code is already on this Grant!")});
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantXUser")), 1);
+    // The refused row stays until it is mended or undone; until then the tab is not left.
+    form->showTab(kExcludeTab);
+    EXPECT_EQ(l.tab, kUserTab);
+    form->cmdAction_Click(3);
+    EXPECT_EQ(codes.grid().topRowCount(), 1);
+
+    // One exclusion at a time goes, after the question; exactly that grant, type and code.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, "
+                                        "CodeID) VALUES ($1, 'PrCls', 'A'), ($1, 'PrSecHar', "
+                                        "'A')"),
+                         {grant});
+    form->showTab(kExcludeTab);
+    grid::GridView *excl = form->tabGrid(kExcludeTab);
+    ASSERT_EQ(excl->rowCount(), 2);
+    dialogs.clear();
+    EXPECT_FALSE(l.deleteExclusion(2, QStringLiteral("PrCls"), QStringLiteral("A")));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please select one row at a time!")});
+    const QString type =
+        excl->cellValue(0, excl->columnIndex(QStringLiteral("CodeTypeID"))).toString();
+    dialogs.queueYes();
+    EXPECT_TRUE(l.deleteExclusion(1, type, QStringLiteral("A")));
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantExclude WHERE CodeTypeID = '")
+                     + type + QStringLiteral("'")),
+              0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblGrantExclude")), 1);
 
     // Hard Copy prints the stored grant through the report runner (none on this desk).
     dialogs.clear();
@@ -346,6 +416,250 @@ TEST_F(GrantDesk, UserDefinedGroupsChangeThroughTheEditorAndGoWithTheirValues)
     EXPECT_EQ(number("SELECT count(*) FROM tblUserDefinedHdr"), 0);
     EXPECT_EQ(number("SELECT count(*) FROM tblEntityXUserDefinedGroup"), 1);
     EXPECT_EQ(number("SELECT count(*) FROM tblUserDefined"), 1);
+}
+
+TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
+{
+    const qint64 canned = insert("INSERT INTO tblProductCat (ProductCatName) VALUES ('Canned') "
+                                 "RETURNING ProductCatID");
+    insert("INSERT INTO tblProductCat (ProductCatName) VALUES ('Frozen') RETURNING ProductCatID");
+    db.data_db().execute(QStringLiteral("UPDATE tblGrant SET CoversCosts = 1, CoversServiceFees "
+                                        "= 0 WHERE GrantID = $1"),
+                         {grant});
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
+
+    // An allotment row: eligibility and the initial amount change in place; the balance
+    // follows and the row as it was is audited, once per write.
+    form->showTab(kAgenciesTab);
+    GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
+    grid::EditableTreeModel &a = agencies.grid();
+    ASSERT_EQ(a.topRowCount(), 1);
+    QModelIndex row = a.topRow(0);
+    EXPECT_EQ(a.value(row, QStringLiteral("Agency Name")).toString(), QStringLiteral("Pantry"));
+    for (const char *key : {"Agency Name", "Adjustments", "Used", "Balance"})
+        EXPECT_FALSE(a.flags(a.cellIndex(row, QLatin1String(key))) & Qt::ItemIsEditable) << key;
+    EXPECT_TRUE(a.flags(a.cellIndex(row, QStringLiteral("InitialGrant"))) & Qt::ItemIsEditable);
+    a.setActiveRow(row);
+    EXPECT_TRUE(a.editValue(row, QStringLiteral("Eligible"), Variant(qint64(0))));
+    EXPECT_TRUE(a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("$25.50"))));
+    a.editValue(row, QStringLiteral("Expires"), Variant(QStringLiteral("7/31/2026")));
+    EXPECT_EQ(a.value(row, QStringLiteral("Expires")).toDate(),
+              QDateTime(QDate(2026, 7, 31), QTime(0, 0)));
+    dialogs.clear();
+    EXPECT_FALSE(a.editValue(row, QStringLiteral("Effective"), Variant(QStringLiteral("soon"))));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Please enter a valid date!")});
+    EXPECT_TRUE(agencies.commit());
+    EXPECT_EQ(number("SELECT Balance FROM tblGrantXAgency"), 25.5);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Expires FROM tblGrantXAgency")).toDate(),
+              QDateTime(QDate(2026, 7, 31), QTime(0, 0)));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT UserName || ' ' || EditMode || ' ' || Eligible "
+                                       "|| ' ' || InitialGrant::numeric(9,2) FROM "
+                                       "tblGrantXAgencyAudit"))
+                  .toString(),
+              QStringLiteral("ann Update 1 10.00"));
+    EXPECT_EQ(a.value(row, QStringLiteral("Balance")).currencyScaled(), 255000);
+    // Used, the initial amount stays as it is; deleting is the allotment window's.
+    db.data_db().execute(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 20"));
+    form->showTab(kCategoriesTab);
+    form->showTab(kAgenciesTab);
+    row = a.topRow(0);
+    EXPECT_FALSE(a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("30"))));
+    a.setActiveRow(row);
+    dialogs.clear();
+    EXPECT_FALSE(agencies.deleteSelected());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Use the Agency form to delete an agency "
+                                                          "from this grant!")});
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXAgencyAudit"), 1);
+
+    // A category picked takes the grant's defaults; "all" adds the missing ones after asking.
+    form->showTab(kCategoriesTab);
+    GrantTabRows &cats = *form->tabRows(kCategoriesTab);
+    grid::EditableTreeModel &c = cats.grid();
+    row = cats.addRow();
+    ASSERT_TRUE(row.isValid());
+    EXPECT_TRUE(c.editValue(row, QStringLiteral("ProductCatID"), Variant(canned)));
+    EXPECT_EQ(c.value(row, QStringLiteral("CoversCosts")).toLong(), 1);
+    EXPECT_EQ(c.value(row, QStringLiteral("CoversServiceFees")).toLong(), 0);
+    EXPECT_TRUE(cats.commit());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCatAudit"), 0); // a new row: no image
+    row = cats.addRow();
+    EXPECT_FALSE(c.editValue(row, QStringLiteral("ProductCatID"), Variant(QStringLiteral("all"))));
+    dialogs.queueYes();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Do you want to ADD ALL Categories to this Grant?")));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCat WHERE CoversCosts = 1"), 3);
+    EXPECT_EQ(c.topRowCount(), 3);
+    // Changing a stored row leaves its before-image.
+    row = c.topRow(0);
+    c.setActiveRow(row);
+    EXPECT_TRUE(c.editValue(row, QStringLiteral("Comment"), Variant(QStringLiteral("winter"))));
+    EXPECT_TRUE(cats.commit());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCatAudit WHERE Comment = ''"), 1);
+}
+
+// A clerk changes an allotment in the grid while another applies the grant on an order: the
+// grid's write waits for the grant and the balance counts both.
+TEST_F(GrantDesk, AnAllotmentChangedInTheGridWhileTheGrantIsAppliedKeepsBoth)
+{
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
+    form->showTab(kAgenciesTab);
+    GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
+    grid::EditableTreeModel &a = agencies.grid();
+    const QModelIndex row = a.topRow(0);
+    a.setActiveRow(row);
+    ASSERT_TRUE(a.editValue(row, QStringLiteral("InitialGrant"), Variant(QStringLiteral("30"))));
+
+    clsDataServer other;
+    ScriptedDialogs otherDialogs;
+    ASSERT_TRUE(other.OpenCon_Data());
+    other.setDialogs(&otherDialogs);
+    std::atomic<bool> holding{false};
+    std::string failure;
+    std::thread applier([&] {
+        try {
+            PgConnection &c = other.connection();
+            Transaction tx(c);
+            c.query(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = $1 FOR UPDATE"),
+                    {grant});
+            quiv::grants::ApplyGrantToOrderDet(c, long(line), long(grant),
+                                               quiv::grants::kPurchaseCost, 40000,
+                                               {QStringLiteral("bob"), nowLocal()});
+            other.Update_Sum_Grant(long(grant), long(agency));
+            holding = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            tx.commit();
+        } catch (const std::exception &e) {
+            failure = e.what();
+            holding = true;
+        }
+    });
+    while (!holding)
+        std::this_thread::yield();
+    EXPECT_TRUE(agencies.commit());
+    applier.join();
+    EXPECT_EQ(failure, std::string());
+    EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency"), 30);
+    EXPECT_EQ(number("SELECT Balance FROM tblGrantXAgency"), 26);
+    EXPECT_EQ(a.value(row, QStringLiteral("Balance")).currencyScaled(), 260000);
+}
+
+TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
+{
+    // A site that uses the ledger chooses the account from the ledger's list.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = 1"));
+    dialogs.clear();
+    {
+        auto form = openGrant(grantServices());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Could not open GL! Is it installed?")});
+        form->logic().Form_Unload();
+    }
+    gl::createLedgerSchema(data->connection());
+    const QString g = gl::ledger(data->connection());
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO %1.tblGLComp (CoID, CoRef) VALUES (1, %2); "
+                       "INSERT INTO %1.tblGLAcct (CoID, AcctNo, MaskedAcct, AcctDesc) VALUES "
+                       "(1, '4100', '4100-00', 'Grant income'), (1, '4200', '4200-00', 'Other')")
+            .arg(g, sql::text(gl::companyRef(data->connection()))));
+    dialogs.clear();
+    GrantLogic::Services s = grantServices();
+    QStringList picks;
+    s.pickList = [&](const QString &name, const QString &) {
+        picks << name;
+        lists::PickTargets::instance().write(
+            {QStringLiteral("frmGrant"), QStringLiteral("cmbFields"), 1,
+             lists::PickWrite::Property::BoundValue, QString::number(agency)});
+        return long(agency);
+    };
+    auto form = std::make_unique<frmGrant>(s);
+    OpenRequest request;
+    request.selected = Variant(grant);
+    ASSERT_TRUE(form->open(request));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+    QComboBox *accounts = form->glAccountList();
+    ASSERT_EQ(accounts->count(), 2);
+    accounts->setCurrentIndex(accounts->findData(QStringLiteral("4200")));
+    form->logic().booChanged = true;
+    form->cmdAction_Click(0);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT GLAcctID FROM tblGrant")).toString(),
+              QStringLiteral("4200"));
+
+    // "?" on the adjustment's agency list: the pick list's choice is the agency.
+    form->open(request);
+    form->showTab(kAdjustTab);
+    QTest::keyClick(form->adjustAgencyList(), Qt::Key_Question, Qt::ShiftModifier);
+    EXPECT_EQ(picks, QStringList{QStringLiteral("GrantAgency")});
+    EXPECT_EQ(form->adjustAgencyList()->currentData().toLongLong(), agency);
+
+    // The allotment window: "?" picks from the active agencies; a wrong reference is refused.
+    const qint64 other = insert("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('B', "
+                                "'Shelter') RETURNING AgencyID");
+    frmGrantAgency allot(services(), long(grant), 0, nullptr,
+                         [&](const QString &name, const QString &) {
+                             picks << name;
+                             return long(other);
+                         });
+    allot.agencyBox()->setEditText(QStringLiteral("?"));
+    allot.agencyLeft();
+    EXPECT_EQ(picks.last(), QStringLiteral("Grant Agency"));
+    EXPECT_EQ(allot.agencyBox()->currentData().toLongLong(), other);
+    EXPECT_EQ(allot.txtFields[2]->text(), QStringLiteral("Shelter"));
+    dialogs.clear();
+    allot.agencyBox()->setEditText(QStringLiteral("ZZ"));
+    allot.agencyLeft();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Agency Reference is incorrect!")});
+    allot.agencyBox()->setEditText(QStringLiteral("b"));
+    allot.agencyLeft();
+    allot.txtFields[4]->setText(QStringLiteral("40"));
+    EXPECT_TRUE(allot.SaveGrantAgency());
+    EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency WHERE AgencyID = " +
+                     QString::number(other)),
+              40);
+}
+
+TEST_F(GrantDesk, TheGrantWindowsKeepTheUsersLayouts)
+{
+    QTemporaryDir home;
+    const QByteArray before = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    {
+        auto form = openGrant(grantServices());
+        ASSERT_NE(form, nullptr);
+        form->showTab(kAgenciesTab);
+        GrantTabRows &agencies = *form->tabRows(kAgenciesTab);
+        agencies.moveColumn({QStringLiteral("Balance"), QStringLiteral("Agency Ref")});
+        EXPECT_TRUE(QFile::exists(agencies.layoutFile()));
+        EXPECT_TRUE(agencies.layoutFile().endsWith(QLatin1String("/frmGrantTab2.ugd")));
+        form->showTab(kCategoriesTab);
+        form->showTab(kAgenciesTab);
+        const grid::EditableTreeModel &a = agencies.grid();
+        EXPECT_EQ(a.columnOrder(0).mid(0, 2),
+                  (QStringList{QStringLiteral("Balance"), QStringLiteral("Agency Ref")}));
+        // Key columns stay hidden whatever the layout says.
+        EXPECT_TRUE(a.column(0, QStringLiteral("AgencyID"))->hidden);
+        form->logic().Form_Unload();
+    }
+    // The application window keeps the grant grid's layout per type.
+    {
+        auto form = std::make_unique<frmOrderGrant>(services());
+        ASSERT_TRUE(form->Pop_frmForm(long(order), QStringLiteral("OrderMisc")));
+        grid::GridView *grants = form->grantGrid();
+        grants->setColumnHidden(grants->columnIndex(QStringLiteral("GrantRef")), true);
+        emit grants->userLayoutChanged();
+        EXPECT_TRUE(QFile::exists(common::Get_UserFolder(QStringLiteral("ann"))
+                                  + QStringLiteral("/frmOrderGrantOrderMisc.ugd")));
+        auto again = std::make_unique<frmOrderGrant>(services());
+        ASSERT_TRUE(again->Pop_frmForm(long(order), QStringLiteral("OrderMisc")));
+        EXPECT_TRUE(again->grantGrid()->isColumnHidden(
+            again->grantGrid()->columnIndex(QStringLiteral("GrantRef"))));
+        auto lines = std::make_unique<frmOrderGrant>(services());
+        ASSERT_TRUE(lines->Pop_frmForm(long(order), QStringLiteral("OrderDet")));
+        EXPECT_FALSE(lines->grantGrid()->isColumnHidden(
+            lines->grantGrid()->columnIndex(QStringLiteral("GrantRef"))));
+    }
+    qputenv("XDG_DATA_HOME", before);
 }
 
 } // namespace

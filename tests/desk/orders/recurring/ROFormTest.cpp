@@ -69,11 +69,18 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     EXPECT_EQ(f.cmbFields0->currentText(), QStringLiteral("Main"));
     EXPECT_FALSE(f.cmbFields0->isEnabled());
 
-    // The step boxes wait for the steps; "RO Completed" is a flag of its own.
+    // The batch has its lines: the food-box step is next; "RO Completed" is a flag of its own.
     EXPECT_EQ(f.chkFields[kLinesBox]->text(), QStringLiteral("ROs Created"));
     EXPECT_TRUE(f.chkFields[kLinesBox]->isChecked());
-    for (int i : {kLinesBox, kFBOsBox, kOrdersBox})
-        EXPECT_FALSE(f.chkFields[size_t(i)]->isEnabled()) << i;
+    EXPECT_FALSE(f.chkFields[kLinesBox]->isEnabled());
+    EXPECT_TRUE(f.chkFields[kFBOsBox]->isEnabled());
+    EXPECT_FALSE(f.chkFields[kOrdersBox]->isEnabled());
+    // Without food-box lines it has nothing to make or ask: the agency step is next.
+    f.chkFields[kFBOsBox]->click();
+    EXPECT_TRUE(f.chkFields[kFBOsBox]->isChecked());
+    EXPECT_FALSE(f.chkFields[kFBOsBox]->isEnabled());
+    EXPECT_TRUE(f.chkFields[kOrdersBox]->isEnabled());
+    EXPECT_EQ(dialogs.texts(), QStringList());
     ASSERT_TRUE(f.chkFields[kCompletedBox]->isEnabled());
     f.chkFields[kCompletedBox]->click();
     EXPECT_TRUE(f.logic().chkFields[kCompletedBox]);
@@ -130,7 +137,8 @@ TEST_F(RecurringForms, SearchGridStoresANewBatchAndShowsItsReference)
     ASSERT_TRUE(f.Pop_frmForm(request));
     f.show();
     EXPECT_EQ(f.chkFields[kLinesBox]->text(), QStringLiteral("Create ROs"));
-    EXPECT_FALSE(f.chkFields[kLinesBox]->isEnabled());
+    EXPECT_TRUE(f.chkFields[kLinesBox]->isEnabled());
+    EXPECT_FALSE(f.chkFields[kFBOsBox]->isEnabled() || f.chkFields[kOrdersBox]->isEnabled());
     EXPECT_FALSE(f.cmdAction(kUnDo)->isEnabled() || f.cmdAction(kHardCopy)->isEnabled());
     EXPECT_TRUE(f.cmbFields0->isEnabled());
     f.cmdAction(kSearchGrid)->click();

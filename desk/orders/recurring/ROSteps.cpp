@@ -1,0 +1,261 @@
+#include "desk/orders/recurring/ROSteps.h"
+
+#include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/recurring/ROQueries.h"
+
+namespace quiv::desk::orders::recurring::ROSteps {
+namespace {
+
+const QString kSource = QStringLiteral("Recurring Orders");
+
+QList<long> keys(Recordset r)
+{
+    QList<long> out;
+    for (; !r.eof(); r.MoveNext())
+        out.append(long(r.Fields(0).toLong()));
+    return out;
+}
+
+} // namespace
+
+Lines createLines(PgConnection &c, long roID)
+{
+    return perform(c, [&] {
+        Lines r;
+        // Held to the end: a second workstation waits here and then finds the lines.
+        if (c.query(QStringLiteral("SELECT 1 FROM tblRO WHERE ROID = $1 FOR UPDATE"), {roID}).eof())
+            return r;
+        if (!c.query(QStringLiteral("SELECT 1 FROM tblRODet WHERE ROID = $1 LIMIT 1"), {roID})
+                 .eof()) {
+            r.outcome = Lines::Outcome::HadLines;
+            return r;
+        }
+        const Recordset flagged = c.query(
+            QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblAgency WHERE RecurringOrders <> 0), "
+                           "EXISTS (SELECT 1 FROM tblProduct WHERE RecurringOrders <> 0)"));
+        if (!flagged.Fields(0).toBool()) {
+            r.outcome = Lines::Outcome::NoAgencies;
+            return r;
+        }
+        if (!flagged.Fields(1).toBool()) {
+            r.outcome = Lines::Outcome::NoProducts;
+            return r;
+        }
+        r.lines = c.execute(
+            QStringLiteral("INSERT INTO tblRODet (ROID, AgencyID, ProductID) SELECT $1, "
+                           "a.AgencyID, p.ProductID FROM tblAgency a CROSS JOIN tblProduct p "
+                           "WHERE a.RecurringOrders <> 0 AND p.RecurringOrders <> 0 "
+                           "ON CONFLICT DO NOTHING"),
+            {roID});
+        r.foodBoxes = ROQueries::hasFoodBoxLine(c, roID);
+        if (!r.foodBoxes)
+            c.execute(QStringLiteral("UPDATE tblRO SET FBOsDone = 1 WHERE ROID = $1"), {roID});
+        r.outcome = Lines::Outcome::Created;
+        return r;
+    });
+}
+
+FoodBoxOrders createFoodBoxOrders(PgConnection &c, long roID, const QDateTime &now)
+{
+    return perform(c, [&] {
+        FoodBoxOrders r;
+        // The flag is the claim: a second workstation waits on the row, then finds it raised.
+        const Recordset batch = c.query(QStringLiteral("UPDATE tblRO SET FBOsDone = 1 WHERE ROID "
+                                                       "= $1 AND FBOsDone = 0 RETURNING RORef, "
+                                                       "WarehouseID"),
+                                        {roID});
+        if (batch.eof())
+            return r;
+        r.made = true;
+        const Recordset made = c.query(
+            QStringLiteral(
+                "WITH totals AS (SELECT p.ProductID, SUM(d.OrderQuantity) AS FBOQty FROM "
+                "tblRODet d JOIN tblProduct p ON p.ProductID = d.ProductID JOIN tblProductCat pc "
+                "ON pc.ProductCatID = p.ProductCatID WHERE d.ROID = $1 AND pc.ProductCatName = "
+                "'Food Box' GROUP BY p.ProductID HAVING SUM(d.OrderQuantity) > 0), "
+                "numbered AS (SELECT ProductID, FBOQty, row_number() OVER (ORDER BY ProductID) "
+                "AS n FROM totals), "
+                "fbo AS (INSERT INTO tblFBO (FBOrderRef, ParentProductID, WarehouseID, "
+                "FBOrderDate, OrderQuantity, ShippedQuantity, SumWeight, Status) SELECT 'RO' || "
+                "$2::text || '-' || CASE WHEN n < 10 THEN '0' ELSE '' END || n, ProductID, $3, "
+                "$4, FBOQty, 0, 0, '2-Built' FROM numbered RETURNING FBOID, ParentProductID, "
+                "OrderQuantity), "
+                "det AS (INSERT INTO tblFBODet (FBOID, BOMDetID, RequiredQuantity, "
+                "AllocatedQuantity, ShippedQuantity, SumWeight) SELECT f.FBOID, b.BOMDetID, "
+                "f.OrderQuantity * b.QuantityPer, 0, 0, 0 FROM fbo f JOIN tblBOMDet b ON "
+                "b.ParentProductID = f.ParentProductID RETURNING 1) "
+                "SELECT (SELECT count(*) FROM fbo), (SELECT count(*) FROM det)"),
+            {roID, batch.Fields(0).toString(), batch.Fields(1), now});
+        r.orders = made.Fields(0).toLong();
+        r.lines = made.Fields(1).toLong();
+        return r;
+    });
+}
+
+bool openFoodBoxOrders(PgConnection &c, const QString &roRef)
+{
+    // The dash belongs to the prefix: batch 12 does not wait for RO123-01.
+    return !c.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE left(FBOrderRef::text, "
+                                   "length($1))::citext = $1::citext AND "
+                                   "left(COALESCE(Status::text, ''), 1) <> '6' LIMIT 1"),
+                    {QStringLiteral("RO") + roRef + QLatin1Char('-')})
+                .eof();
+}
+
+QString agencyOrderRefusal(PgConnection &c, long roID, bool foodBoxes, bool &critical)
+{
+    critical = true;
+    Recordset r = c.query(QStringLiteral("SELECT a.AgencyRef FROM tblAgency a WHERE a.AgencyID IN "
+                                         "(SELECT AgencyID FROM tblRODet WHERE ROID = $1) AND "
+                                         "COALESCE(a.DefShipViaID, '') = '' ORDER BY "
+                                         "a.AgencyRef LIMIT 1"),
+                          {roID});
+    if (!r.eof())
+        return QStringLiteral("Agency ") + r.Fields(0).toString()
+               + QStringLiteral(" does not have a Default Ship Via assigned");
+    r = c.query(QStringLiteral("SELECT p.ProductRef FROM tblProduct p WHERE p.ProductID IN "
+                               "(SELECT ProductID FROM tblRODet WHERE ROID = $1 AND "
+                               "OrderQuantity > 0) AND p.UseOverrideUnitCost = 0 ORDER BY "
+                               "p.ProductRef LIMIT 1"),
+                {roID});
+    if (!r.eof())
+        return QStringLiteral("Product ") + r.Fields(0).toString()
+               + QStringLiteral(" does not have the Use Override Sell Price checked!");
+    if (foodBoxes) {
+        r = c.query(QStringLiteral("SELECT a.AgencyRef FROM tblAgency a WHERE a.AgencyID IN "
+                                   "(SELECT AgencyID FROM tblRODet WHERE ROID = $1 AND "
+                                   "OrderQuantity > 0) AND NOT EXISTS (SELECT 1 FROM "
+                                   "tblAgencyXProdCat x JOIN tblProductCat pc ON pc.ProductCatID "
+                                   "= x.ProductCatID WHERE x.AgencyID = a.AgencyID AND "
+                                   "pc.ProductCatRef = 'Food Box') ORDER BY a.AgencyRef LIMIT 1"),
+                    {roID});
+        if (!r.eof()) {
+            critical = false;
+            return QStringLiteral("Please add the Food Box Product Category to Agency ")
+                   + r.Fields(0).toString();
+        }
+    }
+    return {};
+}
+
+QList<long> unreviewedOrders(PgConnection &c, long roID)
+{
+    return keys(c.query(QStringLiteral("SELECT DISTINCT o.OrderID FROM tblRODet d JOIN tblOrder o "
+                                       "ON o.OrderID = d.OrderID WHERE d.ROID = $1 AND "
+                                       "o.ReviewedDate IS NULL ORDER BY o.OrderID"),
+                        {roID}));
+}
+
+QList<long> agenciesWithoutOrder(PgConnection &c, long roID)
+{
+    return keys(c.query(QStringLiteral("SELECT AgencyID FROM tblRODet WHERE ROID = $1 GROUP BY "
+                                       "AgencyID HAVING bool_or(OrderQuantity > 0) AND "
+                                       "bool_and(OrderID IS NULL) ORDER BY AgencyID"),
+                        {roID}));
+}
+
+long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
+                       const QDateTime &now)
+{
+    PgConnection &c = ds.connection();
+    return perform(c, [&]() -> long {
+        // Under the lines' locks: an order made meanwhile by another workstation shows here.
+        bool wanted = false;
+        for (Recordset r = c.query(QStringLiteral("SELECT OrderID, OrderQuantity FROM tblRODet "
+                                                  "WHERE ROID = $1 AND AgencyID = $2 FOR UPDATE"),
+                                   {roID, agencyID});
+             !r.eof(); r.MoveNext()) {
+            if (!r.Fields(0).isNull())
+                return 0;
+            wanted = wanted || r.Fields(1).toLong() > 0;
+        }
+        if (!wanted)
+            return 0;
+        const QDate today = now.date();
+        // An agency without an offset picks up on the batch date.
+        const long orderID = long(
+            c.query(QStringLiteral(
+                        "INSERT INTO tblOrder (EnteredBy, EnteredDate, WarehouseID, AgencyID, "
+                        "PickedUp, PickUpDate, EntryComplete, SelectedBy, SelectedDate, "
+                        "ReleasedBy, ReleasedDate, PickedCompleteBy, PickedCompleteDate, "
+                        "ShipViaID) SELECT $1, $2, r.WarehouseID, a.AgencyID, 0, r.BatchDate + "
+                        "make_interval(days => COALESCE(a.ROOffsetDays, 0)), 1, 'RO', $3, 'RO', "
+                        "$3, 'RO', $3, a.DefShipViaID FROM tblRO r, tblAgency a WHERE r.ROID = $4 "
+                        "AND a.AgencyID = $5 RETURNING OrderID"),
+                    {user, now, QDateTime(today, QTime(0, 0)), roID, agencyID})
+                .Fields(0)
+                .toLong());
+        c.execute(QStringLiteral("UPDATE tblRODet SET OrderID = $3 WHERE ROID = $1 AND AgencyID = "
+                                 "$2"),
+                  {roID, agencyID, orderID});
+        c.execute(QStringLiteral(
+                      "INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
+                      "Quantity, SellPrice, ServiceFee) SELECT $1, row_number() OVER (ORDER BY "
+                      "p.ProductRef, p.ProductID), d.ProductID, p.ProductCatID, d.OrderQuantity, "
+                      "CASE WHEN p.UseOverrideUnitCost <> 0 THEN p.OverrideUnitCost ELSE 0 END, "
+                      "0 FROM tblRODet d JOIN tblProduct p ON p.ProductID = d.ProductID WHERE "
+                      "d.ROID = $2 AND d.AgencyID = $3 AND d.OrderQuantity > 0"),
+                  {orderID, roID, agencyID});
+        ds.Update_Sum_OrderDet(orderID);
+        // The counter last, as the lock order has it.
+        Variant number;
+        ds.Get_NewRef(QStringLiteral("ORDER"), number);
+        if (number.toString() == QLatin1String("NoRef"))
+            throw DataServerError(err::InvalidProcedureCall, kSource,
+                                  QStringLiteral("Order references are typed by hand here, so "
+                                                 "recurring orders cannot number their orders."));
+        c.execute(QStringLiteral("UPDATE tblOrder SET OrderRef = $2 WHERE OrderID = $1"),
+                  {orderID, QStringLiteral("RO") + number.toString()});
+        return orderID;
+    });
+}
+
+bool claimReview(PgConnection &c, long orderID)
+{
+    if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtext(current_schema() || "
+                                "':ro-review'), $1)"),
+                 {orderID})
+             .Fields(0)
+             .toBool())
+        return false;
+    if (c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 AND ReviewedDate IS "
+                               "NULL"),
+                {orderID})
+            .eof()) {
+        releaseReview(c, orderID);
+        return false;
+    }
+    return true;
+}
+
+void releaseReview(PgConnection &c, long orderID)
+{
+    c.query(QStringLiteral("SELECT pg_advisory_unlock(hashtext(current_schema() || "
+                           "':ro-review'), $1)"),
+            {orderID});
+}
+
+void markReviewed(PgConnection &c, long orderID, const QDate &today)
+{
+    const QDateTime midnight(today, QTime(0, 0));
+    c.execute(QStringLiteral("UPDATE tblOrder SET ReviewedBy = 'RO', ReviewedDate = $2, "
+                             "ReleasedBy = 'RO', ReleasedDate = $2 WHERE OrderID = $1"),
+              {orderID, midnight});
+}
+
+bool storeOrdersDone(PgConnection &c, long roID)
+{
+    c.execute(QStringLiteral("UPDATE tblRO SET OrdersDone = 1 WHERE ROID = $1 AND OrdersDone = 0 "
+                             "AND NOT EXISTS (SELECT 1 FROM tblRODet d LEFT JOIN tblOrder o ON "
+                             "o.OrderID = d.OrderID WHERE d.ROID = $1 AND d.OrderQuantity > 0 "
+                             "AND (o.OrderID IS NULL OR o.ReviewedDate IS NULL))"),
+              {roID});
+    return c.query(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {roID})
+               .Fields(0)
+               .toLong()
+           != 0;
+}
+
+} // namespace quiv::desk::orders::recurring::ROSteps

@@ -1,0 +1,469 @@
+// The steps of a recurring-order batch against the real schema: its lines, its food-box orders
+// and its agency orders with their review, on one workstation and on two at once.
+#include "desk/orders/recurring/ROSteps.h"
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "tests/desk/orders/recurring/RecurringFixture.h"
+
+#include <thread>
+
+namespace quiv::test {
+namespace {
+
+using namespace desk::orders::recurring;
+
+const QString kNotComplete =
+    QStringLiteral("One or more food box orders for this batch are not complete. Please complete "
+                   "them and then return here to create the orders!");
+const QString kOrdersCreated = QStringLiteral("Agency Orders/Invoices have been created!");
+
+class RecurringSteps : public RecurringDb
+{
+protected:
+    void SetUp() override
+    {
+        RecurringDb::SetUp();
+        exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                            "('Storage', 'DRY', 'Dry')"));
+        exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY', UseOverrideUnitCost = 1, "
+                            "OverrideUnitCost = 2.5"));
+        exec(QStringLiteral("UPDATE tblAgency SET DefShipViaID = 'PU'"));
+        exec(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1"));
+        exec(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) SELECT "
+                            "AgencyID, ProductCatID FROM tblAgency, tblProductCat"));
+    }
+
+    // A food-box product with a bill of materials of the given units per box; its key.
+    long foodBox(const QString &ref, const QList<int> &per)
+    {
+        const long id = rows.product(ref, foodBoxCat, 1);
+        exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY', UseOverrideUnitCost = 1, "
+                            "OverrideUnitCost = 9 WHERE ProductID = $1"),
+             {id});
+        for (int q : per)
+            exec(QStringLiteral("INSERT INTO tblBOMDet (ParentProductID, QuantityPer) VALUES ($1, "
+                                "$2)"),
+                 {id, q});
+        return id;
+    }
+    // Free stock of a product in the batch warehouse.
+    void stock(long productID, int units)
+    {
+        const long log = rows.receipt(warehouse, QStringLiteral("R%1").arg(productID));
+        rows.line({log, productID, dryCat, units, units});
+        exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = $2, SumOnHold = 0, SumCommitted = "
+                            "0 WHERE LogID = $1"),
+             {log, units});
+        rows.placement({log, productID, dryCat, warehouse,
+                        rows.location(warehouse, QStringLiteral("L%1").arg(productID)), 0, units,
+                        double(units)});
+    }
+    QString text(const QString &sql, const QList<Variant> &params = {})
+    {
+        return dataValue(sql, params).toString();
+    }
+    // The batch's food-box orders "ref|status|boxes|required quantities", by reference.
+    QStringList foodBoxOrders(const QString &like = QStringLiteral("RO%"))
+    {
+        QStringList out;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT concat_ws('|', f.FBOrderRef, f.Status, f.OrderQuantity, "
+                                "(SELECT string_agg(d.RequiredQuantity::text, ',' ORDER BY "
+                                "d.RequiredQuantity) FROM tblFBODet d WHERE d.FBOID = f.FBOID)) "
+                                "FROM tblFBO f WHERE f.FBOrderRef LIKE $1 ORDER BY f.FBOrderRef"),
+                 {like});
+             !r.eof(); r.MoveNext())
+            out.append(r.Fields(0).toString());
+        return out;
+    }
+    qint64 orders() { return count(QStringLiteral("SELECT count(*) FROM tblOrder")); }
+    std::unique_ptr<clsDataServer> workstation(ScriptedDialogs &answers)
+    {
+        auto ds = std::make_unique<clsDataServer>();
+        ds->setDialogs(&answers);
+        ds->Set_SysID(1);
+        EXPECT_TRUE(ds->OpenCon_Data());
+        return ds;
+    }
+};
+
+TEST_F(RecurringSteps, BatchLinesAreFlaggedAgenciesByFlaggedProductsOnce)
+{
+    exec(QStringLiteral("UPDATE tblAgency SET RecurringOrders = 1"));
+    exec(QStringLiteral("UPDATE tblProduct SET RecurringOrders = 1 WHERE ProductID IN ($1, $2)"),
+         {p1, p2});
+    auto f = opened(Variant(ROLogic::kNewVerb));
+    EXPECT_TRUE(f->chkEnabled[kLinesBox]);
+    EXPECT_EQ(f->chkFields_Click(kLinesBox, true), ROLogic::Outcome::Stay);
+    const long id = f->roID();
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {id}), 6);
+    EXPECT_EQ(f->crossTab().agencyCount(), 3);
+    EXPECT_EQ(f->crossTab().productCount(), 2);
+    // No food-box product: that step counts as done, without a question.
+    EXPECT_EQ(dialogs.texts(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+    EXPECT_TRUE(f->chkFields[kLinesBox] && f->chkFields[kFBOsBox]);
+    EXPECT_FALSE(f->chkEnabled[kLinesBox] || f->chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(f->chkEnabled[kOrdersBox]);
+    EXPECT_FALSE(f->chkFields[kOrdersBox]);
+
+    // Run again, here and from two workstations at once: nothing is added.
+    EXPECT_EQ(ROSteps::createLines(db.data_db(), id).outcome, ROSteps::Lines::Outcome::HadLines);
+    const long other = batch(QStringLiteral("77"));
+    ScriptedDialogs answers[2];
+    std::unique_ptr<clsDataServer> ws[2] = {workstation(answers[0]), workstation(answers[1])};
+    ROSteps::Lines got[2];
+    {
+        std::thread t([&] { got[1] = ROSteps::createLines(ws[1]->connection(), other); });
+        got[0] = ROSteps::createLines(ws[0]->connection(), other);
+        t.join();
+    }
+    EXPECT_EQ(got[0].lines + got[1].lines, 6);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {other}), 6);
+}
+
+TEST_F(RecurringSteps, WithoutFlaggedAgenciesOrProductsTheFormClosesAndTheBatchHasNoLines)
+{
+    const struct
+    {
+        const char *flags;
+        const char *message;
+    } cases[] = {
+        {"UPDATE tblProduct SET RecurringOrders = 1",
+         "There are no Agencies with recurring orders set!"},
+        {"UPDATE tblAgency SET RecurringOrders = 1",
+         "There are no Products with recurring orders set!"},
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("UPDATE tblAgency SET RecurringOrders = 0"));
+        exec(QStringLiteral("UPDATE tblProduct SET RecurringOrders = 0"));
+        exec(QString::fromLatin1(c.flags));
+        dialogs.clear();
+        auto f = opened(Variant(ROLogic::kNewVerb));
+        EXPECT_EQ(f->chkFields_Click(kLinesBox, true), ROLogic::Outcome::Close) << c.message;
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
+        ASSERT_NE(f->roID(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {f->roID()}),
+                  1);
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {f->roID()}), 0);
+        EXPECT_TRUE(f->Form_Unload());
+    }
+}
+
+TEST_F(RecurringSteps, FoodBoxOrdersAreMadeForTheTotalsAboveZeroInOneTransaction)
+{
+    const long boxA = foodBox(QStringLiteral("BOXA"), {2, 3});
+    const long boxB = foodBox(QStringLiteral("BOXB"), {1});
+    const long boxC = foodBox(QStringLiteral("BOXC"), {4});
+    const auto prepare = [&](const QString &ref) {
+        const long id = batch(ref);
+        line(id, a1, boxA, 2);
+        line(id, a2, boxA, 1);
+        line(id, a1, boxB, 0);
+        line(id, a1, boxC, 3);
+        line(id, a1, p1, 9);
+        return id;
+    };
+
+    // A failure at the second order (its reference is taken) leaves no order and the flag at 0.
+    const long failing = prepare(QStringLiteral("12"));
+    exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-02', "
+                        "'1-Entered')"));
+    auto f = opened(Variant(failing));
+    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
+    dialogs.queueYes();
+    f->chkFields_Click(kFBOsBox, true);
+    EXPECT_EQ(foodBoxOrders(), QStringList{QStringLiteral("RO12-02|1-Entered")});
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {failing}), 0);
+    EXPECT_FALSE(f->chkFields[kFBOsBox]);
+    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
+    EXPECT_FALSE(f->chkEnabled[kOrdersBox]);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_NE(dialogs.texts().last(), QStringLiteral("Food Box Orders created!"));
+    EXPECT_TRUE(f->Form_Unload());
+
+    // 5, 0 and 3 boxes: two orders numbered 01 and 02, lines as the bills have them.
+    const long id = prepare(QStringLiteral("7"));
+    dialogs.clear();
+    auto g = opened(Variant(id));
+    g->setQuantity(g->crossTab().rowOfAgency(a2), g->crossTab().columnOfProduct(boxA),
+                   QStringLiteral("3"));
+    dialogs.queueYes();
+    g->chkFields_Click(kFBOsBox, true);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{QStringLiteral("Do you want to create the necessary food box orders?"),
+                           QStringLiteral("Food Box Orders created!")}));
+    EXPECT_EQ(foodBoxOrders(QStringLiteral("RO7-%")),
+              (QStringList{QStringLiteral("RO7-01|2-Built|5|10,15"),
+                           QStringLiteral("RO7-02|2-Built|3|12")}));
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+    EXPECT_TRUE(g->chkFields[kFBOsBox]);
+    EXPECT_FALSE(g->chkEnabled[kFBOsBox]);
+    EXPECT_TRUE(g->chkEnabled[kOrdersBox]);
+
+    // Run again: the flag is up, nothing more is made.
+    EXPECT_FALSE(ROSteps::createFoodBoxOrders(db.data_db(), id, QDateTime::currentDateTime()).made);
+    EXPECT_EQ(foodBoxOrders(QStringLiteral("RO7-%")).size(), 2);
+}
+
+TEST_F(RecurringSteps, TwoWorkstationsMakeOneSetOfFoodBoxOrders)
+{
+    const long boxA = foodBox(QStringLiteral("BOXA"), {2, 3});
+    const long id = batch(QStringLiteral("31"));
+    line(id, a1, boxA, 4);
+    ScriptedDialogs answers[2];
+    std::unique_ptr<clsDataServer> ws[2] = {workstation(answers[0]), workstation(answers[1])};
+    for (int round = 0; round < 5; ++round) {
+        exec(QStringLiteral("DELETE FROM tblFBODet"));
+        exec(QStringLiteral("DELETE FROM tblFBO"));
+        exec(QStringLiteral("UPDATE tblRO SET FBOsDone = 0"));
+        ROSteps::FoodBoxOrders got[2];
+        const QDateTime at = QDateTime::currentDateTime();
+        std::thread t([&] { got[1] = ROSteps::createFoodBoxOrders(ws[1]->connection(), id, at); });
+        got[0] = ROSteps::createFoodBoxOrders(ws[0]->connection(), id, at);
+        t.join();
+        EXPECT_NE(got[0].made, got[1].made);
+        EXPECT_EQ(foodBoxOrders(), QStringList{QStringLiteral("RO31-01|2-Built|4|8,12")});
+    }
+}
+
+TEST_F(RecurringSteps, TwoWorkstationsMakeOneOrderPerAgency)
+{
+    const long id = batch(QStringLiteral("31"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1, a2}, {p1, p2});
+    ScriptedDialogs answers[2];
+    std::unique_ptr<clsDataServer> ws[2] = {workstation(answers[0]), workstation(answers[1])};
+    const QDateTime at = QDateTime::currentDateTime();
+    long got[2][2] = {};
+    std::thread t([&] {
+        for (int a = 0; a < 2; ++a)
+            got[1][a] = ROSteps::createAgencyOrder(*ws[1], id, a == 0 ? a1 : a2, "bob", at);
+    });
+    for (int a = 0; a < 2; ++a)
+        got[0][a] = ROSteps::createAgencyOrder(*ws[0], id, a == 0 ? a1 : a2, "ann", at);
+    t.join();
+    for (int a = 0; a < 2; ++a)
+        EXPECT_TRUE((got[0][a] == 0) != (got[1][a] == 0)) << a;
+    EXPECT_EQ(orders(), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT OrderRef) FROM tblOrder")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE OrderID IS NULL")), 0);
+}
+
+TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
+{
+    const long boxA = foodBox(QStringLiteral("BOXA"), {1});
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    line(id, a1, p1, 2);
+    line(id, a2, boxA, 1);
+    line(id, a3, p2, 0);
+    exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO123-01', "
+                        "'2-Built')"));
+    auto f = opened(Variant(id));
+    const QString question = QStringLiteral("Do you want to create the Agency Orders?");
+    const struct
+    {
+        const char *what;
+        const char *change; // made after the form read the batch
+        bool asks;
+        QString message;
+    } cases[] = {
+        {"food box order open",
+         "INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-01', "
+         "'5-Transformed')",
+         false, kNotComplete},
+        {"no ship via",
+         "UPDATE tblFBO SET Status = '6-Completed' WHERE FBOrderRef = 'RO12-01'; "
+         "UPDATE tblAgency SET DefShipViaID = '' WHERE AgencyRef = 'A3'",
+         true, QStringLiteral("Agency A3 does not have a Default Ship Via assigned")},
+        {"no override price",
+         "UPDATE tblAgency SET DefShipViaID = 'PU'; UPDATE tblProduct SET "
+         "UseOverrideUnitCost = 0 WHERE ProductRef IN ('P1', 'P2')",
+         true, QStringLiteral("Product P1 does not have the Use Override Sell Price checked!")},
+        {"no food box category",
+         "UPDATE tblProduct SET UseOverrideUnitCost = 1; DELETE FROM "
+         "tblAgencyXProdCat WHERE AgencyID IN (SELECT AgencyID FROM "
+         "tblAgency WHERE AgencyRef IN ('A1', 'A3'))",
+         true, QStringLiteral("Please add the Food Box Product Category to Agency A1")},
+    };
+    for (const auto &c : cases) {
+        exec(QString::fromLatin1(c.change));
+        dialogs.clear();
+        if (c.asks)
+            dialogs.queueYes();
+        f->chkFields_Click(kOrdersBox, true);
+        EXPECT_EQ(dialogs.texts(),
+                  c.asks ? (QStringList{question, c.message}) : QStringList{c.message})
+            << c.what;
+        EXPECT_FALSE(f->chkFields[kOrdersBox]) << c.what;
+        EXPECT_TRUE(f->chkEnabled[kOrdersBox]) << c.what;
+        EXPECT_EQ(orders(), 0) << c.what;
+    }
+}
+
+TEST_F(RecurringSteps, AnAgencyGetsOneReviewedOrderOfItsQuantitiesAboveZero)
+{
+    const long p3 = rows.product(QStringLiteral("P3"), dryCat, 1);
+    exec(QStringLiteral("UPDATE tblProduct SET StorageID = 'DRY', UseOverrideUnitCost = 1, "
+                        "OverrideUnitCost = 4 WHERE ProductID = $1"),
+         {p3});
+    exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 3 WHERE AgencyID = $1"), {a1});
+    exec(QStringLiteral("UPDATE tblFoodBank SET OrderRef = 40"));
+    stock(p1, 10);
+    stock(p3, 1);
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    line(id, a1, p1, 4);
+    line(id, a1, p2, 0);
+    line(id, a1, p3, 2);
+    line(id, a2, p1, 0); // no quantity: no order
+    line(id, a3, p1, 1); // no offset: picks up on the batch date
+    auto f = opened(Variant(id));
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts(), (QStringList{QStringLiteral("Do you want to create the Agency "
+                                                           "Orders?"),
+                                            kOrdersCreated}));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', o.OrderRef, a.AgencyRef, "
+                                  "o.PickUpDate::date, o.ShipViaID, o.EntryComplete, "
+                                  "o.ReviewedBy, o.ReviewedDate = CURRENT_DATE, o.SelectedBy, "
+                                  "o.EnteredBy), ';' ORDER BY o.OrderRef) FROM tblOrder o JOIN "
+                                  "tblAgency a ON a.AgencyID = o.AgencyID")),
+              QStringLiteral("RO41|A1|2025-03-08|PU|1|RO|t|RO|ann;"
+                             "RO42|A3|2025-03-05|PU|1|RO|t|RO|ann"));
+    const long order = long(count(QStringLiteral("SELECT OrderID FROM tblOrder WHERE OrderRef "
+                                                 "= 'RO41'")));
+    // The lines take the override price; the review cut P3 to the one unit in stock.
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', d.LineID, p.ProductRef, "
+                                  "d.Quantity, d.SellPrice::float8, d.ServiceFee::float8), ';' "
+                                  "ORDER BY d.LineID) FROM tblOrderDet d JOIN tblProduct p ON "
+                                  "p.ProductID = d.ProductID WHERE d.OrderID = $1"),
+                   {order}),
+              QStringLiteral("1|P1|4|2.5|0;2|P3|1|4|0"));
+    EXPECT_EQ(rows.units(QStringLiteral("OrderDetID IN (SELECT OrderDetID FROM tblOrderDet WHERE "
+                                        "OrderID = %1)")
+                             .arg(order)),
+              5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1 AND OrderID = "
+                                   "$2"),
+                    {id, order}),
+              3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1 AND AgencyID "
+                                   "= $2 AND OrderID IS NULL"),
+                    {id, a2}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+    EXPECT_TRUE(f->chkFields[kOrdersBox]);
+    EXPECT_FALSE(f->chkEnabled[kOrdersBox]);
+}
+
+TEST_F(RecurringSteps, AReviewThatStopsKeepsTheOrdersMadeAndARerunGoesOnFromThere)
+{
+    QList<long> more;
+    for (int i = 4; i <= 5; ++i)
+        more.append(rows.agency(QStringLiteral("A%1").arg(i)));
+    exec(QStringLiteral("UPDATE tblAgency SET DefShipViaID = 'PU'"));
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, QList<long>{a1, a2, a3} + more, {p1, p2});
+    QList<long> reviewed;
+    int refuseAt = 3;
+    ROLogic::Services s = roServices();
+    s.reviewOrder = [&](clsDataServer &, Dialogs &, long orderID) {
+        reviewed.append(orderID);
+        return int(reviewed.size()) != refuseAt;
+    };
+    auto f = std::make_unique<ROLogic>(s);
+    f->Form_Load();
+    f->PassSelected = Variant(id);
+    ASSERT_TRUE(f->Pop_frmForm());
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Do you want to create the Agency Orders?")});
+    EXPECT_EQ(orders(), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+    EXPECT_FALSE(f->chkFields[kOrdersBox]);
+    EXPECT_TRUE(f->chkEnabled[kOrdersBox]);
+    // Saving the batch now does not mark its orders done.
+    ASSERT_TRUE(f->SaveRO());
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+
+    const long third = reviewed.last();
+    refuseAt = 0;
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(orders(), 5);
+    EXPECT_EQ(reviewed.size(), 6);
+    EXPECT_EQ(reviewed[3], third);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(DISTINCT OrderID) FROM tblRODet WHERE ROID = "
+                                   "$1"),
+                    {id}),
+              5);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReviewedDate IS NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
+TEST_F(RecurringSteps, AnOrderUnderReviewAtAnotherWorkstationIsLeftToIt)
+{
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    lines(id, {a1}, {p1});
+    const long order =
+        ROSteps::createAgencyOrder(*data, id, a1, "ann", QDateTime::currentDateTime());
+    ASSERT_NE(order, 0);
+    ScriptedDialogs answers;
+    std::unique_ptr<clsDataServer> other = workstation(answers);
+    ASSERT_TRUE(ROSteps::claimReview(other->connection(), order));
+
+    int reviews = 0;
+    ROLogic::Services s = roServices();
+    s.reviewOrder = [&](clsDataServer &, Dialogs &, long) { return ++reviews > 0; };
+    ROLogic f(s);
+    f.Form_Load();
+    f.PassSelected = Variant(id);
+    ASSERT_TRUE(f.Pop_frmForm());
+    dialogs.queueYes();
+    f.chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(reviews, 0);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Some agency orders of this batch have not passed their review yet. "
+                             "Tick the box again to review them."));
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+    EXPECT_TRUE(f.chkEnabled[kOrdersBox]);
+
+    ROSteps::releaseReview(other->connection(), order);
+    dialogs.queueYes();
+    f.chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(reviews, 1);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(orders(), 1);
+    // Reviewed now: another workstation's claim finds nothing left to review.
+    EXPECT_FALSE(ROSteps::claimReview(other->connection(), order));
+}
+
+TEST_F(RecurringSteps, StepsWithNothingToMakeStillCountAsDone)
+{
+    const long boxA = foodBox(QStringLiteral("BOXA"), {2});
+    const long id = batch(QStringLiteral("12"));
+    line(id, a1, boxA, 0);
+    line(id, a2, p1, 0);
+    auto f = opened(Variant(id));
+    dialogs.queueYes();
+    f->chkFields_Click(kFBOsBox, true);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Food Box Orders created!"));
+    EXPECT_EQ(foodBoxOrders(), QStringList());
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
+    EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
+} // namespace
+} // namespace quiv::test
