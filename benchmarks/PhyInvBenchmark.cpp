@@ -1,10 +1,12 @@
 // Step 2 of a warehouse count (adding the selected stock to the count file) over 100 and 10,000
-// placement groups, each a pallet of one receipt line. Besides the time it reports the
-// statements the step sends: they must not grow with the groups.
+// placement groups, each a pallet of one receipt line, and step 6 (posting the count) over 100
+// and 5,000 counted rows. Besides the time they report the statements sent: step 2's must not
+// grow with the groups, step 6's per row must not grow with the rows.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/products/phyinv/PhyInvLogic.h"
+#include "desk/products/phyinv/PhyInvPosting.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
@@ -92,7 +94,53 @@ void BM_AddItemsToFile(benchmark::State &state)
                                  .toDouble();
 }
 
+// Arguments: counted rows, each one unit over its pallet's stock.
+void BM_UpdateInventory(benchmark::State &state)
+{
+    namespace P = pi::PhyInvPosting;
+    Fixture &f = fixture(int(state.range(0)));
+    quiv::PgConnection &c = f.data.connection();
+    P::Posting how;
+    how.user = QStringLiteral("ann");
+    how.comment = QStringLiteral("Physical Inventory Adjustment");
+    how.postDate = QDateTime::currentDateTime();
+    double perRow = 0;
+    qsizetype posted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral(
+            "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; "
+            "INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
+            "PalletID, QuantityOnHand, QuantityCommitted, PhysicalCount, PhysicalWeight, "
+            "WeightOnHand, PrintedEntered) SELECT LogID, ProductID, ProductCatID, WarehouseID, "
+            "LocationID, PalletID, Quantity, 0, Quantity + 1, (Quantity + 1) * Weight, "
+            "Quantity * Weight, 2 FROM tblLogDetDet"));
+        state.ResumeTiming();
+        const qint64 before = c.statementCount();
+        const QList<P::CountRow> rows = P::readSelection(c, 1, 0);
+        QList<P::CountRow> done;
+        for (const P::CountRow &row : rows) {
+            QString error;
+            if (P::postRow(f.data, how, row, error) == P::RowOutcome::Posted)
+                done.append(row);
+        }
+        P::cleanUp(c, 1, 0, done);
+        posted = done.size();
+        perRow = rows.isEmpty() ? 0 : double(c.statementCount() - before) / double(rows.size());
+    }
+    state.counters["rows"] = double(posted);
+    state.counters["statements_per_row"] = perRow;
+}
+
 } // namespace
+
+BENCHMARK(BM_UpdateInventory)
+    ->ArgName("rows")
+    ->Arg(100)
+    ->Arg(5000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 BENCHMARK(BM_AddItemsToFile)
     ->ArgName("groups")

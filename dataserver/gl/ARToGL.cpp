@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/gl/ARToGLStaging.h"
+#include "dataserver/gl/InventoryGL.h"
 #include "dataserver/gl/Ledger.h"
 #include "dataserver/gl/PostGL.h"
 #include "platform/dialogs/Dialogs.h"
@@ -194,6 +195,10 @@ bool PostARToGL(ARToGLContext &ctx)
                 !c.query(QStringLiteral("SELECT 1 FROM tblProductCatWhGL LIMIT 1")).eof();
             step = QStringLiteral("Load PCost & SFee");
             stageReceivables(c, stager, cutOff, perWarehouse);
+            if (Use_GLInventory(c)) {
+                step = QStringLiteral("Build_InventoryGL");
+                Build_InventoryGL(c, stager, cutOff, perWarehouse, ctx.today);
+            }
         });
 
         const QString dayAfter = cutOff.addDays(1).toString(Qt::ISODate);

@@ -23,6 +23,8 @@ const SrcKind kKinds[] = {
     {5, "tblOrderMiscGrant", "OrderMiscGrantID", "PostedApplied"},
     {6, "tblOrderPayments", "PaymentID", "PostedAmount"},
     {7, "tblOrderPayments", "PaymentID", "PostedDiscount"},
+    {8, "tblOrderDet", "OrderDetID", "GLPostedInventory"},
+    {10, "tblLogAdjust", "LogAdjustID", "PostedPurchaseCost"},
 };
 
 const char *const kWarehouses =
@@ -61,7 +63,9 @@ QList<Variant> entryParams(const EntryKey &e)
     return {e.refNo, e.tranDate, e.glDate, e.tranCode, e.comment};
 }
 
-void markSources(PgConnection &c, const QString &condition, const QList<Variant> &params)
+} // namespace
+
+void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params)
 {
     for (const SrcKind &k : kKinds)
         c.execute(QStringLiteral("UPDATE %1 t SET %3 = COALESCE(t.%3, 0) + s.Amount FROM "
@@ -72,10 +76,17 @@ void markSources(PgConnection &c, const QString &condition, const QList<Variant>
                       .arg(k.kind)
                       .arg(condition),
                   params);
+    // Receipt lines are keyed by receipt, product and category.
+    c.execute(QStringLiteral("UPDATE tblLogDet t SET GLPostedInventory = "
+                             "COALESCE(t.GLPostedInventory, 0) + s.Amount FROM (SELECT SrcID, "
+                             "SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM tblGLInterfaceSrc "
+                             "WHERE SrcKind = 9 AND %1 GROUP BY SrcID, SrcKey2, SrcKey3) s "
+                             "WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND "
+                             "t.ProductCatID = s.SrcKey3")
+                  .arg(condition),
+              params);
     c.execute(QStringLiteral("DELETE FROM tblGLInterfaceSrc WHERE ") + condition, params);
 }
-
-} // namespace
 
 void markZeroSumLeftovers(PgConnection &c)
 {
@@ -222,7 +233,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     checkAccounts(c);
 
     // Pairs that come to nothing and need no line: their rows count as posted now.
-    markSources(c,
+    markSourcesWhere(c,
                 QStringLiteral("(RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
                                "CreditAcct) IN (SELECT RefNo, TranDate, GLDate, TranCode, "
                                "Comment, DebitAcct, CreditAcct FROM tblGLInterfaceSrc GROUP BY "
@@ -271,7 +282,7 @@ QList<StagedLine> entryLines(PgConnection &c, const EntryKey &e)
 
 void markEntryPosted(PgConnection &c, const EntryKey &e)
 {
-    markSources(c, entryCondition(QString()), entryParams(e));
+    markSourcesWhere(c, entryCondition(QString()), entryParams(e));
     QList<Variant> p = entryParams(e);
     p << e.compRef;
     c.execute(QStringLiteral("DELETE FROM tblGLInterface WHERE ") + entryCondition(QString())
@@ -281,7 +292,7 @@ void markEntryPosted(PgConnection &c, const EntryKey &e)
 
 void markAllPosted(PgConnection &c)
 {
-    markSources(c, QStringLiteral("true"), {});
+    markSourcesWhere(c, QStringLiteral("true"), {});
     c.execute(QStringLiteral("DELETE FROM tblGLInterface"));
 }
 

@@ -25,6 +25,10 @@ void markZeroSumLeftovers(PgConnection &c);
 // account that no placeholder replaces is missing.
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse);
 
+// Adds to the posted twins of the source rows the condition picks exactly what was recorded for
+// them, and removes those source rows.
+void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params);
+
 // Journal entries of the staged lines, in staging order.
 QList<EntryKey> stagedEntries(PgConnection &c);
 QList<StagedLine> entryLines(PgConnection &c, const EntryKey &e);

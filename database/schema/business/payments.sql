@@ -72,7 +72,10 @@ CREATE TABLE IF NOT EXISTS tblGLInterfaceSrc (
     CreditAcct citext,
     SrcKind integer NOT NULL,
     SrcID integer NOT NULL,
+    SrcKey2 integer,
+    SrcKey3 integer,
     Amount numeric(19,4) NOT NULL,
     StageAlways flag NOT NULL DEFAULT 0,
+    Remark citext,
     CONSTRAINT PK_tblGLInterfaceSrc PRIMARY KEY (SrcRowID)
 );

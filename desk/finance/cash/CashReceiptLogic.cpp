@@ -4,6 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/GLLookups.h"
+#include "dataserver/gl/GLStaging.h"
+#include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 
 namespace quiv::desk::finance::cash {
@@ -22,7 +25,11 @@ const char *const kCheckRows =
 
 } // namespace
 
-CashReceiptLogic::CashReceiptLogic(CashServices s) : m_s(std::move(s)) {}
+CashReceiptLogic::CashReceiptLogic(CashServices s)
+    : m_s(std::move(s)), m_grid(std::make_unique<grid::EditableTreeModel>())
+{
+    setUpGrid();
+}
 
 CashReceiptLogic::~CashReceiptLogic() { releaseLock(); }
 
@@ -47,11 +54,25 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
 {
     if (passSelected == QLatin1String("NewCash Receipts")) {
         cashAccount.clear();
-        depositRef.clear();
+        depositRef = QStringLiteral("A");
         depositDate = m_s.today;
+        newDeposit = true;
+    } else if (!startsNew(passSelected)) {
+        newDeposit = false;
     }
+    m_ledger = gl::ledgerInUse(c());
+    m_grantsProjects = m_ledger && gl::Use_GLGrantsProjects(c());
     if (startsNew(passSelected)) {
         Add_NewCheck();
+        if (cashAccount.isEmpty()) {
+            const std::optional<QString> bank =
+                askAccount(QStringLiteral("Bank Account"), QStringLiteral("BANK"));
+            if (!bank)
+                return false;
+            cashAccount = *bank;
+            if (m_ledger && !chooseCashAccount())
+                return false;
+        }
         return true;
     }
     const Variant closed = row.value(QStringLiteral("ARClosed"));
@@ -77,11 +98,11 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
         if (!dlg().askYesNo(QStringLiteral("Do you want to add a new check for Deposit ")
                             + passSelected + QStringLiteral(" ?")))
             return false;
-        const Recordset w = c().query(
-            QStringLiteral("SELECT GLARAcct FROM tblWarehouse WHERE WarehouseID = $1"),
-            {m_s.warehouseID});
-        if (!w.eof())
-            arAccount = w.Fields(0).toString();
+        const std::optional<QString> ar =
+            askAccount(QStringLiteral("AR Account"), QStringLiteral("AR"));
+        if (!ar)
+            return false;
+        arAccount = *ar;
         Add_NewCheck();
         headerLocked = false;
         return true;
@@ -92,6 +113,13 @@ bool CashReceiptLogic::Pop_frmForm(const QString &passSelected, const ListRow &r
     agencyID = long(row.value(QStringLiteral("AgencyID")).toLong());
     agencyName = agencyID == 0 ? QStringLiteral("Misc Cash")
                                : row.value(QStringLiteral("Agency Name")).toString();
+    agencyRef.clear();
+    if (agencyID != 0) {
+        const Recordset a = c().query(
+            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(agencyID)});
+        if (!a.eof())
+            agencyRef = a.Fields(0).toString();
+    }
     if (row.contains(QStringLiteral("AR Account")))
         arAccount = row.value(QStringLiteral("AR Account")).toString();
     if (!lockCheck())
@@ -112,7 +140,9 @@ void CashReceiptLogic::Add_NewCheck()
     checkAmount = 0;
     agencyID = 0;
     agencyName.clear();
+    agencyRef.clear();
     m_rows.clear();
+    bindGrid();
     changed = false;
     headerLocked = false;
 }
@@ -159,6 +189,28 @@ void CashReceiptLogic::releaseLock()
 bool CashReceiptLogic::setAgency(const QString &reference)
 {
     QString ref = reference.trimmed();
+    if (ref.startsWith(QLatin1Char('?'))) {
+        const long chosen = m_s.pickList
+                                ? m_s.pickList(QStringLiteral("Cash Receipt Agencies"),
+                                               QStringLiteral(
+                                                   "SELECT tblAgency.AgencyID AS ReturnID, "
+                                                   "tblAgency.AgencyRef, tblAgency.AgencyName, "
+                                                   "tblAgency.Contact, tblAgency.CreditLimit, "
+                                                   "tblAgency.Balance, tblAgency.OrderComments "
+                                                   "FROM tblAgency"))
+                                : 0;
+        if (chosen == 0)
+            return false;
+        const Recordset a = c().query(
+            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(chosen)});
+        if (a.eof()) {
+            dlg().inform(QStringLiteral("Agency ID ") + QString::number(chosen)
+                             + QStringLiteral(" does not exist."),
+                         {}, Icon::None);
+            return false;
+        }
+        ref = a.Fields(0).toString();
+    }
     // "I" and an invoice reference: that invoice's agency.
     if (ref.startsWith(QLatin1Char('I'), Qt::CaseInsensitive)) {
         const Recordset inv = c().query(
@@ -179,7 +231,9 @@ bool CashReceiptLogic::setAgency(const QString &reference)
     }
     agencyID = long(r.Fields(0).toLong());
     agencyName = r.Fields(1).toString();
+    agencyRef = ref;
     changed = true;
+    Load_OrderGrid();
     return true;
 }
 
@@ -206,6 +260,29 @@ bool CashReceiptLogic::Validate_Check()
     return lockCheck();
 }
 
+bool CashReceiptLogic::checkDepositRef(const QString &text)
+{
+    const QString ref = text.trimmed();
+    const char *refusal = ref.isEmpty() ? "Deposit Ref cannot be blank!"
+                          : ref.startsWith(QLatin1String("NEW"), Qt::CaseInsensitive)
+                              ? "Deposit ref cannot start with the characters 'NEW'!"
+                              : nullptr;
+    if (refusal)
+        dlg().inform(QString::fromLatin1(refusal), {}, Icon::Information);
+    return !refusal;
+}
+
+bool CashReceiptLogic::checkDepositDate(QDate &date)
+{
+    if (!outsidePeriod(date))
+        return true;
+    dlg().inform(QStringLiteral("Deposit date is less than Close date or greater than End date. "
+                                "Please fix this!"),
+                 {}, Icon::Warning);
+    date = m_s.today;
+    return false;
+}
+
 void CashReceiptLogic::Load_DisbursementGrid()
 {
     m_rows.clear();
@@ -221,6 +298,7 @@ void CashReceiptLogic::Load_DisbursementGrid()
                              row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
                              grants::moneyOf(row.Fields(4)),    row.Fields(5).toString(),
                              row.Fields(6).toString()};
+    bindGrid();
 }
 
 Money CashReceiptLogic::remainder() const
@@ -228,7 +306,7 @@ Money CashReceiptLogic::remainder() const
     Money sum = 0;
     for (const PaymentRow &r : m_rows)
         sum += r.amount;
-    return checkAmount - sum;
+    return checkAmount - sum - pendingAmount();
 }
 
 Money CashReceiptLogic::dayTotal()
@@ -258,7 +336,8 @@ long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                     .toLong());
 }
 
-bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
+bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long paymentID,
+                                      bool byKey)
 {
     if (!Validate_Check())
         return false;
@@ -268,13 +347,15 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
         "w.GLARAcct, a.ParentAgencyID FROM tblOrder o JOIN tblWarehouse w ON w.WarehouseID = "
         "o.WarehouseID JOIN tblAgency a ON a.AgencyID = o.AgencyID ");
     // A reference first: a key typed as a number is taken only when no order has it as its
-    // reference.
-    Recordset order = c().query(head + QStringLiteral("WHERE o.OrderRef = $1"), {text});
+    // reference. A key from a list is a key.
+    Recordset order;
+    if (!byKey)
+        order = c().query(head + QStringLiteral("WHERE o.OrderRef = $1"), {text});
     bool isKey = false;
     const qint64 key = text.toLongLong(&isKey);
-    if (order.eof() && isKey)
+    if ((byKey || order.eof()) && isKey)
         order = c().query(head + QStringLiteral("WHERE o.OrderID = $1"), {key});
-    if (order.eof()) {
+    if (!order.isOpen() || order.eof()) {
         dlg().inform(QStringLiteral("Invalid Invoice No"), {}, Icon::None);
         return false;
     }
@@ -290,19 +371,54 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount)
     }
     const long orderID = long(order.Fields(1).toLong());
     const QString arAcct = order.Fields(5).isNull() ? arAccount : order.Fields(5).toString();
+    // The row's own amount and discount are out of the balance while it changes its order.
+    Money own = 0;
+    for (const PaymentRow &r : std::as_const(m_rows))
+        if (r.paymentID == paymentID)
+            own = r.amount;
+    // A new row would pay nothing: no row, the user types its amount first.
+    if (paymentID == 0 && amount == 0 && remainder() <= 0) {
+        dlg().inform(QStringLiteral("Nothing is left of the check to apply; type the amount "
+                                    "first."),
+                     {}, Icon::Information);
+        return false;
+    }
     return writeRows([&] {
-        m_s.data->LockOrderForWrite(orderID);
+        long before = 0;
+        if (paymentID != 0) {
+            before = long(unpostedRow(paymentID).Fields(0).toLong());
+        }
+        // Both orders in key order, as every writer takes them.
+        for (long o : {std::min(before, orderID), std::max(before, orderID)})
+            if (o != 0)
+                m_s.data->LockOrderForWrite(o);
+        if (paymentID != 0) {
+            c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = 0, Discount = 0 "
+                                       "WHERE PaymentID = $1"),
+                        {qint64(paymentID)});
+            m_s.data->Update_Sum_Payment(before);
+            if (before != orderID)
+                m_s.data->Update_Sum_Payment(orderID);
+        }
         const Recordset o = c().query(
             QStringLiteral("SELECT Balance, COALESCE(DiscAmount, 0) FROM tblOrder WHERE "
                            "OrderID = $1"),
             {qint64(orderID)});
         const Money balance = grants::moneyOf(o.Fields(0));
-        Money take = amount != 0 ? amount : std::min(balance, remainder());
+        Money take = amount != 0 ? amount : std::min(balance, remainder() + own);
         take = grants::roundCents(take);
         // A discount never pays past what is owed.
         const Money discount =
             std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
-        insertRow(orderID, take, discount, arAcct);
+        if (paymentID == 0)
+            insertRow(orderID, take, discount, arAcct);
+        else
+            c().execute(QStringLiteral("UPDATE tblOrderPayments SET OrderID = $2, Amount = "
+                                       "$3::numeric, Discount = $4::numeric, GLAcctID = $5, "
+                                       "GLARAcct = $6, CreditRecord = 0, Comment = '' WHERE "
+                                       "PaymentID = $1"),
+                        {qint64(paymentID), qint64(orderID), grants::moneyText(take),
+                         grants::moneyText(discount), cashAccount, arAcct});
         m_s.data->Update_Sum_Payment(orderID);
     });
 }
@@ -377,15 +493,7 @@ bool CashReceiptLogic::setAmount(long paymentID, Money amount)
 {
     amount = grants::roundCents(amount);
     return writeRows([&] {
-        const Recordset r = c().query(
-            QStringLiteral("SELECT COALESCE(OrderID, 0) FROM tblOrderPayments WHERE "
-                           "PaymentID = $1 AND PostedAmount = 0 AND PostedDiscount = 0"),
-            {qint64(paymentID)});
-        if (r.eof())
-            throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
-                                  QStringLiteral("The distribution row was posted or "
-                                                 "deleted meanwhile."));
-        const long orderID = long(r.Fields(0).toLong());
+        const long orderID = long(unpostedRow(paymentID).Fields(0).toLong());
         if (orderID != 0)
             m_s.data->LockOrderForWrite(orderID);
         c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = $2::numeric WHERE "
@@ -423,6 +531,19 @@ bool CashReceiptLogic::deleteCheck()
     return true;
 }
 
+Recordset CashReceiptLogic::unpostedRow(long paymentID)
+{
+    Recordset r = c().query(QStringLiteral("SELECT COALESCE(OrderID, 0), Amount, Discount FROM "
+                                           "tblOrderPayments WHERE PaymentID = $1 AND "
+                                           "PostedAmount = 0 AND PostedDiscount = 0"),
+                            {qint64(paymentID)});
+    if (r.eof())
+        throw DataServerError(err::RowChanged, QStringLiteral("Cash Receipt"),
+                              QStringLiteral("The distribution row was posted or deleted "
+                                             "meanwhile."));
+    return r;
+}
+
 bool CashReceiptLogic::writeRows(const std::function<void()> &work)
 {
     try {
@@ -444,6 +565,7 @@ bool CashReceiptLogic::Check_Balance()
         return false;
     }
     headerLocked = true;
+    newDeposit = false;
     editMode = Mode::Update;
     changed = false;
     return true;

@@ -1,20 +1,28 @@
 #pragma once
 
+#include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "dataserver/grants/GrantMoney.h"
 
 #include <QDate>
 #include <QHash>
 #include <QList>
+#include <QModelIndex>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace quiv {
 class clsDataServer;
 class Dialogs;
 class PgConnection;
 } // namespace quiv
+
+namespace quiv::grid {
+class EditableTreeModel;
+}
 
 namespace quiv::desk::finance::cash {
 
@@ -28,6 +36,8 @@ struct CashServices
     long warehouseID = 0;
     bool transDatesOverride = false;
     QDate today;
+    // The shared pick list: the chosen row's key, 0 when the user chose none.
+    std::function<long(const QString &name, const QString &sql)> pickList;
 };
 
 // One distribution row of the check: a row of tblOrderPayments.
@@ -59,6 +69,9 @@ public:
     clsDataServer &data() const { return *m_s.data; }
     Dialogs &dialogs() const { return *m_s.dialogs; }
 
+    // Column keys of the distribution grid.
+    static const QString kOrderRef, kAmount, kDiscount, kARAccount, kGrant, kProject, kComment;
+
     // Opens the form for a list row or the verb "New..."; false (after its message) when it
     // must not open.
     bool Pop_frmForm(const QString &passSelected, const ListRow &row);
@@ -67,9 +80,16 @@ public:
     // Closes: false when the check does not balance (the form stays open).
     bool close();
 
-    // Header. The agency by its reference; false with the look-up's message.
+    // Header. The agency by its reference, "I" + an invoice reference or "?" (the pick list);
+    // false with the look-up's message.
     bool setAgency(const QString &reference);
+    // The check without agency: misc cash.
+    void setMiscCash();
     bool Validate_Check();
+    // The deposit reference box is left: not empty, not beginning with "NEW".
+    bool checkDepositRef(const QString &text);
+    // The date picker is left: a date outside the open period is refused and becomes today.
+    bool checkDepositDate(QDate &date);
     bool outsidePeriod(const QDate &date);
 
     // The check's unposted rows, read again.
@@ -80,18 +100,41 @@ public:
     Money dayTotal();
 
     // The invoice rules for what was typed or chosen in the order column: a reference first,
-    // then an order key. Writes the row: `amount` 0 takes what the order and the remainder allow.
-    bool applyToInvoice(const QString &typed, Money amount = 0);
+    // then an order key (`byKey`: the key alone). Writes the row, or changes the order of the
+    // row `paymentID`: `amount` 0 takes what the order and the remainder allow.
+    bool applyToInvoice(const QString &typed, Money amount = 0, long paymentID = 0,
+                        bool byKey = false);
     // Spreads the remainder over the open invoices, oldest pickup first.
     bool Auto_Apply();
     // The remainder as one misc-cash row (a check without agency).
     bool placeMiscCash(const QString &arAccount);
+    // The remainder in one row: a credit on a new order of the agency, or misc cash.
+    bool Place_Remainder(const QString &arAccount = {});
     // Changes a row's amount; money rounded to the cent, half to even.
     bool setAmount(long paymentID, Money amount);
+    // Changes a row's discount, comment, account, grant or project (grid column keys).
+    bool setField(long paymentID, const QString &key, const Variant &value);
     // Deletes the check's unposted rows and recomputes their orders.
     bool deleteCheck();
     // The balance rule: the distribution equals the check amount; payment sums recomputed.
     bool Check_Balance();
+
+    // ---- the distribution grid: one row per unposted payment row of the check
+    grid::EditableTreeModel &grid() const { return *m_grid; }
+    // A new row for the user to fill; invalid when the check header is incomplete.
+    QModelIndex addDisbursement(bool miscCash = false);
+    // A cell typed or picked in the grid; false keeps the cell as it was.
+    bool editCell(const QModelIndex &row, const QString &key, const Variant &value);
+    // The row is left: a new misc-cash row with an amount is written, an empty new row dropped;
+    // false (after a message) keeps the user in it.
+    bool leaveRow(const QModelIndex &row);
+    // "D" in the discount column: asks, then the order's discount and what is left to pay.
+    bool discountPrompt(const QModelIndex &row);
+    // "?" in the order column: the agency's invoices in the pick list.
+    bool pickInvoice(const QModelIndex &row);
+    // Ledger accounts, grants and projects are offered (the ledger in use).
+    bool ledgerLists() const { return m_ledger; }
+    bool grantsProjects() const { return m_grantsProjects; }
 
     QString depositRef;
     QDate depositDate;
@@ -99,24 +142,41 @@ public:
     Money checkAmount = 0;
     long agencyID = 0;
     QString agencyName;
+    QString agencyRef;
     QString cashAccount;
     QString arAccount;
     Mode editMode = Mode::AddNew;
     bool changed = false;
     bool headerLocked = false;
+    bool newDeposit = false; // its reference and date are still typed
     bool newCheckVisible = true;
 
 private:
     PgConnection &c() const;
+    // An account the warehouse lacks, asked for; empty when the user gave none.
+    std::optional<QString> askAccount(const QString &title, const QString &kind);
+    bool chooseCashAccount();
+    bool Add_NewOrder();
+    void setUpGrid();
+    void bindGrid();
+    void Load_OrderGrid();
+    long rowPayment(const QModelIndex &row) const;
+    Money pendingAmount() const;
     Dialogs &dlg() const;
     bool lockCheck();
     void releaseLock();
+    // OrderID, Amount and Discount of a row of the check not posted yet; raises when it was
+    // posted or deleted meanwhile.
+    Recordset unpostedRow(long paymentID);
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
     // One transaction of row writes and payment sums; then the rows are read again.
     bool writeRows(const std::function<void()> &work);
 
     CashServices m_s;
     QList<PaymentRow> m_rows;
+    std::unique_ptr<grid::EditableTreeModel> m_grid;
+    bool m_ledger = false;
+    bool m_grantsProjects = false;
     QString m_lockKey;
 };
 

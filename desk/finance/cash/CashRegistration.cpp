@@ -7,7 +7,9 @@
 #include "desk/finance/cash/Registration.h"
 #include "desk/finance/cash/frmARDeposit.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
+#include "desk/lists/PickList.h"
 #include "desk/lists/frmSearch.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
@@ -21,13 +23,19 @@ namespace quiv::desk::finance::cash {
 namespace {
 
 QPointer<lists::frmSearch> g_cashReceipts;
+QPointer<frmARDeposit> g_deposit;
 QString g_reportMode; // the AR to GL registers' mode, kept while the program runs
 
 CashServices cashServices()
 {
     const common::Services s = common::fromGlobals();
-    return {s.data, s.dialogs, s.userName, s.warehouseID, g().gTransDatesOverride,
-            QDate::currentDate()};
+    return {s.data,
+            &s.dlg(),
+            s.userName,
+            s.warehouseID,
+            g().gTransDatesOverride,
+            QDate::currentDate(),
+            [](const QString &name, const QString &sql) { return lists::ShowPickList(name, sql); }};
 }
 
 // The three levels of the list: deposits, their checks and the rows that apply each check.
@@ -113,15 +121,24 @@ void PostARToGL()
 void registerCashReceipts()
 {
     static const common::SingleWindow<frmARDeposit> deposit{
-        {QStringLiteral("frmARDeposit")}, [] { return new frmARDeposit(cashServices()); },
+        {QStringLiteral("frmARDeposit")},
+        [] {
+            g_deposit = new frmARDeposit(cashServices());
+            return g_deposit.data();
+        },
         [](frmARDeposit &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
     static const common::SingleWindow<frmFinanceCharge> charges{
         {QStringLiteral("frmFinanceCharge")},
         [] {
             const common::Services s = common::fromGlobals();
-            return new frmFinanceCharge({s.data, s.dialogs, s.userName, s.warehouseID});
+            return new frmFinanceCharge({s.data, &s.dlg(), s.userName, s.warehouseID});
         },
         [](frmFinanceCharge &, const OpenRequest &) { return true; }};
+    addContextServices([](ContextServices &s) {
+        s.depositAgencyChosen = [](long agencyID) {
+            return !g_deposit || !g_deposit->isVisible() || g_deposit->agencyChosen(agencyID);
+        };
+    });
     MenuCommands &commands = MenuCommands::instance();
     commands.add(QStringLiteral("mnuActionsOPCash"), [] { Show_CashReceipts(); });
     commands.add(QStringLiteral("mnuActionsFinCharges"),

@@ -4,22 +4,31 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/CashPosting.h"
 #include "dataserver/gl/GLStaging.h"
+#include "desk/common/Access.h"
+#include "desk/common/DetailGrid.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuCommands.h"
-#include "grid/GridView.h"
-#include "grid/RecordsetModel.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
+#include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QHeaderView>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quiv::desk::finance::cash {
@@ -65,7 +74,6 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     txtFields[2]->setAlignment(Qt::AlignRight);
     m_agency = new QLineEdit(this);
     m_agency->setObjectName(QStringLiteral("cmbFields0"));
-    m_agency->setToolTip(QStringLiteral("Type the agency's reference and press Enter"));
     m_agencyName = new QLabel(this);
     m_date = new QDateEdit(this);
     m_date->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
@@ -81,37 +89,67 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
     header->addWidget(txtFields[1], 1, 3);
     header->addWidget(new QLabel(QStringLiteral("Check Amount"), this), 1, 4);
     header->addWidget(txtFields[2], 1, 5);
+    m_agency->setToolTip(QStringLiteral("Type I + Invoice # to find Agency by Invoice"));
     connect(m_agency, &QLineEdit::returnPressed, this, [this] {
-        ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] {
-            headerToLogic();
-            if (m_logic.setAgency(m_agency->text())) {
-                m_agency->setEnabled(false);
-                showCheck();
-            }
-        });
+        ui::runCommand(QStringLiteral("frmARDeposit.Agency"), [&] { agencyLookup(); });
     });
+    // Entering the check number or amount with no agency makes the check misc cash.
+    for (QWidget *box : {static_cast<QWidget *>(txtFields[0]), static_cast<QWidget *>(txtFields[1]),
+                         static_cast<QWidget *>(txtFields[2]), static_cast<QWidget *>(m_agency),
+                         static_cast<QWidget *>(m_date)})
+        box->installEventFilter(this);
     connect(txtFields[2], &QLineEdit::editingFinished, this, [this] {
         ui::runCommand(QStringLiteral("frmARDeposit.Amount"), [&] { Show_Totals(); });
     });
 
-    gridOpen = new grid::GridView(this);
+    // The header in reading order: reference, agency, date, check number, amount.
+    QWidget::setTabOrder(txtFields[0], m_agency);
+    QWidget::setTabOrder(m_agency, m_date);
+    QWidget::setTabOrder(m_date, txtFields[1]);
+    QWidget::setTabOrder(txtFields[1], txtFields[2]);
+    for (QLineEdit *box : {txtFields[0], txtFields[1], txtFields[2]})
+        connect(box, &QLineEdit::returnPressed, this, [this] { focusNextChild(); });
+
+    gridOpen = new grid::EditableTreeView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
-    auto *apply = new QHBoxLayout;
-    m_invoice = new QLineEdit(this);
-    m_invoice->setObjectName(QStringLiteral("Order Ref (?)"));
-    m_invoice->setPlaceholderText(QStringLiteral("Invoice, AUTO or MISC"));
-    m_amount = new QLineEdit(this);
-    m_amount->setPlaceholderText(QStringLiteral("Amount"));
-    m_amount->setAlignment(Qt::AlignRight);
-    auto *add = new QPushButton(QStringLiteral("&Add Disbursement"), this);
-    connect(add, &QPushButton::clicked, this, [this] {
-        ui::runCommand(QStringLiteral("frmARDeposit.Apply"), [&] { applyTyped(); });
+    gridOpen->setGridModel(&m_logic.grid());
+    QWidget::setTabOrder(txtFields[2], gridOpen);
+    connect(gridOpen, &grid::EditableTreeView::characterTyped, this, [this](int character) {
+        ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_KeyDown"),
+                       [&] { gridKey(character); });
     });
-    connect(m_invoice, &QLineEdit::returnPressed, add, &QPushButton::click);
-    apply->addWidget(new QLabel(QStringLiteral("Order Ref (?)"), this));
-    apply->addWidget(m_invoice, 2);
-    apply->addWidget(m_amount, 1);
+    connect(gridOpen, &grid::EditableTreeView::rowLeaving, this, [this](bool *cancel) {
+        ui::runCommand(QStringLiteral("frmARDeposit.gridOpen_BeforeRowUpdate"), [&] {
+            *cancel = !m_logic.leaveRow(m_logic.grid().activeRow());
+            Show_Totals();
+        });
+    });
+    connect(gridOpen, &grid::EditableTreeView::listPicked, this,
+            [this](const QModelIndex &) { Show_Totals(); });
+    connect(&m_logic.grid(), &QAbstractItemModel::modelReset, this, [this] {
+        gridOpen->fitColumns(true);
+        refreshTotals();
+    });
+    // A typed amount counts in BALANCE before its row is written.
+    connect(&m_logic.grid(), &QAbstractItemModel::dataChanged, this, [this] { refreshTotals(); });
+    // The user's own moves and resizes of columns (not the grid's sizing after a load).
+    auto saveLayout = [this] {
+        if (m_logic.grid().isBound())
+            common::captureGridLayout(m_logic.grid()).save(layoutFile());
+    };
+    connect(gridOpen->header(), &QHeaderView::sectionMoved, this, saveLayout);
+    connect(gridOpen->header(), &QHeaderView::sectionResized, this, [saveLayout] {
+        if (QApplication::mouseButtons() & Qt::LeftButton)
+            saveLayout();
+    });
+    auto *apply = new QHBoxLayout;
+    auto *add = new QPushButton(QStringLiteral("&Add Disbursement"), this);
+    add->setObjectName(QStringLiteral("AddDisbursement"));
+    connect(add, &QPushButton::clicked, this, [this] {
+        ui::runCommand(QStringLiteral("frmARDeposit.Add"), [&] { addDisbursement(); });
+    });
     apply->addWidget(add);
+    apply->addStretch();
 
     m_depositTotal = new QLabel(this);
     m_balance = new QLabel(this);
@@ -143,13 +181,14 @@ frmARDeposit::frmARDeposit(CashServices s, QWidget *parent)
 
 void frmARDeposit::headerToLogic()
 {
+    // The check amount stays editable in every state.
+    const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+    m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
     if (m_logic.headerLocked)
         return;
     m_logic.depositRef = txtFields[0]->text().trimmed();
     m_logic.depositDate = m_date->date();
     m_logic.checkNo = txtFields[1]->text().trimmed();
-    const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
-    m_logic.checkAmount = amount ? grants::roundCents(*amount) : 0;
 }
 
 bool frmARDeposit::Pop_frmForm(const OpenRequest &request)
@@ -179,33 +218,17 @@ void frmARDeposit::showCheck()
     if (m_logic.depositDate.isValid())
         m_date->setDate(m_logic.depositDate);
     txtFields[1]->setText(m_logic.checkNo);
-    if (m_logic.checkAmount != 0 || txtFields[2]->text().isEmpty())
-        txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
+    txtFields[2]->setText(grants::moneyShown(m_logic.checkAmount).remove(QLatin1Char(',')));
     m_agencyName->setText(m_logic.agencyName);
+    if (!m_logic.agencyRef.isEmpty() || m_logic.agencyID == 0)
+        m_agency->setText(m_logic.agencyRef);
     const bool open = !m_logic.headerLocked;
-    txtFields[0]->setEnabled(open && m_logic.depositRef.isEmpty());
-    m_date->setEnabled(open && m_logic.depositRef.isEmpty());
+    txtFields[0]->setEnabled(open && m_logic.newDeposit);
+    m_date->setEnabled(open && m_logic.newDeposit);
     txtFields[1]->setEnabled(open);
-    m_agency->setEnabled(open && m_logic.agencyID == 0);
+    m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
     cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
     setWindowTitle(QStringLiteral("Cash Receipt Account: ") + m_logic.cashAccount);
-    gridOpen->setRecordset(m_logic.data().connection().query(
-        QStringLiteral("SELECT p.PaymentID, CASE WHEN COALESCE(p.OrderID, 0) = 0 THEN 'Misc "
-                       "Cash' ELSE o.OrderRef END AS \"Order Ref (?)\", p.Discount, p.Amount, "
-                       "p.GLARAcct AS \"AR Account\", p.Comment FROM tblOrderPayments p LEFT "
-                       "JOIN tblOrder o ON o.OrderID = p.OrderID WHERE p.PaymentID = "
-                       "ANY($1::int[]) ORDER BY p.PaymentID"),
-        {[&] {
-            QStringList ids;
-            for (const PaymentRow &r : m_logic.rows())
-                ids << QString::number(r.paymentID);
-            return QStringLiteral("{") + ids.join(QLatin1Char(',')) + QLatin1Char('}');
-        }()}));
-    gridOpen->hideIdColumns();
-    grid::RecordsetModel *m = gridOpen->recordsetModel();
-    for (const char *money : {"Discount", "Amount"})
-        if (const int col = m->columnOf(QLatin1String(money)); col >= 0)
-            m->setDisplayFormat(col, grid::DisplayFormat::Currency);
     Show_Totals();
 }
 
@@ -217,54 +240,164 @@ void frmARDeposit::Show_Totals()
                                  Dialogs::Icon::Information);
         return;
     }
+    refreshTotals();
+}
+
+void frmARDeposit::refreshTotals()
+{
+    if (!m_balance)
+        return;
     m_balance->setText(shown(m_logic.remainder()));
     m_depositTotal->setText(shown(m_logic.checkAmount + m_logic.dayTotal()));
 }
 
-void frmARDeposit::applyTyped()
+void frmARDeposit::agencyLookup()
+{
+    if (!m_agency->isEnabled())
+        return;
+    headerToLogic();
+    if (m_agency->text().trimmed().isEmpty())
+        m_logic.setMiscCash();
+    else if (!m_logic.setAgency(m_agency->text()))
+        return;
+    showCheck();
+    txtFields[1]->setFocus();
+}
+
+void frmARDeposit::addDisbursement(bool miscCash)
 {
     headerToLogic();
-    const QString typed = m_invoice->text().trimmed();
-    bool ok = false;
-    const QString upper = typed.toUpper();
-    if (upper == QLatin1String("AUTO") || upper == QLatin1String("AUTO APPLY")) {
-        ok = m_logic.Auto_Apply();
-    } else if (upper == QLatin1String("MISC") || upper == QLatin1String("MISC CASH")) {
-        const QString account =
-            m_logic.dialogs()
-                .input(QStringLiteral("Enter the account to credit with the misc cash"),
-                       QStringLiteral("Misc Cash"), m_logic.arAccount)
-                .trimmed();
-        if (account.isEmpty())
+    if (!commitGrid())
+        return;
+    const QModelIndex row = m_logic.addDisbursement(miscCash);
+    if (!row.isValid())
+        return;
+    grid::EditableTreeModel &g = m_logic.grid();
+    m_logic.grid().setActiveColumn(miscCash ? CashReceiptLogic::kAmount
+                                            : CashReceiptLogic::kOrderRef);
+    gridOpen->setFocus();
+    gridOpen->setCurrentIndex(g.cellIndex(row, g.activeColumn()));
+    gridOpen->editActiveCell();
+}
+
+bool frmARDeposit::commitGrid()
+{
+    if (gridOpen->isEditing())
+        gridOpen->commitEdit();
+    const bool left = m_logic.leaveRow(m_logic.grid().activeRow());
+    Show_Totals();
+    return left;
+}
+
+void frmARDeposit::gridKey(int character)
+{
+    grid::EditableTreeModel &g = m_logic.grid();
+    const QString key = g.keyAt(gridOpen->currentIndex());
+    const QModelIndex row = g.activeRow();
+    if (character == '?' && key == CashReceiptLogic::kOrderRef) {
+        m_logic.pickInvoice(row);
+        Show_Totals();
+        return;
+    }
+    if ((character == 'd' || character == 'D') && key == CashReceiptLogic::kDiscount) {
+        if (!commitGrid())
             return;
-        ok = m_logic.placeMiscCash(account);
-    } else {
-        const std::optional<Money> amount = grants::parseMoney(m_amount->text());
-        if (!m_amount->text().trimmed().isEmpty() && !amount) {
-            m_logic.dialogs().inform(QStringLiteral("Please enter a valid amount!"), {},
-                                     Dialogs::Icon::Information);
+        m_logic.discountPrompt(g.activeRow());
+        Show_Totals();
+        return;
+    }
+    const grid::BandColumn *column = g.column(0, key);
+    if (!column || column->locked || column->hidden)
+        return;
+    gridOpen->editActiveCell();
+    if (auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget()))
+        editor->setText(QString(QChar(character)));
+}
+
+bool frmARDeposit::agencyChosen(long agencyID)
+{
+    if (!m_agency->isEnabled() || !m_agency->text().trimmed().isEmpty())
+        return true;
+    const Recordset a = m_logic.data().connection().query(
+        QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(agencyID)});
+    if (!a.eof()) {
+        m_agency->setText(a.Fields(0).toString());
+        agencyLookup();
+    }
+    m_agency->setFocus();
+    return false;
+}
+
+QString frmARDeposit::layoutFile() const
+{
+    return common::Get_UserFolder(common::fromGlobals().userName)
+           + QStringLiteral("/frmARDeposit.ugd");
+}
+
+bool frmARDeposit::eventFilter(QObject *watched, QEvent *event)
+{
+    // Leaving a header box by the user's own move (not for a message or a pop-up).
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (box && box->isEnabled() && reason != Qt::PopupFocusReason
+            && reason != Qt::ActiveWindowFocusReason)
+            ui::runCommand(QStringLiteral("frmARDeposit.LostFocus"), [&] { leftBox(box); });
+    }
+    if (event->type() == QEvent::FocusIn && (watched == txtFields[1] || watched == txtFields[2])
+        && m_agency->isEnabled() && m_agency->text().trimmed().isEmpty()
+        && !m_logic.headerLocked) {
+        m_logic.setMiscCash();
+        showCheck();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmARDeposit::leftBox(QWidget *box)
+{
+    auto back = [box] { QTimer::singleShot(0, box, [box] { box->setFocus(); }); };
+    if (box == txtFields[0]) {
+        if (!m_logic.checkDepositRef(txtFields[0]->text()))
+            back();
+    } else if (box == m_date) {
+        QDate date = m_date->date();
+        if (!m_logic.checkDepositDate(date)) {
+            m_date->setDate(date);
+            back();
+        }
+    } else if (box == txtFields[2]) {
+        const std::optional<Money> amount = grants::parseMoney(txtFields[2]->text());
+        if (!amount) {
+            back();
             return;
         }
-        ok = m_logic.applyToInvoice(typed, amount.value_or(0));
+        Show_Totals();
+        txtFields[2]->setText(grants::moneyShown(grants::roundCents(*amount)));
+    } else if (box == m_agency && !m_agency->text().trimmed().isEmpty()) {
+        agencyLookup();
     }
-    if (ok) {
-        m_invoice->clear();
-        m_amount->clear();
-    }
-    showCheck();
+}
+
+void frmARDeposit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        LetsPopUpMenu(QStringLiteral("ARDeposit"));
+    QWidget::mouseReleaseEvent(event);
 }
 
 void frmARDeposit::cmdAction_Click(int index)
 {
     headerToLogic();
+    if (index != kDelete && index != kMiscCash && !commitGrid())
+        return;
     switch (index) {
     case kSaveClose:
         if (m_logic.Check_Balance())
-            close();
+            closeWindow();
         break;
     case kDelete:
         if (m_logic.deleteCheck())
-            close();
+            closeWindow();
         break;
     case kNewCheck:
         if (m_logic.Check_Balance()) {
@@ -289,12 +422,11 @@ void frmARDeposit::cmdAction_Click(int index)
         printSlip();
         break;
     case kAutoApply:
-        if (m_logic.Auto_Apply())
-            showCheck();
+        m_logic.Auto_Apply();
+        showCheck();
         break;
     case kMiscCash:
-        m_invoice->setText(QStringLiteral("MISC"));
-        m_amount->setFocus();
+        addDisbursement(true);
         break;
     default:
         break;
@@ -336,14 +468,23 @@ void frmARDeposit::printSlip()
     }
     if (gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, false)) {
         m_logic.Load_DisbursementGrid();
-        close();
+        closeWindow();
     }
+}
+
+void frmARDeposit::closeWindow()
+{
+    // Inside the main window the frame goes with the form.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
+    else
+        close();
 }
 
 void frmARDeposit::closeEvent(QCloseEvent *event)
 {
     headerToLogic();
-    if (!m_logic.close()) {
+    if (!commitGrid() || !m_logic.close()) {
         event->ignore();
         return;
     }

@@ -13,7 +13,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace quiv::grid {
-class GridView;
+class EditableTreeView;
 }
 
 namespace quiv::desk::finance::cash {
@@ -30,17 +30,33 @@ public:
     enum Command { kSaveClose, kDelete, kNewCheck, kUnDo, kSearchGrid, kPrintSlip, kAutoApply,
                    kMiscCash, kCommands };
     void cmdAction_Click(int index);
-    // Applies the check to what was typed in the invoice box (a reference, an order key,
-    // "AUTO" or "MISC").
-    void applyTyped();
+    // "&Add Disbursement": a new row of the distribution, its invoice cell open for typing.
+    void addDisbursement(bool miscCash = false);
+    // The agency box is left: the look-up, or misc cash when it is empty.
+    void agencyLookup();
+    // "Find Invoice": true when the check has its agency; otherwise the invoice's agency is
+    // taken and the agency box gets the focus.
+    bool agencyChosen(long agencyID);
+    // Where the grid's layout is kept (written, never read back).
+    QString layoutFile() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void headerToLogic();
+    void closeWindow();
+    // The grid's edit is taken and a new row written; false keeps the user in the row.
+    bool commitGrid();
+    void gridKey(int character);
+    // The rules of a header box the user left.
+    void leftBox(QWidget *box);
     void showCheck();
     void Show_Totals();
+    // The totals as the check stands, without reading the header boxes.
+    void refreshTotals();
     void printSlip();
 
     CashReceiptLogic m_logic;
@@ -48,12 +64,10 @@ private:
     QLineEdit *m_agency = nullptr;
     QLabel *m_agencyName = nullptr;
     QDateEdit *m_date = nullptr;
-    QLineEdit *m_invoice = nullptr;
-    QLineEdit *m_amount = nullptr;
     QLabel *m_depositTotal = nullptr;
     QLabel *m_balance = nullptr;
     std::array<QPushButton *, kCommands> cmdAction{};
-    grid::GridView *gridOpen = nullptr;
+    grid::EditableTreeView *gridOpen = nullptr;
 };
 
 } // namespace quiv::desk::finance::cash

@@ -2,13 +2,17 @@
 
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -66,6 +70,9 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     }
     m_percent = new QLabel(QStringLiteral("0%"), this);
     chkExisting = new QCheckBox(QStringLiteral("Calculate on existing Finance Charges?"), this);
+    chkDueDate = new QCheckBox(QStringLiteral("Use Due Date instead of Order Date?"), this);
+    chkDueDate->setObjectName(QStringLiteral("chkFields1"));
+    chkDueDate->setVisible(false);
     fields->addWidget(new QLabel(QStringLiteral("As of Date"), this), 0, 0);
     fields->addWidget(dtpFields, 0, 1);
     fields->addWidget(new QLabel(QStringLiteral("Percentage to Apply (decimal)"), this), 1, 0);
@@ -88,6 +95,7 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     });
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
+    gridOpen->viewport()->installEventFilter(this);
     connect(gridOpen, &QAbstractItemView::doubleClicked, this, [this] {
         ui::runCommand(QStringLiteral("frmFinanceCharge.Open"), [&] { openOrder(); });
     });
@@ -133,12 +141,39 @@ void frmFinanceCharge::openOrder()
     FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
 }
 
+void frmFinanceCharge::agencyMenu()
+{
+    const int row = gridOpen->activeRow();
+    const int col = gridOpen->columnIndex(QStringLiteral("AgencyID"));
+    if (row >= 0 && col >= 0)
+        g().gSelectedID = long(gridOpen->cellValue(row, col).toLong());
+    LetsPopUpMenu(QStringLiteral("Agency"));
+}
+
+bool frmFinanceCharge::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == gridOpen->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+        agencyMenu();
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmFinanceCharge::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        agencyMenu();
+    QWidget::mouseReleaseEvent(event);
+}
+
 void frmFinanceCharge::cmdAction_Click(int index)
 {
     Dialogs &dlg = m_logic.dialogs();
     switch (index) {
     case kSaveClose:
-        close();
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->close();
+        else
+            close();
         break;
     case kDelete:
         dlg.inform(QStringLiteral("Cannot delete at this time."), {}, Dialogs::Icon::None);
@@ -149,7 +184,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
     case kGenerate:
         m_mode = QStringLiteral("Load Grid");
         if (m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
-                              txtFields[2]->text(), chkExisting->isChecked(), false)) {
+                              txtFields[2]->text(), chkExisting->isChecked(), chkDueDate->isChecked())) {
             gridOpen->setRecordset(m_logic.calculated());
             showMoney(gridOpen);
         }

@@ -32,11 +32,19 @@ public:
     std::array<QLineEdit *, 3> txtFields{};
     QDateEdit *dtpFields = nullptr;
     QCheckBox *chkExisting = nullptr;
+    // The due date instead of the pickup date; the window never shows it.
+    QCheckBox *chkDueDate = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void New_Process();
     void Load_GeneratedGrid();
     void openOrder();
+    // The context menu of the active row's agency.
+    void agencyMenu();
 
     FinanceChargeLogic m_logic;
     QString m_mode;

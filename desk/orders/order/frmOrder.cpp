@@ -201,6 +201,10 @@ bool frmOrder::open(const OpenRequest &request)
         shown = m_logic.Pop_frmForm();
     });
     refresh();
+    // An opener may name the tab to show (the credit tab for a missing credit account).
+    const int tab = request.pass.value(QStringLiteral("PassTab"), -1).toInt();
+    if (shown && tab > 0 && tab < m_tabs->count())
+        m_tabs->setCurrentIndex(tab);
     if (!shown)
         hideForm();
     return shown;

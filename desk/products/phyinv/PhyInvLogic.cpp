@@ -142,15 +142,15 @@ void PhyInvLogic::cmdAction_Click(int index)
         printCountSheets();
         break;
     case kCountEntry:
-        // Typing counts in the grid comes with count entry; until then the grid only shows.
-        showView(Q::GridView::CountEntry, false);
+        showView(Q::GridView::CountEntry, true);
         caption = withCaption(QStringLiteral("Count Data Entry"));
         break;
     case kVariance:
         varianceRegister();
         break;
     case kUpdateInventory:
-        break; // greyed until the posting of the count is built
+        Update_Inventory();
+        break;
     case kCloseGrid:
         gridVisible = false;
         focusRequest = QStringLiteral("cmbFields(2)");
@@ -297,7 +297,7 @@ void PhyInvLogic::printAndMark(const QString &file, const QString &formula,
 void PhyInvLogic::toggleNoEntries()
 {
     if (noEntriesCaption == kShowNoEntries) {
-        showView(Q::GridView::NoEntries, false);
+        showView(Q::GridView::NoEntries, true);
         noEntriesCaption = kShowAllRows;
         noEntriesTip = QStringLiteral("Show all of the rows in this physical inventory.");
         caption = withCaption(QStringLiteral("Rows that do not have an entry"));

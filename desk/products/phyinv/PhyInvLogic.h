@@ -1,13 +1,16 @@
 #pragma once
 
 #include "desk/common/Services.h"
+#include "desk/products/phyinv/PhyInvPosting.h"
 #include "desk/products/phyinv/PhyInvQueries.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace quiv {
 class Dialogs;
@@ -58,7 +61,15 @@ public:
         std::function<bool(const QString &file, const QString &formula)> runReport;
         // Binds the grid to a query and gives its row count. Empty: the rows are only counted.
         std::function<int(const QString &query, bool editable)> bindGrid;
+        // gTransDatesOverride: the user may post a count to a date in the closed period.
+        bool transDatesOverride = false;
+        // The food-box rows' posting (a stand-in in tests). Empty: the data server's
+        // Master_FBInv_Adj.
+        PhyInvPosting::FoodBoxAdjust foodBoxAdjust;
     };
+
+    // The cells of the count grid that take input.
+    enum class CountCell { None, Count, Weight };
 
     struct ListItem
     {
@@ -81,6 +92,36 @@ public:
     void setWarehouse(long warehouseID);
     void Add_ItemsToFile();
     void Show_Grid();
+
+    // ---- Count entry, in the grid of step 4 and of "Show No Entries"
+    // The count of any row, and the weight of a mixed product's row, take input; no cell while
+    // the grid is read-only.
+    CountCell cellKind(const QString &columnKey, bool mixedRow) const;
+    // A cell that takes input was entered: its value is remembered.
+    void cellEntered(CountCell cell, const Variant &value);
+    // The number a cell may take: not below 0 and, made whole, within a count's range.
+    static std::optional<double> checkedValue(const QString &text);
+    // A count made whole: halves to the even neighbour.
+    static long wholeCount(double value);
+    struct Stored
+    {
+        Variant count;
+        Variant weight;
+    };
+    // A value typed into a cell: checked, then stored with the weight that follows an ordinary
+    // product's count, the new donor value and state of the rows and the audit row, in one
+    // transaction. What the row holds afterwards; nothing when the value was refused (silently)
+    // or the row has left the file.
+    std::optional<Stored> storeCell(const PhyInvQueries::CountKey &key, CountCell cell,
+                                    const QString &text);
+    // A count or weight cell left without a new value. Without bar codes that confirms the
+    // count: an audit row (and the weight that follows the count).
+    std::optional<Stored> cellLeftUnchanged(const PhyInvQueries::CountKey &key, CountCell cell);
+    double rememberedCount = 0;
+    double rememberedWeight = 0;
+
+    // Step 6, "6) Update Inventory".
+    void Update_Inventory();
 
     // ---- Values of the controls
     long warehouse = 0;
@@ -131,6 +172,12 @@ private:
     void printCountSheets();
     void varianceRegister();
     void toggleNoEntries();
+    std::optional<QDate> askPostingDate();
+    bool closeDateAllows(const QDate &postingDay, bool &overridden);
+    bool stockMovedAccepted();
+    void postSelection(const PhyInvPosting::Posting &how,
+                       const QList<PhyInvPosting::CountRow> &rows);
+    std::optional<Stored> storeUnchanged(const PhyInvQueries::CountKey &key, CountCell cell);
 
     Services m_s;
     QList<ListItem> m_warehouses;

@@ -396,4 +396,207 @@ QString gridQuery(GridView view, long warehouseID)
     return {};
 }
 
+// ---- Count entry
+
+namespace {
+
+// The seven key columns of a count row, as $1 to $7 of CountKey::params.
+const QString kRowKey = QStringLiteral(
+    "c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND c.WarehouseID = $4 AND "
+    "c.LocationID = $5 AND c.PalletID = $6 AND c.LogDetDetID = $7");
+// The rows of the same receipt, product, category, location and pallet (any LogDetDetID).
+const QString kRowGroup = QStringLiteral(
+    "c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND c.WarehouseID = $4 AND "
+    "c.LocationID = $5 AND c.PalletID = $6");
+
+} // namespace
+
+QString rowKeyCondition() { return kRowKey; }
+
+QList<Variant> CountKey::params() const
+{
+    return {qint64(logID),      qint64(productID), qint64(productCatID), qint64(warehouseID),
+            qint64(locationID), qint64(palletID),  qint64(logDetDetID)};
+}
+
+Recordset lockCountRow(PgConnection &c, const CountKey &k)
+{
+    return c.query(QStringLiteral("SELECT c.PhysicalCount, c.PhysicalWeight, "
+                                  "COALESCE(p.MixedProduct, 0) AS MixedProduct, "
+                                  "COALESCE(p.UnitWeight, 0) AS UnitWeight, pc.ProductCatName "
+                                  "FROM tblLogPhyInv c LEFT JOIN tblProduct p ON "
+                                  "p.ProductID = c.ProductID LEFT JOIN tblProductCat pc ON "
+                                  "pc.ProductCatID = c.ProductCatID WHERE ")
+                       + kRowKey + QStringLiteral(" FOR UPDATE OF c"),
+                   k.params());
+}
+
+void storeCount(PgConnection &c, const CountKey &k, long count, bool weightFollows)
+{
+    QList<Variant> params = k.params();
+    params << qint64(count);
+    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalCount = $8 WHERE ") + kRowKey,
+              params);
+    if (weightFollows)
+        weightFollowsCount(c, k);
+}
+
+void storeWeight(PgConnection &c, const CountKey &k, double weight)
+{
+    QList<Variant> params = k.params();
+    params << weight;
+    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalWeight = $8 WHERE ") + kRowKey,
+              params);
+}
+
+void weightFollowsCount(PgConnection &c, const CountKey &k)
+{
+    QList<Variant> params = k.params();
+    params.removeLast();
+    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalWeight = "
+                             "COALESCE(c.PhysicalCount, 0) * COALESCE(p.UnitWeight, 0) "
+                             "FROM tblProduct p WHERE p.ProductID = c.ProductID AND ")
+                  + kRowGroup,
+              params);
+}
+
+void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool useBarCode)
+{
+    // Pallet 0 is no pallet: its rows are never one group.
+    const bool byPallet = k.palletID != 0 && (foodBox || useBarCode);
+    QList<Variant> params;
+    QString rows;
+    if (byPallet) {
+        params = {qint64(k.warehouseID), qint64(k.palletID)};
+        rows = QStringLiteral("c.WarehouseID = $1 AND c.PalletID = $2");
+    } else {
+        params = k.params();
+        params.removeLast();
+        rows = useBarCode || foodBox ? kRowGroup
+                                     : QStringLiteral("c.LogID = $1 AND c.ProductID = $2 AND "
+                                                      "c.ProductCatID = $3 AND c.WarehouseID = "
+                                                      "$4 AND c.LocationID = $5");
+        if (!useBarCode && !foodBox)
+            params.removeLast();
+    }
+    if (foodBox) {
+        c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalDV = "
+                                 "COALESCE(c.PhysicalCount, 0) * "
+                                 "COALESCE(f.SumDV / NULLIF(f.OrderQuantity, 0), 0), "
+                                 "PrintedEntered = 3 FROM tblFBO f WHERE f.FBOID = c.FBOID AND "
+                                 "f.ParentProductID = c.ProductID AND ")
+                      + rows,
+                  params);
+        return;
+    }
+    // The receipt line that values the row: its own, or with bar codes that of the stock on its
+    // pallet (without a pallet: at its place). A row without one keeps its value and state.
+    const QString line =
+        useBarCode ? QStringLiteral(
+            "(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDetDet d JOIN tblLogDet ld "
+            "ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
+            "ld.ProductCatID = d.ProductCatID WHERE d.PalletID = r.PalletID AND "
+            "d.ProductID = r.ProductID AND d.WarehouseID = r.WarehouseID AND "
+            "(r.PalletID <> 0 OR (d.LocationID = r.LocationID AND "
+            "d.ProductCatID = r.ProductCatID)) ORDER BY d.LogDetDetID DESC LIMIT 1)")
+                   : QStringLiteral("(SELECT ld.DonorValue, ld.DVPerPound FROM tblLogDet ld WHERE "
+                                    "ld.LogID = r.LogID AND ld.ProductID = r.ProductID AND "
+                                    "ld.ProductCatID = r.ProductCatID)");
+    c.execute(QStringLiteral("WITH v AS (SELECT r.LogID, r.ProductID, r.ProductCatID, "
+                             "r.WarehouseID, r.LocationID, r.PalletID, r.LogDetDetID, "
+                             "CASE WHEN COALESCE(pc.UseDVPerPound, 0) = 0 THEN "
+                             "COALESCE(r.PhysicalCount, 0) * COALESCE(l.DonorValue, 0) "
+                             "ELSE (r.PhysicalWeight * COALESCE(l.DVPerPound, 0))::numeric END "
+                             "AS dv FROM tblLogPhyInv r LEFT JOIN tblProductCat pc ON "
+                             "pc.ProductCatID = r.ProductCatID CROSS JOIN LATERAL ")
+                  + line + QStringLiteral(" l WHERE ")
+                  + QString(rows).replace(QStringLiteral("c."), QStringLiteral("r."))
+                  + QStringLiteral(") UPDATE tblLogPhyInv c SET PhysicalDV = v.dv, "
+                                   "PrintedEntered = 3 FROM v WHERE c.LogID = v.LogID AND "
+                                   "c.ProductID = v.ProductID AND c.ProductCatID = "
+                                   "v.ProductCatID AND c.WarehouseID = v.WarehouseID AND "
+                                   "c.LocationID = v.LocationID AND c.PalletID = v.PalletID AND "
+                                   "c.LogDetDetID = v.LogDetDetID"),
+              params);
+}
+
+void auditEntry(PgConnection &c, const CountKey &k, const QString &user, const QDateTime &when,
+                long fromCount, long toCount, double fromWeight, double toWeight)
+{
+    QList<Variant> params = k.params();
+    params << when << user << qint64(fromCount) << qint64(toCount) << fromWeight << toWeight;
+    c.execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (LogID, ProductID, ProductCatID, "
+                             "WarehouseID, LocationID, PalletID, PhysicalCount, QuantityOnHand, "
+                             "QuantityCommitted, LogDetDetID, InvDate, UserName, FromCount, "
+                             "ToCount, FromWeight, ToWeight) SELECT c.LogID, c.ProductID, "
+                             "c.ProductCatID, c.WarehouseID, c.LocationID, c.PalletID, "
+                             "c.PhysicalCount, c.QuantityOnHand, c.QuantityCommitted, "
+                             "c.LogDetDetID, $8, $9, $10, $11, $12, $13 FROM tblLogPhyInv c "
+                             "WHERE ")
+                  + kRowKey,
+              params);
+}
+
+Recordset countRow(PgConnection &c, const CountKey &k)
+{
+    return c.query(QStringLiteral("SELECT c.PhysicalCount, c.PhysicalWeight FROM tblLogPhyInv c "
+                                  "WHERE ")
+                       + kRowKey,
+                   k.params());
+}
+
+// ---- Update Inventory
+
+namespace {
+
+QString categoryCondition(long categoryID, const QString &alias)
+{
+    return categoryID ? QStringLiteral(" AND %1.ProductCatID = $2").arg(alias) : QString();
+}
+
+QList<Variant> selectionParams(long warehouseID, long categoryID)
+{
+    QList<Variant> p{qint64(warehouseID)};
+    if (categoryID)
+        p << qint64(categoryID);
+    return p;
+}
+
+} // namespace
+
+bool hasEnteredRows(PgConnection &c, long warehouseID, long categoryID)
+{
+    return !c.query(QStringLiteral("SELECT 1 FROM tblLogPhyInv c WHERE c.WarehouseID = $1 AND "
+                                   "c.PrintedEntered = 3")
+                        + categoryCondition(categoryID, QStringLiteral("c"))
+                        + QStringLiteral(" LIMIT 1"),
+                    selectionParams(warehouseID, categoryID))
+                .eof();
+}
+
+Recordset postingSettings(PgConnection &c)
+{
+    return c.query(QStringLiteral("SELECT TransCloseDate, COALESCE(DebugMode, 0) AS DebugMode "
+                                  "FROM tblFoodBank ORDER BY FoodBankID LIMIT 1"));
+}
+
+Variant stockMoved(PgConnection &c, long warehouseID, long categoryID, bool useBarCode)
+{
+    // Without bar codes a row is one receipt's stock; with them the receipts are summed.
+    const QString view = useBarCode ? QStringLiteral("qryInvByWHSElocPallet")
+                                    : QStringLiteral("qryInvByWHSElocPalletLog");
+    const QString log = useBarCode ? QString() : QStringLiteral(" AND v.LogID = c.LogID");
+    const Recordset r = c.query(
+        QStringLiteral("SELECT p.ProductRef FROM tblLogPhyInv c JOIN tblProduct p ON "
+                       "p.ProductID = c.ProductID JOIN %1 v ON v.ProductID = c.ProductID AND "
+                       "v.ProductCatID = c.ProductCatID AND v.WarehouseID = c.WarehouseID AND "
+                       "v.LocationID = c.LocationID AND v.PalletID = c.PalletID%2 WHERE "
+                       "c.WarehouseID = $1%3 AND COALESCE(c.QuantityOnHand, 0) - "
+                       "COALESCE(c.QuantityCommitted, 0) < v.SumOnHand - v.SumCommitted "
+                       "ORDER BY p.ProductRef LIMIT 1")
+            .arg(view, log, categoryCondition(categoryID, QStringLiteral("c"))),
+        selectionParams(warehouseID, categoryID));
+    return r.eof() ? Variant::null() : r.Fields(0);
+}
+
 } // namespace quiv::desk::products::phyinv::PhyInvQueries

@@ -2,6 +2,8 @@
 
 #include "dataserver/Recordset.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 
 namespace quiv {
@@ -61,5 +63,56 @@ Recordset mixedMismatch(PgConnection &c, long warehouseID);
 
 enum class GridView { CountEntry, NoEntries, WhoMadeEntry };
 QString gridQuery(GridView view, long warehouseID);
+
+// ---- Count entry
+
+// The key of one count row.
+struct CountKey
+{
+    long logID = 0;
+    long productID = 0;
+    long productCatID = 0;
+    long warehouseID = 0;
+    long locationID = 0;
+    long palletID = 0;
+    long logDetDetID = 0;
+
+    QList<Variant> params() const;
+    bool operator==(const CountKey &) const = default;
+};
+// The condition on a count row "c" by its key, as $1 to $7 of CountKey::params.
+QString rowKeyCondition();
+
+// The count row under its row lock, with what its edits need of its product and category:
+// PhysicalCount, PhysicalWeight, MixedProduct, UnitWeight, ProductCatName. No row: it was
+// posted or cleared since the grid read it.
+Recordset lockCountRow(PgConnection &c, const CountKey &k);
+// Stores a count, and for an ordinary product the weight that follows it; the value stored.
+void storeCount(PgConnection &c, const CountKey &k, long count, bool weightFollows);
+void storeWeight(PgConnection &c, const CountKey &k, double weight);
+// Weight of an ordinary product's rows of the row's receipt, product, category, location and
+// pallet: their count times the unit weight.
+void weightFollowsCount(PgConnection &c, const CountKey &k);
+// Donor value of the counted stock, and the state "count entered", of the rows an edit of this
+// row stands for: a pallet's rows in the warehouse with bar codes on (this row only without a
+// pallet), else the rows of its receipt, product, category and location; food boxes by their
+// food-box order's donor value per box.
+void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool useBarCode);
+// One audit row of an entry, with the row's count and quantities as they are now.
+void auditEntry(PgConnection &c, const CountKey &k, const QString &user, const QDateTime &when,
+                long fromCount, long toCount, double fromWeight, double toWeight);
+// PhysicalCount and PhysicalWeight of the row as stored.
+Recordset countRow(PgConnection &c, const CountKey &k);
+
+// ---- Update Inventory
+
+// Rows of the selection (category 0: every category) whose count was entered or changed since
+// the variance register.
+bool hasEnteredRows(PgConnection &c, long warehouseID, long categoryID);
+// The settings row's TransCloseDate (null when none) and DebugMode, as stored now.
+Recordset postingSettings(PgConnection &c);
+// ProductRef of the first row of the selection whose stock has grown since it was added (the
+// current available units above those recorded); Null when there is none.
+Variant stockMoved(PgConnection &c, long warehouseID, long categoryID, bool useBarCode);
 
 } // namespace quiv::desk::products::phyinv::PhyInvQueries

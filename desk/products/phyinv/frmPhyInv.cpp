@@ -4,8 +4,10 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
+#include "desk/lists/GridSearchRows.h"
 #include "desk/products/phyinv/Registration.h"
 #include "desk/shell/FormRegistry.h"
+#include "desk/shell/Globals.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
@@ -21,11 +23,16 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSortFilterProxyModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -41,12 +48,94 @@ const QString kSection = QStringLiteral("Settings");
 constexpr int kDesignWidth = 640;
 constexpr int kDesignHeight = 440;
 
+// The count grid's cells: only a count, and a mixed product's weight, open for typing, and what
+// is typed goes to the window's logic; the other columns show blue on the button face.
+class CountDelegate : public QStyledItemDelegate
+{
+public:
+    CountDelegate(frmPhyInv *form, grid::GridView *grid)
+        : QStyledItemDelegate(grid), m_form(form), m_grid(grid)
+    {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        Q_UNUSED(option)
+        if (m_form->cellKindAt(index) == PhyInvLogic::CountCell::None)
+            return nullptr;
+        // A plain text box whatever the column's type: the logic checks what is typed.
+        auto *editor = new QLineEdit(parent);
+        editor->setFrame(false);
+        editor->setMaxLength(20);
+        editor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setText(index.data(Qt::DisplayRole).toString());
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *,
+                      const QModelIndex &index) const override
+    {
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            m_form->storeCell(index, line->text());
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_form->logic().gridEditable
+            && m_form->cellKindAt(index) == PhyInvLogic::CountCell::None) {
+            option->backgroundBrush = option->palette.button();
+            option->palette.setColor(QPalette::Text, Qt::blue);
+        }
+        // A found row keeps its yellow while it is selected.
+        const QVariant bg = index.data(Qt::BackgroundRole);
+        if (bg.canConvert<QColor>() && bg.value<QColor>().isValid()) {
+            option->palette.setColor(QPalette::Highlight, bg.value<QColor>());
+            option->palette.setColor(QPalette::HighlightedText, Qt::black);
+        }
+    }
+
+    bool eventFilter(QObject *editor, QEvent *event) override
+    {
+        // Enter stores the value and moves on, as Tab does.
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+                return QStyledItemDelegate::eventFilter(editor, &tab);
+            }
+        }
+        return QStyledItemDelegate::eventFilter(editor, event);
+    }
+
+private:
+    frmPhyInv *m_form;
+    grid::GridView *m_grid;
+};
+
+bool isTrue(const Variant &v)
+{
+    if (v.isNull() || v.isEmpty())
+        return false;
+    if (v.type() == Variant::Type::String)
+        return v.toString().compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
+    return v.toDouble() != 0;
+}
+
 } // namespace
 
 frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     : QDialog(parent), m_logic([&] {
           if (!services.bindGrid)
-              services.bindGrid = [this](const QString &query, bool) { return bindGrid(query); };
+              services.bindGrid = [this](const QString &query, bool editable) {
+                  return bindGrid(query, editable);
+              };
           if (!services.runReport)
               services.runReport = [this](const QString &file, const QString &formula) {
                   return previewReport(file, formula);
@@ -91,14 +180,20 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
         cmdAction[i]->setAutoDefault(false);
         const int index = int(i);
         connect(cmdAction[i], &QPushButton::clicked, this, [this, index] {
+            // The buttons wait while a step runs.
+            std::array<bool, 11> enabled{};
+            for (size_t b = 0; b < cmdAction.size(); ++b) {
+                enabled[b] = cmdAction[b]->isEnabled();
+                cmdAction[b]->setEnabled(false);
+            }
             ui::runCommand(
                 QStringLiteral("frmPhyInv.cmdAction_Click"),
                 [this, index] { cmdAction_Click(index); }, m_logic.dialogs());
+            for (size_t b = 0; b < cmdAction.size(); ++b)
+                cmdAction[b]->setEnabled(enabled[b]);
             toWidgets();
         });
     }
-    cmdAction[kCountEntry]->setEnabled(false);
-    cmdAction[kUpdateInventory]->setEnabled(false);
     cmdAction[kCloseGrid]->setEnabled(false);
     cmdAction[kRefreshGrid]->setEnabled(false);
     cmdAction[kWhoMadeEntry]->setToolTip(
@@ -118,6 +213,14 @@ frmPhyInv::frmPhyInv(PhyInvLogic::Services services, QWidget *parent)
     gridOpen->setVisible(false);
     connect(gridOpen, &grid::GridView::userLayoutChanged, this,
             [this] { gridOpen->saveLayout(layoutFile()); });
+    gridOpen->setItemDelegate(new CountDelegate(this, gridOpen));
+    gridOpen->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::AnyKeyPressed);
+    gridOpen->setSelectionBehavior(QAbstractItemView::SelectItems);
+    gridOpen->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(gridOpen->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &frmPhyInv::gridCellChanged);
+    gridOpen->installEventFilter(this);
 
     m_selection = new QWidget(this);
     auto *top = new QHBoxLayout(m_selection);
@@ -294,15 +397,174 @@ QString frmPhyInv::layoutFile() const
     return common::Get_UserFolder(m_user) + QStringLiteral("/frmPhyInv.ugd");
 }
 
-int frmPhyInv::bindGrid(const QString &query)
+int frmPhyInv::bindGrid(const QString &query, bool editable)
 {
     const Recordset rows = m_logic.services().common.dataServer().connection().query(query);
+    m_binding = true;
+    const auto bound = qScopeGuard([this] { m_binding = false; });
+    m_entered = QPersistentModelIndex();
+    m_enteredStored = false;
     gridOpen->setRecordset(rows);
     gridOpen->spellCaptions(query);
     gridOpen->hideIdColumns();
+    grid::RecordsetModel *model = gridOpen->recordsetModel();
+    for (const char *key : {"PhysicalCount", "PhysicalWeight"})
+        model->setColumnEditable(model->columnOf(QLatin1String(key)), editable);
     if (QFile::exists(layoutFile()))
         gridOpen->loadLayout(layoutFile());
+    // Entry grids end in an empty column, so the last real one keeps its own width.
+    gridOpen->addBlankColumn(QStringLiteral("ExtraColumn"), QStringLiteral("  "));
     return int(rows.RecordCount());
+}
+
+PhyInvLogic::CountCell frmPhyInv::cellKindAt(const QModelIndex &index) const
+{
+    if (!index.isValid() || gridOpen->isColumnHidden(index.column()))
+        return PhyInvLogic::CountCell::None;
+    const int mixed = gridOpen->columnIndex(QStringLiteral("MixedProduct"));
+    const bool mixedRow = mixed >= 0 && isTrue(gridOpen->cellValue(index.row(), mixed));
+    return m_logic.cellKind(gridOpen->columnKey(index.column()), mixedRow);
+}
+
+PhyInvQueries::CountKey frmPhyInv::keyOfRow(int viewRow) const
+{
+    const auto value = [&](const char *key) {
+        const int column = gridOpen->columnIndex(QLatin1String(key));
+        const Variant v = column < 0 ? Variant() : gridOpen->cellValue(viewRow, column);
+        return v.isNull() || v.isEmpty() ? 0L : long(v.toLong());
+    };
+    return {value("LogID"),      value("ProductID"), value("ProductCatID"), value("WarehouseID"),
+            value("LocationID"), value("Pallet"),    value("LogDetDetID")};
+}
+
+void frmPhyInv::showStored(int viewRow, const PhyInvLogic::Stored &stored)
+{
+    const int count = gridOpen->columnIndex(QStringLiteral("PhysicalCount"));
+    const int weight = gridOpen->columnIndex(QStringLiteral("PhysicalWeight"));
+    if (count >= 0)
+        gridOpen->setCellValue(viewRow, count, stored.count);
+    if (weight >= 0)
+        gridOpen->setCellValue(viewRow, weight, stored.weight);
+}
+
+void frmPhyInv::storeCell(const QModelIndex &index, const QString &text)
+{
+    const PhyInvLogic::CountCell kind = cellKindAt(index);
+    const int row = index.row();
+    ui::runCommand(
+        QStringLiteral("frmPhyInv.gridOpen_AfterCellUpdate"),
+        [&] {
+            if (const auto stored = m_logic.storeCell(keyOfRow(row), kind, text)) {
+                showStored(row, *stored);
+                if (m_entered == QPersistentModelIndex(index))
+                    m_enteredStored = true;
+            }
+        },
+        m_logic.dialogs());
+}
+
+void frmPhyInv::gridCellChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (m_binding)
+        return;
+    // The cell left: a count passed without a change is confirmed.
+    if (m_entered.isValid() && !m_enteredStored) {
+        const QModelIndex left = m_entered;
+        const PhyInvLogic::CountCell kind = cellKindAt(left);
+        ui::runCommand(
+            QStringLiteral("frmPhyInv.gridOpen_BeforeCellDeactivate"),
+            [&] {
+                if (const auto stored = m_logic.cellLeftUnchanged(keyOfRow(left.row()), kind))
+                    showStored(left.row(), *stored);
+            },
+            m_logic.dialogs());
+    }
+    m_entered = QPersistentModelIndex();
+    m_enteredStored = false;
+    if (!current.isValid() || !m_logic.gridEditable)
+        return;
+    const PhyInvLogic::CountCell kind = cellKindAt(current);
+    if (kind != PhyInvLogic::CountCell::None) {
+        m_entered = current;
+        // The cell the grid starts on by itself is no confirmation of the user's.
+        m_enteredStored = !previous.isValid() || m_startingCell;
+        m_startingCell = false;
+        m_logic.cellEntered(kind, gridOpen->cellValue(current.row(), current.column()));
+        return;
+    }
+    // Other cells pass the focus on, in the direction the user went, once the click or key
+    // that brought it here has been handled.
+    const QHeaderView *header = gridOpen->horizontalHeader();
+    const bool forward =
+        !previous.isValid() || current.row() > previous.row()
+        || (current.row() == previous.row()
+            && header->visualIndex(current.column()) >= header->visualIndex(previous.column()));
+    const QPersistentModelIndex from(current);
+    const bool starting = !previous.isValid();
+    QTimer::singleShot(0, this, [this, from, forward, starting] {
+        if (!from.isValid() || gridOpen->currentIndex() != from)
+            return;
+        QModelIndex next = nextInputCell(from, forward);
+        if (!next.isValid())
+            next = nextInputCell(from, !forward);
+        if (!next.isValid())
+            return;
+        m_startingCell = starting;
+        gridOpen->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+        m_startingCell = false;
+        gridOpen->scrollTo(next);
+    });
+}
+
+QModelIndex frmPhyInv::nextInputCell(const QModelIndex &from, bool forward) const
+{
+    const QHeaderView *header = gridOpen->horizontalHeader();
+    const QAbstractItemModel *model = gridOpen->model();
+    const int columns = model->columnCount();
+    const int rows = model->rowCount();
+    int row = from.row();
+    int visual = header->visualIndex(from.column());
+    for (;;) {
+        visual += forward ? 1 : -1;
+        if (visual >= columns) {
+            visual = 0;
+            ++row;
+        } else if (visual < 0) {
+            visual = columns - 1;
+            --row;
+        }
+        if (row < 0 || row >= rows)
+            return {};
+        const QModelIndex candidate = model->index(row, header->logicalIndex(visual));
+        if (cellKindAt(candidate) != PhyInvLogic::CountCell::None)
+            return candidate;
+    }
+}
+
+bool frmPhyInv::gridKey(QKeyEvent *key)
+{
+    const Qt::KeyboardModifiers mods =
+        key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::ControlModifier && key->key() == Qt::Key_F) {
+        lists::GridSearchRows rows(*gridOpen);
+        ui::runCommand(
+            QStringLiteral("frmPhyInv.gridOpen_KeyDown"),
+            [&] { lists::findInRows(m_logic.dialogs(), rows, windowTitle(), m_find); },
+            m_logic.dialogs());
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+        const QModelIndex current = gridOpen->currentIndex();
+        if (!current.isValid())
+            return true;
+        const QModelIndex next = nextInputCell(current, true);
+        if (next.isValid()) {
+            gridOpen->selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect);
+            gridOpen->scrollTo(next);
+        }
+        return true;
+    }
+    return false;
 }
 
 void frmPhyInv::fromWidgets()
@@ -390,6 +652,9 @@ void frmPhyInv::applyFocus()
 
 bool frmPhyInv::eventFilter(QObject *watched, QEvent *event)
 {
+    // An open editor has the keys to itself.
+    if (watched == gridOpen && event->type() == QEvent::KeyPress)
+        return gridKey(static_cast<QKeyEvent *>(event)) || QDialog::eventFilter(watched, event);
     // Enter in a list moves on to the next control.
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
@@ -418,6 +683,7 @@ void registerPhyInv()
     FormRegistry::instance().add(QStringLiteral("frmPhyInv"), [](const OpenRequest &) {
         PhyInvLogic::Services s;
         s.common = common::fromGlobals();
+        s.transDatesOverride = g().gTransDatesOverride;
         return static_cast<QWidget *>(new frmPhyInv(s, QApplication::activeWindow()));
     });
     MenuCommands::instance().add(QStringLiteral("mnuActionsInvPhyInv"), [] {

@@ -2,11 +2,15 @@
 
 #include "desk/products/phyinv/PhyInvLogic.h"
 
+#include "desk/lists/SearchLogic.h"
+
 #include <QDialog>
+#include <QPersistentModelIndex>
 
 #include <array>
 
 class QCheckBox;
+class QKeyEvent;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -31,6 +35,10 @@ public:
     PhyInvLogic &logic() { return m_logic; }
     void cmdAction_Click(int index);
 
+    // The count grid's cells (view indexes): which input one takes, and a typed value stored.
+    PhyInvLogic::CountCell cellKindAt(const QModelIndex &index) const;
+    void storeCell(const QModelIndex &index, const QString &text);
+
     std::array<QComboBox *, 4> cmbFields{}; // From, TO, warehouse, category
     std::array<QPushButton *, 11> cmdAction{};
     std::array<QCheckBox *, 1> chkFields{};
@@ -51,7 +59,12 @@ protected:
 private:
     QWidget *buildSteps();
     QWidget *buildSelection();
-    int bindGrid(const QString &query);
+    int bindGrid(const QString &query, bool editable);
+    PhyInvQueries::CountKey keyOfRow(int viewRow) const;
+    void showStored(int viewRow, const PhyInvLogic::Stored &stored);
+    void gridCellChanged(const QModelIndex &current, const QModelIndex &previous);
+    QModelIndex nextInputCell(const QModelIndex &from, bool forward) const;
+    bool gridKey(QKeyEvent *key);
     bool previewReport(const QString &file, const QString &formula);
     void toWidgets();
     void fromWidgets();
@@ -63,6 +76,12 @@ private:
     QString m_user;
     QString m_program;
     bool m_filling = false;
+    bool m_binding = false;
+    // The count or weight cell the user is in, and whether a value was stored in it since.
+    QPersistentModelIndex m_entered;
+    bool m_enteredStored = false;
+    bool m_startingCell = false; // moving on from the cell the grid started on by itself
+    lists::GridFind m_find;
 };
 
 } // namespace quiv::desk::products::phyinv

@@ -100,6 +100,21 @@ protected:
         gl::ARToGLContext ctx = context();
         return gl::PostARToGL(ctx);
     }
+    // "account:debit:credit" of every ledger line of a reference, in writing order.
+    QStringList ledgerLines(const QString &ref)
+    {
+        QStringList out;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT a.AcctNo || ':' || d.Debit::numeric(19,2) || ':' || "
+                                "d.Credit::numeric(19,2) FROM %1.tblGLDailyDet d JOIN "
+                                "%1.tblGLDaily h USING (EntryID) JOIN %1.tblGLAcct a ON "
+                                "a.AcctID = d.AcctID WHERE h.RefNo = $1 ORDER BY d.ItemID")
+                     .arg(g),
+                 {ref});
+             !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    }
     double ledgerSum(const char *side)
     {
         return number(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM %2.tblGLDailyDet")

@@ -1,8 +1,11 @@
 #include "desk/finance/cash/frmARDeposit.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
+#include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
 #include "tests/desk/finance/cash/CashFixture.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +26,7 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
 {
     order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
     order(QStringLiteral("O80"), 80, QStringLiteral("2026-03-02"));
-    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20)});
+    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20), {}});
     OpenRequest request;
     request.selected = Variant(QStringLiteral("NewCash Receipts"));
     ASSERT_TRUE(form.Pop_frmForm(request));
@@ -41,20 +44,64 @@ TEST_F(CashForms, ACheckTypedIntoTheWindowIsAppliedAndBalances)
     EXPECT_EQ(form.logic().agencyID, agency);
     EXPECT_FALSE(agencyBox->isEnabled());
 
-    QLineEdit *invoice = form.findChild<QLineEdit *>(QStringLiteral("Order Ref (?)"));
-    ASSERT_NE(invoice, nullptr);
+    // "&Add Disbursement" opens the invoice cell of a new row; "auto" typed there applies the
+    // check.
+    form.show();
+    form.findChild<QPushButton *>(QStringLiteral("AddDisbursement"))->click();
+    auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
+    ASSERT_TRUE(gridOpen->isEditing());
+    QLineEdit *editor = gridOpen->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
     shown.queueYes();
-    QTest::keyClicks(invoice, QStringLiteral("auto"));
-    QTest::keyClick(invoice, Qt::Key_Return);
-    EXPECT_EQ(form.findChild<grid::GridView *>()->rowCount(), 2) << shown.texts().join(";").toStdString();
+    QTest::keyClicks(editor, QStringLiteral("auto"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(form.logic().grid().topRowCount(), 2) << shown.texts().join(";").toStdString();
     EXPECT_EQ(form.logic().remainder(), 0);
     EXPECT_EQ(number("SELECT SUM(Amount) FROM tblOrderPayments"), 150);
 
     // Balanced: Save and Close closes and gives the check back.
-    form.show();
     form.cmdAction_Click(frmARDeposit::kSaveClose);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(number("SELECT count(*) FROM tblRecordLocks"), 0);
+}
+
+TEST_F(CashForms, DInTheDiscountColumnAsksAndPaysWhatIsLeftAfterTheDiscount)
+{
+    exec("UPDATE tblFoodbank SET DiscountPercent = 2, MiscCharges = 1, ServiceFees = 0, "
+         "PurchasedProduct = 0");
+    const long o = order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, "
+                        "Amount, Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, "
+                        "PostedDiscount) VALUES ('2026-03-20', '101', 'D1', %1, 100, 0, '1000', "
+                        "'1100', 0, 0, 0)")
+             .arg(o));
+    frmARDeposit form({&ds, &shown, QStringLiteral("ann"), warehouse, false, QDate(2026, 3, 20),
+                       {}});
+    OpenRequest request;
+    request.selected = Variant(QStringLiteral("D1"));
+    request.pass.insert(QStringLiteral("PassSelectedRow"),
+                        QVariantMap{{"ARClosed", 0},
+                                    {"Deposit Date", QDate(2026, 3, 20)},
+                                    {"Deposit No", "D1"},
+                                    {"Check No", "101"},
+                                    {"Amount", 150.0},
+                                    {"AgencyID", qint64(agency)},
+                                    {"Agency Name", "Pantry"},
+                                    {"Cash Account", "1000"}});
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    form.show();
+    auto *gridOpen = form.findChild<grid::EditableTreeView *>(QStringLiteral("gridOpen"));
+    grid::EditableTreeModel &g = form.logic().grid();
+    ASSERT_EQ(g.topRowCount(), 1);
+    gridOpen->setCurrentIndex(g.cellIndex(g.topRow(0), QStringLiteral("Discount")));
+    shown.queueYes();
+    QTest::keyClick(gridOpen, Qt::Key_D);
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Do you want to Apply a Discount?")));
+    EXPECT_EQ(value("SELECT Amount::numeric(19,2) || ':' || Discount::numeric(19,2) FROM "
+                    "tblOrderPayments")
+                  .toString(),
+              QStringLiteral("98.00:2.00"));
+    EXPECT_EQ(form.logic().remainder(), 520000);
 }
 
 TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)

@@ -1,5 +1,11 @@
 #include "desk/finance/cash/CashReceiptLogic.h"
+#include "dataserver/PgConnection.h"
+#include "grid/EditableTreeModel.h"
 #include "tests/desk/finance/cash/CashFixture.h"
+
+#include <array>
+#include <chrono>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::desk::finance::cash;
@@ -11,8 +17,40 @@ class CashReceipt : public test::CashFixture
 protected:
     CashServices services(const QString &user = QStringLiteral("ann"))
     {
-        return {&ds, &shown, user, warehouse, false, QDate(2026, 3, 20)};
+        return {&ds,
+                &shown,
+                user,
+                warehouse,
+                false,
+                QDate(2026, 3, 20),
+                [this](const QString &name, const QString &) {
+                    picked << name;
+                    return pick;
+                }};
     }
+    // The grid row of a payment of the check, by its order's reference.
+    static QModelIndex gridRow(CashReceiptLogic &form, long orderID)
+    {
+        for (const QModelIndex &r : form.grid().allRows())
+            if (form.grid().value(r, CashReceiptLogic::kOrderRef).toLong() == orderID)
+                return r;
+        return {};
+    }
+    // The user picks the entry of the order column's list that begins with `text`.
+    static void choose(CashReceiptLogic &form, const QModelIndex &row, const QString &text)
+    {
+        grid::EditableTreeModel &g = form.grid();
+        const grid::ValueList *list = g.valueList(QStringLiteral("Orders"));
+        ASSERT_NE(list, nullptr);
+        int item = 0;
+        while (item < list->items.size() && !list->items[item].text().startsWith(text))
+            ++item;
+        ASSERT_LT(item, list->items.size()) << text.toStdString();
+        g.setData(g.cellIndex(row, CashReceiptLogic::kOrderRef), item,
+                  grid::EditableTreeModel::ListItemRole);
+    }
+    long pick = 0; // what the pick list chooses
+    QStringList picked;
     // A new deposit "D1" of 20 March with check 101 of `amount` from agency A1.
     void newCheck(CashReceiptLogic &form, Money amount)
     {
@@ -172,6 +210,257 @@ TEST_F(CashReceipt, AnOpenCheckIsHeldAgainstASecondWorkstation)
     EXPECT_TRUE(theirs.Pop_frmForm(QStringLiteral("D1"), row));
     EXPECT_EQ(theirs.rows().size(), 1);
     EXPECT_EQ(theirs.remainder(), 0);
+}
+
+TEST_F(CashReceipt, TheGridTakesAmountsInvoicesAndCommandsTypedIntoItsCells)
+{
+    const long o100 = order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    const long o80 = order(QStringLiteral("O80"), 80, QStringLiteral("2026-03-02"));
+    CashReceiptLogic form(services());
+    newCheck(form, 1500000);
+    grid::EditableTreeModel &g = form.grid();
+
+    // An amount typed first is kept when the invoice is chosen from the list afterwards.
+    QModelIndex row = form.addDisbursement();
+    ASSERT_TRUE(row.isValid());
+    EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("12abc")));
+    EXPECT_FALSE(form.editCell(row, CashReceiptLogic::kAmount, Variant("60")));
+    EXPECT_EQ(form.remainder(), 900000);
+    choose(form, row, QStringLiteral("O80 "));
+    EXPECT_EQ(payments(), QStringList{"O80:60.00:0.00"});
+    EXPECT_TRUE(form.grid().text(gridRow(form, o80), CashReceiptLogic::kOrderRef)
+                    .startsWith(QStringLiteral("O80  03/02/2026")));
+    ASSERT_EQ(g.topRowCount(), 1);
+
+    // Amounts round to the cent, a half to the even cent; the order's sums follow.
+    form.editCell(gridRow(form, o80), CashReceiptLogic::kAmount, Variant("70.125"));
+    EXPECT_EQ(payments(), QStringList{"O80:70.12:0.00"});
+    EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef = 'O80'"), 9.88);
+
+    // "auto" typed in a new row applies the rest; the row it was typed in goes.
+    row = form.addDisbursement();
+    shown.queueYes();
+    form.editCell(row, CashReceiptLogic::kOrderRef, Variant("auto"));
+    EXPECT_EQ(payments(), (QStringList{"O80:70.12:0.00", "O100:79.88:0.00"}));
+    EXPECT_EQ(g.topRowCount(), 2);
+    EXPECT_EQ(form.remainder(), 0);
+
+    // A row moved to another invoice: both orders' sums follow.
+    form.editCell(gridRow(form, o100), CashReceiptLogic::kOrderRef, Variant("O80"));
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = %1").arg(o100)),
+              100);
+    EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef = 'O80'"), -70);
+    EXPECT_TRUE(form.Check_Balance());
+}
+
+TEST_F(CashReceipt, TheRemainderBecomesACreditOnANewOrderOfTheAgency)
+{
+    CashReceiptLogic form(services());
+    newCheck(form, 500000);
+    QModelIndex row = form.addDisbursement();
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("a"));
+    form.editCell(row, CashReceiptLogic::kOrderRef, Variant("Add Credit"));
+    EXPECT_EQ(payments(), QStringList{"501:50.00:0.00"}) << shown.texts().join(';').toStdString();
+    EXPECT_EQ(value("SELECT OrderRef || ':' || Balance::numeric(19,2) || ':' || PickedUp || ':' "
+                    "|| ShipViaID FROM tblOrder")
+                  .toString(),
+              QStringLiteral("501:-50.00:1:Cash Receipt"));
+    EXPECT_EQ(form.remainder(), 0);
+
+    // A typed reference already in use is refused and nothing is written.
+    CashReceiptLogic second(services(QStringLiteral("bob")));
+    newCheck(second, 100000);
+    second.checkNo = QStringLiteral("102");
+    row = second.addDisbursement();
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("501"));
+    choose(second, row, QStringLiteral("Add Credit"));
+    EXPECT_TRUE(shown.wasShown(
+        QStringLiteral("This Order Ref is already in use. Please select another!")));
+    EXPECT_EQ(payments().size(), 1);
+    EXPECT_EQ(second.grid().topRowCount(), 0);
+}
+
+TEST_F(CashReceipt, WithTwoWarehousesTheNewOrderTakesTheOneChosenAndItsAccount)
+{
+    const long north = key("INSERT INTO tblWarehouse (WarehouseName, GLARAcct, GLCashAcct) VALUES "
+                           "('North', '1200', '1000') RETURNING WarehouseID");
+    CashReceiptLogic form(services());
+    newCheck(form, 300000);
+    // A number no warehouse has is refused and nothing is written.
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("R1"));
+    shown.queueInput(QStringLiteral("999"));
+    choose(form, form.addDisbursement(), QStringLiteral("Add Credit"));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("You made an incorrect entry. Please try again.")));
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder"), 0);
+    // The answer's leading number picks the warehouse.
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("R1"));
+    shown.queueInput(QString::number(north) + QStringLiteral(") North"));
+    choose(form, form.addDisbursement(), QStringLiteral("Add Credit"));
+    EXPECT_EQ(value("SELECT o.WarehouseID || ':' || p.GLARAcct || ':' || p.Amount::numeric(19,2) "
+                    "FROM tblOrder o JOIN tblOrderPayments p USING (OrderID)")
+                  .toString(),
+              QStringLiteral("%1:1200:30.00").arg(north));
+}
+
+TEST_F(CashReceipt, TwoDesksTypingOneNewOrderReferenceAtOnceMakeOneOrder)
+{
+    std::array<clsDataServer, 2> servers;
+    std::array<ScriptedDialogs, 2> dialogs;
+    std::vector<std::unique_ptr<CashReceiptLogic>> forms;
+    std::array<QModelIndex, 2> rows;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(servers[i].OpenCon_Data());
+        servers[i].setDialogs(&dialogs[i]);
+        CashServices s = services(QString::fromLatin1(i ? "bob" : "ann"));
+        s.data = &servers[i];
+        s.dialogs = &dialogs[i];
+        forms.push_back(std::make_unique<CashReceiptLogic>(s));
+        CashReceiptLogic &f = *forms.back();
+        ASSERT_TRUE(f.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+        f.depositRef = QStringLiteral("D1");
+        f.checkNo = QString::number(101 + i);
+        f.checkAmount = 400000;
+        ASSERT_TRUE(f.setAgency(QStringLiteral("A1")));
+        rows[i] = f.addDisbursement();
+        dialogs[i].queueAnswer(Dialogs::Answer::Yes);
+        dialogs[i].queueInput(QStringLiteral("R9"));
+    }
+    // Both pass the first look at the reference, then meet at the writing.
+    PgConnection blocker;
+    blocker.open(db.dataConnect());
+    auto hold = std::make_unique<Transaction>(blocker);
+    blocker.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('tblOrder.OrderRef'))"));
+    std::vector<std::thread> desks;
+    for (int i = 0; i < 2; ++i)
+        desks.emplace_back([&, i] {
+            forms[i]->editCell(rows[i], CashReceiptLogic::kOrderRef, Variant("Add Credit"));
+        });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    hold->commit();
+    for (std::thread &t : desks)
+        t.join();
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef = 'R9'"), 1);
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments p JOIN tblOrder o USING (OrderID) "
+                     "WHERE o.OrderRef = 'R9'"),
+              1);
+    const QString inUse = QStringLiteral("This Order Ref is already in use. Please select another!");
+    EXPECT_EQ(int(dialogs[0].texts().filter(inUse).size() + dialogs[1].texts().filter(inUse).size()),
+              1);
+}
+
+TEST_F(CashReceipt, ThePickListTakesAKeyAndTheDiscountPromptPaysWhatIsLeft)
+{
+    exec("UPDATE tblFoodbank SET DiscountPercent = 2, MiscCharges = 1, ServiceFees = 0, "
+         "PurchasedProduct = 0");
+    const long o100 = order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
+    // Another order whose reference is the key of the first: the pick list means the key.
+    order(QString::number(o100), 5, QStringLiteral("2026-03-01"));
+    CashReceiptLogic form(services());
+    newCheck(form, 1500000);
+    pick = o100;
+    ASSERT_TRUE(form.pickInvoice(form.addDisbursement()));
+    EXPECT_EQ(picked, QStringList{"Cash Receipts Orders"});
+    EXPECT_EQ(payments(), QStringList{"O100:100.00:0.00"});
+
+    shown.queueYes();
+    ASSERT_TRUE(form.discountPrompt(gridRow(form, o100)));
+    EXPECT_EQ(payments(), QStringList{"O100:98.00:2.00"});
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = %1").arg(o100)),
+              0);
+    EXPECT_EQ(form.remainder(), 520000);
+
+    // A check without an agency has no invoices to pick.
+    CashReceiptLogic misc(services(QStringLiteral("bob")));
+    ASSERT_TRUE(misc.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    misc.setMiscCash();
+    EXPECT_FALSE(misc.pickInvoice({}));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Press the Misc Cash button or type MISC!")));
+}
+
+TEST_F(CashReceipt, AMiscCashRowIsWrittenWithItsAccountWhenTheRowIsLeft)
+{
+    CashReceiptLogic form(services());
+    ASSERT_TRUE(form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_EQ(form.cashAccount, QStringLiteral("1000")); // the warehouse's bank account
+    form.depositRef = QStringLiteral("D1");
+    form.checkNo = QStringLiteral("7");
+    form.checkAmount = 250000;
+    form.setMiscCash();
+    const QModelIndex row = form.addDisbursement(true);
+    form.editCell(row, CashReceiptLogic::kAmount, Variant("25"));
+    form.editCell(row, CashReceiptLogic::kARAccount, Variant("4000"));
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments"), 0);
+    ASSERT_TRUE(form.leaveRow(row));
+    EXPECT_EQ(value("SELECT OrderID || ':' || Amount::numeric(19,2) || ':' || GLARAcct || ':' || "
+                    "GLAcctID FROM tblOrderPayments")
+                  .toString(),
+              QStringLiteral("0:25.00:4000:1000"));
+    EXPECT_EQ(form.remainder(), 0);
+    // The written row takes later edits itself.
+    form.editCell(form.grid().topRow(0), CashReceiptLogic::kComment, Variant("bake sale"));
+    EXPECT_EQ(value("SELECT Comment FROM tblOrderPayments").toString(),
+              QStringLiteral("bake sale"));
+}
+
+TEST_F(CashReceipt, TheDepositReferenceAndDateAreCheckedWhenLeft)
+{
+    CashReceiptLogic form(services());
+    const struct
+    {
+        const char *ref;
+        const char *message;
+    } refs[] = {{"", "Deposit Ref cannot be blank!"},
+                {"new 5", "Deposit ref cannot start with the characters 'NEW'!"},
+                {"D7", nullptr}};
+    for (const auto &r : refs) {
+        shown.clear();
+        EXPECT_EQ(form.checkDepositRef(QString::fromLatin1(r.ref)), r.message == nullptr) << r.ref;
+        if (r.message) {
+            EXPECT_TRUE(shown.wasShown(QString::fromLatin1(r.message))) << r.ref;
+        }
+    }
+    // On the close date and after the end date the date snaps back to today.
+    const QString outside = QStringLiteral("Deposit date is less than Close date or greater than "
+                                           "End date. Please fix this!");
+    for (const QDate &d : {QDate(2026, 1, 31), QDate(2027, 1, 1)}) {
+        QDate date = d;
+        EXPECT_FALSE(form.checkDepositDate(date));
+        EXPECT_EQ(date, QDate(2026, 3, 20));
+    }
+    QDate open(2026, 12, 31);
+    EXPECT_TRUE(form.checkDepositDate(open));
+    EXPECT_EQ(open, QDate(2026, 12, 31));
+    EXPECT_TRUE(shown.wasShown(outside));
+}
+
+TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
+{
+    CashServices s = services();
+    s.warehouseID = 999; // no such warehouse
+    CashReceiptLogic cancelled(s);
+    EXPECT_FALSE(cancelled.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Warehouse does not exist. Warehouse ID = 999\n"
+                                              "Please enter the BANK account to use for "
+                                              "distribution")));
+    CashReceiptLogic typed(s);
+    shown.queueInput(QStringLiteral("1010"));
+    ASSERT_TRUE(typed.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_EQ(typed.cashAccount, QStringLiteral("101000000"));
+
+    // With the ledger in use the deposit's account is picked from the bank accounts; a letter
+    // asks again.
+    exec("UPDATE tblFoodbank SET ZARNGLInuse = 1; INSERT INTO tblCashAcct (CashAcct, "
+         "CashAcctDesc) VALUES ('1000', 'Checking'), ('1010', 'Savings')");
+    CashReceiptLogic ledger(services());
+    shown.queueInput(QStringLiteral("x"));
+    shown.queueInput(QStringLiteral("2"));
+    ASSERT_TRUE(ledger.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Please select an account!")));
+    EXPECT_EQ(ledger.cashAccount, QStringLiteral("1010"));
 }
 
 } // namespace

@@ -46,6 +46,23 @@ TEST_F(FinanceCharge, ChargesTheRateOrTheMinimumOncePerAgencyAndDay)
     EXPECT_EQ(fc.generated(asOf).RecordCount(), 2);
 }
 
+TEST_F(FinanceCharge, TheDueDateCountsInsteadOfThePickupWhenAskedFallingBackToThePickup)
+{
+    const QDate asOf(2026, 6, 30);
+    // Picked up long ago but due only recently; and one without a due date.
+    const long late = order(QStringLiteral("LATE"), 200, QStringLiteral("2026-01-01"));
+    exec(QStringLiteral("UPDATE tblOrder SET InvoiceDue = '2026-06-20' WHERE OrderID = %1")
+             .arg(late));
+    order(QStringLiteral("NODUE"), 100, QStringLiteral("2026-01-01"));
+    FinanceChargeLogic fc(services());
+    for (const bool byDue : {false, true}) {
+        ASSERT_TRUE(fc.calculate(asOf, QStringLiteral("0.1"), QStringLiteral("0"),
+                                 QStringLiteral("30"), false, byDue));
+        EXPECT_EQ(fc.calculated().Fields(QStringLiteral("Net")).toDouble(), byDue ? 100 : 300)
+            << byDue;
+    }
+}
+
 TEST_F(FinanceCharge, NothingDueOrNoNumberIsSaidSo)
 {
     FinanceChargeLogic fc(services());

@@ -179,3 +179,19 @@ TEST_F(OrderForm, TheSiteRelabelsAndHidesTheLabelsOfItsFields)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OrderForm, AnOpenerNamingTheCreditTabOpensTheOrderThere)
+{
+    const long id = order(QString());
+    auto f = window(false);
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    request.pass.insert(QStringLiteral("PassTab"), 7);
+    ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(f->SSTab1()->currentIndex(), 7);
+    EXPECT_EQ(f->logic().currentTab(), 7);
+}
+
+} // namespace

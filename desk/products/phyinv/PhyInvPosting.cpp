@@ -1,0 +1,219 @@
+#include "desk/products/phyinv/PhyInvPosting.h"
+
+#include "dataserver/PgConnection.h"
+#include "dataserver/facade/clsDataServer.h"
+
+#include <QStringList>
+
+namespace quiv::desk::products::phyinv::PhyInvPosting {
+namespace {
+
+long asLong(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : long(v.toLong()); }
+double asDouble(const Variant &v) { return v.isNull() || v.isEmpty() ? 0 : v.toDouble(); }
+
+// An adjustment that could not be made: the row's transaction rolls back.
+struct Refused
+{
+    QString text;
+};
+
+// Integer array literal for a parameter.
+QString intArray(const QList<long> &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (long v : values)
+        parts << QString::number(v);
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+bool CountRow::differs() const
+{
+    return quantityOnHand - quantityCommitted != count()
+           || weightOnHand - weightCommitted != physicalWeight;
+}
+
+QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID)
+{
+    QList<Variant> params{qint64(warehouseID)};
+    if (categoryID)
+        params << qint64(categoryID);
+    const QString available =
+        QStringLiteral("COALESCE(c.PhysicalCount, 0) - (COALESCE(c.QuantityOnHand, 0) - "
+                       "COALESCE(c.QuantityCommitted, 0))");
+    Recordset r = c.query(
+        QStringLiteral(
+            "SELECT c.LogID, c.ProductID, c.ProductCatID, c.WarehouseID, c.LocationID, "
+            "c.PalletID, c.LogDetDetID, c.PhysicalCount, COALESCE(c.QuantityOnHand, 0), "
+            "COALESCE(c.QuantityCommitted, 0), c.PhysicalWeight, c.WeightOnHand, "
+            "c.WeightCommitted, c.FBOID, COALESCE(p.MixedProduct, 0), "
+            "COALESCE(p.UnitWeight, 0), CASE WHEN upper(pc.ProductCatName::text) = 'FOOD BOX' "
+            "THEN 1 ELSE 0 END, COALESCE(p.ProductRef, '') FROM tblLogPhyInv c "
+            "LEFT JOIN tblProduct p ON p.ProductID = c.ProductID "
+            "LEFT JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID "
+            "WHERE c.WarehouseID = $1")
+            + (categoryID ? QStringLiteral(" AND c.ProductCatID = $2") : QString())
+            + QStringLiteral(" ORDER BY ") + available
+            + QStringLiteral(", c.LogID, c.ProductID, c.ProductCatID, c.LocationID, c.PalletID, "
+                             "c.LogDetDetID"),
+        params);
+    QList<CountRow> rows;
+    rows.reserve(r.RecordCount());
+    for (; !r.eof(); r.MoveNext()) {
+        CountRow row;
+        row.key = {asLong(r.Fields(0)), asLong(r.Fields(1)), asLong(r.Fields(2)),
+                   asLong(r.Fields(3)), asLong(r.Fields(4)), asLong(r.Fields(5)),
+                   asLong(r.Fields(6))};
+        row.physicalCount = r.Fields(7);
+        row.quantityOnHand = asLong(r.Fields(8));
+        row.quantityCommitted = asLong(r.Fields(9));
+        row.physicalWeight = asDouble(r.Fields(10));
+        row.weightOnHand = asDouble(r.Fields(11));
+        row.weightCommitted = asDouble(r.Fields(12));
+        row.fboID = asLong(r.Fields(13));
+        row.mixed = asLong(r.Fields(14)) != 0;
+        row.unitWeight = asDouble(r.Fields(15));
+        row.foodBox = asLong(r.Fields(16)) != 0;
+        row.productRef = r.Fields(17).toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, QString &error)
+{
+    PgConnection &c = data.connection();
+    error.clear();
+    RowOutcome outcome = RowOutcome::Posted;
+    try {
+        perform(c, [&] {
+            outcome = RowOutcome::Posted;
+            QList<Variant> params = read.key.params();
+            params << (read.physicalCount.isNull() ? Variant::null()
+                                                   : Variant(qint64(read.count())))
+                   << QDateTime::currentDateTime() << p.user;
+            // Taken out of the file by its key and its count as read: of two workstations
+            // posting the same row, the second finds it gone and adjusts nothing.
+            Recordset r = c.query(
+                QStringLiteral("WITH gone AS (DELETE FROM tblLogPhyInv c WHERE ")
+                    + PhyInvQueries::rowKeyCondition()
+                    + QStringLiteral(
+                        " AND c.PhysicalCount IS NOT DISTINCT FROM $8::integer RETURNING c.*), "
+                        "h AS (INSERT INTO tblLogPhyInvHist (LogID, ProductID, ProductCatID, "
+                        "WarehouseID, LocationID, PalletID, PhysicalCount, QuantityOnHand, "
+                        "QuantityCommitted, PrintedEntered, LogDetDetID, PhysicalWeight, "
+                        "WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, DVCommitted, "
+                        "PhyInvUpdatedDate, PhyInvUpdatedBy, FBOID) SELECT LogID, ProductID, "
+                        "ProductCatID, WarehouseID, LocationID, PalletID, PhysicalCount, "
+                        "QuantityOnHand, QuantityCommitted, PrintedEntered, LogDetDetID, "
+                        "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, "
+                        "DVCommitted, $9, $10, FBOID FROM gone) SELECT COALESCE(QuantityOnHand, "
+                        "0), COALESCE(QuantityCommitted, 0), PhysicalWeight, WeightOnHand, "
+                        "WeightCommitted FROM gone"),
+                params);
+            if (r.eof()) {
+                params = read.key.params();
+                outcome = c.query(QStringLiteral("SELECT 1 FROM tblLogPhyInv c WHERE ")
+                                      + PhyInvQueries::rowKeyCondition(),
+                                  params)
+                                  .eof()
+                              ? RowOutcome::Gone
+                              : RowOutcome::Changed;
+                return;
+            }
+            CountRow row = read;
+            row.quantityOnHand = asLong(r.Fields(0));
+            row.quantityCommitted = asLong(r.Fields(1));
+            row.physicalWeight = asDouble(r.Fields(2));
+            row.weightOnHand = asDouble(r.Fields(3));
+            row.weightCommitted = asDouble(r.Fields(4));
+            if (!row.differs())
+                return;
+            const long difference = row.quantityDifference();
+            if (row.foodBox) {
+                // Only the boxes are posted: their weight and value follow from the order.
+                QString why;
+                if (!p.foodBoxAdjust
+                    || !p.foodBoxAdjust(data, row.fboID, row.key.palletID, difference, why))
+                    throw Refused{why.isEmpty() ? QStringLiteral("The food boxes of product ")
+                                                      + row.productRef
+                                                      + QStringLiteral(" could not be adjusted.")
+                                                : why};
+                return;
+            }
+            long logID = row.key.logID;
+            long locationID = row.key.locationID;
+            long quantity = difference;
+            double weight = row.mixed
+                                ? row.physicalWeight - (row.weightOnHand - row.weightCommitted)
+                                : double(difference) * row.unitWeight;
+            QString why;
+            if (!data.Master_Inv_Adj(row.key.warehouseID, row.key.productID, row.key.productCatID,
+                                     logID, locationID, row.key.palletID, p.user,
+                                     QStringLiteral("00"), p.comment, quantity, weight, why,
+                                     p.postDate))
+                throw Refused{why};
+        });
+    } catch (const Refused &refused) {
+        error = refused.text;
+        return RowOutcome::Failed;
+    }
+    // Boxes counted over without a pallet may have gone on new pallets: their tags, now that
+    // they are in stock.
+    if (outcome == RowOutcome::Posted && read.foodBox && read.key.palletID == 0
+        && read.quantityDifference() > 0)
+        data.PrintFoodBoxTags(read.fboID, p.user);
+    if (outcome == RowOutcome::Posted && p.debugMode)
+        data.Find_Unbalanced_Records(
+            QStringLiteral("frmPhyInv"),
+            QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                           "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3 AND "
+                           "tblLog.WarehouseID = %4")
+                .arg(read.key.logID)
+                .arg(read.key.productID)
+                .arg(read.key.productCatID)
+                .arg(read.key.warehouseID));
+    return outcome;
+}
+
+void cleanUp(PgConnection &c, long warehouseID, long categoryID, const QList<CountRow> &posted)
+{
+    Q_UNUSED(categoryID) // the rows posted are of the category already
+    if (posted.isEmpty())
+        return;
+    QList<long> logs, products, categories, pallets;
+    for (const CountRow &r : posted) {
+        logs << r.key.logID;
+        products << r.key.productID;
+        categories << r.key.productCatID;
+        pallets << r.key.palletID;
+    }
+    perform(c, [&] {
+        // Audit rows belong to a row by receipt, product, category and pallet, not location.
+        c.execute(
+            QStringLiteral("DELETE FROM tblLogPhyInvAudit a USING unnest($2::integer[], "
+                           "$3::integer[], $4::integer[], $5::integer[]) AS k(LogID, ProductID, "
+                           "ProductCatID, PalletID) WHERE a.WarehouseID = $1 AND a.LogID = k.LogID "
+                           "AND a.ProductID = k.ProductID AND a.ProductCatID = k.ProductCatID AND "
+                           "a.PalletID = k.PalletID AND NOT EXISTS (SELECT 1 FROM tblLogPhyInv c "
+                           "WHERE c.WarehouseID = a.WarehouseID AND c.LogID = a.LogID AND "
+                           "c.ProductID = a.ProductID AND c.ProductCatID = a.ProductCatID AND "
+                           "c.PalletID = a.PalletID)"),
+            {qint64(warehouseID), intArray(logs), intArray(products), intArray(categories),
+             intArray(pallets)});
+        c.execute(
+            QStringLiteral("DELETE FROM tblMPCase m USING unnest($2::integer[], $3::integer[], "
+                           "$4::integer[]) AS k(ProductID, ProductCatID, PalletID) WHERE "
+                           "m.ScanFrom = 'PhysInv' AND m.WarehouseID = $1 AND "
+                           "m.ProductID = k.ProductID AND m.PalletID = k.PalletID AND "
+                           "(m.ProductCatID = 0 OR m.ProductCatID = k.ProductCatID) AND NOT EXISTS "
+                           "(SELECT 1 FROM tblLogPhyInv c WHERE c.WarehouseID = m.WarehouseID AND "
+                           "c.ProductID = m.ProductID AND c.PalletID = m.PalletID AND "
+                           "(m.ProductCatID = 0 OR c.ProductCatID = m.ProductCatID))"),
+            {qint64(warehouseID), intArray(products), intArray(categories), intArray(pallets)});
+    });
+}
+
+} // namespace quiv::desk::products::phyinv::PhyInvPosting

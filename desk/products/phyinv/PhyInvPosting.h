@@ -1,0 +1,74 @@
+#pragma once
+
+#include "desk/products/phyinv/PhyInvQueries.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+namespace quiv {
+class clsDataServer;
+class PgConnection;
+} // namespace quiv
+
+// Step 6 of a count: every row of the selection posts its difference to stock and goes to the
+// history, one transaction per row, so a row is never posted twice and a failure keeps only
+// that row back.
+namespace quiv::desk::products::phyinv::PhyInvPosting {
+
+// One count row as the step reads it, with what its posting needs of its product.
+struct CountRow
+{
+    PhyInvQueries::CountKey key;
+    Variant physicalCount; // may be Null
+    long quantityOnHand = 0;
+    long quantityCommitted = 0;
+    double physicalWeight = 0;
+    double weightOnHand = 0;
+    double weightCommitted = 0;
+    long fboID = 0;
+    bool mixed = false;
+    double unitWeight = 0;
+    bool foodBox = false; // the product's own category is "FOOD BOX"
+    QString productRef;
+
+    long count() const { return physicalCount.isNull() ? 0 : long(physicalCount.toLong()); }
+    long quantityDifference() const { return count() - (quantityOnHand - quantityCommitted); }
+    bool differs() const;
+};
+
+// Finished boxes of a food-box order changed by a count: FBOID, PalletID, the difference. False
+// with the reason in the text when it could not be done.
+using FoodBoxAdjust = std::function<bool(clsDataServer &data, long fboID, long palletID,
+                                         long quantity, QString &error)>;
+
+struct Posting
+{
+    QString user;
+    QString comment;    // "Physical Inventory Adjustment", or "OR - ..." on a closed date
+    QDateTime postDate; // the date the adjustments carry
+    bool debugMode = false;
+    FoodBoxAdjust foodBoxAdjust;
+};
+
+// The selection (category 0: every category), shortages first.
+QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID);
+
+enum class RowOutcome {
+    Posted,  // adjusted as needed, in the history, out of the file
+    Failed,  // the adjustment could not be made: the row is still in the file (error says why)
+    Changed, // its count changed since it was read: left in the file
+    Gone,    // another workstation posted it, or the file was cleared
+};
+
+// One row in one transaction: taken out of the file by its key with its count as read, copied
+// to the history, its difference adjusted. A failure or an error leaves everything as it was.
+RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &row, QString &error);
+
+// After the rows: the audit rows and the mixed-product case entries of the count that belong to
+// the rows posted, unless a row still in the file (added since, or kept back) shares them.
+void cleanUp(PgConnection &c, long warehouseID, long categoryID, const QList<CountRow> &posted);
+
+} // namespace quiv::desk::products::phyinv::PhyInvPosting

@@ -1,0 +1,150 @@
+#include "tests/dataserver/gl/LedgerFixture.h"
+
+using namespace quiv;
+
+namespace {
+
+// A printed receipt L1 of a purchased and a donated product (10 each at 2.50), a shrink of 2 of
+// the purchased one, and an order O1 picked up with 4 of it; the categories carry inventory
+// 1300, cost of goods 5000 and accrued payables 2100, the shrink reason 5100.
+class InventoryGL : public test::LedgerFixture
+{
+protected:
+    void SetUp() override
+    {
+        LedgerFixture::SetUp();
+        exec(QStringLiteral("INSERT INTO %1.tblGLCode (CoID, TranCode) VALUES (1, 'IC')").arg(g));
+        for (const char *acct : {"1300", "5000", "2100", "5100"})
+            account(QString::fromLatin1(acct));
+        exec("UPDATE tblFoodbank SET UseGLInventory = 1, PostDonated = 0");
+        purchased = category("Bought", 1);
+        donated = category("Given", 0);
+        const long bought = product("P1", purchased), given = product("P2", donated);
+        log = key(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, WarehouseID, "
+                                 "PrintedReceipt) VALUES ('L1', 'Receipt', %1, 1) RETURNING "
+                                 "LogID")
+                      .arg(warehouse));
+        for (const auto &[p, c] : {std::pair{bought, purchased}, std::pair{given, donated}})
+            exec(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
+                                "QuantityReceived, DonorValue, SumPCost, GLPostedInventory, "
+                                "ReceivedDate) VALUES (%1, %2, %3, 10, 2.5, 0, 0, "
+                                "'2026-03-05 09:00')")
+                     .arg(log)
+                     .arg(p)
+                     .arg(c));
+        exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                            "('AdjReason', 'SH', 'Shrink damaged in the warehouse');"
+                            "INSERT INTO tblCodeXGLAcct (CodeTypeID, CodeID, WarehouseID, "
+                            "PostToGL, GLAcct) VALUES ('AdjReason', 'SH', %1, 1, '5100');"
+                            "INSERT INTO tblLogAdjust (LogID, ProductID, ProductCatID, AdjQty, "
+                            "AdjReasonID, TransDate, SumPurchaseCost, PostedPurchaseCost) "
+                            "VALUES (%2, %3, %4, -2, 'SH', '2026-03-06 18:00', 0, 0)")
+                 .arg(warehouse)
+                 .arg(log)
+                 .arg(bought)
+                 .arg(purchased));
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, "
+                                          "WarehouseID, PickedUp, PickUpDate, ConfirmedDate, "
+                                          "PostToGLDate, OrderType) VALUES ('O1', %1, %2, 1, "
+                                          "'2026-03-10', '2026-03-10', '2026-03-10', 'Order') "
+                                          "RETURNING OrderID")
+                               .arg(agency)
+                               .arg(warehouse));
+        const long line = key(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductID, "
+                                             "ProductCatID, SumInventory, GLPostedInventory) "
+                                             "VALUES (%1, %2, %3, 0, 0) RETURNING OrderDetID")
+                                  .arg(o)
+                                  .arg(bought)
+                                  .arg(purchased));
+        exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, "
+                            "OrderDetID, Quantity, Weight) VALUES (%1, %2, %3, %4, 4, 1)")
+                 .arg(log)
+                 .arg(bought)
+                 .arg(purchased)
+                 .arg(line));
+    }
+    long category(const char *name, int isPurchased)
+    {
+        return key(QStringLiteral("INSERT INTO tblProductCat (ProductCatName, Purchased, "
+                                  "GLInventory, GLCOGS, AccruedPayable) VALUES ('%1', %2, "
+                                  "'1300', '5000', '2100') RETURNING ProductCatID")
+                       .arg(QLatin1String(name))
+                       .arg(isPurchased));
+    }
+    long product(const char *ref, long cat)
+    {
+        return key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID) VALUES "
+                                  "('%1', %2) RETURNING ProductID")
+                       .arg(QLatin1String(ref))
+                       .arg(cat));
+    }
+    QStringList lines(const char *ref) { return ledgerLines(QString::fromLatin1(ref)); }
+    long purchased = 0, donated = 0, log = 0;
+};
+
+TEST_F(InventoryGL, ReceiptsAdjustmentsAndOrdersPostTheirValueAndLaterOnlyTheChange)
+{
+    ASSERT_TRUE(run()) << shown.texts().join(';').toStdString();
+    // Received 25 into inventory; a shrink of 5 out of it (the reason's account debited); 10
+    // ordered out to cost of goods. The donated line stays out while donations are not posted.
+    EXPECT_EQ(lines("L1"), (QStringList{"2100:0.00:25.00", "1300:25.00:0.00", "5100:5.00:0.00",
+                                        "1300:0.00:5.00"}));
+    EXPECT_EQ(lines("O1"), (QStringList{"5000:10.00:0.00", "1300:0.00:10.00"}));
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(Remark, ',' ORDER BY ItemID) FROM "
+                                   "%1.tblGLDailyDet")
+                        .arg(g))
+                  .toString()
+                  .contains(QStringLiteral("Shrink damaged in th,")),
+              true);
+    EXPECT_EQ(number(QStringLiteral("SELECT GLPostedInventory FROM tblLogDet WHERE "
+                                    "ProductCatID = %1")
+                         .arg(donated)),
+              0);
+    EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), -5);
+    EXPECT_EQ(number("SELECT GLPostedInventory FROM tblOrderDet"), 10);
+
+    // The donor value raised to 3: each posts its difference once.
+    exec("UPDATE tblLogDet SET DonorValue = 3");
+    ASSERT_TRUE(run());
+    EXPECT_EQ(lines("L1").mid(4), (QStringList{"2100:0.00:5.00", "1300:5.00:0.00",
+                                               "5100:1.00:0.00", "1300:0.00:1.00"}));
+    EXPECT_EQ(lines("O1").mid(2), (QStringList{"5000:2.00:0.00", "1300:0.00:2.00"}));
+    shown.clear();
+    ASSERT_TRUE(run());
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("No records to transfer to GL")));
+    EXPECT_EQ(ledgerSum("Debit"), ledgerSum("Credit"));
+}
+
+TEST_F(InventoryGL, WarehouseAccountsLeaveOtherCombinationsUnpostedAndDonationsPostWhenAsked)
+{
+    exec(QStringLiteral("UPDATE tblFoodbank SET PostDonated = 1; INSERT INTO tblProductCatWhGL "
+                        "(WarehouseID, ProductCatID, GLInventory, GLCOGS, AccruedPayable) "
+                        "VALUES (%1, %2, '1300', '5000', '2100')")
+             .arg(warehouse)
+             .arg(donated));
+    ASSERT_TRUE(run()) << shown.texts().join(';').toStdString();
+    // Only the donated category has warehouse accounts: its receipt line alone posts.
+    EXPECT_EQ(lines("L1"), (QStringList{"2100:0.00:25.00", "1300:25.00:0.00"}));
+    EXPECT_TRUE(lines("O1").isEmpty());
+    EXPECT_EQ(number(QStringLiteral("SELECT GLPostedInventory FROM tblLogDet WHERE "
+                                    "ProductCatID = %1")
+                         .arg(purchased)),
+              0);
+    EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), 0);
+}
+
+TEST_F(InventoryGL, WithoutTheLedgerPackageTheRegisterPrintsAndTheRowsAreMarked)
+{
+    exec("UPDATE tblFoodbank SET ZARNGLInUse = 0");
+    ASSERT_TRUE(run()) << shown.texts().join(';').toStdString();
+    EXPECT_EQ(number("SELECT count(*) FROM tblGLInterface"), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT GLPostedInventory FROM tblLogDet WHERE "
+                                    "ProductCatID = %1")
+                         .arg(purchased)),
+              25);
+    EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), -5);
+    EXPECT_EQ(number("SELECT GLPostedInventory FROM tblOrderDet"), 10);
+    EXPECT_TRUE(lines("L1").isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,384 @@
+#include "desk/products/phyinv/PhyInvPosting.h"
+#include "tests/desk/products/phyinv/PhyInvFixture.h"
+
+#include <QDate>
+
+#include <atomic>
+#include <thread>
+
+namespace quiv::test {
+namespace {
+
+namespace P = pi::PhyInvPosting;
+
+const QString kPrompt = QStringLiteral("Enter the date to post these transactions to:");
+const QString kUpdated = QStringLiteral("Physical Inventory Updated");
+
+QString today() { return QDate::currentDate().toString(QStringLiteral("M/d/yyyy")); }
+
+class PhyInvUpdate : public PhyInvDb
+{
+protected:
+    std::unique_ptr<PhyInvLogic> opened(bool override = false, bool boxStandIn = true)
+    {
+        PhyInvLogic::Services s = piServices();
+        s.transDatesOverride = override;
+        if (boxStandIn)
+            s.foodBoxAdjust = [this](clsDataServer &, long fbo, long pallet, long quantity,
+                                     QString &error) {
+                boxCalls << QStringLiteral("%1/%2/%3").arg(fbo).arg(pallet).arg(quantity);
+                error = QStringLiteral("no boxes");
+                return boxesOk;
+            };
+        auto f = std::make_unique<PhyInvLogic>(s);
+        f->Form_Load();
+        return f;
+    }
+    void count(long product, int counted)
+    {
+        db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = $2, "
+                                            "PrintedEntered = 2 WHERE ProductID = $1"),
+                             {qint64(product), qint64(counted)});
+    }
+    void audit(long product)
+    {
+        db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (LogID, ProductID, "
+                                            "ProductCatID, WarehouseID, PalletID, LocationID, "
+                                            "UserName) SELECT LogID, ProductID, ProductCatID, "
+                                            "WarehouseID, PalletID, LocationID, 'bob' FROM "
+                                            "tblLogPhyInv WHERE ProductID = $1"),
+                             {qint64(product)});
+    }
+    long history(const QString &where = QStringLiteral("TRUE"))
+    {
+        return long(
+            dataValue(QStringLiteral("SELECT count(*) FROM tblLogPhyInvHist WHERE ") + where)
+                .toLong());
+    }
+    // The adjustments in the order they were made: "ProductRef AdjQty Reason Comment".
+    QStringList adjustments()
+    {
+        QStringList out;
+        for (Recordset r = db.data_db().query(QStringLiteral(
+                 "SELECT p.ProductRef || ' ' || a.AdjQty || ' ' || a.AdjReasonID || ' ' || "
+                 "a.Comments FROM tblLogAdjust a JOIN tblProduct p ON p.ProductID = a.ProductID "
+                 "ORDER BY a.LogAdjustID"));
+             !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    }
+    void closeDate(const QDate &d)
+    {
+        db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = $1"),
+                             {d.isValid() ? Variant(d.startOfDay()) : Variant::null()});
+    }
+
+    QStringList boxCalls;
+    bool boxesOk = true;
+};
+
+TEST_F(PhyInvUpdate, QuestionsComeFirstAndARefusalPostsNothing)
+{
+    stock(beans, 4, bulk);
+    auto f = opened();
+    add(*f, pi::kByName, pi::kHowAll);
+    count(beans, 2);
+    const auto nothingPosted = [&](const char *why) {
+        EXPECT_EQ(fileRows(), 1) << why;
+        EXPECT_EQ(history(), 0) << why;
+        EXPECT_TRUE(adjustments().isEmpty()) << why;
+    };
+
+    // Counts changed since the variance register: Yes prints it again.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PrintedEntered = 3"));
+    dialogs.clear();
+    dialogs.queueYes();
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Variance Register quantitiy or weight for products has "
+                                         "changed. Do you want to re run Variance Register?")});
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].first, QStringLiteral("rptPIVariance.rpt"));
+    nothingPosted("variance register again");
+
+    // A word, tomorrow, then Cancel.
+    dialogs.clear();
+    dialogs.queueInput(QStringLiteral("x"));
+    dialogs.queueInput(QDate::currentDate().addDays(1).toString(QStringLiteral("M/d/yyyy")));
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{kPrompt, QStringLiteral("Please enter a valid date!"), kPrompt,
+                           QStringLiteral("The date cannot be in the future!"), kPrompt}));
+    EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Physical Inventory Date"));
+    nothingPosted("dates");
+
+    // A closed date, read as it is now, without the right to override it.
+    closeDate(QDate::currentDate());
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{kPrompt, QStringLiteral("The date you entered is less than the close "
+                                                   "date of ")
+                                        + today()}));
+    nothingPosted("closed");
+    closeDate({});
+
+    // A mixed product counted heavier than it weighs, in any category.
+    const long mixed = rows.product(QStringLiteral("MIX"), dry, 1, true);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, "
+                                        "ProductCatID, WarehouseID, LocationID, PalletID, "
+                                        "QuantityOnHand, PhysicalCount, QuantityCommitted, "
+                                        "PhysicalWeight, PrintedEntered) VALUES "
+                                        "(0, $1, 99, $2, $3, 0, 5, 5, 0, 3, 2)"),
+                         {qint64(mixed), qint64(wh), qint64(bulk)});
+    f->allCategories = false;
+    f->category = dry;
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("The physical count and weight for mixed product MIX will not "
+                             "update correctly. Please check the quantity vs. the weight, make "
+                             "corrections, re-reun the variance report and then try to update "
+                             "inventory again!"));
+    EXPECT_EQ(history(), 0);
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv WHERE ProductID = $1"),
+                         {qint64(mixed)});
+    f->allCategories = true;
+
+    // Stock put on the counted place since the file was built, in both bar-code modes.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET Quantity = Quantity + 3"));
+    for (const bool barcode : {false, true}) {
+        rows.settings(false, barcode);
+        if (barcode)
+            db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET LogID = 0"));
+        auto g = opened();
+        dialogs.clear();
+        dialogs.queueInput(today());
+        g->cmdAction_Click(pi::kUpdateInventory);
+        EXPECT_EQ(dialogs.texts(),
+                  (QStringList{kPrompt, QStringLiteral("The committed quantitiy or weight for "
+                                                       "product BEANS has changed. Do you want "
+                                                       "to continue?")}))
+            << barcode;
+        nothingPosted("stock moved");
+    }
+}
+
+TEST_F(PhyInvUpdate, ShortagesFirstFoodBoxesByTheirOrderAndEverythingToHistory)
+{
+    const long corn = rows.product(QStringLiteral("CORN"), dry, 1);
+    stock(beans, 4, bulk);
+    stock(rice, 3, bulk);
+    stock(corn, 5, pick);
+    auto f = opened(true);
+    add(*f, pi::kByName, pi::kHowAll);
+    count(beans, 2);
+    count(rice, 6);
+    audit(beans);
+    // A food box counted 2 short.
+    const long boxCat = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, "
+                                        "ProductCatID, WarehouseID, LocationID, PalletID, "
+                                        "QuantityOnHand, PhysicalCount, QuantityCommitted, "
+                                        "PhysicalWeight, WeightOnHand, PrintedEntered, FBOID) "
+                                        "VALUES (0, $1, $2, $3, $4, 0, 5, 3, 0, 50, 50, 2, 77)"),
+                         {qint64(box), qint64(boxCat), qint64(wh), qint64(bulk)});
+    // Another warehouse's count goes on.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (WarehouseID, ProductID, "
+                                        "UserName) VALUES ($1, $2, 'bob')"),
+                         {qint64(other), qint64(beans)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, WarehouseID, "
+                                        "ProductID) VALUES ('PhysInv', $1, $3), "
+                                        "('PhysInv', $2, $3)"),
+                         {qint64(wh), qint64(other), qint64(beans)});
+
+    closeDate(QDate::currentDate());
+    dialogs.clear();
+    dialogs.queueInput(today());
+    dialogs.queueYes();
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts(),
+              (QStringList{kPrompt,
+                           QStringLiteral("The date you entered is less than the close date of ")
+                               + today(),
+                           QStringLiteral("Do you want to override the close date and post the "
+                                          "Physical Inventory Adjustments to this date?"),
+                           kUpdated}));
+    EXPECT_EQ(dialogs.shown()[2].kind, ScriptedDialogs::Shown::YesNoDefaultNo);
+    EXPECT_EQ(adjustments(),
+              (QStringList{QStringLiteral("BEANS -2 00 OR - Physical Inventory Adjustment"),
+                           QStringLiteral("RICE 3 00 OR - Physical Inventory Adjustment")}));
+    EXPECT_EQ(boxCalls, QStringList{QStringLiteral("77/0/-2")});
+    EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(beans)), 2);
+    EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(rice)), 6);
+    EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(corn)), 5);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT min(TransDate)::date = CURRENT_DATE FROM "
+                                       "tblLogAdjust"))
+                  .toBool(),
+              true);
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(history(QStringLiteral("PhyInvUpdatedBy = 'ann'")), 4);
+    EXPECT_EQ(history(QStringLiteral("ProductID = %1 AND PhysicalCount = 5").arg(corn)), 1)
+        << "no difference: history only";
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogPhyInvAudit")).toLong(), 1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(WarehouseID::text, ',') FROM "
+                                       "tblMPCase"))
+                  .toString(),
+              QString::number(other));
+    EXPECT_EQ(f->caption, QStringLiteral("Physical Inventory"));
+}
+
+TEST_F(PhyInvUpdate, FoodBoxRowsGoThroughTheFoodBoxOrder)
+{
+    const long boxCat = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    const auto order = [&](int free, long location) {
+        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
+                                                    "ParentProductID, WarehouseID, Status, "
+                                                    "OrderQuantity, ShippedQuantity) VALUES "
+                                                    "('FB' || $3, $1, $2, '6-Completed', 5, 0) "
+                                                    "RETURNING FBOID"),
+                                     {qint64(box), qint64(wh), qint64(free)}));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
+                                            "Quantity, LocationID, OrderDetID) VALUES "
+                                            "($1, 0, $2, $3, 0)"),
+                             {qint64(fbo), qint64(free), qint64(location)});
+        return fbo;
+    };
+    const long counted = order(5, bulk);
+    const long short1 = order(1, pick); // the file will say 5 free; 1 is left
+    auto f = opened(false, false);
+    add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET QuantityOnHand = 5, "
+                                        "PhysicalCount = 3, PrintedEntered = 2"));
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_EQ(dialogs.texts()[1],
+              QStringLiteral("Food box order FB1 has 1 free boxes on pallet 0: 2 cannot be "
+                             "taken out."));
+    const QString boxes = QStringLiteral("SELECT (SELECT OrderQuantity FROM tblFBO WHERE FBOID "
+                                         "= $1) || '/' || (SELECT SUM(Quantity) FROM "
+                                         "tblFoodBoxInv WHERE FBOID = $1)");
+    EXPECT_EQ(dataValue(boxes, {qint64(counted)}).toString(), QStringLiteral("3/3"));
+    EXPECT_EQ(dataValue(boxes, {qint64(short1)}).toString(), QStringLiteral("5/1"));
+    EXPECT_TRUE(adjustments().isEmpty()) << "no weight, no journal of placements";
+    EXPECT_EQ(fileRows(), 1);
+    EXPECT_EQ(history(QStringLiteral("FBOID = %1").arg(counted)), 1);
+}
+
+TEST_F(PhyInvUpdate, AFailedAdjustmentKeepsItsRowForTheNextRun)
+{
+    const long ghost = rows.product(QStringLiteral("GHOST"), dry, 1);
+    const long log = stock(beans, 4, bulk);
+    auto f = opened();
+    add(*f, pi::kByName, pi::kHowAll);
+    count(beans, 2);
+    // Counted where the system knows no such product: nothing to add it to.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, "
+                                        "ProductCatID, WarehouseID, LocationID, PalletID, "
+                                        "QuantityOnHand, PhysicalCount, QuantityCommitted, "
+                                        "PhysicalWeight, PrintedEntered) VALUES "
+                                        "($1, $2, $3, $4, $5, 0, 0, 3, 0, 3, 2)"),
+                         {qint64(log), qint64(ghost), qint64(dry), qint64(wh), qint64(bulk)});
+    audit(ghost);
+    audit(beans);
+
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[1].startsWith(QStringLiteral("Pallet 0 for product GHOST does "
+                                                             "not exist!")))
+        << dialogs.texts()[1].toStdString();
+    EXPECT_EQ(dialogs.shown()[1].icon, Dialogs::Icon::Warning);
+    EXPECT_EQ(fileRows(), 1);
+    EXPECT_EQ(fileRows(QStringLiteral("ProductID = %1").arg(ghost)), 1);
+    EXPECT_EQ(history(QStringLiteral("ProductID = %1").arg(ghost)), 0);
+    EXPECT_EQ(history(QStringLiteral("ProductID = %1").arg(beans)), 1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ProductID::text, ',') FROM "
+                                       "tblLogPhyInvAudit"))
+                  .toString(),
+              QString::number(ghost))
+        << "the audit of the row kept back stays";
+
+    // Once it has a receipt line, the next run posts only that row.
+    rows.line({log, ghost, dry, 0, 0});
+    dialogs.clear();
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_EQ(dialogs.texts(), (QStringList{kPrompt, kUpdated}));
+    EXPECT_EQ(adjustments(),
+              (QStringList{QStringLiteral("BEANS -2 00 Physical Inventory Adjustment"),
+                           QStringLiteral("GHOST 3 00 Physical Inventory Adjustment")}));
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(history(), 2);
+}
+
+TEST_F(PhyInvUpdate, TwoWorkstationsPostingAtOnceAdjustEachRowOnce)
+{
+    constexpr int kRows = 12;
+    for (int i = 0; i < kRows; ++i)
+        stock(i % 2 ? beans : rice, 4, bulk);
+    auto f = opened();
+    add(*f, pi::kByName, pi::kHowAll);
+    db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = 3"));
+    const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+    ASSERT_EQ(list.size(), kRows);
+
+    P::Posting how;
+    how.user = QStringLiteral("ann");
+    how.comment = QStringLiteral("Physical Inventory Adjustment");
+    how.postDate = QDateTime::currentDateTime();
+    std::atomic<int> posted{0}, gone{0};
+    const auto workstation = [&](bool reversed) {
+        ScriptedDialogs says;
+        clsDataServer server;
+        server.setDialogs(&says);
+        server.Set_SysID(1);
+        ASSERT_TRUE(server.OpenCon_Data());
+        for (int i = 0; i < kRows; ++i) {
+            QString error;
+            switch (P::postRow(server, how, list[reversed ? kRows - 1 - i : i], error)) {
+            case P::RowOutcome::Posted:
+                ++posted;
+                break;
+            case P::RowOutcome::Gone:
+                ++gone;
+                break;
+            default:
+                ADD_FAILURE() << error.toStdString();
+            }
+        }
+    };
+    std::thread ann(workstation, false);
+    std::thread bob(workstation, true);
+    ann.join();
+    bob.join();
+    EXPECT_EQ(posted.load(), kRows);
+    EXPECT_EQ(gone.load(), kRows);
+    EXPECT_EQ(adjustments().size(), kRows);
+    EXPECT_EQ(history(), kRows);
+    EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 3 * kRows);
+
+    // A row added after the list was read stays, with its audit.
+    stock(beans, 4, pick);
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, "
+                                        "ProductCatID, WarehouseID, LocationID, PalletID, "
+                                        "QuantityOnHand, PhysicalCount, QuantityCommitted) "
+                                        "SELECT LogID, ProductID, ProductCatID, WarehouseID, "
+                                        "LocationID, PalletID, Quantity, Quantity, 0 FROM "
+                                        "tblLogDetDet WHERE LocationID = $1"),
+                         {qint64(pick)});
+    audit(beans);
+    P::cleanUp(db.data_db(), wh, 0, list);
+    EXPECT_EQ(fileRows(), 1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogPhyInvAudit")).toLong(), 1);
+}
+
+} // namespace
+} // namespace quiv::test
