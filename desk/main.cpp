@@ -124,6 +124,7 @@ void registerWindows()
     orders::foodbox::registerBOMForm();
     orders::foodbox::registerFBOForm();
     orders::foodbox::registerFoodBoxLists();
+    orders::foodbox::registerFoodBoxStock();
     orders::recurring::registerROForm();
     orders::recurring::registerROList();
 

@@ -258,6 +258,11 @@ public:
     // order "FBA" + the next "RO" number for them in "1-Entered". Raises when it fails; then
     // nothing has changed.
     bool ResizeFBO(const QString &strUserName, long lngFBOID, long lngChange);
+    // The stock locks, in the lock order, of the order's box product and of every product its
+    // lines may hold (components, the products they are made from, what is tied to them): the
+    // first locks of any operation on a food-box order's stock. Inside a running transaction
+    // only.
+    void lockFoodBoxStock(long lngFBOID);
     // Prints the tags of the order's finished-box pallets that are not printed yet; false when
     // none printed.
     bool PrintFoodBoxTags(long lngFBOID, const QString &strUserName);
@@ -275,8 +280,6 @@ private:
     // CommitFBO with, when `needs` is not empty, the units of each line (by FBODetID) in place
     // of QuantityPer x boxes; lines it does not name are left alone.
     bool commitFoodBox(long lngFBOID, long lngBoxes, const QHash<long, long> &needs);
-    // The stock locks of the order's box product and of every product its lines may hold.
-    void lockFoodBoxStock(long lngFBOID);
     void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
                          long &lngQuantity, long lngLogID);
     void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,

@@ -677,6 +677,10 @@ bool DataServerStock::Master_FBInv_Adj(long lngFBOID, long lngPalletID, long lng
                 }
             } else {
                 const long perPallet = long(order.Fields(QStringLiteral("PerPallet")).toLong());
+                if (perPallet <= 0) // changed since the check above
+                    throw DataServerError(err::InvalidProcedureCall, kSource,
+                                          QStringLiteral("The TI/HI for this product cannot be "
+                                                         "zero"));
                 for (long left = lngQuantity; left > 0; left -= perPallet) {
                     Variant ref;
                     Get_NewRef(QStringLiteral("PALLETID"), ref);

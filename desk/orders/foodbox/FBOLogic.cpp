@@ -424,6 +424,8 @@ bool FBOLogic::commandAvailable(int index) const
     case kAnalyze:
     case kCommit:
     case kPickList:
+    case kTransform:
+    case kComplete:
         return true;
     case kSearchGrid:
         return bool(m_s.showFBOList);
@@ -467,6 +469,12 @@ bool FBOLogic::cmdAction_Click(int index)
         return false;
     case kPickList:
         pickList();
+        return false;
+    case kTransform:
+        transform();
+        return false;
+    case kComplete:
+        complete();
         return false;
     default:
         return false;

@@ -96,12 +96,23 @@ public:
     const common::Services &entryServices() const override { return m_s.common; }
 
 private:
+    // Another workstation changed the order between the reading and the writing.
+    struct ChangedElsewhere
+    {};
+    static inline const QString kChangedElsewhere =
+        QStringLiteral("This Food Box Order was changed on another workstation. Nothing was "
+                       "saved; close the order and open it again.");
+
     // The commands of FBOWorkflow.cpp; true when the form is to close.
     bool deleteFBO();
     bool build();
     void analyze();
     void commit();
     void pickList();
+    // FBOFinish.cpp
+    void transform();
+    void complete();
+    bool completeFinishedGood(const Recordset &order);
     bool report(const QString &file);
     void failed(const QString &text, Dialogs::Icon icon);
 

@@ -175,6 +175,119 @@ bool deleteOrder(PgConnection &conn, long fboID)
                 .eof();
 }
 
+Recordset finishing(PgConnection &conn, long fboID)
+{
+    return conn.query(
+        QStringLiteral("SELECT c.ProductCatName, COALESCE(f.OrderQuantity, 0) AS OrderQuantity, "
+                       "COALESCE(f.SumWeight, 0) AS SumWeight, f.WarehouseID, f.ParentProductID, "
+                       "COALESCE(p.QtyPerPallet, 0) * COALESCE(p.HIValue, 0) AS PerPallet, "
+                       "COALESCE((SELECT UseBarCode FROM tblFoodBank ORDER BY FoodBankID "
+                       "LIMIT 1), 0) AS UseBarCode FROM tblFBO f "
+                       "JOIN tblProduct p ON p.ProductID = f.ParentProductID "
+                       "LEFT JOIN tblProductCat c ON c.ProductCatID = p.ProductCatID "
+                       "WHERE f.FBOID = $1"),
+        {fboID});
+}
+
+Recordset finishedGoodLine(PgConnection &conn, const QString &logRef, long productID,
+                           long warehouseID)
+{
+    return conn.query(QStringLiteral("SELECT d.LogID, d.ProductCatID FROM tblLog g "
+                                     "JOIN tblLogDet d ON d.LogID = g.LogID "
+                                     "WHERE g.LogType = 'Receipt' AND g.LogRef = $1 "
+                                     "AND d.ProductID = $2 AND g.WarehouseID = $3 "
+                                     "ORDER BY d.LogID, d.ProductCatID LIMIT 1"),
+                      {logRef, productID, warehouseID});
+}
+
+Recordset transformRows(PgConnection &conn, long fboID)
+{
+    return conn.query(
+        QStringLiteral(
+            "SELECT * FROM (SELECT DISTINCT ON (l.FBODetID, s.LogID, s.ProductID, s.WarehouseID) "
+            "s.LogID, ch.MakeFromProductID, ch.MakeFromProductCatID, s.Quantity, "
+            "COALESCE(m.UnitWeight, 0) AS FromUnitWeight, m.ProductRef AS FromProductRef, "
+            "ch.ProductID, ch.ProductCatID, COALESCE(p.UnitWeight, 0) AS ToUnitWeight, "
+            "p.ProductRef AS ToProductRef, l.FBODetID, COALESCE(l.RequiredQuantity, 0) "
+            "AS RequiredQuantity, s.WarehouseID, COALESCE(ch.Priority, 99) AS Priority "
+            "FROM tblFBODet l "
+            "JOIN (SELECT FBODetID, LogID, ProductID, WarehouseID, SUM(Quantity) AS Quantity "
+            "FROM tblLogDetDet WHERE OrderDetID = 0 AND FBODetID <> 0 "
+            "GROUP BY FBODetID, LogID, ProductID, WarehouseID) s ON s.FBODetID = l.FBODetID "
+            "JOIN tblBOMDetDet ch ON ch.BOMDetID = l.BOMDetID "
+            "AND ch.MakeFromProductID = s.ProductID "
+            "JOIN tblProduct m ON m.ProductID = ch.MakeFromProductID "
+            "JOIN tblProduct p ON p.ProductID = ch.ProductID "
+            "WHERE l.FBOID = $1 AND s.Quantity > 0 "
+            "ORDER BY l.FBODetID, s.LogID, s.ProductID, s.WarehouseID, "
+            "COALESCE(ch.Priority, 99), ch.ProductID) x "
+            "ORDER BY FBODetID, Priority, LogID"),
+        {fboID});
+}
+
+long componentsTied(PgConnection &conn, long fboDetID)
+{
+    return long(conn.query(QStringLiteral("SELECT COALESCE(SUM(dd.Quantity), 0) FROM tblFBODet l "
+                                          "JOIN tblLogDetDet dd ON dd.FBODetID = l.FBODetID "
+                                          "WHERE l.FBODetID = $1 AND dd.ProductID IN (SELECT "
+                                          "ch.ProductID FROM tblBOMDetDet ch "
+                                          "WHERE ch.BOMDetID = l.BOMDetID)"),
+                           {fboDetID})
+                    .Fields(0)
+                    .toLong());
+}
+
+Recordset sweepRows(PgConnection &conn, long fboID)
+{
+    return conn.query(QStringLiteral("SELECT dd.WarehouseID, dd.ProductID, dd.ProductCatID, "
+                                     "dd.LogID, dd.LocationID, dd.PalletID, dd.Quantity, "
+                                     "dd.Quantity * dd.Weight AS Weight, dd.LogDetDetID, "
+                                     "dd.FBODetID FROM tblFBODet l JOIN tblLogDetDet dd "
+                                     "ON dd.FBODetID = l.FBODetID WHERE l.FBOID = $1 "
+                                     "AND dd.OrderDetID = 0 ORDER BY dd.LogDetDetID"),
+                      {fboID});
+}
+
+bool untie(PgConnection &conn, long logDetDetID, long fboDetID)
+{
+    return !conn.query(QStringLiteral("UPDATE tblLogDetDet SET FBODetID = 0 WHERE LogDetDetID = "
+                                      "$1 AND FBODetID = $2 AND OrderDetID = 0 RETURNING 1"),
+                       {logDetDetID, fboDetID})
+                .eof();
+}
+
+bool finishGood(PgConnection &conn, long fboID)
+{
+    if (conn.query(QStringLiteral("UPDATE tblFBO SET Status = '6-Completed', ShippedQuantity = "
+                                  "OrderQuantity WHERE FBOID = $1 AND ")
+                       + kDigit + QStringLiteral(" < 6 RETURNING 1"),
+                   {fboID})
+            .eof())
+        return false;
+    conn.execute(QStringLiteral("UPDATE tblFBODet SET ShippedQuantity = AllocatedQuantity "
+                                "WHERE FBOID = $1"),
+                 {fboID});
+    return true;
+}
+
+QString palletTag(long palletID)
+{
+    return QStringLiteral(
+               "SELECT DISTINCT tblWarehouse.WarehouseID, tblWarehouse.WarehouseRef, "
+               "tblLogDetDet.PalletID, tblLogDetDet.ProductID, tblProduct.ProductName, "
+               "tblProduct.ProductRef, tblDonor.DonorRef, tblDonor.DonorName, tblLog.LogRef, "
+               "tblProduct.QtyPerPallet, tblProduct.HIValue, tblLogDet.ReceivedDate, "
+               "tblLogDet.ExpireDate FROM tblDonor INNER JOIN tblLog ON tblDonor.DonorID = "
+               "tblLog.DonorID INNER JOIN tblLogDet ON tblLog.LogID = tblLogDet.LogID "
+               "INNER JOIN tblLogDetDet ON tblLogDet.LogID = tblLogDetDet.LogID "
+               "AND tblLogDet.ProductID = tblLogDetDet.ProductID "
+               "AND tblLogDet.ProductCatID = tblLogDetDet.ProductCatID "
+               "INNER JOIN tblWarehouse ON tblLogDetDet.WarehouseID = tblWarehouse.WarehouseID "
+               "INNER JOIN tblProduct ON tblLogDetDet.ProductID = tblProduct.ProductID "
+               "WHERE tblLogDetDet.PalletID = %1")
+        .arg(sql::number(qint64(palletID)));
+}
+
 QString linesSource(long fboID)
 {
     const QString k = sql::number(qint64(fboID));

@@ -59,6 +59,31 @@ bool cutBack(PgConnection &conn, long fboID, long ordered, long shipped);
 // Deletes the order and its lines where nothing of it has been shipped.
 bool deleteOrder(PgConnection &conn, long fboID);
 
+// ---- Transform and Complete
+// The box product's category name, the order's quantities and the box product's TI-HI
+// (ProductCatName, OrderQuantity, SumWeight, WarehouseID, ParentProductID, PerPallet: TI x HI,
+// 0 when either is empty) and the settings row's UseBarCode; no row for an unknown order.
+Recordset finishing(PgConnection &conn, long fboID);
+// The box product's line on the receipt of the order's warehouse with that reference (LogID,
+// ProductCatID); no row when there is none.
+Recordset finishedGoodLine(PgConnection &conn, const QString &logRef, long productID,
+                           long warehouseID);
+// The bulk stock committed to the order's lines, by receipt, each paired with the first
+// component choice (by priority, none counted as 99) of the line's own bill-of-materials line
+// that is made from it.
+Recordset transformRows(PgConnection &conn, long fboID);
+// The units of the line's own components committed to it.
+long componentsTied(PgConnection &conn, long fboDetID);
+// The stock committed to the order's lines and on no agency order, by key.
+Recordset sweepRows(PgConnection &conn, long fboID);
+// Unties one swept row where it is still tied as read; false when it was not.
+bool untie(PgConnection &conn, long logDetDetID, long fboDetID);
+// A finished good's end: "6-Completed", shipped = ordered, each line's shipped = its allocated,
+// where the order is not complete yet; false when it was.
+bool finishGood(PgConnection &conn, long fboID);
+// The row source of the tag of one pallet of received stock.
+QString palletTag(long palletID);
+
 // The lines grid: the order's lines with their bill-of-materials line, and under each the
 // placement rows committed to it.
 QString linesSource(long fboID);

@@ -10,18 +10,6 @@ namespace quiv::desk::orders::foodbox {
 
 namespace Q = FBOQueries;
 
-namespace {
-
-// Another workstation changed the order between the reading and the writing.
-struct ChangedElsewhere
-{};
-
-const QString kChangedElsewhere =
-    QStringLiteral("This Food Box Order was changed on another workstation. Nothing was saved; "
-                   "close the order and open it again.");
-
-} // namespace
-
 void FBOLogic::failed(const QString &text, Dialogs::Icon icon)
 {
     m_s.common.setPointer(false);

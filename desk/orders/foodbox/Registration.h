@@ -11,6 +11,10 @@ void registerBOMForm();
 // The food-box order form "frmFBO" (frmFBO.cpp).
 void registerFBOForm();
 
+// The client's finished food-box stock routine: the data server's recompute of a completed
+// order puts its boxes into stock through it, as the signed-in user (frmFBO.cpp).
+void registerFoodBoxStock();
+
 // The menu commands of the bills and food-box order lists (FoodBoxLists.cpp).
 void registerFoodBoxLists();
 

@@ -1,5 +1,7 @@
 #include "desk/orders/foodbox/frmFBO.h"
 
+#include "dataserver/facade/clsDataServer.h"
+#include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
 #include "desk/orders/foodbox/Registration.h"
 #include "grid/BandTreeModel.h"
@@ -34,6 +36,15 @@ void registerFBOForm()
         {QStringLiteral("frmFBO")},
         [] { return new frmFBO(programServices()); },
         [](frmFBO &form, const OpenRequest &request) { return form.Pop_frmForm(request); }};
+}
+
+void registerFoodBoxStock()
+{
+    clsDataServer::setFoodBoxStockRoutine([](long &fboID, long &palletID, long &quantity) {
+        const common::Services s = common::fromGlobals();
+        if (s.data)
+            s.data->Master_FBInv_Adj(fboID, palletID, quantity, s.userName);
+    });
 }
 
 frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)

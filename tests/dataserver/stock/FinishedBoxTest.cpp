@@ -108,9 +108,9 @@ TEST_F(FinishedBox, CompletedBoxesGoIntoOneFreeRowThroughTheRecompute)
     clsDataServer::setFoodBoxStockRoutine({});
 
     EXPECT_EQ(boxes(fbo), QStringLiteral("0:100:0"));
-    EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblFoodBoxInv WHERE FBOID = %1")
-                         .arg(fbo)),
-              bulk);
+    EXPECT_EQ(
+        number(QStringLiteral("SELECT LocationID FROM tblFoodBoxInv WHERE FBOID = %1").arg(fbo)),
+        bulk);
     EXPECT_EQ(ordered(fbo), 100);
     EXPECT_EQ(shown.shown().size(), 0);
     // A count difference of 0 changes nothing.

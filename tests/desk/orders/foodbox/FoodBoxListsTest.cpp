@@ -148,9 +148,10 @@ TEST_F(FoodBoxLists, TheOrderFormShowsTheOrderAndGreysTheStepsToCome)
     EXPECT_FALSE(f.txtFields[kQuantity]->isEnabled());
     EXPECT_EQ(f.txtFields[kAvailable]->text(), QStringLiteral("6"));
     EXPECT_EQ(f.txtFields[kStatus]->text(), QStringLiteral("2-Built"));
-    for (int i : {kSaveAndClose, kNewFBO, kUnDo, kDelete, kAnalyze, kCommit, kPickList})
+    for (int i : {kSaveAndClose, kNewFBO, kUnDo, kDelete, kAnalyze, kCommit, kPickList,
+                  kTransform, kComplete})
         EXPECT_TRUE(f.cmdAction(i)->isEnabled()) << i;
-    for (int i : {kSearchGrid, kBuild, kTransform, kComplete})
+    for (int i : {kSearchGrid, kBuild})
         EXPECT_FALSE(f.cmdAction(i)->isEnabled()) << i;
     EXPECT_FALSE(f.cmdAction(kHiddenPickList)->isVisible());
 
