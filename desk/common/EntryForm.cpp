@@ -2,6 +2,7 @@
 
 #include "desk/common/EntryLogic.h"
 #include "desk/common/Services.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/Globals.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -178,20 +178,7 @@ void EntryForm::hookFrame(QMdiSubWindow *sub)
                 if (!(was & Qt::WindowActive) && (now & Qt::WindowActive))
                     activated();
             });
-    QMdiArea *area = sub->mdiArea();
-    if (!area)
-        return;
-    // The frame loses its active look when the program loses the focus; only another frame of
-    // the area becoming the active one means the user left the form.
-    m_lastActive = area->activeSubWindow();
-    connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *now) {
-        if (!now)
-            return;
-        const bool left = m_lastActive == sub && now != sub;
-        m_lastActive = now;
-        if (left)
-            leave();
-    });
+    watchFrameLeft(sub, this, [this] { leave(); });
 }
 
 void EntryForm::changeEvent(QEvent *event)

@@ -171,7 +171,6 @@ private:
     QHash<int, QAbstractButton *> m_commands;
     QSize m_frameMinimum;
     QPointer<QMdiSubWindow> m_hooked;
-    QPointer<QMdiSubWindow> m_lastActive; // the area's active frame, before the current one
     bool m_closingDone = false;
     bool m_leaving = false;
 };

@@ -7,8 +7,12 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QSignalBlocker>
+#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace quiv::desk::common {
 
@@ -75,6 +79,23 @@ void showInFront(QWidget *window)
     window->show();
     frame->raise();
     frame->activateWindow();
+}
+
+void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left)
+{
+    QMdiArea *area = frame ? frame->mdiArea() : nullptr;
+    if (!area)
+        return;
+    auto last = std::make_shared<QPointer<QMdiSubWindow>>(area->activeSubWindow());
+    QObject::connect(area, &QMdiArea::subWindowActivated, context,
+                     [frame, last, left = std::move(left)](QMdiSubWindow *now) {
+                         if (!now)
+                             return;
+                         const bool wentAway = *last == frame && now != frame;
+                         *last = now;
+                         if (wentAway)
+                             left();
+                     });
 }
 
 } // namespace quiv::desk::common

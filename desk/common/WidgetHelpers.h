@@ -4,8 +4,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QComboBox;
 class QHeaderView;
+class QMdiSubWindow;
+class QObject;
 class QWidget;
 
 namespace quiv::grid {
@@ -36,5 +40,10 @@ QStringList movedColumnOrder(QHeaderView &head, const grid::EditableTreeModel &m
 
 // Shows a window in front: its frame in the main window when it has one, else the window itself.
 void showInFront(QWidget *window);
+
+// Calls `left` (while `context` lives) when another frame of the frame's area becomes the active
+// one right after it: the user went to another window. The frame only loses its active look when
+// the program loses the focus, and a message of the program's own activates no other frame.
+void watchFrameLeft(QMdiSubWindow *frame, QObject *context, std::function<void()> left);
 
 } // namespace quiv::desk::common

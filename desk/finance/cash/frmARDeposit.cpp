@@ -8,6 +8,7 @@
 #include "desk/common/DetailGrid.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
+#include "desk/common/WidgetHelpers.h"
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/MenuCommands.h"
 #include "grid/EditableTreeModel.h"
@@ -25,7 +26,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
@@ -487,21 +487,10 @@ void frmARDeposit::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!sub || sub == m_hooked || !sub->mdiArea())
+    if (!sub || sub == m_hooked)
         return;
     m_hooked = sub;
-    QMdiArea *area = sub->mdiArea();
-    m_lastActive = area->activeSubWindow();
-    // Only another frame of the area becoming the active one means the user left; the program
-    // losing the focus, or a message of ours, does not.
-    connect(area, &QMdiArea::subWindowActivated, this, [this, sub](QMdiSubWindow *now) {
-        if (!now)
-            return;
-        const bool left = m_lastActive == sub && now != sub;
-        m_lastActive = now;
-        if (left)
-            leave();
-    });
+    common::watchFrameLeft(sub, this, [this] { leave(); });
 }
 
 void frmARDeposit::changeEvent(QEvent *event)

@@ -75,7 +75,6 @@ private:
     std::array<QPushButton *, kCommands> cmdAction{};
     grid::EditableTreeView *gridOpen = nullptr;
     QMdiSubWindow *m_hooked = nullptr;
-    QMdiSubWindow *m_lastActive = nullptr;
     bool m_leaving = false;
 };
 
