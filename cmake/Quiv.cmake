@@ -25,11 +25,12 @@ function(quiv_add_executable name)
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS})
 endfunction()
 
-# quiv_add_test(name [NO_MAIN|GUI] SOURCES ... [DEPENDS ...]): one GoogleTest executable, each
-# case its own ctest entry so that ctest -j spreads them over the cores. NO_MAIN: the sources
-# bring their own main(); GUI: a main() with a QApplication, for tests that drive windows.
+# quiv_add_test(name [NO_MAIN|GUI] [SERIAL] SOURCES ... [DEPENDS ...]): one GoogleTest
+# executable, each case its own ctest entry so that ctest -j spreads them over the cores. NO_MAIN:
+# the sources bring their own main(); GUI: a main() with a QApplication, for tests that drive
+# windows; SERIAL: its cases run while no other test does.
 function(quiv_add_test name)
-  cmake_parse_arguments(ARG "NO_MAIN;GUI" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_MAIN;GUI;SERIAL" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${QUIV_WARNINGS})
@@ -40,9 +41,14 @@ function(quiv_add_test name)
     target_link_libraries(${name} PRIVATE quiv_test_main)
   endif()
   # Every test copies the template databases that the quiv_templates test builds first.
+  # SERIAL: tests that measure the server, which other tests' work at the same time would blur.
+  set(serial)
+  if(ARG_SERIAL)
+    set(serial RUN_SERIAL TRUE)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 30
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                                  FIXTURES_REQUIRED quiv_templates)
+                                  FIXTURES_REQUIRED quiv_templates ${serial})
 endfunction()
 
 # quiv_add_test_library(name SOURCES ... [DEPENDS ...]): fixtures that several test programs
