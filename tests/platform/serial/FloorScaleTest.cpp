@@ -2,6 +2,7 @@
 #include "tests/platform/serial/SimulatedScale.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -88,7 +89,9 @@ TEST(FloorScale, ReadsTheScaleOverThePort)
     EXPECT_EQ(r.kind, ScaleReading::Kind::Weight);
     EXPECT_EQ(r.weight, 7);
 
-    // Silence: a failed reading, after the bounded wait.
+    // Silence: a failed reading, after the bounded wait. The late part of the last answer is
+    // let through first, or it would arrive within the wait on a slow machine.
+    QThread::msleep(500);
     EXPECT_FALSE(serial::exchange(port, serial::scaleRequest(QStringLiteral("AveryNCI")), 200));
     // No scale type: the port is not touched.
     const QByteArray before = scale.requests();
