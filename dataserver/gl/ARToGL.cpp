@@ -152,11 +152,7 @@ bool PostARToGL(ARToGLContext &ctx)
     }
 
     QString step;
-    auto clear = [&c]() {
-        try {
-            Clear_GLInterface(c);
-        } catch (const DataServerError &) {}
-    };
+    auto clear = [&c] { clearGLInterfaceQuietly(c); };
     QString mode = ctx.reportMode ? *ctx.reportMode : QString();
     auto report = [&](const QString &file, const QString &formula) {
         return !ctx.runReport || ctx.runReport(file, formula, mode);

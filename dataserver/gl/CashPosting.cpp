@@ -103,11 +103,7 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
                            const Deposit &deposit, bool slip)
 {
     PgConnection &c = ds.connection();
-    auto clear = [&c] {
-        try {
-            Clear_GLInterface(c);
-        } catch (const DataServerError &) {}
-    };
+    auto clear = [&c] { clearGLInterfaceQuietly(c); };
     if (slip) {
         if (!takePostingFlag(c, poster.userName + QStringLiteral(" on ") + poster.machine)) {
             dlg.inform(QStringLiteral("Someone is already running Post To GL!"), {},

@@ -1,5 +1,6 @@
 #include "dataserver/gl/GLStaging.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
@@ -146,6 +147,14 @@ void Clear_GLInterface(PgConnection &c)
     c.query(QStringLiteral("SELECT pg_advisory_unlock(%1) FROM pg_locks WHERE locktype = "
                            "'advisory' AND pid = pg_backend_pid() AND granted LIMIT 1")
                 .arg(postingLockKeySql()));
+}
+
+void clearGLInterfaceQuietly(PgConnection &c)
+{
+    try {
+        Clear_GLInterface(c);
+    } catch (const DataServerError &) {
+    }
 }
 
 } // namespace quiv::gl

@@ -72,5 +72,8 @@ bool postingFlagTaken(PgConnection &c);
 QString postingFlagHolder(PgConnection &c);
 // Empties the staging tables and gives the flag and the posting lock back, in one transaction.
 void Clear_GLInterface(PgConnection &c);
+// The same on the way out of a run that already failed: a failure here is not reported, the
+// run's own is.
+void clearGLInterfaceQuietly(PgConnection &c);
 
 } // namespace quiv::gl
