@@ -78,6 +78,19 @@ bool Run_Report(const Services &s, const QString &outputMode, const QString &rep
                       selectionFormula, exportFile);
 }
 
+bool previewFromModal(const Services &s, QWidget *modal, const QString &reportFile,
+                      const QString &selectionFormula)
+{
+    reports::ReportComponent *component = s.report;
+    QWidget *owner = component ? component->previewParent : nullptr;
+    if (component)
+        component->previewParent = modal;
+    const bool ran = Run_Report(s, QStringLiteral("Preview"), reportFile, selectionFormula);
+    if (component)
+        component->previewParent = owner;
+    return ran;
+}
+
 bool View_WebDocument(const Services &s, const QString &connectSys, const QString &connectData,
                       const QString &userName, long documentKey)
 {

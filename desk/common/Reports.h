@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // Every printed, previewed or exported report of the client, and the documents stored with
 // records, go through the report component (Services::report, gReport).
 namespace quiv::desk::common {
@@ -23,6 +25,11 @@ bool Run_Report(const Services &s, const QString &applicationName, const QString
 bool Run_Report(const Services &s, const QString &outputMode, const QString &reportFile,
                 const QString &selectionFormula, int copies = 1, const QString &exportFile = {},
                 const QString &reportGroup = QStringLiteral("Order"));
+
+// Previews a report from a modal window, which owns the preview while it runs: a window of the
+// main window would wait behind the modal one, out of the user's reach.
+bool previewFromModal(const Services &s, QWidget *modal, const QString &reportFile,
+                      const QString &selectionFormula);
 
 // Shows a stored document (tblWebDocument) with the desktop's program for it.
 bool View_WebDocument(const Services &s, const QString &connectSys, const QString &connectData,

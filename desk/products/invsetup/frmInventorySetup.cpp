@@ -11,7 +11,6 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
-#include "reports/ReportComponent.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -375,16 +374,7 @@ void frmInventorySetup::bindGrid(const QString &query)
 
 bool frmInventorySetup::previewReport(const QString &file, const QString &formula)
 {
-    // The preview belongs to this modal window while it is open, or it would wait behind it.
-    const common::Services &s = m_logic.services().common;
-    reports::ReportComponent *component = s.report;
-    QWidget *owner = component ? component->previewParent : nullptr;
-    if (component)
-        component->previewParent = this;
-    const bool ran = common::Run_Report(s, QStringLiteral("Preview"), file, formula);
-    if (component)
-        component->previewParent = owner;
-    return ran;
+    return common::previewFromModal(m_logic.services().common, this, file, formula);
 }
 
 QString frmInventorySetup::layoutFile() const

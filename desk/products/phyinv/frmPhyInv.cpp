@@ -12,7 +12,6 @@
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
-#include "reports/ReportComponent.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -379,17 +378,7 @@ void frmPhyInv::cmdAction_Click(int index)
 
 bool frmPhyInv::previewReport(const QString &file, const QString &formula)
 {
-    // The preview belongs to this window while it is open: a window of the main window would
-    // wait behind this modal one, out of the user's reach.
-    const common::Services &s = m_logic.services().common;
-    reports::ReportComponent *component = s.report;
-    QWidget *owner = component ? component->previewParent : nullptr;
-    if (component)
-        component->previewParent = this;
-    const bool ran = common::Run_Report(s, QStringLiteral("Preview"), file, formula);
-    if (component)
-        component->previewParent = owner;
-    return ran;
+    return common::previewFromModal(m_logic.services().common, this, file, formula);
 }
 
 QString frmPhyInv::layoutFile() const
