@@ -44,6 +44,12 @@ TEST_F(OrderLinePlans, ARoutineIsPlannedAtMostOncePerConnection)
         GTEST_SKIP() << "the cluster does not load pg_stat_statements";
     db.data_db().execute(
         QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements SCHEMA public"));
+    // An automatic ANALYZE of a table the saves fill would rightly have every plan on it made
+    // again, whenever the server's vacuum worker comes by.
+    db.data_db().execute(QStringLiteral(
+        "DO $$DECLARE t regclass; BEGIN FOR t IN SELECT c.oid FROM pg_class c WHERE c.relkind = "
+        "'r' AND c.relnamespace = current_schema()::regnamespace LOOP EXECUTE "
+        "format('ALTER TABLE %s SET (autovacuum_enabled = false)', t); END LOOP; END$$"));
     PgConnection &c = data->connection();
     c.execute(QStringLiteral("SET pg_stat_statements.track = 'all'"));
     c.execute(QStringLiteral("SET pg_stat_statements.track_planning = on"));
