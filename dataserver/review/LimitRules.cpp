@@ -35,7 +35,7 @@ bool LimitRow::inForce(const QDateTime &pickUpDate) const
 QList<LimitRow> distributionLimits(PgConnection &c, long productID, long productCatID,
                                    const AgencySizes &sizes)
 {
-    Recordset r = c.query(
+    Recordset r = c.queryPrepared(
         QStringLiteral(
             "SELECT l.LimitID, l.LimitType, l.CategoryLimitType, l.EffectiveDate, "
             "l.ExpirationDate, l.UseDates <> 0 AS UseDates, l.AllowOverLimit <> 0 AS AllowOver, "
@@ -101,7 +101,7 @@ long usedQuantity(PgConnection &c, const LimitRow &limit, long productID, const 
         params << QDateTime(to.addDays(1), QTime(0, 0));
         sql += QStringLiteral(" AND o.PickUpDate < $%1").arg(params.size());
     }
-    const Variant sum = c.query(sql, params).Fields(0);
+    const Variant sum = c.queryPrepared(sql, params).Fields(0);
     return sum.isNull() ? 0 : long(sum.toLong());
 }
 
@@ -142,7 +142,7 @@ long allocationLimit(PgConnection &c, long productID, long agencyID, long wareho
                      const QDateTime &pickUpDate, long orderDetID)
 {
     const Variant v =
-        c.query(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
+        c.queryPrepared(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
                 {qint64(productID), qint64(agencyID), qint64(warehouseID),
                  pickUpDate.isValid() ? Variant(pickUpDate) : Variant::null(), qint64(orderDetID)})
             .Fields(0);
@@ -152,7 +152,7 @@ long allocationLimit(PgConnection &c, long productID, long agencyID, long wareho
 std::optional<long> systemOrderLimit(PgConnection &c, const AgencySizes &sizes)
 {
     const Variant v =
-        c.query(QStringLiteral("SELECT SUM(d.Amount) FROM tblLimit l JOIN tblLimitDet d "
+        c.queryPrepared(QStringLiteral("SELECT SUM(d.Amount) FROM tblLimit l JOIN tblLimitDet d "
                                "ON d.LimitID = l.LimitID WHERE l.LimitType = 'System Order' "
                                "AND (d.CodeID = $1 OR d.CodeID = $2)"),
                 {sizes.pantrySizeID, sizes.onSiteSizeID})
@@ -164,7 +164,7 @@ std::optional<long> systemOrderLimit(PgConnection &c, const AgencySizes &sizes)
 
 GoverningLimits governingLimits(PgConnection &c, long orderID)
 {
-    Recordset r = c.query(
+    Recordset r = c.queryPrepared(
         QStringLiteral("SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END, "
                        "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END, "
                        "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END, "
@@ -191,7 +191,7 @@ GoverningLimits governingLimits(PgConnection &c, long orderID)
 MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &today)
 {
     const QDate first(today.year(), today.month(), 1);
-    Recordset r = c.query(
+    Recordset r = c.queryPrepared(
         QStringLiteral("SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
                        "(o.SumPCostGrant + o.SumSFeeGrant)), SUM(o.SumWeight) FROM tblOrder o "
                        "WHERE o.AgencyID IN (SELECT $1::integer UNION SELECT AgencyID "

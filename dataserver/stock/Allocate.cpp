@@ -69,7 +69,8 @@ QString pallets(bool useBarcode)
                                        "loc.LocationName ASC NULLS FIRST");
 }
 
-QString lineView(long orderDetID)
+// The line to commit to, with the stock lock of its product taken; $1 is the line.
+QString lineView()
 {
     return QStringLiteral(
                "SELECT od.OrderDetID, COALESCE(a.MarkupID, 0) AS MarkupID, "
@@ -86,7 +87,7 @@ QString lineView(long orderDetID)
                "ORDER BY FoodBankID LIMIT 1) fb "
                "CROSS JOIN LATERAL (SELECT true AS Locked FROM ")
            + stock::lockStockOf(QStringLiteral("o.WarehouseID"), QStringLiteral("od.ProductID"))
-           + QStringLiteral(") lk WHERE od.OrderDetID = ") + n(orderDetID);
+           + QStringLiteral(") lk WHERE od.OrderDetID = $1::integer");
 }
 
 QString balanceCondition(qint64 log, qint64 product, qint64 category)
@@ -108,8 +109,7 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
         bool debug = false;
         perform(c, [&] {
             touched = {};
-            Recordset line;
-            GetRst_Static(lineView(lngOrderDetID), line);
+            const Recordset line = c.queryPrepared(lineView(), {qint64(lngOrderDetID)});
             if (line.eof())
                 throw DataServerError(err::NoCurrentRecord, kSource,
                                       QStringLiteral("Order line %1 was not found, or its order, "
@@ -139,30 +139,36 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
 
                 const bool usePick = line.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
                 const bool useBarcode = line.Fields(QStringLiteral("UseBarCode")).toLong() != 0;
+                stock::Binds generalValues;
                 const QString general =
                     QStringLiteral("dd.ProductID = %1 AND dd.ProductCatID = %2 "
                                    "AND dd.WarehouseID = %3 AND dd.Quantity > 0 "
                                    "AND dd.OrderDetID = 0 AND dd.FBODetID = 0 AND ld.OnHold = 0 "
                                    "AND dd.OnHold = 0 AND loc.OnHold = 0 "
                                    "AND g.LogType <> 'PreReceipt'")
-                        .arg(n(line.Fields(QStringLiteral("ProductID")).toLong()),
-                             n(line.Fields(QStringLiteral("ProductCatID")).toLong()),
-                             n(line.Fields(QStringLiteral("WarehouseID")).toLong()));
+                        .arg(generalValues.add(line.Fields(QStringLiteral("ProductID")), "integer"),
+                             generalValues.add(line.Fields(QStringLiteral("ProductCatID")),
+                                               "integer"),
+                             generalValues.add(line.Fields(QStringLiteral("WarehouseID")),
+                                               "integer"));
 
                 // A row the caller names is taken only while it is free: a row committed
                 // elsewhere is never committed a second time.
+                stock::Binds namedValues;
                 const QString first =
                     lngLogDetDetID != 0
                         ? candidates(QStringLiteral("dd.LogDetDetID = %1 AND dd.OrderDetID = 0 "
                                                     "AND dd.FBODetID = 0")
-                                         .arg(n(lngLogDetDetID)),
+                                         .arg(namedValues.add(qint64(lngLogDetDetID), "integer")),
                                      QStringLiteral("dd.LogDetDetID"))
                         : candidates(general, usePick
                                                   ? kRank + QStringLiteral(", ") + kExpiry
                                                         + QStringLiteral(", ") + kReceived
                                                         + QStringLiteral(", ") + pallets(useBarcode)
                                                   : kExpiry + QStringLiteral(", ") + kReceived);
-                AllocatePallet(first, line, lngOrderDetID, dblUnitCost, dblServiceFee, booUseSFee,
+                AllocatePallet(first,
+                               lngLogDetDetID != 0 ? namedValues.values() : generalValues.values(),
+                               line, lngOrderDetID, dblUnitCost, dblServiceFee, booUseSFee,
                                booUsePCost, units, unitWeight, 0, touched);
 
                 if (units > 0) {
@@ -174,8 +180,9 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                       + QStringLiteral(", loc.LocationType DESC NULLS LAST, "
                                                        "dd.PalletID, "
                                                        "dd.TransDate ASC NULLS FIRST"));
-                    AllocatePallet(second, line, lngOrderDetID, dblUnitCost, dblServiceFee,
-                                   booUseSFee, booUsePCost, units, unitWeight, 0, touched);
+                    AllocatePallet(second, generalValues.values(), line, lngOrderDetID,
+                                   dblUnitCost, dblServiceFee, booUseSFee, booUsePCost, units,
+                                   unitWeight, 0, touched);
                 }
             }
 
@@ -195,7 +202,8 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
     }
 }
 
-void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rstLine,
+void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant> &values,
+                                   const Recordset &rstLine,
                                    long lngOrderDetID, double dblUnitCost, double dblServiceFee,
                                    bool booUseSFee, bool booUsePCost, long &lngQtyToAllocate,
                                    double dblUnitWeight, long lngFBODetID, StockTouched &touched)
@@ -204,16 +212,27 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rst
         return;
     const bool haveWeight = dblUnitWeight != kNoWeight;
     const bool mixed = rstLine.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
-    const QString need = n(lngQtyToAllocate);
-    const QString line = n(lngOrderDetID);
-    const QString unitWeight =
-        QLatin1Char('(') + sql::number(dblUnitWeight) + QStringLiteral(")::float8");
-    const QString now = sql::dateTime(nowLocal());
+    // Every value goes apart from the text: the few shapes of this statement keep their plans.
+    stock::Binds b(values);
+    const QString need = b.add(qint64(lngQtyToAllocate), "integer");
+    const QString line = b.add(qint64(lngOrderDetID), "integer");
+    // Added at first use: a value the text never names has no type the server could infer.
+    QString unitWeightAt, nowAt;
+    const auto unitWeight = [&] {
+        if (unitWeightAt.isEmpty())
+            unitWeightAt = b.add(sql::number(dblUnitWeight), "float8");
+        return unitWeightAt;
+    };
+    const auto now = [&] {
+        if (nowAt.isEmpty())
+            nowAt = b.add(nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), "timestamp");
+        return nowAt;
+    };
 
-    const auto inputs = [](const Variant &level) {
-        return QStringLiteral("SELECT LogDetDetID AS k, %1::integer AS LevelID, LogID, ProductID, "
+    const auto inputs = [&b](const Variant &level) {
+        return QStringLiteral("SELECT LogDetDetID AS k, %1 AS LevelID, LogID, ProductID, "
                               "ProductCatID, WarehouseID FROM t")
-            .arg(n(level.toLong()));
+            .arg(b.add(qint64(level.toLong()), "integer"));
     };
     QString pricing;
     QString pricedFrom;
@@ -230,23 +249,26 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rst
         pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");
     }
 
-    QString set =
-        QStringLiteral("OrderDetID = ") + line + QStringLiteral(", Quantity = t.Take, PurchCost = ")
-        + (booUsePCost ? sql::number(dblUnitCost) : QStringLiteral("ROUND(pc.v::numeric, 2)"))
-        + QStringLiteral(", ServiceFee = ")
-        + (booUseSFee ? sql::number(dblServiceFee) : QStringLiteral("sf.v"));
+    QString set = QStringLiteral("OrderDetID = ") + line
+                  + QStringLiteral(", Quantity = t.Take, PurchCost = ")
+                  + (booUsePCost ? b.add(sql::number(dblUnitCost), "float8")
+                                 : QStringLiteral("ROUND(pc.v::numeric, 2)"))
+                  + QStringLiteral(", ServiceFee = ")
+                  + (booUseSFee ? b.add(sql::number(dblServiceFee), "float8")
+                                : QStringLiteral("sf.v"));
     if (haveWeight)
-        set += QStringLiteral(", Weight = ") + unitWeight;
+        set += QStringLiteral(", Weight = ") + unitWeight();
     if (rstLine.Fields(QStringLiteral("PickedUp")).toLong() != 0) {
         const Variant day = rstLine.Fields(QStringLiteral("PickUpDay"));
         set += QStringLiteral(", PickedUp = ")
-               + (day.isNull() ? QStringLiteral("NULL") : sql::date(day.toDate().date()))
-               + QStringLiteral(", PickedDate = ") + now;
+               + b.add(day.isNull() ? Variant() : Variant(QDateTime(day.toDate().date(), QTime())),
+                       "timestamp")
+               + QStringLiteral(", PickedDate = ") + now();
     }
 
     // Both rows of a split keep the total weight when the committed part is re-weighed.
     const QString remainderWeight =
-        mixed && haveWeight ? QStringLiteral("(t.Weight * t.Quantity - t.Take * ") + unitWeight
+        mixed && haveWeight ? QStringLiteral("(t.Weight * t.Quantity - t.Take * ") + unitWeight()
                                   + QStringLiteral(") / (t.Quantity - t.Take)")
                             : QStringLiteral("t.Weight");
     // A whole mixed-product row committed at another unit weight is journalled.
@@ -264,7 +286,7 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rst
                   "JOIN tblLog g ON g.LogID = t.LogID WHERE t.Take = t.Quantity "
                   "AND t.Quantity * %1 <> t.Quantity * t.Weight "
                   "AND g.LogType IS DISTINCT FROM 'PreReceipt' RETURNING 1)")
-                  .arg(unitWeight, now, sql::text(adjreason::kAdjustOnCommit))
+                  .arg(unitWeight(), now(), sql::text(adjreason::kAdjustOnCommit))
             : QString();
 
     const QString statement =
@@ -284,7 +306,7 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rst
         + QStringLiteral(" WHERE d.LogDetDetID = t.LogDetDetID AND d.OrderDetID = 0 "
                          "AND d.FBODetID = %1 AND d.Quantity = t.Quantity "
                          "RETURNING d.LogDetDetID), ")
-              .arg(n(lngFBODetID))
+              .arg(b.add(qint64(lngFBODetID), "integer"))
         + QStringLiteral(
               "rest AS (INSERT INTO tblLogDetDet (TransDate, ProductID, ProductCatID, WarehouseID, "
               "LogID, LocationID, PalletID, Quantity, PurchCost, ServiceFee, Weight, OrderDetID, "
@@ -293,15 +315,14 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const Recordset &rst
               "t.Quantity - t.Take, t.PurchCost, t.ServiceFee, %2, t.OrderDetID, t.FBODetID, '', "
               "t.OnHold FROM t JOIN u ON u.LogDetDetID = t.LogDetDetID WHERE t.Take < t.Quantity "
               "RETURNING 1)")
-              .arg(sql::date(QDate::currentDate()), remainderWeight)
+              .arg(b.add(QDateTime(QDate::currentDate(), QTime()), "timestamp"), remainderWeight)
         + journal
         + QStringLiteral(
             " SELECT t.LogID, t.ProductID, t.ProductCatID, t.Take, t.Take < t.Quantity AS Split, "
             "u.LogDetDetID IS NOT NULL AS Done FROM t LEFT JOIN u "
             "ON u.LogDetDetID = t.LogDetDetID ORDER BY t.Seq");
 
-    Recordset taken;
-    GetRst_Static(statement, taken);
+    Recordset taken = connection().queryPrepared(statement, b.values());
     long committed = 0;
     for (; !taken.eof(); taken.MoveNext()) {
         if (!taken.Fields(QStringLiteral("Done")).toBool())
@@ -370,10 +391,11 @@ void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderD
             // Halves to the even unit, as the boxes were built.
             long units =
                 long(std::nearbyint(double(component.second) / double(fbo.ordered) * double(take)));
+            stock::Binds fboValues;
             AllocatePallet(candidates(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0")
-                                          .arg(n(component.first)),
+                                          .arg(fboValues.add(qint64(component.first), "integer")),
                                       componentOrder),
-                           rstLine, lngOrderDetID, 0, 0, false, false, units, kNoWeight,
+                           fboValues.values(), rstLine, lngOrderDetID, 0, 0, false, false, units, kNoWeight,
                            component.first, touched);
         }
 

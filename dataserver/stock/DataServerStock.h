@@ -282,7 +282,8 @@ private:
     bool commitFoodBox(long lngFBOID, long lngBoxes, const QHash<long, long> &needs);
     void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
                          long &lngQuantity, long lngLogID);
-    void AllocatePallet(const QString &strSQL, const Recordset &rstLine, long lngOrderDetID,
+    void AllocatePallet(const QString &strSQL, const QList<Variant> &values,
+                        const Recordset &rstLine, long lngOrderDetID,
                         double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
                         long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,
                         StockTouched &touched);

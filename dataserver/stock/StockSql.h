@@ -19,6 +19,24 @@ inline QString n(qint64 value) { return QString::number(value); }
 // A number or NULL, for statement text.
 QString num(const Variant &value);
 
+// The values of a statement sent apart from its text, so that one text serves every call and the
+// session keeps its plan: each value added gives its typed placeholder.
+class Binds
+{
+public:
+    Binds() = default;
+    explicit Binds(QList<Variant> values) : m_values(std::move(values)) {}
+    QString add(const Variant &value, const char *type)
+    {
+        m_values << value;
+        return QStringLiteral("$%1::%2").arg(m_values.size()).arg(QLatin1String(type));
+    }
+    const QList<Variant> &values() const { return m_values; }
+
+private:
+    QList<Variant> m_values;
+};
+
 // A query whose one row takes the stock lock of a product in a warehouse for the rest of the
 // transaction. Every stock member takes it before it reads the rows it will change, so two
 // workstations working on the same product queue instead of both choosing the same rows (the

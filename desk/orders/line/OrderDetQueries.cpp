@@ -6,7 +6,7 @@ namespace quiv::desk::orders::line::OrderDetQueries {
 
 Recordset settings(PgConnection &c)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT UsePickLocations, UseBarCode, UsePickingOrders, NeverFromBulk, "
                        "AutoApplyGrants, MaxServiceFee, MaxPrice, CustomerType, GrantPostDate "
                        "FROM tblFoodBank LIMIT 1"));
@@ -14,13 +14,13 @@ Recordset settings(PgConnection &c)
 
 Recordset line(PgConnection &c, long orderDetID)
 {
-    return c.query(QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+    return c.queryPrepared(QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
                    {qint64(orderDetID)});
 }
 
 Recordset orderHeader(PgConnection &c, long orderID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral(
             "SELECT a.AgencyID, a.AgencyName, a.AgencyRef, a.MarkupID, a.ServiceFeeID, "
             "a.PantrySizeID, a.OnSiteSizeID, "
@@ -90,7 +90,7 @@ QString orderLinesSql(const QString &codeCaption, long orderID)
 
 Recordset quickEntry(PgConnection &c, long warehouseID, long agencyID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT ld.ProductID AS ReturnID, p.ProductName, p.ProductRef, p.Packing, "
                        "pc.ProductCatName, ld.ProductCatID, SUM(ld.SumAvailable) AS Available "
                        "FROM tblLogDet ld JOIN tblLog l ON l.LogID = ld.LogID JOIN tblProduct p "
@@ -133,7 +133,7 @@ QString availableProductsSql(long warehouseID)
 
 Recordset product(PgConnection &c, long productID, long warehouseID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT p.ProductID, p.ProductRef, p.StorageID, p.ProductName, "
                        "Get_Weight(p.ProductID, $2) AS UnitWeight, u.UnitMeasureRef, "
                        "p.Packing, p.ProductCatID, p.USOnly, p.InternationalOnly, "
@@ -145,14 +145,14 @@ Recordset product(PgConnection &c, long productID, long warehouseID)
 
 Recordset category(PgConnection &c, long productCatID)
 {
-    return c.query(QStringLiteral("SELECT ProductCatName, ProductCatID, ChargeServiceFee, "
+    return c.queryPrepared(QStringLiteral("SELECT ProductCatName, ProductCatID, ChargeServiceFee, "
                                   "ChargePurchaseCost FROM tblProductCat WHERE ProductCatID = $1"),
                    {qint64(productCatID)});
 }
 
 bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 "
+    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 "
                                    "AND ProductCatID = $2"),
                     {qint64(agencyID), qint64(productCatID)})
                 .eof();
@@ -160,7 +160,7 @@ bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID)
 
 Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT ld.AgencyLimit FROM tblLogDet ld JOIN tblLog l ON "
+    return c.queryPrepared(QStringLiteral("SELECT ld.AgencyLimit FROM tblLogDet ld JOIN tblLog l ON "
                                   "ld.LogID = l.LogID WHERE ld.SumAvailable > 0 AND "
                                   "ld.ProductID = $1 AND l.WarehouseID = $2 ORDER BY ld.LogID"),
                    {qint64(productID), qint64(warehouseID)});
@@ -207,21 +207,21 @@ double availableWeight(PgConnection &c, long warehouseID, long productID, long p
 
 Recordset onOrder(PgConnection &c, long productID, long productCatID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT OnOrderNC FROM qryOnOrderNCbyWHSE WHERE ProductID = "
+    return c.queryPrepared(QStringLiteral("SELECT OnOrderNC FROM qryOnOrderNCbyWHSE WHERE ProductID = "
                                   "$1 AND ProductCatID = $2 AND WarehouseID = $3"),
                    {qint64(productID), qint64(productCatID), qint64(warehouseID)});
 }
 
 Recordset onAllocation(PgConnection &c, long productID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT OnAlloc FROM qryOnAllocByWHSE WHERE ProductID = $1 "
+    return c.queryPrepared(QStringLiteral("SELECT OnAlloc FROM qryOnAllocByWHSE WHERE ProductID = $1 "
                                   "AND WarehouseID = $2"),
                    {qint64(productID), qint64(warehouseID)});
 }
 
 Recordset productWarehouse(PgConnection &c, long productID, long warehouseID)
 {
-    return c.query(QStringLiteral("SELECT InActive FROM tblProductXWH WHERE "
+    return c.queryPrepared(QStringLiteral("SELECT InActive FROM tblProductXWH WHERE "
                                   "ProductID = $1 AND WarehouseID = $2"),
                    {qint64(productID), qint64(warehouseID)});
 }
@@ -246,7 +246,7 @@ Variant purchaseCost(PgConnection &c, long markupID, long productID, long produc
 
 Recordset creditedLine(PgConnection &c, const QString &orderRef, long productID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral(
             "SELECT a.AgencyID, o.OrderRef, p.ProductName, pc.ProductCatName, p.ProductID, "
             "pc.ProductCatID, p.MixedProduct, SUM(d.Quantity) AS Quantity, CASE WHEN "
@@ -263,7 +263,7 @@ Recordset creditedLine(PgConnection &c, const QString &orderRef, long productID)
 
 Recordset returnedOnCredits(PgConnection &c, const QString &creditedRef, long productID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT SUM(d.Quantity), SUM(d.SumWeight) FROM tblOrderDet d JOIN tblOrder "
                        "o ON o.OrderID = d.OrderID WHERE o.InternalOrderRef = $1 AND d.ProductID "
                        "= $2"),
@@ -283,7 +283,7 @@ Variant returnedElsewhere(PgConnection &c, long productID, const QString &credit
 
 Recordset freePieces(PgConnection &c, long productID, long productCatID, long warehouseID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT Quantity, Weight FROM tblLogDetDet WHERE ProductID = $1 AND "
                        "ProductCatID = $2 AND WarehouseID = $3 AND OrderDetID = 0 AND "
                        "FBODetID = 0 ORDER BY LogDetDetID"),
@@ -292,7 +292,7 @@ Recordset freePieces(PgConnection &c, long productID, long productCatID, long wa
 
 Recordset freePiecesAtLocation(PgConnection &c, long warehouseID, const QString &locationName)
 {
-    return c.query(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, "
+    return c.queryPrepared(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, "
                                   "dd.Quantity FROM tblLogDetDet dd JOIN tblLocation l ON "
                                   "l.LocationID = dd.LocationID WHERE dd.OrderDetID = 0 AND "
                                   "dd.FBODetID = 0 AND dd.WarehouseID = $1 AND "
@@ -302,7 +302,7 @@ Recordset freePiecesAtLocation(PgConnection &c, long warehouseID, const QString 
 
 Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID)
 {
-    return c.query(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, "
+    return c.queryPrepared(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, "
                                   "dd.ProductCatID, dd.Quantity FROM tblLogDetDet dd "
                                   "WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0 AND "
                                   "dd.WarehouseID = $1 AND dd.PalletID = $2 ORDER BY "
@@ -312,7 +312,7 @@ Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID)
 
 Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long productCatID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT OrderDetID, Quantity, SumWeight FROM tblOrderDet WHERE "
                        "OrderID = $1 AND ProductID = $2 AND ProductCatID = $3 ORDER BY LineID"),
         {qint64(orderID), qint64(productID), qint64(productCatID)});
@@ -320,7 +320,7 @@ Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long pro
 
 Recordset linesOfProductMixed(PgConnection &c, long orderID, long productID, long productCatID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT d.OrderDetID, d.Quantity, d.SumWeight, p.MixedProduct FROM "
                        "tblOrderDet d JOIN tblProduct p ON p.ProductID = d.ProductID WHERE "
                        "d.OrderID = $1 AND d.ProductID = $2 AND d.ProductCatID = $3 "
@@ -330,7 +330,7 @@ Recordset linesOfProductMixed(PgConnection &c, long orderID, long productID, lon
 
 Recordset committedPieces(PgConnection &c, long productID, long productCatID, long orderDetID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral(
             "SELECT dd.LogDetDetID, dd.LogID, dd.ProductID, dd.ProductCatID, dd.OrderDetID, "
             "l.LogRef, l.LogDate, dd.Quantity, dd.Weight * dd.Quantity AS \"Weight\", "
@@ -345,7 +345,7 @@ Recordset committedPieces(PgConnection &c, long productID, long productCatID, lo
 
 Recordset availablePieces(PgConnection &c, long productID, long productCatID, long warehouseID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral(
             "SELECT dd.LogDetDetID, ld.ProductID, ld.ProductCatID, l.LogRef, l.LogDate, "
             "d.DonorName, w.WarehouseName, dd.Quantity AS \"Available\", "
@@ -363,7 +363,7 @@ Recordset availablePieces(PgConnection &c, long productID, long productCatID, lo
 
 Recordset scannedCases(PgConnection &c, long orderDetID)
 {
-    return c.query(QStringLiteral("SELECT l.LogRef, m.Quantity, m.CaseWeight, m.DateRecordAdded, "
+    return c.queryPrepared(QStringLiteral("SELECT l.LogRef, m.Quantity, m.CaseWeight, m.DateRecordAdded, "
                                   "m.ScanFrom FROM tblMPCase m LEFT JOIN tblLog l ON l.LogID = "
                                   "m.LogID WHERE m.OrderDetID = $1 AND m.ScanFrom = 'OrderEntry' "
                                   "ORDER BY m.DateRecordAdded"),
@@ -372,7 +372,7 @@ Recordset scannedCases(PgConnection &c, long orderDetID)
 
 Recordset piece(PgConnection &c, long logDetDetID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT dd.Quantity, round((dd.Weight * dd.Quantity)::numeric, 0) AS "
                        "Weight, dd.LogID, dd.ProductID, dd.ProductCatID, dd.PalletID, "
                        "loc.LocationType FROM tblLogDetDet dd JOIN tblLocation loc ON "
@@ -382,7 +382,7 @@ Recordset piece(PgConnection &c, long logDetDetID)
 
 bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
+    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
                                    "dd.LogID AND ld.ProductID = dd.ProductID AND ld.ProductCatID "
                                    "= dd.ProductCatID JOIN tblLocation loc ON loc.LocationID = "
                                    "dd.LocationID WHERE dd.LogDetDetID = $1 AND dd.OrderDetID = 0 "
@@ -394,7 +394,7 @@ bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity)
 
 bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
+    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
                                    "OrderDetID = 0 AND FBODetID = 0 AND Quantity >= $2 FOR UPDATE"),
                     {qint64(logDetDetID), qint64(quantity)})
                 .eof();
@@ -402,7 +402,7 @@ bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity)
 
 long committed(PgConnection &c, long orderDetID)
 {
-    return long(c.query(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+    return long(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
                                        "OrderDetID = $1"),
                         {qint64(orderDetID)})
                     .Fields(0)
@@ -411,14 +411,14 @@ long committed(PgConnection &c, long orderDetID)
 
 bool hasPieces(PgConnection &c, long orderDetID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE OrderDetID = $1 LIMIT 1"),
+    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE OrderDetID = $1 LIMIT 1"),
                     {qint64(orderDetID)})
                 .eof();
 }
 
 Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID)
 {
-    return c.query(QStringLiteral("UPDATE tblLogDetDet SET TransDate = LOCALTIMESTAMP, "
+    return c.queryPrepared(QStringLiteral("UPDATE tblLogDetDet SET TransDate = LOCALTIMESTAMP, "
                                   "OrderDetID = 0, PickedUp = NULL, PickedDate = NULL, "
                                   "PickedBy = '', PickedQty = 0 WHERE LogDetDetID = $1 "
                                   "AND OrderDetID = $2 RETURNING LogID, ProductID, "
@@ -430,7 +430,7 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
                        const Variant &productCatID, long warehouseID, const Variant &logID,
                        const QString &userName, const QString &comment, const Variant &palletID)
 {
-    c.execute(
+    c.executePrepared(
         QStringLiteral("INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, "
                        "WarehouseID, LogID, ServiceFeeID, TransDate, UserName, Comments, "
                        "OrigLocation, NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
@@ -443,21 +443,21 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
 
 Recordset receiptLock(PgConnection &c, const QString &key)
 {
-    return c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
+    return c.queryPrepared(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
                                   "'tblLogDet' AND KeyField1 = $1 LIMIT 1"),
                    {key});
 }
 
 void lockOrder(PgConnection &c, long orderID)
 {
-    c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
             {qint64(orderID)});
 }
 
 long insertLine(PgConnection &c, const QList<Variant> &values)
 {
     return long(
-        c.query(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
+        c.queryPrepared(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
                                "Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee, "
                                "ServiceFee, DetailNotes, OrderDetRef, SumWeight) SELECT $1, "
                                "GREATEST(COALESCE((SELECT MAX(LineID) FROM tblOrderDet WHERE "
@@ -471,7 +471,7 @@ long insertLine(PgConnection &c, const QList<Variant> &values)
 
 qint64 updateLine(PgConnection &c, const QList<Variant> &values)
 {
-    return c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
+    return c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
                                     "ChangedSellPrice = $4, SellPrice = $5, ChangedSFee = $6, "
                                     "ServiceFee = $7, DetailNotes = $8, OrderDetRef = $9, "
                                     "SumWeight = $10 WHERE OrderDetID = $1"),
@@ -480,14 +480,14 @@ qint64 updateLine(PgConnection &c, const QList<Variant> &values)
 
 void pickedBySystem(PgConnection &c, long orderID)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet SET PickedCompleteDate = LOCALTIMESTAMP, "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET PickedCompleteDate = LOCALTIMESTAMP, "
                              "PickedCompleteBy = 'System' WHERE OrderID = $1"),
               {qint64(orderID)});
 }
 
 void markPicked(PgConnection &c, long orderDetID, const QString &userName)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
                              "PickedCompleteBy = $2 FROM tblOrder o WHERE o.OrderID = "
                              "d.OrderID AND o.PickedCompleteDate IS NOT NULL AND "
                              "d.OrderDetID = $1"),
@@ -496,42 +496,42 @@ void markPicked(PgConnection &c, long orderDetID, const QString &userName)
 
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity + $2, SumWeight = "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity + $2, SumWeight = "
                              "SumWeight + $3 WHERE OrderDetID = $1"),
               {qint64(orderDetID), qint64(quantity), weight});
 }
 
 void setLineServiceFee(PgConnection &c, long orderDetID, double fee)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet SET ServiceFee = $2, ChangedSFee = 1 "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET ServiceFee = $2, ChangedSFee = 1 "
                              "WHERE OrderDetID = $1"),
               {qint64(orderDetID), fee});
 }
 
 void setLineSellPrice(PgConnection &c, long orderDetID, double price)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet SET SellPrice = $2, ChangedSellPrice = 1 "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET SellPrice = $2, ChangedSellPrice = 1 "
                              "WHERE OrderDetID = $1"),
               {qint64(orderDetID), price});
 }
 
 void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $2 WHERE "
+    c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $2 WHERE "
                              "OrderDetID = $1"),
               {qint64(orderDetID), fee});
 }
 
 void setPiecesPurchCost(PgConnection &c, long orderDetID, double price)
 {
-    c.execute(QStringLiteral("UPDATE tblLogDetDet SET PurchCost = $2 WHERE "
+    c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET PurchCost = $2 WHERE "
                              "OrderDetID = $1"),
               {qint64(orderDetID), price});
 }
 
 void reduceToCommitted(PgConnection &c, long orderDetID, long held)
 {
-    c.execute(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2::integer, "
+    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2::integer, "
                              "SumWeight = CASE WHEN Quantity = 0 THEN 0 ELSE "
                              "SumWeight * $2::integer / Quantity END WHERE "
                              "OrderDetID = $1"),
@@ -540,7 +540,7 @@ void reduceToCommitted(PgConnection &c, long orderDetID, long held)
 
 Recordset committedDonorValue(PgConnection &c, long orderDetID)
 {
-    return c.query(
+    return c.queryPrepared(
         QStringLiteral("SELECT SUM(CASE WHEN p.UseBoxInventory = 0 THEN ld.DonorValue * "
                        "dd.Quantity ELSE dd.DonorValue END) FROM tblLogDetDet dd JOIN "
                        "tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID "
@@ -552,7 +552,7 @@ Recordset committedDonorValue(PgConnection &c, long orderDetID)
 
 void journalConfirmedChange(PgConnection &c, const QList<Variant> &values)
 {
-    c.execute(QStringLiteral("INSERT INTO tblLogAdjust (ProductID, ProductCatID, WarehouseID, "
+    c.executePrepared(QStringLiteral("INSERT INTO tblLogAdjust (ProductID, ProductCatID, WarehouseID, "
                              "ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
                              "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
                              "SumPurchaseCost, DonorValue, Weight) VALUES ($1, $2, $3, 0, "
@@ -564,7 +564,7 @@ void journalConfirmedChange(PgConnection &c, const QList<Variant> &values)
 void insertScannedCase(PgConnection &c, const QString &userName, long warehouseID, long orderDetID,
                        long logID, long productID, long productCatID, double weight)
 {
-    c.execute(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, UserName, WarehouseID, "
+    c.executePrepared(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, UserName, WarehouseID, "
                              "OrderDetID, LogID, ProductID, ProductCatID, Quantity, CaseWeight, "
                              "DateRecordAdded) VALUES ('OrderEntry', $1, $2, $3, $4, $5, $6, "
                              "1, $7, LOCALTIMESTAMP)"),
@@ -574,33 +574,33 @@ void insertScannedCase(PgConnection &c, const QString &userName, long warehouseI
 
 void allocLimitRemove(PgConnection &c, long orderDetID)
 {
-    c.execute(QStringLiteral("CALL Alloc_Limit_Remove($1)"), {qint64(orderDetID)});
+    c.executePrepared(QStringLiteral("CALL Alloc_Limit_Remove($1)"), {qint64(orderDetID)});
 }
 
 void updateAllocLimit(PgConnection &c, long productID, long agencyID, long warehouseID,
                       const Variant &pickUpDate, long orderDetID)
 {
-    c.execute(
+    c.executePrepared(
         QStringLiteral("CALL procUpdateAllocLimit($1, $2, $3, $4, $5)"),
         {qint64(productID), qint64(agencyID), qint64(warehouseID), pickUpDate, qint64(orderDetID)});
 }
 
 void updateAvailable(PgConnection &c, long warehouseID, long productID)
 {
-    c.execute(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 2)"),
+    c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 2)"),
               {qint64(warehouseID), qint64(productID)});
 }
 
 bool hasMiscCharges(PgConnection &c, long orderID)
 {
-    return !c.query(QStringLiteral("SELECT 1 FROM tblOrderMisc WHERE OrderID = $1 LIMIT 1"),
+    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrderMisc WHERE OrderID = $1 LIMIT 1"),
                     {qint64(orderID)})
                 .eof();
 }
 
 Recordset lineGrants(PgConnection &c, long orderDetID)
 {
-    return c.query(QStringLiteral("SELECT d.SumPCost + d.SumSFee, SUM(g.Applied) FROM "
+    return c.queryPrepared(QStringLiteral("SELECT d.SumPCost + d.SumSFee, SUM(g.Applied) FROM "
                                   "tblOrderDet d JOIN tblOrderDetGrant g ON g.OrderDetID = "
                                   "d.OrderDetID WHERE d.OrderDetID = $1 GROUP BY d.OrderDetID"),
                    {qint64(orderDetID)});
@@ -608,7 +608,7 @@ Recordset lineGrants(PgConnection &c, long orderDetID)
 
 void writeAudit(PgConnection &c, const QList<Variant> &values)
 {
-    c.execute(QStringLiteral(
+    c.executePrepared(QStringLiteral(
                   "INSERT INTO tblOrderDetAudit (OrderID, ProductID, ProductCatID, OrderDetID, "
                   "UserName, ChangeDate, QuantityBefore, QuantityAfter, SumWeightBefore, "
                   "SumWeightAfter, SumPCostBefore, SumPCostAfter, SumSFeeBefore, SumSFeeAfter, "
@@ -619,10 +619,10 @@ void writeAudit(PgConnection &c, const QList<Variant> &values)
 
 qint64 deleteLine(PgConnection &c, long orderDetID)
 {
-    c.execute(QStringLiteral("DELETE FROM tblOrderDetShip WHERE OrderDetID = $1"),
+    c.executePrepared(QStringLiteral("DELETE FROM tblOrderDetShip WHERE OrderDetID = $1"),
               {qint64(orderDetID)});
-    c.execute(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"), {qint64(orderDetID)});
-    return c.execute(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
+    c.executePrepared(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"), {qint64(orderDetID)});
+    return c.executePrepared(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
                      {qint64(orderDetID)});
 }
 
