@@ -77,6 +77,53 @@ TEST_F(Transactions, NestedStepThatFailsLeavesTheOuterOneUsable)
     EXPECT_EQ(c.transactionDepth(), 0);
 }
 
+// Savepoints ride with the next statement, over every way a statement goes out.
+TEST_F(Transactions, SavepointsCostNoStatementOfTheirOwnAndStillUndoTheirStep)
+{
+    const QString insert = QStringLiteral("INSERT INTO tblT VALUES ($1, 0)");
+    {
+        Transaction outer(c);
+        const qint64 before = c.statementCount();
+        perform(c, [&] {
+            c.executePrepared(insert, {1});
+            perform(c, [&] { c.execute(insert, {2}); });
+            perform(c, [] {}); // sends nothing at all
+        });
+        EXPECT_EQ(c.statementCount() - before, 2);
+        try {
+            perform(c, [&] {
+                c.executePrepared(insert, {5});
+                perform(c, [&] { c.executePrepared(insert, {1}); }); // duplicate key
+            });
+            FAIL() << "the duplicate key was taken";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        }
+        EXPECT_EQ(c.queryPrepared(QStringLiteral("SELECT count(*) FROM tblT")).Fields(0).toLong(),
+                  2);
+        try {
+            perform(c, [&] {
+                perform(c, [] {});
+                c.executePrepared(insert, {6});
+                throw DataServerError(0, QStringLiteral("test"), QStringLiteral("given up"));
+            });
+        } catch (const DataServerError &) {
+        }
+        // A step whose first statement fails while it is prepared still rolls back to its own
+        // savepoint, not the whole transaction.
+        EXPECT_THROW(perform(c, [&] { c.executePrepared(QStringLiteral("SELECT * FROM tblNone")); }),
+                     DataServerError);
+        {
+            Transaction dropped(c); // never sent a statement: nothing to undo
+        }
+        put(c, 3);
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QStringLiteral("ID IN (1, 2, 3)")), 3);
+    EXPECT_EQ(c.transactionDepth(), 0);
+}
+
 TEST_F(Transactions, AFailurePassedOverInsideCannotBeCommitted)
 {
     Transaction tx(c);
