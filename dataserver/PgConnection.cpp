@@ -209,7 +209,7 @@ PGresult *sendAfterPending(PGconn *conn, const QList<QByteArray> &ops, bool prep
 // Outside a transaction a lost session is opened again before the statement goes out; inside one
 // the statement fails, since the transaction's work went with the session. A `Prepared` statement
 // is prepared in the session at its first use and then sent with its values only.
-PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
+void PgConnection::ensureSession(const QString &sql)
 {
     Impl &impl = *this->d;
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
@@ -221,6 +221,12 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
                                                    "lost; the transaction was rolled back.")
                                   : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
+}
+
+PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
+{
+    Impl &impl = *this->d;
+    ensureSession(sql);
     const QByteArray text = sql.toUtf8();
     if (text.contains('\0'))
         refuseNul(QStringLiteral("The statement"), sql);
@@ -646,7 +652,10 @@ Transaction::Transaction(PgConnection &connection) : m_conn(connection)
 {
     PgConnection::Impl &d = *m_conn.d;
     if (d.depth == 0) {
-        m_conn.execute(QStringLiteral("BEGIN"));
+        // BEGIN goes out with the first statement, like a savepoint; a transaction that sends
+        // nothing costs nothing. A lost session is opened again now, as BEGIN itself would.
+        m_conn.ensureSession(QStringLiteral("BEGIN"));
+        d.pending = {"BEGIN"};
         m_outermost = true;
     } else {
         // Sent with the next statement: a savepoint costs no round trip of its own, and none at
@@ -702,8 +711,10 @@ void Transaction::commit()
     // it; a failed COMMIT has ended the transaction as well. COMMIT releases every savepoint.
     m_done = true;
     LeaveLevel leave{d.depth};
+    const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
     d.pending.clear();
-    m_conn.execute(QStringLiteral("COMMIT"));
+    if (begun)
+        m_conn.execute(QStringLiteral("COMMIT"));
 }
 
 void Transaction::rollback()
@@ -719,8 +730,10 @@ void Transaction::rollback()
     if (!m_conn.isOpen())
         return;
     if (m_outermost) {
+        const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
         d.pending.clear();
-        m_conn.execute(QStringLiteral("ROLLBACK"));
+        if (begun)
+            m_conn.execute(QStringLiteral("ROLLBACK"));
         return;
     }
     // Everything waiting belongs to work under this savepoint. Not sent yet, the savepoint has

@@ -137,6 +137,8 @@ private:
     // statement, or through the statement the session keeps for its text.
     enum class Send { Text, Single, Prepared };
     pg_result *run(const QString &sql, const QList<Variant> &params, Send send = Send::Text);
+    // Outside a transaction a lost session is opened again; raises when none is open after.
+    void ensureSession(const QString &sql);
     std::unique_ptr<Impl> d;
 };
 
