@@ -434,7 +434,10 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 }
             }
 
-            const QString sums = stock::lineSums(pairs);
+            // An order line's own product only: a food box's components are not the line's.
+            const QString sums = stock::lineSums(
+                pairs, fboRelease || firstIsFoodBox || pairs.isEmpty()
+                           || !availabilityLater(pairs, pairs.begin()->second));
             if (!sums.isEmpty())
                 Execute_SQL(sums);
             QList<qint64> fbos(fboLines.begin(), fboLines.end());

@@ -720,7 +720,7 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("The piece could not be committed whole."));
         Q::addToLine(c, key, quantity, weight);
-        Q::markPicked(c, key, s.common.userName);
+        Q::markPickedAndCommitted(c, key, s.common.userName);
         ds.Update_Sum_OrderDet(orderID(), key);
         rstOrderDet = Q::line(c, key);
         if (rstOrderAgency["EntryComplete"].toLong() != 0)

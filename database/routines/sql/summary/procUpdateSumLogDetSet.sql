@@ -2,8 +2,9 @@
 -- product) pairs at once, the total pounds of their receipts, and the availability of their
 -- products, with a fixed number of statements whatever the number of pairs. The pairs come as
 -- two arrays read side by side; a pair with a 0 or NULL key is passed over.
--- Call: SELECT procUpdateSumLogDetSet(receipts, products)
--- Returns the number of receipt lines recomputed.
+-- Call: SELECT procUpdateSumLogDetSet(receipts, products [, refresh availability])
+-- Returns the number of receipt lines recomputed. A caller that refreshes the availability of
+-- the same products itself later in its transaction passes false and saves a second refresh.
 --
 -- Only the lines of the pairs are locked and rewritten, never the rest of their receipts. Locks
 -- follow the one order of every stock writer: the stock lock of each (warehouse, product), then
@@ -12,7 +13,8 @@
 -- donor value follows its received weight.
 CREATE OR REPLACE FUNCTION procUpdateSumLogDetSet(
     p_LogIDs integer[],
-    p_ProductIDs integer[])
+    p_ProductIDs integer[],
+    p_Available boolean DEFAULT true)
 RETURNS integer
 LANGUAGE plpgsql
 VOLATILE
@@ -52,7 +54,8 @@ BEGIN
         FOR NO KEY UPDATE;
 
     UPDATE tblLogDet ld
-       SET (SumOnHand, SumInRecv, SumInBulk, SumInPick, SumOnHold, SumCommitted, SumAvailable) =
+       SET (SumOnHand, SumInRecv, SumInBulk, SumInPick, SumOnHold, SumCommitted, SumAvailable,
+            SumWeight) =
            (SELECT COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL), 0),
                    COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
                                                       AND loc.LocationType = 'RECV'), 0),
@@ -69,7 +72,9 @@ BEGIN
                    COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
                                                       AND ld.OnHold = 0 AND dd.OrderDetID = 0
                                                       AND dd.FBODetID = 0 AND dd.OnHold = 0
-                                                      AND loc.OnHold = 0), 0)
+                                                      AND loc.OnHold = 0), 0),
+                   COALESCE(SUM(ROUND((dd.Quantity * dd.Weight)::numeric, 4))
+                                FILTER (WHERE dd.OrderDetID = 0), 0)
               FROM tblLogDetDet dd
               LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
              WHERE dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID
@@ -77,48 +82,44 @@ BEGIN
      WHERE (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
     GET DIAGNOSTICS v_count = ROW_COUNT;
 
+    -- What follows from the sums, in one pass: a pre-receipt's placed quantity becomes its
+    -- quantities; a product's received weight follows its quantity, a mixed product's donor value
+    -- its weight; a pre-receipt keeps that weight as its original one.
     UPDATE tblLogDet ld
-       SET QuantityRequested = ld.SumOnHand,
-           QuantityReceived = ld.SumOnHand
-      FROM tblLog l
-     WHERE l.LogID = ld.LogID AND l.LogType = 'PreReceipt'
-       AND (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
-
-    UPDATE tblLogDet ld
-       SET ReceivedWeight = ld.Weight * ld.QuantityReceived
-      FROM tblProduct p
-     WHERE p.ProductID = ld.ProductID AND p.MixedProduct = 0
-       AND (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
-
-    UPDATE tblLogDet ld
-       SET OriginalWeight = ld.ReceivedWeight
-      FROM tblLog l
-     WHERE l.LogID = ld.LogID AND l.LogType = 'PreReceipt'
-       AND (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
-
-    UPDATE tblLogDet ld
-       SET DonorValue = (ld.ReceivedWeight * ld.DVPerPound) / ld.QuantityReceived
-      FROM tblProduct p
-     WHERE p.ProductID = ld.ProductID AND p.MixedProduct <> 0 AND ld.QuantityReceived <> 0
-       AND (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
-
-    UPDATE tblLogDet ld
-       SET SumWeight = (SELECT COALESCE(SUM(ROUND((dd.Quantity * dd.Weight)::numeric, 4)), 0)
-                          FROM tblLogDetDet dd
-                         WHERE dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID
-                           AND dd.ProductCatID = ld.ProductCatID AND dd.OrderDetID = 0)
-     WHERE (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p));
+       SET QuantityRequested = CASE WHEN f.pre THEN ld.SumOnHand ELSE ld.QuantityRequested END,
+           QuantityReceived = f.qr,
+           ReceivedWeight = f.rw,
+           OriginalWeight = CASE WHEN f.pre THEN f.rw ELSE ld.OriginalWeight END,
+           DonorValue = CASE WHEN f.mixed AND f.qr <> 0 THEN (f.rw * ld.DVPerPound) / f.qr
+                             ELSE ld.DonorValue END
+      FROM (SELECT x.LogID, x.ProductID, x.ProductCatID, q.pre, p.MixedProduct <> 0 AS mixed,
+                   q.qr,
+                   CASE WHEN p.MixedProduct = 0 THEN x.Weight * q.qr
+                        ELSE x.ReceivedWeight END AS rw
+              FROM tblLogDet x
+              LEFT JOIN tblLog l ON l.LogID = x.LogID
+              LEFT JOIN tblProduct p ON p.ProductID = x.ProductID
+              CROSS JOIN LATERAL (
+                  SELECT COALESCE(l.LogType = 'PreReceipt', false) AS pre,
+                         CASE WHEN l.LogType = 'PreReceipt' THEN x.SumOnHand
+                              ELSE x.QuantityReceived END AS qr) q
+             WHERE (x.LogID, x.ProductID) IN
+                   (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p))) f
+     WHERE ld.LogID = f.LogID AND ld.ProductID = f.ProductID
+       AND ld.ProductCatID = f.ProductCatID;
 
     UPDATE tblLog l
        SET TotalPounds = (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
                             FROM tblLogDet ld WHERE ld.LogID = l.LogID)
      WHERE l.LogID IN (SELECT DISTINCT u.l FROM unnest(v_logs) AS u(l));
 
-    SELECT array_agg(l.WarehouseID), array_agg(u.p)
-      INTO v_warehouses, v_products
-      FROM unnest(v_logs, v_products) AS u(l, p)
-      JOIN tblLog l ON l.LogID = u.l;
-    PERFORM procUpdateAvailableSet(v_warehouses, v_products, 1);
+    IF p_Available IS DISTINCT FROM false THEN
+        SELECT array_agg(l.WarehouseID), array_agg(u.p)
+          INTO v_warehouses, v_products
+          FROM unnest(v_logs, v_products) AS u(l, p)
+          JOIN tblLog l ON l.LogID = u.l;
+        PERFORM procUpdateAvailableSet(v_warehouses, v_products, 1);
+    END IF;
     RETURN v_count;
 END;
 $$;
