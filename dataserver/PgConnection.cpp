@@ -13,6 +13,7 @@
 #include <poll.h>
 
 #include <atomic>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct PgConnection::Impl
     // trip. Always some RELEASEs of savepoints already sent, then SAVEPOINTs not sent, since each
     // statement sends them all.
     QList<QByteArray> pending;
+    // Work waiting for the outermost COMMIT, each with the transaction level that queued it (or
+    // took it over from a released savepoint).
+    struct AfterCommit
+    {
+        int level;
+        std::function<void()> work;
+    };
+    std::vector<AfterCommit> afterCommit;
 
     void finish()
     {
@@ -46,7 +55,14 @@ struct PgConnection::Impl
         conn = nullptr;
         prepared.clear();
         pending.clear();
+        afterCommit.clear();
         depth = 0;
+    }
+
+    // What a rolled-back level and those under it queued.
+    void dropAfterCommit(int level)
+    {
+        std::erase_if(afterCommit, [level](const AfterCommit &a) { return a.level >= level; });
     }
 };
 
@@ -561,6 +577,16 @@ void PgConnection::settleAfterCancel()
 
 int PgConnection::transactionDepth() const { return d->depth; }
 
+void PgConnection::afterCommit(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (d->depth == 0)
+        work();
+    else
+        d->afterCommit.push_back({d->depth, std::move(work)});
+}
+
 qint64 PgConnection::statementCount() const { return d->statements; }
 
 qint64 PgConnection::sessionsOpened() { return g_sessions; }
@@ -665,7 +691,7 @@ Transaction::Transaction(PgConnection &connection) : m_conn(connection)
     }
     // After BEGIN, which may have opened a lost session again.
     m_session = d.session;
-    ++d.depth;
+    m_level = ++d.depth;
 }
 
 Transaction::~Transaction()
@@ -703,6 +729,10 @@ void Transaction::commit()
             d.pending.removeLast();
         else
             d.pending << "RELEASE " + own;
+        // What this step queued now stands or falls with the level around it.
+        for (PgConnection::Impl::AfterCommit &a : d.afterCommit)
+            if (a.level >= m_level)
+                a.level = m_level - 1;
         m_done = true;
         --d.depth;
         return;
@@ -710,11 +740,34 @@ void Transaction::commit()
     // Sent while the depth still counts it, so that a lost session is not opened again under
     // it; a failed COMMIT has ended the transaction as well. COMMIT releases every savepoint.
     m_done = true;
-    LeaveLevel leave{d.depth};
-    const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
-    d.pending.clear();
-    if (begun)
-        m_conn.execute(QStringLiteral("COMMIT"));
+    {
+        LeaveLevel leave{d.depth};
+        const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
+        d.pending.clear();
+        try {
+            if (begun)
+                m_conn.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            d.afterCommit.clear();
+            throw;
+        }
+    }
+    m_committed = true;
+    // Outside the transaction now: work queued for this moment may ask, print or begin another
+    // transaction (whose own queue is its own). Every entry runs; the first failure is raised
+    // after the others.
+    std::vector<PgConnection::Impl::AfterCommit> queued = std::exchange(d.afterCommit, {});
+    std::exception_ptr failed;
+    for (PgConnection::Impl::AfterCommit &a : queued) {
+        try {
+            a.work();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void Transaction::rollback()
@@ -727,6 +780,7 @@ void Transaction::rollback()
     if (d.session != m_session)
         return;
     LeaveLevel leave{d.depth};
+    d.dropAfterCommit(m_level);
     if (!m_conn.isOpen())
         return;
     if (m_outermost) {

@@ -441,13 +441,6 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
          comment, palletID});
 }
 
-Recordset receiptLock(PgConnection &c, const QString &key)
-{
-    return c.queryPrepared(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
-                                  "'tblLogDet' AND KeyField1 = $1 LIMIT 1"),
-                   {key});
-}
-
 void lockOrder(PgConnection &c, long orderID)
 {
     c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),

@@ -91,8 +91,6 @@ Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID);
 void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &productID,
                        const Variant &productCatID, long warehouseID, const Variant &logID,
                        const QString &userName, const QString &comment, const Variant &palletID);
-// The record lock on the receipts of a product (its key warehouse:product:category).
-Recordset receiptLock(PgConnection &c, const QString &key);
 
 // ---- Writing
 // Holds the order's row for a write of its lines.
