@@ -14,6 +14,7 @@ CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx
                              "procUpdateAvailable",
                              "Get_Weight",
                              "Get_AvailableQty",
+                             "procUpdateSumLogDetLines",
                              "procUpdateSumLogDetSet",
                              "procUpdateSumLogDet",
                              "Get_OrderServiceFee",

@@ -130,8 +130,10 @@ public:
     Variant Set_Picked(long lngOrderID, long lngOrderDetID, long &lngQtyPicked, long lngLocationID,
                        const QString &strUserName);
     // After an order's pickup: recomputes the receipt lines that gave it stock and stamps them
-    // and the order's products with its pickup date. False (after a notice) when it failed;
-    // then nothing has changed.
+    // and the order's products with its pickup date, then refreshes the availability of those
+    // products (a credit memo's: its products are stamped only). A constant number of statements
+    // whatever the number of lines. False (after a notice) when it failed; then nothing has
+    // changed.
     bool Confirm_Order_LogDets(long OrderID);
     // Releases the stock committed to an agency order line (or, lngFBODetID not 0, a food-box
     // order line): lngReduceQuantity units, 0 for all of it. Released units merge into a free
@@ -274,6 +276,12 @@ public:
     // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
     // WarehouseID); no row when the order is gone. Inside a running transaction only.
     Recordset LockOrderForWrite(long lngOrderID);
+    // The locks that follow those of a write of the order's stock as a whole (its pickup): the
+    // stock lock of every product of its lines in its warehouse and in the warehouse of each
+    // receipt that gave them stock, then those receipts and their lines of those products.
+    // Taken up front, so that the placements it then changes come last. Inside a running
+    // transaction only.
+    void LockOrderStock(long lngOrderID);
 
     // While one lives, Allocate and UnAllocate of a line of one product leave that product's
     // availability to the caller, which refreshes it with the order line's sums before its

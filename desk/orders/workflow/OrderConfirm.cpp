@@ -194,27 +194,25 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
                  Variant(glOnPickup ? 1 : 0)});
             if (changed == 0)
                 return Outcome::AlreadyConfirmed;
-            if (creditMemo)
+            if (creditMemo) {
                 returnCreditMemoStock(orderID, useBarcode, pallets);
-            else
+            } else {
+                // The stock the pickup ships, its receipts and receipt lines, before the
+                // balance update stamps its placements.
+                ds.LockOrderStock(orderID);
                 c().execute(QStringLiteral("UPDATE tblAgency SET LastPickup = $2 "
                                            "WHERE AgencyID = $1"),
                             {Variant(agencyID), Variant(pickupDay)});
+            }
             if (overridden)
                 orderAudit(c(), user, stamp, QStringLiteral("Confirm Override"), orderID,
                            QStringLiteral("Confirmed on ") + confirmDate.toString(kDateFormat)
                                + QStringLiteral(" in a closed period"));
             ds.Update_Order_Balance(orderID);
+            // The receipt lines, ship dates and availability of everything the pickup shipped.
             if (!ds.Confirm_Order_LogDets(orderID))
                 throw DataServerError(err::StatementFailed, QStringLiteral("ConfirmAnOrder"),
                                       QStringLiteral("Confirm Order Logs did not complete!"));
-            if (!creditMemo)
-                c().query(
-                    QStringLiteral("SELECT procUpdateAvailable(x.WarehouseID, x.ProductID, 2) "
-                                   "FROM (SELECT DISTINCT o.WarehouseID, od.ProductID "
-                                   "FROM tblOrder o JOIN tblOrderDet od "
-                                   "ON od.OrderID = o.OrderID WHERE o.OrderID = $1) x"),
-                    {Variant(orderID)});
             return Outcome::Done;
         });
         if (outcome == Outcome::Posting) {

@@ -62,6 +62,7 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         {"procUpdateAllocLimit", 'p'},
         {"procAllocLimitCombine", 'p'},
         {"procUpdateAvailableSet", 'f'},
+        {"procUpdateSumLogDetLines", 'f'},
         {"procUpdateSumLogDetSet", 'f'},
     };
     createRoutines(); // a second run

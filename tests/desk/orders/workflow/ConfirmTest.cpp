@@ -21,6 +21,45 @@ protected:
         OrderWorkflow wf(wfServices());
         return wf.ConfirmAnOrder(agency, orderID, day);
     }
+
+    // A placement row of 2 lb units at the bulk location.
+    void place(long log, long productID, long cat, int quantity, long orderDetID, long pallet = 0)
+    {
+        StockRows::Placement pl;
+        pl.logID = log;
+        pl.productID = productID;
+        pl.categoryID = cat;
+        pl.warehouseID = warehouse;
+        pl.locationID = bulk;
+        pl.palletID = pallet;
+        pl.quantity = quantity;
+        pl.weight = 2;
+        pl.orderDetID = orderDetID;
+        rows.placement(pl);
+    }
+    // Every receipt line, receipt and availability figure recomputed from the placement rows.
+    void recompute()
+    {
+        exec(QStringLiteral("DO $$DECLARE r integer; BEGIN FOR r IN SELECT LogID FROM tblLog LOOP "
+                            "CALL procUpdateSumLogDet(r, 0); END LOOP; END$$"));
+        exec(QStringLiteral("SELECT procUpdateAvailable($1, ProductID, 0) FROM tblProduct"),
+             {Variant(warehouse)});
+    }
+    // The stored figures of every receipt line, receipt and product, as one text.
+    std::string figures()
+    {
+        return value(
+                   QStringLiteral(
+                       "SELECT (SELECT string_agg(concat_ws(' ', LogID, ProductID, ProductCatID, "
+                       "SumOnHand, SumInBulk, SumCommitted, SumAvailable, SumWeight, "
+                       "ReceivedWeight, LastShipDate::date), ', ' ORDER BY LogID, ProductID, "
+                       "ProductCatID) FROM tblLogDet) || ' | ' || (SELECT string_agg(concat_ws("
+                       "' ', LogID, TotalPounds), ', ' ORDER BY LogID) FROM tblLog) || ' | ' || "
+                       "(SELECT string_agg(concat_ws(' ', ProductID, OnHand, Committed, "
+                       "OnOrderNC, QtyAvailable), ', ' ORDER BY ProductID) FROM tblProductXWH2)"))
+            .toString()
+            .toStdString();
+    }
 };
 
 TEST_F(Confirm, RefusalsWriteNothing)
@@ -167,6 +206,130 @@ TEST_F(Confirm, AFailedStepRollsTheWholeConfirmationBack)
     EXPECT_TRUE(value(QStringLiteral("SELECT LastPickup FROM tblAgency WHERE AgencyID = $1"),
                       {Variant(agency)})
                     .isNull());
+}
+
+// An order whose lines share a pallet and a product, and draw on two receipts, one of which
+// holds the product under a second category too: the confirmation leaves every figure as a
+// full recompute of both receipts and of availability would, ships only the lines that gave
+// stock, and sends no more statements than a one-line order.
+TEST_F(Confirm, ManyLinesEndAsAFullRecomputeWould)
+{
+    const long a = product(QStringLiteral("A"));
+    const long b = product(QStringLiteral("B"));
+    const long other = rows.category(QStringLiteral("Cans"));
+    const long second = rows.receipt(warehouse, QStringLiteral("R-2"));
+    rows.line({second, b, category, 10, 10});
+    rows.line({second, b, other, 4, 4});
+    const long o = order(QStringLiteral("O-1"));
+    const long a1 = line(o, a, 3), a2 = line(o, a, 4), bl = line(o, b, 5);
+    place(receipt, a, category, 3, a1, 7); // both lines of A on pallet 7, beside free units
+    place(receipt, a, category, 4, a2, 7);
+    place(receipt, a, category, 6, 0, 7);
+    place(receipt, b, category, 2, bl);
+    place(second, b, category, 3, bl);
+    place(second, b, category, 5, 0);
+    place(second, b, other, 4, 0);
+    const long single = order(QStringLiteral("O-2"));
+    place(receipt, a, category, 1, line(single, a, 1));
+    recompute();
+
+    const auto statements = [&](long orderID) {
+        const qint64 before = data->connection().statementCount();
+        EXPECT_TRUE(confirm(orderID)) << dialogs.texts().join('|').toStdString();
+        return data->connection().statementCount() - before;
+    };
+    const qint64 one = statements(single);
+    EXPECT_EQ(statements(o), one);
+
+    const std::string confirmed = figures();
+    recompute();
+    EXPECT_EQ(figures(), confirmed);
+    // Shipped: A's and B's lines of the first receipt, B's first-category line of the second.
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(LogID || ':' || ProductID || ':' || "
+                                   "ProductCatID, ',' ORDER BY LogID, ProductID, ProductCatID) "
+                                   "FROM tblLogDet WHERE LastShipDate = CURRENT_DATE"))
+                  .toString()
+                  .toStdString(),
+              QStringLiteral("%1:%2:%4,%1:%3:%4,%5:%3:%4")
+                  .arg(receipt)
+                  .arg(a)
+                  .arg(b)
+                  .arg(category)
+                  .arg(second)
+                  .toStdString());
+    // What is left on hand: A's 6 free units, B's 5 + 4 free units of the second receipt.
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(ProductID || ':' || OnHand || ':' || "
+                                   "Committed, ',' ORDER BY ProductID) FROM tblProductXWH2 "
+                                   "WHERE ProductID IN ($1, $2)"),
+                    {Variant(a), Variant(b)})
+                  .toString()
+                  .toStdString(),
+              QStringLiteral("%1:6:0,%2:9:0").arg(a).arg(b).toStdString());
+}
+
+// Clerks confirming at once orders whose lines take the same products from the same receipts,
+// in different orders of products: every confirmation finishes, and the figures are those of a
+// full recompute.
+TEST_F(Confirm, OrdersSharingReceiptsConfirmAtOnce)
+{
+    const long second = rows.receipt(warehouse, QStringLiteral("R-2"));
+    QList<long> products;
+    for (const char *ref : {"A", "B", "C"}) {
+        products << product(QString::fromLatin1(ref));
+        rows.line({second, products.last(), category, 50, 50});
+    }
+    constexpr int kClerks = 4;
+    struct Clerk
+    {
+        ScriptedDialogs dialogs;
+        std::unique_ptr<clsDataServer> data;
+        long order = 0;
+        bool done = false;
+    };
+    std::vector<std::unique_ptr<Clerk>> clerks;
+    for (int i = 0; i < kClerks; ++i) {
+        auto c = std::make_unique<Clerk>();
+        c->data = std::make_unique<clsDataServer>();
+        c->data->setDialogs(&c->dialogs);
+        c->data->Set_SysID(1);
+        ASSERT_TRUE(c->data->OpenCon_Data());
+        c->order = order(QStringLiteral("O-%1").arg(i));
+        for (int k = 0; k < products.size(); ++k) {
+            const long p = products[(i + k) % products.size()];
+            const long l = line(c->order, p, 3);
+            place(receipt, p, category, 1, l);
+            place(second, p, category, 2, l);
+        }
+        clerks.push_back(std::move(c));
+    }
+    for (long p : products)
+        place(second, p, category, 5, 0);
+    recompute();
+
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    for (auto &c : clerks)
+        threads.emplace_back([&, cl = c.get()] {
+            OrderWorkflow::Services s = wfServices();
+            s.common.data = cl->data.get();
+            s.common.dialogs = &cl->dialogs;
+            s.common.pointer = nullptr;
+            ++ready;
+            while (ready.load() < kClerks) {}
+            cl->done = OrderWorkflow(s).ConfirmAnOrder(agency, cl->order, QDate::currentDate());
+        });
+    for (auto &t : threads)
+        t.join();
+    for (auto &c : clerks)
+        EXPECT_TRUE(c->done && c->dialogs.texts().isEmpty())
+            << c->dialogs.texts().join('|').toStdString();
+
+    const std::string confirmed = figures();
+    recompute();
+    EXPECT_EQ(figures(), confirmed);
+    EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(SUM(OnHand), 0) FROM tblProductXWH2"))
+                  .toLong(),
+              3 * 5);
 }
 
 // Clerks saving lines on some orders of an agency while others confirm its other orders: every
