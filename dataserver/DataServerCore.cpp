@@ -373,13 +373,35 @@ Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserN
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
     }
-    // Told outside any transaction only; inside one the lock is a new record's, never stale.
-    if (!cleared.isEmpty() && connection().transactionDepth() == 0)
-        dialogs().inform(QStringLiteral("The lock of %1 on this record was cleared: that "
-                                        "workstation is no longer connected.")
-                             .arg(cleared),
-                         {}, Dialogs::Icon::Information);
+    tellLockCleared(cleared);
     return Variant(taken);
+}
+
+QString DataServerCore::liveLockHolder(const QString &strTable, const QString &strKeyField1,
+                                       const QString &strExceptUser)
+{
+    LiveLock found;
+    try {
+        found = quiv::liveLockHolder(connection(), strTable, strKeyField1, strExceptUser);
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+    tellLockCleared(found.cleared);
+    return found.holder;
+}
+
+void DataServerCore::tellLockCleared(const QString &cleared)
+{
+    if (cleared.isEmpty())
+        return;
+    // Only once the clearing is stored: a transaction that rolls back has put the lock back.
+    Dialogs *shown = &dialogs();
+    connection().afterCommit([shown, cleared] {
+        shown->inform(QStringLiteral("The lock of %1 on this record was cleared: that "
+                                     "workstation is no longer connected.")
+                          .arg(cleared),
+                      {}, Dialogs::Icon::Information);
+    });
 }
 
 Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString &strUserName,

@@ -74,6 +74,11 @@ public:
     Variant RecordLockRemove(const QString &strTable, const QString &strUserName = {},
                              const QString &strKeyField1 = {}, const QString &strKeyField2 = {},
                              const QString &strKeyField3 = {});
+    // The user whose live lock keeps `strExceptUser` (anyone, when empty) from a record that the
+    // caller checks without taking it; empty when none. A lock whose holder's session is gone is
+    // cleared on the way, and the user told so once the running transaction has committed.
+    QString liveLockHolder(const QString &strTable, const QString &strKeyField1,
+                           const QString &strExceptUser = {});
 
     // Reference numbers
     bool Get_NewRef(const QString &strRefName, Variant &strRefNo);
@@ -152,6 +157,7 @@ protected:
 
 private:
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
+    void tellLockCleared(const QString &cleared);
 
     long m_sysID = 0;
     QString m_sysConnect;

@@ -13,6 +13,8 @@
 #include <poll.h>
 
 #include <atomic>
+#include <exception>
+#include <utility>
 #include <vector>
 
 namespace quiv {
@@ -33,6 +35,18 @@ struct PgConnection::Impl
     // Statements prepared in this session, by text, and the number of the last one named.
     QHash<QString, QByteArray> prepared;
     int preparedSerial = 0;
+    // Savepoint commands not sent yet: they go out with the next statement, in the same round
+    // trip. Always some RELEASEs of savepoints already sent, then SAVEPOINTs not sent, since each
+    // statement sends them all.
+    QList<QByteArray> pending;
+    // Work waiting for the outermost COMMIT, each with the transaction level that queued it (or
+    // took it over from a released savepoint).
+    struct AfterCommit
+    {
+        int level;
+        std::function<void()> work;
+    };
+    std::vector<AfterCommit> afterCommit;
 
     void finish()
     {
@@ -40,7 +54,15 @@ struct PgConnection::Impl
             PQfinish(conn);
         conn = nullptr;
         prepared.clear();
+        pending.clear();
+        afterCommit.clear();
         depth = 0;
+    }
+
+    // What a rolled-back level and those under it queued.
+    void dropAfterCommit(int level)
+    {
+        std::erase_if(afterCommit, [level](const AfterCommit &a) { return a.level >= level; });
     }
 };
 
@@ -130,10 +152,80 @@ bool sessionEnded(PGconn *conn)
 
 } // namespace
 
+namespace {
+
+// The savepoint commands waiting and then one statement, sent together in a pipeline and read
+// back in order: one round trip. The first failure is the result (a failed savepoint command
+// leaves the statement unrun).
+PGresult *sendAfterPending(PGconn *conn, const QList<QByteArray> &ops, bool prepared,
+                           const QByteArray &name, const QByteArray &text,
+                           const std::vector<const char *> &ptrs)
+{
+    const auto sendStatement = [&] {
+        return prepared ? PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()),
+                                              ptrs.data(), nullptr, nullptr, 0)
+                        : PQsendQueryParams(conn, text.constData(), int(ptrs.size()), nullptr,
+                                            ptrs.data(), nullptr, nullptr, 0);
+    };
+    if (PQenterPipelineMode(conn) != 1) {
+        // Not possible now: the commands go first, on their own.
+        PGresult *r = PQexec(conn, ops.join("; ").constData());
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            return r;
+        PQclear(r);
+        return prepared ? PQexecPrepared(conn, name.constData(), int(ptrs.size()), ptrs.data(),
+                                         nullptr, nullptr, 0)
+                        : PQexecParams(conn, text.constData(), int(ptrs.size()), nullptr,
+                                       ptrs.data(), nullptr, nullptr, 0);
+    }
+    int sent = 0;
+    for (const QByteArray &op : ops) {
+        if (PQsendQueryParams(conn, op.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1)
+            break;
+        ++sent;
+    }
+    const bool all = sent == ops.size() && sendStatement() == 1;
+    if (all)
+        ++sent;
+    const bool synced = PQpipelineSync(conn) == 1;
+    PGresult *first = nullptr; // the first failure
+    PGresult *statement = nullptr;
+    // Each command gives its results, then a null; the sync's own result ends the pipeline.
+    for (int i = 0; i < sent; ++i) {
+        while (PGresult *r = PQgetResult(conn)) {
+            const ExecStatusType st = PQresultStatus(r);
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && st != PGRES_PIPELINE_ABORTED
+                && !first)
+                first = r;
+            else if (all && i == sent - 1 && !statement)
+                statement = r;
+            else
+                PQclear(r);
+        }
+    }
+    if (synced) {
+        while (PGresult *r = PQgetResult(conn)) {
+            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (end)
+                break;
+        }
+    }
+    PQexitPipelineMode(conn);
+    if (first || !statement) {
+        if (statement)
+            PQclear(statement);
+        return first; // null when nothing could be sent: the connection's own error is raised
+    }
+    return statement;
+}
+
+} // namespace
+
 // Outside a transaction a lost session is opened again before the statement goes out; inside one
 // the statement fails, since the transaction's work went with the session. A `Prepared` statement
 // is prepared in the session at its first use and then sent with its values only.
-PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
+void PgConnection::ensureSession(const QString &sql)
 {
     Impl &impl = *this->d;
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
@@ -145,6 +237,12 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
                                                    "lost; the transaction was rolled back.")
                                   : QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), sql);
+}
+
+PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Send send)
+{
+    Impl &impl = *this->d;
+    ensureSession(sql);
     const QByteArray text = sql.toUtf8();
     if (text.contains('\0'))
         refuseNul(QStringLiteral("The statement"), sql);
@@ -167,17 +265,37 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
     }
     ++impl.statements;
     PGresult *res = nullptr;
+    QByteArray name;
     if (send == Send::Prepared) {
         auto it = impl.prepared.constFind(sql);
         if (it == impl.prepared.constEnd()) {
-            const QByteArray name = "quiv_" + QByteArray::number(++impl.preparedSerial);
+            name = "quiv_" + QByteArray::number(++impl.preparedSerial);
+            if (!impl.pending.isEmpty()) {
+                // A failed prepare must find its step's savepoint there to roll back to.
+                res = PQexec(impl.conn, std::exchange(impl.pending, {}).join("; ").constData());
+                if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+                    raiseResultError(impl.conn, res, sql);
+                PQclear(res);
+            }
             res = PQprepare(impl.conn, name.constData(), text.constData(), 0, nullptr);
             if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
                 raiseResultError(impl.conn, res, sql);
             PQclear(res);
-            it = impl.prepared.insert(sql, name);
+            impl.prepared.insert(sql, name);
+        } else {
+            name = *it;
         }
-        res = PQexecPrepared(impl.conn, it->constData(), int(params.size()), ptrs.data(), nullptr,
+    }
+    if (!impl.pending.isEmpty() && send == Send::Text && params.isEmpty()) {
+        // Text may hold several statements: the savepoint commands simply go in front.
+        const QByteArray all = impl.pending.join("; ") + "; " + text;
+        impl.pending.clear();
+        res = PQexec(impl.conn, all.constData());
+    } else if (!impl.pending.isEmpty()) {
+        res = sendAfterPending(impl.conn, std::exchange(impl.pending, {}),
+                               send == Send::Prepared, name, text, ptrs);
+    } else if (send == Send::Prepared) {
+        res = PQexecPrepared(impl.conn, name.constData(), int(params.size()), ptrs.data(), nullptr,
                              nullptr, 0);
     } else if (params.isEmpty() && send == Send::Text) {
         res = PQexec(impl.conn, text.constData());
@@ -363,6 +481,12 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
                               QStringLiteral("The connection is not open."),
                               QStringLiteral("08003"), copyStatement);
     ++impl.statements;
+    if (!impl.pending.isEmpty()) {
+        PGresult *r = PQexec(impl.conn, std::exchange(impl.pending, {}).join("; ").constData());
+        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+            raiseResultError(impl.conn, r, copyStatement);
+        PQclear(r);
+    }
     PGresult *res = PQexec(impl.conn, copyStatement.toUtf8().constData());
     if (!res || PQresultStatus(res) != PGRES_COPY_IN)
         raiseResultError(impl.conn, res, copyStatement);
@@ -452,6 +576,16 @@ void PgConnection::settleAfterCancel()
 }
 
 int PgConnection::transactionDepth() const { return d->depth; }
+
+void PgConnection::afterCommit(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (d->depth == 0)
+        work();
+    else
+        d->afterCommit.push_back({d->depth, std::move(work)});
+}
 
 qint64 PgConnection::statementCount() const { return d->statements; }
 
@@ -544,15 +678,20 @@ Transaction::Transaction(PgConnection &connection) : m_conn(connection)
 {
     PgConnection::Impl &d = *m_conn.d;
     if (d.depth == 0) {
-        m_conn.execute(QStringLiteral("BEGIN"));
+        // BEGIN goes out with the first statement, like a savepoint; a transaction that sends
+        // nothing costs nothing. A lost session is opened again now, as BEGIN itself would.
+        m_conn.ensureSession(QStringLiteral("BEGIN"));
+        d.pending = {"BEGIN"};
         m_outermost = true;
     } else {
+        // Sent with the next statement: a savepoint costs no round trip of its own, and none at
+        // all when nothing is sent under it.
         m_savepoint = QStringLiteral("quiv_sp_%1").arg(d.depth);
-        m_conn.execute(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        d.pending << "SAVEPOINT " + m_savepoint.toUtf8();
     }
     // After BEGIN, which may have opened a lost session again.
     m_session = d.session;
-    ++d.depth;
+    m_level = ++d.depth;
 }
 
 Transaction::~Transaction()
@@ -584,17 +723,51 @@ void Transaction::commit()
                               QStringLiteral("25P02"));
     }
     if (!m_outermost) {
-        // Should the release fail, the destructor still rolls back to the savepoint.
-        m_conn.execute(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        // The release goes with the next statement; a savepoint never sent needs none.
+        const QByteArray own = "SAVEPOINT " + m_savepoint.toUtf8();
+        if (!d.pending.isEmpty() && d.pending.last() == own)
+            d.pending.removeLast();
+        else
+            d.pending << "RELEASE " + own;
+        // What this step queued now stands or falls with the level around it.
+        for (PgConnection::Impl::AfterCommit &a : d.afterCommit)
+            if (a.level >= m_level)
+                a.level = m_level - 1;
         m_done = true;
         --d.depth;
         return;
     }
     // Sent while the depth still counts it, so that a lost session is not opened again under
-    // it; a failed COMMIT has ended the transaction as well.
+    // it; a failed COMMIT has ended the transaction as well. COMMIT releases every savepoint.
     m_done = true;
-    LeaveLevel leave{d.depth};
-    m_conn.execute(QStringLiteral("COMMIT"));
+    {
+        LeaveLevel leave{d.depth};
+        const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
+        d.pending.clear();
+        try {
+            if (begun)
+                m_conn.execute(QStringLiteral("COMMIT"));
+        } catch (...) {
+            d.afterCommit.clear();
+            throw;
+        }
+    }
+    m_committed = true;
+    // Outside the transaction now: work queued for this moment may ask, print or begin another
+    // transaction (whose own queue is its own). Every entry runs; the first failure is raised
+    // after the others.
+    std::vector<PgConnection::Impl::AfterCommit> queued = std::exchange(d.afterCommit, {});
+    std::exception_ptr failed;
+    for (PgConnection::Impl::AfterCommit &a : queued) {
+        try {
+            a.work();
+        } catch (...) {
+            if (!failed)
+                failed = std::current_exception();
+        }
+    }
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 void Transaction::rollback()
@@ -607,13 +780,26 @@ void Transaction::rollback()
     if (d.session != m_session)
         return;
     LeaveLevel leave{d.depth};
+    d.dropAfterCommit(m_level);
     if (!m_conn.isOpen())
         return;
-    if (m_outermost)
-        m_conn.execute(QStringLiteral("ROLLBACK"));
-    else
-        m_conn.execute(
-            QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(m_savepoint));
+    if (m_outermost) {
+        const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
+        d.pending.clear();
+        if (begun)
+            m_conn.execute(QStringLiteral("ROLLBACK"));
+        return;
+    }
+    // Everything waiting belongs to work under this savepoint. Not sent yet, the savepoint has
+    // nothing under it to undo.
+    const qsizetype own = d.pending.indexOf("SAVEPOINT " + m_savepoint.toUtf8());
+    if (own >= 0) {
+        d.pending.resize(own);
+        return;
+    }
+    d.pending.clear();
+    m_conn.execute(
+        QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(m_savepoint));
 }
 
 } // namespace quiv

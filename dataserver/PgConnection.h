@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <type_traits>
 
 namespace quiv {
@@ -87,6 +88,13 @@ public:
 
     // Transactions (see Transaction): nesting depth of the running one, 0 when none.
     int transactionDepth() const;
+    // Work for after the commit (a question about what was stored, a label printed, a notice):
+    // run at once outside a transaction; inside one, queued and run in order once the outermost
+    // COMMIT has succeeded, so that no one waits on this transaction's locks while it runs.
+    // Dropped when the transaction rolls back, and with a nested step that rolls back, what that
+    // step queued; an operation run again queues its work again. What an entry raises reaches
+    // the committer after the other entries have run.
+    void afterCommit(std::function<void()> work);
 
     // Statements sent since the object was created (each query or execute call counts once,
     // whatever its text holds); benchmarks and tests read it to prove work is set-based.
@@ -137,6 +145,8 @@ private:
     // statement, or through the statement the session keeps for its text.
     enum class Send { Text, Single, Prepared };
     pg_result *run(const QString &sql, const QList<Variant> &params, Send send = Send::Text);
+    // Outside a transaction a lost session is opened again; raises when none is open after.
+    void ensureSession(const QString &sql);
     std::unique_ptr<Impl> d;
 };
 
@@ -158,13 +168,17 @@ public:
     void commit();
     void rollback();
     bool isOutermost() const { return m_outermost; }
+    // The outermost COMMIT succeeded (even when work queued for after it then failed).
+    bool committed() const { return m_committed; }
 
 private:
     PgConnection &m_conn;
     QString m_savepoint; // empty for the outermost
     quint64 m_session = 0;
+    int m_level = 0; // 1 for the outermost
     bool m_outermost = false;
     bool m_done = false;
+    bool m_committed = false;
 };
 
 // Runs `work` as one business operation on `connection` and returns what it returns.
@@ -175,25 +189,29 @@ private:
 // Inside a running transaction it is one nested step under a savepoint and is never retried (the
 // work before it would be gone): a failure rolls back to the savepoint and reaches the caller,
 // whose transaction stays usable. Since `work` may run more than once, it leaves nothing outside
-// the database from a failed run, and asks the user nothing.
+// the database from a failed run, and asks the user nothing: what it has to say or ask about
+// the stored result goes to PgConnection::afterCommit. A failure of that work after the COMMIT
+// is raised, never retried.
 template<typename Work>
 std::invoke_result_t<Work &> perform(PgConnection &connection, Work &&work, int attempts = 3)
 {
     for (int attempt = 1;; ++attempt) {
         const bool outermost = connection.transactionDepth() == 0;
+        std::optional<Transaction> tx;
         try {
-            Transaction tx(connection);
+            tx.emplace(connection);
             if constexpr (std::is_void_v<std::invoke_result_t<Work &>>) {
                 work();
-                tx.commit();
+                tx->commit();
                 return;
             } else {
                 auto result = work();
-                tx.commit();
+                tx->commit();
                 return result;
             }
         } catch (const DataServerError &e) {
-            if (!outermost || attempt >= attempts || e.kind() != ErrorKind::Retryable)
+            if (!outermost || attempt >= attempts || e.kind() != ErrorKind::Retryable
+                || (tx && tx->committed()))
                 throw;
         }
     }

@@ -24,6 +24,49 @@ qint64 markSessionAlive(PgConnection &c)
         .toLong();
 }
 
+namespace {
+
+// The WHERE clause of one record's locks: lock name and first key, narrowed by every further key
+// part given; their values are appended to `params`.
+struct RecordKey
+{
+    QString where;
+    QString columns;
+};
+
+RecordKey recordKey(QList<Variant> &params, const QString &table, const QString &key1,
+                    const QString &key2, const QString &key3)
+{
+    params << table << key1;
+    RecordKey k{QStringLiteral("TableName = $%1 AND KeyField1 = $%2")
+                    .arg(params.size() - 1)
+                    .arg(params.size()),
+                QStringLiteral("TableName, KeyField1")};
+    const QList<QPair<QString, QString>> more = {{QStringLiteral("KeyField2"), key2},
+                                                 {QStringLiteral("KeyField3"), key3}};
+    for (const auto &[column, key] : more) {
+        if (key.isEmpty())
+            continue;
+        params.append(key);
+        k.where += QStringLiteral(" AND %1 = $%2").arg(column).arg(params.size());
+        k.columns += QStringLiteral(", ") + column;
+    }
+    return k;
+}
+
+// True for a lock row whose holder's session is gone: its session lock can be taken (and is
+// given back at once). A lock of this very session (`me`, SQL) or one without a session is
+// never stale.
+QString staleCondition(const QString &me)
+{
+    return QStringLiteral("CASE WHEN SessionKey IS NULL OR SessionKey = %1 THEN false "
+                          "WHEN pg_try_advisory_lock(SessionKey) "
+                          "THEN pg_advisory_unlock(SessionKey) ELSE false END")
+        .arg(me);
+}
+
+} // namespace
+
 bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, const QString &key1,
                     const QString &key2, const QString &key3, QString *cleared)
 {
@@ -33,34 +76,19 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
                              "lower($1) || chr(1) || lower($2), 20570))"),
               {table, key1});
     const qint64 me = markSessionAlive(c);
-    QList<Variant> params{table, key1};
-    QString where = QStringLiteral("TableName = $1 AND KeyField1 = $2");
-    QString columns = QStringLiteral("TableName, KeyField1");
-    const QList<QPair<QString, QString>> more = {{QStringLiteral("KeyField2"), key2},
-                                                 {QStringLiteral("KeyField3"), key3}};
-    for (const auto &[column, key] : more) {
-        if (key.isEmpty())
-            continue;
-        params.append(key);
-        where += QStringLiteral(" AND %1 = $%2").arg(column).arg(params.size());
-        columns += QStringLiteral(", ") + column;
-    }
-    // A holder whose session lock can be taken is gone; the lock taken to find out is given
-    // back at once. A lock of this very session is never stale.
+    QList<Variant> params;
+    const RecordKey k = recordKey(params, table, key1, key2, key3);
     QList<Variant> withMe = params;
     withMe.append(me);
-    const QString stale = QStringLiteral("CASE WHEN SessionKey IS NULL OR SessionKey = $%1 "
-                                         "THEN false WHEN pg_try_advisory_lock(SessionKey) "
-                                         "THEN pg_advisory_unlock(SessionKey) ELSE false END")
-                              .arg(withMe.size());
-    const Recordset gone =
-        c.query(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + where
-                    + QStringLiteral(" AND ") + stale + QStringLiteral(" RETURNING UserName"),
-                withMe);
+    const Recordset gone = c.query(QStringLiteral("DELETE FROM tblRecordLocks WHERE ") + k.where
+                                       + QStringLiteral(" AND ")
+                                       + staleCondition(QStringLiteral("$%1").arg(withMe.size()))
+                                       + QStringLiteral(" RETURNING UserName"),
+                                   withMe);
     if (cleared && !gone.eof())
         *cleared = gone.Fields(0).toString();
     const Recordset held = c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE ")
-                                       + where + QStringLiteral(" LIMIT 1"),
+                                       + k.where + QStringLiteral(" LIMIT 1"),
                                    params);
     if (!held.eof()) {
         userName = held.Fields(0).toString();
@@ -73,10 +101,34 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
     params << userName << nowLocal() << me;
     c.execute(QStringLiteral("INSERT INTO tblRecordLocks (%1, UserName, DateLocked, SessionKey) "
                              "VALUES (%2)")
-                  .arg(columns, places.join(QStringLiteral(", "))),
+                  .arg(k.columns, places.join(QStringLiteral(", "))),
               params);
     tx.commit();
     return true;
+}
+
+LiveLock liveLockHolder(PgConnection &c, const QString &table, const QString &key1,
+                        const QString &exceptUser, const QString &key2, const QString &key3)
+{
+    QList<Variant> params;
+    const RecordKey k = recordKey(params, table, key1, key2, key3);
+    QString other;
+    if (!exceptUser.isEmpty()) {
+        params.append(exceptUser);
+        other = QStringLiteral(" AND UserName <> $%1::citext").arg(params.size());
+    }
+    // One statement: the rows it deletes are still in its own snapshot, so the holder is looked
+    // for among the others.
+    const Recordset r =
+        c.queryPrepared(QStringLiteral("WITH gone AS (DELETE FROM tblRecordLocks WHERE %1 AND %2 "
+                                       "RETURNING ctid AS rid, UserName) "
+                                       "SELECT (SELECT UserName FROM tblRecordLocks WHERE %1%3 "
+                                       "AND ctid NOT IN (SELECT rid FROM gone) "
+                                       "ORDER BY DateLocked NULLS FIRST LIMIT 1), "
+                                       "(SELECT string_agg(DISTINCT UserName, ', ') FROM gone)")
+                            .arg(k.where, staleCondition(sessionLockKeySql()), other),
+                        params);
+    return {r.Fields(0).toString(), r.Fields(1).toString()};
 }
 
 void removeRecordLocks(PgConnection &c, const QString &table, const QString &userName,

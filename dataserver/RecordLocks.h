@@ -21,6 +21,19 @@ bool takeRecordLock(PgConnection &conn, const QString &table, QString &userName,
                     const QString &key1, const QString &key2, const QString &key3,
                     QString *cleared = nullptr);
 
+// Who keeps others from a record, for forms that check a lock they do not take: the holder of a
+// live lock on it (narrowed by every key part given), other than `exceptUser` when given; empty
+// when none. Locks of the record whose session is gone are deleted on the way and their holders
+// named in `cleared`, so that the user can be told once the transaction has ended.
+struct LiveLock
+{
+    QString holder;
+    QString cleared;
+};
+LiveLock liveLockHolder(PgConnection &conn, const QString &table, const QString &key1,
+                        const QString &exceptUser = {}, const QString &key2 = {},
+                        const QString &key3 = {});
+
 // Deletes the locks of a lock name, narrowed by every part given; without a lock name, every lock
 // of the user.
 void removeRecordLocks(PgConnection &conn, const QString &table, const QString &userName,

@@ -205,19 +205,53 @@ MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &to
 double orderNet(PgConnection &c, long orderID)
 {
     return c
-        .query(QStringLiteral("SELECT COALESCE((SumSFee + SumMiscCost + SumPCost) - "
-                              "(SumPCostGrant + SumSFeeGrant), 0) FROM tblOrder "
-                              "WHERE OrderID = $1"),
-               {qint64(orderID)})
+        .queryPrepared(QStringLiteral("SELECT COALESCE((SumSFee + SumMiscCost + SumPCost) - "
+                                      "(SumPCostGrant + SumSFeeGrant), 0) FROM tblOrder "
+                                      "WHERE OrderID = $1"),
+                       {qint64(orderID)})
         .Fields(0)
         .toDouble();
 }
 
 AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
 {
+    // governingLimits, monthTotals and orderNet in one statement: it runs at every line save.
+    const QDate first(today.year(), today.month(), 1);
+    Recordset r = c.queryPrepared(
+        QStringLiteral(
+            "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
+            "AS AgencyID, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END AS CreditLimit, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END AS Balance, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
+            "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
+            "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
+            "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+            "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
+            "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+            "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
+            "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
+            "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
+            "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
+            "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+            "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
+            "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
+            "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
+            "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
+        {qint64(orderID), QDateTime(first, QTime(0, 0)),
+         QDateTime(first.addMonths(1), QTime(0, 0))});
     AgencyLimitState s;
-    s.governing = governingLimits(c, orderID);
-    s.month = monthTotals(c, s.governing.agencyID, today);
+    double net = 0;
+    if (!r.eof()) { // no such order: no limit reached
+        s.governing.agencyID = long(r.Fields(0).toLong());
+        s.governing.creditLimit = r.Fields(1);
+        s.governing.balance = r.Fields(2);
+        s.governing.monthlyCreditLimit = r.Fields(3);
+        s.governing.monthlyWeightLimit = r.Fields(4);
+        net = r.Fields(5).toDouble();
+        s.month = MonthTotals{r.Fields(6), r.Fields(7)};
+    }
     const auto reached = [](const Variant &limit, const Variant &total) {
         return !limit.isNull() && !total.isNull() && limit.toDouble() != 0
                && limit.toDouble() <= total.toDouble();
@@ -225,7 +259,7 @@ AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
     s.overMonthlyCredit = reached(s.governing.monthlyCreditLimit, s.month.credit);
     s.overMonthlyWeight = reached(s.governing.monthlyWeightLimit, s.month.weight);
     const double limit = s.governing.creditLimit.toDouble();
-    s.creditLeft = (limit - s.governing.balance.toDouble()) - orderNet(c, orderID);
+    s.creditLeft = (limit - s.governing.balance.toDouble()) - net;
     s.overCredit = !s.governing.creditLimit.isNull() && limit != 0 && s.creditLeft < 0;
     return s;
 }

@@ -186,7 +186,10 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                 }
             }
 
-            const QString sums = stock::lineSums(touched.pairs);
+            const QString sums = stock::lineSums(
+                touched.pairs,
+                !availabilityLater(touched.pairs,
+                                   line.Fields(QStringLiteral("ProductID")).toLong()));
             if (!sums.isEmpty())
                 Execute_SQL(sums);
         });
@@ -200,6 +203,17 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
     } catch (const DataServerError &e) {
         throw e.source() == kSource ? e : e.withSource(kSource);
     }
+}
+
+bool DataServerStock::availabilityLater(const QSet<stock::LinePair> &pairs,
+                                        qint64 productID) const
+{
+    if (!m_availabilityByCaller)
+        return false;
+    for (const stock::LinePair &p : pairs)
+        if (p.second != productID)
+            return false;
+    return true;
 }
 
 void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant> &values,

@@ -37,16 +37,19 @@ bool DataServerStock::Find_Unbalanced_Records(const QString &strFrom, const QStr
         r);
     if (r.eof())
         return false;
-    dialogs().inform(
+    const QString text =
         QStringLiteral("DO NOT PRESS OK!\n\nCall technical support now, before anyone changes "
                        "this stock again, and keep this message on the screen.\n\n")
-            + QStringLiteral("LogID = ") + r.Fields(QStringLiteral("LogID")).toString()
-            + QStringLiteral(" ProductID = ") + r.Fields(QStringLiteral("ProductID")).toString()
-            + QStringLiteral("\n LogRef = ") + r.Fields(QStringLiteral("LogRef")).toString()
-            + QStringLiteral(" ProductRef = ") + r.Fields(QStringLiteral("ProductRef")).toString()
-            + QStringLiteral(" Warehouse = ")
-            + r.Fields(QStringLiteral("WarehouseName")).toString(),
-        strFrom, Dialogs::Icon::Critical);
+        + QStringLiteral("LogID = ") + r.Fields(QStringLiteral("LogID")).toString()
+        + QStringLiteral(" ProductID = ") + r.Fields(QStringLiteral("ProductID")).toString()
+        + QStringLiteral("\n LogRef = ") + r.Fields(QStringLiteral("LogRef")).toString()
+        + QStringLiteral(" ProductRef = ") + r.Fields(QStringLiteral("ProductRef")).toString()
+        + QStringLiteral(" Warehouse = ") + r.Fields(QStringLiteral("WarehouseName")).toString();
+    // Inside a caller's operation the message waits for its commit, so that the screen it stays
+    // on holds no lock; an operation rolled back has stored nothing unbalanced.
+    Dialogs *shown = &dialogs();
+    connection().afterCommit(
+        [shown, text, strFrom] { shown->inform(text, strFrom, Dialogs::Icon::Critical); });
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include "dataserver/labels/DataServerLabels.h"
 
 #include <QHash>
+#include <QPair>
+#include <QSet>
 
 namespace quiv {
 
@@ -281,6 +283,26 @@ public:
     // Inside a running transaction only.
     void LockOrderStock(long lngOrderID);
 
+    // While one lives, Allocate and UnAllocate of a line of one product leave that product's
+    // availability to the caller, which refreshes it with the order line's sums before its
+    // transaction ends: one refresh per line save instead of two.
+    class AvailabilityByCaller
+    {
+    public:
+        explicit AvailabilityByCaller(DataServerStock &ds)
+            : m_ds(ds), m_before(ds.m_availabilityByCaller)
+        {
+            ds.m_availabilityByCaller = true;
+        }
+        ~AvailabilityByCaller() { m_ds.m_availabilityByCaller = m_before; }
+        AvailabilityByCaller(const AvailabilityByCaller &) = delete;
+        AvailabilityByCaller &operator=(const AvailabilityByCaller &) = delete;
+
+    private:
+        DataServerStock &m_ds;
+        bool m_before;
+    };
+
 private:
     struct StockTouched;
     struct FoodBoxRun;
@@ -310,6 +332,10 @@ private:
 
     Recordset m_rstAdjust;
     bool m_inFoodBoxAdj = false; // the order's recompute inside Master_FBInv_Adj calls it back
+    bool m_availabilityByCaller = false;
+    // Whether the sums of these receipt lines may leave availability to the caller: asked for,
+    // and every pair of the one product the caller refreshes.
+    bool availabilityLater(const QSet<QPair<qint64, qint64>> &pairs, qint64 productID) const;
 };
 
 } // namespace quiv

@@ -434,7 +434,10 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
                 }
             }
 
-            const QString sums = stock::lineSums(pairs);
+            // An order line's own product only: a food box's components are not the line's.
+            const QString sums = stock::lineSums(
+                pairs, fboRelease || firstIsFoodBox || pairs.isEmpty()
+                           || !availabilityLater(pairs, pairs.begin()->second));
             if (!sums.isEmpty())
                 Execute_SQL(sums);
             QList<qint64> fbos(fboLines.begin(), fboLines.end());
@@ -445,41 +448,55 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
             }
         });
 
-        // Questions only once the release is stored.
-        for (long newRow : newRows) {
-            Recordset pallet;
-            GetRst_Static(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = %1")
-                              .arg(n(newRow)),
-                          pallet);
-            if (pallet.eof())
-                continue;
-            const long palletID = long(pallet.Fields(0).toLong());
-            if (!dialogs().askYesNo(QStringLiteral("Do you want to print new Pallet Tag?")))
-                continue;
-            QString type = QStringLiteral("PalletTag");
-            if (Print_Label(strUserName, type, newRowTagQuery(newRow)))
-                Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
+        // Questions only once the release is stored, and the caller's operation around it too:
+        // nobody waits on its locks while the user answers. The release is in by then: a tag
+        // that fails says so and undoes nothing.
+        connection().afterCommit([this, strUserName, newRows, boxTags, checks, checkCats, debug] {
+            try {
+                for (long newRow : newRows) {
+                    Recordset pallet;
+                    GetRst_Static(
+                        QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = %1")
+                            .arg(n(newRow)),
+                        pallet);
+                    if (pallet.eof())
+                        continue;
+                    const long palletID = long(pallet.Fields(0).toLong());
+                    if (!dialogs().askYesNo(QStringLiteral("Do you want to print new Pallet Tag?")))
+                        continue;
+                    QString type = QStringLiteral("PalletTag");
+                    if (Print_Label(strUserName, type, newRowTagQuery(newRow)))
+                        Execute_SQL(
+                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
                                 .arg(n(palletID)));
-            else
-                dialogs().inform(QStringLiteral("Label failed to print!"));
-        }
-        for (const BoxTag &tag : boxTags) {
-            if (!dialogs().askYesNo(QStringLiteral("Do you want to print the Pallet Tag?")))
-                continue;
-            Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE PalletID = %1")
+                    else
+                        dialogs().inform(QStringLiteral("Label failed to print!"));
+                }
+                for (const BoxTag &tag : boxTags) {
+                    if (!dialogs().askYesNo(QStringLiteral("Do you want to print the Pallet Tag?")))
+                        continue;
+                    Execute_SQL(
+                        QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE PalletID = %1")
                             .arg(n(tag.palletID)));
-            QString type = QStringLiteral("PalletTag");
-            if (Print_Label(strUserName, type, tag.query))
-                Execute_SQL(QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
+                    QString type = QStringLiteral("PalletTag");
+                    if (Print_Label(strUserName, type, tag.query))
+                        Execute_SQL(
+                            QStringLiteral("UPDATE tblPallet SET Printed = 1 WHERE PalletID = %1")
                                 .arg(n(tag.palletID)));
-        }
-        if (debug)
-            for (int i = 0; i < checks.size(); ++i)
-                Find_Unbalanced_Records(
-                    QStringLiteral("UnAllocate"),
-                    QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                                   "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
-                        .arg(n(checks.at(i).first), n(checks.at(i).second), n(checkCats.at(i))));
+                }
+                if (debug)
+                    for (int i = 0; i < checks.size(); ++i)
+                        Find_Unbalanced_Records(
+                            QStringLiteral("UnAllocate"),
+                            QStringLiteral(
+                                "WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                                "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3")
+                                .arg(n(checks.at(i).first), n(checks.at(i).second),
+                                     n(checkCats.at(i))));
+            } catch (const DataServerError &e) {
+                dialogs().inform(e.display(), {}, Dialogs::Icon::Critical);
+            }
+        });
         return false;
     } catch (const DataServerError &e) {
         throw raised(e);

@@ -47,7 +47,7 @@ QString lockStockOf(const QString &warehouseExpr, const QString &productExpr)
                     + productExpr);
 }
 
-QString lineSums(const QSet<LinePair> &pairs)
+QString lineSums(const QSet<LinePair> &pairs, bool availability)
 {
     if (pairs.isEmpty())
         return {};
@@ -58,8 +58,9 @@ QString lineSums(const QSet<LinePair> &pairs)
         logs << QString::number(p.first);
         products << QString::number(p.second);
     }
-    return QStringLiteral("SELECT procUpdateSumLogDetSet('{%1}'::integer[], '{%2}'::integer[])")
-        .arg(logs.join(QLatin1Char(',')), products.join(QLatin1Char(',')));
+    return QStringLiteral("SELECT procUpdateSumLogDetSet('{%1}'::integer[], '{%2}'::integer[]%3)")
+        .arg(logs.join(QLatin1Char(',')), products.join(QLatin1Char(',')),
+             availability ? QString() : QStringLiteral(", false"));
 }
 
 QString journalValues(const QList<JournalEntry> &entries)

@@ -49,9 +49,10 @@ QString lockStockOf(const QString &warehouseExpr, const QString &productExpr);
 QString lockName(const QString &name);
 
 // One statement that recomputes the sums of the receipt lines of every (receipt, product) pair
-// and nothing else of their receipts; empty text when there are none.
+// and nothing else of their receipts; empty text when there are none. Without `availability`
+// the products' availability is left for the caller to refresh in the same transaction.
 using LinePair = QPair<qint64, qint64>;
-QString lineSums(const QSet<LinePair> &pairs);
+QString lineSums(const QSet<LinePair> &pairs, bool availability = true);
 
 // The service-fee rate per unit of weight and the purchase cost per unit of a receipt line, as
 // Get_LogServiceFee and Get_LogUnitCost give them, as scalar subqueries over SQL expressions (so

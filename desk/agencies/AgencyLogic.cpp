@@ -865,7 +865,8 @@ void AgencyLogic::deleteAgency(After &after)
         if (queries::hasPrograms(conn(), id))
             return QStringLiteral("Agency cannot be deleted because there are Programs "
                                   "associated with this Agency!");
-        const QString holder = queries::otherLockHolder(conn(), id, user);
+        const QString holder =
+            m_s.common.dataServer().liveLockHolder(kTable, QString::number(id), user);
         if (!holder.isEmpty())
             return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
         return std::nullopt;

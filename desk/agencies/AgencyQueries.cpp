@@ -229,15 +229,6 @@ bool parentMakesCycle(PgConnection &conn, qint64 agencyID, qint64 parentID)
                 .eof();
 }
 
-QString otherLockHolder(PgConnection &conn, qint64 agencyID, const QString &userName)
-{
-    const Recordset r = conn.query(
-        QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblAgency' "
-                       "AND KeyField1 = $1 AND UserName <> $2 ORDER BY DateLocked LIMIT 1"),
-        {QString::number(agencyID), userName});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 bool lockRow(PgConnection &conn, qint64 agencyID)
 {
     return !conn.query(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR UPDATE"),

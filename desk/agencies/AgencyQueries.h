@@ -49,9 +49,6 @@ bool hasPrograms(PgConnection &conn, qint64 agencyID);
 bool referenceInUse(PgConnection &conn, const QString &reference, qint64 agencyID);
 // Whether making `parentID` the parent of `agencyID` would close a loop in the parent chain.
 bool parentMakesCycle(PgConnection &conn, qint64 agencyID, qint64 parentID);
-// The holder of the agency's record lock when it is another user than `userName`; empty when
-// the lock is the user's or nobody holds one.
-QString otherLockHolder(PgConnection &conn, qint64 agencyID, const QString &userName);
 // Locks the agency row for the rest of the transaction; false when it is gone.
 bool lockRow(PgConnection &conn, qint64 agencyID);
 // Writes the audit row of the agency as it is stored now (the before-image of a save): the

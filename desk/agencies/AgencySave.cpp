@@ -229,7 +229,7 @@ void AgencyLogic::writeAgency(qint64 &newKey)
 
     perform(conn(), [&] {
         if (!addNew) {
-            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            const QString holder = data.liveLockHolder(kTable, QString::number(shown), user);
             if (!holder.isEmpty())
                 throw Refusal{
                     QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};

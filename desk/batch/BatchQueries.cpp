@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 
@@ -83,19 +84,24 @@ qint64 confirmReceipt(PgConnection &c, qint64 logID, const QDateTime &when)
         {Variant(logID), Variant(when)});
 }
 
-std::optional<LockedReceipt> lockedPreReceipt(PgConnection &c, qint64 warehouseID)
+std::optional<LockedReceipt> lockedPreReceipt(clsDataServer &data, qint64 warehouseID)
 {
-    const Recordset r = c.query(
-        QStringLiteral("SELECT tblLog.LogRef, tblRecordLocks.UserName FROM tblRecordLocks "
+    Recordset r = data.connection().query(
+        QStringLiteral("SELECT tblLog.LogRef, tblRecordLocks.KeyField1 FROM tblRecordLocks "
                        "JOIN tblLog ON CAST(tblLog.LogID AS text) = "
                        "trim(CAST(tblRecordLocks.KeyField1 AS text)) "
                        "WHERE tblRecordLocks.TableName = 'tblLog' AND tblLog.WarehouseID = $1 "
                        "AND tblLog.LogType = 'PreReceipt' "
-                       "ORDER BY tblRecordLocks.DateLocked, tblLog.LogID LIMIT 1"),
+                       "ORDER BY tblRecordLocks.DateLocked, tblLog.LogID"),
         {Variant(warehouseID)});
-    if (r.eof())
-        return std::nullopt;
-    return LockedReceipt{r.Fields(0).toString(), r.Fields(1).toString()};
+    // Seldom more than a few; each is asked whether its holder is still there.
+    for (; !r.eof(); r.MoveNext()) {
+        const QString holder =
+            data.liveLockHolder(QStringLiteral("tblLog"), r.Fields(1).toString());
+        if (!holder.isEmpty())
+            return LockedReceipt{r.Fields(0).toString(), holder};
+    }
+    return std::nullopt;
 }
 
 std::optional<qint64> lockPreReceipt(PgConnection &c, qint64 logID)

@@ -47,8 +47,9 @@ struct LockedReceipt
     QString logRef;
     QString userName;
 };
-// A lock row on a pre-receipt of the warehouse, whoever holds it.
-std::optional<LockedReceipt> lockedPreReceipt(PgConnection &c, qint64 warehouseID);
+// A live lock on a pre-receipt of the warehouse, whoever holds it; locks of sessions that are gone
+// are cleared on the way.
+std::optional<LockedReceipt> lockedPreReceipt(clsDataServer &data, qint64 warehouseID);
 
 // Locks a header that is still a pre-receipt for the rest of the transaction; its donor, or
 // none when it is no pre-receipt any more.

@@ -76,7 +76,7 @@ void Run_ConfirmReceipts(const BatchServices &s, lists::frmSearch &list)
 lists::frmSearch *List_ReceivePreReceipts(const BatchServices &s, QWidget *parent)
 {
     const common::Services &c = s.common();
-    if (const auto lock = queries::lockedPreReceipt(conn(s), c.warehouseID)) {
+    if (const auto lock = queries::lockedPreReceipt(c.dataServer(), c.warehouseID)) {
         c.dlg().inform(QStringLiteral("Please save and close receipt ") + lock->logRef
                            + QStringLiteral(" which is locked by ") + lock->userName
                            + QStringLiteral(" before proceding!"),

@@ -53,16 +53,9 @@ bool Lock_Record(const Services &s, const QString &tableName, const QString &key
 {
     const QString trimmed = key.trimmed();
     clsDataServer &data = s.dataServer();
-    Recordset held;
-    try {
-        held = data.connection().query(
-            QStringLiteral("SELECT 1 FROM tblRecordLocks WHERE UserName = $1 AND TableName = $2 "
-                           "AND KeyField1 = $3"),
-            {s.userName, tableName, trimmed});
-    } catch (const DataServerError &e) {
-        throw e.withSource(clsDataServer::kSource);
-    }
-    if (!held.eof())
+    // The user's own live lock is theirs already; one left by a session of theirs that is gone
+    // is cleared here and taken again, so that it belongs to this session.
+    if (data.liveLockHolder(tableName, trimmed).compare(s.userName, Qt::CaseInsensitive) == 0)
         return true;
     QString holder = s.userName;
     if (data.RecordLockAdd(tableName, holder, trimmed).toBool())

@@ -188,15 +188,6 @@ void addFADonor(PgConnection &conn, const QString &faDonorRef, const QString &na
                  {faDonorRef, name});
 }
 
-QString otherLockHolder(PgConnection &conn, qint64 donorID, const QString &userName)
-{
-    const Recordset r = conn.query(
-        QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblDonor' "
-                       "AND KeyField1 = $1 AND UserName <> $2 ORDER BY DateLocked LIMIT 1"),
-        {QString::number(donorID), userName});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 bool lockRow(PgConnection &conn, qint64 donorID)
 {
     return !conn.query(QStringLiteral("SELECT 1 FROM tblDonor WHERE DonorID = $1 FOR UPDATE"),

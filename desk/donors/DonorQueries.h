@@ -53,9 +53,6 @@ std::optional<QString> faDonorName(PgConnection &conn, const QString &faDonorRef
 // the same number make one row). Part of the caller's transaction.
 void addFADonor(PgConnection &conn, const QString &faDonorRef, const QString &name);
 
-// The holder of the donor's record lock when it is another user than `userName`; empty when the
-// lock is the user's or nobody holds one.
-QString otherLockHolder(PgConnection &conn, qint64 donorID, const QString &userName);
 // Locks the donor row for the rest of the transaction; false when it is gone.
 bool lockRow(PgConnection &conn, qint64 donorID);
 // The audit row of the donor as it is stored now (the before-image of a save).

@@ -162,7 +162,7 @@ qint64 DonorLogic::writeDonor()
     // of them, so the form stays as it was and a second try writes the donor once.
     perform(conn(), [&] {
         if (!adding) {
-            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            const QString holder = data.liveLockHolder(kTable, QString::number(shown), user);
             if (!holder.isEmpty())
                 throw Refusal{
                     QStringLiteral("Record locked by ") + holder + QStringLiteral("."), {}, 0};
@@ -257,7 +257,8 @@ DonorLogic::After DonorLogic::deleteDonor()
     auto refusal = [&]() -> std::optional<QString> {
         if (queries::hasReceipts(conn(), id))
             return QStringLiteral("Donor cannot be deleted because there are Receipts on file!");
-        const QString holder = queries::otherLockHolder(conn(), id, user);
+        const QString holder =
+            m_s.common.dataServer().liveLockHolder(kTable, QString::number(id), user);
         if (!holder.isEmpty())
             return QStringLiteral("Record locked by ") + holder + QStringLiteral(".");
         return std::nullopt;

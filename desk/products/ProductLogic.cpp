@@ -774,7 +774,7 @@ bool ProductLogic::write(const Recordset &settings)
                     PQ::addWarehouseRows(conn, newID);
                 PQ::linkAutoGroups(conn, newID);
             } else {
-                holder = PQ::lockHolder(conn, id);
+                holder = data().liveLockHolder(kTable, QString::number(id));
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                     throw Declined{};
                 PQ::writeAudit(conn, id, user);

@@ -122,15 +122,6 @@ CategoryFlags category(clsDataServer &data, long productCatID)
     return {true, r.Fields(0).toLong() != 0, r.Fields(1).toLong() != 0};
 }
 
-QString lockHolder(PgConnection &conn, long productID)
-{
-    const Recordset r = conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks "
-                                                  "WHERE TableName = 'tblProduct' "
-                                                  "AND KeyField1 = $1 LIMIT 1"),
-                                   {QString::number(productID)});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 void writeAudit(PgConnection &conn, long productID, const QString &userName)
 {
     static const QString columns = QStringLiteral(

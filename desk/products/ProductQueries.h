@@ -57,9 +57,6 @@ struct CategoryFlags
 };
 CategoryFlags category(clsDataServer &data, long productCatID);
 
-// The holder of the product's record lock; empty when nobody holds it.
-QString lockHolder(PgConnection &conn, long productID);
-
 // The before-image of the stored product as an audit row, written by the caller's transaction.
 void writeAudit(PgConnection &conn, long productID, const QString &userName);
 // A new product's inactive rows in every active warehouse not named "TRANSFER…".

@@ -2,6 +2,13 @@
 
 namespace quiv {
 
+void ScriptedDialogs::record(const Shown &shown)
+{
+    m_shown.append(shown);
+    if (m_onShown)
+        m_onShown(shown);
+}
+
 Dialogs::Answer ScriptedDialogs::next(Answer fallback)
 {
     return m_answers.isEmpty() ? fallback : m_answers.takeFirst();
@@ -9,31 +16,31 @@ Dialogs::Answer ScriptedDialogs::next(Answer fallback)
 
 bool ScriptedDialogs::askYesNo(const QString &text, const QString &title)
 {
-    m_shown.append({Shown::YesNo, text, title, Icon::Question});
+    record({Shown::YesNo, text, title, Icon::Question});
     return next(Answer::No) == Answer::Yes;
 }
 
 bool ScriptedDialogs::askYesNoDefaultNo(const QString &text, const QString &title)
 {
-    m_shown.append({Shown::YesNoDefaultNo, text, title, Icon::Question});
+    record({Shown::YesNoDefaultNo, text, title, Icon::Question});
     return next(Answer::No) == Answer::Yes;
 }
 
 Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString &text, const QString &title)
 {
-    m_shown.append({Shown::YesNoCancel, text, title, Icon::Question});
+    record({Shown::YesNoCancel, text, title, Icon::Question});
     return next(Answer::Cancel);
 }
 
 void ScriptedDialogs::inform(const QString &text, const QString &title, Icon icon)
 {
-    m_shown.append({Shown::Inform, text, title, icon});
+    record({Shown::Inform, text, title, icon});
 }
 
 QString ScriptedDialogs::input(const QString &prompt, const QString &title,
                                const QString &defaultValue)
 {
-    m_shown.append({Shown::Input, prompt, title, Icon::None});
+    record({Shown::Input, prompt, title, Icon::None});
     return m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
 }
 

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
+
 namespace quiv {
 
 // Dialogs for tests: answers are queued beforehand, every text shown is recorded.
@@ -37,13 +39,18 @@ public:
     bool wasShown(const QString &text) const { return texts().contains(text); }
     int pendingAnswers() const { return int(m_answers.size() + m_inputs.size()); }
     void clear() { m_shown.clear(); }
+    // Called as each text is shown, before its answer is given: a test looks at the state the
+    // program is in while the user would be reading it.
+    void onShown(std::function<void(const Shown &)> f) { m_onShown = std::move(f); }
 
 private:
+    void record(const Shown &shown);
     Answer next(Answer fallback);
 
     QList<Answer> m_answers;
     QStringList m_inputs;
     QList<Shown> m_shown;
+    std::function<void(const Shown &)> m_onShown;
 };
 
 } // namespace quiv

@@ -77,6 +77,53 @@ TEST_F(Transactions, NestedStepThatFailsLeavesTheOuterOneUsable)
     EXPECT_EQ(c.transactionDepth(), 0);
 }
 
+// Savepoints ride with the next statement, over every way a statement goes out.
+TEST_F(Transactions, SavepointsCostNoStatementOfTheirOwnAndStillUndoTheirStep)
+{
+    const QString insert = QStringLiteral("INSERT INTO tblT VALUES ($1, 0)");
+    {
+        Transaction outer(c);
+        const qint64 before = c.statementCount();
+        perform(c, [&] {
+            c.executePrepared(insert, {1});
+            perform(c, [&] { c.execute(insert, {2}); });
+            perform(c, [] {}); // sends nothing at all
+        });
+        EXPECT_EQ(c.statementCount() - before, 2);
+        try {
+            perform(c, [&] {
+                c.executePrepared(insert, {5});
+                perform(c, [&] { c.executePrepared(insert, {1}); }); // duplicate key
+            });
+            FAIL() << "the duplicate key was taken";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        }
+        EXPECT_EQ(c.queryPrepared(QStringLiteral("SELECT count(*) FROM tblT")).Fields(0).toLong(),
+                  2);
+        try {
+            perform(c, [&] {
+                perform(c, [] {});
+                c.executePrepared(insert, {6});
+                throw DataServerError(0, QStringLiteral("test"), QStringLiteral("given up"));
+            });
+        } catch (const DataServerError &) {
+        }
+        // A step whose first statement fails while it is prepared still rolls back to its own
+        // savepoint, not the whole transaction.
+        EXPECT_THROW(perform(c, [&] { c.executePrepared(QStringLiteral("SELECT * FROM tblNone")); }),
+                     DataServerError);
+        {
+            Transaction dropped(c); // never sent a statement: nothing to undo
+        }
+        put(c, 3);
+        outer.commit();
+    }
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(count(QStringLiteral("ID IN (1, 2, 3)")), 3);
+    EXPECT_EQ(c.transactionDepth(), 0);
+}
+
 TEST_F(Transactions, AFailurePassedOverInsideCannotBeCommitted)
 {
     Transaction tx(c);
@@ -200,4 +247,92 @@ TEST_F(Transactions, PerformRunsADeadlockedOperationAgain)
     EXPECT_GE(runs.load(), 3);
     EXPECT_EQ(db.data_db().query(QStringLiteral("SELECT sum(Qty) FROM tblT")).Fields(0).toLong(),
               4);
+}
+
+// Work queued for after the commit runs once the outermost COMMIT is in, outside the transaction;
+// a rollback drops it, a nested step's rollback only what that step queued; a retried operation
+// queues it once more, so it runs once.
+TEST_F(Transactions, AfterCommitWorkWaitsForTheOutermostCommitAndGoesWithARollback)
+{
+    QStringList ran;
+    auto later = [&](const char *what) {
+        c.afterCommit([&, what] {
+            EXPECT_EQ(c.transactionDepth(), 0) << what;
+            ran << QLatin1String(what);
+        });
+    };
+
+    later("outside");
+    EXPECT_EQ(ran, QStringList{QStringLiteral("outside")}); // at once
+    ran.clear();
+
+    {
+        Transaction outer(c);
+        later("outer");
+        {
+            Transaction kept(c);
+            put(c, 1);
+            later("kept step");
+            kept.commit();
+        }
+        {
+            Transaction dropped(c);
+            later("dropped step");
+            dropped.rollback();
+        }
+        {
+            Transaction sent(c);
+            put(c, 2);
+            later("failed step");
+            EXPECT_THROW(put(c, 1), DataServerError);
+        } // rolled back to its savepoint
+        EXPECT_TRUE(ran.isEmpty());
+        outer.commit();
+    }
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("outer"), QStringLiteral("kept step")}));
+    ran.clear();
+
+    {
+        Transaction outer(c);
+        {
+            Transaction step(c);
+            later("step of a rolled-back whole");
+            step.commit();
+        }
+    }
+    EXPECT_TRUE(ran.isEmpty());
+
+    int runs = 0;
+    perform(c, [&] {
+        later("retried");
+        if (++runs == 1)
+            c.execute(raising("40P01"));
+    });
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(ran, QStringList{QStringLiteral("retried")});
+}
+
+// Work after the commit that fails is raised to the committer once the rest has run, and never
+// runs the committed operation again.
+TEST_F(Transactions, AfterCommitFailuresAreRaisedButNotRetried)
+{
+    int runs = 0, second = 0;
+    try {
+        perform(c, [&] {
+            ++runs;
+            put(c, 1);
+            c.afterCommit([] {
+                throw DataServerError(0, QStringLiteral("test"), QStringLiteral("late"),
+                                      QStringLiteral("40001"));
+            });
+            c.afterCommit([&] { ++second; });
+        });
+        FAIL() << "the late failure was swallowed";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("late"));
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_EQ(count(), 1);
+    EXPECT_EQ(c.transactionDepth(), 0);
 }

@@ -4,6 +4,7 @@
 #include "console/maintenance/purge/PurgeQueries.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/RecordLocks.h"
 #include "dataserver/Recordset.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
@@ -120,8 +121,9 @@ StepCounts purgeStep(MaintenanceRun &run, const Services &s, QString &statement,
             Variant mine = keyArray(list, first, count);
             if (!step.lockName.isEmpty()) {
                 statement = queries::kTakeLocks;
-                const QList<qint64> locked =
-                    returned(c.query(queries::kTakeLocks, {mine, step.lockName, s.userName}));
+                const qint64 session = markSessionAlive(c);
+                const QList<qint64> locked = returned(
+                    c.query(queries::kTakeLocks, {mine, step.lockName, s.userName, session}));
                 slice.held = count - locked.size();
                 mine = keyArray(locked);
             }

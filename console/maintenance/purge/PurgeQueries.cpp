@@ -29,10 +29,10 @@ const QString kLimits =
 
 // A lock of any user on the key, whatever its other key parts, keeps the row. A user who
 // opens the row meanwhile waits for the run's lock and finds the row gone, or the run passes
-// the row over.
+// the row over. The locks carry the run's session ($4), as every lock does.
 const QString kTakeLocks = QStringLiteral(R"(
-INSERT INTO tblRecordLocks (TableName, KeyField1, UserName, DateLocked)
-SELECT $2::citext, k::text, $3::citext, LOCALTIMESTAMP
+INSERT INTO tblRecordLocks (TableName, KeyField1, UserName, DateLocked, SessionKey)
+SELECT $2::citext, k::text, $3::citext, LOCALTIMESTAMP, $4::bigint
   FROM unnest($1::integer[]) AS k
  WHERE NOT EXISTS (SELECT 1 FROM tblRecordLocks r
                     WHERE r.TableName = $2::citext AND r.KeyField1 = k::text::citext)

@@ -157,7 +157,8 @@ bool CorrespondenceLogic::Save_Correspondence()
                 row.userID = c.userName;
                 k = queries::insertCorrespondence(conn, row);
             } else {
-                const QString holder = queries::otherLockHolder(conn, kTable, k, c.userName);
+                const QString holder =
+                    c.dataServer().liveLockHolder(kTable, QString::number(k), c.userName);
                 if (!holder.isEmpty())
                     throw Refusal{lockedBy(holder)};
                 if (!queries::updateCorrespondence(conn, k, row))

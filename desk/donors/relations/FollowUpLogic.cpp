@@ -225,7 +225,8 @@ bool FollowUpLogic::SaveFollowUp()
                 row.userID = c.userName;
                 w.own = queries::insertFollowUp(conn, row);
             } else {
-                const QString holder = queries::otherLockHolder(conn, kTable, m_key, c.userName);
+                const QString holder =
+                    c.dataServer().liveLockHolder(kTable, QString::number(m_key), c.userName);
                 if (!holder.isEmpty())
                     throw Refusal{lockedBy(holder)};
                 if (!queries::updateFollowUp(conn, m_key, row))

@@ -154,15 +154,4 @@ bool deleteCorrespondence(PgConnection &conn, qint64 correspondenceID)
            > 0;
 }
 
-QString otherLockHolder(PgConnection &conn, const QString &table, qint64 key,
-                        const QString &userName)
-{
-    const Recordset r =
-        conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = $1 "
-                                  "AND KeyField1 = $2 AND UserName <> $3::citext "
-                                  "ORDER BY DateLocked LIMIT 1"),
-                   {table, QString::number(key), userName});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 } // namespace quiv::desk::donors::relations::queries

@@ -73,8 +73,4 @@ bool updateCorrespondence(PgConnection &conn, qint64 correspondenceID,
                           const CorrespondenceRow &row);
 bool deleteCorrespondence(PgConnection &conn, qint64 correspondenceID);
 
-// Who else holds the record lock of a row; empty when nobody or the user does.
-QString otherLockHolder(PgConnection &conn, const QString &table, qint64 key,
-                        const QString &userName);
-
 } // namespace quiv::desk::donors::relations::queries

@@ -318,7 +318,7 @@ bool FBOLogic::SaveFBO()
             }
             if (!addNew) {
                 // The lock taken at the opening must still be this user's.
-                const QString holder = Q::lockHolder(conn(), m_fboID);
+                const QString holder = data().liveLockHolder(kTable, QString::number(m_fboID));
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0) {
                     o.refusal = QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
                     return o;

@@ -77,15 +77,6 @@ bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
                 .eof();
 }
 
-QString lockHolder(PgConnection &conn, long fboID)
-{
-    const Recordset r = conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE "
-                                                  "TableName = 'tblFBO' AND KeyField1 = $1 "
-                                                  "LIMIT 1"),
-                                   {QString::number(fboID)});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 void keepProduct(PgConnection &conn, long productID)
 {
     conn.query(QStringLiteral("SELECT 1 FROM tblProduct WHERE ProductID = $1 FOR KEY SHARE"),

@@ -35,8 +35,6 @@ void lockReferences(PgConnection &conn);
 QString nextReference(PgConnection &conn);
 // Whether another order than `exceptID` has the reference.
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID);
-// The user holding the order's record lock; empty when nobody does.
-QString lockHolder(PgConnection &conn, long fboID);
 // Holds the box product's row until the transaction ends, so that its bill is not deleted
 // under an order being saved.
 void keepProduct(PgConnection &conn, long productID);

@@ -720,7 +720,7 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("The piece could not be committed whole."));
         Q::addToLine(c, key, quantity, weight);
-        Q::markPicked(c, key, s.common.userName);
+        Q::markPickedAndCommitted(c, key, s.common.userName);
         ds.Update_Sum_OrderDet(orderID(), key);
         rstOrderDet = Q::line(c, key);
         if (rstOrderAgency["EntryComplete"].toLong() != 0)
@@ -946,11 +946,11 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     const QString lockKey = QString::number(warehouseID()) + QLatin1Char(':')
                             + QString::number(lngProductID) + QLatin1Char(':')
                             + QString::number(box.categoryTag);
-    Recordset lock = Q::receiptLock(c, lockKey);
-    if (!lock.eof()) {
-        dlg.inform(QStringLiteral("Receipts for this product are being changed by ")
-                       + lock.Fields(0).toString() + kCrLf
-                       + QStringLiteral("Please try again later!"),
+    const QString holder =
+        s.common.dataServer().liveLockHolder(QStringLiteral("tblLogDet"), lockKey);
+    if (!holder.isEmpty()) {
+        dlg.inform(QStringLiteral("Receipts for this product are being changed by ") + holder
+                       + kCrLf + QStringLiteral("Please try again later!"),
                    {}, Dialogs::Icon::None);
         return refused();
     }

@@ -441,57 +441,59 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
          comment, palletID});
 }
 
-Recordset receiptLock(PgConnection &c, const QString &key)
-{
-    return c.queryPrepared(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = "
-                                  "'tblLogDet' AND KeyField1 = $1 LIMIT 1"),
-                   {key});
-}
-
 void lockOrder(PgConnection &c, long orderID)
 {
     c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
             {qint64(orderID)});
 }
 
-long insertLine(PgConnection &c, const QList<Variant> &values)
+Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem)
 {
-    return long(
-        c.queryPrepared(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
-                               "Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee, "
-                               "ServiceFee, DetailNotes, OrderDetRef, SumWeight) SELECT $1, "
-                               "GREATEST(COALESCE((SELECT MAX(LineID) FROM tblOrderDet WHERE "
-                               "OrderID = $1), 0), COALESCE((SELECT MAX(LineID) FROM tblOrderMisc "
-                               "WHERE OrderID = $1), 0)) + 1, $2, $3, $4, 0, $5, $6, $7, $8, $9, "
-                               "$10, $11 RETURNING OrderDetID"),
-                values)
-            .Fields(0)
-            .toLong());
+    const QString lineID = QStringLiteral(
+        "GREATEST(COALESCE((SELECT MAX(LineID) FROM tblOrderDet WHERE OrderID = $1), 0), "
+        "COALESCE((SELECT MAX(LineID) FROM tblOrderMisc WHERE OrderID = $1), 0)) + 1");
+    const QString columns = QStringLiteral(
+        "INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, Quantity, "
+        "PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee, ServiceFee, DetailNotes, "
+        "OrderDetRef, SumWeight");
+    // The other lines in the same statement: it cannot see the new one, which is written
+    // stamped.
+    if (pickedBySystem)
+        return c.queryPrepared(
+            QStringLiteral("WITH others AS (UPDATE tblOrderDet SET PickedCompleteDate = "
+                           "LOCALTIMESTAMP, PickedCompleteBy = 'System' WHERE OrderID = $1) ")
+                + columns
+                + QStringLiteral(", PickedCompleteDate, PickedCompleteBy) SELECT $1, ") + lineID
+                + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11, LOCALTIMESTAMP, "
+                                 "'System' RETURNING *"),
+            values);
+    return c.queryPrepared(columns + QStringLiteral(") SELECT $1, ") + lineID
+                               + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11 "
+                                                "RETURNING *"),
+                           values);
 }
 
-qint64 updateLine(PgConnection &c, const QList<Variant> &values)
+Recordset updateLine(PgConnection &c, const QList<Variant> &values)
 {
-    return c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
-                                    "ChangedSellPrice = $4, SellPrice = $5, ChangedSFee = $6, "
-                                    "ServiceFee = $7, DetailNotes = $8, OrderDetRef = $9, "
-                                    "SumWeight = $10 WHERE OrderDetID = $1"),
-                     values);
+    return c.queryPrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
+                                  "ChangedSellPrice = $4, SellPrice = $5, ChangedSFee = $6, "
+                                  "ServiceFee = $7, DetailNotes = $8, OrderDetRef = $9, "
+                                  "SumWeight = $10 WHERE OrderDetID = $1 RETURNING *"),
+                   values);
 }
 
-void pickedBySystem(PgConnection &c, long orderID)
+long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName)
 {
-    c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET PickedCompleteDate = LOCALTIMESTAMP, "
-                             "PickedCompleteBy = 'System' WHERE OrderID = $1"),
-              {qint64(orderID)});
-}
-
-void markPicked(PgConnection &c, long orderDetID, const QString &userName)
-{
-    c.executePrepared(QStringLiteral("UPDATE tblOrderDet d SET PickedCompleteDate = LOCALTIMESTAMP, "
-                             "PickedCompleteBy = $2 FROM tblOrder o WHERE o.OrderID = "
-                             "d.OrderID AND o.PickedCompleteDate IS NOT NULL AND "
-                             "d.OrderDetID = $1"),
-              {qint64(orderDetID), userName});
+    return long(c.queryPrepared(
+                     QStringLiteral("WITH picked AS (UPDATE tblOrderDet d SET PickedCompleteDate = "
+                                    "LOCALTIMESTAMP, PickedCompleteBy = $2 FROM tblOrder o WHERE "
+                                    "o.OrderID = d.OrderID AND o.PickedCompleteDate IS NOT NULL "
+                                    "AND d.OrderDetID = $1) "
+                                    "SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                    "OrderDetID = $1"),
+                     {qint64(orderDetID), userName})
+                    .Fields(0)
+                    .toLong());
 }
 
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight)
@@ -615,6 +617,24 @@ void writeAudit(PgConnection &c, const QList<Variant> &values)
                   "ReasonComment, AfterConfirmed) VALUES ($1, $2, $3, $4, $5, LOCALTIMESTAMP, $6, "
                   "$7, $8, $9, $10, $11, $12, $13, $14, $15)"),
               values);
+}
+
+Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values)
+{
+    if (values.isEmpty())
+        return line(c, orderDetID);
+    // The audit reads the line as the statement's snapshot holds it: the same row returned.
+    return c.queryPrepared(
+        QStringLiteral("WITH audit AS (INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
+                       "ProductCatID, OrderDetID, UserName, ChangeDate, QuantityBefore, "
+                       "QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore, "
+                       "SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, "
+                       "AfterConfirmed) SELECT d.OrderID, d.ProductID, d.ProductCatID, "
+                       "d.OrderDetID, $2, LOCALTIMESTAMP, $3, d.Quantity, $4, d.SumWeight, $5, "
+                       "d.SumPCost, $6, d.SumSFee, $7, $8 FROM tblOrderDet d "
+                       "WHERE d.OrderDetID = $1) "
+                       "SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+        values);
 }
 
 qint64 deleteLine(PgConnection &c, long orderDetID)

@@ -91,23 +91,20 @@ Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID);
 void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &productID,
                        const Variant &productCatID, long warehouseID, const Variant &logID,
                        const QString &userName, const QString &comment, const Variant &palletID);
-// The record lock on the receipts of a product (its key warehouse:product:category).
-Recordset receiptLock(PgConnection &c, const QString &key);
 
 // ---- Writing
 // Holds the order's row for a write of its lines.
 void lockOrder(PgConnection &c, long orderID);
-// A new line numbered after the order's lines and misc charges; its key. The values:
+// A new line numbered after the order's lines and misc charges, as stored. The values:
 // OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice, ChangedSFee,
-// ServiceFee, DetailNotes, OrderDetRef, SumWeight.
-long insertLine(PgConnection &c, const QList<Variant> &values);
+// ServiceFee, DetailNotes, OrderDetRef, SumWeight. With `pickedBySystem` (no picking orders)
+// every line of the order, the new one too, is picked complete by the system.
+Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem);
 // The values: OrderDetID, Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee,
-// ServiceFee, DetailNotes, OrderDetRef, SumWeight. The rows written.
-qint64 updateLine(PgConnection &c, const QList<Variant> &values);
-// Every line of the order picked complete by the system (no picking orders).
-void pickedBySystem(PgConnection &c, long orderID);
-// The line picked complete by the user when its order is.
-void markPicked(PgConnection &c, long orderDetID, const QString &userName);
+// ServiceFee, DetailNotes, OrderDetRef, SumWeight. The line as stored; no row when it is gone.
+Recordset updateLine(PgConnection &c, const QList<Variant> &values);
+// The line picked complete by the user when its order is; the units committed to it.
+long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName);
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight);
 void setLineServiceFee(PgConnection &c, long orderDetID, double fee);
 void setLineSellPrice(PgConnection &c, long orderDetID, double price);
@@ -134,6 +131,10 @@ Recordset lineGrants(PgConnection &c, long orderDetID);
 // UserName, QuantityBefore, QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore,
 // SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, AfterConfirmed.
 void writeAudit(PgConnection &c, const QList<Variant> &values);
+// The line as stored, with (when `values` are given) its audit row written from it in the same
+// statement. The values: OrderDetID, UserName, QuantityBefore, SumWeightBefore, SumPCostBefore,
+// SumSFeeBefore, ReasonComment, AfterConfirmed.
+Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values);
 // A line with its shipping and scanned-case rows; the lines deleted.
 qint64 deleteLine(PgConnection &c, long orderDetID);
 

@@ -9,6 +9,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
+#include <optional>
 
 // The writing of an order line: the save with its stock, limits, misc charges, grants and audit
 // in one transaction, and the delete.
@@ -118,6 +119,10 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     Recordset order;
     if (const QString refused = lockAndRecheck(false, &order); !refused.isEmpty())
         throw Refused{refused};
+    // Every path below ends with the line's sums, which refresh its product's availability.
+    std::optional<DataServerStock::AvailabilityByCaller> availability;
+    if (!isCreditMemo())
+        availability.emplace(ds);
     const bool isPickedUp = order["PickedUp"].toLong() != 0;
     const bool pickedComplete = !order["PickedCompleteDate"].isNull();
     const bool entryComplete = order["EntryComplete"].toLong() != 0;
@@ -152,23 +157,33 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const qint64 printPickList =
         (!addNew && quantity <= oldStored) ? qint64(rstOrderDet["PrintPickList"].toLong()) : 0;
     const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
+    // The line as written comes back with the write itself.
     if (addNew) {
-        key = Q::insertLine(c, {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag),
-                                qint64(quantity), qint64(box.priceZero ? 1 : 0), price,
-                                qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(), detRef,
-                                sumWeight});
-        if (!m_settings.usePickingOrders)
-            Q::pickedBySystem(c, orderID());
+        rstOrderDet = Q::insertLine(
+            c, {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
+                qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
+                box.notes.trimmed(), detRef, sumWeight},
+            !m_settings.usePickingOrders);
+        key = long(rstOrderDet["OrderDetID"].toLong());
     } else {
-        if (Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
-                              qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0),
-                              fee, box.notes.trimmed(), detRef, sumWeight})
-            != 1)
+        rstOrderDet = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
+                                        qint64(box.priceZero ? 1 : 0), price,
+                                        qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(),
+                                        detRef, sumWeight});
+        if (rstOrderDet.eof())
             throw Refused{QStringLiteral("The order line is no longer on file.")};
     }
     w.key = key;
     const auto reload = [&] { rstOrderDet = Q::line(c, key); };
-    reload();
+    // The line as its sums left it, and its audit row from it in the same statement when due.
+    const auto reloadAudited = [&](bool due, const QString &text, bool afterConfirmed) {
+        rstOrderDet = Q::lineAudited(
+            c, key,
+            due ? QList<Variant>{qint64(key), s.common.userName, qint64(lngOldQuantity),
+                                 dblOldWeight, dblOldPCost, dblOldSFee, text,
+                                 qint64(afterConfirmed ? 1 : 0)}
+                : QList<Variant>{});
+    };
 
     const long agency = m_agencyID;
     const long wh = long(h["WarehouseID"].toLong());
@@ -186,10 +201,9 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     bool audited = false;
     const auto audit = [&] {
         ds.Update_Sum_OrderDet(orderID(), key);
-        reload();
-        if (entryComplete)
-            writeAudit(key, reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
-                       !reason.isEmpty());
+        reloadAudited(entryComplete,
+                      reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                      !reason.isEmpty());
         audited = true;
     };
 
@@ -208,12 +222,11 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             throw DataServerError(0, QStringLiteral("frmOrderDet"),
                                   QStringLiteral("The scanned piece is no longer free."));
         ds.Allocate(key, 0, 0, false, false, m_scanPiece, m_scanQty);
-        const long now = Q::committed(c, key);
+        const long now = Q::markPickedAndCommitted(c, key, s.common.userName);
         if (now - held != m_scanQty)
             throw DataServerError(
                 0, QStringLiteral("frmOrderDet"),
                 QStringLiteral("The scanned piece could not be committed whole."));
-        Q::markPicked(c, key, s.common.userName);
         audit();
     } else if (pickPath) {
         if (Q::hasPieces(c, key))
@@ -245,27 +258,22 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                 const bool useSFee = fee != leadingNumber(box.feeTag) || fee != dblSFeePerLb;
                 const bool usePCost = price != leadingNumber(box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
-                if (!foodBox) {
-                    const long held = Q::committed(c, key);
-                    if (held < quantity) {
-                        // Someone took stock since it was counted: the line keeps what it holds.
-                        Q::reduceToCommitted(c, key, held);
-                        w.committed = held;
-                    }
+                const long held = Q::markPickedAndCommitted(c, key, s.common.userName);
+                if (!foodBox && held < quantity) {
+                    // Someone took stock since it was counted: the line keeps what it holds.
+                    Q::reduceToCommitted(c, key, held);
+                    w.committed = held;
                 }
-                Q::markPicked(c, key, s.common.userName);
             }
         }
         if (entryComplete || w.committed >= 0) {
             ds.Update_Sum_OrderDet(orderID(), key);
-            reload();
-            if (entryComplete || w.committed >= 0)
-                writeAudit(
-                    key,
-                    w.committed >= 0
-                        ? QStringLiteral("Reduced to the stock committed")
-                        : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
-                    !reason.isEmpty());
+            reloadAudited(true,
+                          w.committed >= 0 ? QStringLiteral("Reduced to the stock committed")
+                                           : (reason.isEmpty()
+                                                  ? QStringLiteral("Change before confirmed")
+                                                  : reason),
+                          !reason.isEmpty());
             audited = true;
         }
         if (isPickedUp) {

@@ -212,7 +212,8 @@ bool OrderLogic::Pop_frmForm()
                 if (!taken) {
                     // The lock moved on meanwhile: whoever holds it now is named.
                     setPointer(false);
-                    dlg().inform(QStringLiteral("Record locked by ") + Q::lockHolder(conn(), key)
+                    dlg().inform(QStringLiteral("Record locked by ")
+                                     + data().liveLockHolder(kTable, QString::number(key))
                                      + QLatin1Char('.'),
                                  {}, Dialogs::Icon::None);
                     return false;

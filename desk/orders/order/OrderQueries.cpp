@@ -258,16 +258,6 @@ bool physicalInventory(PgConnection &conn, long orderID)
                 .eof();
 }
 
-QString lockHolder(PgConnection &conn, long orderID)
-{
-    const Recordset r = conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks "
-                                                  "WHERE TableName = 'tblOrder' "
-                                                  "AND KeyField1 = $1 AND KeyField2 = '' "
-                                                  "AND KeyField3 = ''"),
-                                   {QString::number(orderID)});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 bool takeOverLock(PgConnection &conn, long orderID, const QString &holder, const QString &user,
                   const QDateTime &now)
 {

@@ -63,8 +63,6 @@ bool referenceTaken(PgConnection &conn, const QString &orderRef, long exceptOrde
 // Whether a physical count runs in the order's warehouse (and picking is not allowed then).
 bool physicalInventory(PgConnection &conn, long orderID);
 
-// The holder of the order's lock; empty when none.
-QString lockHolder(PgConnection &conn, long orderID);
 // Hands the lock of `holder` to `user` in one statement; false when `holder` no longer has it.
 bool takeOverLock(PgConnection &conn, long orderID, const QString &holder, const QString &user,
                   const QDateTime &now);

@@ -220,7 +220,7 @@ bool OrderLogic::SaveOrder()
                                              "another!"),
                               QStringLiteral("txtFields(0)")};
             if (!addNew) {
-                const QString holder = Q::lockHolder(conn(), id);
+                const QString holder = data().liveLockHolder(kTable, QString::number(id));
                 if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                     throw Refusal{QStringLiteral("Record locked by ") + holder + QLatin1Char('.'),
                                   {}};

@@ -266,7 +266,7 @@ bool ROLogic::SaveRO()
                 return o;
             }
             // The lock taken at the opening must still be this user's.
-            const QString holder = Q::lockHolder(conn(), m_roID);
+            const QString holder = data().liveLockHolder(kTable, QString::number(m_roID));
             if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0) {
                 o.refusal = QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
                 return o;
@@ -691,7 +691,7 @@ bool ROLogic::deleteBatch()
     QString refusal;
     try {
         refusal = perform(conn(), [&] {
-            const QString holder = Q::lockHolder(conn(), m_roID);
+            const QString holder = data().liveLockHolder(kTable, QString::number(m_roID));
             if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                 return QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
             const Recordset now = Q::batch(conn(), m_roID, true);

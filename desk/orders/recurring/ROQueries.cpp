@@ -52,15 +52,6 @@ bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
                 .eof();
 }
 
-QString lockHolder(PgConnection &conn, long roID)
-{
-    const Recordset r = conn.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE "
-                                                  "TableName = 'tblRO' AND KeyField1 = $1 "
-                                                  "LIMIT 1"),
-                                   {QString::number(roID)});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 Recordset products(PgConnection &conn, long roID)
 {
     return conn.query(QStringLiteral("SELECT p.ProductID, p.ProductRef, p.ProductName FROM "

@@ -35,9 +35,6 @@ QList<ListItem> warehouses(PgConnection &conn);
 bool referencesTyped(PgConnection &conn);
 // Whether a batch other than `exceptID` has the reference.
 bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID);
-// The user holding the batch's record lock; empty when nobody does.
-QString lockHolder(PgConnection &conn, long roID);
-
 // The cross-tab's parts: the batch's products (ProductID, ProductRef, ProductName), its agencies
 // (AgencyID, AgencyRef, AgencyName), both by reference, and its lines.
 Recordset products(PgConnection &conn, long roID);

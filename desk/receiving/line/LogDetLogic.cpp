@@ -630,17 +630,15 @@ void LogDetLogic::Check_ProductSelection(long productID)
     focusRequest = QStringLiteral("txtFields(12)");
 }
 
-bool LogDetLogic::Find_DebitSource()
+bool LogDetLogic::Find_DebitSource(bool tell)
 {
     const QString ref = plain(m_log.Fields("InternalLogRef"));
     const QString productRefText = productRef(cmbFields[0]);
     PgConnection &c = data().connection();
     m_debit = Q::debitSource(c, ref, warehouseID(), productRefText, false);
     if (m_debit.eof()) {
-        dlg().inform(
-            QStringLiteral("This product is not on the selected receipt or there is no available "
-                           "product!"),
-            {}, Icon::Warning);
+        if (tell)
+            dlg().inform(kNoDebitSource, {}, Icon::Warning);
         return false;
     }
     if (m_debit.Fields("SumAvailable").toDouble() != 0)
@@ -713,29 +711,29 @@ bool LogDetLogic::deleteLine()
     m_s.common.setPointer(true);
     const QList<Variant> k{m_line.Fields("LogID"), m_line.Fields("ProductID"),
                            m_line.Fields("ProductCatID")};
+    QString refusal;
     try {
         PgConnection &c = data().connection();
-        Transaction tx(c);
-        // The line is held while its rows go, so no order can take its stock meanwhile.
-        Q::lockPlacements(c, k);
-        if (Q::committedPlacements(c, k)) {
-            m_s.common.setPointer(false);
-            dlg().inform(
-                QStringLiteral("There are Orders against this Log Detail. You cannot delete!"), {},
-                Icon::Warning);
-            return false;
-        }
-        if (Q::hasAdjustments(c, k)) {
-            m_s.common.setPointer(false);
-            dlg().inform(
-                QStringLiteral("There are Adjustments against this Log Detail. You cannot delete!"),
-                {}, Icon::Warning);
-            return false;
-        }
-        Q::deleteLine(c, k, warehouseID());
-        tx.commit();
+        refusal = perform(c, [&] {
+            // The line is held while its rows go, so no order can take its stock meanwhile.
+            Q::lockPlacements(c, k);
+            if (Q::committedPlacements(c, k))
+                return QStringLiteral("There are Orders against this Log Detail. You cannot "
+                                      "delete!");
+            if (Q::hasAdjustments(c, k))
+                return QStringLiteral("There are Adjustments against this Log Detail. You "
+                                      "cannot delete!");
+            Q::deleteLine(c, k, warehouseID());
+            return QString();
+        });
     } catch (const DataServerError &e) {
         showError(e, QStringLiteral(", "));
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        // Told once the line's rows are no longer held.
+        m_s.common.setPointer(false);
+        dlg().inform(refusal, {}, Icon::Warning);
         return false;
     }
     booChanged = false;

@@ -94,7 +94,9 @@ public:
 
     // ---- Product routines
     void Check_ProductSelection(long productID);
-    bool Find_DebitSource();
+    // The receipt rows a debit memo takes from; `tell`: says so when there are none (a save,
+    // whose transaction is open, tells it after the rollback instead).
+    bool Find_DebitSource(bool tell = true);
     void Calc_LastShipDate();
 
     // ---- Field events (the user's edits)

@@ -519,8 +519,8 @@ void LogDetLogic::debitMemo(Plan &plan)
 {
     Q_UNUSED(plan);
     PgConnection &c = data().connection();
-    if (!Find_DebitSource() || m_debit.eof())
-        throw Refused{QString(), {}, QStringLiteral("cmbFields(0)")};
+    if (!Find_DebitSource(false) || m_debit.eof())
+        throw Refused{kNoDebitSource, {}, QStringLiteral("cmbFields(0)")};
     const long debitLog = longOf(m_debit.Fields("LogID"));
     const long debitProduct = longOf(m_debit.Fields("ProductID"));
     const QString memoKey = QString::number(logID());

@@ -15,6 +15,8 @@ namespace quiv::desk::receiving::logdet {
 
 inline const QString kTable = QStringLiteral("tblLogDet");
 inline const QString kDebitReason = QStringLiteral("**DebitMemo**");
+inline const QString kNoDebitSource =
+    QStringLiteral("This product is not on the selected receipt or there is no available product!");
 
 // A refusal met inside the save's transaction: everything is rolled back, then the message.
 struct Refused

@@ -116,15 +116,6 @@ bool lacksBlueReceiptDonorID(PgConnection &c, const QString &receiptTypeKey,
     return true;
 }
 
-QString otherLockHolder(PgConnection &c, qint64 logID, const QString &userName)
-{
-    const Recordset r =
-        c.query(QStringLiteral("SELECT UserName FROM tblRecordLocks WHERE TableName = 'tblLog' "
-                               "AND KeyField1 = $1 AND UserName <> $2 ORDER BY DateLocked LIMIT 1"),
-                {QString::number(logID), userName});
-    return r.eof() ? QString() : r.Fields(0).toString();
-}
-
 bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QString &userName)
 {
     // The lock goes over to this session too, so that it is stale once this session is gone.

@@ -44,8 +44,6 @@ bool warehouseInactive(PgConnection &c, qint64 warehouseID);
 bool lacksBlueReceiptDonorID(PgConnection &c, const QString &receiptTypeKey,
                              const QString &donorKey);
 
-// Another user's lock on the header; empty when there is none.
-QString otherLockHolder(PgConnection &c, qint64 logID, const QString &userName);
 // Hands the holder's lock row to `userName` in one statement; false when the holder no longer
 // has it.
 bool takeOverLock(PgConnection &c, qint64 logID, const QString &holder, const QString &userName);

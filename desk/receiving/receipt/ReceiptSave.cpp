@@ -215,7 +215,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("ApprovedBy"), txtFields[14]);
 
         if (!addNew) {
-            const QString holder = queries::otherLockHolder(conn(), shown, user);
+            const QString holder =
+                data.liveLockHolder(queries::kLockTable, QString::number(shown), user);
             if (!holder.isEmpty())
                 throw Refusal{QStringLiteral("This receipt is locked by ") + holder
                                   + QStringLiteral(". Your changes were not saved."),

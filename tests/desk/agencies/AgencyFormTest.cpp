@@ -476,6 +476,45 @@ TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
                                                  "notification?")));
 }
 
+// A lock left by a killed client no longer refuses a save: it is cleared, and the user told
+// whose it was once the save is in. A holder still connected keeps the agency.
+TEST_F(AgencyForm, ASaveClearsTheLockOfAKilledClientOnly)
+{
+    const struct
+    {
+        bool killed;
+        const char *shown;
+        const char *name; // stored afterwards
+        const char *holder;
+    } cases[] = {
+        {true,
+         "The lock of bob on this record was cleared: that workstation is no longer "
+         "connected.",
+         "Renamed", "ann"},
+        {false, "Record locked by bob.", "Hope Pantry", "bob"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.killed ? "killed" : "connected");
+        const qint64 a = agency(c.killed ? QStringLiteral("K1") : QStringLiteral("K2"));
+        const QString key = QString::number(a);
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+        // ann's lock went meanwhile, and bob took the agency.
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        lockElsewhere(QStringLiteral("tblAgency"), a, QStringLiteral("bob"), c.killed);
+        dialogs.clear();
+        f->txtFields_Change(1, QStringLiteral("Renamed"));
+        EXPECT_EQ(f->SaveAgency(), c.killed);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.shown)});
+        EXPECT_EQ(column(a, "AgencyName").toString(), QLatin1String(c.name));
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(UserName, ',') FROM tblRecordLocks "
+                                           "WHERE KeyField1 = $1"),
+                            {key})
+                      .toString(),
+                  QLatin1String(c.holder));
+    }
+}
+
 TEST_F(AgencyForm, AParentChainNeverClosesALoop)
 {
     const qint64 a = agency(QStringLiteral("A1"));

@@ -52,4 +52,20 @@ void CommonDb::addUser(const QString &name, const QString &group, const QString 
                          fullName.isEmpty() ? Variant::null() : Variant(fullName)});
 }
 
+void CommonDb::lockElsewhere(const QString &table, qint64 key, const QString &user, bool killed)
+{
+    auto other = std::make_unique<clsDataServer>();
+    other->Set_SysID(1);
+    ASSERT_TRUE(other->OpenCon_Data());
+    QString holder = user;
+    ASSERT_TRUE(other->RecordLockAdd(table, holder, QString::number(key)).toBool())
+        << qPrintable(holder);
+    if (killed)
+        db.data_db().execute(
+            QStringLiteral("SELECT pg_terminate_backend($1, 5000)"),
+            {other->connection().query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0)});
+    else
+        elsewhere.push_back(std::move(other));
+}
+
 } // namespace quiv::test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace quiv::test {
 
@@ -27,12 +28,16 @@ protected:
     qint64 insert(const QString &sql, const QList<Variant> &params = {});
     void addUser(const QString &name, const QString &group, const QString &email = {},
                  const QString &fullName = {});
+    // A record lock of `user` taken from another workstation's connection; `killed` then ends
+    // that session as a client killed mid-work leaves its lock, else the holder stays connected.
+    void lockElsewhere(const QString &table, qint64 key, const QString &user, bool killed);
 
     TestSchemas db;
     ScriptedDialogs dialogs;
     std::unique_ptr<clsSYSServer> sys;
     std::unique_ptr<clsDataServer> data;
     QList<bool> pointer; // every pointer change, true for the hourglass
+    std::vector<std::unique_ptr<clsDataServer>> elsewhere; // other workstations' servers
 };
 
 } // namespace quiv::test

@@ -74,6 +74,35 @@ TEST_F(Product, OpeningLocksTheProductAndRefusesAnotherUser)
     EXPECT_EQ(ann->txtFields[10], QStringLiteral("0.0000"));
 }
 
+// A lock left by a killed client no longer refuses a save, and the user is told whose it was;
+// a holder still connected does.
+TEST_F(Product, ASaveClearsTheLockOfAKilledClientOnly)
+{
+    const struct
+    {
+        bool killed;
+        const char *shown;
+    } cases[] = {
+        {true, "The lock of bob on this record was cleared: that workstation is no longer "
+               "connected."},
+        {false, "Record locked by bob."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.killed ? "killed" : "connected");
+        auto f = opened(Variant(qint64(kProduct)));
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        lockElsewhere(QStringLiteral("tblProduct"), kProduct, QStringLiteral("bob"), c.killed);
+        dialogs.clear();
+        const QString name = c.killed ? QStringLiteral("Black beans") : QStringLiteral("Pintos");
+        f->txtFields_Change(1, name);
+        EXPECT_EQ(save(*f), c.killed);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.shown)});
+        EXPECT_EQ(
+            count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductName = $1"), {name}),
+            c.killed ? 1 : 0);
+    }
+}
+
 TEST_F(Product, AnInventoryRowOpensItsReceiptOnceAndTheContextIsCleared)
 {
     auto f = form();

@@ -3,8 +3,9 @@
 -- availability of their products, with a fixed number of statements whatever the number of
 -- pairs. The pairs come as two arrays read side by side; a pair with a 0 or NULL key is passed
 -- over.
--- Call: SELECT procUpdateSumLogDetSet(receipts, products)
--- Returns the number of receipt lines recomputed.
+-- Call: SELECT procUpdateSumLogDetSet(receipts, products [, refresh availability])
+-- Returns the number of receipt lines recomputed. A caller that refreshes the availability of
+-- the same products itself later in its transaction passes false and saves a second refresh.
 --
 -- Only the lines of the pairs are locked and rewritten, never the rest of their receipts. Locks
 -- follow the one order of every stock writer: the stock lock of each (warehouse, product), then
@@ -12,7 +13,8 @@
 -- under the stock locks already held.
 CREATE OR REPLACE FUNCTION procUpdateSumLogDetSet(
     p_LogIDs integer[],
-    p_ProductIDs integer[])
+    p_ProductIDs integer[],
+    p_Available boolean DEFAULT true)
 RETURNS integer
 LANGUAGE plpgsql
 VOLATILE
@@ -26,13 +28,15 @@ DECLARE
 BEGIN
     v_count := procUpdateSumLogDetLines(p_LogIDs, p_ProductIDs, 0);
 
-    SELECT array_agg(l.WarehouseID), array_agg(u.p)
-      INTO v_warehouses, v_products
-      FROM unnest(p_LogIDs, p_ProductIDs) AS u(l, p)
-      JOIN tblLog l ON l.LogID = u.l
-     WHERE u.l <> 0 AND u.p <> 0;
-    IF v_products IS NOT NULL THEN
-        PERFORM procUpdateAvailableSet(v_warehouses, v_products, 1);
+    IF p_Available IS DISTINCT FROM false THEN
+        SELECT array_agg(l.WarehouseID), array_agg(u.p)
+          INTO v_warehouses, v_products
+          FROM unnest(p_LogIDs, p_ProductIDs) AS u(l, p)
+          JOIN tblLog l ON l.LogID = u.l
+         WHERE u.l <> 0 AND u.p <> 0;
+        IF v_products IS NOT NULL THEN
+            PERFORM procUpdateAvailableSet(v_warehouses, v_products, 1);
+        END IF;
     END IF;
     RETURN v_count;
 END;

@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
 using namespace quiv;
@@ -133,6 +134,58 @@ TEST_F(OrderLineRace, ANulInTheProductBoxIsRefusedWithAMessage)
                                        "A product reference cannot hold a NUL character. Please "
                                        "type the product again.")});
     }
+}
+
+// Lowering a confirmed line gives the units back on a new pallet, whose tag question comes only
+// once the save has committed: while it is on the screen the connection holds no transaction and
+// another workstation takes the order and the stock rows at once. A save that is rolled back
+// (here at its COMMIT) asks nothing.
+TEST_F(OrderLineRace, TheTagQuestionOfAReleaseWaitsForTheCommit)
+{
+    const QString question = QStringLiteral("Do you want to print new Pallet Tag?");
+    settings(QStringLiteral("UseBarCode = 1"));
+    auto form = savedLine();
+    const long line = form->lineKey();
+    db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
+                         {qint64(order)});
+    PgConnection other;
+    other.open(db.dataConnect());
+    int asked = 0;
+    dialogs.onShown([&](const ScriptedDialogs::Shown &shown) {
+        if (shown.text != question)
+            return;
+        ++asked;
+        EXPECT_EQ(data->connection().transactionDepth(), 0);
+        Transaction t(other);
+        EXPECT_NO_THROW(other.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 "
+                                                   "FOR UPDATE NOWAIT"),
+                                    {qint64(order)}));
+        EXPECT_NO_THROW(other.query(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE ProductID "
+                                                   "= $1 FOR UPDATE NOWAIT"),
+                                    {qint64(beans)}));
+    });
+    const auto lower = [&](const char *quantity) {
+        auto again = opened(Variant(qint64(line)));
+        again->box.quantity = QLatin1String(quantity);
+        again->changed();
+        dialogs.clear();
+        return again->SaveOrderDet();
+    };
+
+    db.data_db().execute(QStringLiteral(
+        "CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$ BEGIN RAISE EXCEPTION 'refused at commit'; END $$; "
+        "CREATE CONSTRAINT TRIGGER refuse AFTER INSERT ON tblPallet DEFERRABLE INITIALLY "
+        "DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()"));
+    EXPECT_THROW(lower("7"), DataServerError); // the command's guard shows it
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(dialogs.wasShown(question));
+    EXPECT_EQ(committed(line), 10);
+
+    db.data_db().execute(QStringLiteral("DROP TRIGGER refuse ON tblPallet"));
+    ASSERT_TRUE(lower("7")) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(committed(line), 7);
 }
 
 } // namespace

@@ -180,10 +180,24 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
     stock(p, {4}, {}); // undated
     stock(p, {5}, QStringLiteral("2027-03-01"));
     stock(p, {3}, QStringLiteral("2027-01-15"));
+    // The product's stored figures as a full recompute makes them: one refresh per save is enough.
+    const auto availabilityIsCurrent = [&] {
+        const QString figures = QStringLiteral(
+            "SELECT concat_ws(',', OnHand, OnHold, OnOrderNC, Committed, OnAlloc, QtyAvailable) "
+            "FROM tblProductXWH2 WHERE ProductID = $1 AND WarehouseID = $2");
+        const QList<Variant> key{qint64(p), qint64(warehouse)};
+        const QString stored = db.data_db().query(figures, key).Fields(0).toString();
+        db.data_db().query(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[$2::integer], "
+                                          "ARRAY[$1::integer], 0)"),
+                           key);
+        const QString fresh = db.data_db().query(figures, key).Fields(0).toString();
+        EXPECT_EQ(stored.toStdString(), fresh.toStdString());
+    };
     auto form = opened(QStringLiteral("NewOrderDet"));
     ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10")));
     const long line = form->lineKey();
     EXPECT_EQ(committed(line), 10);
+    availabilityIsCurrent();
     const auto held = [&](const QString &expires) {
         return count(QStringLiteral("SELECT COALESCE(SUM(dd.Quantity), 0) FROM tblLogDetDet dd "
                                     "JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = "
@@ -196,6 +210,17 @@ TEST_F(OrderLine, CommitsByExpiryAndReleasesTheReduction)
     EXPECT_EQ(held(QStringLiteral("2027-01-15T00:00:00")), 3);
     EXPECT_EQ(held(QStringLiteral("2027-03-01T00:00:00")), 5);
     EXPECT_EQ(held({}), 2);
+    {
+        auto fewer = opened(Variant(qint64(line)));
+        fewer->box.quantity = QStringLiteral("9");
+        fewer->changed();
+        ASSERT_TRUE(fewer->SaveOrderDet());
+        availabilityIsCurrent();
+        fewer->box.quantity = QStringLiteral("10");
+        fewer->changed();
+        ASSERT_TRUE(fewer->SaveOrderDet());
+        availabilityIsCurrent();
+    }
 
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
                          {qint64(order)});

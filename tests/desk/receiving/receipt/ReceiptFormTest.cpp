@@ -183,6 +183,41 @@ TEST_F(ReceiptForm, ALockedReceiptIsTakenOverOnlyOnYesAndNeverHeldTwice)
     EXPECT_TRUE(lockHolders(log).isEmpty());
 }
 
+// The lock of a receipt's killed client no longer refuses a save, and the user is told whose it
+// was; a holder still connected does.
+TEST_F(ReceiptForm, ASaveClearsTheLockOfAKilledClientOnly)
+{
+    const struct
+    {
+        bool killed;
+        const char *shown;
+        const char *city;
+    } cases[] = {
+        {true,
+         "The lock of bob on this record was cleared: that workstation is no longer "
+         "connected.",
+         "Dover"},
+        {false, "This receipt is locked by bob. Your changes were not saved.", "Leeds"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.killed ? "killed" : "connected");
+        const qint64 log = receipt(c.killed ? QStringLiteral("R1") : QStringLiteral("R2"));
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        lockElsewhere(QStringLiteral("tblLog"), log, QStringLiteral("bob"), c.killed);
+        dialogs.clear();
+        f->txtFields_Change(2, QLatin1String(c.city));
+        EXPECT_EQ(f->Save_frmLog(), c.killed);
+        EXPECT_EQ(dialogs.texts(), QStringList{QLatin1String(c.shown)});
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE OriginCity = $1"),
+                        {QString::fromLatin1(c.city)}),
+                  c.killed ? 1 : 0);
+        EXPECT_EQ(lockHolders(log),
+                  QStringList{c.killed ? QStringLiteral("ann") : QStringLiteral("bob")});
+    }
+}
+
 TEST_F(ReceiptForm, ANewDebitMemoIsNumberedMarkedAndChecked)
 {
     receipt(QStringLiteral("R0"));
