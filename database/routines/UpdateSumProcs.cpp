@@ -16,6 +16,8 @@ CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx
                              "Get_AvailableQty",
                              "procUpdateSumLogDetLines",
                              "procUpdateSumLogDetSet",
+                             "procLockOrderStock",
+                             "procConfirmOrderLogDets",
                              "procUpdateSumLogDet",
                              "Get_OrderServiceFee",
                              "Get_OrderPurchCost",

@@ -278,9 +278,9 @@ public:
     Recordset LockOrderForWrite(long lngOrderID);
     // The locks that follow those of a write of the order's stock as a whole (its pickup): the
     // stock lock of every product of its lines in its warehouse and in the warehouse of each
-    // receipt that gave them stock, then those receipts and their lines of those products.
-    // Taken up front, so that the placements it then changes come last. Inside a running
-    // transaction only.
+    // receipt that gave them stock, then those receipts and their lines of those products
+    // (procLockOrderStock). Taken up front, so that the placements it then changes come last.
+    // Inside a running transaction only.
     void LockOrderStock(long lngOrderID);
 
     // While one lives, Allocate and UnAllocate of a line of one product leave that product's

@@ -1,6 +1,5 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/stock/DataServerStock.h"
-#include "dataserver/stock/StockSql.h"
 
 namespace quiv {
 
@@ -36,30 +35,8 @@ Recordset DataServerStock::LockOrderForWrite(long lngOrderID)
 
 void DataServerStock::LockOrderStock(long lngOrderID)
 {
-    PgConnection &c = connection();
-    // The receipt lines (LogID, ProductID) that gave the order stock.
-    const QString given = QStringLiteral("SELECT d.LogID, d.ProductID FROM tblOrderDet od "
-                                         "JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
-                                         "WHERE od.OrderID = $1 AND od.OrderDetID <> 0");
-    c.executePrepared(
-        QStringLiteral("SELECT ") + stock::lockStockOf(QStringLiteral("s.w"), QStringLiteral("s.p"))
-            + QStringLiteral(" FROM (SELECT o.WarehouseID, od.ProductID FROM tblOrder o "
-                             "JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE o.OrderID = $1 "
-                             "UNION SELECT l.WarehouseID, g.ProductID FROM (")
-            + given
-            + QStringLiteral(") g JOIN tblLog l ON l.LogID = g.LogID) s (w, p) "
-                             "WHERE s.w <> 0 AND s.p <> 0 ORDER BY s.w, s.p"),
-        {qint64(lngOrderID)});
-    c.executePrepared(QStringLiteral("SELECT 1 FROM tblLog WHERE LogID IN (SELECT g.LogID FROM (")
-                          + given
-                          + QStringLiteral(") g) ORDER BY LogID FOR NO KEY UPDATE"),
-                      {qint64(lngOrderID)});
-    c.executePrepared(
-        QStringLiteral("SELECT 1 FROM tblLogDet WHERE (LogID, ProductID) IN (SELECT g.LogID, "
-                       "g.ProductID FROM (")
-            + given
-            + QStringLiteral(") g) ORDER BY LogID, ProductID, ProductCatID FOR NO KEY UPDATE"),
-        {qint64(lngOrderID)});
+    connection().queryPrepared(QStringLiteral("SELECT procLockOrderStock($1)"),
+                               {qint64(lngOrderID)});
 }
 
 } // namespace quiv

@@ -130,44 +130,18 @@ bool DataServerStock::Confirm_Order_LogDets(long OrderID)
             PgConnection &c = connection();
             const QList<Variant> order{qint64(OrderID)};
             const Recordset head = c.queryPrepared(
-                QStringLiteral("SELECT o.PickUpDate, COALESCE(o.OrderType = 'CreditMemo', false) "
-                               "AS Memo, EXISTS (SELECT 1 FROM tblOrderDet d WHERE d.OrderID = "
-                               "o.OrderID) AS HasLines FROM tblOrder o WHERE o.OrderID = $1"),
+                QStringLiteral("SELECT o.PickUpDate, EXISTS (SELECT 1 FROM tblOrderDet d WHERE "
+                               "d.OrderID = o.OrderID) AS HasLines FROM tblOrder o "
+                               "WHERE o.OrderID = $1"),
                 order);
             if (head.eof() || !head.Fields(QStringLiteral("HasLines")).toBool())
                 return; // nothing to stamp
             if (head.Fields(0).isNull())
                 throw DataServerError(err::InvalidUseOfNull, kSource,
                                       QStringLiteral("Order %1 has no pickup date.").arg(OrderID));
-            // A credit memo's lines hold no stock: only its products are stamped.
-            const bool memo = head.Fields(QStringLiteral("Memo")).toBool();
-            if (!memo)
-                LockOrderStock(OrderID);
-            // Every receipt line that gave the order stock: its sums and its last ship date in
-            // one pass; then the availability of those products and of the order's.
-            c.queryPrepared(
-                QStringLiteral("SELECT procUpdateSumLogDetLines(array_agg(g.LogID), "
-                               "array_agg(g.ProductID), $1) FROM (SELECT DISTINCT d.LogID, "
-                               "d.ProductID FROM tblOrderDet od JOIN tblLogDetDet d "
-                               "ON d.OrderDetID = od.OrderDetID WHERE od.OrderID = $1 "
-                               "AND od.OrderDetID <> 0) g"),
-                order);
-            c.queryPrepared(
-                QStringLiteral(
-                    "SELECT procUpdateAvailableSet(array_agg(x.w), array_agg(x.p), "
-                    "CASE WHEN $2 = 0 THEN 2 ELSE 1 END) FROM (SELECT l.WarehouseID, d.ProductID "
-                    "FROM tblOrderDet od JOIN tblLogDetDet d ON d.OrderDetID = od.OrderDetID "
-                    "JOIN tblLog l ON l.LogID = d.LogID WHERE od.OrderID = $1 "
-                    "AND od.OrderDetID <> 0 UNION SELECT o.WarehouseID, od.ProductID FROM tblOrder "
-                    "o JOIN tblOrderDet od ON od.OrderID = o.OrderID WHERE o.OrderID = $1 "
-                    "AND $2 = 0) x (w, p)"),
-                {qint64(OrderID), qint64(memo ? 1 : 0)});
-            c.executePrepared(
-                QStringLiteral("UPDATE tblProduct p SET LastShipped = o.PickUpDate::date FROM "
-                               "tblOrder o WHERE o.OrderID = $1 AND EXISTS (SELECT 1 FROM "
-                               "tblOrderDet od WHERE od.OrderID = $1 AND od.ProductID = "
-                               "p.ProductID)"),
-                order);
+            // Every receipt line that gave the order stock, its sums and last ship date, and the
+            // availability and last shipment of the order's products.
+            c.queryPrepared(QStringLiteral("SELECT procConfirmOrderLogDets($1)"), order);
         });
         return true;
     } catch (const DataServerError &e) {

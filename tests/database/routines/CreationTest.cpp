@@ -64,6 +64,8 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         {"procUpdateAvailableSet", 'f'},
         {"procUpdateSumLogDetLines", 'f'},
         {"procUpdateSumLogDetSet", 'f'},
+        {"procLockOrderStock", 'f'},
+        {"procConfirmOrderLogDets", 'f'},
     };
     createRoutines(); // a second run
     for (const auto &r : rows) {
