@@ -10,6 +10,7 @@
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "platform/dialogs/ScriptedDialogs.h"
+#include "platform/settings/Settings.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
 
@@ -20,7 +21,10 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -296,11 +300,15 @@ void BM_OrderLineSave(benchmark::State &state)
     int product = 0;
     double total = 0;
     qint64 sent = 0;
+    double entry = 0;
     for (auto _ : state) {
         if (++product > kProducts)
             state.SkipWithError("more saves than products");
         form.AddNewOrderDet();
+        QElapsedTimer e;
+        e.start();
         form.enterProduct(QStringLiteral("P%1").arg(product));
+        entry += double(e.nsecsElapsed()) / 1e6;
         form.box.quantity = QStringLiteral("12");
         form.changed();
         const qint64 before = s.ds.connection().statementCount();
@@ -313,6 +321,8 @@ void BM_OrderLineSave(benchmark::State &state)
     }
     report(state, pgbench, total, state.iterations());
     state.counters["statements"] = double(sent) / double(state.iterations());
+    // Entering the product (its look-ups of limits and stock), before the save.
+    state.counters["entry_ms"] = entry / double(state.iterations());
 }
 
 // An order of N lines confirmed (picked up): its stock shipped, sums and balance written.
@@ -373,6 +383,147 @@ void BM_ReceivePreReceipt(benchmark::State &state)
     report(state, pgbench, total, state.iterations());
 }
 
+// Several clerks at once, each a process of its own (as at the desks) with its own agency and
+// products: kRounds orders of kClerkProducts lines, one save per line. Reports the saves per
+// second of all of them and, for more than one clerk, that rate over one clerk's, measured in
+// the same run.
+constexpr int kClerkProducts = 6;
+constexpr int kRounds = 5;
+
+// A clerk's part, in a child process: connects, saves one order as a warm-up, says "ready",
+// waits for a line on its input, saves, prints the milliseconds and ends.
+int runClerk(const QString &spec)
+{
+    const QStringList a = spec.split(QLatin1Char('|'));
+    quiv::settings::setConfigRoot(a.value(0));
+    const long agency = a.value(1).toLong();
+    const int first = a.value(2).toInt();
+    quiv::clsSYSServer sys;
+    quiv::clsDataServer ds;
+    quiv::ScriptedDialogs shown;
+    sys.Set_SysID(1);
+    sys.OpenCon_SYS();
+    ds.Set_SysID(1);
+    ds.OpenCon_Data();
+    ds.setDialogs(&shown);
+    quiv::desk::orders::line::OrderDetLogic::Services svc;
+    svc.common.data = &ds;
+    svc.common.sys = &sys;
+    svc.common.dialogs = &shown;
+    svc.common.userName = QStringLiteral("ann");
+    const auto order = [&] {
+        const long id = long(ds.connection()
+                                 .query(QStringLiteral(
+                                            "INSERT INTO tblOrder (AgencyID, WarehouseID, "
+                                            "OrderType, EntryComplete, PickUpDate, ReviewedDate, "
+                                            "ReleasedDate) VALUES ($1, 1, 'Order', 1, CURRENT_DATE, "
+                                            "LOCALTIMESTAMP, LOCALTIMESTAMP) RETURNING OrderID"),
+                                        {qint64(agency)})
+                                 .Fields(0)
+                                 .toLong());
+        quiv::desk::orders::line::OrderDetLogic form(svc);
+        form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
+        form.PassSelectedOrder = quiv::Variant(qint64(id));
+        form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+        form.Pop_frmForm();
+        for (int p = first; p < first + kClerkProducts; ++p) {
+            form.AddNewOrderDet();
+            form.enterProduct(QStringLiteral("P%1").arg(p));
+            form.box.quantity = QStringLiteral("1");
+            form.changed();
+            if (!form.SaveOrderDet())
+                return false;
+        }
+        return true;
+    };
+    if (!order())
+        return 1;
+    std::fputs("ready\n", stdout);
+    std::fflush(stdout);
+    char go[8];
+    if (!std::fgets(go, sizeof go, stdin))
+        return 1;
+    QElapsedTimer t;
+    t.start();
+    for (int r = 0; r < kRounds; ++r)
+        if (!order())
+            return 1;
+    std::printf("%.3f\n", double(t.nsecsElapsed()) / 1e6);
+    std::fflush(stdout);
+    return 0;
+}
+
+// Wall-clock milliseconds of `clerks` clerks each saving kRounds orders; 0 when one failed.
+double clerksMs(Site &s, int clerks)
+{
+    s.restore();
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int c = 0; c < clerks; ++c) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QUIV_BENCH_CLERK"),
+                   QStringLiteral("%1|%2|%3")
+                       .arg(s.db.configDir())
+                       .arg(2001 + c)
+                       .arg(1 + c * kClerkProducts));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), {});
+        procs.push_back(std::move(p));
+    }
+    for (auto &p : procs)
+        if (!p->waitForReadyRead(120000) || !p->readLine().startsWith("ready"))
+            return 0;
+    for (auto &p : procs)
+        p->write("go\n");
+    // The slowest clerk's own time from the go to its last save (a process's start and end are
+    // no clerk's work).
+    double slowest = 0;
+    for (auto &p : procs) {
+        p->waitForFinished(600000);
+        bool number = false;
+        const double ms = p->readLine().trimmed().toDouble(&number);
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0 || !number)
+            return 0;
+        slowest = std::max(slowest, ms);
+    }
+    return slowest;
+}
+
+void BM_OrderLineSaveClerks(benchmark::State &state)
+{
+    Site &s = site();
+    s.history(true);
+    static bool agencies = false;
+    if (!agencies) {
+        s.db.data_db().execute(QStringLiteral(
+            "INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) SELECT 2000 + g, 'C' || g, "
+            "'C' || g FROM generate_series(1, 8) g; INSERT INTO tblAgencyXProdCat (AgencyID, "
+            "ProductCatID) SELECT 2000 + g, 1 FROM generate_series(1, 8) g"));
+        agencies = true;
+    }
+    const int clerks = int(state.range(0));
+    static double oneRate = 0;
+    double rate = 0;
+    for (auto _ : state) {
+        if (clerks > 1 && oneRate == 0) {
+            state.PauseTiming();
+            const double one = clerksMs(s, 1);
+            oneRate = one > 0 ? kRounds * kClerkProducts / one * 1000.0 : 0;
+            state.ResumeTiming();
+        }
+        const double ms = clerksMs(s, clerks);
+        if (ms <= 0)
+            state.SkipWithError("a clerk failed");
+        rate = ms > 0 ? clerks * kRounds * kClerkProducts / ms * 1000.0 : 0;
+        if (clerks == 1)
+            oneRate = rate;
+    }
+    state.counters["saves_per_s"] = rate;
+    if (clerks > 1)
+        state.counters["x_one_clerk"] = oneRate > 0 ? rate / oneRate : 0;
+}
+
 // The empty site first, then the history site (second argument 1), which stays once made.
 BENCHMARK(BM_OrderLineSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(BM_ConfirmOrder)->Args({1, 0})->Args({50, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -388,12 +539,16 @@ BENCHMARK(BM_ReceivePreReceipt)
     ->Args({50, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+BENCHMARK(BM_OrderLineSaveClerks)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->UseRealTime();
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("QUIV_BENCH_CLERK"))
+        return runClerk(qEnvironmentVariable("QUIV_BENCH_CLERK"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -138,6 +138,53 @@ TEST_F(StockSums, OneProductsLinesAloneAndManyPairsInOneCall)
     EXPECT_EQ(summary(1), QStringLiteral("5 0 0 0 0 5"));
 }
 
+// Committing stock leaves the receipt's header alone, so two workstations drawing on one receipt
+// do not queue on it; a change of its total pounds (a weight, a received weight set by the
+// caller, a line deleted) still locks and rewrites it.
+TEST_F(StockSums, ReceiptHeaderOnlyWhenItsTotalChanges)
+{
+    place(QStringLiteral("(1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL), (1, 1, 1, 1, 2, 4, 10, 0, 0, 0, "
+                         "NULL)"));
+    exec(QStringLiteral("SELECT procUpdateSumLogDetSet('{1}', '{1}')"));
+    const auto total = [&] {
+        return number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 1"));
+    };
+    EXPECT_EQ(total(), 200.0);
+
+    PgConnection other;
+    other.open(conn().connectionString());
+    Transaction held(other);
+    other.execute(QStringLiteral("SELECT 1 FROM tblLog WHERE LogID = 1 FOR UPDATE"));
+    exec(QStringLiteral("SET lock_timeout = '2s'"));
+    exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 52 WHERE LocationID = 1"));
+    exec(QStringLiteral("SELECT procUpdateSumLogDetSet('{1}', '{1}')"));
+    EXPECT_EQ(lineSums(1, 1), QStringLiteral("9 5 4 0 0 5 4 40 200"));
+    exec(QStringLiteral("UPDATE tblLogDet SET Weight = 11 WHERE LogID = 1 AND ProductID = 1"));
+    EXPECT_THROW(exec(QStringLiteral("SELECT procUpdateSumLogDetSet('{1}', '{1}')")),
+                 DataServerError);
+    held.rollback();
+    exec(QStringLiteral("RESET lock_timeout"));
+
+    const struct
+    {
+        const char *change;
+        int product;
+        double total;
+    } cases[] = {
+        {"UPDATE tblLogDet SET Weight = 11 WHERE LogID = 1 AND ProductID = 1", 1, 220},
+        {"UPDATE tblLogDet SET ReceivedWeight = 48 WHERE LogID = 1 AND ProductID = 2", 2, 268},
+        {"DELETE FROM tblLogDetDet WHERE LogID = 1 AND ProductID = 1; DELETE FROM tblLogDet "
+         "WHERE LogID = 1 AND ProductID = 1",
+         1, 48},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        exec(QString::fromUtf8(c.change));
+        exec(QStringLiteral("SELECT procUpdateSumLogDetSet('{1}', '{%1}')").arg(c.product));
+        EXPECT_EQ(total(), c.total);
+    }
+}
+
 TEST_F(StockSums, PreReceiptQuantitiesAndWeightsFollowTheSameRun)
 {
     place(QStringLiteral("(2, 1, 1, 1, 1, 7, 10, 0, 0, 0, NULL)"));

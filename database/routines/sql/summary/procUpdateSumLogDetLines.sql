@@ -11,8 +11,8 @@
 --
 -- Only the lines of the pairs are locked and rewritten, never the rest of their receipts, and a
 -- line whose figures come out as they were is not written at all. Locks follow the one order of
--- every stock writer: the stock lock of each (warehouse, product), then the receipt headers,
--- then the receipt lines, each in key order. On a pre-receipt the placed quantity becomes the
+-- every stock writer: the stock lock of each (warehouse, product), then the receipt headers
+-- whose total pounds can change, then the receipt lines, each in key order. On a pre-receipt the placed quantity becomes the
 -- line's quantities before the weights are worked out; a mixed product's donor value follows its
 -- received weight.
 CREATE OR REPLACE FUNCTION procUpdateSumLogDetLines(
@@ -31,6 +31,7 @@ DECLARE
     v_products integer[];
     v_shipping boolean := false;
     v_shipdate timestamp(3);
+    v_headers integer[];
     v_count integer;
 BEGIN
     SELECT array_agg(u.l ORDER BY u.l, u.p), array_agg(u.p ORDER BY u.l, u.p)
@@ -53,8 +54,31 @@ BEGIN
                JOIN tblLog l ON l.LogID = u.l) s
       ORDER BY s.w, s.p;
 
+    -- A receipt's header is locked and its total pounds written only when this call can change
+    -- that total: a pre-receipt (its quantities follow its placements), a line whose received
+    -- weight no longer follows from its own columns, or a total that no longer matches its
+    -- lines (a line deleted). Committing, moving or shipping stock changes none of them, so
+    -- clerks drawing on one receipt at once do not queue on its header. Read after the stock
+    -- locks, which every writer of these lines holds too; a writer of another product's line
+    -- of the receipt writes the total itself.
+    SELECT array_agg(x.LogID ORDER BY x.LogID) INTO v_headers
+      FROM tblLog x
+     WHERE x.LogID IN (SELECT DISTINCT u.l FROM unnest(v_logs) AS u(l))
+       AND (x.LogType = 'PreReceipt'
+            OR x.TotalPounds IS NULL
+            OR abs(x.TotalPounds - (SELECT COALESCE(SUM(t.ReceivedWeight), 0)
+                                      FROM tblLogDet t WHERE t.LogID = x.LogID)) > 1e-6
+            OR EXISTS (SELECT 1
+                         FROM tblLogDet ld
+                         JOIN tblProduct p ON p.ProductID = ld.ProductID
+                        WHERE ld.LogID = x.LogID
+                          AND ld.ProductID IN (SELECT u.p FROM unnest(v_logs, v_products) AS u(l, p)
+                                                WHERE u.l = x.LogID)
+                          AND p.MixedProduct = 0
+                          AND ld.ReceivedWeight IS DISTINCT FROM ld.Weight * ld.QuantityReceived));
+
     PERFORM 1 FROM tblLog l
-      WHERE l.LogID IN (SELECT DISTINCT u.l FROM unnest(v_logs) AS u(l))
+      WHERE l.LogID = ANY (v_headers)
       ORDER BY l.LogID
         FOR NO KEY UPDATE;
 
@@ -157,9 +181,11 @@ BEGIN
             n.OriginalWeight, n.DonorValue, n.SumWeight, n.LastShipDate);
 
     UPDATE tblLog l
-       SET TotalPounds = (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
-                            FROM tblLogDet ld WHERE ld.LogID = l.LogID)
-     WHERE l.LogID IN (SELECT DISTINCT u.l FROM unnest(v_logs) AS u(l));
+       SET TotalPounds = t.Total
+      FROM (SELECT h.LogID, (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
+                               FROM tblLogDet ld WHERE ld.LogID = h.LogID) AS Total
+              FROM unnest(v_headers) AS h(LogID)) t
+     WHERE l.LogID = t.LogID AND l.TotalPounds IS DISTINCT FROM t.Total;
 
     RETURN v_count;
 END;
