@@ -137,6 +137,11 @@ CREATE TABLE IF NOT EXISTS tblLogDet (
 
 CREATE INDEX IF NOT EXISTS IX_TBLLOGDET_LOGID_SUMAVAIL ON tblLogDet (ProductID)
     INCLUDE (LogID, SumAvailable);
+-- A product's live receipt lines (stock on hand, held or committed), which order entry sums
+-- and reads the agency limit of without going through the product's spent history.
+CREATE INDEX IF NOT EXISTS IX_TBLLOGDET_LIVE ON tblLogDet (ProductID, ProductCatID, LogID)
+    INCLUDE (SumOnHand, SumOnHold, SumCommitted, SumAvailable, AgencyLimit)
+    WHERE SumOnHand <> 0 OR SumOnHold <> 0 OR SumCommitted <> 0;
 CREATE INDEX IF NOT EXISTS IX_SumOnHand ON tblLogDet (SumOnHand)
     INCLUDE (LogID, ProductID, ProductCatID, DonorValue, OnHold, DVPerPound);
 CREATE INDEX IF NOT EXISTS INX_LOGDET_PRODCATID_INC_SUMS ON tblLogDet (ProductCatID)

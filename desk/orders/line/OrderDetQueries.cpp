@@ -160,16 +160,18 @@ bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID)
 
 Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID)
 {
+    // Free stock is on hand: only the product's live lines are read, not its history.
     return c.queryPrepared(QStringLiteral("SELECT ld.AgencyLimit FROM tblLogDet ld JOIN tblLog l ON "
                                   "ld.LogID = l.LogID WHERE ld.SumAvailable > 0 AND "
-                                  "ld.ProductID = $1 AND l.WarehouseID = $2 ORDER BY ld.LogID"),
+                                  "ld.ProductID = $1 AND l.WarehouseID = $2 AND (ld.SumOnHand <> 0 "
+                                  "OR ld.SumOnHold <> 0 OR ld.SumCommitted <> 0) ORDER BY ld.LogID"),
                    {qint64(productID), qint64(warehouseID)});
 }
 
 Variant foodBoxesAvailable(PgConnection &c, long productID, long warehouseID)
 {
     return c
-        .query(QStringLiteral("SELECT SUM(OrderQuantity - ShippedQuantity) FROM "
+        .queryPrepared(QStringLiteral("SELECT SUM(OrderQuantity - ShippedQuantity) FROM "
                               "tblFBO WHERE ParentProductID = $1 AND WarehouseID = "
                               "$2 AND Status = '6-Completed'"),
                {qint64(productID), qint64(warehouseID)})
@@ -178,13 +180,19 @@ Variant foodBoxesAvailable(PgConnection &c, long productID, long warehouseID)
 
 Variant stockAvailable(PgConnection &c, long productID, long productCatID, long warehouseID)
 {
+    // The sum of the live lines (a spent line adds nothing); none when the warehouse never had
+    // the product, 0 when all of it is gone.
     return c
-        .query(QStringLiteral("SELECT SUM(ld.SumOnHand - (ld.SumOnHold + "
-                              "ld.SumCommitted)) FROM tblLogDet ld JOIN tblLog l ON "
-                              "ld.LogID = l.LogID WHERE ld.ProductID = $1 AND "
-                              "ld.ProductCatID = $2 AND l.WarehouseID = $3 AND "
-                              "l.LogType <> 'PreReceipt'"),
-               {qint64(productID), qint64(productCatID), qint64(warehouseID)})
+        .queryPrepared(
+            QStringLiteral(
+                "SELECT CASE WHEN EXISTS (SELECT 1 FROM tblLogDet ld JOIN tblLog l ON "
+                "l.LogID = ld.LogID WHERE ld.ProductID = $1 AND ld.ProductCatID = $2 AND "
+                "l.WarehouseID = $3 AND l.LogType <> 'PreReceipt') THEN COALESCE((SELECT "
+                "SUM(ld.SumOnHand - (ld.SumOnHold + ld.SumCommitted)) FROM tblLogDet ld JOIN "
+                "tblLog l ON ld.LogID = l.LogID WHERE ld.ProductID = $1 AND ld.ProductCatID = $2 "
+                "AND l.WarehouseID = $3 AND l.LogType <> 'PreReceipt' AND (ld.SumOnHand <> 0 OR "
+                "ld.SumOnHold <> 0 OR ld.SumCommitted <> 0)), 0) END"),
+            {qint64(productID), qint64(productCatID), qint64(warehouseID)})
         .Fields(0);
 }
 
@@ -192,7 +200,7 @@ double availableWeight(PgConnection &c, long warehouseID, long productID, long p
                        long orderID, bool stored)
 {
     return c
-        .query(
+        .queryPrepared(
             QStringLiteral("SELECT COALESCE((SELECT SumAvailableWeight FROM qryInvByWHSE2 WHERE "
                            "WarehouseID = $1 AND ProductID = $2 AND ProductCatID = $3), 0) - "
                            "COALESCE((SELECT OnOrderNCWeight FROM qryOnOrderNCbyWHSE WHERE "

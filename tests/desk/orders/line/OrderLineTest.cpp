@@ -77,6 +77,46 @@ TEST_F(OrderLine, AllocationLimitAndCategoryRights)
                                    "You cannot order this Product Category for this Agency!")});
 }
 
+// What is free to order counts only stock still on hand, yet a product whose stock is all gone
+// shows nothing free ("0") and one never received here "NONE"; the receipt line's agency limit
+// comes from a line with free stock.
+TEST_F(OrderLine, AvailableAtEntryFromLiveStock)
+{
+    const long spent = product(QStringLiteral("SPENT"));
+    stock(spent, {4});
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET PickedUp = CURRENT_DATE "
+                                        "WHERE ProductID = $1"),
+                         {qint64(spent)});
+    data->Update_Sum_LogDet(receipt, spent, category);
+    const long live = product(QStringLiteral("LIVE"));
+    stock(live, {5, 7});
+    stock(live, {3});
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDet SET AgencyLimit = 2 WHERE ProductID = "
+                                        "$1 AND LogID = (SELECT MIN(LogID) FROM tblLogDet WHERE "
+                                        "ProductID = $1)"),
+                         {qint64(live)});
+    product(QStringLiteral("NEVER"));
+
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    const struct
+    {
+        const char *ref;
+        const char *available;
+        const char *limit;
+    } cases[] = {
+        {"SPENT", "0", "No Limits"},
+        {"LIVE", "15", "2"},
+        {"NEVER", "NONE", "No Limits"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ref);
+        form->AddNewOrderDet();
+        form->enterProduct(QString::fromUtf8(c.ref));
+        EXPECT_EQ(form->box.facts[5], QString::fromUtf8(c.available));
+        EXPECT_EQ(form->box.facts[4], QString::fromUtf8(c.limit));
+    }
+}
+
 TEST_F(OrderLine, ScannedMixedProductTag)
 {
     const long p = product(QStringLiteral("CHEESE"), 10, true);
