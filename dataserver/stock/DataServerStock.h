@@ -27,7 +27,8 @@ namespace quiv {
 //   4. product stock: the stock lock of each (warehouse, product), by WarehouseID then
 //      ProductID (stock::lockStock), and under it the product's tblProductXWH2 row, which
 //      procUpdateAvailableSet takes itself after those stock locks;
-//   5. receipts (tblLog, by LogID), whose TotalPounds the receipt-line sums rewrite;
+//   5. receipts (tblLog, by LogID), whose TotalPounds the receipt-line sums rewrite when a
+//      weight or a line of the receipt changed (committing or shipping stock takes none);
 //   6. receipt lines (tblLogDet, by LogID, ProductID, ProductCatID); a recompute of one line's
 //      sums locks that line only, never the rest of its receipt;
 //   7. placements (tblLogDetDet, by LogDetDetID);

@@ -15,6 +15,12 @@ AS $$
 DECLARE
     v_count integer;
 BEGIN
+    -- Once per transaction and order: a confirmation locks up front and then ships through
+    -- procConfirmOrderLogDets, which asks again. The mark goes with a rolled-back savepoint as
+    -- its locks do.
+    IF current_setting('quiv.order_stock_locked', true) = p_OrderID::text THEN
+        RETURN 0;
+    END IF;
     PERFORM pg_advisory_xact_lock(hashtextextended(
                 current_schema() || ':' || ('stock:' || s.w || ':' || s.p), 0))
        FROM (SELECT o.WarehouseID, od.ProductID
@@ -47,6 +53,7 @@ BEGIN
       ORDER BY ld.LogID, ld.ProductID, ld.ProductCatID
         FOR NO KEY UPDATE;
     GET DIAGNOSTICS v_count = ROW_COUNT;
+    PERFORM set_config('quiv.order_stock_locked', p_OrderID::text, true);
     RETURN v_count;
 END;
 $$;

@@ -21,7 +21,9 @@ RETURNS integer
 LANGUAGE plpgsql
 VOLATILE
 SET search_path FROM CURRENT
--- Planned once per session: a plan made for the sizes of the first arrays is good for any.
+-- Planned once per session: a plan made for the sizes of the first arrays is good for any. The
+-- summary rows are found by product through the key (ProductID = ANY), not by reading every
+-- product's row, which such a plan would otherwise do.
 SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
@@ -53,7 +55,8 @@ BEGIN
     -- refreshes of overlapping sets queue instead of deadlocking.
     PERFORM 1
        FROM tblProductXWH2 x
-      WHERE (x.ProductID, x.WarehouseID) IN
+      WHERE x.ProductID = ANY (p_ProductIDs)
+        AND (x.ProductID, x.WarehouseID) IN
             (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
       ORDER BY x.ProductID, x.WarehouseID
         FOR UPDATE OF x;
@@ -69,7 +72,8 @@ BEGIN
                         WHERE pr.ProductID = x.ProductID AND c.ProductCatName = 'Food Box')
                    AS FoodBox
           FROM tblProductXWH2 x
-         WHERE (x.ProductID, x.WarehouseID) IN
+         WHERE x.ProductID = ANY (p_ProductIDs)
+           AND (x.ProductID, x.WarehouseID) IN
                (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
     ),
     a AS (
@@ -188,7 +192,7 @@ BEGIN
            OnAlloc = n.OnAlloc,
            QtyAvailable = n.OnHand - n.OnHold - n.OnOrderNC - n.Committed - n.OnAlloc
       FROM n
-     WHERE x.ProductID = n.p AND x.WarehouseID = n.w;
+     WHERE x.ProductID = ANY (p_ProductIDs) AND x.ProductID = n.p AND x.WarehouseID = n.w;
     GET DIAGNOSTICS v_count = ROW_COUNT;
     RETURN v_count;
 END;

@@ -185,7 +185,8 @@ BEGIN
       FROM (SELECT h.LogID, (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
                                FROM tblLogDet ld WHERE ld.LogID = h.LogID) AS Total
               FROM unnest(v_headers) AS h(LogID)) t
-     WHERE l.LogID = t.LogID AND l.TotalPounds IS DISTINCT FROM t.Total;
+     WHERE l.LogID = ANY (v_headers) AND l.LogID = t.LogID
+       AND l.TotalPounds IS DISTINCT FROM t.Total;
 
     RETURN v_count;
 END;
