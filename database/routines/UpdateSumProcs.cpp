@@ -10,7 +10,8 @@ CreatorResult CreateUpdateSumProcs(PgConnection &conn, const RoutineContext &ctx
 {
     const TemplateValues v = runValues(ctx);
     QList<Routine> routines;
-    for (const char *name : {"procUpdateAvailableSet",
+    for (const char *name : {"Get_StockLockKey",
+                             "procUpdateAvailableSet",
                              "procUpdateAvailable",
                              "Get_Weight",
                              "Get_AvailableQty",

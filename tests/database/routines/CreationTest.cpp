@@ -65,6 +65,7 @@ TEST_F(RoutinesTest, EachRoutineOnceUnderItsNameAndKind)
         {"procUpdateSumLogDetLines", 'f'},
         {"procUpdateSumLogDetSet", 'f'},
         {"procLockOrderStock", 'f'},
+        {"Get_StockLockKey", 'f'},
         {"procConfirmOrderLogDets", 'f'},
     };
     createRoutines(); // a second run

@@ -1,3 +1,4 @@
+#include "dataserver/stock/StockSql.h"
 #include "tests/database/routines/RoutinesFixture.h"
 
 using namespace quiv;
@@ -183,6 +184,23 @@ TEST_F(StockSums, ReceiptHeaderOnlyWhenItsTotalChanges)
         exec(QStringLiteral("SELECT procUpdateSumLogDetSet('{1}', '{%1}')").arg(c.product));
         EXPECT_EQ(total(), c.total);
     }
+}
+
+// The stock lock a program takes and the one the routines take are one lock: a refresh waits
+// while another workstation holds the product's stock.
+TEST_F(StockSums, ProgramsAndRoutinesQueueOnOneStockLock)
+{
+    PgConnection other;
+    other.open(conn().connectionString());
+    Transaction held(other);
+    other.query(stock::lockStock(1, 1));
+    exec(QStringLiteral("SET lock_timeout = '1s'"));
+    EXPECT_NO_THROW(exec(QStringLiteral("SELECT procUpdateAvailableSet('{1}', '{2}', 1)")));
+    EXPECT_THROW(exec(QStringLiteral("SELECT procUpdateAvailableSet('{1}', '{1}', 1)")),
+                 DataServerError);
+    held.rollback();
+    exec(QStringLiteral("SELECT procUpdateAvailableSet('{1}', '{1}', 1)"));
+    exec(QStringLiteral("RESET lock_timeout"));
 }
 
 TEST_F(StockSums, PreReceiptQuantitiesAndWeightsFollowTheSameRun)

@@ -21,8 +21,7 @@ BEGIN
     IF current_setting('quiv.order_stock_locked', true) = p_OrderID::text THEN
         RETURN 0;
     END IF;
-    PERFORM pg_advisory_xact_lock(hashtextextended(
-                current_schema() || ':' || ('stock:' || s.w || ':' || s.p), 0))
+    PERFORM pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p))
        FROM (SELECT o.WarehouseID, od.ProductID
                FROM tblOrder o
                JOIN tblOrderDet od ON od.OrderID = o.OrderID

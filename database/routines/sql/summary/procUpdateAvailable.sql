@@ -45,8 +45,7 @@ BEGIN
     END IF;
 
     -- The product's stock lock first, as every stock writer takes it (see procUpdateAvailableSet).
-    PERFORM pg_advisory_xact_lock(hashtextextended(
-                current_schema() || ':' || ('stock:' || p_WarehouseID || ':' || p_ProductID), 0));
+    PERFORM pg_advisory_xact_lock(Get_StockLockKey(p_WarehouseID, p_ProductID));
 
     INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
                                 OnAlloc, QtyAvailable)

@@ -36,8 +36,7 @@ BEGIN
     -- The stock lock of each pair first, in the one order of every stock writer (a caller that
     -- holds them already passes straight on), so that the summary rows below are taken only
     -- by the writer that holds the product's stock.
-    PERFORM pg_advisory_xact_lock(hashtextextended(
-                current_schema() || ':' || ('stock:' || s.w || ':' || s.p), 0))
+    PERFORM pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p))
        FROM (SELECT DISTINCT u.w, u.p
                FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p)
               WHERE u.w <> 0 AND u.p <> 0) s

@@ -47,8 +47,7 @@ BEGIN
         v_shipping := FOUND;
     END IF;
 
-    PERFORM pg_advisory_xact_lock(hashtextextended(
-                current_schema() || ':' || ('stock:' || s.w || ':' || s.p), 0))
+    PERFORM pg_advisory_xact_lock(Get_StockLockKey(s.w, s.p))
        FROM (SELECT DISTINCT l.WarehouseID AS w, u.p
                FROM unnest(v_logs, v_products) AS u(l, p)
                JOIN tblLog l ON l.LogID = u.l) s

@@ -9,8 +9,8 @@
 --
 -- Only the lines of the pairs are locked and rewritten, never the rest of their receipts. Locks
 -- follow the one order of every stock writer: the stock lock of each (warehouse, product), then
--- the receipt headers, then the receipt lines, each in key order; the availability rows come
--- under the stock locks already held.
+-- the receipt headers whose total can change, then the receipt lines, each in key order; the
+-- availability rows come under the stock locks already held.
 CREATE OR REPLACE FUNCTION procUpdateSumLogDetSet(
     p_LogIDs integer[],
     p_ProductIDs integer[],
