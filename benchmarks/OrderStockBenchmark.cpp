@@ -39,6 +39,52 @@ QString pgBin()
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
+using Services = quiv::desk::orders::line::OrderDetLogic::Services;
+
+// The order line window's services for the clerk "ann".
+Services lineServices(quiv::clsDataServer &ds, quiv::clsSYSServer &sys, quiv::Dialogs &dialogs)
+{
+    Services s;
+    s.common.data = &ds;
+    s.common.sys = &sys;
+    s.common.dialogs = &dialogs;
+    s.common.userName = QStringLiteral("ann");
+    return s;
+}
+
+// A reviewed and released order of today for the agency.
+long newOrder(quiv::PgConnection &c, long agency)
+{
+    return long(c.query(QStringLiteral("INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, "
+                                       "EntryComplete, PickUpDate, ReviewedDate, ReleasedDate) "
+                                       "VALUES ($1, 1, 'Order', 1, CURRENT_DATE, LOCALTIMESTAMP, "
+                                       "LOCALTIMESTAMP) RETURNING OrderID"),
+                        {qint64(agency)})
+                    .Fields(0)
+                    .toLong());
+}
+
+// Lines of the products P<first> to P<first + count - 1>, `quantity` units each, saved on the
+// order through the order line window's logic; false when one was refused.
+bool saveLines(const Services &services, long order, int first, int count,
+               const QString &quantity)
+{
+    quiv::desk::orders::line::OrderDetLogic form(services);
+    form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
+    form.PassSelectedOrder = quiv::Variant(qint64(order));
+    form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
+    form.Pop_frmForm();
+    for (int p = first; p < first + count; ++p) {
+        form.AddNewOrderDet();
+        form.enterProduct(QStringLiteral("P%1").arg(p));
+        form.box.quantity = quantity;
+        form.changed();
+        if (!form.SaveOrderDet())
+            return false;
+    }
+    return true;
+}
+
 // 50 products of a category the agency may order, each with 8 receipts of 5 free units; orders
 // and pre-receipts are made per iteration and the stock put back afterwards. The history site
 // adds 40,000 confirmed orders of 20 lines (800,000 lines) and 208,000 shipped placement rows,
@@ -168,45 +214,15 @@ CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
     long m_historyOrder = 0;
 
     // A reviewed and released order of today.
-    long newOrder()
-    {
-        return long(db.data_db()
-                        .query(QStringLiteral(
-                            "INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, EntryComplete, "
-                            "PickUpDate, ReviewedDate, ReleasedDate) VALUES (1, 1, 'Order', 1, "
-                            "CURRENT_DATE, LOCALTIMESTAMP, LOCALTIMESTAMP) RETURNING OrderID"))
-                        .Fields(0)
-                        .toLong());
-    }
+    long newOrder() { return ::newOrder(db.data_db(), 1); }
 
-    quiv::desk::orders::line::OrderDetLogic::Services lineServices()
-    {
-        quiv::desk::orders::line::OrderDetLogic::Services s;
-        s.common.data = &ds;
-        s.common.sys = &sys;
-        s.common.dialogs = &shown;
-        s.common.userName = QStringLiteral("ann");
-        return s;
-    }
+    Services lineServices() { return ::lineServices(ds, sys, shown); }
 
     // An order of `lines` lines of 12 units, saved through the order line window's logic.
     long orderOf(int lines)
     {
         const long order = newOrder();
-        quiv::desk::orders::line::OrderDetLogic form(lineServices());
-        form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
-        form.PassSelectedOrder = quiv::Variant(qint64(order));
-        form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
-        form.Pop_frmForm();
-        for (int p = 1; p <= lines; ++p) {
-            form.AddNewOrderDet();
-            form.enterProduct(QStringLiteral("P%1").arg(p));
-            form.box.quantity = QStringLiteral("12");
-            form.changed();
-            if (!form.SaveOrderDet())
-                return 0;
-        }
-        return order;
+        return saveLines(lineServices(), order, 1, lines, QStringLiteral("12")) ? order : 0;
     }
 
     // A pre-receipt of `lines` products, 20 units each on the dock.
@@ -392,9 +408,9 @@ constexpr int kRounds = 5;
 
 // A clerk's part, in a child process: connects, saves one order as a warm-up, says "ready",
 // waits for a line on its input, saves, prints the milliseconds and ends.
-int runClerk(const QString &spec)
+int runClerk(const QString &setup)
 {
-    const QStringList a = spec.split(QLatin1Char('|'));
+    const QStringList a = setup.split(QLatin1Char('|'));
     quiv::settings::setConfigRoot(a.value(0));
     const long agency = a.value(1).toLong();
     const int first = a.value(2).toInt();
@@ -406,35 +422,10 @@ int runClerk(const QString &spec)
     ds.Set_SysID(1);
     ds.OpenCon_Data();
     ds.setDialogs(&shown);
-    quiv::desk::orders::line::OrderDetLogic::Services svc;
-    svc.common.data = &ds;
-    svc.common.sys = &sys;
-    svc.common.dialogs = &shown;
-    svc.common.userName = QStringLiteral("ann");
+    const Services svc = lineServices(ds, sys, shown);
     const auto order = [&] {
-        const long id = long(ds.connection()
-                                 .query(QStringLiteral(
-                                            "INSERT INTO tblOrder (AgencyID, WarehouseID, "
-                                            "OrderType, EntryComplete, PickUpDate, ReviewedDate, "
-                                            "ReleasedDate) VALUES ($1, 1, 'Order', 1, CURRENT_DATE, "
-                                            "LOCALTIMESTAMP, LOCALTIMESTAMP) RETURNING OrderID"),
-                                        {qint64(agency)})
-                                 .Fields(0)
-                                 .toLong());
-        quiv::desk::orders::line::OrderDetLogic form(svc);
-        form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
-        form.PassSelectedOrder = quiv::Variant(qint64(id));
-        form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
-        form.Pop_frmForm();
-        for (int p = first; p < first + kClerkProducts; ++p) {
-            form.AddNewOrderDet();
-            form.enterProduct(QStringLiteral("P%1").arg(p));
-            form.box.quantity = QStringLiteral("1");
-            form.changed();
-            if (!form.SaveOrderDet())
-                return false;
-        }
-        return true;
+        return saveLines(svc, newOrder(ds.connection(), agency), first, kClerkProducts,
+                         QStringLiteral("1"));
     };
     if (!order())
         return 1;
