@@ -66,8 +66,7 @@ long newOrder(quiv::PgConnection &c, long agency)
 
 // Lines of the products P<first> to P<first + count - 1>, `quantity` units each, saved on the
 // order through the order line window's logic; false when one was refused.
-bool saveLines(const Services &services, long order, int first, int count,
-               const QString &quantity)
+bool saveLines(const Services &services, long order, int first, int count, const QString &quantity)
 {
     quiv::desk::orders::line::OrderDetLogic form(services);
     form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
@@ -178,8 +177,10 @@ DROP TABLE bench_stock;
 CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
 )")
                                  .arg(kProducts));
-        m_historyOrder = long(
-            db.data_db().query(QStringLiteral("SELECT max(OrderID) FROM tblOrder")).Fields(0).toLong());
+        m_historyOrder = long(db.data_db()
+                                  .query(QStringLiteral("SELECT max(OrderID) FROM tblOrder"))
+                                  .Fields(0)
+                                  .toLong());
         db.data_db().execute(QStringLiteral("ANALYZE"));
     }
 
@@ -208,8 +209,8 @@ CREATE TABLE bench_stock AS SELECT * FROM tblLogDetDet;
                              {qint64(m_historyOrder)});
         sums();
         // The statistics of a site in use, not of a table just emptied and filled again.
-        db.data_db().execute(
-            QStringLiteral("ANALYZE tblLogDetDet, tblLogDet, tblOrderDet, tblOrder"));
+        db.data_db().execute(QStringLiteral(
+            "ANALYZE tblLogDetDet, tblLogDet, tblOrderDet, tblOrder, tblProductXWH2"));
     }
     long m_historyOrder = 0;
 
@@ -301,12 +302,23 @@ void BM_Pgbench(benchmark::State &state)
 }
 BENCHMARK(BM_Pgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
-// One line saved on an order, its stock committed, sums and audit written.
+// One line saved on an order, its stock committed, sums and audit written. As at a desk, the
+// clerk's session has saved lines before: the first saves of a session (and the first after the
+// statistics change) plan their statements afresh each time until the server keeps a plan, and
+// are reported apart as warmup_ms.
+constexpr int kWarmUpSaves = 10;
+
 void BM_OrderLineSave(benchmark::State &state)
 {
     Site &s = site();
     s.history(state.range(0) != 0);
     s.restore();
+    QElapsedTimer w;
+    w.start();
+    if (!saveLines(s.lineServices(), s.newOrder(), kProducts - kWarmUpSaves + 1, kWarmUpSaves,
+                   QStringLiteral("12")))
+        state.SkipWithError("a warm-up line was refused");
+    const double warmUp = double(w.nsecsElapsed()) / 1e6 / kWarmUpSaves;
     const double pgbench = pgbenchMs();
     quiv::desk::orders::line::OrderDetLogic form(s.lineServices());
     form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
@@ -318,7 +330,7 @@ void BM_OrderLineSave(benchmark::State &state)
     qint64 sent = 0;
     double entry = 0;
     for (auto _ : state) {
-        if (++product > kProducts)
+        if (++product > kProducts - kWarmUpSaves)
             state.SkipWithError("more saves than products");
         form.AddNewOrderDet();
         QElapsedTimer e;
@@ -339,6 +351,7 @@ void BM_OrderLineSave(benchmark::State &state)
     state.counters["statements"] = double(sent) / double(state.iterations());
     // Entering the product (its look-ups of limits and stock), before the save.
     state.counters["entry_ms"] = entry / double(state.iterations());
+    state.counters["warmup_ms"] = warmUp;
 }
 
 // An order of N lines confirmed (picked up): its stock shipped, sums and balance written.
@@ -452,11 +465,10 @@ double clerksMs(Site &s, int clerks)
     for (int c = 0; c < clerks; ++c) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUIV_BENCH_CLERK"),
-                   QStringLiteral("%1|%2|%3")
-                       .arg(s.db.configDir())
-                       .arg(2001 + c)
-                       .arg(1 + c * kClerkProducts));
+        env.insert(QStringLiteral("QUIV_BENCH_CLERK"), QStringLiteral("%1|%2|%3")
+                                                           .arg(s.db.configDir())
+                                                           .arg(2001 + c)
+                                                           .arg(1 + c * kClerkProducts));
         p->setProcessEnvironment(env);
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         p->start(QCoreApplication::applicationFilePath(), {});
@@ -517,20 +529,32 @@ void BM_OrderLineSaveClerks(benchmark::State &state)
 
 // The empty site first, then the history site (second argument 1), which stays once made.
 BENCHMARK(BM_OrderLineSave)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_ConfirmOrder)->Args({1, 0})->Args({50, 0})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConfirmOrder)
+    ->Args({1, 0})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ReceivePreReceipt)
     ->Args({1, 0})
     ->Args({50, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 BENCHMARK(BM_OrderLineSave)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(BM_ConfirmOrder)->Args({1, 1})->Args({50, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ConfirmOrder)
+    ->Args({1, 1})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_ReceivePreReceipt)
     ->Args({1, 1})
     ->Args({50, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_OrderLineSaveClerks)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(1)
+BENCHMARK(BM_OrderLineSaveClerks)
+    ->Arg(1)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->UseRealTime();
 
 } // namespace
