@@ -158,6 +158,9 @@ protected:
 private:
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
     void tellLockCleared(const QString &cleared);
+    // Update_Order_Balance's work inside the caller's transaction, its first statement sent in
+    // one round trip after `before` (the caller's statements that lead up to it).
+    void orderBalance(PgConnection &c, long OrderID, QList<PgConnection::Statement> before);
 
     long m_sysID = 0;
     QString m_sysConnect;

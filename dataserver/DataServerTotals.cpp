@@ -32,6 +32,19 @@ Recordset rows(PgConnection &c, const QString &statement, const QList<Variant> &
     return c.queryPrepared(statement, values);
 }
 
+// Statements of one step that need nothing back from each other, in one round trip; failures
+// as run() reports them.
+void runAll(PgConnection &c, const QList<PgConnection::Statement> &statements)
+{
+    try {
+        c.queryPreparedBatch(statements);
+    } catch (const DataServerError &e) {
+        if (e.source() == DataServerCore::kSource)
+            throw;
+        throw e.withSource(DataServerCore::kSource);
+    }
+}
+
 // A statement's text with its values in place of $1, $2, ..., as the members hand it back.
 QString withValues(QString statement, const QList<long> &values)
 {
@@ -100,12 +113,8 @@ QString nextLineNumber(const QString &orderId)
         .arg(orderId);
 }
 
-void lockOrder(PgConnection &c, long orderId)
-{
-    // New line numbers of one order are taken one writer at a time.
-    c.executePrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                      {qint64(orderId)});
-}
+// New line numbers of one order are taken one writer at a time.
+const QString kLockOrder = QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE");
 
 // Rounds to cents with halves to the even digit.
 double roundCentsHalfEven(double value) { return std::nearbyint(value * 100.0) / 100.0; }
@@ -145,22 +154,34 @@ void DataServerCore::Update_Order_Balance(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    Recordset r = rows(
-        c,
-        QStringLiteral(
-            "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
-            "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
-            "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-            "COALESCE(o.SumPayments, 0)), 2), "
-            "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
-            "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
-            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
-            "WHERE o.OrderID = $1 "
-            "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
-            "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a WHERE a.AgencyID = o.AgencyID), 0) "
-            "AS ParentAgencyID, "
-            "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
-        {qint64(OrderID)});
+    orderBalance(c, OrderID, {});
+    tx.commit();
+}
+
+void DataServerCore::orderBalance(PgConnection &c, long OrderID,
+                                  QList<PgConnection::Statement> before)
+{
+    before.append(
+        {QStringLiteral(
+             "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
+             "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+             "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+             "COALESCE(o.SumPayments, 0)), 2), "
+             "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+             "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+             "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
+             "WHERE o.OrderID = $1 "
+             "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
+             "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
+             "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
+             "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
+         {qint64(OrderID)}});
+    Recordset r;
+    try {
+        r = c.queryPreparedBatch(before);
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
     if (r.eof())
         throw noCurrentRecord();
     const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
@@ -171,7 +192,6 @@ void DataServerCore::Update_Order_Balance(long OrderID)
         parent = agency;
     QString strSQL;
     Update_Agency_Balance(agency, parent, strSQL);
-    tx.commit();
 }
 
 bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
@@ -179,11 +199,12 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     PgConnection &c = connection();
     Transaction tx(c);
     // The agency rows are locked before their orders are summed: a second writer of the same
-    // family waits here, and its sums then see this one's committed orders.
-    run(c,
-        QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN ($1, $2) ORDER BY AgencyID "
-                       "FOR NO KEY UPDATE"),
-        {qint64(AgencyID), qint64(ParentAgencyID)});
+    // family waits here, and its sums then see this one's committed orders. The statements go
+    // together, each run after the one before it.
+    QList<PgConnection::Statement> batch{
+        {QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN ($1, $2) ORDER BY AgencyID "
+                        "FOR NO KEY UPDATE"),
+         {qint64(AgencyID), qint64(ParentAgencyID)}}};
     // The agency is $1, the parent $2 (or $1 when the agency is the parent itself). A family's
     // figures are summed agency by agency, each agency's orders found through the order index,
     // so the work follows the family's orders, not the whole history.
@@ -196,7 +217,7 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     };
     const auto send = [&](const QString &statement) {
         strSQL = withValues(statement, {AgencyID, ParentAgencyID});
-        run(c, statement, values(statement));
+        batch.append({statement, values(statement)});
     };
     // The agency `agency` and the children of the agencies `parents`, each once.
     const auto family = [](const QString &agency, const QString &parents) {
@@ -245,6 +266,7 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
                               "WHERE o.AgencyID = f.AgencyID AND o.PickedUp <> 0) x), 0) "
                               "WHERE AgencyID = %1")
                    .arg(parent));
+    runAll(c, batch);
     tx.commit();
     return false;
 }
@@ -288,6 +310,9 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                  {qint64(OrderID)});
         if (head.eof())
             throw noCurrentRecord();
+        // The lines' sums, their products' availability and the order's totals, in this order,
+        // sent together.
+        QList<PgConnection::Statement> sums;
 
         if (head.Fields(QStringLiteral("OrderType"))
                 .toString()
@@ -295,23 +320,26 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
             == 0) {
             // Every line of a memo, from its stored price and fee; mixed products keep their
             // weight.
-            run(c,
-                QStringLiteral(
-                    "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
-                    "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
-                    "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
-                    "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
-                    "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
-                    "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                    "WHERE d2.OrderID = $1) w WHERE d.OrderDetID = w.OrderDetID"),
-                {qint64(OrderID)});
+            sums.append(
+                {QStringLiteral(
+                     "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+                     "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
+                     "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+                     "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+                     "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
+                     "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                     "WHERE d2.OrderID = $1) w WHERE d.OrderDetID = w.OrderDetID"),
+                 {qint64(OrderID)}});
         } else {
             const bool webOrder = head.Fields(QStringLiteral("EnteredBy"))
                                       .toString()
                                       .compare(QLatin1String("OOL ORDER"), Qt::CaseInsensitive)
                                   == 0;
-            const QString lineFilter =
-                QStringLiteral("d.OrderID = $1 AND ($2::integer = 0 OR d.OrderDetID = $2)");
+            // One text for one line and one for the whole order: a filter that served both
+            // would be planned again at every call, its kept plan unable to find the line by key.
+            const QString lineFilter = OrderDetID != 0
+                                           ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
+                                           : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
             // Lines priced by the rules: no committed stock, and not a mixed product unless the
             // web portal wrote the order.
             const QString priced =
@@ -385,54 +413,54 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
                                  "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
                                  "WHERE d.OrderDetID = c.OrderDetID")
                       .arg(priced);
-            run(c, statement, keys);
+            sums.append({statement, keys});
 
             // Availability of the products of the lines recomputed (orders), in one call.
-            run(c,
-                QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
-                               "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
-                               "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
-                               "ON o.OrderID = d.OrderID WHERE ")
-                    + lineFilter
-                    + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
-                                     "AND d.ProductID IS NOT NULL) a"),
-                keys);
+            sums.append(
+                {QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
+                                "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
+                                "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
+                                "ON o.OrderID = d.OrderID WHERE ")
+                     + lineFilter
+                     + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
+                                      "AND d.ProductID IS NOT NULL) a"),
+                 keys});
 
             // Food-box lines of the whole order: weight from the unit weight, and the product's
             // override cost and fee where it has them.
-            run(c,
-                QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
-                               "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
-                    + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
-                                money)
-                    + QStringLiteral(" ELSE d.SumPCost END, "
-                                     "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
-                    + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
-                                               "COALESCE(f.OverrideAmount, 0)"),
-                                money)
-                    + QStringLiteral(
-                        " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
-                        "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
-                        "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
-                        "JOIN tblOrder o ON o.OrderID = d2.OrderID "
-                        "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
-                        "AND pc.ProductCatName = 'Food Box' "
-                        "JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                        "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                        "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                        "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
-                        "WHERE d.OrderDetID = f.OrderDetID"),
-                {qint64(OrderID)});
+            sums.append(
+                {QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                                "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+                     + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
+                                 money)
+                     + QStringLiteral(" ELSE d.SumPCost END, "
+                                      "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+                     + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                                "COALESCE(f.OverrideAmount, 0)"),
+                                 money)
+                     + QStringLiteral(
+                         " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                         "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                         "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                         "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                         "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                         "AND pc.ProductCatName = 'Food Box' "
+                         "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                         "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                         "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                         "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
+                         "WHERE d.OrderDetID = f.OrderDetID"),
+                 {qint64(OrderID)}});
         }
 
-        run(c,
-            QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
-                           "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
-                           "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-                           "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
-                           "WHERE o.OrderID = $1"),
-            {qint64(OrderID)});
-        Update_Order_Balance(OrderID);
+        sums.append({QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+                                    "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
+                                    "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                                    "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
+                                    "WHERE o.OrderID = $1"),
+                     {qint64(OrderID)}});
+        // The order's balance follows in the same round trip.
+        orderBalance(c, OrderID, sums);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -486,18 +514,19 @@ void DataServerCore::Update_MiscCostsByPercent(long lngOrderID, long lngProductC
     PgConnection &c = connection();
     Transaction tx(c);
     const QList<Variant> keys{qint64(lngOrderID), qint64(lngProductCatID)};
-    lockOrder(c, lngOrderID);
-    Recordset r = rows(
-        c,
-        QStringLiteral("SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
-                       "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
-                       "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = $1 "
-                       "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
-                       "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
-                       "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
-                       "WHERE d.OrderID = $1 AND d.ProductCatID = $2 AND c.ChargeTax <> 0 "
-                       "GROUP BY c.MiscChargeID, m.Rate"),
-        keys);
+    // The order is locked first (new line numbers), in the same round trip as the read.
+    Recordset r = c.queryPreparedBatch(
+        {{kLockOrder, {qint64(lngOrderID)}},
+         {QStringLiteral(
+              "SELECT c.MiscChargeID, COALESCE(m.Rate, 0)::float8 AS Rate, "
+              "COALESCE(SUM(d.SumPCost), 0)::float8 AS Base, "
+              "(SELECT MIN(om.OrderMiscID) FROM tblOrderMisc om WHERE om.OrderID = $1 "
+              "AND om.MiscChargeID = c.MiscChargeID) AS OrderMiscID "
+              "FROM tblOrderDet d JOIN tblProductCat c ON c.ProductCatID = d.ProductCatID "
+              "JOIN tblMiscCharge m ON m.MiscChargeID = c.MiscChargeID "
+              "WHERE d.OrderID = $1 AND d.ProductCatID = $2 AND c.ChargeTax <> 0 "
+              "GROUP BY c.MiscChargeID, m.Rate"),
+          keys}});
     if (r.eof()) {
         // The category no longer charges on this order: its line stays, at nothing.
         const qint64 changed = c.executePrepared(

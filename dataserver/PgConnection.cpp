@@ -12,6 +12,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <utility>
@@ -162,8 +163,8 @@ PGresult *sendAfterPending(PGconn *conn, const QList<QByteArray> &ops, bool prep
                            const std::vector<const char *> &ptrs)
 {
     const auto sendStatement = [&] {
-        return prepared ? PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()),
-                                              ptrs.data(), nullptr, nullptr, 0)
+        return prepared ? PQsendQueryPrepared(conn, name.constData(), int(ptrs.size()), ptrs.data(),
+                                              nullptr, nullptr, 0)
                         : PQsendQueryParams(conn, text.constData(), int(ptrs.size()), nullptr,
                                             ptrs.data(), nullptr, nullptr, 0);
     };
@@ -292,8 +293,8 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
         impl.pending.clear();
         res = PQexec(impl.conn, all.constData());
     } else if (!impl.pending.isEmpty()) {
-        res = sendAfterPending(impl.conn, std::exchange(impl.pending, {}),
-                               send == Send::Prepared, name, text, ptrs);
+        res = sendAfterPending(impl.conn, std::exchange(impl.pending, {}), send == Send::Prepared,
+                               name, text, ptrs);
     } else if (send == Send::Prepared) {
         res = PQexecPrepared(impl.conn, name.constData(), int(params.size()), ptrs.data(), nullptr,
                              nullptr, 0);
@@ -529,6 +530,153 @@ qint64 PgConnection::executePrepared(const QString &sql, const QList<Variant> &p
     const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
     PQclear(res);
     return count;
+}
+
+Recordset PgConnection::queryPreparedBatch(const QList<Statement> &statements)
+{
+    if (statements.isEmpty())
+        return {};
+    return queryPreparedEach(statements).last();
+}
+
+QList<Recordset> PgConnection::queryPreparedEach(const QList<Statement> &statements)
+{
+    if (statements.isEmpty())
+        return {};
+    if (statements.size() == 1)
+        return {queryPrepared(statements.first().sql, statements.first().params)};
+    Impl &impl = *d;
+    ensureSession(statements.first().sql);
+    struct Out
+    {
+        QByteArray name;
+        QByteArray text;
+        bool prepare = false;
+        std::vector<QByteArray> values;
+        std::vector<const char *> ptrs;
+    };
+    std::vector<Out> outs(size_t(statements.size()));
+    QHash<QString, QByteArray> named; // prepared by this batch
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const Statement &st = statements.at(i);
+        Out &o = outs[size_t(i)];
+        o.text = st.sql.toUtf8();
+        if (o.text.contains('\0'))
+            refuseNul(QStringLiteral("The statement"), st.sql);
+        o.values.reserve(size_t(st.params.size()));
+        for (const Variant &v : st.params) {
+            o.values.push_back(v.isNull() ? QByteArray() : v.toSqlText().toUtf8());
+            if (o.values.back().contains('\0'))
+                refuseNul(QStringLiteral("The value of parameter $%1").arg(o.values.size()),
+                          st.sql);
+        }
+        for (qsizetype k = 0; k < st.params.size(); ++k)
+            o.ptrs.push_back(st.params.at(k).isNull() ? nullptr : o.values[size_t(k)].constData());
+        if (auto it = impl.prepared.constFind(st.sql); it != impl.prepared.constEnd()) {
+            o.name = *it;
+        } else if (auto own = named.constFind(st.sql); own != named.constEnd()) {
+            o.name = *own;
+        } else {
+            o.name = "quiv_" + QByteArray::number(++impl.preparedSerial);
+            o.prepare = true;
+            named.insert(st.sql, o.name);
+        }
+    }
+    impl.statements += statements.size();
+    PGconn *conn = impl.conn;
+    if (PQenterPipelineMode(conn) != 1) {
+        // Not possible now: one after the other.
+        QList<Recordset> each;
+        for (const Statement &st : statements)
+            each << queryPrepared(st.sql, st.params);
+        return each;
+    }
+    // What was sent, in order: the savepoint commands, then each statement's prepare (the first
+    // time) and its run; -1 marks a savepoint command.
+    struct Sent
+    {
+        qsizetype statement;
+        bool prepare;
+    };
+    std::vector<Sent> sent;
+    bool all = true;
+    for (const QByteArray &op : std::exchange(impl.pending, {})) {
+        if (PQsendQueryParams(conn, op.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)
+            != 1) {
+            all = false;
+            break;
+        }
+        sent.push_back({-1, false});
+    }
+    for (size_t i = 0; all && i < outs.size(); ++i) {
+        const Out &o = outs[i];
+        if (o.prepare) {
+            if (PQsendPrepare(conn, o.name.constData(), o.text.constData(), 0, nullptr) != 1) {
+                all = false;
+                break;
+            }
+            sent.push_back({qsizetype(i), true});
+        }
+        if (PQsendQueryPrepared(conn, o.name.constData(), int(o.ptrs.size()), o.ptrs.data(),
+                                nullptr, nullptr, 0)
+            != 1) {
+            all = false;
+            break;
+        }
+        sent.push_back({qsizetype(i), false});
+    }
+    const bool synced = PQpipelineSync(conn) == 1;
+    PGresult *failed = nullptr;
+    qsizetype failedAt = -1;
+    std::vector<PGresult *> results(outs.size(), nullptr);
+    QList<QString> preparedNow;
+    for (const Sent &x : sent) {
+        while (PGresult *r = PQgetResult(conn)) {
+            const ExecStatusType st = PQresultStatus(r);
+            const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+            if (!ok && st != PGRES_PIPELINE_ABORTED && !failed) {
+                failed = r;
+                failedAt = x.statement;
+            } else if (ok && x.prepare) {
+                preparedNow << statements.at(x.statement).sql;
+                PQclear(r);
+            } else if (ok && !x.prepare && x.statement >= 0 && !results[size_t(x.statement)]) {
+                results[size_t(x.statement)] = r;
+            } else {
+                PQclear(r);
+            }
+        }
+    }
+    if (synced) {
+        while (PGresult *r = PQgetResult(conn)) {
+            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (end)
+                break;
+        }
+    }
+    PQexitPipelineMode(conn);
+    for (const QString &sql : preparedNow)
+        impl.prepared.insert(sql, named.value(sql));
+    const bool whole = std::all_of(results.begin(), results.end(), [](PGresult *r) { return r; });
+    if (failed || !whole || !all) {
+        for (PGresult *r : results)
+            if (r)
+                PQclear(r);
+        const QString &sql = failedAt >= 0 ? statements.at(failedAt).sql : statements.first().sql;
+        if (failed && failedAt >= 0) {
+            // As a single statement: one whose tables changed shape is prepared afresh.
+            const char *state = PQresultErrorField(failed, PG_DIAG_SQLSTATE);
+            if (state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0))
+                impl.prepared.remove(sql);
+        }
+        raiseResultError(conn, failed, sql);
+    }
+    QList<Recordset> each;
+    each.reserve(statements.size());
+    for (PGresult *r : results)
+        each << detail::recordsetFromResult(r, this);
+    return each;
 }
 
 Recordset PgConnection::queryDescribed(const QString &sql, const QList<Variant> &params,

@@ -79,6 +79,18 @@ public:
     // statements that members run again and again; the text must not vary with the values.
     Recordset queryPrepared(const QString &sql, const QList<Variant> &params = {});
     qint64 executePrepared(const QString &sql, const QList<Variant> &params = {});
+    // Several such statements of one unit of work, which need nothing back from each other, in
+    // one round trip: run in order on the server, each a statement of its own (one snapshot
+    // each, one lock wait each); the first failure is raised and those after it are not run.
+    // Returns the rows of the last.
+    struct Statement
+    {
+        QString sql;
+        QList<Variant> params;
+    };
+    Recordset queryPreparedBatch(const QList<Statement> &statements);
+    // The same, with the rows of each statement, in order.
+    QList<Recordset> queryPreparedEach(const QList<Statement> &statements);
     // COPY ... FROM STDIN of rows of values (NULL for a null value), in the server's text
     // format; returns the number of rows copied. The whole copy fails on any bad row.
     qint64 copyIn(const QString &copyStatement, const QList<QList<Variant>> &rows);

@@ -7,18 +7,19 @@ Recordset DataServerStock::LockOrderForWrite(long lngOrderID)
 {
     PgConnection &c = connection();
     // NO KEY UPDATE: what the balance update takes later, and no obstacle to new orders' key
-    // checks.
-    const Recordset family = c.queryPrepared(
-        QStringLiteral("SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN "
-                       "(SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
-                       "UNION SELECT p.ParentAgencyID FROM tblAgency p JOIN tblOrder o "
-                       "ON o.AgencyID = p.AgencyID WHERE o.OrderID = $1) "
-                       "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a"),
-        {qint64(lngOrderID)});
-    Recordset order = c.queryPrepared(
-        QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
-                       "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-        {qint64(lngOrderID)});
+    // checks. The agencies first, then the order, in one round trip.
+    const QList<Recordset> locked = c.queryPreparedEach(
+        {{QStringLiteral("SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN "
+                         "(SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
+                         "UNION SELECT p.ParentAgencyID FROM tblAgency p JOIN tblOrder o "
+                         "ON o.AgencyID = p.AgencyID WHERE o.OrderID = $1) "
+                         "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a"),
+          {qint64(lngOrderID)}},
+         {QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
+                         "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+          {qint64(lngOrderID)}}});
+    const Recordset &family = locked.at(0);
+    Recordset order = locked.at(1);
     if (!order.eof()) {
         // The order moved to another agency between the two reads: run again with its new one.
         bool held = order.Fields(0).toLong() == 0;

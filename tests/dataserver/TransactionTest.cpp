@@ -107,12 +107,12 @@ TEST_F(Transactions, SavepointsCostNoStatementOfTheirOwnAndStillUndoTheirStep)
                 c.executePrepared(insert, {6});
                 throw DataServerError(0, QStringLiteral("test"), QStringLiteral("given up"));
             });
-        } catch (const DataServerError &) {
-        }
+        } catch (const DataServerError &) {}
         // A step whose first statement fails while it is prepared still rolls back to its own
         // savepoint, not the whole transaction.
-        EXPECT_THROW(perform(c, [&] { c.executePrepared(QStringLiteral("SELECT * FROM tblNone")); }),
-                     DataServerError);
+        EXPECT_THROW(
+            perform(c, [&] { c.executePrepared(QStringLiteral("SELECT * FROM tblNone")); }),
+            DataServerError);
         {
             Transaction dropped(c); // never sent a statement: nothing to undo
         }
@@ -122,6 +122,56 @@ TEST_F(Transactions, SavepointsCostNoStatementOfTheirOwnAndStillUndoTheirStep)
     EXPECT_EQ(count(), 3);
     EXPECT_EQ(count(QStringLiteral("ID IN (1, 2, 3)")), 3);
     EXPECT_EQ(c.transactionDepth(), 0);
+}
+
+TEST_F(Transactions, BatchRunsItsStatementsInOrderAndStopsAtTheFirstFailure)
+{
+    const QString insert = QStringLiteral("INSERT INTO tblT VALUES ($1, $2)");
+    const QString total = QStringLiteral("SELECT count(*), sum(Qty) FROM tblT");
+    const auto prepared = [&] {
+        return c.query(QStringLiteral("SELECT count(*) FROM pg_prepared_statements"))
+            .Fields(0)
+            .toLong();
+    };
+    {
+        Transaction outer(c);
+        // Each statement sees the ones before it; the last one's rows come back.
+        Recordset r = c.queryPreparedBatch({{insert, {1, 10}}, {insert, {2, 20}}, {total, {}}});
+        EXPECT_EQ(r.Fields(0).toLong(), 2);
+        EXPECT_EQ(r.Fields(1).toLong(), 30);
+        EXPECT_EQ(prepared(), 2);
+
+        // Inside a step: the failing statement is named, the one after it never runs, and the
+        // step's savepoint (sent in the same round trip) undoes the one before it.
+        try {
+            perform(c, [&] {
+                c.queryPreparedBatch({{insert, {3, 30}},
+                                      {insert, {1, 0}}, // duplicate key
+                                      {QStringLiteral("UPDATE tblT SET Qty = 0"), {}}});
+            });
+            FAIL() << "the duplicate key was taken";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+            EXPECT_EQ(e.statement(), insert);
+        }
+        // A new statement given twice is prepared once.
+        const QString above = QStringLiteral("SELECT count(*), sum(Qty) FROM tblT WHERE ID > $1");
+        r = c.queryPreparedBatch({{above, {0}}, {above, {0}}});
+        EXPECT_EQ(r.Fields(0).toLong(), 2);
+        EXPECT_EQ(r.Fields(1).toLong(), 30);
+
+        // A statement the server cannot prepare is not kept as prepared.
+        EXPECT_THROW(c.queryPreparedBatch(
+                         {{QStringLiteral("SELECT * FROM tblNone"), {}}, {insert, {4, 40}}}),
+                     DataServerError);
+        EXPECT_EQ(c.transactionDepth(), 1);
+        outer.rollback();
+    }
+    EXPECT_EQ(count(), 0);
+    const qint64 kept = prepared();
+    c.queryPreparedBatch({{insert, {5, 1}}, {QStringLiteral("SELECT * FROM tblT"), {}}});
+    EXPECT_EQ(prepared(), kept + 1);
+    EXPECT_EQ(count(), 1);
 }
 
 TEST_F(Transactions, AFailurePassedOverInsideCannotBeCommitted)

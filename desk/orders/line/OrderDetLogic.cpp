@@ -119,7 +119,12 @@ void OrderDetLogic::AddNewOrderDet()
 
 void OrderDetLogic::LoadOrderHeader()
 {
-    rstOrderAgency = Q::orderHeader(s.common.dataServer().connection(), orderID());
+    showOrderHeader(Q::orderHeader(s.common.dataServer().connection(), orderID()));
+}
+
+void OrderDetLogic::showOrderHeader(const Recordset &header)
+{
+    rstOrderAgency = header;
     if (rstOrderAgency.eof())
         throw DataServerError(0, QStringLiteral("frmOrderDet"),
                               QStringLiteral("Order %1 is not on file.").arg(orderID()));

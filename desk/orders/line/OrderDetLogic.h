@@ -204,6 +204,8 @@ public:
     static double leadingNumber(const QString &text);
 
 private:
+    // The order header as read: its figures into the boxes.
+    void showOrderHeader(const Recordset &header);
     enum class Check { Refused, Done, Go };
     Check checks();
     Check creditMemoChecks(long quantity, double weight);

@@ -15,25 +15,40 @@ Recordset settings(PgConnection &c)
 Recordset line(PgConnection &c, long orderDetID)
 {
     return c.queryPrepared(QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
-                   {qint64(orderDetID)});
+                           {qint64(orderDetID)});
 }
+
+namespace {
+
+const QString kOrderHeader = QStringLiteral(
+    "SELECT a.AgencyID, a.AgencyName, a.AgencyRef, a.MarkupID, a.ServiceFeeID, "
+    "a.PantrySizeID, a.OnSiteSizeID, "
+    "(CASE WHEN a.ParentAgencyID IS NULL OR a.ParentAgencyID = 0 THEN a.CreditLimit "
+    "ELSE p.CreditLimit END) AS CreditLimit, "
+    "(CASE WHEN a.ParentAgencyID IS NULL OR a.ParentAgencyID = 0 THEN a.Balance "
+    "ELSE p.Balance END) AS Balance, a.FreeFoodOnly, o.OrderID, o.OrderType, o.OrderRef, "
+    "o.EnteredDate, o.PickUpDate, o.SumWeight, o.SumPCost, o.SumSFee, o.SumPCostGrant, "
+    "o.SumSFeeGrant, o.SumMiscCost, o.PickedUp, o.ReviewedDate, o.PickedCompleteDate, "
+    "o.WarehouseID, o.EntryComplete, a.OffSite, a.OnSite, o.InternalOrderRef, o.HandBill "
+    "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+    "LEFT JOIN tblAgency p ON a.ParentAgencyID = p.AgencyID WHERE o.OrderID = $1");
+
+const QString kLineGrants = QStringLiteral(
+    "SELECT d.SumPCost + d.SumSFee, SUM(g.Applied) FROM tblOrderDet d JOIN tblOrderDetGrant g "
+    "ON g.OrderDetID = d.OrderDetID WHERE d.OrderDetID = $1 GROUP BY d.OrderDetID");
+
+} // namespace
 
 Recordset orderHeader(PgConnection &c, long orderID)
 {
-    return c.queryPrepared(
-        QStringLiteral(
-            "SELECT a.AgencyID, a.AgencyName, a.AgencyRef, a.MarkupID, a.ServiceFeeID, "
-            "a.PantrySizeID, a.OnSiteSizeID, "
-            "(CASE WHEN a.ParentAgencyID IS NULL OR a.ParentAgencyID = 0 THEN a.CreditLimit "
-            "ELSE p.CreditLimit END) AS CreditLimit, "
-            "(CASE WHEN a.ParentAgencyID IS NULL OR a.ParentAgencyID = 0 THEN a.Balance "
-            "ELSE p.Balance END) AS Balance, a.FreeFoodOnly, o.OrderID, o.OrderType, o.OrderRef, "
-            "o.EnteredDate, o.PickUpDate, o.SumWeight, o.SumPCost, o.SumSFee, o.SumPCostGrant, "
-            "o.SumSFeeGrant, o.SumMiscCost, o.PickedUp, o.ReviewedDate, o.PickedCompleteDate, "
-            "o.WarehouseID, o.EntryComplete, a.OffSite, a.OnSite, o.InternalOrderRef, o.HandBill "
-            "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-            "LEFT JOIN tblAgency p ON a.ParentAgencyID = p.AgencyID WHERE o.OrderID = $1"),
-        {qint64(orderID)});
+    return c.queryPrepared(kOrderHeader, {qint64(orderID)});
+}
+
+std::pair<Recordset, Recordset> headerAndGrants(PgConnection &c, long orderID, long orderDetID)
+{
+    const QList<Recordset> both = c.queryPreparedEach(
+        {{kOrderHeader, {qint64(orderID)}}, {kLineGrants, {qint64(orderDetID)}}});
+    return {both.at(0), both.at(1)};
 }
 
 QString productRef(PgConnection &c, long productID)
@@ -145,36 +160,38 @@ Recordset product(PgConnection &c, long productID, long warehouseID)
 
 Recordset category(PgConnection &c, long productCatID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT ProductCatName, ProductCatID, ChargeServiceFee, "
-                                  "ChargePurchaseCost FROM tblProductCat WHERE ProductCatID = $1"),
-                   {qint64(productCatID)});
+    return c.queryPrepared(
+        QStringLiteral("SELECT ProductCatName, ProductCatID, ChargeServiceFee, "
+                       "ChargePurchaseCost FROM tblProductCat WHERE ProductCatID = $1"),
+        {qint64(productCatID)});
 }
 
 bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID)
 {
     return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 "
-                                   "AND ProductCatID = $2"),
-                    {qint64(agencyID), qint64(productCatID)})
+                                           "AND ProductCatID = $2"),
+                            {qint64(agencyID), qint64(productCatID)})
                 .eof();
 }
 
 Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID)
 {
     // Free stock is on hand: only the product's live lines are read, not its history.
-    return c.queryPrepared(QStringLiteral("SELECT ld.AgencyLimit FROM tblLogDet ld JOIN tblLog l ON "
-                                  "ld.LogID = l.LogID WHERE ld.SumAvailable > 0 AND "
-                                  "ld.ProductID = $1 AND l.WarehouseID = $2 AND (ld.SumOnHand <> 0 "
-                                  "OR ld.SumOnHold <> 0 OR ld.SumCommitted <> 0) ORDER BY ld.LogID"),
-                   {qint64(productID), qint64(warehouseID)});
+    return c.queryPrepared(
+        QStringLiteral("SELECT ld.AgencyLimit FROM tblLogDet ld JOIN tblLog l ON "
+                       "ld.LogID = l.LogID WHERE ld.SumAvailable > 0 AND "
+                       "ld.ProductID = $1 AND l.WarehouseID = $2 AND (ld.SumOnHand <> 0 "
+                       "OR ld.SumOnHold <> 0 OR ld.SumCommitted <> 0) ORDER BY ld.LogID"),
+        {qint64(productID), qint64(warehouseID)});
 }
 
 Variant foodBoxesAvailable(PgConnection &c, long productID, long warehouseID)
 {
     return c
         .queryPrepared(QStringLiteral("SELECT SUM(OrderQuantity - ShippedQuantity) FROM "
-                              "tblFBO WHERE ParentProductID = $1 AND WarehouseID = "
-                              "$2 AND Status = '6-Completed'"),
-               {qint64(productID), qint64(warehouseID)})
+                                      "tblFBO WHERE ParentProductID = $1 AND WarehouseID = "
+                                      "$2 AND Status = '6-Completed'"),
+                       {qint64(productID), qint64(warehouseID)})
         .Fields(0);
 }
 
@@ -215,23 +232,25 @@ double availableWeight(PgConnection &c, long warehouseID, long productID, long p
 
 Recordset onOrder(PgConnection &c, long productID, long productCatID, long warehouseID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT OnOrderNC FROM qryOnOrderNCbyWHSE WHERE ProductID = "
-                                  "$1 AND ProductCatID = $2 AND WarehouseID = $3"),
-                   {qint64(productID), qint64(productCatID), qint64(warehouseID)});
+    return c.queryPrepared(
+        QStringLiteral("SELECT OnOrderNC FROM qryOnOrderNCbyWHSE WHERE ProductID = "
+                       "$1 AND ProductCatID = $2 AND WarehouseID = $3"),
+        {qint64(productID), qint64(productCatID), qint64(warehouseID)});
 }
 
 Recordset onAllocation(PgConnection &c, long productID, long warehouseID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT OnAlloc FROM qryOnAllocByWHSE WHERE ProductID = $1 "
-                                  "AND WarehouseID = $2"),
-                   {qint64(productID), qint64(warehouseID)});
+    return c.queryPrepared(
+        QStringLiteral("SELECT OnAlloc FROM qryOnAllocByWHSE WHERE ProductID = $1 "
+                       "AND WarehouseID = $2"),
+        {qint64(productID), qint64(warehouseID)});
 }
 
 Recordset productWarehouse(PgConnection &c, long productID, long warehouseID)
 {
     return c.queryPrepared(QStringLiteral("SELECT InActive FROM tblProductXWH WHERE "
-                                  "ProductID = $1 AND WarehouseID = $2"),
-                   {qint64(productID), qint64(warehouseID)});
+                                          "ProductID = $1 AND WarehouseID = $2"),
+                           {qint64(productID), qint64(warehouseID)});
 }
 
 Variant serviceFee(PgConnection &c, long serviceFeeID, long productID, long productCatID,
@@ -300,22 +319,23 @@ Recordset freePieces(PgConnection &c, long productID, long productCatID, long wa
 
 Recordset freePiecesAtLocation(PgConnection &c, long warehouseID, const QString &locationName)
 {
-    return c.queryPrepared(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, "
-                                  "dd.Quantity FROM tblLogDetDet dd JOIN tblLocation l ON "
-                                  "l.LocationID = dd.LocationID WHERE dd.OrderDetID = 0 AND "
-                                  "dd.FBODetID = 0 AND dd.WarehouseID = $1 AND "
-                                  "l.LocationName = $2 ORDER BY dd.LogDetDetID"),
-                   {qint64(warehouseID), locationName});
+    return c.queryPrepared(
+        QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, dd.ProductCatID, "
+                       "dd.Quantity FROM tblLogDetDet dd JOIN tblLocation l ON "
+                       "l.LocationID = dd.LocationID WHERE dd.OrderDetID = 0 AND "
+                       "dd.FBODetID = 0 AND dd.WarehouseID = $1 AND "
+                       "l.LocationName = $2 ORDER BY dd.LogDetDetID"),
+        {qint64(warehouseID), locationName});
 }
 
 Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID)
 {
     return c.queryPrepared(QStringLiteral("SELECT dd.LogDetDetID, dd.ProductID, "
-                                  "dd.ProductCatID, dd.Quantity FROM tblLogDetDet dd "
-                                  "WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0 AND "
-                                  "dd.WarehouseID = $1 AND dd.PalletID = $2 ORDER BY "
-                                  "dd.LogDetDetID"),
-                   {qint64(warehouseID), qint64(palletID)});
+                                          "dd.ProductCatID, dd.Quantity FROM tblLogDetDet dd "
+                                          "WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0 AND "
+                                          "dd.WarehouseID = $1 AND dd.PalletID = $2 ORDER BY "
+                                          "dd.LogDetDetID"),
+                           {qint64(warehouseID), qint64(palletID)});
 }
 
 Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long productCatID)
@@ -371,11 +391,12 @@ Recordset availablePieces(PgConnection &c, long productID, long productCatID, lo
 
 Recordset scannedCases(PgConnection &c, long orderDetID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT l.LogRef, m.Quantity, m.CaseWeight, m.DateRecordAdded, "
-                                  "m.ScanFrom FROM tblMPCase m LEFT JOIN tblLog l ON l.LogID = "
-                                  "m.LogID WHERE m.OrderDetID = $1 AND m.ScanFrom = 'OrderEntry' "
-                                  "ORDER BY m.DateRecordAdded"),
-                   {qint64(orderDetID)});
+    return c.queryPrepared(
+        QStringLiteral("SELECT l.LogRef, m.Quantity, m.CaseWeight, m.DateRecordAdded, "
+                       "m.ScanFrom FROM tblMPCase m LEFT JOIN tblLog l ON l.LogID = "
+                       "m.LogID WHERE m.OrderDetID = $1 AND m.ScanFrom = 'OrderEntry' "
+                       "ORDER BY m.DateRecordAdded"),
+        {qint64(orderDetID)});
 }
 
 Recordset piece(PgConnection &c, long logDetDetID)
@@ -390,48 +411,52 @@ Recordset piece(PgConnection &c, long logDetDetID)
 
 bool lockPieceToApply(PgConnection &c, long logDetDetID, long quantity)
 {
-    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
-                                   "dd.LogID AND ld.ProductID = dd.ProductID AND ld.ProductCatID "
-                                   "= dd.ProductCatID JOIN tblLocation loc ON loc.LocationID = "
-                                   "dd.LocationID WHERE dd.LogDetDetID = $1 AND dd.OrderDetID = 0 "
-                                   "AND dd.FBODetID = 0 AND dd.Quantity >= $2 AND dd.OnHold = 0 "
-                                   "AND ld.OnHold = 0 AND loc.OnHold = 0 FOR UPDATE OF dd"),
-                    {qint64(logDetDetID), qint64(quantity)})
+    return !c.queryPrepared(
+                 QStringLiteral("SELECT 1 FROM tblLogDetDet dd JOIN tblLogDet ld ON ld.LogID = "
+                                "dd.LogID AND ld.ProductID = dd.ProductID AND ld.ProductCatID "
+                                "= dd.ProductCatID JOIN tblLocation loc ON loc.LocationID = "
+                                "dd.LocationID WHERE dd.LogDetDetID = $1 AND dd.OrderDetID = 0 "
+                                "AND dd.FBODetID = 0 AND dd.Quantity >= $2 AND dd.OnHold = 0 "
+                                "AND ld.OnHold = 0 AND loc.OnHold = 0 FOR UPDATE OF dd"),
+                 {qint64(logDetDetID), qint64(quantity)})
                 .eof();
 }
 
 bool lockFreePiece(PgConnection &c, long logDetDetID, long quantity)
 {
-    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
-                                   "OrderDetID = 0 AND FBODetID = 0 AND Quantity >= $2 FOR UPDATE"),
-                    {qint64(logDetDetID), qint64(quantity)})
+    return !c.queryPrepared(
+                 QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE LogDetDetID = $1 AND "
+                                "OrderDetID = 0 AND FBODetID = 0 AND Quantity >= $2 FOR UPDATE"),
+                 {qint64(logDetDetID), qint64(quantity)})
                 .eof();
 }
 
 long committed(PgConnection &c, long orderDetID)
 {
-    return long(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+    return long(
+        c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
                                        "OrderDetID = $1"),
                         {qint64(orderDetID)})
-                    .Fields(0)
-                    .toLong());
+            .Fields(0)
+            .toLong());
 }
 
 bool hasPieces(PgConnection &c, long orderDetID)
 {
-    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE OrderDetID = $1 LIMIT 1"),
-                    {qint64(orderDetID)})
+    return !c.queryPrepared(
+                 QStringLiteral("SELECT 1 FROM tblLogDetDet WHERE OrderDetID = $1 LIMIT 1"),
+                 {qint64(orderDetID)})
                 .eof();
 }
 
 Recordset releasePiece(PgConnection &c, long logDetDetID, long orderDetID)
 {
     return c.queryPrepared(QStringLiteral("UPDATE tblLogDetDet SET TransDate = LOCALTIMESTAMP, "
-                                  "OrderDetID = 0, PickedUp = NULL, PickedDate = NULL, "
-                                  "PickedBy = '', PickedQty = 0 WHERE LogDetDetID = $1 "
-                                  "AND OrderDetID = $2 RETURNING LogID, ProductID, "
-                                  "ProductCatID, Quantity, PalletID"),
-                   {qint64(logDetDetID), qint64(orderDetID)});
+                                          "OrderDetID = 0, PickedUp = NULL, PickedDate = NULL, "
+                                          "PickedBy = '', PickedQty = 0 WHERE LogDetDetID = $1 "
+                                          "AND OrderDetID = $2 RETURNING LogID, ProductID, "
+                                          "ProductCatID, Quantity, PalletID"),
+                           {qint64(logDetDetID), qint64(orderDetID)});
 }
 
 void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &productID,
@@ -452,7 +477,7 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
 void lockOrder(PgConnection &c, long orderID)
 {
     c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-            {qint64(orderID)});
+                    {qint64(orderID)});
 }
 
 Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem)
@@ -470,8 +495,8 @@ Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedB
         return c.queryPrepared(
             QStringLiteral("WITH others AS (UPDATE tblOrderDet SET PickedCompleteDate = "
                            "LOCALTIMESTAMP, PickedCompleteBy = 'System' WHERE OrderID = $1) ")
-                + columns
-                + QStringLiteral(", PickedCompleteDate, PickedCompleteBy) SELECT $1, ") + lineID
+                + columns + QStringLiteral(", PickedCompleteDate, PickedCompleteBy) SELECT $1, ")
+                + lineID
                 + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11, LOCALTIMESTAMP, "
                                  "'System' RETURNING *"),
             values);
@@ -483,11 +508,12 @@ Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedB
 
 Recordset updateLine(PgConnection &c, const QList<Variant> &values)
 {
-    return c.queryPrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
-                                  "ChangedSellPrice = $4, SellPrice = $5, ChangedSFee = $6, "
-                                  "ServiceFee = $7, DetailNotes = $8, OrderDetRef = $9, "
-                                  "SumWeight = $10 WHERE OrderDetID = $1 RETURNING *"),
-                   values);
+    return c.queryPrepared(
+        QStringLiteral("UPDATE tblOrderDet SET Quantity = $2, PrintPickList = $3, "
+                       "ChangedSellPrice = $4, SellPrice = $5, ChangedSFee = $6, "
+                       "ServiceFee = $7, DetailNotes = $8, OrderDetRef = $9, "
+                       "SumWeight = $10 WHERE OrderDetID = $1 RETURNING *"),
+        values);
 }
 
 long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &userName)
@@ -507,45 +533,45 @@ long markPickedAndCommitted(PgConnection &c, long orderDetID, const QString &use
 void addToLine(PgConnection &c, long orderDetID, long quantity, double weight)
 {
     c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = Quantity + $2, SumWeight = "
-                             "SumWeight + $3 WHERE OrderDetID = $1"),
-              {qint64(orderDetID), qint64(quantity), weight});
+                                     "SumWeight + $3 WHERE OrderDetID = $1"),
+                      {qint64(orderDetID), qint64(quantity), weight});
 }
 
 void setLineServiceFee(PgConnection &c, long orderDetID, double fee)
 {
     c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET ServiceFee = $2, ChangedSFee = 1 "
-                             "WHERE OrderDetID = $1"),
-              {qint64(orderDetID), fee});
+                                     "WHERE OrderDetID = $1"),
+                      {qint64(orderDetID), fee});
 }
 
 void setLineSellPrice(PgConnection &c, long orderDetID, double price)
 {
     c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET SellPrice = $2, ChangedSellPrice = 1 "
-                             "WHERE OrderDetID = $1"),
-              {qint64(orderDetID), price});
+                                     "WHERE OrderDetID = $1"),
+                      {qint64(orderDetID), price});
 }
 
 void setPiecesServiceFee(PgConnection &c, long orderDetID, double fee)
 {
     c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET ServiceFee = $2 WHERE "
-                             "OrderDetID = $1"),
-              {qint64(orderDetID), fee});
+                                     "OrderDetID = $1"),
+                      {qint64(orderDetID), fee});
 }
 
 void setPiecesPurchCost(PgConnection &c, long orderDetID, double price)
 {
     c.executePrepared(QStringLiteral("UPDATE tblLogDetDet SET PurchCost = $2 WHERE "
-                             "OrderDetID = $1"),
-              {qint64(orderDetID), price});
+                                     "OrderDetID = $1"),
+                      {qint64(orderDetID), price});
 }
 
 void reduceToCommitted(PgConnection &c, long orderDetID, long held)
 {
     c.executePrepared(QStringLiteral("UPDATE tblOrderDet SET Quantity = $2::integer, "
-                             "SumWeight = CASE WHEN Quantity = 0 THEN 0 ELSE "
-                             "SumWeight * $2::integer / Quantity END WHERE "
-                             "OrderDetID = $1"),
-              {qint64(orderDetID), qint64(held)});
+                                     "SumWeight = CASE WHEN Quantity = 0 THEN 0 ELSE "
+                                     "SumWeight * $2::integer / Quantity END WHERE "
+                                     "OrderDetID = $1"),
+                      {qint64(orderDetID), qint64(held)});
 }
 
 Recordset committedDonorValue(PgConnection &c, long orderDetID)
@@ -562,24 +588,26 @@ Recordset committedDonorValue(PgConnection &c, long orderDetID)
 
 void journalConfirmedChange(PgConnection &c, const QList<Variant> &values)
 {
-    c.executePrepared(QStringLiteral("INSERT INTO tblLogAdjust (ProductID, ProductCatID, WarehouseID, "
-                             "ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
-                             "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
-                             "SumPurchaseCost, DonorValue, Weight) VALUES ($1, $2, $3, 0, "
-                             "LOCALTIMESTAMP, $4, $5, '0', '0', 0, 0, '**94**', $6, $7, $8, "
-                             "$9)"),
-              values);
+    c.executePrepared(
+        QStringLiteral("INSERT INTO tblLogAdjust (ProductID, ProductCatID, WarehouseID, "
+                       "ServiceFeeID, TransDate, UserName, Comments, OrigLocation, "
+                       "NewLocation, OrigQty, AdjQty, AdjReasonID, SumServiceFee, "
+                       "SumPurchaseCost, DonorValue, Weight) VALUES ($1, $2, $3, 0, "
+                       "LOCALTIMESTAMP, $4, $5, '0', '0', 0, 0, '**94**', $6, $7, $8, "
+                       "$9)"),
+        values);
 }
 
 void insertScannedCase(PgConnection &c, const QString &userName, long warehouseID, long orderDetID,
                        long logID, long productID, long productCatID, double weight)
 {
-    c.executePrepared(QStringLiteral("INSERT INTO tblMPCase (ScanFrom, UserName, WarehouseID, "
-                             "OrderDetID, LogID, ProductID, ProductCatID, Quantity, CaseWeight, "
-                             "DateRecordAdded) VALUES ('OrderEntry', $1, $2, $3, $4, $5, $6, "
-                             "1, $7, LOCALTIMESTAMP)"),
-              {userName, qint64(warehouseID), qint64(orderDetID), qint64(logID), qint64(productID),
-               qint64(productCatID), weight});
+    c.executePrepared(
+        QStringLiteral("INSERT INTO tblMPCase (ScanFrom, UserName, WarehouseID, "
+                       "OrderDetID, LogID, ProductID, ProductCatID, Quantity, CaseWeight, "
+                       "DateRecordAdded) VALUES ('OrderEntry', $1, $2, $3, $4, $5, $6, "
+                       "1, $7, LOCALTIMESTAMP)"),
+        {userName, qint64(warehouseID), qint64(orderDetID), qint64(logID), qint64(productID),
+         qint64(productCatID), weight});
 }
 
 void allocLimitRemove(PgConnection &c, long orderDetID)
@@ -598,33 +626,31 @@ void updateAllocLimit(PgConnection &c, long productID, long agencyID, long wareh
 void updateAvailable(PgConnection &c, long warehouseID, long productID)
 {
     c.executePrepared(QStringLiteral("SELECT procUpdateAvailable($1::integer, $2::integer, 2)"),
-              {qint64(warehouseID), qint64(productID)});
+                      {qint64(warehouseID), qint64(productID)});
 }
 
 bool hasMiscCharges(PgConnection &c, long orderID)
 {
     return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrderMisc WHERE OrderID = $1 LIMIT 1"),
-                    {qint64(orderID)})
+                            {qint64(orderID)})
                 .eof();
 }
 
 Recordset lineGrants(PgConnection &c, long orderDetID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT d.SumPCost + d.SumSFee, SUM(g.Applied) FROM "
-                                  "tblOrderDet d JOIN tblOrderDetGrant g ON g.OrderDetID = "
-                                  "d.OrderDetID WHERE d.OrderDetID = $1 GROUP BY d.OrderDetID"),
-                   {qint64(orderDetID)});
+    return c.queryPrepared(kLineGrants, {qint64(orderDetID)});
 }
 
 void writeAudit(PgConnection &c, const QList<Variant> &values)
 {
-    c.executePrepared(QStringLiteral(
-                  "INSERT INTO tblOrderDetAudit (OrderID, ProductID, ProductCatID, OrderDetID, "
-                  "UserName, ChangeDate, QuantityBefore, QuantityAfter, SumWeightBefore, "
-                  "SumWeightAfter, SumPCostBefore, SumPCostAfter, SumSFeeBefore, SumSFeeAfter, "
-                  "ReasonComment, AfterConfirmed) VALUES ($1, $2, $3, $4, $5, LOCALTIMESTAMP, $6, "
-                  "$7, $8, $9, $10, $11, $12, $13, $14, $15)"),
-              values);
+    c.executePrepared(
+        QStringLiteral(
+            "INSERT INTO tblOrderDetAudit (OrderID, ProductID, ProductCatID, OrderDetID, "
+            "UserName, ChangeDate, QuantityBefore, QuantityAfter, SumWeightBefore, "
+            "SumWeightAfter, SumPCostBefore, SumPCostAfter, SumSFeeBefore, SumSFeeAfter, "
+            "ReasonComment, AfterConfirmed) VALUES ($1, $2, $3, $4, $5, LOCALTIMESTAMP, $6, "
+            "$7, $8, $9, $10, $11, $12, $13, $14, $15)"),
+        values);
 }
 
 Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values)
@@ -648,10 +674,11 @@ Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &va
 qint64 deleteLine(PgConnection &c, long orderDetID)
 {
     c.executePrepared(QStringLiteral("DELETE FROM tblOrderDetShip WHERE OrderDetID = $1"),
-              {qint64(orderDetID)});
-    c.executePrepared(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"), {qint64(orderDetID)});
+                      {qint64(orderDetID)});
+    c.executePrepared(QStringLiteral("DELETE FROM tblMPCase WHERE OrderDetID = $1"),
+                      {qint64(orderDetID)});
     return c.executePrepared(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
-                     {qint64(orderDetID)});
+                             {qint64(orderDetID)});
 }
 
 } // namespace quiv::desk::orders::line::OrderDetQueries

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace quiv {
 class PgConnection;
 }
@@ -127,6 +129,8 @@ void updateAvailable(PgConnection &c, long warehouseID, long productID);
 bool hasMiscCharges(PgConnection &c, long orderID);
 // A line's cost and what grants applied to it (no row: no grant).
 Recordset lineGrants(PgConnection &c, long orderDetID);
+// The order's header (as orderHeader) and a line's grants (as lineGrants), in one round trip.
+std::pair<Recordset, Recordset> headerAndGrants(PgConnection &c, long orderID, long orderDetID);
 // The audit row of a line. The values: OrderID, ProductID, ProductCatID, OrderDetID,
 // UserName, QuantityBefore, QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore,
 // SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, AfterConfirmed.

@@ -160,16 +160,16 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     // The line as written comes back with the write itself.
     if (addNew) {
         rstOrderDet = Q::insertLine(
-            c, {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
-                qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
-                box.notes.trimmed(), detRef, sumWeight},
+            c,
+            {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
+             qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
+             box.notes.trimmed(), detRef, sumWeight},
             !m_settings.usePickingOrders);
         key = long(rstOrderDet["OrderDetID"].toLong());
     } else {
-        rstOrderDet = Q::updateLine(c, {qint64(key), qint64(quantity), printPickList,
-                                        qint64(box.priceZero ? 1 : 0), price,
-                                        qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(),
-                                        detRef, sumWeight});
+        rstOrderDet = Q::updateLine(
+            c, {qint64(key), qint64(quantity), printPickList, qint64(box.priceZero ? 1 : 0), price,
+                qint64(box.feeZero ? 1 : 0), fee, box.notes.trimmed(), detRef, sumWeight});
         if (rstOrderDet.eof())
             throw Refused{QStringLiteral("The order line is no longer on file.")};
     }
@@ -177,12 +177,12 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const auto reload = [&] { rstOrderDet = Q::line(c, key); };
     // The line as its sums left it, and its audit row from it in the same statement when due.
     const auto reloadAudited = [&](bool due, const QString &text, bool afterConfirmed) {
-        rstOrderDet = Q::lineAudited(
-            c, key,
-            due ? QList<Variant>{qint64(key), s.common.userName, qint64(lngOldQuantity),
-                                 dblOldWeight, dblOldPCost, dblOldSFee, text,
-                                 qint64(afterConfirmed ? 1 : 0)}
-                : QList<Variant>{});
+        rstOrderDet =
+            Q::lineAudited(c, key,
+                           due ? QList<Variant>{qint64(key), s.common.userName,
+                                                qint64(lngOldQuantity), dblOldWeight, dblOldPCost,
+                                                dblOldSFee, text, qint64(afterConfirmed ? 1 : 0)}
+                               : QList<Variant>{});
     };
 
     const long agency = m_agencyID;
@@ -268,12 +268,12 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
         }
         if (entryComplete || w.committed >= 0) {
             ds.Update_Sum_OrderDet(orderID(), key);
-            reloadAudited(true,
-                          w.committed >= 0 ? QStringLiteral("Reduced to the stock committed")
-                                           : (reason.isEmpty()
-                                                  ? QStringLiteral("Change before confirmed")
-                                                  : reason),
-                          !reason.isEmpty());
+            reloadAudited(
+                true,
+                w.committed >= 0
+                    ? QStringLiteral("Reduced to the stock committed")
+                    : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
+                !reason.isEmpty());
             audited = true;
         }
         if (isPickedUp) {
@@ -436,8 +436,8 @@ bool OrderDetLogic::SaveOrderDet()
                 {}, Dialogs::Icon::Warning);
         break;
     }
-    LoadOrderHeader();
-    Recordset g = Q::lineGrants(c, lineKey());
+    const auto [header, g] = Q::headerAndGrants(c, orderID(), lineKey());
+    showOrderHeader(header);
     if (!g.eof() && !g.Fields(1).isNull() && g.Fields(0).toDouble() < g.Fields(1).toDouble())
         dlg.inform(QStringLiteral("Grants for this item are OVERAPPLIED!!"), {},
                    Dialogs::Icon::Information);
