@@ -303,9 +303,10 @@ void BM_Pgbench(benchmark::State &state)
 BENCHMARK(BM_Pgbench)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // One line saved on an order, its stock committed, sums and audit written. As at a desk, the
-// clerk's session has saved lines before: the first saves of a session (and the first after the
-// statistics change) plan their statements afresh each time until the server keeps a plan, and
-// are reported apart as warmup_ms.
+// clerk's session, opened on the site as it is, has saved lines before: the first saves of a
+// session plan their statements afresh each time until the server keeps a plan, and are reported
+// apart as warmup_ms. (A session kept from the empty site would weigh the history site's plans
+// against the empty site's and plan some statements again at every save.)
 constexpr int kWarmUpSaves = 10;
 
 void BM_OrderLineSave(benchmark::State &state)
@@ -313,6 +314,8 @@ void BM_OrderLineSave(benchmark::State &state)
     Site &s = site();
     s.history(state.range(0) != 0);
     s.restore();
+    if (!s.ds.connection().reconnect())
+        state.SkipWithError("the session could not be opened again");
     QElapsedTimer w;
     w.start();
     if (!saveLines(s.lineServices(), s.newOrder(), kProducts - kWarmUpSaves + 1, kWarmUpSaves,
