@@ -109,7 +109,8 @@ public:
     void afterCommit(std::function<void()> work);
 
     // Statements sent since the object was created (each query or execute call counts once,
-    // whatever its text holds); benchmarks and tests read it to prove work is set-based.
+    // whatever its text holds; a batch counts each of its statements); benchmarks and tests read
+    // it to prove work is set-based.
     qint64 statementCount() const;
     // Sessions the program has opened (successful opens of any connection), for the same kind
     // of proof about connections.
