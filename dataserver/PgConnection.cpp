@@ -155,6 +155,21 @@ bool sessionEnded(PGconn *conn)
 
 namespace {
 
+// The sync's own result ends a pipeline whose results have been read; then one statement at a
+// time again.
+void endPipeline(PGconn *conn, bool synced)
+{
+    if (synced) {
+        while (PGresult *r = PQgetResult(conn)) {
+            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (end)
+                break;
+        }
+    }
+    PQexitPipelineMode(conn);
+}
+
 // The savepoint commands waiting and then one statement, sent together in a pipeline and read
 // back in order: one round trip. The first failure is the result (a failed savepoint command
 // leaves the statement unrun).
@@ -204,15 +219,7 @@ PGresult *sendAfterPending(PGconn *conn, const QList<QByteArray> &ops, bool prep
                 PQclear(r);
         }
     }
-    if (synced) {
-        while (PGresult *r = PQgetResult(conn)) {
-            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (end)
-                break;
-        }
-    }
-    PQexitPipelineMode(conn);
+    endPipeline(conn, synced);
     if (first || !statement) {
         if (statement)
             PQclear(statement);
@@ -647,15 +654,7 @@ QList<Recordset> PgConnection::queryPreparedEach(const QList<Statement> &stateme
             }
         }
     }
-    if (synced) {
-        while (PGresult *r = PQgetResult(conn)) {
-            const bool end = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
-            PQclear(r);
-            if (end)
-                break;
-        }
-    }
-    PQexitPipelineMode(conn);
+    endPipeline(conn, synced);
     for (const QString &sql : preparedNow)
         impl.prepared.insert(sql, named.value(sql));
     const bool whole = std::all_of(results.begin(), results.end(), [](PGresult *r) { return r; });
