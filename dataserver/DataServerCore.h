@@ -102,6 +102,10 @@ public:
 
     // Order line totals; OrderDetID 0: every line of the order.
     bool Update_Sum_OrderDet(long OrderID, long OrderDetID = 0);
+    // Update_Sum_OrderDet as a step that raises, followed in the same round trip by statements
+    // of the caller's that read what the sums wrote; their rows, in order.
+    QList<Recordset> sumOrderDetThen(long OrderID, long OrderDetID,
+                                     const QList<PgConnection::Statement> &then);
 
     // Receipt line cost, fee and donor values
     double Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,
@@ -159,8 +163,17 @@ private:
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
     void tellLockCleared(const QString &cleared);
     // Update_Order_Balance's work inside the caller's transaction, its first statement sent in
-    // one round trip after `before` (the caller's statements that lead up to it).
-    void orderBalance(PgConnection &c, long OrderID, QList<PgConnection::Statement> before);
+    // one round trip after `before` (the caller's statements that lead up to it) and before
+    // `after` (statements that read what it wrote), whose results it returns. The agency's
+    // balance and last payment are recomputed when the order is confirmed or, unless the caller
+    // says its change can touch no payment, always.
+    QList<Recordset> orderBalance(PgConnection &c, long OrderID,
+                                  QList<PgConnection::Statement> before,
+                                  const QList<PgConnection::Statement> &after,
+                                  bool paymentsMayChange);
+    // Update_Sum_OrderDet's statements, with `then` in the same round trip; their results.
+    QList<Recordset> sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
+                                 const QList<PgConnection::Statement> &then);
 
     long m_sysID = 0;
     QString m_sysConnect;

@@ -154,13 +154,16 @@ void DataServerCore::Update_Order_Balance(long OrderID)
 {
     PgConnection &c = connection();
     Transaction tx(c);
-    orderBalance(c, OrderID, {});
+    orderBalance(c, OrderID, {}, {}, true);
     tx.commit();
 }
 
-void DataServerCore::orderBalance(PgConnection &c, long OrderID,
-                                  QList<PgConnection::Statement> before)
+QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
+                                              QList<PgConnection::Statement> before,
+                                              const QList<PgConnection::Statement> &after,
+                                              bool paymentsMayChange)
 {
+    const qsizetype at = before.size();
     before.append(
         {QStringLiteral(
              "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
@@ -176,22 +179,32 @@ void DataServerCore::orderBalance(PgConnection &c, long OrderID,
              "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
              "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
          {qint64(OrderID)}});
-    Recordset r;
+    before.append(after);
+    QList<Recordset> results;
     try {
-        r = c.queryPreparedBatch(before);
+        results = before.size() == 1 ? QList<Recordset>{c.queryPrepared(before.first().sql,
+                                                                        before.first().params)}
+                                     : c.queryPreparedEach(before);
     } catch (const DataServerError &e) {
         throw e.source() == kSource ? e : e.withSource(kSource);
     }
+    const Recordset &r = results.at(at);
     if (r.eof())
         throw noCurrentRecord();
     const long agency = long(r.Fields(QStringLiteral("AgencyID")).toLong());
     long parent = long(r.Fields(QStringLiteral("ParentAgencyID")).toLong());
-    if (r.Fields(QStringLiteral("PickedUp")).toLong() != 0)
+    const bool pickedUp = r.Fields(QStringLiteral("PickedUp")).toLong() != 0;
+    if (pickedUp)
         Update_LogDetDet_PickedUp(QStringLiteral("Order"), OrderID);
     if (parent == 0 && r.Fields(QStringLiteral("IsParent")).toBool())
         parent = agency;
-    QString strSQL;
-    Update_Agency_Balance(agency, parent, strSQL);
+    // An agency's balance sums its confirmed orders only, and its last payment date its
+    // payments: neither moves with an open order's figures.
+    if (pickedUp || paymentsMayChange) {
+        QString strSQL;
+        Update_Agency_Balance(agency, parent, strSQL);
+    }
+    return results.mid(at + 1);
 }
 
 bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL)
@@ -303,164 +316,7 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
     try {
         PgConnection &c = connection();
         Transaction tx(c);
-        // The order is $1, the one line to recompute $2 (0: every line).
-        const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
-        Recordset head =
-            rows(c, QStringLiteral("SELECT OrderType, EnteredBy FROM tblOrder WHERE OrderID = $1"),
-                 {qint64(OrderID)});
-        if (head.eof())
-            throw noCurrentRecord();
-        // The lines' sums, their products' availability and the order's totals, in this order,
-        // sent together.
-        QList<PgConnection::Statement> sums;
-
-        if (head.Fields(QStringLiteral("OrderType"))
-                .toString()
-                .compare(QLatin1String("CreditMemo"), Qt::CaseInsensitive)
-            == 0) {
-            // Every line of a memo, from its stored price and fee; mixed products keep their
-            // weight.
-            sums.append(
-                {QStringLiteral(
-                     "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
-                     "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
-                     "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
-                     "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
-                     "ELSE d2.SumWeight END AS SumWeight FROM tblOrderDet d2 "
-                     "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                     "WHERE d2.OrderID = $1) w WHERE d.OrderDetID = w.OrderDetID"),
-                 {qint64(OrderID)}});
-        } else {
-            const bool webOrder = head.Fields(QStringLiteral("EnteredBy"))
-                                      .toString()
-                                      .compare(QLatin1String("OOL ORDER"), Qt::CaseInsensitive)
-                                  == 0;
-            // One text for one line and one for the whole order: a filter that served both
-            // would be planned again at every call, its kept plan unable to find the line by key.
-            const QString lineFilter = OrderDetID != 0
-                                           ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
-                                           : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
-            // Lines priced by the rules: no committed stock, and not a mixed product unless the
-            // web portal wrote the order.
-            const QString priced =
-                webOrder ? QStringLiteral("TRUE") : QStringLiteral("NOT c.Mixed");
-            const auto inputs = [&](const char *level) {
-                return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
-                                      "ProductID, ProductCatID, WarehouseID FROM l "
-                                      "WHERE NOT HasStock%2")
-                    .arg(QLatin1String(level),
-                         webOrder ? QString() : QStringLiteral(" AND NOT Mixed"));
-            };
-            const QString money = QStringLiteral("Money");
-            QString statement =
-                QStringLiteral(
-                    "WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
-                    "COALESCE(a.MarkupID, 0) AS MarkupID, COALESCE(a.ServiceFeeID, 0) AS "
-                    "ServiceFeeID, o.WarehouseID, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
-                    "COALESCE(p.MixedProduct, 0) <> 0 AS Mixed, "
-                    "EXISTS (SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID) "
-                    "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
-                    "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                    "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
-                // Each price is worked out once per line, whatever the plan joins them by (a
-                // plan kept for the prepared statement does not know the number of lines).
-                + lineFilter + QStringLiteral("), cost AS MATERIALIZED (")
-                + prices::purchaseCostQuery(inputs("MarkupID"))
-                + QStringLiteral("), fee AS MATERIALIZED (")
-                + prices::serviceFeeQuery(inputs("ServiceFeeID"))
-                + QStringLiteral(
-                    "), stock AS MATERIALIZED (SELECT s.OrderDetID, "
-                    "SUM(s.Quantity * s.Weight) AS w, "
-                    "SUM(s.Quantity * s.PurchCost) AS c, "
-                    "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
-                    "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
-                    "GROUP BY s.OrderDetID), "
-                    "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.HasStock, "
-                    "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f")
-                + (webOrder ? QStringLiteral(", CASE WHEN l.Mixed AND NOT l.HasStock THEN "
-                                             "Get_Weight(l.ProductID, l.WarehouseID) END AS gw")
-                            : QString())
-                + QStringLiteral(" FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
-                                 "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
-                                 "UPDATE tblOrderDet d SET SumWeight = CASE "
-                                 "WHEN c.HasStock THEN COALESCE(st.w, 0) "
-                                 "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight ")
-                + (webOrder ? QStringLiteral("WHEN TRUE THEN d.Quantity * c.gw ") : QString())
-                + QStringLiteral("ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
-                + SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
-                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
-                                 "d.SellPrice * d.Quantity WHEN %1 THEN ")
-                      .arg(priced)
-                + SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
-                + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
-                                 "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
-                                 "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
-                                 "WHEN %1 THEN c.p ELSE d.SellPrice END, "
-                                 "SumSFee = CASE WHEN c.HasStock THEN ")
-                      .arg(priced)
-                + SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
-                + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
-                                 "d.ServiceFee * (d.Quantity * c.UnitWeight) "
-                                 "WHEN NOT c.Mixed THEN ")
-                + SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
-                + (webOrder ? QStringLiteral(" WHEN TRUE THEN ROUND(CAST(d.Quantity * c.gw * c.f "
-                                             "AS NUMERIC), 2)")
-                            : QString())
-                + QStringLiteral(" ELSE d.ServiceFee * d.SumWeight END, "
-                                 "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
-                                 "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
-                                 "WHEN %1 THEN c.f ELSE d.ServiceFee END "
-                                 "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
-                                 "WHERE d.OrderDetID = c.OrderDetID")
-                      .arg(priced);
-            sums.append({statement, keys});
-
-            // Availability of the products of the lines recomputed (orders), in one call.
-            sums.append(
-                {QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
-                                "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
-                                "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
-                                "ON o.OrderID = d.OrderID WHERE ")
-                     + lineFilter
-                     + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
-                                      "AND d.ProductID IS NOT NULL) a"),
-                 keys});
-
-            // Food-box lines of the whole order: weight from the unit weight, and the product's
-            // override cost and fee where it has them.
-            sums.append(
-                {QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
-                                "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
-                     + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"),
-                                 money)
-                     + QStringLiteral(" ELSE d.SumPCost END, "
-                                      "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
-                     + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
-                                                "COALESCE(f.OverrideAmount, 0)"),
-                                 money)
-                     + QStringLiteral(
-                         " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
-                         "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
-                         "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
-                         "JOIN tblOrder o ON o.OrderID = d2.OrderID "
-                         "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
-                         "AND pc.ProductCatName = 'Food Box' "
-                         "JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                         "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                         "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                         "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1) f "
-                         "WHERE d.OrderDetID = f.OrderDetID"),
-                 {qint64(OrderID)}});
-        }
-
-        sums.append({QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
-                                    "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
-                                    "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-                                    "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
-                                    "WHERE o.OrderID = $1"),
-                     {qint64(OrderID)}});
-        // The order's balance follows in the same round trip.
-        orderBalance(c, OrderID, sums);
+        sumOrderDet(c, OrderID, OrderDetID, {});
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -468,6 +324,163 @@ bool DataServerCore::Update_Sum_OrderDet(long OrderID, long OrderDetID)
         dialogs().inform(QStringLiteral("Sum_OrderDet: ") + e.display(), {}, Dialogs::Icon::None);
         return false;
     }
+}
+
+QList<Recordset> DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
+                                                 const QList<PgConnection::Statement> &then)
+{
+    PgConnection &c = connection();
+    Transaction tx(c);
+    const QList<Recordset> after = sumOrderDet(c, OrderID, OrderDetID, then);
+    tx.commit();
+    return after;
+}
+
+QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
+                                             const QList<PgConnection::Statement> &then)
+{
+    // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
+    // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
+    // that they all go in one round trip: the lines' sums, their products' availability, the
+    // order's totals and its balance, in this order.
+    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
+    QList<PgConnection::Statement> sums;
+
+    // Every line of a memo, from its stored price and fee; mixed products keep their weight.
+    sums.append(
+        {QStringLiteral(
+             "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+             "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
+             "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+             "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+             "ELSE d2.SumWeight END AS SumWeight FROM tblOrder o "
+             "JOIN tblOrderDet d2 ON d2.OrderID = o.OrderID "
+             "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+             "WHERE o.OrderID = $1 AND o.OrderType = 'CreditMemo') w "
+             "WHERE d.OrderDetID = w.OrderDetID"),
+         {qint64(OrderID)}});
+
+    // The other orders' lines. One text for one line and one for the whole order: a filter
+    // that served both would be planned again at every call, its kept plan unable to find the
+    // line by key.
+    const QString lineFilter = OrderDetID != 0
+                                   ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
+                                   : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
+    const QString notMemo = QStringLiteral(" AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
+    // Lines priced by the rules: no committed stock, and not a mixed product unless the web
+    // portal wrote the order.
+    const QString priced = QStringLiteral("(c.Web OR NOT c.Mixed)");
+    const auto inputs = [&](const char *level) {
+        return QStringLiteral("SELECT OrderDetID AS k, %1 AS LevelID, 0 AS LogID, "
+                              "ProductID, ProductCatID, WarehouseID FROM l "
+                              "WHERE NOT HasStock AND (Web OR NOT Mixed)")
+            .arg(QLatin1String(level));
+    };
+    const QString money = QStringLiteral("Money");
+    const QString statement =
+        QStringLiteral("WITH l AS (SELECT d.OrderDetID, d.ProductID, d.ProductCatID, "
+                       "COALESCE(a.MarkupID, 0) AS MarkupID, COALESCE(a.ServiceFeeID, 0) AS "
+                       "ServiceFeeID, o.WarehouseID, COALESCE(p.UnitWeight, 0) AS UnitWeight, "
+                       "COALESCE(p.MixedProduct, 0) <> 0 AS Mixed, "
+                       "COALESCE(o.EnteredBy = 'OOL ORDER', false) AS Web, "
+                       "EXISTS (SELECT 1 FROM tblLogDetDet s WHERE s.OrderDetID = d.OrderDetID) "
+                       "AS HasStock FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                       "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                       "LEFT JOIN tblProduct p ON p.ProductID = d.ProductID WHERE ")
+        // Each price is worked out once per line, whatever the plan joins them by (a plan kept
+        // for the prepared statement does not know the number of lines).
+        + lineFilter + notMemo + QStringLiteral("), cost AS MATERIALIZED (")
+        + prices::purchaseCostQuery(inputs("MarkupID"))
+        + QStringLiteral("), fee AS MATERIALIZED (")
+        + prices::serviceFeeQuery(inputs("ServiceFeeID"))
+        + QStringLiteral(
+            "), stock AS MATERIALIZED (SELECT s.OrderDetID, "
+            "SUM(s.Quantity * s.Weight) AS w, "
+            "SUM(s.Quantity * s.PurchCost) AS c, "
+            "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
+            "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
+            "GROUP BY s.OrderDetID), "
+            "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, l.HasStock, "
+            "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f, "
+            "CASE WHEN l.Web AND l.Mixed AND NOT l.HasStock THEN "
+            "Get_Weight(l.ProductID, l.WarehouseID) END AS gw "
+            "FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
+            "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
+            "UPDATE tblOrderDet d SET SumWeight = CASE "
+            "WHEN c.HasStock THEN COALESCE(st.w, 0) "
+            "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
+            "WHEN c.Web THEN d.Quantity * c.gw "
+            "ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
+        + SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+        + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
+                         "d.SellPrice * d.Quantity WHEN %1 THEN ")
+              .arg(priced)
+        + SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
+        + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
+                         "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
+                         "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
+                         "WHEN %1 THEN c.p ELSE d.SellPrice END, "
+                         "SumSFee = CASE WHEN c.HasStock THEN ")
+              .arg(priced)
+        + SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+        + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
+                         "d.ServiceFee * (d.Quantity * c.UnitWeight) "
+                         "WHEN NOT c.Mixed THEN ")
+        + SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
+        + QStringLiteral(" WHEN c.Web THEN ROUND(CAST(d.Quantity * c.gw * c.f AS NUMERIC), 2)"
+                         " ELSE d.ServiceFee * d.SumWeight END, "
+                         "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
+                         "WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN d.ServiceFee "
+                         "WHEN %1 THEN c.f ELSE d.ServiceFee END "
+                         "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
+                         "WHERE d.OrderDetID = c.OrderDetID")
+              .arg(priced);
+    sums.append({statement, keys});
+
+    // Availability of the products of the lines recomputed (orders), in one call.
+    sums.append({QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
+                                "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
+                                "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
+                                "ON o.OrderID = d.OrderID WHERE ")
+                     + lineFilter + notMemo
+                     + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
+                                      "AND d.ProductID IS NOT NULL) a"),
+                 keys});
+
+    // Food-box lines of the whole order: weight from the unit weight, and the product's
+    // override cost and fee where it has them.
+    sums.append(
+        {QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                        "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+             + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
+             + QStringLiteral(" ELSE d.SumPCost END, "
+                              "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+             + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+                                        "COALESCE(f.OverrideAmount, 0)"),
+                         money)
+             + QStringLiteral(
+                 " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                 "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                 "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                 "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                 "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                 "AND pc.ProductCatName = 'Food Box' "
+                 "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                 "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                 "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                 "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1")
+             + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"),
+         {qint64(OrderID)}});
+
+    sums.append({QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+                                "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
+                                "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                                "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
+                                "WHERE o.OrderID = $1"),
+                 {qint64(OrderID)}});
+    // The order's balance and the caller's statements follow in the same round trip. The lines'
+    // sums change no payment, so the agency's figures move only with a confirmed order.
+    return orderBalance(c, OrderID, sums, then, false);
 }
 
 // ---- Order misc charges

@@ -213,34 +213,37 @@ double orderNet(PgConnection &c, long orderID)
         .toDouble();
 }
 
-AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
+PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today)
 {
     // governingLimits, monthTotals and orderNet in one statement: it runs at every line save.
     const QDate first(today.year(), today.month(), 1);
-    Recordset r = c.queryPrepared(
-        QStringLiteral(
-            "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
-            "AS AgencyID, "
-            "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END AS CreditLimit, "
-            "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END AS Balance, "
-            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
-            "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
-            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
-            "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
-            "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-            "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
-            "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-            "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
-            "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
-            "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
-            "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
-            "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-            "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
-            "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
-            "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
-            "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
-        {qint64(orderID), QDateTime(first, QTime(0, 0)),
-         QDateTime(first.addMonths(1), QTime(0, 0))});
+    return {QStringLiteral(
+                "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
+                "AS AgencyID, "
+                "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END AS CreditLimit, "
+                "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END AS Balance, "
+                "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
+                "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
+                "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
+                "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
+                "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+                "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
+                "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
+                "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
+                "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
+                "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
+                "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+                "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
+                "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
+                "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
+                "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
+            {qint64(orderID), QDateTime(first, QTime(0, 0)),
+             QDateTime(first.addMonths(1), QTime(0, 0))}};
+}
+
+AgencyLimitState agencyLimitsOf(const Recordset &r)
+{
     AgencyLimitState s;
     double net = 0;
     if (!r.eof()) { // no such order: no limit reached
@@ -262,6 +265,12 @@ AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
     s.creditLeft = (limit - s.governing.balance.toDouble()) - net;
     s.overCredit = !s.governing.creditLimit.isNull() && limit != 0 && s.creditLeft < 0;
     return s;
+}
+
+AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today)
+{
+    const PgConnection::Statement st = agencyLimitsStatement(orderID, today);
+    return agencyLimitsOf(c.queryPrepared(st.sql, st.params));
 }
 
 } // namespace quiv::review::limits

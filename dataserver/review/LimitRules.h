@@ -124,5 +124,9 @@ struct AgencyLimitState
     MonthTotals month;
 };
 AgencyLimitState agencyLimits(PgConnection &c, long orderID, const QDate &today);
+// The statement agencyLimits sends, for a caller that sends it with others, and the state from
+// its rows.
+PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today);
+AgencyLimitState agencyLimitsOf(const Recordset &rows);
 
 } // namespace quiv::review::limits

@@ -248,16 +248,18 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
                               "ProductCatID, WarehouseID FROM t")
             .arg(b.add(qint64(level.toLong()), "integer"));
     };
+    // Each price is worked out once per row taken, not once per row for every row the plan
+    // joins it with.
     QString pricing;
     QString pricedFrom;
     if (!booUsePCost) {
-        pricing += QStringLiteral(", pc AS (")
+        pricing += QStringLiteral(", pc AS MATERIALIZED (")
                    + prices::purchaseCostQuery(inputs(rstLine.Fields(QStringLiteral("MarkupID"))))
                    + QLatin1Char(')');
         pricedFrom += QStringLiteral(" LEFT JOIN pc ON pc.k = t.LogDetDetID");
     }
     if (!booUseSFee) {
-        pricing += QStringLiteral(", sf AS (")
+        pricing += QStringLiteral(", sf AS MATERIALIZED (")
                    + prices::serviceFeeQuery(inputs(rstLine.Fields(QStringLiteral("ServiceFeeID"))))
                    + QLatin1Char(')');
         pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");

@@ -636,6 +636,19 @@ bool hasMiscCharges(PgConnection &c, long orderID)
                 .eof();
 }
 
+PgConnection::Statement miscChargesDue(long orderID, long orderDetID)
+{
+    return {QStringLiteral(
+                "SELECT EXISTS (SELECT 1 FROM tblOrderMisc WHERE OrderID = $1) AS OnOrder, "
+                "EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat c "
+                "ON c.ProductCatID = d.ProductCatID JOIN tblMiscCharge m "
+                "ON m.MiscChargeID = c.MiscChargeID WHERE d.OrderDetID = $2 "
+                "AND c.ChargeTax <> 0) AS ByCategory, "
+                "EXISTS (SELECT 1 FROM tblOrder o JOIN tblAgencyXMiscCharge x "
+                "ON x.AgencyID = o.AgencyID WHERE o.OrderID = $1) AS ByAgency"),
+            {qint64(orderID), qint64(orderDetID)}};
+}
+
 Recordset lineGrants(PgConnection &c, long orderDetID)
 {
     return c.queryPrepared(kLineGrants, {qint64(orderDetID)});
@@ -653,22 +666,28 @@ void writeAudit(PgConnection &c, const QList<Variant> &values)
         values);
 }
 
-Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values)
+PgConnection::Statement lineAuditedStatement(long orderDetID, const QList<Variant> &values)
 {
     if (values.isEmpty())
-        return line(c, orderDetID);
+        return {QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+                {qint64(orderDetID)}};
     // The audit reads the line as the statement's snapshot holds it: the same row returned.
-    return c.queryPrepared(
-        QStringLiteral("WITH audit AS (INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
-                       "ProductCatID, OrderDetID, UserName, ChangeDate, QuantityBefore, "
-                       "QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore, "
-                       "SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, "
-                       "AfterConfirmed) SELECT d.OrderID, d.ProductID, d.ProductCatID, "
-                       "d.OrderDetID, $2, LOCALTIMESTAMP, $3, d.Quantity, $4, d.SumWeight, $5, "
-                       "d.SumPCost, $6, d.SumSFee, $7, $8 FROM tblOrderDet d "
-                       "WHERE d.OrderDetID = $1) "
-                       "SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
-        values);
+    return {QStringLiteral("WITH audit AS (INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
+                           "ProductCatID, OrderDetID, UserName, ChangeDate, QuantityBefore, "
+                           "QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore, "
+                           "SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, "
+                           "AfterConfirmed) SELECT d.OrderID, d.ProductID, d.ProductCatID, "
+                           "d.OrderDetID, $2, LOCALTIMESTAMP, $3, d.Quantity, $4, d.SumWeight, $5, "
+                           "d.SumPCost, $6, d.SumSFee, $7, $8 FROM tblOrderDet d "
+                           "WHERE d.OrderDetID = $1) "
+                           "SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+            values};
+}
+
+Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values)
+{
+    const PgConnection::Statement st = lineAuditedStatement(orderDetID, values);
+    return c.queryPrepared(st.sql, st.params);
 }
 
 qint64 deleteLine(PgConnection &c, long orderDetID)

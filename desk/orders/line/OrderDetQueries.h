@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 
@@ -127,6 +128,10 @@ void updateAllocLimit(PgConnection &c, long productID, long agencyID, long wareh
                       const Variant &pickUpDate, long orderDetID);
 void updateAvailable(PgConnection &c, long warehouseID, long productID);
 bool hasMiscCharges(PgConnection &c, long orderID);
+// Which misc-charge work a saved line's order needs: OnOrder (the order has misc-charge lines),
+// ByCategory (the line's category charges a percentage) and ByAgency (the agency has charges of
+// its own). $1 is the order, $2 the line.
+PgConnection::Statement miscChargesDue(long orderID, long orderDetID);
 // A line's cost and what grants applied to it (no row: no grant).
 Recordset lineGrants(PgConnection &c, long orderDetID);
 // The order's header (as orderHeader) and a line's grants (as lineGrants), in one round trip.
@@ -139,6 +144,8 @@ void writeAudit(PgConnection &c, const QList<Variant> &values);
 // statement. The values: OrderDetID, UserName, QuantityBefore, SumWeightBefore, SumPCostBefore,
 // SumSFeeBefore, ReasonComment, AfterConfirmed.
 Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values);
+// The statement of lineAudited, for a caller that sends it with others.
+PgConnection::Statement lineAuditedStatement(long orderDetID, const QList<Variant> &values);
 // A line with its shipping and scanned-case rows; the lines deleted.
 qint64 deleteLine(PgConnection &c, long orderDetID);
 

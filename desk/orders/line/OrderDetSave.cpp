@@ -175,14 +175,23 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     }
     w.key = key;
     const auto reload = [&] { rstOrderDet = Q::line(c, key); };
-    // The line as its sums left it, and its audit row from it in the same statement when due.
-    const auto reloadAudited = [&](bool due, const QString &text, bool afterConfirmed) {
-        rstOrderDet =
-            Q::lineAudited(c, key,
-                           due ? QList<Variant>{qint64(key), s.common.userName,
-                                                qint64(lngOldQuantity), dblOldWeight, dblOldPCost,
-                                                dblOldSFee, text, qint64(afterConfirmed ? 1 : 0)}
-                               : QList<Variant>{});
+    const QDate today = s.today ? s.today() : QDate::currentDate();
+    // Read with the line's last sums: which misc-charge work the order needs, and its limits.
+    Recordset miscDue, limitRows;
+    // The line's sums, then the line as they left it (with its audit row from it in the same
+    // statement when due), the misc-charge work and the limits: one round trip.
+    const auto sumsAudited = [&](bool due, const QString &text, bool afterConfirmed) {
+        const QList<Recordset> read = ds.sumOrderDetThen(
+            orderID(), key,
+            {Q::lineAuditedStatement(
+                 key, due ? QList<Variant>{qint64(key), s.common.userName, qint64(lngOldQuantity),
+                                           dblOldWeight, dblOldPCost, dblOldSFee, text,
+                                           qint64(afterConfirmed ? 1 : 0)}
+                          : QList<Variant>{}),
+             Q::miscChargesDue(orderID(), key), limits::agencyLimitsStatement(orderID(), today)});
+        rstOrderDet = read.at(0);
+        miscDue = read.at(1);
+        limitRows = read.at(2);
     };
 
     const long agency = m_agencyID;
@@ -200,10 +209,9 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     // Audit of a change: sums recomputed, the row written when the order's entry is complete.
     bool audited = false;
     const auto audit = [&] {
-        ds.Update_Sum_OrderDet(orderID(), key);
-        reloadAudited(entryComplete,
-                      reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
-                      !reason.isEmpty());
+        sumsAudited(entryComplete,
+                    reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
+                    !reason.isEmpty());
         audited = true;
     };
 
@@ -267,8 +275,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             }
         }
         if (entryComplete || w.committed >= 0) {
-            ds.Update_Sum_OrderDet(orderID(), key);
-            reloadAudited(
+            sumsAudited(
                 true,
                 w.committed >= 0
                     ? QStringLiteral("Reduced to the stock committed")
@@ -280,7 +287,6 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             Recordset dv = Q::committedDonorValue(c, key);
             const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
             const QDateTime pu = pickUp.toDate();
-            const QDate today = s.today ? s.today() : QDate::currentDate();
             if (pu.isValid() && pu.date() < QDate(today.year(), today.month(), 1)) {
                 Q::journalConfirmedChange(
                     c, {qint64(rstOrderDet["ProductID"].toLong()),
@@ -294,12 +300,24 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     }
     Q_UNUSED(beforeQty);
 
-    // Misc charges and grants.
-    if (Q::hasMiscCharges(c, orderID()))
+    // Misc charges and grants; each member only where it has work.
+    if (!audited) {
+        const PgConnection::Statement due = Q::miscChargesDue(orderID(), key);
+        miscDue = c.queryPrepared(due.sql, due.params);
+    }
+    const bool onOrder = miscDue["OnOrder"].toBool();
+    const bool byCategory = onOrder || miscDue["ByCategory"].toBool();
+    const bool byAgency = miscDue["ByAgency"].toBool();
+    if (onOrder)
         UpdateWeightMiscCharges(ds, orderID());
-    ds.Update_MiscCostsByPercent(orderID(), long(rstOrderDet["ProductCatID"].toLong()));
-    ds.Update_MiscCostsByPercent2(orderID());
+    if (byCategory)
+        ds.Update_MiscCostsByPercent(orderID(), long(rstOrderDet["ProductCatID"].toLong()));
+    if (byAgency)
+        ds.Update_MiscCostsByPercent2(orderID());
+    // The limits read with the sums hold while nothing after them moved the order's figures.
+    bool moved = !audited || byCategory || byAgency;
     if (m_settings.autoApplyGrants) {
+        moved = true;
         reverseOrderGrants(
             ds, orderID(), key, s.common.userName,
             m_settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
@@ -313,7 +331,8 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
         ds.Update_Sum_OrderDet(orderID(), key);
 
     // The agency's limits on the order as it now stands.
-    const auto st = limits::agencyLimits(c, orderID(), s.today ? s.today() : QDate::currentDate());
+    const auto st =
+        moved ? limits::agencyLimits(c, orderID(), today) : limits::agencyLimitsOf(limitRows);
     if (st.overMonthlyCredit && !booMonthlyCreditOK)
         throw LimitOver{int(Over::MonthlyCredit)};
     if (st.overMonthlyWeight && !booMonthlyWeightOK)

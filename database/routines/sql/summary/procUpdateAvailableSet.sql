@@ -28,6 +28,8 @@ SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     v_count integer;
+    v_pairs integer;
+    v_have integer;
 BEGIN
     IF p_Action IS NULL OR p_Action NOT IN (0, 1, 2, 3, 4) THEN
         RETURN 0;
@@ -41,24 +43,37 @@ BEGIN
                FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p)
               WHERE u.w <> 0 AND u.p <> 0) s
       ORDER BY s.w, s.p;
-
-    INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
-                                OnAlloc, QtyAvailable)
-    SELECT DISTINCT u.p, u.w, 0, 0, 0, 0, 0, 0
-      FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p)
-     WHERE u.w <> 0 AND u.p <> 0
-     ORDER BY u.p, u.w
-    ON CONFLICT DO NOTHING;
+    GET DIAGNOSTICS v_pairs = ROW_COUNT;
 
     -- The rows are held until the caller's transaction ends, taken in key order so that two
-    -- refreshes of overlapping sets queue instead of deadlocking.
-    PERFORM 1
-       FROM tblProductXWH2 x
-      WHERE x.ProductID = ANY (p_ProductIDs)
-        AND (x.ProductID, x.WarehouseID) IN
-            (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
-      ORDER BY x.ProductID, x.WarehouseID
-        FOR UPDATE OF x;
+    -- refreshes of overlapping sets queue instead of deadlocking. A pair without its row gets
+    -- one first (only then is the insert sent).
+    SELECT count(*) INTO v_have
+      FROM (SELECT x.ProductID, x.WarehouseID
+              FROM tblProductXWH2 x
+             WHERE x.ProductID = ANY (p_ProductIDs)
+               AND (x.ProductID, x.WarehouseID) IN
+                   (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
+             ORDER BY x.ProductID, x.WarehouseID
+               FOR UPDATE OF x) h
+     WHERE h.ProductID <> 0 AND h.WarehouseID <> 0;
+    IF v_have < v_pairs THEN
+        INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
+                                    OnAlloc, QtyAvailable)
+        SELECT DISTINCT u.p, u.w, 0, 0, 0, 0, 0, 0
+          FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p)
+         WHERE u.w <> 0 AND u.p <> 0
+         ORDER BY u.p, u.w
+        ON CONFLICT DO NOTHING;
+
+        PERFORM 1
+           FROM tblProductXWH2 x
+          WHERE x.ProductID = ANY (p_ProductIDs)
+            AND (x.ProductID, x.WarehouseID) IN
+                (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
+          ORDER BY x.ProductID, x.WarehouseID
+            FOR UPDATE OF x;
+    END IF;
 
     -- Each figure is summed once for all pairs, whatever plan is kept for the statement (one
     -- made for a few pairs would sum it again for each pair).
@@ -78,29 +93,25 @@ BEGIN
     a AS (
         SELECT k.*, CASE WHEN k.FoodBox THEN 4 ELSE p_Action END AS Action FROM k
     ),
+    -- On hand, committed and held from one pass over the live placement rows: held stock is
+    -- free stock on hold by its row, its receipt line or its location (of the receipt's
+    -- warehouse).
     placed AS MATERIALIZED (
         SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
-               SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed
+               SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed,
+               SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0
+                                          AND ld.LogID IS NOT NULL AND loc.LocationID IS NOT NULL
+                                          AND (dd.OnHold <> 0 OR ld.OnHold <> 0
+                                               OR loc.OnHold <> 0)) AS OnHold
           FROM tblLogDetDet dd
           JOIN tblLog l ON l.LogID = dd.LogID
+          LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID
+                                AND ld.ProductCatID = dd.ProductCatID
+          LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
+                                   AND loc.WarehouseID = l.WarehouseID
          WHERE (dd.ProductID, dd.WarehouseID) IN
                (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
            AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
-         GROUP BY dd.ProductID, dd.WarehouseID
-    ),
-    held AS MATERIALIZED (
-        SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHold
-          FROM tblLogDetDet dd
-          JOIN tblLog l ON l.LogID = dd.LogID
-          JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID
-                           AND ld.ProductCatID = dd.ProductCatID
-          JOIN tblLocation loc ON loc.LocationID = dd.LocationID
-                              AND loc.WarehouseID = l.WarehouseID
-         WHERE (dd.ProductID, dd.WarehouseID) IN
-               (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
-           AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
-           AND dd.OrderDetID = 0 AND dd.FBODetID = 0
-           AND (dd.OnHold <> 0 OR ld.OnHold <> 0 OR loc.OnHold <> 0)
          GROUP BY dd.ProductID, dd.WarehouseID
     ),
     ordered AS MATERIALIZED (
@@ -164,7 +175,7 @@ BEGIN
                CASE WHEN a.FoodBox THEN COALESCE(bx.OnHand, 0)
                     WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHand, 0)
                     ELSE a.OnHand END AS OnHand,
-               CASE WHEN a.Action IN (0, 1, 2) THEN COALESCE(hd.OnHold, 0)
+               CASE WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHold, 0)
                     ELSE a.OnHold END AS OnHold,
                CASE WHEN a.FoodBox THEN COALESCE(bo.OnOrderNC, 0)
                     WHEN a.Action IN (0, 2, 3) THEN COALESCE(od.OnOrderNC, 0)
@@ -176,7 +187,6 @@ BEGIN
                     ELSE a.OnAlloc END AS OnAlloc
           FROM a
           LEFT JOIN placed pl ON pl.p = a.p AND pl.w = a.w
-          LEFT JOIN held hd ON hd.p = a.p AND hd.w = a.w
           LEFT JOIN ordered od ON od.p = a.p AND od.w = a.w
           LEFT JOIN allocated al ON al.p = a.p AND al.w = a.w
           LEFT JOIN boxes bx ON bx.p = a.p AND bx.w = a.w
