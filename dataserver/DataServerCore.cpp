@@ -390,6 +390,20 @@ QString DataServerCore::liveLockHolder(const QString &strTable, const QString &s
     return found.holder;
 }
 
+QString DataServerCore::liveLockHolder(const QString &strTable, const QString &strKeyField1,
+                                       const QList<PgConnection::Statement> &then,
+                                       QList<Recordset> &thenRows)
+{
+    LiveLock found;
+    try {
+        found = quiv::liveLockHolder(connection(), strTable, strKeyField1, then, thenRows);
+    } catch (const DataServerError &e) {
+        rethrow(e, kSource);
+    }
+    tellLockCleared(found.cleared);
+    return found.holder;
+}
+
 void DataServerCore::tellLockCleared(const QString &cleared)
 {
     if (cleared.isEmpty())

@@ -79,6 +79,10 @@ public:
     // cleared on the way, and the user told so once the running transaction has committed.
     QString liveLockHolder(const QString &strTable, const QString &strKeyField1,
                            const QString &strExceptUser = {});
+    // The same for anyone, with reads of the caller's in the same round trip; their rows in
+    // `thenRows`.
+    QString liveLockHolder(const QString &strTable, const QString &strKeyField1,
+                           const QList<PgConnection::Statement> &then, QList<Recordset> &thenRows);
 
     // Reference numbers
     bool Get_NewRef(const QString &strRefName, Variant &strRefNo);

@@ -182,9 +182,9 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     before.append(after);
     QList<Recordset> results;
     try {
-        results = before.size() == 1 ? QList<Recordset>{c.queryPrepared(before.first().sql,
-                                                                        before.first().params)}
-                                     : c.queryPreparedEach(before);
+        results = before.size() == 1
+                      ? QList<Recordset>{c.queryPrepared(before.first().sql, before.first().params)}
+                      : c.queryPreparedEach(before);
     } catch (const DataServerError &e) {
         throw e.source() == kSource ? e : e.withSource(kSource);
     }
@@ -336,36 +336,32 @@ QList<Recordset> DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
     return after;
 }
 
-QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
-                                             const QList<PgConnection::Statement> &then)
+namespace {
+
+// The texts of Update_Sum_OrderDet's statements before the order's balance, for one line (else
+// the whole order): the memo's lines, the other orders' lines, availability, food-box lines and
+// the order's totals. The order is $1, the line $2.
+QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
 {
-    // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
-    // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
-    // that they all go in one round trip: the lines' sums, their products' availability, the
-    // order's totals and its balance, in this order.
-    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
-    QList<PgConnection::Statement> sums;
+    QStringList texts;
 
     // Every line of a memo, from its stored price and fee; mixed products keep their weight.
-    sums.append(
-        {QStringLiteral(
-             "UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
-             "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
-             "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
-             "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
-             "ELSE d2.SumWeight END AS SumWeight FROM tblOrder o "
-             "JOIN tblOrderDet d2 ON d2.OrderID = o.OrderID "
-             "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
-             "WHERE o.OrderID = $1 AND o.OrderType = 'CreditMemo') w "
-             "WHERE d.OrderDetID = w.OrderDetID"),
-         {qint64(OrderID)}});
+    texts.append(
+        QStringLiteral("UPDATE tblOrderDet d SET SumWeight = w.SumWeight, "
+                       "SumPCost = d.Quantity * d.SellPrice, SumSFee = w.SumWeight * d.ServiceFee "
+                       "FROM (SELECT d2.OrderDetID, CASE WHEN p.ProductID IS NOT NULL "
+                       "AND p.MixedProduct = 0 THEN d2.Quantity * COALESCE(p.UnitWeight, 0) "
+                       "ELSE d2.SumWeight END AS SumWeight FROM tblOrder o "
+                       "JOIN tblOrderDet d2 ON d2.OrderID = o.OrderID "
+                       "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                       "WHERE o.OrderID = $1 AND o.OrderType = 'CreditMemo') w "
+                       "WHERE d.OrderDetID = w.OrderDetID"));
 
     // The other orders' lines. One text for one line and one for the whole order: a filter
     // that served both would be planned again at every call, its kept plan unable to find the
     // line by key.
-    const QString lineFilter = OrderDetID != 0
-                                   ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
-                                   : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
+    const QString lineFilter = oneLine ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
+                                       : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
     const QString notMemo = QStringLiteral(" AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
     // Lines priced by the rules: no committed stock, and not a mixed product unless the web
     // portal wrote the order.
@@ -390,43 +386,41 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
         // Each price is worked out once per line, whatever the plan joins them by (a plan kept
         // for the prepared statement does not know the number of lines).
         + lineFilter + notMemo + QStringLiteral("), cost AS MATERIALIZED (")
-        + prices::purchaseCostQuery(inputs("MarkupID"))
-        + QStringLiteral("), fee AS MATERIALIZED (")
+        + prices::purchaseCostQuery(inputs("MarkupID")) + QStringLiteral("), fee AS MATERIALIZED (")
         + prices::serviceFeeQuery(inputs("ServiceFeeID"))
-        + QStringLiteral(
-            "), stock AS MATERIALIZED (SELECT s.OrderDetID, "
-            "SUM(s.Quantity * s.Weight) AS w, "
-            "SUM(s.Quantity * s.PurchCost) AS c, "
-            "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
-            "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
-            "GROUP BY s.OrderDetID), "
-            "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, l.HasStock, "
-            "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f, "
-            "CASE WHEN l.Web AND l.Mixed AND NOT l.HasStock THEN "
-            "Get_Weight(l.ProductID, l.WarehouseID) END AS gw "
-            "FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
-            "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
-            "UPDATE tblOrderDet d SET SumWeight = CASE "
-            "WHEN c.HasStock THEN COALESCE(st.w, 0) "
-            "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
-            "WHEN c.Web THEN d.Quantity * c.gw "
-            "ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
-        + SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
+        + QStringLiteral("), stock AS MATERIALIZED (SELECT s.OrderDetID, "
+                         "SUM(s.Quantity * s.Weight) AS w, "
+                         "SUM(s.Quantity * s.PurchCost) AS c, "
+                         "SUM(s.Quantity * s.Weight * s.ServiceFee) AS f FROM tblLogDetDet s "
+                         "WHERE s.OrderDetID IN (SELECT OrderDetID FROM l WHERE HasStock) "
+                         "GROUP BY s.OrderDetID), "
+                         "calc AS (SELECT l.OrderDetID, l.UnitWeight, l.Mixed, l.Web, l.HasStock, "
+                         "ROUND(CAST(pc.v AS NUMERIC), 2) AS p, sf.v AS f, "
+                         "CASE WHEN l.Web AND l.Mixed AND NOT l.HasStock THEN "
+                         "Get_Weight(l.ProductID, l.WarehouseID) END AS gw "
+                         "FROM l LEFT JOIN cost pc ON pc.k = l.OrderDetID "
+                         "LEFT JOIN fee sf ON sf.k = l.OrderDetID) "
+                         "UPDATE tblOrderDet d SET SumWeight = CASE "
+                         "WHEN c.HasStock THEN COALESCE(st.w, 0) "
+                         "WHEN NOT c.Mixed THEN d.Quantity * c.UnitWeight "
+                         "WHEN c.Web THEN d.Quantity * c.gw "
+                         "ELSE d.SumWeight END, SumPCost = CASE WHEN c.HasStock THEN ")
+        + core.SQLFormat(QStringLiteral("COALESCE(st.c, 0)"), money)
         + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN "
                          "d.SellPrice * d.Quantity WHEN %1 THEN ")
               .arg(priced)
-        + SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
+        + core.SQLFormat(QStringLiteral("d.Quantity * c.p"), money)
         + QStringLiteral(" ELSE d.SellPrice * d.Quantity END, "
                          "SellPrice = CASE WHEN c.HasStock THEN d.SellPrice "
                          "WHEN NOT c.Mixed AND d.ChangedSellPrice <> 0 THEN d.SellPrice "
                          "WHEN %1 THEN c.p ELSE d.SellPrice END, "
                          "SumSFee = CASE WHEN c.HasStock THEN ")
               .arg(priced)
-        + SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
+        + core.SQLFormat(QStringLiteral("COALESCE(st.f, 0)"), money)
         + QStringLiteral(" WHEN NOT c.Mixed AND d.ChangedSFee <> 0 THEN "
                          "d.ServiceFee * (d.Quantity * c.UnitWeight) "
                          "WHEN NOT c.Mixed THEN ")
-        + SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
+        + core.SQLFormat(QStringLiteral("d.Quantity * c.UnitWeight * c.f"), money)
         + QStringLiteral(" WHEN c.Web THEN ROUND(CAST(d.Quantity * c.gw * c.f AS NUMERIC), 2)"
                          " ELSE d.ServiceFee * d.SumWeight END, "
                          "ServiceFee = CASE WHEN c.HasStock THEN d.ServiceFee "
@@ -435,49 +429,67 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
                          "FROM calc c LEFT JOIN stock st ON st.OrderDetID = c.OrderDetID "
                          "WHERE d.OrderDetID = c.OrderDetID")
               .arg(priced);
-    sums.append({statement, keys});
+    texts.append(statement);
 
     // Availability of the products of the lines recomputed (orders), in one call.
-    sums.append({QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
+    texts.append(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(a.WarehouseID), "
                                 "array_agg(a.ProductID), 2) FROM (SELECT DISTINCT o.WarehouseID, "
                                 "d.ProductID FROM tblOrderDet d JOIN tblOrder o "
                                 "ON o.OrderID = d.OrderID WHERE ")
-                     + lineFilter + notMemo
-                     + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
-                                      "AND d.ProductID IS NOT NULL) a"),
-                 keys});
+                 + lineFilter + notMemo
+                 + QStringLiteral(" AND o.WarehouseID IS NOT NULL "
+                                  "AND d.ProductID IS NOT NULL) a"));
 
     // Food-box lines of the whole order: weight from the unit weight, and the product's
     // override cost and fee where it has them.
-    sums.append(
-        {QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
-                        "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
-             + SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
-             + QStringLiteral(" ELSE d.SumPCost END, "
-                              "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
-             + SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
+    texts.append(
+        QStringLiteral("UPDATE tblOrderDet d SET SumWeight = d.Quantity * f.UnitWeight, "
+                       "SumPCost = CASE WHEN f.UseOverrideUnitCost <> 0 THEN ")
+        + core.SQLFormat(QStringLiteral("d.Quantity * COALESCE(f.OverrideUnitCost, 0)"), money)
+        + QStringLiteral(" ELSE d.SumPCost END, "
+                         "SumSFee = CASE WHEN f.UseOverride <> 0 THEN ")
+        + core.SQLFormat(QStringLiteral("(d.Quantity * f.UnitWeight) * "
                                         "COALESCE(f.OverrideAmount, 0)"),
                          money)
-             + QStringLiteral(
-                 " ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
-                 "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
-                 "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
-                 "JOIN tblOrder o ON o.OrderID = d2.OrderID "
-                 "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
-                 "AND pc.ProductCatName = 'Food Box' "
-                 "JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                 "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                 "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                 "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1")
-             + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"),
-         {qint64(OrderID)}});
+        + QStringLiteral(" ELSE d.SumSFee END FROM (SELECT d2.OrderDetID, "
+                         "COALESCE(p.UnitWeight, 0) AS UnitWeight, p.UseOverrideUnitCost, "
+                         "p.OverrideUnitCost, x.UseOverride, x.OverrideAmount FROM tblOrderDet d2 "
+                         "JOIN tblOrder o ON o.OrderID = d2.OrderID "
+                         "JOIN tblProductCat pc ON pc.ProductCatID = d2.ProductCatID "
+                         "AND pc.ProductCatName = 'Food Box' "
+                         "JOIN tblProduct p ON p.ProductID = d2.ProductID "
+                         "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+                         "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
+                         "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1")
+        + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
 
-    sums.append({QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
+    texts.append(QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
                                 "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
                                 "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
                                 "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
-                                "WHERE o.OrderID = $1"),
-                 {qint64(OrderID)}});
+                                "WHERE o.OrderID = $1"));
+    return texts;
+}
+
+} // namespace
+
+QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
+                                             const QList<PgConnection::Statement> &then)
+{
+    // The order is $1, the one line to recompute $2 (0: every line). Which statements apply
+    // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
+    // that they all go in one round trip: the lines' sums, their products' availability, the
+    // order's totals and its balance, in this order. The texts are the same at every call.
+    static const QStringList oneLine = orderDetSumTexts(*this, true);
+    static const QStringList wholeOrder = orderDetSumTexts(*this, false);
+    const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
+    const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
+    const QList<Variant> order{qint64(OrderID)};
+    const QList<PgConnection::Statement> sums{{texts.at(0), order},
+                                              {texts.at(1), keys},
+                                              {texts.at(2), keys},
+                                              {texts.at(3), order},
+                                              {texts.at(4), order}};
     // The order's balance and the caller's statements follow in the same round trip. The lines'
     // sums change no payment, so the agency's figures move only with a confirmed order.
     return orderBalance(c, OrderID, sums, then, false);

@@ -36,9 +36,8 @@ struct PgConnection::Impl
     // Statements prepared in this session, by text, and the number of the last one named.
     QHash<QString, QByteArray> prepared;
     int preparedSerial = 0;
-    // Savepoint commands not sent yet: they go out with the next statement, in the same round
-    // trip. Always some RELEASEs of savepoints already sent, then SAVEPOINTs not sent, since each
-    // statement sends them all.
+    // Commands not sent yet: they go out with the next statement, in the same round trip, in
+    // order. BEGIN, savepoint commands and statements of executeWithNext.
     QList<QByteArray> pending;
     // Work waiting for the outermost COMMIT, each with the transaction level that queued it (or
     // took it over from a released savepoint).
@@ -48,6 +47,14 @@ struct PgConnection::Impl
         std::function<void()> work;
     };
     std::vector<AfterCommit> afterCommit;
+
+    // Whether a statement of executeWithNext waits in `pending`.
+    bool workPending() const
+    {
+        return std::any_of(pending.begin(), pending.end(), [](const QByteArray &op) {
+            return op != "BEGIN" && !op.startsWith("SAVEPOINT ") && !op.startsWith("RELEASE ");
+        });
+    }
 
     void finish()
     {
@@ -281,7 +288,9 @@ PGresult *PgConnection::run(const QString &sql, const QList<Variant> &params, Se
             if (!impl.pending.isEmpty()) {
                 // A failed prepare must find its step's savepoint there to roll back to.
                 res = PQexec(impl.conn, std::exchange(impl.pending, {}).join("; ").constData());
-                if (!res || PQresultStatus(res) != PGRES_COMMAND_OK)
+                if (!res
+                    || (PQresultStatus(res) != PGRES_COMMAND_OK
+                        && PQresultStatus(res) != PGRES_TUPLES_OK))
                     raiseResultError(impl.conn, res, sql);
                 PQclear(res);
             }
@@ -491,7 +500,7 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
     ++impl.statements;
     if (!impl.pending.isEmpty()) {
         PGresult *r = PQexec(impl.conn, std::exchange(impl.pending, {}).join("; ").constData());
-        if (!r || PQresultStatus(r) != PGRES_COMMAND_OK)
+        if (!r || (PQresultStatus(r) != PGRES_COMMAND_OK && PQresultStatus(r) != PGRES_TUPLES_OK))
             raiseResultError(impl.conn, r, copyStatement);
         PQclear(r);
     }
@@ -514,6 +523,21 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
     const qint64 count = (n && *n) ? QByteArray(n).toLongLong() : 0;
     PQclear(last);
     return count;
+}
+
+void PgConnection::executeWithNext(const QString &sql)
+{
+    Impl &impl = *d;
+    if (impl.depth == 0) {
+        executeOne(sql);
+        return;
+    }
+    ensureSession(sql);
+    const QByteArray text = sql.toUtf8();
+    if (text.contains('\0'))
+        refuseNul(QStringLiteral("The statement"), sql);
+    ++impl.statements;
+    impl.pending << text;
 }
 
 qint64 PgConnection::executeOne(const QString &sql, const QList<Variant> &params)
@@ -890,11 +914,19 @@ void Transaction::commit()
     {
         LeaveLevel leave{d.depth};
         const bool begun = d.pending.isEmpty() || d.pending.first() != "BEGIN";
-        d.pending.clear();
+        // Statements waiting to go with the next one go with the COMMIT; savepoint commands
+        // alone are not needed.
+        const bool work = d.workPending();
+        if (!work)
+            d.pending.clear();
         try {
-            if (begun)
+            if (begun || work)
                 m_conn.execute(QStringLiteral("COMMIT"));
         } catch (...) {
+            d.pending.clear();
+            // A statement sent before the COMMIT failed: the transaction is still open.
+            if (d.conn && PQtransactionStatus(d.conn) != PQTRANS_IDLE)
+                PQclear(PQexec(d.conn, "ROLLBACK"));
             d.afterCommit.clear();
             throw;
         }

@@ -91,6 +91,11 @@ public:
     Recordset queryPreparedBatch(const QList<Statement> &statements);
     // The same, with the rows of each statement, in order.
     QList<Recordset> queryPreparedEach(const QList<Statement> &statements);
+    // One statement whose rows nobody reads, sent with the next statement of the transaction
+    // (or its COMMIT) in the same round trip instead of on its own. For work whose failure fails
+    // the whole operation: the failure is raised by that next statement, and a step that rolls
+    // back drops what it queued. Outside a transaction it runs at once.
+    void executeWithNext(const QString &sql);
     // COPY ... FROM STDIN of rows of values (NULL for a null value), in the server's text
     // format; returns the number of rows copied. The whole copy fails on any bad row.
     qint64 copyIn(const QString &copyStatement, const QList<QList<Variant>> &rows);

@@ -107,8 +107,11 @@ bool takeRecordLock(PgConnection &c, const QString &table, QString &userName, co
     return true;
 }
 
-LiveLock liveLockHolder(PgConnection &c, const QString &table, const QString &key1,
-                        const QString &exceptUser, const QString &key2, const QString &key3)
+namespace {
+
+LiveLock liveLock(PgConnection &c, const QString &table, const QString &key1,
+                  const QString &exceptUser, const QString &key2, const QString &key3,
+                  const QList<PgConnection::Statement> &then, QList<Recordset> *thenRows)
 {
     QList<Variant> params;
     const RecordKey k = recordKey(params, table, key1, key2, key3);
@@ -119,16 +122,34 @@ LiveLock liveLockHolder(PgConnection &c, const QString &table, const QString &ke
     }
     // One statement: the rows it deletes are still in its own snapshot, so the holder is looked
     // for among the others.
-    const Recordset r =
-        c.queryPrepared(QStringLiteral("WITH gone AS (DELETE FROM tblRecordLocks WHERE %1 AND %2 "
-                                       "RETURNING ctid AS rid, UserName) "
-                                       "SELECT (SELECT UserName FROM tblRecordLocks WHERE %1%3 "
-                                       "AND ctid NOT IN (SELECT rid FROM gone) "
-                                       "ORDER BY DateLocked NULLS FIRST LIMIT 1), "
-                                       "(SELECT string_agg(DISTINCT UserName, ', ') FROM gone)")
-                            .arg(k.where, staleCondition(sessionLockKeySql()), other),
-                        params);
-    return {r.Fields(0).toString(), r.Fields(1).toString()};
+    const QList<Recordset> r = c.queryPreparedEach(
+        QList<PgConnection::Statement>{
+            {QStringLiteral("WITH gone AS (DELETE FROM tblRecordLocks WHERE %1 AND %2 "
+                            "RETURNING ctid AS rid, UserName) "
+                            "SELECT (SELECT UserName FROM tblRecordLocks WHERE %1%3 "
+                            "AND ctid NOT IN (SELECT rid FROM gone) "
+                            "ORDER BY DateLocked NULLS FIRST LIMIT 1), "
+                            "(SELECT string_agg(DISTINCT UserName, ', ') FROM gone)")
+                 .arg(k.where, staleCondition(sessionLockKeySql()), other),
+             params}}
+        + then);
+    if (thenRows)
+        *thenRows = r.mid(1);
+    return {r.at(0).Fields(0).toString(), r.at(0).Fields(1).toString()};
+}
+
+} // namespace
+
+LiveLock liveLockHolder(PgConnection &c, const QString &table, const QString &key1,
+                        const QString &exceptUser, const QString &key2, const QString &key3)
+{
+    return liveLock(c, table, key1, exceptUser, key2, key3, {}, nullptr);
+}
+
+LiveLock liveLockHolder(PgConnection &c, const QString &table, const QString &key1,
+                        const QList<PgConnection::Statement> &then, QList<Recordset> &thenRows)
+{
+    return liveLock(c, table, key1, {}, {}, {}, then, &thenRows);
 }
 
 void removeRecordLocks(PgConnection &c, const QString &table, const QString &userName,

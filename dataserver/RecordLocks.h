@@ -1,10 +1,11 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
+
+#include <QList>
 #include <QString>
 
 namespace quiv {
-
-class PgConnection;
 
 // The record-lock rows of tblRecordLocks on one connection; shared by the data server and the
 // general-ledger class. Both raise DataServerError; the callers decide what a failure means.
@@ -33,6 +34,9 @@ struct LiveLock
 LiveLock liveLockHolder(PgConnection &conn, const QString &table, const QString &key1,
                         const QString &exceptUser = {}, const QString &key2 = {},
                         const QString &key3 = {});
+// The same, with reads of the caller's sent in the same round trip; their rows in `thenRows`.
+LiveLock liveLockHolder(PgConnection &conn, const QString &table, const QString &key1,
+                        const QList<PgConnection::Statement> &then, QList<Recordset> &thenRows);
 
 // Deletes the locks of a lock name, narrowed by every part given; without a lock name, every lock
 // of the user.

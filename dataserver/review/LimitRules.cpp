@@ -32,10 +32,10 @@ bool LimitRow::inForce(const QDateTime &pickUpDate) const
     return true;
 }
 
-QList<LimitRow> distributionLimits(PgConnection &c, long productID, long productCatID,
-                                   const AgencySizes &sizes)
+PgConnection::Statement distributionLimitsStatement(long productID, long productCatID,
+                                                    const AgencySizes &sizes)
 {
-    Recordset r = c.queryPrepared(
+    return {
         QStringLiteral(
             "SELECT l.LimitID, l.LimitType, l.CategoryLimitType, l.EffectiveDate, "
             "l.ExpirationDate, l.UseDates <> 0 AS UseDates, l.AllowOverLimit <> 0 AS AllowOver, "
@@ -48,7 +48,18 @@ QList<LimitRow> distributionLimits(PgConnection &c, long productID, long product
             "FROM tblLimit l JOIN tblLimitDet d ON d.LimitID = l.LimitID "
             "WHERE l.ProductCatID = $2 AND (l.ProductID = $1 OR COALESCE(l.ProductID, 0) = 0) "
             "GROUP BY l.LimitID ORDER BY l.LimitID"),
-        {qint64(productID), qint64(productCatID), sizes.pantrySizeID, sizes.onSiteSizeID});
+        {qint64(productID), qint64(productCatID), sizes.pantrySizeID, sizes.onSiteSizeID}};
+}
+
+QList<LimitRow> distributionLimits(PgConnection &c, long productID, long productCatID,
+                                   const AgencySizes &sizes)
+{
+    const PgConnection::Statement st = distributionLimitsStatement(productID, productCatID, sizes);
+    return distributionLimitsOf(c.queryPrepared(st.sql, st.params));
+}
+
+QList<LimitRow> distributionLimitsOf(Recordset r)
+{
     QList<LimitRow> rows;
     for (; !r.eof(); r.MoveNext()) {
         LimitRow row;
@@ -141,21 +152,22 @@ QList<LimitVerdict> overLimits(PgConnection &c, long productID, long productCatI
 long allocationLimit(PgConnection &c, long productID, long agencyID, long warehouseID,
                      const QDateTime &pickUpDate, long orderDetID)
 {
-    const Variant v =
-        c.queryPrepared(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
-                {qint64(productID), qint64(agencyID), qint64(warehouseID),
-                 pickUpDate.isValid() ? Variant(pickUpDate) : Variant::null(), qint64(orderDetID)})
-            .Fields(0);
+    const Variant v = c.queryPrepared(QStringLiteral("SELECT Get_Alloc_Limit($1, $2, $3, $4, $5)"),
+                                      {qint64(productID), qint64(agencyID), qint64(warehouseID),
+                                       pickUpDate.isValid() ? Variant(pickUpDate) : Variant::null(),
+                                       qint64(orderDetID)})
+                          .Fields(0);
     return v.isNull() ? -1 : long(v.toLong());
 }
 
 std::optional<long> systemOrderLimit(PgConnection &c, const AgencySizes &sizes)
 {
     const Variant v =
-        c.queryPrepared(QStringLiteral("SELECT SUM(d.Amount) FROM tblLimit l JOIN tblLimitDet d "
-                               "ON d.LimitID = l.LimitID WHERE l.LimitType = 'System Order' "
-                               "AND (d.CodeID = $1 OR d.CodeID = $2)"),
-                {sizes.pantrySizeID, sizes.onSiteSizeID})
+        c.queryPrepared(
+             QStringLiteral("SELECT SUM(d.Amount) FROM tblLimit l JOIN tblLimitDet d "
+                            "ON d.LimitID = l.LimitID WHERE l.LimitType = 'System Order' "
+                            "AND (d.CodeID = $1 OR d.CodeID = $2)"),
+             {sizes.pantrySizeID, sizes.onSiteSizeID})
             .Fields(0);
     if (v.isNull())
         return std::nullopt;
@@ -217,29 +229,31 @@ PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today)
 {
     // governingLimits, monthTotals and orderNet in one statement: it runs at every line save.
     const QDate first(today.year(), today.month(), 1);
-    return {QStringLiteral(
-                "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
-                "AS AgencyID, "
-                "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END AS CreditLimit, "
-                "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END AS Balance, "
-                "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
-                "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
-                "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
-                "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
-                "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-                "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
-                "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
-                "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
-                "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
-                "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
-                "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
-                "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-                "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
-                "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
-                "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
-                "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
-            {qint64(orderID), QDateTime(first, QTime(0, 0)),
-             QDateTime(first.addMonths(1), QTime(0, 0))}};
+    return {
+        QStringLiteral(
+            "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
+            "AS AgencyID, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.CreditLimit ELSE p.CreditLimit END AS "
+            "CreditLimit, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.Balance ELSE p.Balance END AS Balance, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
+            "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
+            "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
+            "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
+            "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+            "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
+            "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+            "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
+            "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
+            "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
+            "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
+            "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
+            "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
+            "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
+            "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
+            "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
+        {qint64(orderID), QDateTime(first, QTime(0, 0)),
+         QDateTime(first.addMonths(1), QTime(0, 0))}};
 }
 
 AgencyLimitState agencyLimitsOf(const Recordset &r)

@@ -48,6 +48,10 @@ struct LimitRow
 // The limits of a product in a category and those of the whole category, in LimitID order.
 QList<LimitRow> distributionLimits(PgConnection &c, long productID, long productCatID,
                                    const AgencySizes &sizes);
+// Its statement, for a caller that sends it with others, and the rows from its result.
+PgConnection::Statement distributionLimitsStatement(long productID, long productCatID,
+                                                    const AgencySizes &sizes);
+QList<LimitRow> distributionLimitsOf(Recordset rows);
 
 // What is already ordered under a limit. Every order of the agency counts whatever its state,
 // narrowed to the limit's product for a product limit, to the calendar month of the pickup date

@@ -3,8 +3,8 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PriceRules.h"
 #include "dataserver/SqlLiteral.h"
-#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/AdjReasons.h"
+#include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
 #include <QMap>
@@ -100,8 +100,8 @@ QString balanceCondition(qint64 log, qint64 product, qint64 category)
 } // namespace
 
 bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double dblServiceFee,
-                             bool booUseSFee, bool booUsePCost, long lngLogDetDetID,
-                             long lngQtyToAllocate, double dblWeightToAllocate)
+                               bool booUseSFee, bool booUsePCost, long lngLogDetDetID,
+                               long lngQtyToAllocate, double dblWeightToAllocate)
 {
     try {
         PgConnection &c = connection();
@@ -180,18 +180,19 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
                                       + QStringLiteral(", loc.LocationType DESC NULLS LAST, "
                                                        "dd.PalletID, "
                                                        "dd.TransDate ASC NULLS FIRST"));
-                    AllocatePallet(second, generalValues.values(), line, lngOrderDetID,
-                                   dblUnitCost, dblServiceFee, booUseSFee, booUsePCost, units,
-                                   unitWeight, 0, touched);
+                    AllocatePallet(second, generalValues.values(), line, lngOrderDetID, dblUnitCost,
+                                   dblServiceFee, booUseSFee, booUsePCost, units, unitWeight, 0,
+                                   touched);
                 }
             }
 
+            // Nothing here reads the sums back: they go with the operation's next statement.
             const QString sums = stock::lineSums(
                 touched.pairs,
                 !availabilityLater(touched.pairs,
                                    line.Fields(QStringLiteral("ProductID")).toLong()));
             if (!sums.isEmpty())
-                Execute_SQL(sums);
+                c.executeWithNext(sums);
         });
 
         // The tripwire reads what has just been written; its notice waits for nobody's lock.
@@ -205,8 +206,7 @@ bool DataServerStock::Allocate(long lngOrderDetID, double dblUnitCost, double db
     }
 }
 
-bool DataServerStock::availabilityLater(const QSet<stock::LinePair> &pairs,
-                                        qint64 productID) const
+bool DataServerStock::availabilityLater(const QSet<stock::LinePair> &pairs, qint64 productID) const
 {
     if (!m_availabilityByCaller)
         return false;
@@ -217,10 +217,10 @@ bool DataServerStock::availabilityLater(const QSet<stock::LinePair> &pairs,
 }
 
 void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant> &values,
-                                   const Recordset &rstLine,
-                                   long lngOrderDetID, double dblUnitCost, double dblServiceFee,
-                                   bool booUseSFee, bool booUsePCost, long &lngQtyToAllocate,
-                                   double dblUnitWeight, long lngFBODetID, StockTouched &touched)
+                                     const Recordset &rstLine, long lngOrderDetID,
+                                     double dblUnitCost, double dblServiceFee, bool booUseSFee,
+                                     bool booUsePCost, long &lngQtyToAllocate, double dblUnitWeight,
+                                     long lngFBODetID, StockTouched &touched)
 {
     if (lngQtyToAllocate <= 0)
         return;
@@ -265,13 +265,12 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
         pricedFrom += QStringLiteral(" LEFT JOIN sf ON sf.k = t.LogDetDetID");
     }
 
-    QString set = QStringLiteral("OrderDetID = ") + line
-                  + QStringLiteral(", Quantity = t.Take, PurchCost = ")
-                  + (booUsePCost ? b.add(sql::number(dblUnitCost), "float8")
-                                 : QStringLiteral("ROUND(pc.v::numeric, 2)"))
-                  + QStringLiteral(", ServiceFee = ")
-                  + (booUseSFee ? b.add(sql::number(dblServiceFee), "float8")
-                                : QStringLiteral("sf.v"));
+    QString set =
+        QStringLiteral("OrderDetID = ") + line + QStringLiteral(", Quantity = t.Take, PurchCost = ")
+        + (booUsePCost ? b.add(sql::number(dblUnitCost), "float8")
+                       : QStringLiteral("ROUND(pc.v::numeric, 2)"))
+        + QStringLiteral(", ServiceFee = ")
+        + (booUseSFee ? b.add(sql::number(dblServiceFee), "float8") : QStringLiteral("sf.v"));
     if (haveWeight)
         set += QStringLiteral(", Weight = ") + unitWeight();
     if (rstLine.Fields(QStringLiteral("PickedUp")).toLong() != 0) {
@@ -354,7 +353,7 @@ void DataServerStock::AllocatePallet(const QString &strSQL, const QList<Variant>
 }
 
 void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID,
-                                      StockTouched &touched)
+                                        StockTouched &touched)
 {
     const QString line = n(lngOrderDetID);
     const bool usePick = rstLine.Fields(QStringLiteral("UsePickLocations")).toLong() != 0;
@@ -411,8 +410,8 @@ void DataServerStock::allocateFoodBoxes(const Recordset &rstLine, long lngOrderD
             AllocatePallet(candidates(QStringLiteral("dd.FBODetID = %1 AND dd.OrderDetID = 0")
                                           .arg(fboValues.add(qint64(component.first), "integer")),
                                       componentOrder),
-                           fboValues.values(), rstLine, lngOrderDetID, 0, 0, false, false, units, kNoWeight,
-                           component.first, touched);
+                           fboValues.values(), rstLine, lngOrderDetID, 0, 0, false, false, units,
+                           kNoWeight, component.first, touched);
         }
 
         // Finished boxes: whole rows while they fit, the last one split (the committed part is

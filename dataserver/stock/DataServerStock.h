@@ -277,6 +277,10 @@ public:
     // locked (AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, OrderType,
     // WarehouseID); no row when the order is gone. Inside a running transaction only.
     Recordset LockOrderForWrite(long lngOrderID);
+    // The same, with statements of the caller's sent in the same round trip after the locks
+    // (work that the caller rolls back when the order's state refuses it); their rows in order.
+    Recordset LockOrderForWrite(long lngOrderID, const QList<PgConnection::Statement> &then,
+                                QList<Recordset> &thenRows);
     // The locks that follow those of a write of the order's stock as a whole (its pickup): the
     // stock lock of every product of its lines in its warehouse and in the warehouse of each
     // receipt that gave them stock, then those receipts and their lines of those products
@@ -314,8 +318,8 @@ private:
     void tieFoodBoxStock(FoodBoxRun &run, long lngFBODetID, long lngProductID, long lngWarehouseID,
                          long &lngQuantity, long lngLogID);
     void AllocatePallet(const QString &strSQL, const QList<Variant> &values,
-                        const Recordset &rstLine, long lngOrderDetID,
-                        double dblUnitCost, double dblServiceFee, bool booUseSFee, bool booUsePCost,
+                        const Recordset &rstLine, long lngOrderDetID, double dblUnitCost,
+                        double dblServiceFee, bool booUseSFee, bool booUsePCost,
                         long &lngQtyToAllocate, double dblUnitWeight, long lngFBODetID,
                         StockTouched &touched);
     void allocateFoodBoxes(const Recordset &rstLine, long lngOrderDetID, StockTouched &touched);

@@ -124,6 +124,46 @@ TEST_F(Transactions, SavepointsCostNoStatementOfTheirOwnAndStillUndoTheirStep)
     EXPECT_EQ(c.transactionDepth(), 0);
 }
 
+// Work whose rows nobody reads goes with the next statement or with the COMMIT; a step that rolls
+// back drops what it queued, and a failure of the work fails its whole operation.
+TEST_F(Transactions, WorkSentWithTheNextStatementKeepsItsPlaceAndItsFailure)
+{
+    const QString insert = QStringLiteral("INSERT INTO tblT VALUES (%1, 0)");
+    const auto rows = [&] {
+        return c.query(QStringLiteral("SELECT count(*) FROM tblT")).Fields(0).toLong();
+    };
+    perform(c, [&] { c.executeWithNext(insert.arg(1)); }); // nothing else sent: the COMMIT takes it
+    EXPECT_EQ(count(), 1);
+    perform(c, [&] {
+        c.executeWithNext(insert.arg(2));
+        try {
+            perform(c, [&] {
+                c.executeWithNext(insert.arg(3));
+                throw DataServerError(0, QStringLiteral("test"), QStringLiteral("given up"));
+            });
+        } catch (const DataServerError &) {}
+        EXPECT_EQ(rows(), 2); // the next statement sees what went before it
+    });
+    EXPECT_EQ(count(), 2);
+    for (const bool readAfter : {true, false}) {
+        try {
+            perform(c, [&] {
+                put(c, 4);
+                c.executeWithNext(insert.arg(1)); // duplicate key
+                if (readAfter)
+                    rows();
+            });
+            FAIL() << "the duplicate key was taken";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+        }
+        EXPECT_EQ(c.transactionDepth(), 0);
+        EXPECT_EQ(count(), 2);
+    }
+    c.executeWithNext(insert.arg(5)); // outside a transaction: at once
+    EXPECT_EQ(rows(), 3);
+}
+
 TEST_F(Transactions, BatchRunsItsStatementsInOrderAndStopsAtTheFirstFailure)
 {
     const QString insert = QStringLiteral("INSERT INTO tblT VALUES ($1, $2)");

@@ -951,16 +951,27 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
     const QString lockKey = QString::number(warehouseID()) + QLatin1Char(':')
                             + QString::number(lngProductID) + QLatin1Char(':')
                             + QString::number(box.categoryTag);
+    // The look-ups of the checks below in one round trip with the lock's: whether the agency may
+    // order the category, the product's lines on the order (a new line) and its limits.
+    const bool newLine = editMode == EditMode::AddNew && strScanMode.isEmpty();
+    QList<PgConnection::Statement> reads{Q::agencyMayOrderStatement(m_agencyID, box.categoryTag)};
+    if (newLine)
+        reads << Q::linesOfProductStatement(orderID(), lngProductID, box.categoryTag);
+    if (limitsLoaded)
+        reads << limits::distributionLimitsStatement(
+            lngProductID, box.categoryTag,
+            {h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()});
+    QList<Recordset> read;
     const QString holder =
-        s.common.dataServer().liveLockHolder(QStringLiteral("tblLogDet"), lockKey);
+        s.common.dataServer().liveLockHolder(QStringLiteral("tblLogDet"), lockKey, reads, read);
     if (!holder.isEmpty()) {
         dlg.inform(QStringLiteral("Receipts for this product are being changed by ") + holder
                        + kCrLf + QStringLiteral("Please try again later!"),
                    {}, Dialogs::Icon::None);
         return refused();
     }
-    if (editMode == EditMode::AddNew && strScanMode.isEmpty()) {
-        Recordset r = Q::linesOfProduct(c, orderID(), lngProductID, box.categoryTag);
+    if (newLine) {
+        Recordset r = read.at(1);
         if (!r.eof()) {
             bool add = !strScannedTag.isEmpty();
             if (!add) {
@@ -984,7 +995,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
             }
         }
     }
-    if (!Q::agencyMayOrder(c, m_agencyID, box.categoryTag)) {
+    if (read.at(0).eof()) {
         dlg.inform(QStringLiteral("You cannot order this Product Category for this Agency!"));
         return refused();
     }
@@ -1000,12 +1011,12 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 "You have entered more weight than is available! Do you want to continue?"),
             QStringLiteral("Over available weight")))
         return refused();
-    if (!limitsPass(quantity))
+    if (limitsLoaded && !limitsPass(quantity, limits::distributionLimitsOf(read.last())))
         return refused();
     return Check::Go;
 }
 
-bool OrderDetLogic::limitsPass(long quantity)
+bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &rows)
 {
     Dialogs &dlg = s.common.dlg();
     if (!limitsLoaded)
@@ -1014,7 +1025,6 @@ bool OrderDetLogic::limitsPass(long quantity)
     const Recordset &h = rstOrderAgency;
     const limits::AgencySizes sizes{h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};
     const QDateTime pickUp = h["PickUpDate"].isNull() ? QDateTime() : h["PickUpDate"].toDate();
-    const auto rows = limits::distributionLimits(c, lngProductID, box.categoryTag, sizes);
     if (rows.isEmpty()) {
         if (lngLimitQty != 0 && lngLimitQty < quantity) {
             dlg.inform(QStringLiteral("Order quantity is over limit!"),

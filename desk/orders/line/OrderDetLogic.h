@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "dataserver/review/LimitRules.h"
@@ -210,7 +211,8 @@ private:
     Check checks();
     Check creditMemoChecks(long quantity, double weight);
     Check ordinaryChecks(long &quantity, double &weight);
-    bool limitsPass(long quantity);
+    // The distribution limits of the product (`rows`, as the checks read them) against a quantity.
+    bool limitsPass(long quantity, const QList<limits::LimitRow> &rows);
     // The service fee and unit price the database gives for the product in the category; false
     // when the agency takes free food only and the line would cost (the message was shown).
     bool loadPrices(const Recordset &header, long productCatID);
@@ -235,11 +237,17 @@ private:
         long key = 0;
         long committed = -1; // units committed when fewer than asked, else -1
         Over over = Over::None;
+        // The order's header and the line's grants as the save left them, when read with its
+        // last sums (else read after the commit).
+        std::optional<std::pair<Recordset, Recordset>> shown;
     };
     Written writeLine(const QString &reason, const QString &overrideNote);
     // Locks the order for a write of this line and re-reads what the form assumed when it
     // opened; the text of the refusal when another workstation changed it, else empty.
-    QString lockAndRecheck(bool deleting, Recordset *state = nullptr);
+    // `then` goes in the same round trip as the locks, its rows into `thenRows`.
+    QString lockAndRecheck(bool deleting, Recordset *state = nullptr,
+                           const QList<PgConnection::Statement> &then = {},
+                           QList<Recordset> *thenRows = nullptr);
     void writeAudit(long key, const QString &reasonComment, bool afterConfirmed,
                     bool deletion = false);
     void finishEditing();

@@ -12,10 +12,16 @@ Recordset settings(PgConnection &c)
                        "FROM tblFoodBank LIMIT 1"));
 }
 
+PgConnection::Statement lineStatement(long orderDetID)
+{
+    return {QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
+            {qint64(orderDetID)}};
+}
+
 Recordset line(PgConnection &c, long orderDetID)
 {
-    return c.queryPrepared(QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
-                           {qint64(orderDetID)});
+    const PgConnection::Statement st = lineStatement(orderDetID);
+    return c.queryPrepared(st.sql, st.params);
 }
 
 namespace {
@@ -44,10 +50,15 @@ Recordset orderHeader(PgConnection &c, long orderID)
     return c.queryPrepared(kOrderHeader, {qint64(orderID)});
 }
 
+QList<PgConnection::Statement> headerAndGrantsStatements(long orderID, long orderDetID)
+{
+    return {{kOrderHeader, {qint64(orderID)}}, {kLineGrants, {qint64(orderDetID)}}};
+}
+
 std::pair<Recordset, Recordset> headerAndGrants(PgConnection &c, long orderID, long orderDetID)
 {
-    const QList<Recordset> both = c.queryPreparedEach(
-        {{kOrderHeader, {qint64(orderID)}}, {kLineGrants, {qint64(orderDetID)}}});
+    const QList<Recordset> both =
+        c.queryPreparedEach(headerAndGrantsStatements(orderID, orderDetID));
     return {both.at(0), both.at(1)};
 }
 
@@ -166,12 +177,17 @@ Recordset category(PgConnection &c, long productCatID)
         {qint64(productCatID)});
 }
 
+PgConnection::Statement agencyMayOrderStatement(long agencyID, long productCatID)
+{
+    return {QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 "
+                           "AND ProductCatID = $2"),
+            {qint64(agencyID), qint64(productCatID)}};
+}
+
 bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID)
 {
-    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgencyXProdCat WHERE AgencyID = $1 "
-                                           "AND ProductCatID = $2"),
-                            {qint64(agencyID), qint64(productCatID)})
-                .eof();
+    const PgConnection::Statement st = agencyMayOrderStatement(agencyID, productCatID);
+    return !c.queryPrepared(st.sql, st.params).eof();
 }
 
 Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID)
@@ -338,12 +354,17 @@ Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID)
                            {qint64(warehouseID), qint64(palletID)});
 }
 
+PgConnection::Statement linesOfProductStatement(long orderID, long productID, long productCatID)
+{
+    return {QStringLiteral("SELECT OrderDetID, Quantity, SumWeight FROM tblOrderDet WHERE "
+                           "OrderID = $1 AND ProductID = $2 AND ProductCatID = $3 ORDER BY LineID"),
+            {qint64(orderID), qint64(productID), qint64(productCatID)}};
+}
+
 Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long productCatID)
 {
-    return c.queryPrepared(
-        QStringLiteral("SELECT OrderDetID, Quantity, SumWeight FROM tblOrderDet WHERE "
-                       "OrderID = $1 AND ProductID = $2 AND ProductCatID = $3 ORDER BY LineID"),
-        {qint64(orderID), qint64(productID), qint64(productCatID)});
+    const PgConnection::Statement st = linesOfProductStatement(orderID, productID, productCatID);
+    return c.queryPrepared(st.sql, st.params);
 }
 
 Recordset linesOfProductMixed(PgConnection &c, long orderID, long productID, long productCatID)
@@ -480,7 +501,7 @@ void lockOrder(PgConnection &c, long orderID)
                     {qint64(orderID)});
 }
 
-Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem)
+PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool pickedBySystem)
 {
     const QString lineID = QStringLiteral(
         "GREATEST(COALESCE((SELECT MAX(LineID) FROM tblOrderDet WHERE OrderID = $1), 0), "
@@ -492,18 +513,22 @@ Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedB
     // The other lines in the same statement: it cannot see the new one, which is written
     // stamped.
     if (pickedBySystem)
-        return c.queryPrepared(
-            QStringLiteral("WITH others AS (UPDATE tblOrderDet SET PickedCompleteDate = "
-                           "LOCALTIMESTAMP, PickedCompleteBy = 'System' WHERE OrderID = $1) ")
-                + columns + QStringLiteral(", PickedCompleteDate, PickedCompleteBy) SELECT $1, ")
-                + lineID
-                + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11, LOCALTIMESTAMP, "
-                                 "'System' RETURNING *"),
-            values);
-    return c.queryPrepared(columns + QStringLiteral(") SELECT $1, ") + lineID
-                               + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11 "
-                                                "RETURNING *"),
-                           values);
+        return {QStringLiteral("WITH others AS (UPDATE tblOrderDet SET PickedCompleteDate = "
+                               "LOCALTIMESTAMP, PickedCompleteBy = 'System' WHERE OrderID = $1) ")
+                    + columns
+                    + QStringLiteral(", PickedCompleteDate, PickedCompleteBy) SELECT $1, ") + lineID
+                    + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11, "
+                                     "LOCALTIMESTAMP, 'System' RETURNING *"),
+                values};
+    return {columns + QStringLiteral(") SELECT $1, ") + lineID
+                + QStringLiteral(", $2, $3, $4, 0, $5, $6, $7, $8, $9, $10, $11 RETURNING *"),
+            values};
+}
+
+Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem)
+{
+    const PgConnection::Statement st = insertLineStatement(values, pickedBySystem);
+    return c.queryPrepared(st.sql, st.params);
 }
 
 Recordset updateLine(PgConnection &c, const QList<Variant> &values)
@@ -638,15 +663,15 @@ bool hasMiscCharges(PgConnection &c, long orderID)
 
 PgConnection::Statement miscChargesDue(long orderID, long orderDetID)
 {
-    return {QStringLiteral(
-                "SELECT EXISTS (SELECT 1 FROM tblOrderMisc WHERE OrderID = $1) AS OnOrder, "
-                "EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat c "
-                "ON c.ProductCatID = d.ProductCatID JOIN tblMiscCharge m "
-                "ON m.MiscChargeID = c.MiscChargeID WHERE d.OrderDetID = $2 "
-                "AND c.ChargeTax <> 0) AS ByCategory, "
-                "EXISTS (SELECT 1 FROM tblOrder o JOIN tblAgencyXMiscCharge x "
-                "ON x.AgencyID = o.AgencyID WHERE o.OrderID = $1) AS ByAgency"),
-            {qint64(orderID), qint64(orderDetID)}};
+    return {
+        QStringLiteral("SELECT EXISTS (SELECT 1 FROM tblOrderMisc WHERE OrderID = $1) AS OnOrder, "
+                       "EXISTS (SELECT 1 FROM tblOrderDet d JOIN tblProductCat c "
+                       "ON c.ProductCatID = d.ProductCatID JOIN tblMiscCharge m "
+                       "ON m.MiscChargeID = c.MiscChargeID WHERE d.OrderDetID = $2 "
+                       "AND c.ChargeTax <> 0) AS ByCategory, "
+                       "EXISTS (SELECT 1 FROM tblOrder o JOIN tblAgencyXMiscCharge x "
+                       "ON x.AgencyID = o.AgencyID WHERE o.OrderID = $1) AS ByAgency"),
+        {qint64(orderID), qint64(orderDetID)}};
 }
 
 Recordset lineGrants(PgConnection &c, long orderDetID)

@@ -21,6 +21,7 @@ namespace quiv::desk::orders::line::OrderDetQueries {
 // The settings the line reads (one row; empty when missing).
 Recordset settings(PgConnection &c);
 Recordset line(PgConnection &c, long orderDetID);
+PgConnection::Statement lineStatement(long orderDetID);
 // The order with its agency and, for a child agency, its parent's credit limit and balance.
 Recordset orderHeader(PgConnection &c, long orderID);
 // A product's reference; the statement fails when the product is gone.
@@ -40,6 +41,7 @@ QString availableProductsSql(long warehouseID);
 Recordset product(PgConnection &c, long productID, long warehouseID);
 Recordset category(PgConnection &c, long productCatID);
 bool agencyMayOrder(PgConnection &c, long agencyID, long productCatID);
+PgConnection::Statement agencyMayOrderStatement(long agencyID, long productCatID);
 // The agency limit of the product's receipt lines with free stock, lowest receipt first.
 Recordset receiptAgencyLimit(PgConnection &c, long productID, long warehouseID);
 Variant foodBoxesAvailable(PgConnection &c, long productID, long warehouseID);
@@ -73,6 +75,7 @@ Recordset freePiecesAtLocation(PgConnection &c, long warehouseID, const QString 
 Recordset freePiecesOnPallet(PgConnection &c, long warehouseID, long palletID);
 // The lines of the order with the product in the category, by line number.
 Recordset linesOfProduct(PgConnection &c, long orderID, long productID, long productCatID);
+PgConnection::Statement linesOfProductStatement(long orderID, long productID, long productCatID);
 // The same with the product's mixed flag.
 Recordset linesOfProductMixed(PgConnection &c, long orderID, long productID, long productCatID);
 // The pages of SSTab1.
@@ -103,6 +106,7 @@ void lockOrder(PgConnection &c, long orderID);
 // ServiceFee, DetailNotes, OrderDetRef, SumWeight. With `pickedBySystem` (no picking orders)
 // every line of the order, the new one too, is picked complete by the system.
 Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem);
+PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool pickedBySystem);
 // The values: OrderDetID, Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee,
 // ServiceFee, DetailNotes, OrderDetRef, SumWeight. The line as stored; no row when it is gone.
 Recordset updateLine(PgConnection &c, const QList<Variant> &values);
@@ -136,6 +140,8 @@ PgConnection::Statement miscChargesDue(long orderID, long orderDetID);
 Recordset lineGrants(PgConnection &c, long orderDetID);
 // The order's header (as orderHeader) and a line's grants (as lineGrants), in one round trip.
 std::pair<Recordset, Recordset> headerAndGrants(PgConnection &c, long orderID, long orderDetID);
+// Its statements, for a caller that sends them with others.
+QList<PgConnection::Statement> headerAndGrantsStatements(long orderID, long orderDetID);
 // The audit row of a line. The values: OrderID, ProductID, ProductCatID, OrderDetID,
 // UserName, QuantityBefore, QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore,
 // SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, AfterConfirmed.

@@ -79,9 +79,14 @@ bool OrderDetLogic::WriteOrderDetAudit(const QString &text)
     return true;
 }
 
-QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state)
+QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state,
+                                      const QList<PgConnection::Statement> &then,
+                                      QList<Recordset> *thenRows)
 {
-    const Recordset order = s.common.dataServer().LockOrderForWrite(orderID());
+    QList<Recordset> after;
+    const Recordset order = s.common.dataServer().LockOrderForWrite(orderID(), then, after);
+    if (thenRows)
+        *thenRows = after;
     if (state)
         *state = order;
     if (order.eof())
@@ -114,10 +119,23 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     long quantity = leadingWhole(box.quantity);
     const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
     const double boxWeight = leadingNumber(box.weight);
+    const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
+    long key = addNew ? 0 : lineKey();
     // Line saves of one order queue on its agency and header rows: line numbers, order sums
-    // and the agency's balance stay whole.
+    // and the agency's balance stay whole. A new line is written in the same round trip as the
+    // locks (a refusal rolls it back), a changed one read again there.
     Recordset order;
-    if (const QString refused = lockAndRecheck(false, &order); !refused.isEmpty())
+    QList<Recordset> written;
+    const PgConnection::Statement first =
+        addNew ? Q::insertLineStatement(
+            {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
+             qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
+             box.notes.trimmed(), detRef,
+             mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity},
+            !m_settings.usePickingOrders)
+               : Q::lineStatement(key);
+    if (const QString refused = lockAndRecheck(false, &order, {first}, &written);
+        !refused.isEmpty())
         throw Refused{refused};
     // Every path below ends with the line's sums, which refresh its product's availability.
     std::optional<DataServerStock::AvailabilityByCaller> availability;
@@ -127,12 +145,11 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const bool pickedComplete = !order["PickedCompleteDate"].isNull();
     const bool entryComplete = order["EntryComplete"].toLong() != 0;
 
-    long key = addNew ? 0 : lineKey();
     const long oldStored = addNew ? 0 : long(rstOrderDet["Quantity"].toLong());
     if (!addNew) {
         // The line as it is now, under the order's lock: changed elsewhere since the form read
         // it, its stock is no longer what this save would work from.
-        const Recordset now = Q::line(c, key);
+        const Recordset &now = written.at(0);
         if (now.eof())
             throw Refused{QStringLiteral("The order line is no longer on file.")};
         if (long(now["Quantity"].toLong()) != oldStored)
@@ -156,15 +173,9 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const double sumWeight = mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity;
     const qint64 printPickList =
         (!addNew && quantity <= oldStored) ? qint64(rstOrderDet["PrintPickList"].toLong()) : 0;
-    const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
     // The line as written comes back with the write itself.
     if (addNew) {
-        rstOrderDet = Q::insertLine(
-            c,
-            {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
-             qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
-             box.notes.trimmed(), detRef, sumWeight},
-            !m_settings.usePickingOrders);
+        rstOrderDet = written.at(0);
         key = long(rstOrderDet["OrderDetID"].toLong());
     } else {
         rstOrderDet = Q::updateLine(
@@ -176,22 +187,27 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     w.key = key;
     const auto reload = [&] { rstOrderDet = Q::line(c, key); };
     const QDate today = s.today ? s.today() : QDate::currentDate();
-    // Read with the line's last sums: which misc-charge work the order needs, and its limits.
+    // Read with the line's last sums: which misc-charge work the order needs, its limits, and
+    // the header and grants to show.
     Recordset miscDue, limitRows;
+    std::pair<Recordset, Recordset> shown;
     // The line's sums, then the line as they left it (with its audit row from it in the same
-    // statement when due), the misc-charge work and the limits: one round trip.
+    // statement when due), the misc-charge work, the limits, the header and the grants: one
+    // round trip.
     const auto sumsAudited = [&](bool due, const QString &text, bool afterConfirmed) {
-        const QList<Recordset> read = ds.sumOrderDetThen(
-            orderID(), key,
-            {Q::lineAuditedStatement(
-                 key, due ? QList<Variant>{qint64(key), s.common.userName, qint64(lngOldQuantity),
-                                           dblOldWeight, dblOldPCost, dblOldSFee, text,
-                                           qint64(afterConfirmed ? 1 : 0)}
-                          : QList<Variant>{}),
-             Q::miscChargesDue(orderID(), key), limits::agencyLimitsStatement(orderID(), today)});
+        QList<PgConnection::Statement> then{
+            Q::lineAuditedStatement(key, due ? QList<Variant>{qint64(key), s.common.userName,
+                                                              qint64(lngOldQuantity), dblOldWeight,
+                                                              dblOldPCost, dblOldSFee, text,
+                                                              qint64(afterConfirmed ? 1 : 0)}
+                                             : QList<Variant>{}),
+            Q::miscChargesDue(orderID(), key), limits::agencyLimitsStatement(orderID(), today)};
+        then += Q::headerAndGrantsStatements(orderID(), key);
+        const QList<Recordset> read = ds.sumOrderDetThen(orderID(), key, then);
         rstOrderDet = read.at(0);
         miscDue = read.at(1);
         limitRows = read.at(2);
+        shown = {read.at(3), read.at(4)};
     };
 
     const long agency = m_agencyID;
@@ -333,6 +349,9 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     // The agency's limits on the order as it now stands.
     const auto st =
         moved ? limits::agencyLimits(c, orderID(), today) : limits::agencyLimitsOf(limitRows);
+    // A confirmed order's agency balance is written after its sums.
+    if (!moved && !isPickedUp)
+        w.shown = shown;
     if (st.overMonthlyCredit && !booMonthlyCreditOK)
         throw LimitOver{int(Over::MonthlyCredit)};
     if (st.overMonthlyWeight && !booMonthlyWeightOK)
@@ -376,8 +395,8 @@ bool OrderDetLogic::SaveOrderDet()
     const double oldW = dblOldWeight, oldP = dblOldPCost, oldS = dblOldSFee;
     QStringList overrides;
     PgConnection &c = s.common.dataServer().connection();
+    Written w;
     for (;;) {
-        Written w;
         try {
             w = perform(c, [&] {
                 // A retried run starts again from the line as it was before this save.
@@ -455,7 +474,7 @@ bool OrderDetLogic::SaveOrderDet()
                 {}, Dialogs::Icon::Warning);
         break;
     }
-    const auto [header, g] = Q::headerAndGrants(c, orderID(), lineKey());
+    const auto [header, g] = w.shown ? *w.shown : Q::headerAndGrants(c, orderID(), lineKey());
     showOrderHeader(header);
     if (!g.eof() && !g.Fields(1).isNull() && g.Fields(0).toDouble() < g.Fields(1).toDouble())
         dlg.inform(QStringLiteral("Grants for this item are OVERAPPLIED!!"), {},
