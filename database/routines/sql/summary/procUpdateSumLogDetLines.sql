@@ -76,10 +76,12 @@ BEGIN
                           AND p.MixedProduct = 0
                           AND ld.ReceivedWeight IS DISTINCT FROM ld.Weight * ld.QuantityReceived));
 
-    PERFORM 1 FROM tblLog l
-      WHERE l.LogID = ANY (v_headers)
-      ORDER BY l.LogID
-        FOR NO KEY UPDATE;
+    IF v_headers IS NOT NULL THEN
+        PERFORM 1 FROM tblLog l
+          WHERE l.LogID = ANY (v_headers)
+          ORDER BY l.LogID
+            FOR NO KEY UPDATE;
+    END IF;
 
     PERFORM 1 FROM tblLogDet ld
       WHERE (ld.LogID, ld.ProductID) IN (SELECT u.l, u.p FROM unnest(v_logs, v_products) AS u(l, p))
@@ -179,13 +181,15 @@ BEGIN
             n.SumAvailable, n.QuantityRequested, n.QuantityReceived, n.ReceivedWeight,
             n.OriginalWeight, n.DonorValue, n.SumWeight, n.LastShipDate);
 
-    UPDATE tblLog l
-       SET TotalPounds = t.Total
-      FROM (SELECT h.LogID, (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
-                               FROM tblLogDet ld WHERE ld.LogID = h.LogID) AS Total
-              FROM unnest(v_headers) AS h(LogID)) t
-     WHERE l.LogID = ANY (v_headers) AND l.LogID = t.LogID
-       AND l.TotalPounds IS DISTINCT FROM t.Total;
+    IF v_headers IS NOT NULL THEN
+        UPDATE tblLog l
+           SET TotalPounds = t.Total
+          FROM (SELECT h.LogID, (SELECT COALESCE(SUM(ld.ReceivedWeight), 0)
+                                   FROM tblLogDet ld WHERE ld.LogID = h.LogID) AS Total
+                  FROM unnest(v_headers) AS h(LogID)) t
+         WHERE l.LogID = ANY (v_headers) AND l.LogID = t.LogID
+           AND l.TotalPounds IS DISTINCT FROM t.Total;
+    END IF;
 
     RETURN v_count;
 END;
