@@ -182,9 +182,7 @@ QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
     before.append(after);
     QList<Recordset> results;
     try {
-        results = before.size() == 1
-                      ? QList<Recordset>{c.queryPrepared(before.first().sql, before.first().params)}
-                      : c.queryPreparedEach(before);
+        results = c.queryPreparedEach(before);
     } catch (const DataServerError &e) {
         throw e.source() == kSource ? e : e.withSource(kSource);
     }

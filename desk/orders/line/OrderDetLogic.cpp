@@ -971,7 +971,7 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         return refused();
     }
     if (newLine) {
-        Recordset r = read.at(1);
+        const Recordset &r = read.at(1);
         if (!r.eof()) {
             bool add = !strScannedTag.isEmpty();
             if (!add) {
@@ -1019,8 +1019,6 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
 bool OrderDetLogic::limitsPass(long quantity, const QList<limits::LimitRow> &rows)
 {
     Dialogs &dlg = s.common.dlg();
-    if (!limitsLoaded)
-        return true;
     PgConnection &c = s.common.dataServer().connection();
     const Recordset &h = rstOrderAgency;
     const limits::AgencySizes sizes{h["PantrySizeID"].toString(), h["OnSiteSizeID"].toString()};

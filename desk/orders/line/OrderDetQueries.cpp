@@ -525,12 +525,6 @@ PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool p
             values};
 }
 
-Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem)
-{
-    const PgConnection::Statement st = insertLineStatement(values, pickedBySystem);
-    return c.queryPrepared(st.sql, st.params);
-}
-
 Recordset updateLine(PgConnection &c, const QList<Variant> &values)
 {
     return c.queryPrepared(
@@ -654,13 +648,6 @@ void updateAvailable(PgConnection &c, long warehouseID, long productID)
                       {qint64(warehouseID), qint64(productID)});
 }
 
-bool hasMiscCharges(PgConnection &c, long orderID)
-{
-    return !c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrderMisc WHERE OrderID = $1 LIMIT 1"),
-                            {qint64(orderID)})
-                .eof();
-}
-
 PgConnection::Statement miscChargesDue(long orderID, long orderDetID)
 {
     return {
@@ -707,12 +694,6 @@ PgConnection::Statement lineAuditedStatement(long orderDetID, const QList<Varian
                            "WHERE d.OrderDetID = $1) "
                            "SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
             values};
-}
-
-Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values)
-{
-    const PgConnection::Statement st = lineAuditedStatement(orderDetID, values);
-    return c.queryPrepared(st.sql, st.params);
 }
 
 qint64 deleteLine(PgConnection &c, long orderDetID)

@@ -101,11 +101,10 @@ void journalBulkCommit(PgConnection &c, long logDetDetID, const Variant &product
 // ---- Writing
 // Holds the order's row for a write of its lines.
 void lockOrder(PgConnection &c, long orderID);
-// A new line numbered after the order's lines and misc charges, as stored. The values:
-// OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice, ChangedSFee,
-// ServiceFee, DetailNotes, OrderDetRef, SumWeight. With `pickedBySystem` (no picking orders)
-// every line of the order, the new one too, is picked complete by the system.
-Recordset insertLine(PgConnection &c, const QList<Variant> &values, bool pickedBySystem);
+// The statement of a new line numbered after the order's lines and misc charges, returning it as
+// stored. The values: OrderID, ProductID, ProductCatID, Quantity, ChangedSellPrice, SellPrice,
+// ChangedSFee, ServiceFee, DetailNotes, OrderDetRef, SumWeight. With `pickedBySystem` (no picking
+// orders) every line of the order, the new one too, is picked complete by the system.
 PgConnection::Statement insertLineStatement(const QList<Variant> &values, bool pickedBySystem);
 // The values: OrderDetID, Quantity, PrintPickList, ChangedSellPrice, SellPrice, ChangedSFee,
 // ServiceFee, DetailNotes, OrderDetRef, SumWeight. The line as stored; no row when it is gone.
@@ -131,7 +130,6 @@ void allocLimitRemove(PgConnection &c, long orderDetID);
 void updateAllocLimit(PgConnection &c, long productID, long agencyID, long warehouseID,
                       const Variant &pickUpDate, long orderDetID);
 void updateAvailable(PgConnection &c, long warehouseID, long productID);
-bool hasMiscCharges(PgConnection &c, long orderID);
 // Which misc-charge work a saved line's order needs: OnOrder (the order has misc-charge lines),
 // ByCategory (the line's category charges a percentage) and ByAgency (the agency has charges of
 // its own). $1 is the order, $2 the line.
@@ -146,11 +144,9 @@ QList<PgConnection::Statement> headerAndGrantsStatements(long orderID, long orde
 // UserName, QuantityBefore, QuantityAfter, SumWeightBefore, SumWeightAfter, SumPCostBefore,
 // SumPCostAfter, SumSFeeBefore, SumSFeeAfter, ReasonComment, AfterConfirmed.
 void writeAudit(PgConnection &c, const QList<Variant> &values);
-// The line as stored, with (when `values` are given) its audit row written from it in the same
-// statement. The values: OrderDetID, UserName, QuantityBefore, SumWeightBefore, SumPCostBefore,
-// SumSFeeBefore, ReasonComment, AfterConfirmed.
-Recordset lineAudited(PgConnection &c, long orderDetID, const QList<Variant> &values);
-// The statement of lineAudited, for a caller that sends it with others.
+// The statement of the line as stored, with (when `values` are given) its audit row written from
+// it in the same statement. The values: OrderDetID, UserName, QuantityBefore, SumWeightBefore,
+// SumPCostBefore, SumSFeeBefore, ReasonComment, AfterConfirmed.
 PgConnection::Statement lineAuditedStatement(long orderDetID, const QList<Variant> &values);
 // A line with its shipping and scanned-case rows; the lines deleted.
 qint64 deleteLine(PgConnection &c, long orderDetID);

@@ -83,10 +83,9 @@ QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state,
                                       const QList<PgConnection::Statement> &then,
                                       QList<Recordset> *thenRows)
 {
-    QList<Recordset> after;
-    const Recordset order = s.common.dataServer().LockOrderForWrite(orderID(), then, after);
-    if (thenRows)
-        *thenRows = after;
+    QList<Recordset> unread;
+    const Recordset order =
+        s.common.dataServer().LockOrderForWrite(orderID(), then, thenRows ? *thenRows : unread);
     if (state)
         *state = order;
     if (order.eof())
@@ -120,6 +119,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
     const double boxWeight = leadingNumber(box.weight);
     const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
+    const double sumWeight = mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity;
     long key = addNew ? 0 : lineKey();
     // Line saves of one order queue on its agency and header rows: line numbers, order sums
     // and the agency's balance stay whole. A new line is written in the same round trip as the
@@ -130,8 +130,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
         addNew ? Q::insertLineStatement(
             {qint64(orderID()), qint64(lngProductID), qint64(box.categoryTag), qint64(quantity),
              qint64(box.priceZero ? 1 : 0), price, qint64(box.feeZero ? 1 : 0), fee,
-             box.notes.trimmed(), detRef,
-             mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity},
+             box.notes.trimmed(), detRef, sumWeight},
             !m_settings.usePickingOrders)
                : Q::lineStatement(key);
     if (const QString refused = lockAndRecheck(false, &order, {first}, &written);
@@ -170,7 +169,6 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                               QStringLiteral("Change order weight only"), s.common.userName, q, wt);
     }
 
-    const double sumWeight = mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity;
     const qint64 printPickList =
         (!addNew && quantity <= oldStored) ? qint64(rstOrderDet["PrintPickList"].toLong()) : 0;
     // The line as written comes back with the write itself.

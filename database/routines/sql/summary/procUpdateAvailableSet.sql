@@ -30,6 +30,7 @@ DECLARE
     v_count integer;
     v_pairs integer;
     v_have integer;
+    v_try integer;
 BEGIN
     IF p_Action IS NULL OR p_Action NOT IN (0, 1, 2, 3, 4) THEN
         RETURN 0;
@@ -46,18 +47,19 @@ BEGIN
     GET DIAGNOSTICS v_pairs = ROW_COUNT;
 
     -- The rows are held until the caller's transaction ends, taken in key order so that two
-    -- refreshes of overlapping sets queue instead of deadlocking. A pair without its row gets
-    -- one first (only then is the insert sent).
-    SELECT count(*) INTO v_have
-      FROM (SELECT x.ProductID, x.WarehouseID
-              FROM tblProductXWH2 x
-             WHERE x.ProductID = ANY (p_ProductIDs)
-               AND (x.ProductID, x.WarehouseID) IN
-                   (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
-             ORDER BY x.ProductID, x.WarehouseID
-               FOR UPDATE OF x) h
-     WHERE h.ProductID <> 0 AND h.WarehouseID <> 0;
-    IF v_have < v_pairs THEN
+    -- refreshes of overlapping sets queue instead of deadlocking. Pairs without their row get
+    -- one, and are then held too (only then is the insert sent).
+    FOR v_try IN 1 .. 2 LOOP
+        SELECT count(*) INTO v_have
+          FROM (SELECT x.ProductID, x.WarehouseID
+                  FROM tblProductXWH2 x
+                 WHERE x.ProductID = ANY (p_ProductIDs)
+                   AND (x.ProductID, x.WarehouseID) IN
+                       (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
+                 ORDER BY x.ProductID, x.WarehouseID
+                   FOR UPDATE OF x) h
+         WHERE h.ProductID <> 0 AND h.WarehouseID <> 0;
+        EXIT WHEN v_have >= v_pairs OR v_try = 2;
         INSERT INTO tblProductXWH2 (ProductID, WarehouseID, OnHand, OnHold, OnOrderNC, Committed,
                                     OnAlloc, QtyAvailable)
         SELECT DISTINCT u.p, u.w, 0, 0, 0, 0, 0, 0
@@ -65,15 +67,7 @@ BEGIN
          WHERE u.w <> 0 AND u.p <> 0
          ORDER BY u.p, u.w
         ON CONFLICT DO NOTHING;
-
-        PERFORM 1
-           FROM tblProductXWH2 x
-          WHERE x.ProductID = ANY (p_ProductIDs)
-            AND (x.ProductID, x.WarehouseID) IN
-                (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
-          ORDER BY x.ProductID, x.WarehouseID
-            FOR UPDATE OF x;
-    END IF;
+    END LOOP;
 
     -- Each figure is summed once for all pairs, whatever plan is kept for the statement (one
     -- made for a few pairs would sum it again for each pair).
