@@ -333,29 +333,41 @@ TEST_F(StockSums, ManyPairsAtOnceAsOneByOne)
             rows << r.Fields(0).toString();
         return rows;
     };
-    const QString pairs = QStringLiteral("(1, 1), (1, 2), (1, 3), (2, 1), (1, 1), (0, 2), "
-                                         "(1, 0), (NULL, 1)");
-    for (int action : {0, 1, 2, 3, 4}) {
-        SCOPED_TRACE(action);
-        // Stale figures, so that each refreshed bucket shows.
-        const QString stale = QStringLiteral(
-            "DELETE FROM tblProductXWH2; INSERT INTO tblProductXWH2 (ProductID, WarehouseID, "
-            "OnHand, OnHold, OnOrderNC, Committed, OnAlloc, QtyAvailable) VALUES "
-            "(1, 1, 100, 100, 100, 100, 100, 100), (3, 1, 100, 100, 100, 100, 100, 100)");
-        exec(stale);
-        exec(QStringLiteral("SELECT procUpdateAvailable(w, p, %1) FROM (VALUES %2) v(w, p)")
-                 .arg(action)
-                 .arg(pairs));
-        const QStringList oneByOne = figures();
-        EXPECT_EQ(oneByOne.size(), 4);
-        exec(stale);
-        EXPECT_EQ(value(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(w), "
-                                       "array_agg(p), %1) FROM (VALUES %2) v(w, p)")
-                            .arg(action)
-                            .arg(pairs))
-                      .toLong(),
-                  4);
-        EXPECT_EQ(figures(), oneByOne);
+    // With the food box among the pairs, and without it (then placement rows and orders leave
+    // allocations as stored).
+    const struct
+    {
+        const char *pairs;
+        long refreshed;
+    } cases[] = {
+        {"(1, 1), (1, 2), (1, 3), (2, 1), (1, 1), (0, 2), (1, 0), (NULL, 1)", 4},
+        {"(1, 1), (1, 2), (2, 1), (1, 1), (0, 2), (1, 0), (NULL, 1)", 3},
+    };
+    for (const auto &c : cases) {
+        const QString pairs = QLatin1String(c.pairs);
+        for (int action : {0, 1, 2, 3, 4}) {
+            SCOPED_TRACE(action);
+            SCOPED_TRACE(c.pairs);
+            // Stale figures, so that each refreshed bucket shows.
+            const QString stale = QStringLiteral(
+                "DELETE FROM tblProductXWH2; INSERT INTO tblProductXWH2 (ProductID, WarehouseID, "
+                "OnHand, OnHold, OnOrderNC, Committed, OnAlloc, QtyAvailable) VALUES "
+                "(1, 1, 100, 100, 100, 100, 100, 100), (3, 1, 100, 100, 100, 100, 100, 100)");
+            exec(stale);
+            exec(QStringLiteral("SELECT procUpdateAvailable(w, p, %1) FROM (VALUES %2) v(w, p)")
+                     .arg(action)
+                     .arg(pairs));
+            const QStringList oneByOne = figures();
+            EXPECT_EQ(oneByOne.size(), 4);
+            exec(stale);
+            EXPECT_EQ(value(QStringLiteral("SELECT procUpdateAvailableSet(array_agg(w), "
+                                           "array_agg(p), %1) FROM (VALUES %2) v(w, p)")
+                                .arg(action)
+                                .arg(pairs))
+                          .toLong(),
+                      c.refreshed);
+            EXPECT_EQ(figures(), oneByOne);
+        }
     }
     EXPECT_EQ(
         value(QStringLiteral("SELECT procUpdateAvailableSet(ARRAY[1], ARRAY[1], 7)")).toLong(), 0);

@@ -69,134 +69,198 @@ BEGIN
         ON CONFLICT DO NOTHING;
     END LOOP;
 
-    -- Each figure is summed once for all pairs, whatever plan is kept for the statement (one
-    -- made for a few pairs would sum it again for each pair).
-    WITH k AS (
-        SELECT x.ProductID AS p, x.WarehouseID AS w, x.OnHand, x.OnHold, x.OnOrderNC,
-               x.Committed, x.OnAlloc,
-               EXISTS (SELECT 1
-                         FROM tblProduct pr
-                         JOIN tblProductCat c ON c.ProductCatID = pr.ProductCatID
-                        WHERE pr.ProductID = x.ProductID AND c.ProductCatName = 'Food Box')
-                   AS FoodBox
-          FROM tblProductXWH2 x
-         WHERE x.ProductID = ANY (p_ProductIDs)
-           AND (x.ProductID, x.WarehouseID) IN
-               (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
-    ),
-    a AS (
-        SELECT k.*, CASE WHEN k.FoodBox THEN 4 ELSE p_Action END AS Action FROM k
-    ),
-    -- On hand, committed and held from one pass over the live placement rows: held stock is
-    -- free stock on hold by its row, its receipt line or its location (of the receipt's
-    -- warehouse).
-    placed AS MATERIALIZED (
-        SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
-               SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed,
-               SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0
-                                          AND ld.LogID IS NOT NULL AND loc.LocationID IS NOT NULL
-                                          AND (dd.OnHold <> 0 OR ld.OnHold <> 0
-                                               OR loc.OnHold <> 0)) AS OnHold
-          FROM tblLogDetDet dd
-          JOIN tblLog l ON l.LogID = dd.LogID
-          LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID
-                                AND ld.ProductCatID = dd.ProductCatID
-          LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
-                                   AND loc.WarehouseID = l.WarehouseID
-         WHERE (dd.ProductID, dd.WarehouseID) IN
-               (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
-           AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
-         GROUP BY dd.ProductID, dd.WarehouseID
-    ),
-    ordered AS MATERIALIZED (
-        SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
-          FROM tblOrderDet od
-          JOIN tblOrder o ON o.OrderID = od.OrderID
-         WHERE (od.ProductID, o.WarehouseID) IN
-               (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 2, 3) AND NOT a.FoodBox)
-           AND o.OrderType <> 'CreditMemo' AND o.PickedUp = 0 AND od.Quantity <> 0
-           AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
-         GROUP BY od.ProductID, o.WarehouseID
-    ),
-    allocated AS MATERIALIZED (
-        SELECT d.ProductID AS p, b.WarehouseID AS w,
-               SUM(CASE
-                       WHEN d.IsComplete = 0 THEN d.QtyLimit
-                       WHEN d.OrderDetID = 0 AND d.TransferID = 0 THEN d.QtyAccepted
-                       WHEN t.Closed = 0 THEN d.QtyAccepted
-                       ELSE 0
-                   END) AS OnAlloc
-          FROM tblAllocBatchDet d
-          JOIN tblAllocBatch b ON b.BatchID = d.BatchID
-          LEFT JOIN tblLogTransfer t ON t.TransferID = d.TransferID
-         WHERE (d.ProductID, b.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 3, 4))
-           AND b.LimitMethod <> 'QtyLimit'
-         GROUP BY d.ProductID, b.WarehouseID
-    ),
-    boxes AS MATERIALIZED (
-        SELECT f.ParentProductID AS p, f.WarehouseID AS w, SUM(fbi.Quantity) AS OnHand
-          FROM tblFoodBoxInv fbi
-          JOIN tblFBO f ON f.FBOID = fbi.FBOID
-          LEFT JOIN tblOrderDet od ON od.OrderDetID = fbi.OrderDetID
-          LEFT JOIN tblOrder o ON o.OrderID = od.OrderID
-         WHERE (f.ParentProductID, f.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
-           AND f.Status = '6-Completed'
-           AND (od.OrderDetID IS NULL OR o.PickedUp = 0)
-         GROUP BY f.ParentProductID, f.WarehouseID
-    ),
-    boxesOrdered AS MATERIALIZED (
-        SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
-          FROM tblOrderDet od
-          JOIN tblOrder o ON o.OrderID = od.OrderID
-          JOIN tblProductCat c ON c.ProductCatID = od.ProductCatID
-         WHERE (od.ProductID, o.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
-           AND c.ProductCatName = 'Food Box' AND o.PickedUp = 0 AND od.Quantity > 0
-           AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv fbi WHERE fbi.OrderDetID = od.OrderDetID)
-         GROUP BY od.ProductID, o.WarehouseID
-    ),
-    boxesCommitted AS MATERIALIZED (
-        SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(fbi.Quantity) AS Committed
-          FROM tblFoodBoxInv fbi
-          JOIN tblOrderDet od ON od.OrderDetID = fbi.OrderDetID
-          JOIN tblOrder o ON o.OrderID = od.OrderID
-          JOIN tblProductCat c ON c.ProductCatID = od.ProductCatID
-         WHERE (od.ProductID, o.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
-           AND c.ProductCatName = 'Food Box' AND o.PickedUp = 0 AND od.Quantity > 0
-         GROUP BY od.ProductID, o.WarehouseID
-    ),
-    n AS (
-        SELECT a.p, a.w,
-               CASE WHEN a.FoodBox THEN COALESCE(bx.OnHand, 0)
-                    WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHand, 0)
-                    ELSE a.OnHand END AS OnHand,
-               CASE WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHold, 0)
-                    ELSE a.OnHold END AS OnHold,
-               CASE WHEN a.FoodBox THEN COALESCE(bo.OnOrderNC, 0)
-                    WHEN a.Action IN (0, 2, 3) THEN COALESCE(od.OnOrderNC, 0)
-                    ELSE a.OnOrderNC END AS OnOrderNC,
-               CASE WHEN a.FoodBox THEN COALESCE(bc.Committed, 0)
-                    WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.Committed, 0)
-                    ELSE a.Committed END AS Committed,
-               CASE WHEN a.Action IN (0, 3, 4) THEN COALESCE(al.OnAlloc, 0)
-                    ELSE a.OnAlloc END AS OnAlloc
-          FROM a
-          LEFT JOIN placed pl ON pl.p = a.p AND pl.w = a.w
-          LEFT JOIN ordered od ON od.p = a.p AND od.w = a.w
-          LEFT JOIN allocated al ON al.p = a.p AND al.w = a.w
-          LEFT JOIN boxes bx ON bx.p = a.p AND bx.w = a.w
-          LEFT JOIN boxesOrdered bo ON bo.p = a.p AND bo.w = a.w
-          LEFT JOIN boxesCommitted bc ON bc.p = a.p AND bc.w = a.w
-    )
-    UPDATE tblProductXWH2 x
-       SET OnHand = n.OnHand,
-           OnHold = n.OnHold,
-           OnOrderNC = n.OnOrderNC,
-           Committed = n.Committed,
-           OnAlloc = n.OnAlloc,
-           QtyAvailable = n.OnHand - n.OnHold - n.OnOrderNC - n.Committed - n.OnAlloc
-      FROM n
-     WHERE x.ProductID = ANY (p_ProductIDs) AND x.ProductID = n.p AND x.WarehouseID = n.w;
-    GET DIAGNOSTICS v_count = ROW_COUNT;
+    -- Placement rows and orders move only on-hand, held, committed and ordered figures: without
+    -- a food box among the products, the other figures stay as stored, and the statement that
+    -- sums them is not even started.
+    IF p_Action IN (1, 2) AND NOT EXISTS (
+           SELECT 1
+             FROM tblProduct pr
+             JOIN tblProductCat c ON c.ProductCatID = pr.ProductCatID
+            WHERE pr.ProductID = ANY (p_ProductIDs) AND c.ProductCatName = 'Food Box') THEN
+        WITH k AS (
+            SELECT x.ProductID AS p, x.WarehouseID AS w, x.OnOrderNC
+              FROM tblProductXWH2 x
+             WHERE x.ProductID = ANY (p_ProductIDs)
+               AND (x.ProductID, x.WarehouseID) IN
+                   (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
+        ),
+        placed AS MATERIALIZED (
+            SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
+                   SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0)
+                       AS Committed,
+                   SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0
+                                              AND ld.LogID IS NOT NULL
+                                              AND loc.LocationID IS NOT NULL
+                                              AND (dd.OnHold <> 0 OR ld.OnHold <> 0
+                                                   OR loc.OnHold <> 0)) AS OnHold
+              FROM tblLogDetDet dd
+              JOIN tblLog l ON l.LogID = dd.LogID
+              LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID
+                                    AND ld.ProductCatID = dd.ProductCatID
+              LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
+                                       AND loc.WarehouseID = l.WarehouseID
+             WHERE (dd.ProductID, dd.WarehouseID) IN (SELECT k.p, k.w FROM k)
+               AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
+             GROUP BY dd.ProductID, dd.WarehouseID
+        ),
+        ordered AS MATERIALIZED (
+            SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
+              FROM tblOrderDet od
+              JOIN tblOrder o ON o.OrderID = od.OrderID
+             WHERE p_Action = 2
+               AND (od.ProductID, o.WarehouseID) IN (SELECT k.p, k.w FROM k)
+               AND o.OrderType <> 'CreditMemo' AND o.PickedUp = 0 AND od.Quantity <> 0
+               AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
+             GROUP BY od.ProductID, o.WarehouseID
+        ),
+        n AS (
+            SELECT k.p, k.w, COALESCE(pl.OnHand, 0) AS OnHand, COALESCE(pl.OnHold, 0) AS OnHold,
+                   CASE WHEN p_Action = 2 THEN COALESCE(od.OnOrderNC, 0)
+                        ELSE k.OnOrderNC END AS OnOrderNC,
+                   COALESCE(pl.Committed, 0) AS Committed
+              FROM k
+              LEFT JOIN placed pl ON pl.p = k.p AND pl.w = k.w
+              LEFT JOIN ordered od ON od.p = k.p AND od.w = k.w
+        )
+        UPDATE tblProductXWH2 x
+           SET OnHand = n.OnHand,
+               OnHold = n.OnHold,
+               OnOrderNC = n.OnOrderNC,
+               Committed = n.Committed,
+               QtyAvailable = n.OnHand - n.OnHold - n.OnOrderNC - n.Committed - x.OnAlloc
+          FROM n
+         WHERE x.ProductID = ANY (p_ProductIDs) AND x.ProductID = n.p AND x.WarehouseID = n.w;
+        GET DIAGNOSTICS v_count = ROW_COUNT;
+    ELSE
+        -- Each figure is summed once for all pairs, whatever plan is kept for the statement (one
+        -- made for a few pairs would sum it again for each pair).
+        WITH k AS (
+            SELECT x.ProductID AS p, x.WarehouseID AS w, x.OnHand, x.OnHold, x.OnOrderNC,
+                   x.Committed, x.OnAlloc,
+                   EXISTS (SELECT 1
+                             FROM tblProduct pr
+                             JOIN tblProductCat c ON c.ProductCatID = pr.ProductCatID
+                            WHERE pr.ProductID = x.ProductID AND c.ProductCatName = 'Food Box')
+                       AS FoodBox
+              FROM tblProductXWH2 x
+             WHERE x.ProductID = ANY (p_ProductIDs)
+               AND (x.ProductID, x.WarehouseID) IN
+                   (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
+        ),
+        a AS (
+            SELECT k.*, CASE WHEN k.FoodBox THEN 4 ELSE p_Action END AS Action FROM k
+        ),
+        -- On hand, committed and held from one pass over the live placement rows: held stock is
+        -- free stock on hold by its row, its receipt line or its location (of the receipt's
+        -- warehouse).
+        placed AS MATERIALIZED (
+            SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
+                   SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0) AS Committed,
+                   SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID = 0 AND dd.FBODetID = 0
+                                              AND ld.LogID IS NOT NULL AND loc.LocationID IS NOT NULL
+                                              AND (dd.OnHold <> 0 OR ld.OnHold <> 0
+                                                   OR loc.OnHold <> 0)) AS OnHold
+              FROM tblLogDetDet dd
+              JOIN tblLog l ON l.LogID = dd.LogID
+              LEFT JOIN tblLogDet ld ON ld.LogID = dd.LogID AND ld.ProductID = dd.ProductID
+                                    AND ld.ProductCatID = dd.ProductCatID
+              LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
+                                       AND loc.WarehouseID = l.WarehouseID
+             WHERE (dd.ProductID, dd.WarehouseID) IN
+                   (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 1, 2))
+               AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
+             GROUP BY dd.ProductID, dd.WarehouseID
+        ),
+        ordered AS MATERIALIZED (
+            SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
+              FROM tblOrderDet od
+              JOIN tblOrder o ON o.OrderID = od.OrderID
+             WHERE (od.ProductID, o.WarehouseID) IN
+                   (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 2, 3) AND NOT a.FoodBox)
+               AND o.OrderType <> 'CreditMemo' AND o.PickedUp = 0 AND od.Quantity <> 0
+               AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
+             GROUP BY od.ProductID, o.WarehouseID
+        ),
+        allocated AS MATERIALIZED (
+            SELECT d.ProductID AS p, b.WarehouseID AS w,
+                   SUM(CASE
+                           WHEN d.IsComplete = 0 THEN d.QtyLimit
+                           WHEN d.OrderDetID = 0 AND d.TransferID = 0 THEN d.QtyAccepted
+                           WHEN t.Closed = 0 THEN d.QtyAccepted
+                           ELSE 0
+                       END) AS OnAlloc
+              FROM tblAllocBatchDet d
+              JOIN tblAllocBatch b ON b.BatchID = d.BatchID
+              LEFT JOIN tblLogTransfer t ON t.TransferID = d.TransferID
+             WHERE (d.ProductID, b.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 3, 4))
+               AND b.LimitMethod <> 'QtyLimit'
+             GROUP BY d.ProductID, b.WarehouseID
+        ),
+        boxes AS MATERIALIZED (
+            SELECT f.ParentProductID AS p, f.WarehouseID AS w, SUM(fbi.Quantity) AS OnHand
+              FROM tblFoodBoxInv fbi
+              JOIN tblFBO f ON f.FBOID = fbi.FBOID
+              LEFT JOIN tblOrderDet od ON od.OrderDetID = fbi.OrderDetID
+              LEFT JOIN tblOrder o ON o.OrderID = od.OrderID
+             WHERE (f.ParentProductID, f.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
+               AND f.Status = '6-Completed'
+               AND (od.OrderDetID IS NULL OR o.PickedUp = 0)
+             GROUP BY f.ParentProductID, f.WarehouseID
+        ),
+        boxesOrdered AS MATERIALIZED (
+            SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
+              FROM tblOrderDet od
+              JOIN tblOrder o ON o.OrderID = od.OrderID
+              JOIN tblProductCat c ON c.ProductCatID = od.ProductCatID
+             WHERE (od.ProductID, o.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
+               AND c.ProductCatName = 'Food Box' AND o.PickedUp = 0 AND od.Quantity > 0
+               AND NOT EXISTS (SELECT 1 FROM tblFoodBoxInv fbi WHERE fbi.OrderDetID = od.OrderDetID)
+             GROUP BY od.ProductID, o.WarehouseID
+        ),
+        boxesCommitted AS MATERIALIZED (
+            SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(fbi.Quantity) AS Committed
+              FROM tblFoodBoxInv fbi
+              JOIN tblOrderDet od ON od.OrderDetID = fbi.OrderDetID
+              JOIN tblOrder o ON o.OrderID = od.OrderID
+              JOIN tblProductCat c ON c.ProductCatID = od.ProductCatID
+             WHERE (od.ProductID, o.WarehouseID) IN (SELECT a.p, a.w FROM a WHERE a.FoodBox)
+               AND c.ProductCatName = 'Food Box' AND o.PickedUp = 0 AND od.Quantity > 0
+             GROUP BY od.ProductID, o.WarehouseID
+        ),
+        n AS (
+            SELECT a.p, a.w,
+                   CASE WHEN a.FoodBox THEN COALESCE(bx.OnHand, 0)
+                        WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHand, 0)
+                        ELSE a.OnHand END AS OnHand,
+                   CASE WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.OnHold, 0)
+                        ELSE a.OnHold END AS OnHold,
+                   CASE WHEN a.FoodBox THEN COALESCE(bo.OnOrderNC, 0)
+                        WHEN a.Action IN (0, 2, 3) THEN COALESCE(od.OnOrderNC, 0)
+                        ELSE a.OnOrderNC END AS OnOrderNC,
+                   CASE WHEN a.FoodBox THEN COALESCE(bc.Committed, 0)
+                        WHEN a.Action IN (0, 1, 2) THEN COALESCE(pl.Committed, 0)
+                        ELSE a.Committed END AS Committed,
+                   CASE WHEN a.Action IN (0, 3, 4) THEN COALESCE(al.OnAlloc, 0)
+                        ELSE a.OnAlloc END AS OnAlloc
+              FROM a
+              LEFT JOIN placed pl ON pl.p = a.p AND pl.w = a.w
+              LEFT JOIN ordered od ON od.p = a.p AND od.w = a.w
+              LEFT JOIN allocated al ON al.p = a.p AND al.w = a.w
+              LEFT JOIN boxes bx ON bx.p = a.p AND bx.w = a.w
+              LEFT JOIN boxesOrdered bo ON bo.p = a.p AND bo.w = a.w
+              LEFT JOIN boxesCommitted bc ON bc.p = a.p AND bc.w = a.w
+        )
+        UPDATE tblProductXWH2 x
+           SET OnHand = n.OnHand,
+               OnHold = n.OnHold,
+               OnOrderNC = n.OnOrderNC,
+               Committed = n.Committed,
+               OnAlloc = n.OnAlloc,
+               QtyAvailable = n.OnHand - n.OnHold - n.OnOrderNC - n.Committed - n.OnAlloc
+          FROM n
+         WHERE x.ProductID = ANY (p_ProductIDs) AND x.ProductID = n.p AND x.WarehouseID = n.w;
+        GET DIAGNOSTICS v_count = ROW_COUNT;
+    END IF;
     RETURN v_count;
 END;
 $$;
