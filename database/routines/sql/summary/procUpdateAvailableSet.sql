@@ -84,6 +84,7 @@ BEGIN
                AND (x.ProductID, x.WarehouseID) IN
                    (SELECT u.p, u.w FROM unnest(p_WarehouseIDs, p_ProductIDs) AS u(w, p))
         ),
+        -- placed and ordered sum as the full statement's below do; change them together.
         placed AS MATERIALIZED (
             SELECT dd.ProductID AS p, dd.WarehouseID AS w, SUM(dd.Quantity) AS OnHand,
                    SUM(dd.Quantity) FILTER (WHERE dd.OrderDetID <> 0 OR dd.FBODetID <> 0)
