@@ -252,17 +252,32 @@ void GridView::finishLoad(bool complete)
     connect(worker, &QThread::finished, this, [this, generation, column, ranks, complete] {
         if (generation != m_sortGeneration)
             return;
-        m_sortPending = false;
         m_model->setSortRanks(column, std::move(*ranks));
-        m_model->fetchAll(); // the last rows, placed by their ranks
-        // The view placed each row as it came; ordering it all again only when one is out of
-        // place spares the window a sort of every row.
-        if (!inSortedOrder())
-            m_proxy->setDynamicSortFilter(true); // sorts again, now on the ranks
-        emit sortSettled();
-        emit loadFinished(complete);
+        settleSort(generation, complete);
     });
     worker->start(QThread::LowPriority);
+}
+
+// The rows not yet in the view go in a slice per turn of the event loop (all at once, with the
+// sort after them, held the window for a tenth of a second), then the whole is put in order.
+void GridView::settleSort(quint64 generation, bool complete)
+{
+    if (generation != m_sortGeneration)
+        return;
+    constexpr int kSlice = 10000;
+    if (m_model->fetchSome(kSlice)) {
+        QTimer::singleShot(0, this, [this, generation, complete] {
+            settleSort(generation, complete);
+        });
+        return;
+    }
+    m_sortPending = false;
+    // Ordering it all again only when a row is out of place spares the window a sort of every
+    // row.
+    if (!inSortedOrder())
+        m_proxy->setDynamicSortFilter(true); // sorts again, now on the ranks
+    emit sortSettled();
+    emit loadFinished(complete);
 }
 
 bool GridView::inSortedOrder() const

@@ -174,6 +174,7 @@ private:
     void userChange(bool immediate);
     void bind(const std::function<void()> &fill);
     void finishLoad(bool complete);
+    void settleSort(quint64 generation, bool complete);
     void dropPendingSort();
     bool inSortedOrder() const;
 

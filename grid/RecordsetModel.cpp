@@ -579,6 +579,12 @@ void RecordsetModel::fetchMore(const QModelIndex &parent)
 
 void RecordsetModel::fetchAll() { fetchUpTo(m_loaded); }
 
+bool RecordsetModel::fetchSome(int rows)
+{
+    fetchUpTo(m_fetched + qMax(rows, 1));
+    return m_fetched < m_loaded;
+}
+
 void RecordsetModel::fetchUpTo(int rows)
 {
     rows = qMin(rows, m_loaded);

@@ -88,6 +88,8 @@ public:
     void fetchMore(const QModelIndex &parent = {}) override;
     // Into the view: every row that has arrived.
     void fetchAll();
+    // Into the view: up to `rows` more of the rows that have arrived; true while some are left.
+    bool fetchSome(int rows);
     void setBatchSize(int rows) { m_batch = rows > 0 ? rows : 1; }
     // While set, rows that arrive go into the view at once (a sorted view needs them all).
     void setFetchAllAsLoaded(bool on);
