@@ -85,6 +85,16 @@ QVariant natural(const Variant &v)
     return {};
 }
 
+// What a sort compares for one value (see sortKey).
+QVariant sortKeyOf(const Variant &v)
+{
+    QVariant key = natural(v);
+    // Folded once here, so that each comparison is a plain one.
+    if (key.userType() == QMetaType::QString)
+        key = key.toString().toCaseFolded();
+    return key;
+}
+
 } // namespace
 
 // The background part of a load: the worker thread and what it works with. The connection is
@@ -97,6 +107,10 @@ struct RecordsetModel::Loader
     std::atomic<bool> cancelled{false};
     std::unique_ptr<QThread> thread;
     int generation = 0;
+    // The column whose sort keys the worker makes for each page, -1 for none: a sorted view
+    // needs them, and making them on the window's thread held it a good part of a page's
+    // arrival.
+    std::atomic<int> keyColumn{-1};
 };
 
 namespace {
@@ -199,10 +213,21 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
             while (!l->cancelled && !l->query->atEnd()) {
                 const Recordset page = l->query->fetch(rows);
                 rows = qMin(rows * 2, kLargestPage);
-                if (page.RecordCount() > 0)
-                    QMetaObject::invokeMethod(
-                        this, [this, page, g = l->generation] { appendPage(page, g); },
-                        Qt::QueuedConnection);
+                if (page.RecordCount() <= 0)
+                    continue;
+                const int column = l->keyColumn.load();
+                QList<QVariant> keys;
+                if (column >= 0 && column < page.FieldCount()) {
+                    keys.reserve(page.RecordCount());
+                    for (int r = 0; r < page.RecordCount(); ++r)
+                        keys.append(sortKeyOf(page.value(r, column)));
+                }
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, page, column, keys = std::move(keys), g = l->generation] {
+                        appendPage(page, g, column, keys);
+                    },
+                    Qt::QueuedConnection);
             }
         } catch (const DataServerError &e) {
             failure = QString::fromUtf8(e.what());
@@ -221,10 +246,17 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
     l->thread->start();
 }
 
-void RecordsetModel::appendPage(const Recordset &page, int generation)
+void RecordsetModel::appendPage(const Recordset &page, int generation, int keyColumn,
+                                const QList<QVariant> &keys)
 {
     if (!m_loader || generation != m_loader->generation)
         return;
+    // The page's keys join the column's only where those reach this page's first row.
+    if (!keys.isEmpty()) {
+        const auto made = m_sortKeys.find(keyColumn);
+        if (made != m_sortKeys.end() && made->size() == m_loaded)
+            made->append(keys);
+    }
     m_pages.append(page);
     m_pageStart.append(m_loaded);
     m_loaded += page.RecordCount();
@@ -324,13 +356,8 @@ const QVariant &RecordsetModel::sortKey(int row, int column) const
     QList<QVariant> &keys = m_sortKeys[column];
     if (keys.size() <= row) {
         keys.reserve(m_loaded);
-        for (int r = int(keys.size()); r < m_loaded; ++r) {
-            QVariant key = natural(value(r, column));
-            // Folded once here, so that each comparison is a plain one.
-            if (key.userType() == QMetaType::QString)
-                key = key.toString().toCaseFolded();
-            keys.append(std::move(key));
-        }
+        for (int r = int(keys.size()); r < m_loaded; ++r)
+            keys.append(sortKeyOf(value(r, column)));
     }
     return keys[row];
 }
@@ -365,6 +392,8 @@ QList<QVariant> RecordsetModel::sortKeys(int column) const
         return {};
     if (m_loaded > 0)
         sortKey(m_loaded - 1, column); // fills the column's keys up to the last row
+    if (m_loader)
+        m_loader->keyColumn = column < fieldCount() ? column : -1; // pages still to come
     return m_sortKeys.value(column);
 }
 

@@ -114,7 +114,8 @@ public:
     // Sort order of two rows by a column: Null after every value, text without regard to case.
     bool lessThan(int leftRow, int rightRow, int column) const;
     // The sort keys of a column for every row that has arrived (a shared copy, safe to read on
-    // another thread).
+    // another thread). While rows load, the worker then makes the column's keys of the pages
+    // still to come.
     QList<QVariant> sortKeys(int column) const;
     // Each row's place among the keys in lessThan's order, equal keys sharing one: worked out
     // away from the window's thread, after which a sort compares plain numbers.
@@ -155,7 +156,8 @@ signals:
 private:
     struct Loader;
     void bind(const Recordset &first);
-    void appendPage(const Recordset &page, int generation);
+    void appendPage(const Recordset &page, int generation, int keyColumn,
+                    const QList<QVariant> &keys);
     void finishLoad(const QString &failure, const QString &state, int generation);
     void stopLoader(bool notify);
     void fetchUpTo(int rows);

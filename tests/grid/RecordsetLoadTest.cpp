@@ -127,6 +127,26 @@ TEST_F(Loading, ASortChosenWhileRowsArriveOrdersThemAll)
     }
 }
 
+TEST_F(Loading, SortKeysOfRowsStillToComeAreTheOnesTheWindowMakes)
+{
+    // Codes in both cases: a sort key is the text folded.
+    constexpr int kMany = 100000;
+    RecordsetModel model;
+    model.load(reader,
+               QStringLiteral("SELECT g AS ListID, CASE WHEN g % 2 = 0 THEN 'n' ELSE 'N' END || "
+                              "lpad(g::text, 6, '0') AS Code FROM generate_series(1, %1) g "
+                              "ORDER BY g")
+                   .arg(kMany),
+               100);
+    model.sortKeys(1); // the rows so far; the pages to come bring their own
+    ASSERT_TRUE(model.waitForLoad());
+    const QList<QVariant> keys = model.sortKeys(1);
+    ASSERT_EQ(keys.size(), kMany);
+    for (int row = 0; row < kMany; ++row)
+        ASSERT_EQ(keys[row].toString(), model.value(row, 1).toString().toCaseFolded()) << row;
+    expectConnectionFree();
+}
+
 TEST_F(Loading, TypeAheadFindsARowThatArrivesLater)
 {
     GridView view;
