@@ -170,11 +170,12 @@ private:
     // one round trip after `before` (the caller's statements that lead up to it) and before
     // `after` (statements that read what it wrote), whose results it returns. The agency's
     // balance and last payment are recomputed when the order is confirmed or, unless the caller
-    // says its change can touch no payment, always.
+    // says its change can touch no payment, always. With `lineTotals` the same statement first
+    // sums the order's lines into its weight, cost and fee totals.
     QList<Recordset> orderBalance(PgConnection &c, long OrderID,
                                   QList<PgConnection::Statement> before,
                                   const QList<PgConnection::Statement> &after,
-                                  bool paymentsMayChange);
+                                  bool paymentsMayChange, bool lineTotals = false);
     // Update_Sum_OrderDet's statements, with `then` in the same round trip; their results.
     QList<Recordset> sumOrderDet(PgConnection &c, long OrderID, long OrderDetID,
                                  const QList<PgConnection::Statement> &then);

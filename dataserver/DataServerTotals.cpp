@@ -161,24 +161,44 @@ void DataServerCore::Update_Order_Balance(long OrderID)
 QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
                                               QList<PgConnection::Statement> before,
                                               const QList<PgConnection::Statement> &after,
-                                              bool paymentsMayChange)
+                                              bool paymentsMayChange, bool lineTotals)
 {
+    // The balance from the order's totals: the stored ones, or those its lines sum to now (one
+    // row version written instead of two).
+    const auto text = [](bool fromLines) {
+        const QString cost = fromLines ? QStringLiteral("t.c") : QStringLiteral("o.SumPCost");
+        const QString fee = fromLines ? QStringLiteral("t.f") : QStringLiteral("o.SumSFee");
+        return QStringLiteral("UPDATE tblOrder o SET ")
+               + (fromLines ? QStringLiteral("SumWeight = COALESCE(t.w, 0), "
+                                             "SumPCost = COALESCE(t.c, 0), "
+                                             "SumSFee = COALESCE(t.f, 0), ")
+                            : QString())
+               + QStringLiteral("Balance = ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
+                                "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+                                "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+                                "COALESCE(o.SumPayments, 0)), 2), "
+                                "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+                                "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+                                "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
+                                "o.LastPayment) ")
+                     .arg(cost, fee)
+               + (fromLines ? QStringLiteral("FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                                             "SUM(SumSFee) AS f FROM tblOrderDet "
+                                             "WHERE OrderID = $1) t ")
+                            : QString())
+               + QStringLiteral(
+                   "WHERE o.OrderID = $1 "
+                   "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, "
+                   "COALESCE(o.AgencyID, 0) AS AgencyID, "
+                   "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
+                   "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
+                   "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) "
+                   "AS IsParent");
+    };
+    static const QString balance = text(false);
+    static const QString totalsAndBalance = text(true);
     const qsizetype at = before.size();
-    before.append(
-        {QStringLiteral(
-             "UPDATE tblOrder o SET Balance = ROUND((COALESCE(o.SumPCost, 0) + "
-             "COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
-             "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-             "COALESCE(o.SumPayments, 0)), 2), "
-             "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
-             "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
-             "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), o.LastPayment) "
-             "WHERE o.OrderID = $1 "
-             "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, COALESCE(o.AgencyID, 0) AS AgencyID, "
-             "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
-             "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
-             "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) AS IsParent"),
-         {qint64(OrderID)}});
+    before.append({lineTotals ? totalsAndBalance : balance, {qint64(OrderID)}});
     before.append(after);
     QList<Recordset> results;
     try {
@@ -336,9 +356,9 @@ QList<Recordset> DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
 
 namespace {
 
-// The texts of Update_Sum_OrderDet's statements before the order's balance, for one line (else
-// the whole order): the memo's lines, the other orders' lines, availability, food-box lines and
-// the order's totals. The order is $1, the line $2.
+// The texts of Update_Sum_OrderDet's statements before the order's totals and balance, for one
+// line (else the whole order): the memo's lines, the other orders' lines, availability and
+// food-box lines. The order is $1, the line $2.
 QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
 {
     QStringList texts;
@@ -460,12 +480,6 @@ QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
                          "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
                          "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1")
         + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
-
-    texts.append(QStringLiteral("UPDATE tblOrder o SET SumWeight = COALESCE(t.w, 0), "
-                                "SumPCost = COALESCE(t.c, 0), SumSFee = COALESCE(t.f, 0) "
-                                "FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-                                "SUM(SumSFee) AS f FROM tblOrderDet WHERE OrderID = $1) t "
-                                "WHERE o.OrderID = $1"));
     return texts;
 }
 
@@ -486,11 +500,11 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
     const QList<PgConnection::Statement> sums{{texts.at(0), order},
                                               {texts.at(1), keys},
                                               {texts.at(2), keys},
-                                              {texts.at(3), order},
-                                              {texts.at(4), order}};
-    // The order's balance and the caller's statements follow in the same round trip. The lines'
-    // sums change no payment, so the agency's figures move only with a confirmed order.
-    return orderBalance(c, OrderID, sums, then, false);
+                                              {texts.at(3), order}};
+    // The order's totals with its balance, and the caller's statements, follow in the same
+    // round trip. The lines' sums change no payment, so the agency's figures move only with a
+    // confirmed order.
+    return orderBalance(c, OrderID, sums, then, false, true);
 }
 
 // ---- Order misc charges
