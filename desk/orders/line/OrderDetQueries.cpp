@@ -681,8 +681,7 @@ void writeAudit(PgConnection &c, const QList<Variant> &values)
 PgConnection::Statement lineAuditedStatement(long orderDetID, const QList<Variant> &values)
 {
     if (values.isEmpty())
-        return {QStringLiteral("SELECT * FROM tblOrderDet WHERE OrderDetID = $1"),
-                {qint64(orderDetID)}};
+        return lineStatement(orderDetID);
     // The audit reads the line as the statement's snapshot holds it: the same row returned.
     return {QStringLiteral("WITH audit AS (INSERT INTO tblOrderDetAudit (OrderID, ProductID, "
                            "ProductCatID, OrderDetID, UserName, ChangeDate, QuantityBefore, "
