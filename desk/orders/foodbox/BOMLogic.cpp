@@ -442,11 +442,12 @@ bool BOMLogic::cmdAction_Click(int index)
 void BOMLogic::saveAndClose()
 {
     booChanged = !leaveRow();
-    if (booChanged || !showsBill())
+    if (booChanged)
         return;
-    // Only the bill shown: blank quantities of other bills are their users' to fill. A refusal
-    // reaches the command handler, which tells it and keeps the form open.
-    Q::zeroBlankQuantities(conn(), m_productID);
+    // Every bill of the database, also when none is shown: a line left blank anywhere counts
+    // no units per box. A refusal reaches the command handler, which tells it and keeps the
+    // form open.
+    Q::zeroBlankQuantities(conn());
 }
 
 void BOMLogic::deleteBill()

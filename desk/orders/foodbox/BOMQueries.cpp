@@ -160,11 +160,9 @@ JOIN tblBOMDetDet d ON d.BOMDetID = lines.OldID)sql"),
                  {fromID, toID});
 }
 
-void zeroBlankQuantities(PgConnection &conn, long productID)
+void zeroBlankQuantities(PgConnection &conn)
 {
-    conn.execute(QStringLiteral("UPDATE tblBOMDet SET QuantityPer = 0 WHERE QuantityPer IS NULL "
-                                "AND ParentProductID = $1"),
-                 {productID});
+    conn.execute(QStringLiteral("UPDATE tblBOMDet SET QuantityPer = 0 WHERE QuantityPer IS NULL"));
 }
 
 bool lineHasChoices(PgConnection &conn, long bomDetID)

@@ -52,8 +52,8 @@ CopyCheck copyCheck(PgConnection &conn, long targetID);
 // becomes 0. One statement; the new lines' keys come from their table's own sequence.
 void copyBill(PgConnection &conn, long fromID, long toID);
 
-// Blank quantities of the bill's lines become 0.
-void zeroBlankQuantities(PgConnection &conn, long productID);
+// Blank quantities of the lines of every bill become 0.
+void zeroBlankQuantities(PgConnection &conn);
 
 // Whether a line has choices in the database (also ones this grid has not read).
 bool lineHasChoices(PgConnection &conn, long bomDetID);

@@ -244,21 +244,31 @@ TEST_F(Bom, NewBillFromThePickList)
     EXPECT_EQ(f->grid().topRowCount(), 1);
 }
 
-TEST_F(Bom, SaveAndCloseZeroesBlankQuantitiesOfTheBillShownOnly)
+TEST_F(Bom, SaveAndCloseZeroesBlankQuantitiesOfEveryBill)
 {
     const long other = product(QStringLiteral("BOX2"), foodBoxCat);
+    const long third = product(QStringLiteral("BOX3"), foodBoxCat);
     line(other, QStringLiteral("Rice"), Variant());
+    line(third, QStringLiteral("Oats"), Variant());
+    line(third, QStringLiteral("Salt"), 2);
     line(box, QStringLiteral("Rice"), Variant());
     auto f = bom(Variant(box));
     EXPECT_TRUE(f->cmdAction_Click(0));
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer = 0 AND "
-                                   "ParentProductID = $1"),
-                    {box}),
-              1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer IS NULL AND "
-                                   "ParentProductID = $1"),
-                    {other}),
-              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer IS NULL")), 0);
+    // Each bill's blank line is 0 now; a quantity that was there stays as it was.
+    const auto quantities = [&](long parent) {
+        QStringList out;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT Description || '=' || (QuantityPer::numeric)::float8 "
+                                "FROM tblBOMDet WHERE ParentProductID = $1 ORDER BY BOMDetID"),
+                 {parent});
+             !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    };
+    EXPECT_EQ(quantities(box), (QStringList{QStringLiteral("Beans=2"), QStringLiteral("Rice=0")}));
+    EXPECT_EQ(quantities(other), QStringList{QStringLiteral("Rice=0")});
+    EXPECT_EQ(quantities(third), (QStringList{QStringLiteral("Oats=0"), QStringLiteral("Salt=2")}));
 
     // A row that cannot be written keeps the form open.
     auto g = bom(Variant(box));
