@@ -101,9 +101,12 @@ void QueryFieldsLogic::fillStored(const QueryView &view)
         const QString &op = stored.queryOperator;
         const QString value = stored.value.toString();
         if (type == QLatin1String("TEXT")) {
-            if (op == QLatin1String("=") || op == QLatin1String(">="))
+            // "=" fills every control of the row: a choice, or both ends of a range, so that
+            // "&OK" writes the one value it stood for again.
+            const bool both = op == QLatin1String("=");
+            if (both || op == QLatin1String(">="))
                 row.from = value;
-            else if (op == QLatin1String("<="))
+            if ((both && row.controls != FieldsRow::Choice) || op == QLatin1String("<="))
                 row.to = value;
         } else if (type == QLatin1String("DATE")) {
             const std::optional<QDateTime> at = readStoredDate(value);

@@ -117,6 +117,67 @@ TEST_F(QueryFields, RowsOfferTheViewsColumnsButItsFirstWithWhatIsStored)
     EXPECT_TRUE(l.PassOKPaintQuery);
 }
 
+TEST_F(QueryFields, AStoredRangeComesBackAsItWasAndOkWritesWhatItStoodFor)
+{
+    const struct
+    {
+        const char *column;
+        const char *type;
+        const char *op;
+        const char *from;    // the From control after loading
+        const char *to;      // the To control after loading
+        QStringList afterOk; // the rows "&OK" writes
+    } cases[] = {
+        // "=" on a range stands for both ends: the same value once written as a range.
+        {"DonorName",
+         "TEXT",
+         "=",
+         "ACME",
+         "ACME",
+         {QStringLiteral("DonorName TEXT >= [ACME] AND"),
+          QStringLiteral("DonorName TEXT <= [ACME] AND")}},
+        {"DonorName", "TEXT", ">=", "ACME", "", {QStringLiteral("DonorName TEXT >= [ACME] AND")}},
+        {"DonorName", "TEXT", "<=", "", "ACME", {QStringLiteral("DonorName TEXT <= [ACME] AND")}},
+        {"County Code",
+         "TEXT",
+         "=",
+         "FR",
+         "FR",
+         {QStringLiteral("County Code TEXT >= [FR] AND"),
+          QStringLiteral("County Code TEXT <= [FR] AND")}},
+        // A choice has no To position.
+        {"Suspended", "TEXT", "=", "maybe", "", {QStringLiteral("Suspended TEXT = [maybe] AND")}},
+    };
+    for (const auto &c : cases) {
+        db.data_db().execute(QStringLiteral("DELETE FROM tblUserQueryDet"));
+        addRange(query, QLatin1String(c.column), QLatin1String(c.type), QLatin1String(c.op),
+                 QLatin1String(*c.from ? c.from : c.to));
+        QueryFieldsLogic l = loaded();
+        const std::string what = std::string(c.column) + " " + c.op;
+        EXPECT_EQ(row(l, c.column).from, QLatin1String(c.from)) << what;
+        EXPECT_EQ(row(l, c.column).to, QLatin1String(c.to)) << what;
+        ASSERT_TRUE(l.ok()) << what;
+        EXPECT_EQ(stored(), c.afterOk) << what;
+    }
+
+    // Run again after "&OK", the query still lists the one name, not every name from it on.
+    addDonor(QStringLiteral("ACME"), QStringLiteral("Columbus"), QStringLiteral("OH"));
+    addDonor(QStringLiteral("ACME Two"), QStringLiteral("Columbus"), QStringLiteral("OH"));
+    addDonor(QStringLiteral("Zed Foods"), QStringLiteral("Dayton"), QStringLiteral("OH"));
+    db.data_db().execute(QStringLiteral("DELETE FROM tblUserQueryDet"));
+    addRange(query, QStringLiteral("DonorName"), QStringLiteral("TEXT"), QStringLiteral("="),
+             QStringLiteral("ACME"));
+    addField(query, QStringLiteral("DonorName"));
+    QueryFieldsLogic l = loaded();
+    ASSERT_TRUE(l.ok());
+    QPointer<frmSearchIrop> w = RunUserQuery(queryServices(), key);
+    ASSERT_TRUE(w);
+    w->gridInterop->waitForLoad();
+    ASSERT_EQ(w->gridInterop->rowCount(), 1);
+    EXPECT_EQ(w->gridInterop->cellText(0, 1), QStringLiteral("ACME"));
+    w->close();
+}
+
 TEST_F(QueryFields, OkWritesOneRowPerValueAndNothingWhenItFails)
 {
     QueryFieldsLogic l = loaded();
