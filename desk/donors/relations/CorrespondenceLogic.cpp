@@ -49,7 +49,8 @@ bool CorrespondenceLogic::Pop_frmForm()
         PassTrans = long(selected);
         PassTransType = r.Fields(QStringLiteral("TransactionTypeID")).toString();
         PassTargetTrans = long(r.Fields(QStringLiteral("TransactionID")).toLong());
-        partyOfRow(r, PassChoice, PassPeople);
+        // The agency key is read after the donor key, so a row with both is the agency's.
+        partyOfRow(r, BothKeys::Agency, PassChoice, PassPeople);
         PassDate = r.Fields(QStringLiteral("SentOn")).toDate();
         PassTransDesc = r.Fields(QStringLiteral("FunctionID")).toString();
     }

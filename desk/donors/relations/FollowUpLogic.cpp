@@ -98,7 +98,7 @@ bool FollowUpLogic::Pop_frmForm()
     m_row = queries::followUp(conn, m_key);
     if (m_row.eof())
         return notOnFile(c, QStringLiteral("Reminder not on file!"));
-    partyOfRow(m_row, PassChoice, PassPeople);
+    partyOfRow(m_row, BothKeys::Donor, PassChoice, PassPeople);
     PassDate = m_row.Fields(QStringLiteral("TransDate")).toDate();
     editMode = EditMode::Update;
     m_lockHeld = common::Lock_Record(c, kTable, QString::number(m_key));

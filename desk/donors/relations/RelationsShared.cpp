@@ -28,11 +28,11 @@ bool notOnFile(const common::Services &s, const QString &message)
     return false;
 }
 
-void partyOfRow(const Recordset &row, QString &partyKind, long &partyID)
+void partyOfRow(const Recordset &row, BothKeys both, QString &partyKind, long &partyID)
 {
     const Variant donor = row.Fields(QStringLiteral("DonorID"));
     const Variant agency = row.Fields(QStringLiteral("AgencyID"));
-    if (!donor.isNull()) {
+    if (!donor.isNull() && (agency.isNull() || both == BothKeys::Donor)) {
         partyKind = QStringLiteral("Donor");
         partyID = long(donor.toLong());
     } else if (!agency.isNull()) {

@@ -29,9 +29,12 @@ qint64 keyOf(const Variant &value);
 // Tells that the record to open is gone; false, for the opener.
 bool notOnFile(const common::Services &s, const QString &message);
 
-// The party of a stored row: "Donor" with its DonorID, else "Agency" with its AgencyID; both
-// left as they are when the row names neither.
-void partyOfRow(const Recordset &row, QString &partyKind, long &partyID);
+// Which party a stored row that names both a donor and an agency belongs to.
+enum class BothKeys { Donor, Agency };
+
+// The party of a stored row: the one of its two keys that is set, `both` when it names both;
+// kind and key left as they are when the row names neither.
+void partyOfRow(const Recordset &row, BothKeys both, QString &partyKind, long &partyID);
 
 // "Create" for a new entry, "Edit" for a stored one, "View" when another user holds it.
 QString modeWord(bool adding, bool viewOnly);

@@ -88,6 +88,47 @@ TEST_F(CorrespondenceEntry, PhoneCallFromAReminder)
     EXPECT_TRUE(own->actionFocus);
 }
 
+TEST_F(CorrespondenceEntry, AStoredRowIsThePartysWhoseKeyItHoldsAndTheAgencysWhenBoth)
+{
+    const struct
+    {
+        const char *what;
+        bool donor, agency;
+        const char *kind;
+        const char *caption; // how the caption ends
+    } cases[] = {
+        {"a donor's", true, false, "Donor", " for Acme Foods"},
+        {"an agency's", false, true, "Agency", " for Pantry"},
+        {"both keys", true, true, "Agency", " for Pantry"},
+    };
+    for (const auto &c : cases) {
+        const qint64 id = insert(
+            QStringLiteral("INSERT INTO tblCorrespondence (DonorID, AgencyID, SentOn, UserID, "
+                           "TransactionTypeID, TransactionID, FunctionID, Comment) VALUES ($1, "
+                           "$2, '2026-12-18 09:05', 'ann', '', 0, 'Meeting Log', 'Met') "
+                           "RETURNING CorrespondenceID"),
+            {c.donor ? Variant(acme) : Variant::null(),
+             c.agency ? Variant(pantry) : Variant::null()});
+        auto l = opened(id, QStringLiteral("ann"));
+        EXPECT_EQ(l->PassChoice, QLatin1String(c.kind)) << c.what;
+        EXPECT_EQ(l->PassPeople, c.agency ? long(pantry) : long(acme)) << c.what;
+        EXPECT_TRUE(l->caption.endsWith(QLatin1String(c.caption))) << l->caption.toStdString();
+
+        // A save keeps the row with the party it was read as.
+        l->box.comment = QStringLiteral("Met again");
+        l->changed();
+        EXPECT_EQ(l->cmdAction_Click(CorrespondenceLogic::kSave), CorrespondenceLogic::After::Hide)
+            << c.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence WHERE "
+                                       "CorrespondenceID = $1 AND Comment = 'Met again' AND %1 = "
+                                       "$2")
+                            .arg(c.agency ? QStringLiteral("AgencyID") : QStringLiteral("DonorID")),
+                        {id, c.agency ? pantry : acme}),
+                  1)
+            << c.what;
+    }
+}
+
 TEST_F(CorrespondenceEntry, LocksAuthorsAndDeletion)
 {
     const qint64 id = insert(
