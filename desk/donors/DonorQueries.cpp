@@ -224,26 +224,13 @@ bool hasReceipts(PgConnection &conn, qint64 donorID)
 void deleteDonor(PgConnection &conn, qint64 donorID)
 {
     const QList<Variant> key{donorID};
-    // Values of the donor's user-defined entries go before their entries; an entry belongs to
-    // the donor when its values are of donor fields.
-    conn.execute(
-        QStringLiteral("WITH h AS (SELECT DISTINCT hd.UserDefinedHdrID FROM tblUserDefinedHdr hd "
-                       "JOIN tblUserDefinedDet dt ON dt.UserDefinedHDRID = hd.UserDefinedHdrID "
-                       "JOIN tblUserDefined f ON f.UserDefinedID = dt.UserDefinedID "
-                       "WHERE hd.EntityID = $1 AND f.UserDefinedType = 'UserDefDonor'), "
-                       "gone AS (DELETE FROM tblUserDefinedDet WHERE UserDefinedHDRID IN "
-                       "(SELECT UserDefinedHdrID FROM h)) "
-                       "DELETE FROM tblUserDefinedHdr WHERE UserDefinedHdrID IN "
-                       "(SELECT UserDefinedHdrID FROM h)"),
-        key);
-    conn.execute(QStringLiteral("DELETE FROM tblEntityXUserDefinedGroup WHERE EntityID = $1 "
-                                "AND UserDefinedType = 'UserDefDonor'"),
-                 key);
     conn.execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE TableName = 'tblDonor' "
                                 "AND KeyField1 = $1::text"),
                  key);
+    // The donor's own tables only: its audit rows, user-defined entries and links, agency
+    // pickup links, correspondence and follow-ups stay.
     for (const char *table : {"tblDonorAddr", "tblDonorContact", "tblDonorXCat", "tblDonorXType",
-                              "tblDonorMemo", "tblDonorXUser", "tblAgencyXDonor", "tblDonor"})
+                              "tblDonorMemo", "tblDonorXUser", "tblDonor"})
         conn.execute(QStringLiteral("DELETE FROM %1 WHERE DonorID = $1").arg(QLatin1String(table)),
                      key);
 }

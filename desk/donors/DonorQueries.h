@@ -62,8 +62,8 @@ void writeAudit(PgConnection &conn, qint64 donorID, const QString &userName);
 void linkAutoAddGroups(PgConnection &conn, qint64 donorID);
 // Whether any receipt of any kind names the donor.
 bool hasReceipts(PgConnection &conn, qint64 donorID);
-// Removes the donor with its contacts, addresses, categories, types, memos, user codes,
-// user-defined groups and values, agency pick-up links and record locks. Audit rows,
+// Removes the donor with its addresses, contacts, categories, types, memos, user codes and
+// record locks. Audit rows, user-defined groups and values, agency pick-up links,
 // correspondence and follow-ups stay. Part of the caller's transaction.
 void deleteDonor(PgConnection &conn, qint64 donorID);
 

@@ -279,7 +279,7 @@ TEST_F(Donor, ReferencesAreUniqueInAnyCaseAlsoWhenTwoClerksSaveAtOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor WHERE DonorRef = 'RACEA'")), 1);
 }
 
-TEST_F(Donor, DeleteRefusesReceiptsAndAnotherUsersLockElseRemovesEverySideRowInOneGo)
+TEST_F(Donor, DeleteRefusesReceiptsAndAnotherUsersLockElseRemovesItsOwnRowsInOneGo)
 {
     auto &d = db.data_db();
     const qint64 withReceipt = donor(QStringLiteral("R1"));
@@ -336,19 +336,30 @@ TEST_F(Donor, DeleteRefusesReceiptsAndAnotherUsersLockElseRemovesEverySideRowInO
 
     dialogs.queueYes();
     EXPECT_EQ(f->cmdAction_Click(1), DonorLogic::After::Hide);
-    for (const char *table : {"tblDonor", "tblDonorContact", "tblDonorAddr", "tblDonorXCat",
-                              "tblDonorXType", "tblDonorMemo", "tblDonorXUser", "tblAgencyXDonor"})
+    // The donor's own tables go; the rows of other tables that name the donor stay.
+    const struct
+    {
+        const char *table;
+        qint64 left;
+    } after[] = {{"tblDonor", 0},         {"tblDonorContact", 0}, {"tblDonorAddr", 0},
+                 {"tblDonorXCat", 0},     {"tblDonorXType", 0},   {"tblDonorMemo", 0},
+                 {"tblDonorXUser", 0},    {"tblAgencyXDonor", 1}, {"tblDonorAudit", 1},
+                 {"tblCorrespondence", 1}};
+    for (const auto &a : after)
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE DonorID = $1")
-                            .arg(QLatin1String(table)),
+                            .arg(QLatin1String(a.table)),
                         {acme}),
-                  0)
-            << table;
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblEntityXUserDefinedGroup")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblUserDefinedDet")), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblUserDefinedHdr")), 0);
+                  a.left)
+            << a.table;
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblEntityXUserDefinedGroup WHERE "
+                                   "EntityID = $1"),
+                    {acme}),
+              1);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblUserDefinedHdr WHERE EntityID = $1"), {acme}),
+        1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblUserDefinedDet")), 1);
     EXPECT_EQ(lockHolder(acme), QString());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonorAudit")), 1);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 1);
 
     // A new donor never saved goes without a question, its number not given back.
     auto fresh = opened(Variant(QStringLiteral("NewDonor")));
