@@ -103,23 +103,33 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
         return false;
     }
 
-    // The job: a receipt line's every pallet, else the unprinted ones of the product or the
-    // generic ones of the warehouse, as they stand now, so that a pallet another workstation
-    // makes meanwhile is neither printed nor marked here.
+    // The job: a receipt line's every pallet; the unprinted receipt-less ones of the product;
+    // or, for generic tags, every unprinted pallet of the warehouse (receipt pallets and those
+    // an earlier failed run left included). Taken as they stand now, so that a pallet another
+    // workstation makes meanwhile is neither printed nor marked here.
     Recordset job;
     if (lngLogID != 0)
         job = c.query(QStringLiteral("SELECT DISTINCT PalletID FROM tblPallet WHERE LogID = $1 "
                                      "AND ($2 = 0 OR ProductID = $2) AND PalletID <> 0 "
                                      "ORDER BY PalletID"),
                       {Variant(qint64(lngLogID)), Variant(qint64(lngProductID))});
+    else if (generic)
+        job = c.query(QStringLiteral("SELECT PalletID, max(CASE WHEN LogID <> 0 THEN 1 ELSE 0 "
+                                     "END) FROM tblPallet WHERE WarehouseID = $1 AND Printed = 0 "
+                                     "AND PalletID <> 0 GROUP BY PalletID ORDER BY PalletID"),
+                      {warehouse});
     else
         job = c.query(QStringLiteral("SELECT DISTINCT PalletID FROM tblPallet WHERE WarehouseID = "
                                      "$1 AND Printed = 0 AND LogID = 0 AND ProductID = $2 AND "
                                      "PalletID <> 0 ORDER BY PalletID"),
                       {warehouse, Variant(qint64(lngProductID))});
     QStringList pallets;
-    for (; !job.eof(); job.MoveNext())
+    QStringList receiptPallets; // of a generic job
+    for (; !job.eof(); job.MoveNext()) {
         pallets << sql::number(job.Fields(0).toLong());
+        if (generic && job.Fields(1).toLong() != 0)
+            receiptPallets << pallets.last();
+    }
     // An empty job selects no label, and Print_Label says so.
     const QString inJob = pallets.isEmpty()
                               ? QStringLiteral("false")
@@ -128,7 +138,15 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
 
     // Print_Label marks printed the pallets of the rows it printed.
     QString type = QStringLiteral("PalletTag");
-    return data.Print_Label(s.userName, type, labelQuery(lngLogID, lngProductID, inJob));
+    if (!data.Print_Label(s.userName, type, labelQuery(lngLogID, lngProductID, inJob)))
+        return false;
+    // A receipt pallet got a tag without its product here: it stays unprinted, so that the
+    // receipt still prints its own tag.
+    if (!receiptPallets.isEmpty())
+        c.execute(QStringLiteral("UPDATE tblPallet SET Printed = 0 WHERE LogID <> 0 AND "
+                                 "PalletID = ANY ($1::integer[])"),
+                  {QLatin1Char('{') + receiptPallets.join(QLatin1Char(',')) + QLatin1Char('}')});
+    return true;
 }
 
 } // namespace quiv::desk::common

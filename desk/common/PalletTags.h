@@ -9,10 +9,12 @@ namespace quiv::desk::common {
 // - a receipt line (lngLogID and lngProductID given; product 0: every product of the receipt):
 //   prints every tag of the line again, the new ones with them;
 // - a product without receipt (lngLogID 0): prints the product's unprinted pallets;
-// - generic pallets (lngLogID 0, lngProductID 0, no product or category written): prints the
-//   warehouse's unprinted generic pallets.
+// - generic pallets (lngLogID 0, lngProductID 0, no product or category written): prints a
+//   tag without product for every unprinted pallet of the warehouse, receipt pallets included;
+//   those stay unprinted, as their receipt's own tag is still to print.
 // The new pallets are made all or none; a counter that is not set up (below 100000, or "NoRef")
-// makes none and says so. Exactly the pallets of the printed job are marked printed. False when
+// makes none and says so. The pallets of the printed job are marked printed, a generic job's
+// receipt pallets excepted; never a pallet the job did not print. False when
 // the counter is not set up or nothing was printed (Print_Label has said why).
 bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, long lngLogID,
                        long lngProductID, long lngProductCatID);

@@ -133,7 +133,7 @@ TEST_F(PalletTagsRun, ACounterNotSetUpMakesNoPallet)
     }
 }
 
-TEST_F(PalletTagsRun, GenericTagsPrintAndMarkTheWarehousesUnprintedGenericPallets)
+TEST_F(PalletTagsRun, GenericTagsPrintEveryUnprintedPalletOfTheWarehouseAndMarkTheReceiptLess)
 {
     exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 100000"));
     const long other = rows.warehouse(QStringLiteral("North"));
@@ -155,14 +155,21 @@ TEST_F(PalletTagsRun, GenericTagsPrintAndMarkTheWarehousesUnprintedGenericPallet
                      {Variant(qint64(wh))}),
               3);
 
-    // Three more with a working printer: every unprinted generic pallet of the warehouse.
+    // Three more with a working printer: every unprinted pallet of the warehouse, the receipt
+    // and mass-pickup ones included, each as a tag without product.
     printCommand(true);
     EXPECT_TRUE(Create_PalletTags(station(), 3, wh, 0, 0, cat));
-    EXPECT_EQ(printout().count(QStringLiteral("^XA")), 7);
+    const QString out = printout();
+    EXPECT_EQ(out.count(QStringLiteral("^XA")), 9);
+    for (const char *id : {"90001", "90002", "90003", "100006"})
+        EXPECT_TRUE(out.contains(QLatin1String(id))) << id;
+    EXPECT_FALSE(out.contains(QLatin1String("90004")) || out.contains(QLatin1String("90005")));
+    EXPECT_FALSE(out.contains(QLatin1String("BEANS"))) << out.toStdString();
+    // Marked printed: the receipt-less ones; the receipt pallet waits for its receipt's tag.
     EXPECT_EQ(pallets(QStringLiteral("PalletID > 100000")),
               QStringLiteral("100001:1,100002:1,100003:1,100004:1,100005:1,100006:1"));
     EXPECT_EQ(pallets(QStringLiteral("PalletID < 100000")),
-              QStringLiteral("90001:1,90002:0,90003:0,90004:0,90005:1"));
+              QStringLiteral("90001:1,90002:0,90003:1,90004:0,90005:1"));
 }
 
 TEST_F(PalletTagsRun, MassPickupTagsPrintTheProductsUnprintedPalletsOnly)
