@@ -203,58 +203,61 @@ long lowestFreePallet(PgConnection &c, long warehouseID)
 
 namespace {
 
+// Food-box stock still without a pallet on orders not yet shipped, in every warehouse.
 const QString kFoodBoxGroups = QStringLiteral(
     "FROM tblLogDetDet d INNER JOIN tblFBODet fd ON fd.FBODetID = d.FBODetID INNER JOIN tblFBO f "
-    "ON f.FBOID = fd.FBOID WHERE d.WarehouseID = $1 AND d.FBODetID <> 0 AND d.PalletID = 0 AND "
+    "ON f.FBOID = fd.FBOID WHERE d.FBODetID <> 0 AND d.PalletID = 0 AND "
     "COALESCE(f.OrderQuantity, 0) - COALESCE(fd.ShippedQuantity, 0) > 0");
 
 } // namespace
 
-QList<long> foodBoxProducts(PgConnection &c, long warehouseID)
+QList<std::pair<long, long>> foodBoxStock(PgConnection &c)
 {
-    QList<long> out;
-    for (Recordset r = c.query(QStringLiteral("SELECT DISTINCT d.ProductID ") + kFoodBoxGroups
-                                   + QStringLiteral(" ORDER BY 1"),
-                               {key(warehouseID)});
+    QList<std::pair<long, long>> out;
+    for (Recordset r = c.query(QStringLiteral("SELECT DISTINCT d.WarehouseID, d.ProductID ")
+                               + kFoodBoxGroups + QStringLiteral(" ORDER BY 1, 2"));
          !r.eof(); r.MoveNext())
-        out << long(r.Fields(0).toLong());
+        out.append({long(r.Fields(0).toLong()), long(r.Fields(1).toLong())});
     return out;
 }
 
-int palletiseFoodBoxes(PgConnection &c, long warehouseID, const QString &userName,
+int palletiseFoodBoxes(PgConnection &c, const QString &userName,
                        const std::function<long()> &newPallet)
 {
-    QList<long> products, lines, categories, pallets;
-    for (Recordset r = c.query(QStringLiteral("SELECT d.ProductID, d.FBODetID, "
+    QList<long> warehouses, products, lines, categories, pallets;
+    for (Recordset r = c.query(QStringLiteral("SELECT d.WarehouseID, d.ProductID, d.FBODetID, "
                                               "MIN(d.ProductCatID) ")
-                                   + kFoodBoxGroups
-                                   + QStringLiteral(" GROUP BY d.ProductID, d.FBODetID ORDER BY "
-                                                    "1, 2"),
-                               {key(warehouseID)});
+                               + kFoodBoxGroups
+                               + QStringLiteral(" GROUP BY d.WarehouseID, d.ProductID, "
+                                                "d.FBODetID ORDER BY 1, 2, 3"));
          !r.eof(); r.MoveNext()) {
-        products << long(r.Fields(0).toLong());
-        lines << long(r.Fields(1).toLong());
-        categories << long(r.Fields(2).toLong());
+        warehouses << long(r.Fields(0).toLong());
+        products << long(r.Fields(1).toLong());
+        lines << long(r.Fields(2).toLong());
+        categories << long(r.Fields(3).toLong());
     }
     if (products.isEmpty())
         return 0;
     for (qsizetype i = 0; i < products.size(); ++i)
         pallets << newPallet();
 
-    const QList<Variant> params{key(warehouseID), userName, ids(products), ids(lines),
-                                ids(categories), ids(pallets)};
+    const QList<Variant> params{userName,   ids(warehouses), ids(products),
+                                ids(lines), ids(categories), ids(pallets)};
+    const QString groups = QStringLiteral(
+        "unnest($2::integer[], $3::integer[], $4::integer[], $5::integer[], $6::integer[]) AS "
+        "g(wh, prod, line, cat, pal)");
     c.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, DateCreated, LogID, "
                              "ProductID, ProductCatID, PalletIDBC, WarehouseID, OriginalQty, "
-                             "Printed) SELECT $2, g.pal, LOCALTIMESTAMP(3), 0, g.prod, g.cat, '', "
-                             "$1, 0, 1 FROM unnest($3::integer[], $4::integer[], $5::integer[], "
-                             "$6::integer[]) AS g(prod, line, cat, pal)"),
+                             "Printed) SELECT $1, g.pal, LOCALTIMESTAMP(3), 0, g.prod, g.cat, '', "
+                             "g.wh, 0, 1 FROM ")
+                  + groups,
               params);
     const Recordset done = c.query(
-        QStringLiteral("WITH g AS (SELECT * FROM unnest($3::integer[], $4::integer[], "
-                       "$5::integer[], $6::integer[]) AS g(prod, line, cat, pal)), upd AS (UPDATE "
-                       "tblLogDetDet d SET PalletID = g.pal FROM g WHERE d.WarehouseID = $1 AND "
-                       "d.ProductID = g.prod AND d.FBODetID = g.line AND d.PalletID = 0 RETURNING "
-                       "d.PalletID) SELECT count(DISTINCT PalletID), $2::text FROM upd"),
+        QStringLiteral("WITH g AS (SELECT * FROM ") + groups
+            + QStringLiteral("), upd AS (UPDATE tblLogDetDet d SET PalletID = g.pal FROM g WHERE "
+                             "d.WarehouseID = g.wh AND d.ProductID = g.prod AND d.FBODetID = "
+                             "g.line AND d.PalletID = 0 RETURNING d.PalletID) SELECT "
+                             "count(DISTINCT PalletID), $1::text FROM upd"),
         params);
     // Every group was read under the stock locks: one that took no row was changed meanwhile.
     if (done.Fields(0).toLong() != products.size())

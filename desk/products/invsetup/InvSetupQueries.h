@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 namespace quiv {
 class PgConnection;
@@ -58,11 +59,13 @@ bool takeFreeTag(PgConnection &c, long palletID, long warehouseID, long logID, l
                  long quantity);
 // The lowest free generic number of the warehouse; 0 when none.
 long lowestFreePallet(PgConnection &c, long warehouseID);
-// Products of the warehouse's food-box stock still without pallet on orders not yet shipped.
-QList<long> foodBoxProducts(PgConnection &c, long warehouseID);
-// Puts each (product, food-box line) group of that stock on a pallet of its own, numbered by
-// `newPallet`, with a printed tag row; gives the number of groups.
-int palletiseFoodBoxes(PgConnection &c, long warehouseID, const QString &userName,
+// (WarehouseID, ProductID) of the food-box stock still without pallet on orders not yet
+// shipped, in every warehouse, in the order of the stock locks.
+QList<std::pair<long, long>> foodBoxStock(PgConnection &c);
+// Puts each (warehouse, product, food-box line) group of that stock on a pallet of its own,
+// numbered by `newPallet`, with a printed tag row in the stock's warehouse; gives the number of
+// groups.
+int palletiseFoodBoxes(PgConnection &c, const QString &userName,
                        const std::function<long()> &newPallet);
 void moveToLocation(PgConnection &c, long palletID, long locationID);
 void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity);

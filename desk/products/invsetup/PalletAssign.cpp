@@ -150,14 +150,15 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     long pallet = 0;
     try {
         pallet = perform(c, [&]() -> long {
-            // The stock of every product this run touches, in the one order of the stock locks.
-            QList<long> products =
-                setPalletIDs ? Q::foodBoxProducts(c, wh) : QList<long>();
-            products << productID;
-            std::sort(products.begin(), products.end());
-            products.erase(std::unique(products.begin(), products.end()), products.end());
-            for (long p : products)
-                c.execute(stock::lockStock(wh, p));
+            // The stock of every product this run touches, food-box stock of every warehouse
+            // included, in the one order of the stock locks.
+            QList<std::pair<long, long>> stockLocks =
+                setPalletIDs ? Q::foodBoxStock(c) : QList<std::pair<long, long>>();
+            stockLocks.append({wh, productID});
+            std::sort(stockLocks.begin(), stockLocks.end());
+            stockLocks.erase(std::unique(stockLocks.begin(), stockLocks.end()), stockLocks.end());
+            for (const auto &[warehouseID, p] : stockLocks)
+                c.execute(stock::lockStock(warehouseID, p));
 
             long number = typed;
             if (choose) {
@@ -190,7 +191,7 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             }
 
             if (setPalletIDs)
-                Q::palletiseFoodBoxes(c, wh, user, [&] {
+                Q::palletiseFoodBoxes(c, user, [&] {
                     const long n = counterPallet(data);
                     if (n < kFirstPallet)
                         throw Refusal{kCounterNotSet, {}, Icon::Critical};

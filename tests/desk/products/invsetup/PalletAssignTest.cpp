@@ -209,7 +209,7 @@ TEST_F(PalletAssign, TwoWorkstationsChoosingAtOnceGetTwoNumbers)
               2);
 }
 
-TEST_F(PalletAssign, HandSetNumbersPalletiseTheWarehousesFoodBoxesAndMoveThePallet)
+TEST_F(PalletAssign, HandSetNumbersPalletiseEveryWarehousesFoodBoxesAndMoveThePallet)
 {
     exec(QStringLiteral("UPDATE tblFoodBank SET SetPalletIDs = 1"));
     const long other = rows.warehouse(QStringLiteral("North"));
@@ -223,6 +223,15 @@ TEST_F(PalletAssign, HandSetNumbersPalletiseTheWarehousesFoodBoxesAndMoveThePall
     const long here = stock(r1, box, dock, 4, 0, 0, line);
     const long r9 = rows.receipt(other, QStringLiteral("R9"), QStringLiteral("Receipt"), donor);
     const long there = stock(r9, box, 0, 4, 0, other, line);
+    // An order whose boxes have all left keeps its stock as it is, in any warehouse.
+    const long shipped = insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, OrderQuantity, "
+                                               "ShippedQuantity) VALUES ('FB2', 5, 5) RETURNING "
+                                               "FBOID"));
+    const long shippedLine = insert(QStringLiteral("INSERT INTO tblFBODet (FBOID, "
+                                                   "ShippedQuantity) VALUES ($1, 5) RETURNING "
+                                                   "FBODetID"),
+                                    {Variant(qint64(shipped))});
+    const long gone = stock(r9, box, 0, 2, 0, other, shippedLine);
 
     auto f = opened();
     // Without a typed number nothing is chosen for the clerk.
@@ -239,10 +248,17 @@ TEST_F(PalletAssign, HandSetNumbersPalletiseTheWarehousesFoodBoxesAndMoveThePall
                                   {Variant(qint64(here))});
     EXPECT_EQ(boxPallet, 200001);
     EXPECT_EQ(tagRow(boxPallet), QStringLiteral("0:%1:0:1").arg(box));
+    // Another warehouse's food boxes get a pallet of their own, registered in that warehouse.
     EXPECT_EQ(number(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = $1"),
                      {Variant(qint64(there))}),
-              0)
-        << "another warehouse's food boxes are left alone";
+              200002);
+    EXPECT_EQ(tagRow(200002), QStringLiteral("0:%1:0:1").arg(box));
+    EXPECT_EQ(number(QStringLiteral("SELECT WarehouseID FROM tblPallet WHERE PalletID = 200002")),
+              other);
+    EXPECT_EQ(number(QStringLiteral("SELECT PalletID FROM tblLogDetDet WHERE LogDetDetID = $1"),
+                     {Variant(qint64(gone))}),
+              0);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE PalletID > 200002")), 0);
     EXPECT_TRUE(fakePrinter.printout().isEmpty()) << "a typed number prints no tag";
 }
 
