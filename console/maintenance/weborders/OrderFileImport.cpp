@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <filesystem>
@@ -23,6 +24,13 @@ namespace {
 const QString kKeyword = QStringLiteral("PickupDate");
 const QString kQuantity = QStringLiteral("Quantity=");
 const QString kEmpty = QStringLiteral("This file is empty!");
+
+// Windows-1252 at 0x80 to 0x9F; the five codes it leaves free stand for themselves, as the
+// workstation's conversion gives them. Every other byte is the Latin-1 character of its code.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // A file's lines: CR LF, CR or LF ends one.
 QStringList splitLines(const QString &text)
@@ -113,6 +121,22 @@ void moveToProcessed(const QString &path, const QString &processed)
 
 } // namespace
 
+QString orderFileText(const QByteArray &content)
+{
+    // Stateless: a character cut off at the end is no UTF-8 either.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(content);
+    if (!utf8.hasError())
+        return text;
+    text.clear();
+    text.reserve(content.size());
+    for (const char byte : content) {
+        const auto code = static_cast<unsigned char>(byte);
+        text.append(QChar(code >= 0x80 && code < 0xA0 ? kCp1252High[code - 0x80] : char16_t(code)));
+    }
+    return text;
+}
+
 QString CleanOrderText(const QString &text)
 {
     QString kept;
@@ -129,7 +153,7 @@ bool parseOrderFile(const QByteArray &content, const QString &path, OrderFile &o
                     Refusal &refusal)
 {
     order = {};
-    const QStringList lines = splitLines(QString::fromUtf8(content));
+    const QStringList lines = splitLines(orderFileText(content));
     // A file of no bytes has no first line: as empty as one whose first line is.
     if (lines.isEmpty() || lines.first().isEmpty()) {
         refusal = {kEmpty, Dialogs::Icon::None};

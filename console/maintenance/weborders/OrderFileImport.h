@@ -3,6 +3,7 @@
 #include "console/maintenance/weborders/ExchangeFolder.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -14,13 +15,17 @@ class clsDataServer;
 
 namespace quiv::console::weborders {
 
+// An order file's bytes as text: UTF-8 when they are valid UTF-8 (a byte-order mark dropped),
+// else Windows-1252, the code page of the workstations that wrote the portal's files.
+QString orderFileText(const QByteArray &content);
+
 // The text with every character removed but the blank, "/" and the codes from "0" to "z" (the
 // digits, the letters and the signs between them, ":" and "=" among them).
 QString CleanOrderText(const QString &text);
 
 // An order file of the portal as read: line 1 the agency reference, optionally "PickupDate"
 // and the pickup date; then one line per product ("ProductID=101 Quantity=5") up to the first
-// empty line or the end of the file. Files are UTF-8; a line ends with CR LF, CR or LF.
+// empty line or the end of the file. Read by orderFileText; a line ends with CR LF, CR or LF.
 struct OrderFile
 {
     struct Line

@@ -161,6 +161,77 @@ TEST_F(OrderImport, ReadsTheHeaderAndLinesInThePortalsForms)
     EXPECT_EQ(CleanOrderText(QStringLiteral(",.-")), QString());
 }
 
+TEST(OrderFileText, ValidUtf8AsItIsAnythingElseAsWindows1252)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"plain ASCII", "1234\r\nProductID=101 Quantity=5",
+         QString::fromUtf16(u"1234\r\nProductID=101 Quantity=5")},
+        {"UTF-8", "Caf\xC3\xA9 Cr\xC3\xA8me \xE2\x82\xAC",
+         QString::fromUtf16(u"Caf\u00e9 Cr\u00e8me \u20ac")},
+        {"UTF-8 with a byte-order mark",
+         "\xEF\xBB\xBF"
+         "Caf\xC3\xA9",
+         QString::fromUtf16(u"Caf\u00e9")},
+        {"Windows-1252 letters", "Caf\xE9 Cr\xE8me P\xE2t\xE9",
+         QString::fromUtf16(u"Caf\u00e9 Cr\u00e8me P\u00e2t\u00e9")},
+        // The block where Windows-1252 is not Latin-1, its five free codes as themselves.
+        {"Windows-1252 signs", "\x80\x84\x93\x94\x96\x9C\x8A\x9F",
+         QString::fromUtf16(u"\u20ac\u201e\u201c\u201d\u2013\u0153\u0160\u0178")},
+        {"Windows-1252 free codes", "\x81\x8D\x8F\x90\x9D",
+         QString::fromUtf16(u"\u0081\u008d\u008f\u0090\u009d")},
+        // One byte that is not UTF-8 makes the whole file Windows-1252.
+        {"mostly UTF-8", "Caf\xC3\xA9 \xE9", QString::fromUtf16(u"Caf\u00c3\u00a9 \u00e9")},
+        {"cut off in a character", "Caf\xC3", QString::fromUtf16(u"Caf\u00c3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(orderFileText(c.bytes), c.text) << c.what;
+}
+
+TEST_F(OrderImport, FilesInWindows1252AndInUtf8WithAccentedNamesBothComeInRight)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray content;
+    } files[] = {
+        {"Windows-1252",
+         "\t1234 PickupDate 12/15/2010 10:30\r\nP\xE2t\xE9 de campagne=101 Quantity=5\r\n"
+         "Cr\xE8me fra\xEE"
+         "che \x80=202 quantity=12\r\n"},
+        {"UTF-8",
+         "\xEF\xBB\xBF\t1234 PickupDate 12/15/2010 10:30\r\nP\xC3\xA2t\xC3\xA9 de campagne=101 "
+         "Quantity=5\r\nCr\xC3\xA8me fra\xC3\xAE"
+         "che \xE2\x82\xAC=202 quantity=12\r\n"},
+    };
+    int n = 0;
+    for (const auto &f : files) {
+        const QString path = writeOrderFile(QStringLiteral("OOLO%1.txt").arg(++n), f.content);
+        OrderFile parsed;
+        Refusal refusal;
+        ASSERT_TRUE(parseOrderFile(f.content, path, parsed, refusal))
+            << f.what << " " << refusal.text.toStdString();
+        EXPECT_EQ(parsed.agencyRef, QStringLiteral("1234 ")) << f.what;
+
+        const ImportOutcome outcome = ImportOrderFile(*data, path, today);
+        ASSERT_EQ(outcome.kind, ImportOutcome::Kind::Imported)
+            << f.what << " " << outcome.refusal.text.toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1"),
+                        {qint64(outcome.orderID)})
+                      .toLong(),
+                  a1234)
+            << f.what;
+        EXPECT_EQ(pickUpOf(outcome.orderID), QStringLiteral("2010-12-15 10:30:00")) << f.what;
+        EXPECT_EQ(linesOf(outcome.orderID),
+                  QStringLiteral("1:101:%1:5,2:202:%2:12").arg(dry).arg(frozen))
+            << f.what;
+    }
+}
+
 TEST_F(OrderImport, ARefusedFileWritesNothingAndStaysWithTheFilesAfterIt)
 {
     const struct
