@@ -68,8 +68,19 @@ std::optional<PhyInvLogic::Stored> PhyInvLogic::storeCell(const Q::CountKey &key
     if (!gridEditable || cell == CountCell::None)
         return std::nullopt;
     const std::optional<double> value = checkedValue(text);
-    if (!value)
+    if (!value) {
+        // The old value stays; the counter is told, so the count is not taken as entered.
+        dialogs().inform((cell == CountCell::Count ? QStringLiteral("The count")
+                                                   : QStringLiteral("The weight"))
+                             + QStringLiteral(" must be a number from 0 to %1; \"%2\" is not "
+                                              "one. The row keeps %3.")
+                                   .arg(std::numeric_limits<qint32>::max())
+                                   .arg(text.trimmed(),
+                                        cell == CountCell::Count ? QStringLiteral("its count")
+                                                                 : QStringLiteral("its weight")),
+                         caption, Dialogs::Icon::Warning);
         return std::nullopt;
+    }
     const long count = wholeCount(*value);
     // A value typed again as it was is a confirmation, not a change.
     if ((cell == CountCell::Count && double(count) == rememberedCount)

@@ -110,8 +110,8 @@ public:
     };
     // A value typed into a cell: checked, then stored with the weight that follows an ordinary
     // product's count, the new donor value and state of the rows and the audit row, in one
-    // transaction. What the row holds afterwards; nothing when the value was refused (silently)
-    // or the row has left the file.
+    // transaction. What the row holds afterwards; nothing when the value was refused (the user
+    // is told, the row keeps its value) or the row has left the file.
     std::optional<Stored> storeCell(const PhyInvQueries::CountKey &key, CountCell cell,
                                     const QString &text);
     // A count or weight cell left without a new value. Without bar codes that confirms the

@@ -438,8 +438,33 @@ void frmPhyInv::showStored(int viewRow, const PhyInvLogic::Stored &stored)
 
 void frmPhyInv::storeCell(const QModelIndex &index, const QString &text)
 {
+    // The refusal's message takes the focus from the editor, which commits once more.
+    if (m_storing)
+        return;
+    m_storing = true;
+    const auto done = qScopeGuard([this] { m_storing = false; });
     const PhyInvLogic::CountCell kind = cellKindAt(index);
     const int row = index.row();
+    if (kind != PhyInvLogic::CountCell::None && !PhyInvLogic::checkedValue(text)) {
+        // Refused, and said so: the cell keeps its value and takes the focus again, and
+        // leaving it that way confirms nothing.
+        ui::runCommand(
+            QStringLiteral("frmPhyInv.gridOpen_BeforeCellUpdate"),
+            [&] { m_logic.storeCell(keyOfRow(row), kind, text); }, m_logic.dialogs());
+        if (m_entered == QPersistentModelIndex(index))
+            m_enteredStored = true;
+        const QPersistentModelIndex again(index);
+        QTimer::singleShot(0, this, [this, again] {
+            if (!again.isValid() || !gridOpen->isVisible())
+                return;
+            // The cell the focus went on to was only passed through.
+            m_enteredStored = true;
+            gridOpen->selectionModel()->setCurrentIndex(again,
+                                                        QItemSelectionModel::ClearAndSelect);
+            gridOpen->edit(again);
+        });
+        return;
+    }
     ui::runCommand(
         QStringLiteral("frmPhyInv.gridOpen_AfterCellUpdate"),
         [&] {

@@ -81,6 +81,7 @@ private:
     QPersistentModelIndex m_entered;
     bool m_enteredStored = false;
     bool m_startingCell = false; // moving on from the cell the grid started on by itself
+    bool m_storing = false;      // a typed value is being stored (or refused with a message)
     lists::GridFind m_find;
 };
 

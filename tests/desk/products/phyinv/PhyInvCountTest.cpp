@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -113,12 +114,24 @@ TEST_F(PhyInvCount, RefusedValuesKeepTheCountAndAChangeIsOneAuditedSave)
     EXPECT_EQ(f->cellKind(QStringLiteral("ProductName"), true), Cell::None);
     f->cellEntered(Cell::Count, Variant(qint64(10)));
 
-    for (const char *refused : {"-5", "abc", "", "12abc", "-0.5", "9999999999"}) {
+    // Refused with a word, never as a silent 0 or the leading digits; the count stays.
+    for (const char *refused : {"-5", "abc", "", "12abc", "-0.5", "9999999999", "1e400", "nan"}) {
+        dialogs.clear();
         EXPECT_FALSE(f->storeCell(k, Cell::Count, QLatin1String(refused))) << refused;
         EXPECT_EQ(row(k).Fields(0).toLong(), 10) << refused;
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("The count must be a number from 0 to 2147483647; "
+                                             "\"%1\" is not one. The row keeps its count.")
+                                  .arg(QLatin1String(refused))})
+            << refused;
     }
+    dialogs.clear();
+    EXPECT_FALSE(f->storeCell(k, Cell::Weight, QStringLiteral("4 lb")));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The weight must be a number from 0 to 2147483647; "
+                                         "\"4 lb\" is not one. The row keeps its weight.")});
+    dialogs.clear();
     EXPECT_TRUE(audits().isEmpty());
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << "refusals are silent";
 
     const auto stored = f->storeCell(k, Cell::Count, QStringLiteral("12"));
     ASSERT_TRUE(stored);
@@ -324,11 +337,31 @@ TEST_F(PhyInvCount, GridTakesInputOnlyInCountCellsAndFinds)
     EXPECT_EQ(g->currentIndex().row(), peasRow == 2 ? peasRow : peasRow + 1);
     EXPECT_EQ(g->currentIndex().column(), count);
 
-    // A word is refused and the count stays.
+    // A word is refused with a message and the count stays; the focus comes back to it, and
+    // neither it nor the cell Enter went on to counts as confirmed.
     g->setCurrentIndex(g->model()->index(peasRow, count));
+    QCoreApplication::processEvents();
+    const qsizetype auditsBefore = audits().size();
+    dialogs.clear();
     type(g, QStringLiteral("abc"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The count must be a number from 0 to 2147483647; "
+                                         "\"abc\" is not one. The row keeps its count.")});
     EXPECT_EQ(g->cellValue(peasRow, count).toLong(), 12);
     EXPECT_EQ(row(k).Fields(0).toLong(), 12);
+    EXPECT_EQ(g->currentIndex().row(), peasRow);
+    EXPECT_EQ(g->currentIndex().column(), count);
+    EXPECT_EQ(audits().size(), auditsBefore);
+    // Typed again, it is stored.
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    static_cast<QLineEdit *>(editor)->clear();
+    QTest::keyClicks(editor, QStringLiteral("13"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row(k).Fields(0).toLong(), 13);
+    EXPECT_EQ(audits().last(), QStringLiteral("12>13/0>0 ann"));
 
     // Ctrl+F finds and marks the row.
     dialogs.clear();
