@@ -250,6 +250,21 @@ private:
                 && m_t.at(m_i + 1).text == QLatin1String("IN"))) {
             const bool negated = word("NOT");
             m_i += negated ? 2 : 1;
+            // A range: {field} in #date# to #date 11:59:59 PM#, both ends included.
+            if (peek().kind != Tok::LBracket && peek().kind != Tok::LParen) {
+                if (peek().kind == Tok::Field)
+                    refuse(m_f, peek().pos, QStringLiteral("a range holds values only"));
+                const QString from = operand();
+                if (!word("TO"))
+                    refuse(m_f, peek().pos, QStringLiteral("a list in [ ] or a range expected"));
+                ++m_i;
+                if (peek().kind == Tok::Field)
+                    refuse(m_f, peek().pos, QStringLiteral("a range holds values only"));
+                const QString to = operand();
+                return QLatin1Char('(') + lhs
+                       + (negated ? QStringLiteral(" NOT BETWEEN ") : QStringLiteral(" BETWEEN "))
+                       + from + QStringLiteral(" AND ") + to + QLatin1Char(')');
+            }
             return lhs + (negated ? QStringLiteral(" NOT IN ") : QStringLiteral(" IN ")) + list();
         }
         if (word("STARTSWITH") || word("LIKE")) {

@@ -32,6 +32,12 @@ TEST(SelectionFormula, BecomesAWhereCondition)
         {"{tblProduct.ProductName} startswith '50%_off'",
          "tblProduct.ProductName LIKE '50\\%\\_off%'"},
         {"{tblLog.LogRef} not in ['A', 'B']", "tblLog.LogRef NOT IN ('A', 'B')"},
+        // The deposit slip's day: a range whose end is the day's last second.
+        {"({tblGLInterface.TranDate} in #03/20/2026# to #03/20/2026 11:59:59 PM # "
+         "AND {tblGLInterface.RefNo} = 'D''1' AND {tblGLInterface.TranCode} = 'CR')",
+         "((tblGLInterface.TranDate BETWEEN '2026-03-20' AND '2026-03-20 23:59:59') "
+         "AND tblGLInterface.RefNo = 'D''1' AND tblGLInterface.TranCode = 'CR')"},
+        {"{tblLog.LogID} not in 3 to 7", "(tblLog.LogID NOT BETWEEN 3 AND 7)"},
         {"  ", ""},
     };
     for (const Row &r : rows)
@@ -67,6 +73,10 @@ TEST(SelectionFormula, AnythingElseIsRefused)
         "{tblLog.LogID} = 1 UNION SELECT 1",
         "{tblLog.LogID} = 1e3",
         "{tblLog.LogID} in [{tblLog.LogRef}]",
+        "{tblLog.LogID} in 3",
+        "{tblLog.LogID} in 3 to",
+        "{tblLog.LogID} in {tblLog.LogRef} to 7",
+        "{tblLog.LogID} in 3 to {tblLog.LogRef}",
         "12",
     };
     for (const char *f : refused) {

@@ -8,6 +8,7 @@
 #include "dataserver/gl/GLStaging.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "reports/SelectionFormula.h"
 
 namespace quiv::desk::finance::cash {
 namespace {
@@ -529,6 +530,16 @@ bool CashReceiptLogic::deleteCheck()
     changed = false;
     releaseLock();
     return true;
+}
+
+QString CashReceiptLogic::depositSlipFormula() const
+{
+    // The day in the month/day/year form the formula reads, whatever the workstation's own.
+    const QString day = depositDate.toString(QStringLiteral("MM/dd/yyyy"));
+    return QStringLiteral("({tblGLInterface.TranDate} in #") + day + QStringLiteral("# to #") + day
+           + QStringLiteral(" 11:59:59 PM # AND {tblGLInterface.RefNo} = ")
+           + reports::formulaText(depositRef)
+           + QStringLiteral(" AND {tblGLInterface.TranCode} = 'CR')");
 }
 
 Recordset CashReceiptLogic::unpostedRow(long paymentID)

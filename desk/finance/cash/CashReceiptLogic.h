@@ -114,6 +114,9 @@ public:
     bool setAmount(long paymentID, Money amount);
     // Changes a row's discount, comment, account, grant or project (grid column keys).
     bool setField(long paymentID, const QString &key, const Variant &value);
+    // The deposit slip's selection: the 'CR' lines staged for this deposit reference on the
+    // deposit's day, to its last second.
+    QString depositSlipFormula() const;
     // Deletes the check's unposted rows and recomputes their orders.
     bool deleteCheck();
     // The balance rule: the distribution equals the check amount; payment sums recomputed.

@@ -451,15 +451,8 @@ void frmARDeposit::printSlip()
     const gl::Deposit deposit{m_logic.depositDate, m_logic.depositRef, m_logic.cashAccount};
     if (!gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, true))
         return;
-    QString ref = m_logic.depositRef;
-    ref.replace(QLatin1Char('\''), QStringLiteral("''"));
-    const QString day = m_logic.depositDate.toString(QStringLiteral("MM/dd/yyyy"));
-    const QString formula = QStringLiteral("({tblGLInterface.TranDate} in #") + day
-                            + QStringLiteral("# to #") + day
-                            + QStringLiteral(" 11:59:59 PM # AND {tblGLInterface.RefNo} = '") + ref
-                            + QStringLiteral("' AND {tblGLInterface.TranCode} = 'CR')");
     if (!common::Run_Report(s, QStringLiteral("Print with Dialog"),
-                            QStringLiteral("rptARDeposit.rpt"), formula)) {
+                            QStringLiteral("rptARDeposit.rpt"), m_logic.depositSlipFormula())) {
         gl::Clear_GLInterface(c);
         return;
     }

@@ -1,7 +1,12 @@
 #include "desk/finance/cash/CashReceiptLogic.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/gl/CashPosting.h"
 #include "grid/EditableTreeModel.h"
+#include "reports/ReportComponent.h"
 #include "tests/desk/finance/cash/CashFixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <array>
 #include <chrono>
@@ -151,6 +156,58 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
               1);
     EXPECT_EQ(payments(), (QStringList{"C7:20.00:0.00", "O1:30.00:0.00",
                                        QString::number(foreign) + ":5.00:0.00"}));
+}
+
+TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
+{
+    order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    CashReceiptLogic form(services());
+    newCheck(form, 300000);
+    form.depositRef = QStringLiteral("D'1"); // an apostrophe stays part of the reference
+    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
+    ASSERT_TRUE(form.Check_Balance());
+    // Misc cash of another deposit of the same day, and of this deposit the day after.
+    exec("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, Amount, Discount, "
+         "GLAcctID, GLARAcct, CreditRecord, PostedAmount, PostedDiscount) VALUES "
+         "('2026-03-20', '8', 'D2', 0, 7, 0, '1000', '4000', 0, 0, 0), "
+         "('2026-03-21', '9', 'D''1', 0, 9, 0, '1000', '4000', 0, 0, 0)");
+    const gl::Poster poster{QStringLiteral("ann"), QStringLiteral("ws-1"),
+                            QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+    const gl::Deposit deposit{form.depositDate, form.depositRef, form.cashAccount};
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, deposit, true));
+    // Staging every deposit of the day: the slip's selection takes this one's lines only.
+    exec("INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
+         "AcctNo, Debit, Credit, Remark, GrantID, ProjectID) VALUES ('', 'D2', '2026-03-20', "
+         "'2026-03-20', 'CR', 'x', '1000', 7, 0, 'OTHER DEPOSIT', 0, 0)");
+
+    QTemporaryDir dir;
+    reports::ReportComponent slip;
+    slip.connection = db.dataConnect();
+    slip.userName = QStringLiteral("ann");
+    slip.reportsFolder = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
+    slip.reportFile = QStringLiteral("rptARDeposit.rpt");
+    slip.outputMode = QStringLiteral("Export");
+    slip.selectionFormula = form.depositSlipFormula();
+    slip.exportFile = dir.filePath(QStringLiteral("slip.pdf"));
+    ASSERT_NO_THROW(slip.run());
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), slip.exportFile, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QStringLiteral("Deposit: D'1"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ann:Agy: A1 Ck: 101"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("OTHER DEPOSIT"))) << text.toStdString();
+    // The two lines, the deposit's total and the report's, each debit and credit.
+    EXPECT_EQ(int(text.count(QStringLiteral("30.00"))), 6) << text.toStdString();
+
+    shown.clear();
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, deposit, false));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Post AR To GL Completed Successfully!")));
+    EXPECT_EQ(value("SELECT string_agg(DepositRef || ':' || (Amount = PostedAmount)::text, ' ' "
+                    "ORDER BY PaymentID) FROM tblOrderPayments")
+                  .toString(),
+              QStringLiteral("D'1:true D2:false D'1:false"));
 }
 
 TEST_F(CashReceipt, HistoricalReceiptsAndClosedPeriodsDoNotOpen)
