@@ -114,10 +114,12 @@ void CashReceiptLogic::bindGrid()
                "\"Comment\", p.UserName AS \"UserID\" FROM tblOrderPayments p LEFT JOIN "
                "tblOrder o ON o.OrderID = p.OrderID WHERE p.PayDate::date = %1::date AND "
                "p.CheckNo = %2 AND (p.PostedDiscount <> p.Discount OR p.PostedAmount <> "
-               "p.Amount) AND p.DepositRef = %3 AND %4 ORDER BY p.PaymentID")
+               "p.Amount) AND p.DepositRef = %3 AND %4 OR p.PaymentID = ANY(%5::integer[]) "
+               "ORDER BY p.PaymentID")
                .arg(date, sql::text(checkNo), sql::text(depositRef),
                     agencyID != 0 ? QStringLiteral("o.AgencyID = ") + sql::number(agencyID)
-                                  : QStringLiteral("o.AgencyID IS NULL")));
+                                  : QStringLiteral("o.AgencyID IS NULL"),
+                    sql::text(keptRows())));
     for (int i = 0; i < g.columnCount(0); ++i) {
         const QString key = g.columnKey(0, i);
         g.setColumnHidden(0, key, key.endsWith(QLatin1String("ID"), Qt::CaseInsensitive));
@@ -384,10 +386,7 @@ bool CashReceiptLogic::discountPrompt(const QModelIndex &row)
         return false;
     if (!dlg().askYesNo(QStringLiteral("Do you want to Apply a Discount?")))
         return false;
-    common::Services cs;
-    cs.data = m_s.data;
-    cs.dialogs = m_s.dialogs;
-    cs.userName = m_s.userName;
+    const common::Services cs = commonServices();
     return writeRows([&] {
         m_s.data->LockOrderForWrite(orderID);
         const Money own = grants::moneyOf(unpostedRow(payment).Fields(1));
@@ -449,7 +448,8 @@ bool CashReceiptLogic::Place_Remainder(const QString &account)
         return false;
     if (agencyID == 0)
         return placeMiscCash(account);
-    if (remainder() <= 0) {
+    // Less than nothing left (over-distributed) is placed too: a negative credit row.
+    if (remainder() == 0) {
         dlg().inform(QStringLiteral("There is nothing left of the check to place."), {},
                      Icon::Information);
         return false;

@@ -6,6 +6,8 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/GLStaging.h"
+#include "desk/common/Lookups.h"
+#include "desk/common/Services.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
@@ -143,6 +145,7 @@ void CashReceiptLogic::Add_NewCheck()
     agencyName.clear();
     agencyRef.clear();
     m_rows.clear();
+    m_kept.clear();
     bindGrid();
     changed = false;
     headerLocked = false;
@@ -200,42 +203,67 @@ bool CashReceiptLogic::setAgency(const QString &reference)
                                                    "tblAgency.Balance, tblAgency.OrderComments "
                                                    "FROM tblAgency"))
                                 : 0;
-        if (chosen == 0)
-            return false;
-        const Recordset a = c().query(
-            QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID = $1"), {qint64(chosen)});
-        if (a.eof()) {
-            dlg().inform(QStringLiteral("Agency ID ") + QString::number(chosen)
-                             + QStringLiteral(" does not exist."),
-                         {}, Icon::None);
-            return false;
-        }
-        ref = a.Fields(0).toString();
+        return chosen != 0 && Show_Agency(chosen);
     }
     // "I" and an invoice reference: that invoice's agency.
     if (ref.startsWith(QLatin1Char('I'), Qt::CaseInsensitive)) {
-        const Recordset inv = c().query(
-            QStringLiteral("SELECT a.AgencyRef FROM tblAgency a JOIN tblOrder o ON o.AgencyID = "
-                           "a.AgencyID WHERE o.OrderRef = $1 ORDER BY o.OrderID LIMIT 1"),
-            {ref.mid(1)});
+        Recordset inv;
+        try {
+            inv = c().query(QStringLiteral("SELECT a.AgencyRef FROM tblAgency a JOIN tblOrder o "
+                                           "ON o.AgencyID = a.AgencyID WHERE o.OrderRef = $1 "
+                                           "ORDER BY o.OrderID LIMIT 1"),
+                            {ref.mid(1)});
+        } catch (const DataServerError &) {
+            dlg().inform(QStringLiteral("Error getting invoice"), {}, Icon::Warning);
+            return false;
+        }
         if (inv.eof())
             dlg().inform(QStringLiteral("Invoice not on file!, Trying as Agency ..."), {},
                          Icon::Warning);
         else
             ref = inv.Fields(0).toString();
     }
-    const Recordset r = c().query(
-        QStringLiteral("SELECT AgencyID, AgencyName FROM tblAgency WHERE AgencyRef = $1"), {ref});
-    if (r.eof()) {
+    // The shared look-up: a number as a five-digit reference first, then the reference, then an
+    // alternate one; an inactive agency or one standing for a warehouse is refused with its
+    // reason.
+    long key = 0;
+    if (!common::Find_Agency(commonServices(), ref, key)) {
         dlg().inform(QStringLiteral("Agency not on file!"), {}, Icon::Warning);
         return false;
     }
-    agencyID = long(r.Fields(0).toLong());
-    agencyName = r.Fields(1).toString();
-    agencyRef = ref;
+    return Show_Agency(key);
+}
+
+bool CashReceiptLogic::Show_Agency(long key)
+{
+    Recordset a;
+    try {
+        a = c().query(QStringLiteral("SELECT AgencyRef, AgencyName FROM tblAgency WHERE AgencyID "
+                                     "= $1"),
+                      {qint64(key)});
+    } catch (const DataServerError &) {}
+    if (!a.isOpen() || a.eof()) {
+        dlg().inform(QStringLiteral("Agency ID ") + QString::number(key)
+                         + QStringLiteral(" does not exist."),
+                     {}, Icon::None);
+        return false;
+    }
+    agencyID = key;
+    agencyRef = a.Fields(0).toString();
+    agencyName = a.Fields(1).toString();
     changed = true;
     Load_OrderGrid();
     return true;
+}
+
+common::Services CashReceiptLogic::commonServices() const
+{
+    common::Services cs;
+    cs.data = m_s.data;
+    cs.dialogs = m_s.dialogs;
+    cs.userName = m_s.userName;
+    cs.warehouseID = m_s.warehouseID;
+    return cs;
 }
 
 bool CashReceiptLogic::Validate_Check()
@@ -286,20 +314,38 @@ bool CashReceiptLogic::checkDepositDate(QDate &date)
 
 void CashReceiptLogic::Load_DisbursementGrid()
 {
+    m_kept.clear();
+    readRows();
+}
+
+void CashReceiptLogic::readRows()
+{
     m_rows.clear();
     const Recordset r = c().query(
         QStringLiteral("SELECT p.PaymentID, COALESCE(p.OrderID, 0), o.OrderRef, p.Discount, "
                        "p.Amount, p.GLARAcct, p.Comment ")
             + QLatin1String(kCheckRows)
             + QStringLiteral("AND (p.PostedDiscount <> p.Discount OR p.PostedAmount <> "
-                             "p.Amount) ORDER BY p.PaymentID"),
-        {depositDate, checkNo, depositRef, qint64(agencyID)});
-    for (Recordset row = r; !row.eof(); row.MoveNext())
+                             "p.Amount) OR p.PaymentID = ANY($5::integer[]) ORDER BY "
+                             "p.PaymentID"),
+        {depositDate, checkNo, depositRef, qint64(agencyID), keptRows()});
+    for (Recordset row = r; !row.eof(); row.MoveNext()) {
         m_rows << PaymentRow{long(row.Fields(0).toLong()),      long(row.Fields(1).toLong()),
                              row.Fields(2).toString(),          grants::moneyOf(row.Fields(3)),
                              grants::moneyOf(row.Fields(4)),    row.Fields(5).toString(),
                              row.Fields(6).toString()};
+        if (!m_kept.contains(m_rows.last().paymentID))
+            m_kept << m_rows.last().paymentID;
+    }
     bindGrid();
+}
+
+QString CashReceiptLogic::keptRows() const
+{
+    QStringList keys;
+    for (long k : m_kept)
+        keys << QString::number(k);
+    return QLatin1Char('{') + keys.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 Money CashReceiptLogic::remainder() const
@@ -312,19 +358,24 @@ Money CashReceiptLogic::remainder() const
 
 Money CashReceiptLogic::dayTotal()
 {
+    // The rows of this check and agency are not counted, nor misc-cash rows with this check
+    // number: they have no agency, so the comparison is not true. Nor are rows shown in this
+    // check's distribution (a row paying a child agency's invoice): the check amount holds them.
     return grants::moneyOf(
         c().query(QStringLiteral("SELECT SUM(p.Amount) FROM tblOrderPayments p LEFT JOIN tblOrder "
                                  "o ON o.OrderID = p.OrderID WHERE p.PayDate::date = $1::date "
-                                 "AND p.DepositRef = $2 AND NOT COALESCE(p.CheckNo = $3 AND "
-                                 "o.AgencyID = $4, false)"),
-                  {depositDate, depositRef, checkNo, qint64(agencyID)})
+                                 "AND p.DepositRef = $2 AND NOT (p.CheckNo = $3 AND o.AgencyID "
+                                 "= $4) AND p.PaymentID <> ALL($5::integer[])"),
+                  {depositDate, depositRef, checkNo, qint64(agencyID), keptRows()})
             .Fields(0));
 }
 
 long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                                  const QString &arAcct)
 {
-    return long(c().query(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, "
+    // The row joins the distribution whatever agency its order has (a child agency's invoice).
+    // A rolled back write leaves a key that no row has.
+    const long id = long(c().query(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, "
                                          "DepositRef, OrderID, Amount, Discount, GLAcctID, "
                                          "GLARAcct, CreditRecord, Comment, UserName, "
                                          "PostedAmount) VALUES ($1::date, $2, $3, $4, "
@@ -335,6 +386,8 @@ long CashReceiptLogic::insertRow(long orderID, Money amount, Money discount,
                            arAcct, m_s.userName})
                     .Fields(0)
                     .toLong());
+    m_kept << id;
+    return id;
 }
 
 bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long paymentID,
@@ -377,17 +430,12 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
     for (const PaymentRow &r : std::as_const(m_rows))
         if (r.paymentID == paymentID)
             own = r.amount;
-    // A new row would pay nothing: no row, the user types its amount first.
-    if (paymentID == 0 && amount == 0 && remainder() <= 0) {
-        dlg().inform(QStringLiteral("Nothing is left of the check to apply; type the amount "
-                                    "first."),
-                     {}, Icon::Information);
-        return false;
-    }
     return writeRows([&] {
         long before = 0;
         if (paymentID != 0) {
             before = long(unpostedRow(paymentID).Fields(0).toLong());
+            if (!m_kept.contains(paymentID))
+                m_kept << paymentID; // it stays shown when it moves to a child's invoice
         }
         // Both orders in key order, as every writer takes them.
         for (long o : {std::min(before, orderID), std::max(before, orderID)})
@@ -406,11 +454,14 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
                            "OrderID = $1"),
             {qint64(orderID)});
         const Money balance = grants::moneyOf(o.Fields(0));
-        Money take = amount != 0 ? amount : std::min(balance, remainder() + own);
-        take = grants::roundCents(take);
-        // A discount never pays past what is owed.
-        const Money discount =
-            std::max<Money>(0, std::min(grants::moneyOf(o.Fields(1)), balance - take));
+        // An amount typed is kept; else the balance when it is below what is left of the
+        // check, else what is left (0 when nothing is, less than 0 when over-distributed).
+        const Money left = remainder() + own;
+        const Money take = grants::roundCents(amount != 0 ? amount
+                                              : balance < left ? balance
+                                                               : left);
+        // The order's discount is granted besides the amount.
+        const Money discount = grants::roundCents(grants::moneyOf(o.Fields(1)));
         if (paymentID == 0)
             insertRow(orderID, take, discount, arAcct);
         else
@@ -434,13 +485,6 @@ bool CashReceiptLogic::Auto_Apply()
         return false;
     if (!Validate_Check())
         return false;
-    if (remainder() < 0) {
-        dlg().inform(QStringLiteral("The check is distributed past its amount by ")
-                         + grants::moneyShown(-remainder())
-                         + QStringLiteral("; take back a distribution before applying it."),
-                     QStringLiteral("Automatic Application"), Icon::Warning);
-        return false;
-    }
     return writeRows([&] {
         // The agencies first, then their orders in key order, as every writer takes them.
         c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
@@ -451,6 +495,9 @@ bool CashReceiptLogic::Auto_Apply()
                                  "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
                                  "ROUND(o.Balance, 2) > 0 ORDER BY o.OrderID FOR UPDATE OF o"),
                   {qint64(agencyID)});
+        // Oldest pickup first. An order whose balance is above what is left takes what is
+        // left, so an over-distributed check (less than nothing left) places its negative
+        // remainder on the first open order. The order's discount is granted besides.
         Money left = remainder();
         for (Recordset o = c().query(
                  QStringLiteral("SELECT o.OrderID, o.Balance, COALESCE(o.DiscAmount, 0), "
@@ -460,17 +507,23 @@ bool CashReceiptLogic::Auto_Apply()
                                 "(a.AgencyID = $1 OR a.ParentAgencyID = $1) AND "
                                 "ROUND(o.Balance, 2) > 0 ORDER BY o.PickUpDate, o.OrderRef"),
                  {qint64(agencyID)});
-             !o.eof() && left > 0; o.MoveNext()) {
+             !o.eof(); o.MoveNext()) {
             const long orderID = long(o.Fields(0).toLong());
             const Money balance = grants::moneyOf(o.Fields(1));
-            const Money amount = grants::roundCents(std::min(balance, left));
-            left -= amount;
-            const Money discount = std::max<Money>(
-                0, std::min(grants::moneyOf(o.Fields(2)), balance - amount));
+            Money amount = 0;
+            if (balance > left) {
+                amount = grants::roundCents(left);
+                left = 0;
+            } else {
+                amount = grants::roundCents(balance);
+                left -= amount;
+            }
             if (amount != 0)
-                insertRow(orderID, amount, discount,
+                insertRow(orderID, amount, grants::roundCents(grants::moneyOf(o.Fields(2))),
                           o.Fields(3).isNull() ? QString() : o.Fields(3).toString());
             m_s.data->Update_Sum_Payment(orderID);
+            if (left == 0)
+                break;
         }
     });
 }
@@ -479,14 +532,14 @@ bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
 {
     if (!Validate_Check())
         return false;
-    if (remainder() <= 0) {
+    if (remainder() == 0) {
         dlg().inform(QStringLiteral("There is nothing left of the check to place."), {},
                      Icon::Information);
         return false;
     }
     insertRow(0, remainder(), 0, arAcct);
     changed = true;
-    Load_DisbursementGrid();
+    readRows();
     return true;
 }
 
@@ -564,7 +617,7 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
         return false;
     }
     changed = true;
-    Load_DisbursementGrid();
+    readRows();
     return true;
 }
 

@@ -24,6 +24,10 @@ namespace quiv::grid {
 class EditableTreeModel;
 }
 
+namespace quiv::desk::common {
+struct Services;
+}
+
 namespace quiv::desk::finance::cash {
 
 using grants::Money;
@@ -80,9 +84,12 @@ public:
     // Closes: false when the check does not balance (the form stays open).
     bool close();
 
-    // Header. The agency by its reference, "I" + an invoice reference or "?" (the pick list);
-    // false with the look-up's message.
+    // Header. The agency by its reference (the shared agency look-up), "I" + an invoice
+    // reference or "?" (the pick list); false with the look-up's message.
     bool setAgency(const QString &reference);
+    // Shows the agency of a key as the check's agency; false after "Agency ID .. does not
+    // exist.".
+    bool Show_Agency(long key);
     // The check without agency: misc cash.
     void setMiscCash();
     bool Validate_Check();
@@ -92,7 +99,8 @@ public:
     bool checkDepositDate(QDate &date);
     bool outsidePeriod(const QDate &date);
 
-    // The check's unposted rows, read again.
+    // The check's unposted rows, read again: a row written to an order of a child agency
+    // (which the check may pay) is no longer among them.
     void Load_DisbursementGrid();
     const QList<PaymentRow> &rows() const { return m_rows; }
     // The check amount less the distribution.
@@ -171,12 +179,19 @@ private:
     // OrderID, Amount and Discount of a row of the check not posted yet; raises when it was
     // posted or deleted meanwhile.
     Recordset unpostedRow(long paymentID);
+    // The check's rows as they stand, with every row written since the check was loaded: a
+    // row paying a child agency's invoice stays in the distribution until it is loaded again.
+    void readRows();
+    // The rows written since the check was loaded, as an array literal of their keys.
+    QString keptRows() const;
+    common::Services commonServices() const;
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
     // One transaction of row writes and payment sums; then the rows are read again.
     bool writeRows(const std::function<void()> &work);
 
     CashServices m_s;
     QList<PaymentRow> m_rows;
+    QList<long> m_kept; // keys of the rows in the distribution since it was loaded
     std::unique_ptr<grid::EditableTreeModel> m_grid;
     bool m_ledger = false;
     bool m_grantsProjects = false;

@@ -258,10 +258,13 @@ void frmARDeposit::agencyLookup()
     if (!m_agency->isEnabled())
         return;
     headerToLogic();
-    if (m_agency->text().trimmed().isEmpty())
+    if (m_agency->text().trimmed().isEmpty()) {
         m_logic.setMiscCash();
-    else if (!m_logic.setAgency(m_agency->text()))
+    } else if (!m_logic.setAgency(m_agency->text())) {
+        // Refused: the user corrects the agency where it was typed.
+        QTimer::singleShot(0, m_agency, [this] { m_agency->setFocus(); });
         return;
+    }
     showCheck();
     txtFields[1]->setFocus();
 }

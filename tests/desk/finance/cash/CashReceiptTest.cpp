@@ -79,41 +79,126 @@ protected:
     }
 };
 
-TEST_F(CashReceipt, AutomaticApplicationPaysTheOldestInvoicesFirst)
+TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
 {
-    const long first = order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
-    order(QStringLiteral("O80"), 80, QStringLiteral("2026-03-02"));
-    CashReceiptLogic form(services());
-    newCheck(form, 1500000);
-    shown.queueYes();
-    ASSERT_TRUE(form.Auto_Apply());
-    EXPECT_EQ(payments(), (QStringList{"O100:100.00:0.00", "O80:50.00:0.00"}));
-    EXPECT_EQ(form.remainder(), 0);
-    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = %1").arg(first)),
-              0);
-    EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef = 'O80'"), 30);
-    EXPECT_TRUE(form.close());
-}
-
-TEST_F(CashReceipt, ADiscountNeverPaysPastTheBalanceAndAnOverDistributionIsRefused)
-{
-    order(QStringLiteral("O100"), 100, QStringLiteral("2026-03-01"));
-    exec("UPDATE tblOrder SET DiscAmount = 2");
-    CashReceiptLogic form(services());
-    newCheck(form, 990000);
-    shown.queueYes();
-    ASSERT_TRUE(form.Auto_Apply());
-    EXPECT_EQ(payments(), QStringList{"O100:99.00:1.00"});
-    EXPECT_EQ(number("SELECT Balance FROM tblOrder"), 0);
-
-    // 99 distributed, then the check lowered to 50: nothing more is applied.
-    form.checkAmount = 500000;
-    shown.queueYes();
-    EXPECT_FALSE(form.Auto_Apply());
-    EXPECT_EQ(payments().size(), 1);
-    EXPECT_FALSE(form.Check_Balance());
-    EXPECT_TRUE(
-        shown.wasShown(QStringLiteral("The Check Amount does not match the disbursement amount!")));
+    struct Order
+    {
+        const char *ref;
+        double balance;
+        const char *pickup;
+        double discount = 0;
+    };
+    const struct
+    {
+        const char *name;
+        std::vector<Order> orders;
+        std::vector<std::pair<const char *, Money>> byHand; // applied before, in this order
+        Money check;
+        Money lowered; // the check amount when applied automatically; 0: unchanged
+        QStringList rows;
+        Money remainder;
+        QStringList balances;
+    } cases[] = {
+        {"150 over 100 and 80, oldest pickup first",
+         {{"O100", 100, "2026-03-01"}, {"O80", 80, "2026-03-02"}},
+         {},
+         1500000,
+         0,
+         {"O100:100.00:0.00", "O80:50.00:0.00"},
+         0,
+         {"O100:0.00", "O80:30.00"}},
+        {"300 over the same leaves 120 undistributed",
+         {{"O100", 100, "2026-03-01"}, {"O80", 80, "2026-03-02"}},
+         {},
+         3000000,
+         0,
+         {"O100:100.00:0.00", "O80:80.00:0.00"},
+         1200000,
+         {"O100:0.00", "O80:0.00"}},
+        {"the discount is granted besides the amount: a credit of 2.00",
+         {{"O100", 100, "2026-03-01", 2}},
+         {},
+         1000000,
+         0,
+         {"O100:100.00:2.00"},
+         0,
+         {"O100:-2.00"}},
+        {"one pickup date: by reference",
+         {{"B2", 50, "2026-03-01"}, {"B1", 50, "2026-03-01"}},
+         {},
+         600000,
+         0,
+         {"B1:50.00:0.00", "B2:10.00:0.00"},
+         0,
+         {"B1:0.00", "B2:40.00"}},
+        {"a balance that rounds to 0.00 and a credit are not touched",
+         {{"Z", 0.004, "2026-03-01"}, {"CR", -10, "2026-03-01"}, {"O30", 30, "2026-03-03"}},
+         {},
+         200000,
+         0,
+         {"O30:20.00:0.00"},
+         0,
+         {"CR:-10.00", "O30:10.00", "Z:0.00"}},
+        {"nothing left: no row, the first open order's sums recomputed",
+         {{"O100", 100, "2026-03-01"}, {"O80", 80, "2026-03-02"}},
+         {{"O80", 500000}},
+         500000,
+         0,
+         {"O80:50.00:0.00", "O100:10.00:0.00"},
+         0,
+         {"O100:90.00", "O80:30.00"}},
+        {"over-distributed: the negative remainder on the first open order",
+         {{"O100", 100, "2026-03-01"}, {"O80", 80, "2026-03-02"}},
+         {{"O100", 1000000}},
+         1000000,
+         900000,
+         {"O100:100.00:0.00", "O80:-10.00:0.00"},
+         0,
+         {"O100:0.00", "O80:90.00"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM tblOrderPayments; DELETE FROM tblOrder");
+        for (const Order &o : c.orders) {
+            const long id = order(QString::fromLatin1(o.ref), o.balance,
+                                  QString::fromLatin1(o.pickup));
+            exec(QStringLiteral("UPDATE tblOrder SET DiscAmount = %2 WHERE OrderID = %1")
+                     .arg(id)
+                     .arg(o.discount));
+        }
+        CashReceiptLogic form(services());
+        newCheck(form, c.check);
+        for (const auto &[ref, amount] : c.byHand)
+            ASSERT_TRUE(form.applyToInvoice(QString::fromLatin1(ref), amount));
+        if (QString::fromLatin1(c.name).startsWith(QLatin1String("nothing left"))) {
+            // A payment of another deposit that the first open order's sums do not hold yet.
+            exec("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, Amount, "
+                 "Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, PostedDiscount) "
+                 "SELECT '2026-03-10', '9', 'D9', OrderID, 10, 0, '1000', '1100', 0, 0, 0 FROM "
+                 "tblOrder WHERE OrderRef = 'O100'");
+        }
+        if (c.lowered != 0) {
+            form.checkAmount = c.lowered;
+            EXPECT_FALSE(form.Check_Balance());
+            EXPECT_TRUE(shown.wasShown(
+                QStringLiteral("The Check Amount does not match the disbursement amount!")));
+        }
+        shown.queueYes();
+        ASSERT_TRUE(form.Auto_Apply());
+        EXPECT_EQ(payments(), c.rows);
+        EXPECT_EQ(form.remainder(), c.remainder);
+        // Every row of the check is in its distribution.
+        EXPECT_EQ(form.rows().size(),
+                  value("SELECT count(*) FROM tblOrderPayments WHERE DepositRef = 'D1'").toLong());
+        QStringList balances;
+        for (Recordset r = db.data_db().query(QStringLiteral(
+                 "SELECT OrderRef || ':' || Balance::numeric(19,2) FROM tblOrder ORDER BY "
+                 "OrderRef"));
+             !r.eof(); r.MoveNext())
+            balances << r.Fields(0).toString();
+        EXPECT_EQ(balances, c.balances);
+        EXPECT_EQ(form.Check_Balance(), c.remainder == 0);
+    }
 }
 
 TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
@@ -156,6 +241,225 @@ TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
               1);
     EXPECT_EQ(payments(), (QStringList{"C7:20.00:0.00", "O1:30.00:0.00",
                                        QString::number(foreign) + ":5.00:0.00"}));
+}
+
+TEST_F(CashReceipt, ChoosingAnInvoiceTakesWhatTheOrderAndTheCheckAllow)
+{
+    const struct
+    {
+        const char *name;
+        double balance;
+        double discount;
+        bool ofChild;
+        Money check;
+        Money before; // distributed to another invoice first
+        Money typed;  // typed into the row before the invoice is chosen
+        const char *row;
+        const char *balanceAfter;
+    } cases[] = {
+        {"the check exceeds the balance", 30, 0, false, 1000000, 0, 0, "30.00:0.00", "0.00"},
+        {"the check is smaller", 30, 0, false, 200000, 0, 0, "20.00:0.00", "10.00"},
+        {"nothing left of the check", 30, 0, false, 400000, 400000, 0, "0.00:0.00", "30.00"},
+        {"over-distributed", 30, 0, false, 350000, 400000, 0, "-5.00:0.00", "35.00"},
+        {"an order in credit", -10, 0, false, 1000000, 0, 0, "-10.00:0.00", "0.00"},
+        {"an amount typed first is kept", 30, 0, false, 1000000, 0, 125000, "12.50:0.00",
+         "17.50"},
+        {"the discount is granted besides", 30, 2, false, 1000000, 0, 0, "30.00:2.00", "-2.00"},
+        {"a child agency's invoice", 20, 0, true, 1000000, 0, 0, "20.00:0.00", "0.00"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString ref = QStringLiteral("T%1").arg(++n);
+        const long o = order(ref, c.balance, QStringLiteral("2026-03-01"), c.ofChild ? child : 0);
+        exec(QStringLiteral("UPDATE tblOrder SET DiscAmount = %2 WHERE OrderID = %1")
+                 .arg(o)
+                 .arg(c.discount));
+        CashReceiptLogic form(services());
+        newCheck(form, c.check);
+        form.checkNo = QString::number(200 + n);
+        if (c.before != 0) {
+            order(QStringLiteral("X%1").arg(n), 100, QStringLiteral("2026-03-01"));
+            ASSERT_TRUE(form.applyToInvoice(QStringLiteral("X%1").arg(n), c.before));
+        }
+        shown.clear();
+        ASSERT_TRUE(form.applyToInvoice(ref, c.typed)) << shown.texts().join(';').toStdString();
+        EXPECT_EQ(value(QStringLiteral("SELECT Amount::numeric(19,2) || ':' || "
+                                       "Discount::numeric(19,2) FROM tblOrderPayments WHERE "
+                                       "OrderID = %1")
+                            .arg(o))
+                      .toString(),
+                  QString::fromLatin1(c.row));
+        EXPECT_EQ(value(QStringLiteral("SELECT Balance::numeric(19,2)::text FROM tblOrder WHERE "
+                                       "OrderID = %1")
+                            .arg(o))
+                      .toString(),
+                  QString::fromLatin1(c.balanceAfter));
+        // The row is in the distribution, whatever it pays.
+        EXPECT_EQ(form.rows().size(), c.before != 0 ? 2 : 1);
+        EXPECT_EQ(form.grid().topRowCount(), form.rows().size());
+    }
+}
+
+TEST_F(CashReceipt, AParentsCheckPayingAChildsInvoiceKeepsItsRowUntilTheCheckIsLoadedAgain)
+{
+    order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    order(QStringLiteral("C7"), 20, QStringLiteral("2026-03-02"), child);
+    order(QStringLiteral("C8"), 40, QStringLiteral("2026-03-03"), child);
+    CashReceiptLogic form(services());
+    newCheck(form, 500000);
+    shown.queueYes();
+    ASSERT_TRUE(form.Auto_Apply());
+    EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "C7:20.00:0.00"}));
+    EXPECT_EQ(form.rows().size(), 2);
+    EXPECT_EQ(form.grid().topRowCount(), 2);
+    EXPECT_EQ(form.remainder(), 0);
+    // The deposit total counts the child's row once: in the check amount.
+    EXPECT_EQ(form.dayTotal(), 0);
+    // A row of the check moved to another of the child's invoices, then changed, stays too.
+    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("C8"), 200000, form.rows().at(1).paymentID));
+    ASSERT_TRUE(form.setAmount(form.rows().at(1).paymentID, 200000));
+    EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "C8:20.00:0.00"}));
+    EXPECT_EQ(form.rows().size(), 2);
+    shown.clear();
+    EXPECT_TRUE(form.Check_Balance());
+    EXPECT_TRUE(shown.shown().isEmpty()) << shown.texts().join(';').toStdString();
+
+    // Another check of the deposit counts both rows of the first in its deposit total.
+    CashReceiptLogic next(services(QStringLiteral("bob")));
+    newCheck(next, 100000);
+    next.checkNo = QStringLiteral("102");
+    EXPECT_EQ(next.dayTotal(), 500000);
+
+    // Loaded again, the check shows its own agency's rows only: the child's amount is then
+    // undistributed.
+    form.Load_DisbursementGrid();
+    EXPECT_EQ(form.rows().size(), 1);
+    EXPECT_EQ(form.remainder(), 200000);
+}
+
+TEST_F(CashReceipt, TheDayTotalCountsTheDepositsOtherChecksOnly)
+{
+    const long o1 = order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    const long k1 = order(QStringLiteral("K1"), 5, QStringLiteral("2026-03-01"), other);
+    // Check 101 of A1 (30) and misc cash under the same number (10); check 102 of B1 (5);
+    // misc cash 103 (7); another deposit and another day.
+    exec(QStringLiteral("INSERT INTO tblOrderPayments (PayDate, CheckNo, DepositRef, OrderID, "
+                        "Amount, Discount, GLAcctID, GLARAcct, CreditRecord, PostedAmount, "
+                        "PostedDiscount) VALUES "
+                        "('2026-03-20', '101', 'D1', %1, 30, 0, '1000', '1100', 0, 0, 0), "
+                        "('2026-03-20', '101', 'D1', 0, 10, 0, '1000', '4000', 0, 0, 0), "
+                        "('2026-03-20', '102', 'D1', %2, 5, 0, '1000', '1100', 0, 0, 0), "
+                        "('2026-03-20', '103', 'D1', 0, 7, 0, '1000', '4000', 0, 0, 0), "
+                        "('2026-03-20', '104', 'D2', 0, 100, 0, '1000', '4000', 0, 0, 0), "
+                        "('2026-03-21', '105', 'D1', 0, 50, 0, '1000', '4000', 0, 0, 0)")
+             .arg(o1)
+             .arg(k1));
+    const struct
+    {
+        const char *check;
+        long agencyID;
+        Money dayTotal;
+    } cases[] = {
+        {"101", agency, 120000}, // 5 + 7: not the misc cash of its own number
+        {"101", 0, 420000},      // the misc-cash check: 30 + 5 + 7, not its own 10
+        {"102", other, 470000},  // 30 + 10 + 7
+        {"103", 0, 450000},      // 30 + 10 + 5
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.check) + " of " + std::to_string(c.agencyID));
+        CashReceiptLogic form(services());
+        form.depositDate = QDate(2026, 3, 20);
+        form.depositRef = QStringLiteral("D1");
+        form.checkNo = QString::fromLatin1(c.check);
+        form.agencyID = c.agencyID;
+        EXPECT_EQ(form.dayTotal(), c.dayTotal);
+    }
+}
+
+TEST_F(CashReceipt, TheAgencyIsFoundByTheSharedLookUp)
+{
+    const long padded = key("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('00007', "
+                            "'Seven') RETURNING AgencyID");
+    const long byAlt = key("INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('X-9', 'Alt') "
+                           "RETURNING AgencyID");
+    exec(QStringLiteral("INSERT INTO tblAgencyAlt (AgencyID, AgencyAltID) VALUES (%1, 'OLD-9')")
+             .arg(byAlt));
+    exec("INSERT INTO tblAgency (AgencyRef, AgencyName, Inactive) VALUES ('GONE', 'Closed', 1); "
+         "INSERT INTO tblAgency (AgencyRef, AgencyName, IsWarehouse) VALUES ('WH', 'Store', 1); "
+         "INSERT INTO tblAgency (AgencyRef, AgencyName) VALUES ('I55', 'Ivy')");
+    order(QStringLiteral("K1"), 10, QStringLiteral("2026-03-01"), other);
+    const long ivy = key("SELECT AgencyID FROM tblAgency WHERE AgencyRef = 'I55'");
+    const QString notOnFile = QStringLiteral("Agency not on file!");
+    const QString tryingAgency = QStringLiteral("Invoice not on file!, Trying as Agency ...");
+    const struct
+    {
+        const char *typed;
+        long agencyID; // 0: refused
+        QStringList messages;
+    } cases[] = {
+        {"7", padded, {}},
+        {"0007", padded, {}},
+        {"old-9", byAlt, {}},
+        {"iK1", other, {}},
+        {"I55", ivy, {tryingAgency}},
+        {"GONE", 0, {QStringLiteral("Agency is inactive!"), notOnFile}},
+        {"WH", 0, {QStringLiteral("Agency is set as a warehouse!"), notOnFile}},
+        {"NONE", 0, {notOnFile, notOnFile}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        shown.clear();
+        CashReceiptLogic form(services());
+        EXPECT_EQ(form.setAgency(QString::fromLatin1(c.typed)), c.agencyID != 0);
+        EXPECT_EQ(form.agencyID, c.agencyID);
+        EXPECT_EQ(shown.texts(), c.messages);
+    }
+    // "?": the pick list's agency is taken as it is; closing it without a choice changes nothing.
+    CashReceiptLogic form(services());
+    pick = 0;
+    EXPECT_FALSE(form.setAgency(QStringLiteral("?")));
+    EXPECT_EQ(form.agencyID, 0);
+    pick = other;
+    EXPECT_TRUE(form.setAgency(QStringLiteral("?")));
+    EXPECT_EQ(form.agencyRef, QStringLiteral("B1"));
+    EXPECT_EQ(form.agencyName, QStringLiteral("Kitchen"));
+    EXPECT_EQ(picked, (QStringList{"Cash Receipt Agencies", "Cash Receipt Agencies"}));
+}
+
+TEST_F(CashReceipt, ANegativeRemainderIsPlacedAsANegativeRow)
+{
+    order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    CashReceiptLogic form(services());
+    newCheck(form, 300000);
+    ASSERT_TRUE(form.applyToInvoice(QStringLiteral("O1")));
+    form.checkAmount = 200000; // the check was 20.00, not 30.00
+    shown.queueAnswer(Dialogs::Answer::Yes);
+    shown.queueInput(QStringLiteral("a"));
+    form.editCell(form.addDisbursement(), CashReceiptLogic::kOrderRef, Variant("Add Credit"));
+    EXPECT_EQ(payments(), (QStringList{"O1:30.00:0.00", "501:-10.00:0.00"}));
+    EXPECT_EQ(number("SELECT Balance FROM tblOrder WHERE OrderRef = '501'"), 10);
+    EXPECT_EQ(form.remainder(), 0);
+    EXPECT_TRUE(form.Check_Balance());
+
+    // Misc cash the same way.
+    CashReceiptLogic misc(services(QStringLiteral("bob")));
+    ASSERT_TRUE(misc.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    misc.depositRef = QStringLiteral("D1");
+    misc.checkNo = QStringLiteral("7");
+    misc.checkAmount = 100000;
+    misc.setMiscCash();
+    ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
+    misc.checkAmount = 40000;
+    ASSERT_TRUE(misc.Place_Remainder(QStringLiteral("4000")));
+    EXPECT_EQ(value("SELECT string_agg(Amount::numeric(19,2)::text, ' ' ORDER BY PaymentID) FROM "
+                    "tblOrderPayments WHERE OrderID = 0")
+                  .toString(),
+              QStringLiteral("10.00 -6.00"));
+    EXPECT_EQ(misc.remainder(), 0);
+    // Nothing left places nothing.
+    EXPECT_FALSE(misc.Place_Remainder(QStringLiteral("4000")));
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("There is nothing left of the check to place.")));
 }
 
 TEST_F(CashReceipt, TheDepositSlipPrintsTheDaysStagedLinesAndTheDepositPosts)
