@@ -6,10 +6,12 @@
 #include "desk/lists/SearchLogic.h"
 #include "desk/lists/TransferLists.h"
 #include "desk/shell/MenuCommands.h"
+#include "platform/dialogs/Dialogs.h"
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 
 #include <utility>
 
@@ -90,10 +92,16 @@ QString reportGroupOfKey(const QString &key)
 
 bool generateARStatements(const common::Services &s)
 {
-    return common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
-                              QStringLiteral("AR"), QStringLiteral("Export"),
-                              QStringLiteral("rptARStatements.rpt"), s.reportsPath,
-                              s.customReportsPath, QString(), QStringLiteral("ARStatements.PDF"));
+    if (!common::Run_Report(s, QStringLiteral("Orvindale"), s.connectData, s.userName, 1,
+                            QStringLiteral("AR"), QStringLiteral("Export"),
+                            QStringLiteral("rptARStatements.rpt"), s.reportsPath,
+                            s.customReportsPath, QString(), QStringLiteral("ARStatements.PDF")))
+        return false;
+    // The file goes to the user's folder, which the user would otherwise have to guess.
+    s.dlg().inform(QStringLiteral("The AR statements were written to ")
+                       + QDir::toNativeSeparators(s.report->lastOutput()) + QLatin1Char('.'),
+                   QStringLiteral("Generate AR Statements"), Dialogs::Icon::Information);
+    return true;
 }
 
 void registerReportGroups()

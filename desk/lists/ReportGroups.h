@@ -15,8 +15,8 @@ void Show_ReportPreview(const common::Services &s, const QString &reportGroup);
 // The report group a Reports menu key previews; empty for another key.
 QString reportGroupOfKey(const QString &key);
 
-// The receivables statements, exported as "ARStatements.PDF" to the user's folder; false after
-// the report routine's own message.
+// The receivables statements, exported as "ARStatements.PDF" to the user's folder, which the
+// user is then told; false after the report routine's own message.
 bool generateARStatements(const common::Services &s);
 
 } // namespace quiv::desk::lists

@@ -6,7 +6,10 @@
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QProcess>
+#include <QRegularExpression>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -100,6 +103,77 @@ TEST_F(ReportGroups, AGroupListsItsReportsAndLeavesTheLastRunsValues)
     EXPECT_THROW(lists::Show_ReportPreview(services(), QStringLiteral("Order")),
                  reports::ReportError);
     EXPECT_EQ(pointer, (QList<bool>{true, false, true, false}));
+}
+
+TEST_F(ReportGroups, TheStatementsListEveryOpenInvoiceOfEachAgencyAndSayWhereTheyAre)
+{
+    const qint64 wh =
+        insert(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName) VALUES ('Main') "
+                              "RETURNING WarehouseID"));
+    const qint64 pantry = insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName) "
+                                                "VALUES ('A1', 'Pantry') RETURNING AgencyID"));
+    const qint64 kitchen = insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName) "
+                                                 "VALUES ('B1', 'Kitchen') RETURNING AgencyID"));
+    const struct
+    {
+        const char *ref;
+        qint64 agency;
+        const char *billTo; // as the order's writer leaves it
+        int pickedUp;
+        int isVoid;
+        double balance;
+        bool listed;
+    } orders[] = {
+        {"W100", pantry, "NULL", 1, 0, 40, true}, // entered in the order window
+        {"FC1", pantry, "agency", 1, 0, 0.6, true},
+        {"W101", pantry, "0", 1, 0, 0, false}, // paid
+        {"W102", pantry, "NULL", 0, 0, 12, false}, // not picked up: no invoice yet
+        {"W103", pantry, "NULL", 1, 1, 9, false},  // void
+        {"K200", kitchen, "NULL", 1, 0, 5, true},
+        {"K201", kitchen, "NULL", 1, 0, -2, true}, // a credit
+    };
+    for (const auto &o : orders)
+        db.data_db().execute(
+            QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, BillToAgencyID, WarehouseID, "
+                           "PickedUp, Void, PickUpDate, OrderType, SumPCost, SumSFee, "
+                           "SumMiscCost, Balance) VALUES ($1, $2, %1, $3, $4, $5, '2026-03-02', "
+                           "'Order', 0, 0, $6, $6)")
+                .arg(QLatin1String(o.billTo) == QLatin1String("agency")
+                         ? QStringLiteral("$2")
+                         : QString::fromLatin1(o.billTo)),
+            {QString::fromLatin1(o.ref), o.agency, wh, o.pickedUp, o.isVoid, o.balance});
+
+    dialogs.clear();
+    ASSERT_TRUE(lists::generateARStatements(reportServices()));
+    const QString file = component.lastOutput();
+    EXPECT_EQ(QFileInfo(file).fileName(), QStringLiteral("ARStatements.PDF"));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The AR statements were written to ") + file
+                          + QLatin1Char('.')});
+
+    // Read back by the PDF's own reader.
+    QProcess reader;
+    reader.start(QStringLiteral("pdftotext"),
+                 {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0);
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    const qsizetype pantryAt = text.indexOf(QStringLiteral("A1 Pantry"));
+    const qsizetype kitchenAt = text.indexOf(QStringLiteral("B1 Kitchen"));
+    ASSERT_GE(pantryAt, 0) << text.toStdString();
+    ASSERT_GT(kitchenAt, pantryAt) << text.toStdString();
+    for (const auto &o : orders) {
+        const qsizetype at = text.indexOf(QRegularExpression(
+            QStringLiteral("\\b%1\\b").arg(QString::fromLatin1(o.ref))));
+        SCOPED_TRACE(o.ref);
+        EXPECT_EQ(at >= 0, o.listed) << text.toStdString();
+        if (o.listed) {
+            EXPECT_EQ(at > kitchenAt, o.agency == kitchen);
+        }
+    }
+    // What each agency owes.
+    EXPECT_TRUE(text.contains(QStringLiteral("40.60"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("3.00"))) << text.toStdString();
 }
 
 } // namespace
