@@ -11,6 +11,7 @@ quiv_packages=(
   libsodium-dev # password hashes (Argon2id); secrets kept in database columns are sealed
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat openssl
+  poppler-utils # pdftotext: the tests read the PDFs the reports write with the format's own reader
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
   dpkg-dev file # ./quiv package: dpkg-shlibdeps reads the run-time libraries of the programs
