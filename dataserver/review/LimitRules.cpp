@@ -15,6 +15,13 @@ long wholeNumber(double value)
 
 QString amountText(double value) { return QString::number(value, 'g', 15); }
 
+// What an order counts toward its agency's credit and monthly limits: cost, fee and misc charges
+// less the grants on cost and fee. An empty sum is nothing of its part, so the rest of the
+// order still counts.
+const QString kOrderNet = QStringLiteral(
+    "((COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, 0) + COALESCE(o.SumPCost, 0)) - "
+    "(COALESCE(o.SumPCostGrant, 0) + COALESCE(o.SumSFeeGrant, 0)))");
+
 } // namespace
 
 long LimitRow::total() const { return wholeNumber(pantryAmount + onSiteAmount); }
@@ -204,11 +211,11 @@ MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &to
 {
     const QDate first(today.year(), today.month(), 1);
     Recordset r = c.queryPrepared(
-        QStringLiteral("SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-                       "(o.SumPCostGrant + o.SumSFeeGrant)), SUM(o.SumWeight) FROM tblOrder o "
-                       "WHERE o.AgencyID IN (SELECT $1::integer UNION SELECT AgencyID "
-                       "FROM tblAgency WHERE ParentAgencyID = $1) "
-                       "AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
+        QStringLiteral("SELECT SUM(") + kOrderNet
+            + QStringLiteral("), SUM(o.SumWeight) FROM tblOrder o "
+                             "WHERE o.AgencyID IN (SELECT $1::integer UNION SELECT AgencyID "
+                             "FROM tblAgency WHERE ParentAgencyID = $1) "
+                             "AND o.PickUpDate >= $2 AND o.PickUpDate < $3"),
         {qint64(governingAgencyID), QDateTime(first, QTime(0, 0)),
          QDateTime(first.addMonths(1), QTime(0, 0))});
     return MonthTotals{r.Fields(0), r.Fields(1)};
@@ -217,9 +224,8 @@ MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &to
 double orderNet(PgConnection &c, long orderID)
 {
     return c
-        .queryPrepared(QStringLiteral("SELECT COALESCE((SumSFee + SumMiscCost + SumPCost) - "
-                                      "(SumPCostGrant + SumSFeeGrant), 0) FROM tblOrder "
-                                      "WHERE OrderID = $1"),
+        .queryPrepared(QStringLiteral("SELECT ") + kOrderNet
+                           + QStringLiteral(" FROM tblOrder o WHERE o.OrderID = $1"),
                        {qint64(orderID)})
         .Fields(0)
         .toDouble();
@@ -229,7 +235,7 @@ PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today)
 {
     // governingLimits, monthTotals and orderNet in one statement: it runs at every line save.
     const QDate first(today.year(), today.month(), 1);
-    return {
+    static const QString text =
         QStringLiteral(
             "WITH g AS (SELECT CASE WHEN p.AgencyID IS NULL THEN a.AgencyID ELSE p.AgencyID END "
             "AS AgencyID, "
@@ -239,21 +245,23 @@ PgConnection::Statement agencyLimitsStatement(long orderID, const QDate &today)
             "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyCreditLimit "
             "ELSE p.MonthlyCreditLimit END AS MonthlyCreditLimit, "
             "CASE WHEN p.AgencyID IS NULL THEN a.MonthlyWeightLimit "
-            "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, "
-            "COALESCE((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-            "(o.SumPCostGrant + o.SumSFeeGrant), 0) AS Net "
-            "FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
+            "ELSE p.MonthlyWeightLimit END AS MonthlyWeightLimit, ")
+        + kOrderNet
+        + QStringLiteral(
+            " AS Net FROM tblOrder o JOIN tblAgency a ON a.AgencyID = o.AgencyID "
             "LEFT JOIN tblAgency p ON p.AgencyID = a.ParentAgencyID "
             "AND COALESCE(a.ParentAgencyID, 0) <> 0 WHERE o.OrderID = $1) "
             "SELECT g.AgencyID, g.CreditLimit, g.Balance, g.MonthlyCreditLimit, "
             "g.MonthlyWeightLimit, g.Net, m.Credit, m.Weight FROM g CROSS JOIN LATERAL "
-            "(SELECT SUM((o.SumSFee + o.SumMiscCost + o.SumPCost) - "
-            "(o.SumPCostGrant + o.SumSFeeGrant)) AS Credit, SUM(o.SumWeight) AS Weight "
-            "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT AgencyID "
-            "FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
-            "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m"),
-        {qint64(orderID), QDateTime(first, QTime(0, 0)),
-         QDateTime(first.addMonths(1), QTime(0, 0))}};
+            "(SELECT SUM(")
+        + kOrderNet
+        + QStringLiteral(") AS Credit, SUM(o.SumWeight) AS Weight "
+                         "FROM tblOrder o WHERE o.AgencyID IN (SELECT g.AgencyID UNION SELECT "
+                         "AgencyID FROM tblAgency WHERE ParentAgencyID = g.AgencyID) "
+                         "AND o.PickUpDate >= $2 AND o.PickUpDate < $3) m");
+    return {text,
+            {qint64(orderID), QDateTime(first, QTime(0, 0)),
+             QDateTime(first.addMonths(1), QTime(0, 0))}};
 }
 
 AgencyLimitState agencyLimitsOf(const Recordset &r)

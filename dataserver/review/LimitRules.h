@@ -113,7 +113,8 @@ struct MonthTotals
 };
 MonthTotals monthTotals(PgConnection &c, long governingAgencyID, const QDate &today);
 
-// The order's net cost: (SumSFee + SumMiscCost + SumPCost) - (SumPCostGrant + SumSFeeGrant).
+// The order's net cost: (SumSFee + SumMiscCost + SumPCost) - (SumPCostGrant + SumSFeeGrant),
+// an empty sum counting 0 of its own part (so also in the month totals and the limits).
 double orderNet(PgConnection &c, long orderID);
 
 // Which of the agency limits an order is over. A limit that is 0 or Null is never reached; a

@@ -140,4 +140,53 @@ TEST_F(LimitRules, AgencyLimits)
     EXPECT_TRUE(monthTotals(c(), agency, QDate(2027, 1, 5)).credit.isNull());
 }
 
+// An empty sum on an order counts nothing of its own part: the rest of the order still counts
+// toward the credit left and the month's total, so an order with no grant sums yet cannot pass
+// the limits by counting 0.
+TEST_F(LimitRules, AnEmptySumOnAnOrderCountsNothingOfItsPartOnly)
+{
+    const QDate today(2026, 12, 17);
+    c().execute(QStringLiteral("UPDATE tblAgency SET CreditLimit = 100, Balance = 40, "
+                               "MonthlyCreditLimit = 80"));
+    // Another order of the month, without any grant sums: 40 of cost.
+    const long other = rows.order(agency, wh, false, QStringLiteral("2026-12-03"));
+    c().execute(QStringLiteral("UPDATE tblOrder SET SumPCost = 40, SumSFee = 0, SumMiscCost = 0, "
+                               "SumPCostGrant = NULL, SumSFeeGrant = NULL WHERE OrderID = $1"),
+                {qint64(other)});
+    struct Case
+    {
+        const char *assignments;
+        double net;
+        bool overMonthly, overCredit;
+    } cases[] = {
+        {"SumPCost = 60, SumSFee = 10, SumMiscCost = 5, SumPCostGrant = 15, SumSFeeGrant = 0", 60,
+         true, false},
+        {"SumPCost = 60, SumSFee = 10, SumMiscCost = 5, SumPCostGrant = NULL, "
+         "SumSFeeGrant = NULL",
+         75, true, true},
+        {"SumPCost = 60, SumSFee = 10, SumMiscCost = NULL, SumPCostGrant = 15, "
+         "SumSFeeGrant = NULL",
+         55, true, false},
+        {"SumPCost = 30, SumSFee = NULL, SumMiscCost = NULL, SumPCostGrant = NULL, "
+         "SumSFeeGrant = NULL",
+         30, false, false},
+        {"SumPCost = NULL, SumSFee = NULL, SumMiscCost = NULL, SumPCostGrant = NULL, "
+         "SumSFeeGrant = NULL",
+         0, false, false},
+    };
+    for (const Case &k : cases) {
+        c().execute(QStringLiteral("UPDATE tblOrder SET %1 WHERE OrderID = $1")
+                        .arg(QString::fromLatin1(k.assignments)),
+                    {qint64(order)});
+        const auto st = agencyLimits(c(), order, today);
+        EXPECT_DOUBLE_EQ(orderNet(c(), order), k.net) << k.assignments;
+        EXPECT_DOUBLE_EQ(st.creditLeft, 60 - k.net) << k.assignments;
+        EXPECT_DOUBLE_EQ(st.month.credit.toDouble(), 40 + k.net) << k.assignments;
+        EXPECT_DOUBLE_EQ(monthTotals(c(), agency, today).credit.toDouble(), 40 + k.net)
+            << k.assignments;
+        EXPECT_EQ(st.overMonthlyCredit, k.overMonthly) << k.assignments;
+        EXPECT_EQ(st.overCredit, k.overCredit) << k.assignments;
+    }
+}
+
 } // namespace
