@@ -199,6 +199,12 @@ Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long A
             .Fields(0));
 }
 
+QString wholeNumberSql(const QString &column)
+{
+    return QStringLiteral("(CASE WHEN btrim(%1) ~ '^[+-]?[0-9]+$' THEN btrim(%1)::numeric END)")
+        .arg(column);
+}
+
 bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID)
 {
     return !c.queryPrepared(
@@ -211,7 +217,8 @@ bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID)
                      "tblProductXUser u WHERE u.ProductID = p.ProductID AND u.CodeID = "
                      "e.CodeID)) "
                      "OR (upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND "
-                     "p.NutritionID::text = btrim(e.CodeID))) LIMIT 1"),
+                     "p.NutritionID = ")
+                     + wholeNumberSql(QStringLiteral("e.CodeID")) + QStringLiteral(")) LIMIT 1"),
                  {qint64(GrantID), qint64(ProductID)})
                 .eof();
 }
@@ -305,9 +312,8 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
                         const Money remainder = grantRemainder(c, grant, AgencyID);
                         if (remainder <= 0)
                             continue;
-                        const Money amount = roundCents(std::min(open, remainder));
-                        if (amount <= 0)
-                            continue;
+                        // A misc charge takes the amount with all its decimals.
+                        const Money amount = std::min(open, remainder);
                         ApplyGrantToOrderMisc(c, charge, grant, amount, w);
                         open -= amount;
                         touched.insert(grant);

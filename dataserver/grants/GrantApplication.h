@@ -35,8 +35,12 @@ void ApplyGrantToOrderMisc(PgConnection &c, long OrderMiscID, long GrantID, Mone
 // agency ("NonPooled").
 Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long AgencyID);
 
-// True when one of the grant's exclusions matches the product.
+// True when one of the grant's exclusions matches the product. A nutrition exclusion holds the
+// nutrition key as text and matches the product's key as a whole number ("07" is 7).
 bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID);
+// SQL: a text column as the whole number it writes (blanks and leading zeros ignored), Null for
+// text that is not a whole number.
+QString wholeNumberSql(const QString &column);
 
 // Applies the agency's grants, by priority, to what the order's lines (only OrderDetID when it is
 // not 0) still owe, and for the whole order then to its misc charges, pooled grants first.

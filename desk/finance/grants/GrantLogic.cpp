@@ -7,6 +7,7 @@
 #include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/GLStaging.h"
 #include "dataserver/gl/Ledger.h"
+#include "dataserver/grants/GrantApplication.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
 #include "desk/common/Reports.h"
@@ -577,9 +578,9 @@ QString GrantLogic::tabSQL(int tabIndex) const
                    "COALESCE(n.NutritionDescription, c.CodeName, e.CodeID) AS \"Exclude Code\", "
                    "left(e.Comment, 30) AS \"Comment\" FROM tblGrantExclude e LEFT JOIN tblCode c "
                    "ON c.CodeTypeID = e.CodeTypeID AND c.CodeID = e.CodeID LEFT JOIN tblNutrition "
-                   "n ON upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND n.NutritionID::text "
-                   "= e.CodeID WHERE e.GrantID = %1")
-            .arg(k);
+                   "n ON upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND n.NutritionID = ")
+               + quiv::grants::wholeNumberSql(QStringLiteral("e.CodeID"))
+               + QStringLiteral(" WHERE e.GrantID = %1").arg(k);
     case kAdjustTab:
         return QStringLiteral(
                    "SELECT j.GrantAdjustID, j.GrantID, j.AdjustDate AS \"Date\", j.Amount, "

@@ -89,6 +89,94 @@ TEST_F(GrantApplication, MiscChargesPooledFirstThenPerAgency)
               2);
 }
 
+// Each kind of exclusion against the product (class CAN, FA type 03, user code HALAL, nutrition
+// 7), its kind in any case; a nutrition code is compared as the whole number it writes.
+TEST_F(GrantApplication, ExclusionsMatchTheProductsCodeOfTheirKind)
+{
+    const long g = grant(QStringLiteral("G"), 100, true);
+    exec(QStringLiteral("UPDATE tblProduct SET SecHarvType = '03', NutritionID = 7 WHERE "
+                        "ProductID = %1; INSERT INTO tblProductXUser (ProductID, CodeID) "
+                        "VALUES (%1, 'HALAL')")
+             .arg(product));
+    struct Case
+    {
+        const char *codeType, *code;
+        bool excluded;
+    } cases[] = {
+        {"PrCls", "CAN", true},
+        {"prcls", "can", true},
+        {"PrCls", "BOX", false},
+        {"PrSecHar", "03", true},
+        {"PrSecHar", "3", false}, // a code, not a number
+        {"UserDefProduct", "HALAL", true},
+        {"USERDEFPRODUCT", "KOSHER", false},
+        {"Product Nutrition Value", "7", true},
+        {"product nutrition value", "07", true},
+        {"Product Nutrition Value", " 007 ", true},
+        {"Product Nutrition Value", "70", false},
+        {"Product Nutrition Value", "7a", false},
+        {"Product Nutrition Value", "", false},
+        {"Something Else", "CAN", false},
+    };
+    for (const Case &c : cases) {
+        exec("DELETE FROM tblGrantExclude");
+        exec(QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES "
+                            "(%1, '%2', '%3')")
+                 .arg(g)
+                 .arg(QLatin1String(c.codeType), QLatin1String(c.code)));
+        EXPECT_EQ(IsProductExcluded(db.data_db(), g, product), c.excluded)
+            << c.codeType << " " << c.code;
+    }
+    // An excluded product takes nothing of the grant on its line.
+    const long o = order();
+    const long l = line(o, 8, 5);
+    exec("UPDATE tblGrantExclude SET CodeTypeID = 'Product Nutrition Value', CodeID = '07'");
+    allocate(o, l);
+    EXPECT_TRUE(rows(l).isEmpty());
+}
+
+// A misc charge takes each grant's amount with all the decimals the amounts hold, pooled grants
+// first: nothing is rounded to the cent, so the rows add up to the charge exactly.
+TEST_F(GrantApplication, MiscChargesTakeAmountsWithAllTheirDecimals)
+{
+    struct Case
+    {
+        double charge, pooledLeft, ownLeft;
+        const char *written;
+    } cases[] = {
+        {50, 30, 40, "POOL=30.0000,OWN=20.0000"},
+        {12.3456, 5.0049, 100, "POOL=5.0049,OWN=7.3407"},
+        {0.005, 0.003, 1, "POOL=0.0030,OWN=0.0020"},
+        {10.125, 100, 100, "POOL=10.1250"},
+    };
+    int run = 0;
+    for (const Case &c : cases) {
+        exec("DELETE FROM tblOrderMiscGrant; DELETE FROM tblGrantXProdCat; "
+             "DELETE FROM tblGrantXAgency; DELETE FROM tblGrant");
+        grant(QStringLiteral("POOL"), c.pooledLeft, true, 5);
+        grant(QStringLiteral("OWN"), c.ownLeft, false, 1);
+        const long o = order();
+        misc(o, c.charge);
+        allocate(o);
+        EXPECT_EQ(value(QStringLiteral("SELECT string_agg(g.GrantRef || '=' || "
+                                       "to_char(a.Applied, 'FM990.0000'), ',' ORDER BY "
+                                       "a.OrderMiscGrantID) FROM tblOrderMiscGrant a JOIN "
+                                       "tblGrant g USING (GrantID) WHERE a.OrderID = %1")
+                            .arg(o))
+                      .toString(),
+                  QLatin1String(c.written))
+            << "case " << run;
+        EXPECT_EQ(value(QStringLiteral("SELECT SumMiscCostGrant::numeric(19,4) = %1 FROM "
+                                       "tblOrder WHERE OrderID = %2")
+                            .arg(c.charge)
+                            .arg(o))
+                      .toBool(),
+                  true)
+            << "case " << run;
+        ++run;
+    }
+}
+
 TEST_F(GrantApplication, LedgerDateNeverInTheClosedPeriod)
 {
     const long g = grant(QStringLiteral("G"), 1000, true);
