@@ -221,12 +221,10 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     allocLimits();
 
     // Audit of a change: sums recomputed, the row written when the order's entry is complete.
-    bool audited = false;
     const auto audit = [&] {
         sumsAudited(entryComplete,
                     reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason,
                     !reason.isEmpty());
-        audited = true;
     };
 
     const bool pickPath = !isPickedUp && m_settings.usePickLocations && !pickedComplete;
@@ -288,15 +286,14 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
                 }
             }
         }
-        if (entryComplete || w.committed >= 0) {
-            sumsAudited(
-                true,
-                w.committed >= 0
-                    ? QStringLiteral("Reduced to the stock committed")
-                    : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
-                !reason.isEmpty());
-            audited = true;
-        }
+        // The line's sums come before the misc charges and grants that are taken of them, also
+        // while the order is being entered (then without an audit row): a percent charge or a
+        // grant worked out before them would leave out the line just saved.
+        sumsAudited(entryComplete || w.committed >= 0,
+                    w.committed >= 0
+                        ? QStringLiteral("Reduced to the stock committed")
+                        : (reason.isEmpty() ? QStringLiteral("Change before confirmed") : reason),
+                    !reason.isEmpty());
         if (isPickedUp) {
             Recordset dv = Q::committedDonorValue(c, key);
             const double donorNow = dv.eof() ? 0.0 : dv.Fields(0).toDouble();
@@ -314,11 +311,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     }
     Q_UNUSED(beforeQty);
 
-    // Misc charges and grants; each member only where it has work.
-    if (!audited) {
-        const PgConnection::Statement due = Q::miscChargesDue(orderID(), key);
-        miscDue = c.queryPrepared(due.sql, due.params);
-    }
+    // Misc charges and grants, of the line's new sums; each member only where it has work.
     const bool onOrder = miscDue["OnOrder"].toBool();
     const bool byCategory = onOrder || miscDue["ByCategory"].toBool();
     const bool byAgency = miscDue["ByAgency"].toBool();
@@ -329,7 +322,7 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     if (byAgency)
         ds.Update_MiscCostsByPercent2(orderID());
     // The limits read with the sums hold while nothing after them moved the order's figures.
-    bool moved = !audited || byCategory || byAgency;
+    bool moved = byCategory || byAgency;
     if (m_settings.autoApplyGrants) {
         moved = true;
         reverseOrderGrants(
@@ -341,8 +334,6 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             s.allocateOrderGrants(orderID(), agency, key);
         ds.Update_Sum_OrderGrant(orderID());
     }
-    if (!audited)
-        ds.Update_Sum_OrderDet(orderID(), key);
 
     // The agency's limits on the order as it now stands.
     const auto st =

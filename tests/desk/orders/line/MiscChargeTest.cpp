@@ -1,3 +1,4 @@
+#include "dataserver/grants/GrantApplication.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 #include "desk/orders/line/frmOrderDet.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
@@ -144,6 +145,94 @@ TEST_F(MiscCharges, DeleteReversesItsGrants)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMiscGrant")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT Balance FROM tblGrant WHERE GrantID = $1"), {g1}), 100);
+}
+
+// A percent charge of the category (7.5 % of its lines' cost) or of the agency (5 % of the
+// order's cost and fee) counts the line just saved, from the first line of an order still being
+// entered: 10 units at 2.50, then a line of 4 more.
+TEST_F(MiscCharges, APercentChargeCountsTheLineJustSaved)
+{
+    for (const char *ref : {"BEANS", "RICE"})
+        stock(product(QLatin1String(ref)), {100});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1; "
+                                        "UPDATE tblLogDet SET UnitCost = 2.5"));
+    const long byCategory = charge(QStringLiteral("TAX"), QStringLiteral("Percent"), 7.5);
+    const long byAgency = charge(QStringLiteral("SUR"), QStringLiteral("Percent"), 5);
+    struct Case
+    {
+        const char *kind;
+        long charge;
+        const char *afterFirst, *afterSecond;
+    } cases[] = {
+        // 1.875 and 2.625 go to the even cent
+        {"category", byCategory, "25 1.88", "35 2.62"},
+        {"agency", byAgency, "25 1.25", "35 1.75"},
+    };
+    for (const Case &k : cases) {
+        const bool ofCategory = k.charge == byCategory;
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblProductCat SET ChargeTax = $1, MiscChargeID = $2"),
+            {qint64(ofCategory ? 1 : 0), qint64(ofCategory ? byCategory : 0)});
+        db.data_db().execute(QStringLiteral("DELETE FROM tblAgencyXMiscCharge"));
+        if (!ofCategory)
+            db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXMiscCharge (AgencyID, "
+                                                "MiscChargeID) VALUES ($1, $2)"),
+                                 {qint64(agency), qint64(byAgency)});
+        order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        const auto charged = [&] {
+            return dataValue(QStringLiteral("SELECT string_agg(Quantity || ' ' || "
+                                            "MiscCost::numeric(19,2), ',') FROM tblOrderMisc "
+                                            "WHERE OrderID = $1 AND MiscChargeID = $2"),
+                             {qint64(order), qint64(k.charge)})
+                .toString();
+        };
+        const auto billed = [&] {
+            return dataValue(QStringLiteral("SELECT SumMiscCost::numeric(19,2)::text FROM "
+                                            "tblOrder WHERE OrderID = $1"),
+                             {qint64(order)})
+                .toString();
+        };
+        auto form = opened(QStringLiteral("NewOrderDet"));
+        ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("10"))) << k.kind;
+        EXPECT_EQ(charged(), QLatin1String(k.afterFirst)) << k.kind;
+        EXPECT_EQ(billed(), QLatin1String(k.afterFirst).mid(3)) << k.kind;
+        ASSERT_TRUE(addLine(*form, QStringLiteral("RICE"), QStringLiteral("4"))) << k.kind;
+        EXPECT_EQ(charged(), QLatin1String(k.afterSecond)) << k.kind;
+        EXPECT_EQ(billed(), QLatin1String(k.afterSecond).mid(3)) << k.kind;
+    }
+
+    // With grants applied at every save, the first line's cost is paid as soon as it is saved.
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargeTax = 0; DELETE FROM "
+                                        "tblAgencyXMiscCharge; UPDATE tblProduct SET "
+                                        "CoveredByGrant = 1"));
+    settings(QStringLiteral("AutoApplyGrants = 1"));
+    const qint64 grant = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, Active, "
+                                               "InitialGrant, FirstPriority) VALUES ('G', 1, "
+                                               "1000, 1) RETURNING GrantID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
+                                        "Eligible, InitialGrant) VALUES ($1, $2, 1, 100); "
+                                        "INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
+                                        "CoversCosts, CoversServiceFees) VALUES ($1, $3, 1, 0)")
+                             .replace(QLatin1String("$1"), QString::number(grant))
+                             .replace(QLatin1String("$2"), QString::number(agency))
+                             .replace(QLatin1String("$3"), QString::number(category)));
+    order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+    desk::orders::line::OrderDetLogic::Services ls = lineServices();
+    ls.allocateOrderGrants = [this](long orderID, long agencyID, long orderDetID) {
+        grants::allocateOrderGrants(*data, orderID, agencyID, orderDetID,
+                                    {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
+    };
+    desk::orders::line::OrderDetLogic form(ls);
+    form.PassSelected = QStringLiteral("NewOrderDet");
+    form.PassSelectedOrder = Variant(qint64(order));
+    form.PassSelectedWarehouse = Variant(QString::number(warehouse));
+    ASSERT_TRUE(form.Pop_frmForm());
+    ASSERT_TRUE(addLine(form, QStringLiteral("BEANS"), QStringLiteral("10")));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SumPCostGrant::numeric(19,2)::text FROM tblOrder "
+                                       "WHERE OrderID = $1"),
+                        {qint64(order)})
+                  .toString(),
+              QStringLiteral("25.00"));
 }
 
 // Ctrl+S in the quick-entry grid on a quantity of 5 saves one line of 5 and closes the grid.
