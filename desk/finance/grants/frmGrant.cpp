@@ -265,9 +265,15 @@ frmGrant::frmGrant(GrantLogic::Services services, QWidget *parent)
         });
     }
     watchRightClick(m_tabs->tabBar());
-    watchRightClick(m_views[kCategoriesTab]->viewport());
-    watchRightClick(m_views[kAgenciesTab]->viewport());
-    watchRightClick(m_grids[kExcludeTab]->viewport());
+    // Every grid takes its own right clicks: only the rows of categories, agencies and
+    // exclusions have a menu, and a click on any other grid must not reach the form's.
+    for (QAbstractItemView *view :
+         std::initializer_list<QAbstractItemView *>{
+             m_views[kCategoriesTab], m_views[kAgenciesTab], m_views[kMemoTab], m_views[kUserTab],
+             m_grids[kGeneralTab], m_grids[kExcludeTab], m_grids[kAdjustTab],
+             m_groupsTab->gridOpen})
+        if (view)
+            watchRightClick(view->viewport());
     m_adjustAgency->installEventFilter(this);
     resize(900, 620);
 }
@@ -451,12 +457,15 @@ void frmGrant::rightClick(QWidget *where)
         if (where == m_grids[kExcludeTab]->viewport()) {
             grid::GridView *g = m_grids[kExcludeTab];
             const int row = g->activeRow();
-            if (row >= 0)
+            if (row >= 0 && g->selectedRows().contains(row))
                 m_logic.contextMenu(
                     QStringLiteral("AGrantExclude"), 0,
                     g->cellValue(row, g->columnIndex(QStringLiteral("CodeID"))).toString());
             return;
         }
+        // The other grids (totals, adjustments, memos, user codes, groups) have no menu.
+        if (where != this && where != m_tabs->tabBar())
+            return;
         m_logic.contextMenu();
     });
 }

@@ -12,6 +12,7 @@
 #include "grid/BandTreeModel.h"
 #include "grid/BandTreeView.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 
@@ -21,10 +22,13 @@
 #include "desk/common/Access.h"
 #include "desk/lists/PickListLogic.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -617,6 +621,103 @@ TEST_F(GrantDesk, TheLedgerAccountAndTheAgencyPickLists)
     EXPECT_EQ(number("SELECT InitialGrant FROM tblGrantXAgency WHERE AgencyID = " +
                      QString::number(other)),
               40);
+}
+
+// A right click on the tab strip offers the grant's menu; on a tab grid only a selected row of
+// categories, agencies or exclusions has a menu, and every other grid shows none at all (not
+// the form's either). A nutrition exclusion kept as "07" shows its nutrition's description.
+TEST_F(GrantDesk, ARightClickOnATabGridShowsOnlyTheMenuOfItsRows)
+{
+    const qint64 nutrition = insert("INSERT INTO tblNutrition (NutritionDescription) VALUES "
+                                    "('Low sodium') RETURNING NutritionID");
+    const QString code = QStringLiteral("0%1").arg(nutrition);
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblGrantExclude (GrantID, CodeTypeID, CodeID) VALUES ($1, "
+                       "'Product Nutrition Value', $2); INSERT INTO tblGrantMemo (GrantID, "
+                       "MemoDate, UserID, Comment) VALUES ($1, '2026-03-01', 'ann', 'Renewed'); "
+                       "INSERT INTO tblGrantXUser (GrantID, CodeID) VALUES ($1, 'VIP'); "
+                       "INSERT INTO tblGrantAdjust (GrantID, AgencyID, Amount, GrantAgency, "
+                       "AdjustDate, UserName) VALUES ($1, 0, 5, 'GrantOnly', '2026-03-01', "
+                       "'ann')")
+            .replace(QLatin1String("$1"), QString::number(grant))
+            .replace(QLatin1String("$2"), sql::text(code)));
+    const qint64 cat = insert("SELECT ProductCatID FROM tblGrantXProdCat");
+    GrantLogic::Services s = grantServices();
+    QStringList menus;
+    s.popUpMenu = [&](const QString &context, long grantID, long detailID, const QString &c) {
+        menus << QStringLiteral("%1 %2 %3 %4").arg(context).arg(grantID).arg(detailID).arg(c);
+    };
+    auto form = openGrant(s);
+    ASSERT_NE(form, nullptr);
+    form->show();
+    const auto rightClick = [&](QWidget *w) {
+        QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &click);
+    };
+    const auto shown = [&] {
+        const QString m = menus.join(QLatin1Char('|'));
+        menus.clear();
+        return m;
+    };
+    struct Case
+    {
+        int tab;
+        bool select;
+        QString menu;
+    } cases[] = {
+        {kCategoriesTab, true, QStringLiteral("AGrantProdCat %1 %2 ").arg(grant).arg(cat)},
+        {kCategoriesTab, false, {}},
+        {kAgenciesTab, true, QStringLiteral("AGrantAgency %1 %2 ").arg(grant).arg(agency)},
+        {kAgenciesTab, false, {}},
+        {kExcludeTab, true, QStringLiteral("AGrantExclude %1 0 %2").arg(grant).arg(code)},
+        {kExcludeTab, false, {}},
+        {kAdjustTab, true, {}},
+        {kMemoTab, true, {}},
+        {kMemoTab, false, {}},
+        {kUserTab, true, {}},
+        {kGeneralTab, true, {}},
+    };
+    for (const Case &k : cases) {
+        form->showTab(k.tab);
+        QWidget *viewport = nullptr;
+        if (grid::EditableTreeView *view = form->tabView(k.tab)) {
+            grid::EditableTreeModel &g = form->tabRows(k.tab)->grid();
+            ASSERT_GT(g.topRowCount(), 0) << k.tab;
+            g.setActiveRow(k.select ? g.topRow(0) : QModelIndex());
+            g.setSelectedRows(k.select ? QList<QModelIndex>{g.topRow(0)} : QList<QModelIndex>{});
+            viewport = view->viewport();
+        } else {
+            grid::GridView *g = form->tabGrid(k.tab);
+            g->waitForLoad();
+            if (k.tab != kGeneralTab) {
+                ASSERT_GT(g->rowCount(), 0) << k.tab;
+            }
+            g->setActiveRow(k.select && g->rowCount() > 0 ? 0 : -1);
+            if (!k.select)
+                g->clearSelection();
+            viewport = g->viewport();
+        }
+        rightClick(viewport);
+        EXPECT_EQ(shown(), k.menu) << "tab " << k.tab << (k.select ? " selected" : "");
+    }
+    // The groups tab's grid has no menu; the tab strip and the form offer the grant's.
+    form->showTab(kGroupsTab);
+    auto *groups = form->findChild<grid::EditableTreeView *>(QStringLiteral("gridGroups"));
+    ASSERT_NE(groups, nullptr);
+    rightClick(groups->viewport());
+    EXPECT_EQ(shown(), QString());
+    form->showTab(kMemoTab);
+    rightClick(form->findChild<QTabWidget *>()->tabBar());
+    EXPECT_EQ(shown(), QStringLiteral("Grant %1 0 ").arg(grant));
+    rightClick(form.get());
+    EXPECT_EQ(shown(), QStringLiteral("Grant %1 0 ").arg(grant));
+
+    // The exclusion's code "07" names nutrition 7: the tab shows its description.
+    form->showTab(kExcludeTab);
+    grid::GridView *excl = form->tabGrid(kExcludeTab);
+    EXPECT_EQ(excl->cellValue(0, excl->columnIndex(QStringLiteral("Exclude Code"))).toString(),
+              QStringLiteral("Low sodium"));
+    form->logic().Form_Unload();
 }
 
 TEST_F(GrantDesk, TheGrantWindowsKeepTheUsersLayouts)
