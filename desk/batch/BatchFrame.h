@@ -53,8 +53,6 @@ struct BatchServices
     // Prints a report "Print with Dialog" with a selection formula; true only when it was
     // printed (a cancelled print dialog prints nothing). Empty: the report component.
     std::function<bool(const QString &reportFile, const QString &formula)> printReport;
-    // Folder of the files a run writes; empty: the user's folder.
-    QString exportFolder;
     // Reads the program's copy of the settings row again (rstFoodBank); empty: none kept.
     std::function<void()> reloadSettings;
     // A right check with its refusal message; empty: the permission catalogue.

@@ -10,6 +10,7 @@
 #include "desk/common/Desktop.h"
 #include "desk/lists/SearchLogic.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/settings/Paths.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -42,10 +43,37 @@ const QString kBaseWhere = QStringLiteral(
     "AND (CAST($1 AS timestamp) IS NULL OR tblLogDet.ReceivedDate >= CAST($1 AS timestamp)) "
     "AND (CAST($2 AS timestamp) IS NULL OR tblLogDet.ReceivedDate <= CAST($2 AS timestamp)) ");
 
-const QString kHeader = QStringLiteral(
-    ",A2HAffiliateID,UserName,Title,Email,Donor No.,"
-    "Parent Donor No,Whse Code,OnTruck,Whse Name,Whse Addr,Whse Addr2,Whse city, Whse State, "
-    "Whse Zip,Whse Contact,Shpt. No.,Sent Rcpt,");
+// The header line: 70 names, the first empty and two with a leading blank, as the network
+// expects them.
+QString headerLine()
+{
+    QString line = QStringLiteral(",A2HAffiliateID,UserName,Title,Email,Donor No.,"
+                                  "Parent Donor No,Whse Code,OnTruck,Whse Name,Whse Addr,"
+                                  "Whse Addr2,Whse city, Whse State, Whse Zip,Whse Contact,"
+                                  "Shpt. No.,Sent Rcpt,");
+    for (int i = 0; i < 4; ++i)
+        line += QStringLiteral("Item,Descr,Units,Pounds,Handling,Date,"
+                               "Item,Descr,Units,Pounds,Handling,Date,");
+    return line + QStringLiteral("UTotal,PTotal,FullDate,UniqueID");
+}
+
+// One line of the file as it stands, ended by CR LF, in the single-byte code page the network
+// reads.
+void writeLine(QIODevice &out, const QString &line)
+{
+    QStringEncoder latin1(QStringEncoder::Latin1);
+    const QByteArray bytes = latin1.encode(line + QStringLiteral("\r\n"));
+    if (out.write(bytes) != bytes.size())
+        throw DataServerError(err::InvalidProcedureCall, QStringLiteral("Send_BlueReceiptsFile"),
+                              out.errorString());
+}
+
+// The folder the file goes to: the report folder, or the user's folder when none is set up.
+QString fileFolder(const common::Services &c)
+{
+    const QString reports = paths::storedFolder(c.reportsPath);
+    return reports.isEmpty() ? common::Get_UserFolder(c.userName) : reports;
+}
 
 // A date bound as the user typed it: empty for none, "X" to leave; asked again otherwise.
 enum class Bound { Given, None, Exit };
@@ -73,7 +101,7 @@ QString textOf(const Recordset &r, const char *column)
 QString numberText(const Variant &v)
 {
     if (v.isNull() || v.isEmpty())
-        return QStringLiteral("0");
+        return {};
     const double d = v.toDouble();
     return QString::number(d, 'g', 15);
 }
@@ -96,28 +124,15 @@ struct FileLine
 
 } // namespace
 
-void CsvWriter::write(const QStringList &fields)
+QString withoutCommas(const QString &text)
 {
-    QStringList out;
-    out.reserve(fields.size());
-    for (const QString &f : fields)
-        out.append(field(f));
-    // The network reads the workstation's single-byte code page.
-    QStringEncoder latin1(QStringEncoder::Latin1);
-    const QByteArray bytes = latin1.encode(out.join(QLatin1Char(',')) + QStringLiteral("\r\n"));
-    if (m_out.write(bytes) != bytes.size())
-        throw DataServerError(err::InvalidProcedureCall, QStringLiteral("CsvWriter"),
-                              m_out.errorString());
+    QString out = text;
+    return out.replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
-QString CsvWriter::field(const QString &value)
+QString descriptionField(const QString &productName)
 {
-    if (!value.contains(QLatin1Char(',')) && !value.contains(QLatin1Char('"'))
-        && !value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
-        return value;
-    QString quoted = value;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return withoutCommas(Strip_ControlChars(productName, false).remove(QLatin1Char('\'')));
 }
 
 QString Strip_ControlChars(const QString &text, bool keepLineBreaks)
@@ -135,13 +150,17 @@ QString Strip_ControlChars(const QString &text, bool keepLineBreaks)
 QString itemCode(const QString &faType)
 {
     static const char *const codes[] = {
-        "NF",   "BABY",  "BEV",   "BP",   "CEREAL", "MEAL",  "DAIRY", "DSRT",
-        "DRESS", "FRUIT", "GRAIN", "HBC",  "CLEAN",  "JUICE", "MEAT",  "MIX",
-        "NDP",  "NUTRI", "PHSE",  "PPERS", "PASTA",  "PET",   "PRO",   "RICE",
-        "SNACK", "COND", "VEG",   "FRESH", "DOUGH",  "SALVAGE", "PREPERISH"};
-    bool ok = false;
-    const int n = faType.left(2).toInt(&ok);
-    if (!ok || faType.left(2).size() != 2 || n < 1 || n > 31)
+        "NF",    "BABY",  "BEV",   "BP",    "CEREAL", "MEAL",    "DAIRY",    "DSRT",
+        "DRESS", "FRUIT", "GRAIN", "HBC",   "CLEAN",  "JUICE",   "MEAT",     "MIX",
+        "NDP",   "NUTRI", "PHSE",  "PPERS", "PASTA",  "PET",     "PRO",      "RICE",
+        "SNACK", "COND",  "VEG",   "FRESH", "DOUGH",  "SALVAGE", "PREPERISH"};
+    // The two characters as they stand: " 3" or "3a" is no category of the table.
+    const QString two = faType.left(2);
+    const auto digit = [](QChar ch) { return ch >= QLatin1Char('0') && ch <= QLatin1Char('9'); };
+    if (two.size() != 2 || !digit(two.at(0)) || !digit(two.at(1)))
+        return {};
+    const int n = two.toInt();
+    if (n < 1 || n > 31)
         return {};
     return QLatin1String(codes[n - 1]);
 }
@@ -223,21 +242,24 @@ void Send_BlueReceiptsFile(const BatchServices &s)
     if (e == Bound::Given)
         bounds << QStringLiteral("{tblLogDet.ReceivedDate} <= #") + end.toString(kShortDate)
                       + QLatin1Char('#');
-    if (!s.print(QStringLiteral("rptSHBlueReceiptDetail.rpt"), bounds.join(QStringLiteral(" AND "))))
+    if (!s.print(QStringLiteral("rptSHBlueReceiptDetail.rpt"),
+                 bounds.join(QStringLiteral(" AND "))))
         return;
     if (!dlg.askYesNo(QStringLiteral("Is the report correct so the file can be sent?"),
                       QStringLiteral("Blue Receipts to FA")))
         return;
     const QDateTime stamp = s.currentTime();
-    const QString folder = s.exportFolder.isEmpty() ? common::Get_UserFolder(c.userName)
-                                                    : s.exportFolder;
-    const QString path = QDir(folder).filePath(
-        affiliate + QLatin1Char('-') + stamp.toString(QStringLiteral("yyyyMMddHHmmss"))
-        + QStringLiteral(".txt"));
+    const QString folder = fileFolder(c);
+    const QString path = QDir(folder).filePath(affiliate + QLatin1Char('-')
+                                               + stamp.toString(QStringLiteral("yyyyMMddHHmmss"))
+                                               + QStringLiteral(".txt"));
 
+    // The lines of the range with their national category, and in the same snapshot those
+    // whose product has none: they are not in the file, yet they are marked sent with the rest.
     Recordset rows = db.query(
         QStringLiteral(
             "SELECT tblLogDet.LogID, tblLogDet.ProductID, tblLogDet.ProductCatID, "
+            "tblCode_1.CodeID IS NOT NULL AS InFile, "
             "tblDonor.DonorRef, tblDonor.ASHDonorID, tblCode_1.CodeName AS FAType, "
             "(CASE WHEN tblLog.DeliveryStatusID = 'Pickup' THEN 0 ELSE 1 END) AS OnTruck, "
             "COALESCE(tblDonor.DonorName, '') AS WarehouseName, "
@@ -252,12 +274,16 @@ void Send_BlueReceiptsFile(const BatchServices &s)
             "(CASE WHEN tblCode.CodeName ILIKE 'Ref%' THEN 'Refrig' ELSE tblCode.CodeName END) "
             "AS Storage, tblLogDet.ReceivedDate")
             + kBase
-            + QStringLiteral("INNER JOIN tblCode AS tblCode_1 ON tblCode_1.CodeID = "
-                             "tblProduct.SecHarvType WHERE tblCode_1.CodeTypeID = 'PrSecHar' AND")
+            + QStringLiteral("LEFT JOIN tblCode AS tblCode_1 ON tblCode_1.CodeID = "
+                             "tblProduct.SecHarvType AND tblCode_1.CodeTypeID = 'PrSecHar' WHERE")
             + kBaseWhere
-            + QStringLiteral("ORDER BY tblLog.LogType, 14, tblProduct.ProductRef"),
+            + QStringLiteral("ORDER BY tblLog.LogType, 15 /* LogRef */, tblProduct.ProductRef"),
         {low, high});
-    if (rows.eof()) {
+    const auto inFile = [&] { return rows.Fields(QStringLiteral("InFile")).toBool(); };
+    bool any = false;
+    for (rows.MoveFirst(); !rows.eof() && !any; rows.MoveNext())
+        any = inFile();
+    if (!any) {
         dlg.inform(QStringLiteral("There are no receipts to send!"), {}, Icon::Warning);
         return;
     }
@@ -265,7 +291,8 @@ void Send_BlueReceiptsFile(const BatchServices &s)
     for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
         const Variant type = rows.Fields(QStringLiteral("FAType"));
         const QString two = type.isNull() ? QString() : type.toString().left(2);
-        if (!type.isNull() && (two < QLatin1String("00") || two > QLatin1String("31"))) {
+        if (inFile() && !type.isNull()
+            && (two < QLatin1String("00") || two > QLatin1String("31"))) {
             dlg.inform(QStringLiteral("The FAType for Product ") + textOf(rows, "ProductRef")
                            + QLatin1Char('-') + textOf(rows, "ProductName")
                            + QStringLiteral(" is invalid!"),
@@ -274,7 +301,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
         }
     }
     for (rows.MoveFirst(); !rows.eof(); rows.MoveNext())
-        if (textOf(rows, "ASHDonorID").isEmpty()) {
+        if (inFile() && textOf(rows, "ASHDonorID").isEmpty()) {
             dlg.inform(QStringLiteral("There is no FA Donor ID for Donor ")
                            + textOf(rows, "DonorRef") + QLatin1Char('!'),
                        {}, Icon::Warning);
@@ -288,31 +315,28 @@ void Send_BlueReceiptsFile(const BatchServices &s)
     try {
         QSaveFile file(path);
         if (!QDir().mkpath(folder) || !file.open(QIODevice::WriteOnly))
-            throw DataServerError(err::InvalidProcedureCall, QStringLiteral("Send_BlueReceiptsFile"),
-                                  QStringLiteral("The file ") + path
-                                      + QStringLiteral(" cannot be written: ")
-                                      + file.errorString());
-        CsvWriter csv(file);
-        QStringList header = kHeader.split(QLatin1Char(','));
-        header.removeLast();
-        for (int i = 0; i < 8; ++i)
-            header << QStringLiteral("Item") << QStringLiteral("Descr") << QStringLiteral("Units")
-                   << QStringLiteral("Pounds") << QStringLiteral("Handling") << QStringLiteral("Date");
-        header << QStringLiteral("UTotal") << QStringLiteral("PTotal") << QStringLiteral("FullDate")
-               << QStringLiteral("UniqueID");
-        csv.write(header);
+            throw DataServerError(
+                err::InvalidProcedureCall, QStringLiteral("Send_BlueReceiptsFile"),
+                QStringLiteral("The file ") + path + QStringLiteral(" cannot be written: ")
+                    + file.errorString());
+        writeLine(file, headerLine());
         const QString today = stamp.date().toString(kShortDate) + QLatin1Char(' ');
         FileLine line;
         QString keptRef;
         const auto finish = [&] {
             for (; line.groups < 8; ++line.groups)
-                line.fields << QString() << QString() << QStringLiteral("0")
-                            << QStringLiteral("0") << QString() << QString();
+                line.fields << QString() << QString() << QStringLiteral("0") << QStringLiteral("0")
+                            << QString() << QString();
             line.fields << QString() << QString() << today << QString();
-            csv.write(line.fields);
+            writeLine(file, line.fields.join(QLatin1Char(',')));
             line = FileLine();
         };
         for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
+            logIDs << rows.Fields(QStringLiteral("LogID")).toLong();
+            productIDs << rows.Fields(QStringLiteral("ProductID")).toLong();
+            categoryIDs << rows.Fields(QStringLiteral("ProductCatID")).toLong();
+            if (!inFile())
+                continue;
             const QString ref = textOf(rows, "LogRef");
             if (line.groups == 8 || (!keptRef.isEmpty() && keptRef != ref))
                 finish();
@@ -321,38 +345,38 @@ void Send_BlueReceiptsFile(const BatchServices &s)
                 line.fields << QString() << affiliate << c.userName << QString() << QString()
                             << textOf(rows, "ASHDonorID") << QString() << QString()
                             << QString::number(rows.Fields(QStringLiteral("OnTruck")).toLong())
-                            << Strip_ControlChars(textOf(rows, "WarehouseName"), false)
-                            << Strip_ControlChars(textOf(rows, "Addr1"), false)
-                            << textOf(rows, "Addr2")
-                            << Strip_ControlChars(textOf(rows, "City"), false)
-                            << textOf(rows, "State") << textOf(rows, "Zip") << QString() << ref
-                            << QString();
+                            << withoutCommas(
+                                   Strip_ControlChars(textOf(rows, "WarehouseName"), false))
+                            << withoutCommas(Strip_ControlChars(textOf(rows, "Addr1"), false))
+                            << withoutCommas(textOf(rows, "Addr2"))
+                            << withoutCommas(Strip_ControlChars(textOf(rows, "City"), false))
+                            << textOf(rows, "State") << textOf(rows, "Zip") << QString()
+                            << withoutCommas(ref) << QString();
             line.fields << itemCode(textOf(rows, "FAType"))
-                        << Strip_ControlChars(textOf(rows, "ProductName"), false)
+                        << descriptionField(textOf(rows, "ProductName"))
                         << numberText(rows.Fields(QStringLiteral("QuantityReceived")))
                         << numberText(rows.Fields(QStringLiteral("SumWeight")))
-                        << textOf(rows, "Storage")
+                        << withoutCommas(textOf(rows, "Storage"))
                         << dateText(rows.Fields(QStringLiteral("ReceivedDate")));
             ++line.groups;
-            logIDs << rows.Fields(QStringLiteral("LogID")).toLong();
-            productIDs << rows.Fields(QStringLiteral("ProductID")).toLong();
-            categoryIDs << rows.Fields(QStringLiteral("ProductCatID")).toLong();
         }
         finish();
         if (!file.commit())
-            throw DataServerError(err::InvalidProcedureCall, QStringLiteral("Send_BlueReceiptsFile"),
-                                  QStringLiteral("The file ") + path
-                                      + QStringLiteral(" cannot be written: ")
-                                      + file.errorString());
-        // Exactly the lines the file holds are marked sent.
+            throw DataServerError(
+                err::InvalidProcedureCall, QStringLiteral("Send_BlueReceiptsFile"),
+                QStringLiteral("The file ") + path + QStringLiteral(" cannot be written: ")
+                    + file.errorString());
+        // The lines of the range as the file's selection found them are marked sent, those
+        // without a national category too; a line received since then waits for the next file.
         perform(db, [&] {
-            db.execute(QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 FROM "
-                                      "unnest(CAST($1 AS integer[]), CAST($2 AS integer[]), "
-                                      "CAST($3 AS integer[])) AS k(l, p, c) "
-                                      "WHERE tblLogDet.LogID = k.l AND tblLogDet.ProductID = k.p "
-                                      "AND tblLogDet.ProductCatID = k.c AND tblLogDet.BlueToA2H = 0"),
-                       {queries::keyArray(logIDs), queries::keyArray(productIDs),
-                        queries::keyArray(categoryIDs)});
+            db.execute(
+                QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 FROM "
+                               "unnest(CAST($1 AS integer[]), CAST($2 AS integer[]), "
+                               "CAST($3 AS integer[])) AS k(l, p, c) "
+                               "WHERE tblLogDet.LogID = k.l AND tblLogDet.ProductID = k.p "
+                               "AND tblLogDet.ProductCatID = k.c AND tblLogDet.BlueToA2H = 0"),
+                {queries::keyArray(logIDs), queries::keyArray(productIDs),
+                 queries::keyArray(categoryIDs)});
         });
     } catch (const DataServerError &failure) {
         c.setPointer(false);
@@ -369,7 +393,8 @@ void Send_BlueReceiptsFile(const BatchServices &s)
     if (!c.desk().composeMail({mailTo}, QStringLiteral("Blue Receipt File"),
                               QStringLiteral("Here are blue receipts"), {path})) {
         dlg.inform(QStringLiteral("You will need to email the \r\n") + path
-                       + QStringLiteral("\r\n file to \r\n") + mailTo + QStringLiteral(" manually."),
+                       + QStringLiteral("\r\n file to \r\n") + mailTo
+                       + QStringLiteral(" manually."),
                    {}, Icon::None);
         return;
     }

@@ -2,27 +2,21 @@
 
 #include "desk/batch/BatchFrame.h"
 
-#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
 // The receipts file of the national food-bank network ("blue receipts"): the unsent receipt
 // lines of a date range, checked, reported, written one receipt per line (eight receipt lines
-// to a line), marked sent and e-mailed.
+// to a line) into the report folder, marked sent and e-mailed. The network's system reads the
+// file as plain comma-separated text: no field is quoted, so the texts lose their commas.
 namespace quiv::desk::batch {
 
-// Writes comma-separated records: a field that holds a comma, a double quote or a line break is
-// quoted, with its quotes doubled; every record ends with CR LF.
-class CsvWriter
-{
-public:
-    explicit CsvWriter(QIODevice &out) : m_out(out) {}
-    void write(const QStringList &fields);
-    static QString field(const QString &value);
-
-private:
-    QIODevice &m_out;
-};
+// A field of the file: the network splits its lines at every comma and quotes nothing, so a
+// comma in a text becomes a full stop.
+QString withoutCommas(const QString &text);
+// The Descr field of a product: its name without characters below 32, apostrophes and commas
+// ("Mom's Soup, Large" is "Moms Soup. Large").
+QString descriptionField(const QString &productName);
 
 // The text without characters below 32; carriage return and line feed stay when asked.
 QString Strip_ControlChars(const QString &text, bool keepLineBreaks);

@@ -120,4 +120,19 @@ QString serverPath(const QString &server, const QString &relative)
     return QDir::cleanPath(root + QLatin1Char('/') + server + QLatin1Char('/') + rest);
 }
 
+QString storedFolder(const QString &stored)
+{
+    QString path = stored.trimmed();
+    if (path.startsWith(QLatin1String("\\\\"))) {
+        const QString rest = path.mid(2);
+        const qsizetype slash = rest.indexOf(QLatin1Char('\\'));
+        path = serverPath(slash < 0 ? rest : rest.left(slash),
+                          slash < 0 ? QString() : rest.mid(slash + 1));
+    }
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (path.isEmpty() || QDir::isRelativePath(path))
+        return {};
+    return QDir::cleanPath(path);
+}
+
 } // namespace quiv::paths

@@ -32,5 +32,9 @@ QString connectionFile(const QString &programFolder);
 // "\\server\<relative>": <root>/<server>/<relative>, the root /net or $QUIV_NET_ROOT. Empty when
 // the server name is not a plain host name (it must not lead the path elsewhere).
 QString serverPath(const QString &server, const QString &relative);
+// A folder as the settings store it, on this machine: "\\server\<relative>" through
+// serverPath, backslashes as slashes. Empty when it is not set, names no reachable server or is
+// not a full path.
+QString storedFolder(const QString &stored);
 
 } // namespace quiv::paths
