@@ -176,6 +176,7 @@ void LimitLogic::LoadLimit()
     }
     booChanged = false;
     pickRequested = false;
+    pickShown = false;
 }
 
 void LimitLogic::applyType()
@@ -227,6 +228,7 @@ bool LimitLogic::productLeft(const QString &text)
     if (text.startsWith(QLatin1Char('?'))) {
         productText = text;
         pickRequested = true;
+        pickShown = !pickShown;
         return true;
     }
     long found = 0;
@@ -256,6 +258,7 @@ void LimitLogic::chooseProduct(int index)
     productName = p.name;
     productCatID = p.catID;
     pickRequested = false;
+    pickShown = false;
     booChanged = true;
 }
 
@@ -337,6 +340,13 @@ void LimitLogic::ShowLimitCodes()
         return;
     }
     m_s.common.setPointer(false);
+}
+
+bool LimitLogic::gridOpen_GotFocus()
+{
+    if (editMode != common::EditMode::Update)
+        ShowLimitCodes();
+    return amountsBound && !amounts.isEmpty();
 }
 
 void LimitLogic::readAmounts()

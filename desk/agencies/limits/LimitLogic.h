@@ -91,6 +91,9 @@ public:
     bool SaveLimit();
     // Saves, gives a limit without amounts one zero amount per size code, reads the amounts.
     void ShowLimitCodes();
+    // The amounts grid received the focus: a limit not saved yet is saved and gets its amounts
+    // (ShowLimitCodes). True when there is a first amount to put into edit.
+    bool gridOpen_GotFocus();
 
     // 0 Save and Close, 1 Delete, 2 New Limit, 3 UnDo, 4 Search Grid, 5 Print Setup,
     // 6 Add Codes.
@@ -106,6 +109,10 @@ public:
     // found); "?" asks for the pick list (true, pickRequested set).
     bool productLeft(const QString &text);
     bool pickRequested = false;
+    // The product pick grid is shown over the fields: "?" in the product box opens and closes
+    // it; a choice, Esc and every limit loaded into the fields hide it.
+    bool pickShown = false;
+    void hidePick() { pickShown = false; }
     // A product chosen from the pick list (an index into products()).
     void chooseProduct(int index);
     void categoryChosen(qint64 productCatID);

@@ -68,11 +68,28 @@ void StatLogic::LoadAgencyStat()
     effectiveDate = PassStatsDate;
     details.clear();
     const Variant day = dateOf(PassStatsDate);
-    const Recordset h = conn().query(
-        QStringLiteral("SELECT * FROM tblAgencyStats WHERE AgencyID = $1 AND StatDate = $2"),
-        {Variant(PassAgencyID), day});
-    m_exists = !h.eof();
-    if (m_exists) {
+    const QList<Variant> keys{Variant(PassAgencyID), day};
+    // What the date lacks is written at once, in one go: a survey exists from its opening on,
+    // with a row for every active category of the agency's group, also one added since.
+    const Recordset h = perform(conn(), [&] {
+        conn().execute(QStringLiteral("INSERT INTO tblAgencyStats (AgencyID, StatDate, "
+                                      "EffectiveDate) VALUES ($1::integer, $2::timestamp, "
+                                      "$2::timestamp) ON CONFLICT (AgencyID, StatDate) "
+                                      "DO NOTHING"),
+                       keys);
+        conn().execute(
+            QStringLiteral("INSERT INTO tblAgencyStatsDetl (AgencyID, StatDate, StatCatID, "
+                           "StatGroup) SELECT $1::integer, $2::timestamp, c.CodeID, $3::citext "
+                           "FROM tblCode c JOIN tblStatXGroup g ON g.StatCode = c.CodeID "
+                           "AND g.StatGroup = $3::citext AND g.Inactive = 0 "
+                           "WHERE c.CodeTypeID = 'AgStatCat' "
+                           "ON CONFLICT (AgencyID, StatDate, StatCatID) DO NOTHING"),
+            {Variant(PassAgencyID), day, Variant(m_statGroup)});
+        return conn().query(QStringLiteral("SELECT * FROM tblAgencyStats WHERE AgencyID = $1 "
+                                           "AND StatDate = $2"),
+                            keys);
+    });
+    if (!h.eof()) {
         for (int i = 0; i < 4; ++i)
             txtFields[size_t(i)] = shown(h.Fields(QLatin1String(kNumberNames[i])));
         txtFields[kComment] =
@@ -80,23 +97,17 @@ void StatLogic::LoadAgencyStat()
         if (!h.Fields("EffectiveDate").isNull())
             effectiveDate = h.Fields("EffectiveDate").toDate().date();
     }
-    // The stored rows, and a row for each active category of the group that has none yet.
+    // Every row of the survey whose category is still a statistic code, by category name.
     Recordset r = conn().query(
-        QStringLiteral(
-            "SELECT c.CodeName AS Category, d.StatCatID, d.StatGroup, d.Quantity, d.Comment, "
-            "1 AS Stored FROM tblAgencyStatsDetl d JOIN tblCode c ON c.CodeTypeID = 'AgStatCat' "
-            "AND c.CodeID = d.StatCatID WHERE d.AgencyID = $1 AND d.StatDate = $2 "
-            "UNION ALL SELECT c.CodeName, c.CodeID, $3, NULL, NULL, 0 FROM tblCode c "
-            "JOIN tblStatXGroup g ON g.StatCode = c.CodeID AND g.StatGroup = $3 "
-            "AND g.Inactive = 0 WHERE c.CodeTypeID = 'AgStatCat' AND NOT EXISTS (SELECT 1 "
-            "FROM tblAgencyStatsDetl d WHERE d.AgencyID = $1 AND d.StatDate = $2 "
-            "AND d.StatCatID = c.CodeID) ORDER BY 1"),
-        {Variant(PassAgencyID), day, Variant(m_statGroup)});
+        QStringLiteral("SELECT c.CodeName AS Category, d.StatCatID, d.StatGroup, d.Quantity, "
+                       "d.Comment FROM tblAgencyStatsDetl d JOIN tblCode c "
+                       "ON c.CodeTypeID = 'AgStatCat' AND c.CodeID = d.StatCatID "
+                       "WHERE d.AgencyID = $1 AND d.StatDate = $2 ORDER BY c.CodeName"),
+        keys);
     for (; !r.eof(); r.MoveNext())
         details.append({r.Fields("StatCatID").toString(), r.Fields("Category").toString(),
                         r.Fields("StatGroup").toString(), shown(r.Fields("Quantity")),
-                        r.Fields("Comment").isNull() ? QString() : r.Fields("Comment").toString(),
-                        r.Fields("Stored").toLong() != 0});
+                        r.Fields("Comment").isNull() ? QString() : r.Fields("Comment").toString()});
     booChanged = false;
 }
 
@@ -130,21 +141,21 @@ bool StatLogic::setDetail(int row, const QString &column, const QString &value)
         }
         stored = Variant(*n);
     }
-    if (m_exists && d.stored) {
-        try {
-            conn().execute(QStringLiteral("UPDATE tblAgencyStatsDetl SET %1 = $4 "
-                                          "WHERE AgencyID = $1 AND StatDate = $2 "
-                                          "AND StatCatID = $3")
-                               .arg(quantity ? QStringLiteral("Quantity")
-                                             : QStringLiteral("Comment")),
-                           {Variant(PassAgencyID), dateOf(PassStatsDate), Variant(d.statCatID),
-                            stored});
-        } catch (const DataServerError &e) {
-            dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+    try {
+        const qint64 written = conn().execute(
+            QStringLiteral("UPDATE tblAgencyStatsDetl SET %1 = $4 "
+                           "WHERE AgencyID = $1 AND StatDate = $2 "
+                           "AND StatCatID = $3")
+                .arg(quantity ? QStringLiteral("Quantity") : QStringLiteral("Comment")),
+            {Variant(PassAgencyID), dateOf(PassStatsDate), Variant(d.statCatID), stored});
+        if (written != 1) {
+            dlg().inform(QStringLiteral("This statistic is no longer on file."), {},
+                         Dialogs::Icon::Warning);
             return false;
         }
-    } else {
-        booChanged = true; // a new survey's rows are written with it
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
+        return false;
     }
     (quantity ? d.quantity : d.comment) = value;
     return true;
@@ -196,22 +207,6 @@ bool StatLogic::SaveAgencyStat()
                                "Meals = $3, People = $4, Males = $5, Females = $6, "
                                "Comment = $7, EffectiveDate = $8"),
                 values);
-            // The rows of a new survey, with what was typed into them.
-            for (const Detail &d : details) {
-                if (d.stored)
-                    continue;
-                const std::optional<double> q =
-                    d.quantity.trimmed().isEmpty() ? std::nullopt
-                                                   : common::typedNumber(d.quantity);
-                conn().execute(QStringLiteral("INSERT INTO tblAgencyStatsDetl (AgencyID, "
-                                              "StatDate, StatCatID, StatGroup, Quantity, Comment) "
-                                              "VALUES ($1, $2, $3, $4, $5, $6) "
-                                              "ON CONFLICT DO NOTHING"),
-                               {Variant(PassAgencyID), dateOf(PassStatsDate),
-                                Variant(d.statCatID), Variant(d.statGroup),
-                                q ? Variant(*q) : Variant::null(),
-                                d.comment.isEmpty() ? Variant::null() : Variant(d.comment)});
-            }
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
@@ -219,9 +214,6 @@ bool StatLogic::SaveAgencyStat()
                      Dialogs::Icon::Warning);
         return false;
     }
-    m_exists = true;
-    for (Detail &d : details)
-        d.stored = true;
     booChanged = false;
     m_s.common.setPointer(false);
     return true;
@@ -256,7 +248,6 @@ StatLogic::After StatLogic::cmdAction_Click(int index)
     }
     releaseLocks();
     booChanged = false;
-    m_exists = false;
     return After::Hide;
 }
 

@@ -17,8 +17,9 @@ namespace quiv::desk::agencies::limits {
 
 // "Agency Statistics" without its widgets: one survey of an agency (a tblAgencyStats header per
 // agency and survey date, one tblAgencyStatsDetl row per statistic category of the agency's stat
-// group). A date without a survey is shown as a new one and written at its first save, so
-// looking at a date writes nothing.
+// group). Opening a date writes what is missing at once: the header of a date without a survey,
+// and a row for each active category of the agency's group that the survey lacks; rows already
+// there are kept as they are, whatever group they were made for.
 class StatLogic
 {
 public:
@@ -45,22 +46,20 @@ public:
         QString statGroup;
         QString quantity; // as shown; empty: none
         QString comment;
-        bool stored = false;
     };
     QList<Detail> details;
     bool booChanged = false;
-    // Whether the survey is on file (false until a new one's first save).
-    bool exists() const { return m_exists; }
 
-    // False when the agency is not on file: the form is then not shown.
+    // False when the agency is not on file: the form is then not shown. Raises
+    // DataServerError when the survey cannot be read or made.
     bool Pop_frmForm();
     void LoadAgencyStat();
     bool SaveAgencyStat();
 
     void txtFields_Change(int index, const QString &text);
     void dtpFields_Change(const QDate &date);
-    // A detail cell ("Quantity" or "Comment"); a stored survey's row is written at once.
-    // A quantity that is not a number is refused with a message.
+    // A detail cell ("Quantity" or "Comment"), written to its row at once. A quantity that is
+    // not a number is refused with a message.
     bool setDetail(int row, const QString &column, const QString &value);
 
     // 0 Save and Close, 1 Delete.
@@ -78,7 +77,6 @@ private:
 
     Services m_s;
     QString m_statGroup;
-    bool m_exists = false;
 };
 
 } // namespace quiv::desk::agencies::limits

@@ -5,20 +5,103 @@
 #include "desk/shell/ContextCommands.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/MenuCommands.h"
+#include "grid/TypeAheadRows.h"
+#include "grid/clsExtendedMatching.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace quiv::desk::agencies::limits {
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+
+bool isEnter(const QKeyEvent *k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
+
+// The row type-ahead found is yellow until another one is found.
+QBrush found() { return QBrush(QColor(255, 255, 0)); }
+
+// Enter in an amount being typed: the amount is written and the cursor goes on.
+class AmountDelegate : public QStyledItemDelegate
+{
+public:
+    AmountDelegate(std::function<void()> onEnter, QObject *parent)
+        : QStyledItemDelegate(parent), m_onEnter(std::move(onEnter))
+    {}
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *editor = qobject_cast<QWidget *>(object);
+        if (editor && event->type() == QEvent::KeyPress
+            && isEnter(static_cast<QKeyEvent *>(event))) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_onEnter();
+            return true;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+// The pick grid's rows as type-ahead walks them: by the column the grid is sorted on, else by
+// its first column, the hidden product key.
+class frmLimit::PickRows final : public grid::TypeAheadRows
+{
+public:
+    explicit PickRows(frmLimit &form) : m_form(form) {}
+
+    int activeRow() const override
+    {
+        const QModelIndex current = m_form.gridProduct->currentIndex();
+        return current.isValid() ? current.row() : -1;
+    }
+    int rowCount() const override { return m_form.m_products->rowCount(); }
+    int searchColumn() const override
+    {
+        return m_form.m_pickSort >= 0 ? m_form.m_pickSort : int(kPickProductID);
+    }
+    QString cellText(int row, int column) const override
+    {
+        const QStandardItem *item = m_form.m_products->item(row, column);
+        return item ? item->text() : QString();
+    }
+    void activateAndMark(int row) override
+    {
+        QStandardItemModel &m = *m_form.m_products;
+        if (m_marked >= 0 && m_marked < m.rowCount())
+            for (int c = 0; c < m.columnCount(); ++c)
+                m.item(m_marked, c)->setData(QVariant(), Qt::BackgroundRole);
+        m_form.gridProduct->setCurrentIndex(m.index(row, kPickRef));
+        for (int c = 0; c < m.columnCount(); ++c)
+            m.item(row, c)->setBackground(found());
+        m_marked = row;
+    }
+    void forget() { m_marked = -1; }
+
+private:
+    frmLimit &m_form;
+    int m_marked = -1;
+};
 
 frmLimit::frmLimit(LimitLogic::Services services, QWidget *parent)
     : EntryForm(QStringLiteral("frmLimit"), QStringLiteral("Agency Limits"),
@@ -31,13 +114,23 @@ frmLimit::frmLimit(LimitLogic::Services services, QWidget *parent)
         QScopedValueRollback guard(m_showing, true);
         for (const LimitLogic::Category &c : m_logic.categories())
             cmbFields[1]->addItem(c.name, c.id);
-        for (const LimitLogic::Product &p : m_logic.products()) {
+        const QList<LimitLogic::Product> &products = m_logic.products();
+        for (int i = 0; i < products.size(); ++i) {
+            const LimitLogic::Product &p = products[i];
             cmbFields[0]->addItem(p.ref, p.id);
-            m_products->appendRow({new QStandardItem(p.ref), new QStandardItem(p.name),
+            auto *key = new QStandardItem(QString::number(p.id));
+            key->setData(i, Qt::UserRole); // the product's place in the logic's list
+            m_products->appendRow({key, new QStandardItem(p.ref), new QStandardItem(p.name),
+                                   new QStandardItem(QString::number(p.catID)),
                                    new QStandardItem(p.catName)});
         }
     }
+    gridProduct->setColumnHidden(kPickProductID, true);
+    gridProduct->setColumnHidden(kPickCatID, true);
+    gridProduct->setColumnWidth(kPickName, px(3200));
 }
+
+frmLimit::~frmLimit() = default;
 
 void frmLimit::build()
 {
@@ -89,7 +182,11 @@ void frmLimit::build()
     gridOpen = new QTableView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->setModel(m_amounts);
+    gridOpen->setSelectionMode(QAbstractItemView::SingleSelection);
     gridOpen->horizontalHeader()->setStretchLastSection(true);
+    gridOpen->setItemDelegateForColumn(kAmount,
+                                       new AmountDelegate([this] { nextAmount(); }, gridOpen));
+    gridOpen->installEventFilter(this);
     lower->addWidget(gridOpen, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(chkFields[0]);
@@ -98,17 +195,24 @@ void frmLimit::build()
     side->addWidget(commandButton({6, QStringLiteral("&Add Codes")}));
     lower->addLayout(side);
 
-    m_products = new QStandardItemModel(0, 3, this);
-    m_products->setHorizontalHeaderLabels({QStringLiteral("ProductRef"),
-                                           QStringLiteral("ProductName"),
-                                           QStringLiteral("ProductCatName")});
+    // The pick grid lies over the fields while it is shown.
+    m_products = new QStandardItemModel(0, 5, this);
+    m_products->setHorizontalHeaderLabels(
+        {QStringLiteral("ProductID"), QStringLiteral("ProductRef"), QStringLiteral("ProductName"),
+         QStringLiteral("ProductCatID"), QStringLiteral("ProductCatName")});
     gridProduct = new QTableView(this);
     gridProduct->setObjectName(QStringLiteral("gridProduct"));
     gridProduct->setModel(m_products);
     gridProduct->setSelectionBehavior(QAbstractItemView::SelectRows);
+    gridProduct->setSelectionMode(QAbstractItemView::SingleSelection);
     gridProduct->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    gridProduct->horizontalHeader()->setSectionsClickable(true);
+    gridProduct->horizontalHeader()->setSortIndicatorShown(true);
+    gridProduct->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    gridProduct->installEventFilter(this);
     gridProduct->hide();
-    top->addWidget(gridProduct, 1);
+    m_pickRows = std::make_unique<PickRows>(*this);
+    m_typeAhead = new grid::clsExtendedMatching(m_logic.entryServices().programTitle, this);
 
     connect(cmbFields1, &QComboBox::activated, this, [this](int) {
         step(QStringLiteral("frmLimit.cmbFields1_Click"),
@@ -141,25 +245,41 @@ void frmLimit::build()
         bool found = true;
         step(QStringLiteral("frmLimit.cmbFields_LostFocus"),
              [&] { found = m_logic.productLeft(cmbFields[0]->currentText()); });
-        if (m_logic.pickRequested) {
-            gridProduct->setVisible(!gridProduct->isVisible());
-            if (gridProduct->isVisible())
-                gridProduct->setFocus();
-        } else if (!found) {
+        if (m_logic.pickRequested && !gridProduct->isHidden())
+            gridProduct->setFocus();
+        else if (!found)
             cmbFields[0]->setFocus();
-        }
     });
-    connect(gridProduct, &QTableView::activated, this, [this](const QModelIndex &at) {
-        step(QStringLiteral("frmLimit.gridProduct_DblClick"),
-             [&] { m_logic.chooseProduct(at.row()); });
-        gridProduct->hide();
-        cmbFields[1]->setFocus();
-    });
+    connect(gridProduct, &QTableView::doubleClicked, this, [this] { choosePick(); });
+    connect(gridProduct->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { sortPick(column); });
     connect(m_amounts, &QStandardItemModel::itemChanged, this, [this](QStandardItem *item) {
-        if (m_showing || item->column() != 2)
+        if (m_showing || item->column() != kAmount)
             return;
         step(QStringLiteral("frmLimit.gridOpen_AfterCellUpdate"),
              [&] { m_logic.setAmount(item->row(), item->text()); });
+    });
+    // The active cell only rests on an amount: a name cell hands it on to its row's amount.
+    connect(gridOpen->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &now) {
+                if (!now.isValid() || now.column() == kAmount)
+                    return;
+                const QPersistentModelIndex amount(now.siblingAtColumn(kAmount));
+                QTimer::singleShot(0, gridOpen, [this, amount] {
+                    if (amount.isValid() && gridOpen->currentIndex().column() != kAmount)
+                        gridOpen->setCurrentIndex(amount);
+                });
+            });
+    // Entering the amounts grid from another control (not its own editor closing, nor the
+    // window coming back from a message) saves a new limit and edits the first amount.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (m_showing || !old || !now || !isVisible())
+            return;
+        const auto inGrid = [this](QWidget *w) {
+            return w == gridOpen || gridOpen->isAncestorOf(w);
+        };
+        if (inGrid(now) && !inGrid(old) && old->window() == now->window() && isAncestorOf(old))
+            enterAmounts();
     });
     resize(620, 420);
 }
@@ -192,8 +312,41 @@ void frmLimit::refresh()
         dtpFields[size_t(i)]->setValue(l.dtpFields[size_t(i)]);
         dtpFields[size_t(i)]->setEnabled(l.datesEnabled);
     }
-    m_amounts->setRowCount(0);
-    if (l.amountsBound)
+    showAmounts();
+    if (l.pickShown == gridProduct->isHidden()) {
+        gridProduct->setVisible(l.pickShown);
+        if (l.pickShown) {
+            placePick();
+            gridProduct->raise();
+        }
+    }
+    for (int index : {4, 5, 6})
+        if (QAbstractButton *b = cmdAction(index))
+            b->setEnabled(l.commandAvailable(index));
+    if (m_editFirstAmount) {
+        m_editFirstAmount = false;
+        if (l.amountsBound && !l.amounts.isEmpty() && isVisible()) {
+            gridOpen->setFocus(Qt::OtherFocusReason);
+            editAmount(0);
+        }
+    }
+}
+
+void frmLimit::showAmounts()
+{
+    const LimitLogic &l = m_logic;
+    if (!l.amountsBound) {
+        m_amounts->setRowCount(0);
+        return;
+    }
+    // The same rows keep their items (an amount being entered keeps its place); others are
+    // laid out anew.
+    bool same = m_amounts->rowCount() == l.amounts.size();
+    for (int r = 0; same && r < l.amounts.size(); ++r)
+        same = m_amounts->item(r, kCodeTypeName)->text() == l.amounts[r].typeName
+               && m_amounts->item(r, kCodeName)->text() == l.amounts[r].codeName;
+    if (!same) {
+        m_amounts->setRowCount(0);
         for (const LimitLogic::Amount &a : l.amounts) {
             auto *type = new QStandardItem(a.typeName);
             auto *code = new QStandardItem(a.codeName);
@@ -201,13 +354,110 @@ void frmLimit::refresh()
             code->setEditable(false);
             m_amounts->appendRow({type, code, new QStandardItem(QString::number(a.amount))});
         }
-    for (int index : {4, 5, 6})
-        if (QAbstractButton *b = cmdAction(index))
-            b->setEnabled(l.commandAvailable(index));
+        return;
+    }
+    for (int r = 0; r < l.amounts.size(); ++r) {
+        const QString text = QString::number(l.amounts[r].amount);
+        if (m_amounts->item(r, kAmount)->text() != text)
+            m_amounts->item(r, kAmount)->setText(text);
+    }
+}
+
+void frmLimit::placePick()
+{
+    gridProduct->setGeometry(px(1200), px(1275), px(6900), qMax(px(1475), height() - px(1675)));
+}
+
+void frmLimit::resizeEvent(QResizeEvent *event)
+{
+    EntryForm::resizeEvent(event);
+    if (gridProduct && !gridProduct->isHidden())
+        placePick();
+}
+
+void frmLimit::choosePick()
+{
+    const QModelIndex row = gridProduct->currentIndex();
+    if (!row.isValid())
+        return;
+    const int product = m_products->item(row.row(), kPickProductID)->data(Qt::UserRole).toInt();
+    step(QStringLiteral("frmLimit.gridProduct_DblClick"), [&] { m_logic.chooseProduct(product); });
+    cmbFields[1]->setFocus();
+}
+
+void frmLimit::sortPick(int column)
+{
+    m_pickOrder = column == m_pickSort && m_pickOrder == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                            : Qt::AscendingOrder;
+    m_pickSort = column;
+    // The mark of type-ahead does not travel with the sort.
+    for (int r = 0; r < m_products->rowCount(); ++r)
+        for (int c = 0; c < m_products->columnCount(); ++c)
+            m_products->item(r, c)->setData(QVariant(), Qt::BackgroundRole);
+    m_pickRows->forget();
+    m_products->sort(column, m_pickOrder);
+    gridProduct->horizontalHeader()->setSortIndicator(column, m_pickOrder);
+}
+
+void frmLimit::enterAmounts()
+{
+    bool edit = false;
+    step(QStringLiteral("frmLimit.gridOpen_GotFocus"), [&] { edit = m_logic.gridOpen_GotFocus(); });
+    if (edit)
+        editAmount(0);
+}
+
+void frmLimit::editAmount(int row)
+{
+    const QModelIndex amount = m_amounts->index(row, kAmount);
+    if (!amount.isValid())
+        return;
+    gridOpen->setCurrentIndex(amount);
+    gridOpen->edit(amount);
+}
+
+void frmLimit::nextAmount()
+{
+    const int row = gridOpen->currentIndex().row();
+    if (row >= 0 && row + 1 < m_amounts->rowCount())
+        editAmount(row + 1);
+}
+
+bool frmLimit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == gridProduct) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape) {
+            m_logic.hidePick();
+            gridProduct->hide();
+            cmbFields[0]->setFocus();
+            return true;
+        }
+        if (isEnter(key)) {
+            choosePick();
+            return true;
+        }
+        m_typeAhead->ProcessKeycode(grid::clsExtendedMatching::keyCodeOf(key->key()));
+        const QString text = key->text();
+        if (text.size() == 1 && text.at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            m_typeAhead->ProcessKeypress(*m_pickRows, text.at(0).unicode());
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && watched == gridOpen
+        && isEnter(static_cast<QKeyEvent *>(event))) {
+        nextAmount();
+        return true;
+    }
+    return EntryForm::eventFilter(watched, event);
 }
 
 common::EntryForm::After frmLimit::command(int index)
 {
+    // "&Add Codes" ends with the first amount in edit.
+    if (index == 6)
+        m_editFirstAmount = true;
     switch (m_logic.cmdAction_Click(index)) {
     case LimitLogic::After::Hide:
         return After::Hide;

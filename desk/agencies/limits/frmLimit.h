@@ -5,12 +5,17 @@
 #include "desk/common/EntryForm.h"
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QTableView;
 class QStandardItemModel;
+
+namespace quiv::grid {
+class clsExtendedMatching;
+}
 
 namespace quiv::desk::agencies::limits {
 
@@ -22,6 +27,7 @@ class frmLimit : public common::EntryForm
 
 public:
     explicit frmLimit(LimitLogic::Services services, QWidget *parent = nullptr);
+    ~frmLimit() override;
 
     LimitLogic &logic() { return m_logic; }
     bool Pop_frmForm(const OpenRequest &request);
@@ -34,17 +40,42 @@ public:
     QTableView *gridProduct = nullptr;
     QTableView *gridOpen = nullptr;
 
+    // Columns of the two grids.
+    enum PickColumn { kPickProductID, kPickRef, kPickName, kPickCatID, kPickCatName };
+    enum AmountColumn { kCodeTypeName, kCodeName, kAmount };
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    class PickRows;
+
     common::EntryLogic &entryLogic() override { return m_logic; }
     void refresh() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
 
     void build();
+    void placePick();
+    void showAmounts();
+    // The pick grid's remembered row (its active one) becomes the limit's product.
+    void choosePick();
+    void sortPick(int column);
+    // The amounts grid was entered from another control of the window.
+    void enterAmounts();
+    // An amount cell becomes the active one, in edit; the next row's after Enter.
+    void editAmount(int row);
+    void nextAmount();
 
     LimitLogic m_logic;
     QStandardItemModel *m_amounts = nullptr;
     QStandardItemModel *m_products = nullptr;
+    std::unique_ptr<PickRows> m_pickRows;
+    grid::clsExtendedMatching *m_typeAhead = nullptr;
+    int m_pickSort = -1; // the column the pick grid is sorted by; -1 unsorted
+    Qt::SortOrder m_pickOrder = Qt::AscendingOrder;
+    bool m_editFirstAmount = false;
     bool m_showing = false;
 };
 

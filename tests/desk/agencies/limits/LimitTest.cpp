@@ -13,10 +13,13 @@
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -159,16 +162,25 @@ TEST_F(Limits, OneSystemOrderLimitHoweverOftenItIsSaved)
     EXPECT_TRUE(dialogs.wasShown(QStringLiteral("You must select an Item or a Category")));
 }
 
-TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
+TEST_F(Limits, ASurveyIsWrittenWhenItsDateIsOpened)
 {
     const QDate day(2026, 3, 2);
     {
         auto f = survey(day);
         ASSERT_EQ(f->details.size(), 2) << "the active categories of the group";
         EXPECT_EQ(f->details[0].category, QStringLiteral("Children"));
+        EXPECT_EQ(f->effectiveDate, day);
+        // Closed at once: what the opening wrote stays.
         EXPECT_TRUE(f->Form_Unload());
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 0);
+        const Recordset h = db.data_db().query(QStringLiteral(
+            "SELECT EffectiveDate, Meals, People, Males, Females FROM tblAgencyStats"));
+        ASSERT_EQ(h.RecordCount(), 1);
+        EXPECT_EQ(h.Fields("EffectiveDate").toDate().date(), day);
+        for (const char *number : {"Meals", "People", "Males", "Females"})
+            EXPECT_TRUE(h.Fields(QLatin1String(number)).isNull()) << number;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl "
+                                       "WHERE StatGroup = 'Original' AND Quantity IS NULL")),
+                  2);
     }
     auto f = survey(day);
     struct Case
@@ -193,7 +205,8 @@ TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
         EXPECT_FALSE(f->SaveAgencyStat());
         EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
+    EXPECT_TRUE(dataValue(QStringLiteral("SELECT Meals FROM tblAgencyStats")).isNull())
+        << "a refused save writes nothing";
     f->txtFields = {};
     f->txtFields_Change(StatLogic::kMeals, QStringLiteral("40"));
     ASSERT_TRUE(f->setDetail(0, QStringLiteral("Quantity"), QStringLiteral("7")));
@@ -210,7 +223,7 @@ TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 2);
 
-    // A stored survey's lines are written as they are edited; delete takes lines and header.
+    // Lines are written as they are edited; delete takes lines and header.
     ASSERT_TRUE(f->setDetail(1, QStringLiteral("Quantity"), QStringLiteral("3")));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl WHERE Quantity = 3")),
               1);
@@ -218,6 +231,67 @@ TEST_F(Limits, ASurveyIsWrittenAtItsFirstSaveOnly)
     EXPECT_EQ(f->cmdAction_Click(1), StatLogic::After::Hide);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 0);
+}
+
+// Each step changes the codes or the agency and opens the same survey again: it gains rows only
+// for the active categories of the agency's group that it lacks, and keeps every row it has.
+TEST_F(Limits, OpeningASurveyAgainAddsOnlyTheRowsOfItsGroupThatItLacks)
+{
+    auto &d = db.data_db();
+    d.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                             "('AgStatCat', 'MEALS', 'Meals served'), ('AgStatCat', 'VETS', "
+                             "'Veterans'), ('AgStatGroup', 'Rural', 'Rural'), "
+                             "('AgStatGroup', 'Empty', 'Empty')"));
+    d.execute(QStringLiteral("INSERT INTO tblStatXGroup (StatGroup, StatCode, Inactive) VALUES "
+                             "('Rural', 'OLD', 0), ('Rural', 'VETS', 0), ('Empty', 'KIDS', 1)"));
+    struct Step
+    {
+        const char *why;
+        const char *change;
+        const char *rows; // category:group, by category name
+    };
+    const Step steps[] = {
+        {"first opening: the group's active categories", "", "Children:Original Seniors:Original"},
+        {"a category added to the group since",
+         "INSERT INTO tblStatXGroup VALUES "
+         "('Original', 'MEALS', 0)",
+         "Children:Original Meals served:Original Seniors:Original"},
+        {"a category made active again",
+         "UPDATE tblStatXGroup SET Inactive = 0 "
+         "WHERE StatCode = 'GONE'",
+         "Children:Original Meals served:Original Retired:Original Seniors:Original"},
+        {"a category made inactive or taken out of the group keeps its row",
+         "UPDATE tblStatXGroup SET Inactive = 1 WHERE StatCode = 'KIDS'; DELETE FROM "
+         "tblStatXGroup WHERE StatGroup = 'Original' AND StatCode = 'MEALS'",
+         "Children:Original Meals served:Original Retired:Original Seniors:Original"},
+        {"another group: only its missing category, a shared one keeps the old group",
+         "UPDATE tblAgency SET StatGroup = 'Rural'",
+         "Children:Original Meals served:Original Retired:Original Seniors:Original "
+         "Veterans:Rural"},
+        {"a row whose code is gone is kept but not shown",
+         "DELETE FROM tblCode WHERE CodeTypeID = 'AgStatCat' AND CodeID = 'MEALS'",
+         "Children:Original Retired:Original Seniors:Original Veterans:Rural"},
+    };
+    const QDate day(2026, 4, 1);
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.why);
+        if (*s.change)
+            d.execute(QLatin1String(s.change));
+        auto f = survey(day);
+        QStringList rows;
+        for (const StatLogic::Detail &detail : f->details)
+            rows.append(detail.category + QLatin1Char(':') + detail.statGroup);
+        EXPECT_EQ(rows.join(QLatin1Char(' ')), QLatin1String(s.rows));
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 5);
+
+    // A group without active categories gives a survey without rows.
+    d.execute(QStringLiteral("UPDATE tblAgency SET StatGroup = 'Empty'"));
+    auto empty = survey(QDate(2026, 5, 1));
+    EXPECT_TRUE(empty->details.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStats")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgencyStatsDetl")), 5);
 }
 
 TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
@@ -236,6 +310,108 @@ TEST_F(Limits, TheWindowsShowWhatTheirLogicHolds)
     EXPECT_EQ(stat.txtDisplay[1]->text(), QStringLiteral("03/02/2026"));
     EXPECT_EQ(stat.gridOpen->model()->rowCount(), 2);
     EXPECT_FALSE(stat.Pop_frmForm(999999, QDate(2026, 3, 2)));
+}
+
+// The limit window from the keyboard: the pick grid with its type-ahead, Esc and Enter; entering
+// the amounts grid of a new limit and going from amount to amount with Enter.
+TEST_F(Limits, TheLimitWindowIsWorkedFromTheKeyboard)
+{
+    auto product = [&](const char *ref) {
+        return insert(
+            QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, "
+                           "ProductCatID) VALUES ($1, $2, $3) RETURNING ProductID"),
+            {QString::fromLatin1(ref), QStringLiteral("Name of ") + QLatin1String(ref), category});
+    };
+    product("BEETS");
+    const qint64 beans = product("BEANS");
+    product("APPLE");
+    frmLimit w(LimitLogic::Services{services(), {}});
+    ASSERT_TRUE(w.Pop_frmForm(newLimit()));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QLineEdit *box = w.cmbFields[0]->lineEdit();
+    QTableView *pick = w.gridProduct;
+    auto openPick = [&](const char *typed) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, QLatin1String(typed));
+        QTest::keyClick(box, Qt::Key_Tab);
+    };
+    auto activeRef = [&] {
+        return pick->model()
+            ->index(pick->currentIndex().row(), frmLimit::kPickRef)
+            .data()
+            .toString();
+    };
+
+    // "?" opens the grid; unsorted, typing searches its first column, the hidden product key.
+    openPick("?");
+    ASSERT_TRUE(pick->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), pick);
+    QTest::keyClicks(pick, QString::number(beans));
+    EXPECT_EQ(activeRef(), QStringLiteral("BEANS"));
+    // Esc hides it without choosing.
+    QTest::keyClick(pick, Qt::Key_Escape);
+    EXPECT_FALSE(pick->isVisible());
+    EXPECT_EQ(w.logic().productID, 0);
+    EXPECT_EQ(w.logic().productText, QStringLiteral("?"));
+
+    // Sorted on a column, typing searches that one; Enter chooses the row found.
+    openPick("?b");
+    ASSERT_TRUE(pick->isVisible());
+    QHeaderView *head = pick->horizontalHeader();
+    QTest::mouseClick(
+        head->viewport(), Qt::LeftButton, {},
+        QPoint(head->sectionViewportPosition(frmLimit::kPickRef) + 5, head->height() / 2));
+    struct Typed
+    {
+        const char *keys;
+        const char *found;
+    };
+    for (const Typed &t :
+         {Typed{"B", "BEANS"}, Typed{"BEE", "BEETS"}, Typed{"A", "APPLE"}, Typed{"BE", "BEANS"}}) {
+        QTest::keyClick(pick, Qt::Key_Left); // a navigation key starts a new search text
+        QTest::keyClicks(pick, QLatin1String(t.keys));
+        EXPECT_EQ(activeRef(), QLatin1String(t.found)) << t.keys;
+    }
+    QTest::keyClick(pick, Qt::Key_Return);
+    EXPECT_FALSE(pick->isVisible());
+    EXPECT_EQ(w.logic().productID, beans);
+    EXPECT_EQ(w.txtFields0->text(), QStringLiteral("Name of BEANS"));
+    EXPECT_EQ(w.cmbFields[1]->currentText(), QStringLiteral("Dry goods"));
+    EXPECT_EQ(QApplication::focusWidget(), w.cmbFields[1]);
+
+    // Entering the amounts grid saves the new limit, makes its amounts and edits the first.
+    w.gridOpen->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 1);
+    ASSERT_EQ(w.gridOpen->model()->rowCount(), 3);
+    EXPECT_EQ(w.gridOpen->currentIndex(), w.gridOpen->model()->index(0, frmLimit::kAmount));
+    for (const char *amount : {"5", "7"}) {
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && w.gridOpen->isAncestorOf(editor)) << "the amount is in edit";
+        editor->selectAll();
+        QTest::keyClicks(editor, QLatin1String(amount));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    EXPECT_EQ(w.gridOpen->currentIndex(), w.gridOpen->model()->index(2, frmLimit::kAmount))
+        << "Enter goes down from amount to amount";
+    ASSERT_EQ(w.logic().amounts.size(), 3);
+    EXPECT_EQ(w.logic().amounts[0].amount, 5.0);
+    EXPECT_EQ(w.logic().amounts[1].amount, 7.0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimitDet WHERE Amount = 7")), 1);
+    // A name cell hands the cursor on to its row's amount.
+    w.gridOpen->setCurrentIndex(w.gridOpen->model()->index(1, frmLimit::kCodeName));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.gridOpen->currentIndex(), w.gridOpen->model()->index(1, frmLimit::kAmount));
+
+    // A new limit in which nothing is entered: entering the grid writes nothing.
+    w.cmdAction_Click(2);
+    w.cmbFields[1]->setFocus();
+    w.gridOpen->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(w.gridOpen->model()->rowCount(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimit")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLimitDet")), 3);
 }
 
 TEST(LimitRegistration, PutsTheListOnTheMenu)
