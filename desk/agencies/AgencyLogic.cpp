@@ -997,6 +997,13 @@ void AgencyLogic::ShowAgencyStat(const QDate &date)
         m_tabs->bind(currentTab);
 }
 
+void AgencyLogic::cmdAddStat_Click(const QDate &date)
+{
+    if (!canShowStat() || !SaveAgency())
+        return;
+    ShowAgencyStat(date);
+}
+
 void AgencyLogic::gridDoubleClick(const QModelIndex &row)
 {
     const QDate date = m_tabs->statDateOf(row);

@@ -201,6 +201,9 @@ public:
     // shown modally; the tab lists the surveys again afterwards.
     void ShowAgencyStat(const QDate &date);
     bool canShowStat() const;
+    // "&Add Statistic": the agency is saved first (a changed stat group decides the categories
+    // of a new survey); a refused save opens nothing.
+    void cmdAddStat_Click(const QDate &date);
     // A double click on a detail row: a survey on the statistics tab opens.
     void gridDoubleClick(const QModelIndex &row);
 

@@ -496,8 +496,10 @@ void frmAgency::build()
         g->setColumnStretch(3, 1);
         g->setRowStretch(7, 1);
     }
-    // The "Stat Group" of the statistics tab's frame: kept with the agency, shown with that tab.
-    combo(kStatGroup)->setParent(m_hidden);
+    // The statistics tab's "Stat Group", shown in that tab's frame (buildGrid): it decides the
+    // categories of the agency's new surveys.
+    m_statGroupLabel = label(QStringLiteral("Stat Group"), kCmb, kStatGroup);
+    combo(kStatGroup);
 
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!m_showing)
@@ -527,20 +529,29 @@ void frmAgency::buildGrid()
     addButton->setObjectName(QStringLiteral("cmdAddRow"));
     passwordButton = new QPushButton(QStringLiteral("Set &Password..."), m_gridBox);
     passwordButton->setObjectName(QStringLiteral("cmdSetPassword"));
-    cmdAddStat = new QPushButton(QStringLiteral("&Add Statistic"), m_gridBox);
+    // The statistics tab's frame: the agency's stat group, and a new survey on a date.
+    Frame1 = new QWidget(m_gridBox);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto *frame = new QHBoxLayout(Frame1);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_statGroupLabel);
+    frame->addWidget(cmbFields[kStatGroup]);
+    frame->addSpacing(12);
+    cmdAddStat = new QPushButton(QStringLiteral("&Add Statistic"), Frame1);
     cmdAddStat->setObjectName(QStringLiteral("cmdAddStat"));
-    dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), m_gridBox);
+    dtpStatDate = new QDateTimeEdit(QDateTime(QDate::currentDate(), QTime(0, 0)), Frame1);
+    dtpStatDate->setObjectName(QStringLiteral("dtpStat_0"));
     dtpStatDate->setDisplayFormat(QStringLiteral("MM/dd/yyyy"));
     dtpStatDate->setCalendarPopup(true);
-    addEntryButton = new QPushButton(QStringLiteral("Add &Entry"), m_gridBox);
-    addEntryButton->setObjectName(QStringLiteral("cmdAddEntry"));
+    frame->addWidget(dtpStatDate);
+    frame->addWidget(cmdAddStat);
+    addChildButton = new QPushButton(m_gridBox);
+    addChildButton->setObjectName(QStringLiteral("cmdAddChildRow"));
     auto *adds = new QHBoxLayout;
     adds->addWidget(addButton);
-    adds->addWidget(addEntryButton);
+    adds->addWidget(addChildButton);
     adds->addWidget(passwordButton);
     adds->addStretch(1);
-    adds->addWidget(dtpStatDate);
-    adds->addWidget(cmdAddStat);
     box->addLayout(adds);
     gridOpen = new grid::EditableTreeView(m_gridBox);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
@@ -556,6 +567,11 @@ void frmAgency::buildGrid()
     watchRightClick(gridActions->viewport());
     box->addWidget(gridActions, 1);
     gridActions->hide();
+    // The frame lies in the strip below the grid, at its right.
+    auto *strip = new QHBoxLayout;
+    strip->addStretch(1);
+    strip->addWidget(Frame1);
+    box->addLayout(strip);
     m_gridBox->hide();
     t.commitEdit = [this] {
         if (gridOpen->isEditing())
@@ -581,12 +597,12 @@ void frmAgency::buildGrid()
                 m_logic.dialogs().inform(QStringLiteral("Choose a saved contact first."));
         });
     });
-    connect(addEntryButton, &QPushButton::clicked, this, [this] {
-        step(QStringLiteral("frmAgency.AddEntry"), [&] { m_logic.tabs().addRow(1); });
+    connect(addChildButton, &QPushButton::clicked, this, [this] {
+        step(QStringLiteral("frmAgency.AddRow"), [&] { m_logic.tabs().addRow(1); });
     });
     connect(cmdAddStat, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmAgency.cmdAddStat_Click"),
-             [&] { m_logic.ShowAgencyStat(dtpStatDate->date()); });
+             [&] { m_logic.cmdAddStat_Click(dtpStatDate->date()); });
     });
     connect(gridOpen, &grid::EditableTreeView::rowDoubleClicked, this,
             [this](const QModelIndex &at) {
@@ -611,6 +627,8 @@ void frmAgency::buildGrid()
         ui::runCommand(QStringLiteral("frmAgency.gridOpen_AfterRowUpdate"),
                        [&] { written = m_logic.tabs().writeRow(row); });
         *cancel = !written;
+        if (!written)
+            display(); // the tab was read again
     });
     connect(gridOpen, &grid::EditableTreeView::listPicked, this,
             [this](const QModelIndex &) { gridOpen->moveToNextCell(); });
@@ -674,11 +692,10 @@ void frmAgency::placeGrid()
     addButton->setVisible(!t.addCaption().isEmpty());
     addButton->setEnabled(t.canAddRows());
     passwordButton->setVisible(tab == tabs::AgencyTabs::kContacts);
-    addEntryButton->setVisible(tab == tabs::AgencyTabs::kGroups);
-    addEntryButton->setEnabled(t.canAddRows());
-    const bool stats = tab == tabs::AgencyTabs::kStatistics;
-    cmdAddStat->setVisible(stats);
-    dtpStatDate->setVisible(stats);
+    addChildButton->setText(t.addCaption(1));
+    addChildButton->setVisible(!t.addCaption(1).isEmpty());
+    addChildButton->setEnabled(t.canAddRows(1));
+    Frame1->setVisible(tab == tabs::AgencyTabs::kStatistics);
     cmdAddStat->setEnabled(m_logic.canShowStat());
     const bool actions = t.actionsShown();
     gridOpen->setVisible(!actions);
@@ -758,7 +775,9 @@ void frmAgency::fillLists()
     for (int i = 0; i < AgencyLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
         c->clear();
-        c->addItem(QString(), QString());
+        // Every agency belongs to a stat group: that list offers no empty entry.
+        if (i != kStatGroup)
+            c->addItem(QString(), QString());
         for (const queries::ListRow &row : m_logic.list(i))
             c->addItem(row.name, row.key);
     }
@@ -822,7 +841,7 @@ void frmAgency::display()
     for (int i = 0; i < AgencyLogic::kCmb; ++i) {
         QComboBox *c = cmbFields[i];
         const AgencyLogic::Combo &v = m_logic.cmbFields[i];
-        int row = v.bound.isEmpty() ? 0 : c->findData(v.bound);
+        int row = v.bound.isEmpty() && i != kStatGroup ? 0 : c->findData(v.bound);
         if (row < 0) {
             // A key its list lacks: shown as it stands, in a row of its own at the end.
             const int last = c->count() - 1;

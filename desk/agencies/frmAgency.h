@@ -82,8 +82,12 @@ public:
     grid::BandTreeView *gridActions = nullptr;
     QPushButton *addButton = nullptr;
     QPushButton *passwordButton = nullptr;
-    QPushButton *addEntryButton = nullptr; // a dated entry under a user-defined group
-    // The statistics tab's "&Add Statistic" with its survey date.
+    // The add button of the grid's second band: a dated entry under a user-defined group; on
+    // Inventory "&Add Inventory Detail", which stays greyed (lines are added in the report).
+    QPushButton *addChildButton = nullptr;
+    // The statistics tab's frame: the "Stat Group" drop-down (cmbFields[kStatGroup]),
+    // "&Add Statistic" and the survey date beside it.
+    QWidget *Frame1 = nullptr;
     QPushButton *cmdAddStat = nullptr;
     QDateTimeEdit *dtpStatDate = nullptr;
     // Captions by control: "txtFields:1", "cmbFields:13", ...
@@ -126,6 +130,7 @@ private:
     int m_actionsShown = -1; // the generation of the Actions rows last laid out
     QWidget *m_hidden = nullptr; // holds the controls of the tabs that are not built here
     QWidget *m_gridBox = nullptr;
+    QLabel *m_statGroupLabel = nullptr;
     tabs::AgencyGrantsTab *m_grants = nullptr;
 };
 

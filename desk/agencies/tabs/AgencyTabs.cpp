@@ -13,6 +13,7 @@
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -297,8 +298,20 @@ void AgencyTabs::applySettings(int tab)
     common::sortByLayout(g, grid::GridLayout::load(layoutFile(tab)));
 }
 
-QString AgencyTabs::addCaption() const
+QString AgencyTabs::addCaption(int band) const
 {
+    if (band == 1) {
+        switch (m_tab) {
+        case kGroups:
+            return QStringLiteral("Add &Entry");
+        case kInventory:
+            return QStringLiteral("&Add Inventory Detail");
+        default:
+            return {};
+        }
+    }
+    if (band != 0)
+        return {};
     switch (m_tab) {
     case 4: return QStringLiteral("&Add Contact");
     case 5: return QStringLiteral("&Add Address");
@@ -316,9 +329,12 @@ QString AgencyTabs::addCaption() const
     }
 }
 
-bool AgencyTabs::canAddRows() const
+bool AgencyTabs::canAddRows(int band) const
 {
-    if (!rowsBound() || agencyID() == 0 || isReadOnlyTab(m_tab))
+    if (!rowsBound() || agencyID() == 0 || isReadOnlyTab(m_tab) || addCaption(band).isEmpty())
+        return false;
+    // A report's lines are added in the report itself: adding on the lines band does nothing.
+    if (m_tab == kInventory && band == 1)
         return false;
     if (m_tab == kInventory)
         return m_s.showModal && m_s.hasForm
@@ -459,23 +475,30 @@ bool AgencyTabs::writeRow(const QModelIndex &row)
         });
         return true;
     } catch (const Refused &) {
-        writeFailed(m_error);
     } catch (const DataServerError &e) {
-        writeFailed(QString::number(e.number()) + QStringLiteral(" - ") + e.description());
+        m_error = e.description();
     }
     m_audited = false;
+    writeFailed();
     return false;
 }
 
-void AgencyTabs::writeFailed(const QString &message)
+void AgencyTabs::writeFailed()
 {
-    // The user's change stays on screen to be mended or undone; nothing of it was written.
     QString caption = m_tab >= 0 && m_tab < kTabs ? QString::fromLatin1(kCaptions[m_tab]) : QString();
     caption.remove(QLatin1Char('&'));
     dlg().inform(QStringLiteral("There was an error saving your data probably because this is "
-                                "a duplicate entry. Please check your data!")
-                     + (message.isEmpty() ? QString() : QStringLiteral("\n\n") + message),
+                                "a duplicate entry. Orvindale will attempt to recover. Please "
+                                "check your data!"),
                  QStringLiteral("Agency ") + caption, Dialogs::Icon::Critical);
+    // The database's own words go to the journal, not to the user.
+    ui::journal(QStringLiteral("Agency %1, tab %2: a row was not written: %3")
+                    .arg(agencyID())
+                    .arg(m_tab)
+                    .arg(m_error));
+    // The recovery: the change is dropped and the tab is bound afresh from the database, so the
+    // grid shows what is stored and the user may go on from any row.
+    bind(m_tab);
 }
 
 void AgencyTabs::commit()

@@ -98,8 +98,9 @@ public:
     grid::EditableTreeModel &grid() { return *m_grid; }
     grid::BandTreeModel &actions() { return *m_actions; }
 
-    QString addCaption() const;
-    bool canAddRows() const;
+    // The add button of a band of the tab's grid; empty for a band without one.
+    QString addCaption(int band = 0) const;
+    bool canAddRows(int band = 0) const;
     // A new row at the end of the grid; the active row's changes are written first. On User
     // Defined Groups: band 0 links a group, band 1 adds a dated entry, through the editor.
     void addRow(int band = 0);
@@ -107,8 +108,8 @@ public:
     void openRow(const QModelIndex &row);
     // A double click on the Actions tab: a follow-up or a correspondence row opens its form.
     void openAction(const QModelIndex &row);
-    // Writes a row's pending changes with its before-image; false (the change dropped, the
-    // reason told) when refused.
+    // Writes a row's pending changes with its before-image; false when refused: the user is
+    // told, the change is dropped and the tab's rows are read afresh, as stored.
     bool writeRow(const QModelIndex &row);
     // The view's open editor and the active row's pending change are written.
     void commit();
@@ -144,7 +145,7 @@ private:
     void applySettings(int tab);
     // Shows an inventory report (0 or less: a new one) modally, then reads the rows again.
     void openInventory(qint64 agency, qint64 report);
-    void writeFailed(const QString &message);
+    void writeFailed();
 
     Services m_s;
     bool hasForm(const QString &name) const;

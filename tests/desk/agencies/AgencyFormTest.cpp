@@ -1,7 +1,9 @@
 // "Agency Maintenance" driven through its logic (and once through its window) on a real schema.
 #include "dataserver/PgConnection.h"
+#include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
+#include "desk/agencies/limits/StatLogic.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -11,9 +13,12 @@
 #include "tests/desk/common/RecordingDesktop.h"
 
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -816,7 +821,7 @@ TEST_F(AgencyDetail, ContactEditsAreAuditedAndPortalNamesStayUnique)
     EXPECT_EQ(audit.Fields("ContactID").toLong(), contact);
 
     // A name taken by another workstation between the check and the write: the index refuses
-    // it, the user is told and the typed name stays on screen to be mended.
+    // it, the user is told, and the tab is read again with the contact as stored.
     ASSERT_TRUE(g.editValue(row, QStringLiteral("OnlineName"), Variant(QStringLiteral("joy"))));
     insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName) "
                           "VALUES ($1, 'Kim', 'JOY') RETURNING ContactID"),
@@ -824,9 +829,10 @@ TEST_F(AgencyDetail, ContactEditsAreAuditedAndPortalNamesStayUnique)
     dialogs.clear();
     EXPECT_FALSE(f->tabs().writeRow(row));
     EXPECT_EQ(dialogs.texts().size(), 1);
-    EXPECT_TRUE(g.isPending(row));
-    EXPECT_EQ(g.value(row, QStringLiteral("OnlineName")).toString(), QStringLiteral("joy"));
-    g.cancelRowUpdate(row);
+    ASSERT_EQ(g.topRowCount(), 1);
+    EXPECT_FALSE(g.isPending(g.topRow(0)));
+    EXPECT_NE(g.value(g.topRow(0), QStringLiteral("OnlineName")).toString(), QStringLiteral("joy"));
+    g.setActiveRow(g.topRow(0));
 
     // The password is only ever set.
     EXPECT_TRUE(f->tabs().setContactPassword(QStringLiteral("n3w")));
@@ -904,6 +910,152 @@ TEST_F(AgencyDetail, CategoriesOnOpenOrdersStayAndAllAddsOnlyWhatIsMissing)
     }
 }
 
+// A row the table refuses: the user is told once, the change is dropped and the tab is read
+// again from the database, so the grid shows what is stored and no row holds the user.
+TEST_F(AgencyDetail, ARowThatCannotBeSavedIsDroppedAndTheTabReadAgain)
+{
+    grant({"tabAgencyContacts", "tabAgencyProdCat"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 other = agency(QStringLiteral("B1"));
+    const qint64 dry = insert(QStringLiteral("INSERT INTO tblProductCat (ProductCatName) "
+                                             "VALUES ('Dry') RETURNING ProductCatID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyXProdCat (AgencyID, ProductCatID) "
+                                        "VALUES ($1, $2)"),
+                         {id, dry});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, "
+                                        "OnlineName) VALUES ($1, 'Pat', 'hope')"),
+                         {id});
+    struct Case
+    {
+        int tab;
+        const char *title;
+        bool newRow; // typed into a new row, else into the stored one
+        const char *column;
+        QString typed;
+        const char *meanwhile; // another workstation's write between the check and the save
+        const char *shown;     // the column's value once the tab is read again
+    };
+    const Case cases[] = {
+        {4, "Agency Contacts ", false, "OnlineName", QStringLiteral("joy"),
+         "INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName) VALUES (%1, 'Kim', 'JOY')",
+         "hope"},
+        {7, "Agency Product Category ", true, "ProductCatID", QString::number(dry), "", nullptr},
+    };
+    auto f = opened(id);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        f->SSTab1_Click(c.tab);
+        grid::EditableTreeModel &g = f->tabs().grid();
+        ASSERT_EQ(g.topRowCount(), 1);
+        QModelIndex row = g.topRow(0);
+        if (c.newRow) {
+            f->tabs().addRow();
+            row = g.activeRow();
+        }
+        g.setActiveRow(row);
+        ASSERT_TRUE(g.editValue(row, QLatin1String(c.column), Variant(c.typed)));
+        if (*c.meanwhile)
+            db.data_db().execute(QString::fromLatin1(c.meanwhile).arg(other));
+        dialogs.clear();
+        EXPECT_FALSE(f->tabs().writeRow(row));
+        ASSERT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(dialogs.shown()[0].text,
+                  QStringLiteral("There was an error saving your data probably because this is "
+                                 "a duplicate entry. Orvindale will attempt to recover. Please "
+                                 "check your data!"));
+        EXPECT_EQ(dialogs.shown()[0].title, QLatin1String(c.title));
+        EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::Critical);
+        // Read again: the stored rows only, none pending, the tab still shown.
+        EXPECT_EQ(f->tabs().tab(), c.tab);
+        ASSERT_EQ(g.topRowCount(), 1);
+        EXPECT_FALSE(g.isPending(g.topRow(0)));
+        if (c.shown) {
+            EXPECT_EQ(g.value(g.topRow(0), QLatin1String(c.column)).toString(),
+                      QLatin1String(c.shown));
+        }
+        // Nothing is left to fail again when the user goes to another tab.
+        dialogs.clear();
+        f->SSTab1_Click(0);
+        EXPECT_TRUE(dialogs.shown().isEmpty()) << shown();
+    }
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT count(*) FROM tblAgencyXProdCat WHERE AgencyID = $1"), {id}),
+        1);
+}
+
+// The statistics tab's frame: the agency's stat group is chosen there, and a survey added
+// after it carries the categories of the new group.
+TEST_F(AgencyDetail, TheStatGroupIsSetOnTheStatisticsTabAndANewSurveyTakesItsCategories)
+{
+    grant({"tabAgencyStatistics"});
+    auto &d = db.data_db();
+    d.execute(QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID = 'AgStatCat'; "
+                             "DELETE FROM tblStatXGroup"));
+    d.execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                             "('AgStatGroup', 'RURAL', 'Rural'), ('AgStatCat', 'KIDS', "
+                             "'Children'), ('AgStatCat', 'FARM', 'Farm workers'), "
+                             "('AgStatCat', 'OLD', 'Seniors')"));
+    d.execute(QStringLiteral("INSERT INTO tblStatXGroup (StatGroup, StatCode, Inactive) VALUES "
+                             "('Original', 'KIDS', 0), ('RURAL', 'FARM', 0), "
+                             "('RURAL', 'OLD', 0), ('RURAL', 'KIDS', 1)"));
+    const qint64 id = agency(QStringLiteral("A1"));
+    AgencyLogic::Services s = agencyServices();
+    s.hasForm = [](const QString &name) { return name == QLatin1String("ShowAgencyStat"); };
+    QList<QDate> surveys;
+    s.openModal = [&](const QString &name, const OpenRequest &r) {
+        // The survey window's opening, without its window.
+        limits::StatLogic survey({services()});
+        survey.PassAgencyID = r.pass.value(QStringLiteral("PassAgencyID")).toLongLong();
+        survey.PassStatsDate = r.pass.value(QStringLiteral("PassStatsDate")).toDate();
+        surveys.append(survey.PassStatsDate);
+        return name == QLatin1String("ShowAgencyStat") && survey.Pop_frmForm();
+    };
+    frmAgency w(s);
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    w.show();
+    w.SSTab1->setCurrentIndex(tabs::AgencyTabs::kStatistics);
+    ASSERT_EQ(w.logic().tabs().tab(), tabs::AgencyTabs::kStatistics);
+    // An agency without statistics: an empty grid with the frame below it.
+    EXPECT_EQ(w.logic().tabs().grid().topRowCount(), 0);
+    QComboBox *group = w.cmbFields[kStatGroup];
+    ASSERT_TRUE(w.Frame1->isVisible());
+    ASSERT_TRUE(group->isVisible());
+    ASSERT_TRUE(w.cmdAddStat->isVisible());
+    EXPECT_EQ(w.cmdAddStat->text(), QStringLiteral("&Add Statistic"));
+    EXPECT_EQ(w.labels.value(QStringLiteral("cmbFields:21"))->text(), QStringLiteral("Stat Group"));
+    EXPECT_EQ(group->currentText(), QStringLiteral("Original"));
+    EXPECT_EQ(group->findText(QString()), -1) << "no agency is without a stat group";
+
+    // The user picks "Rural" with the keyboard and adds a survey for a date.
+    group->setFocus();
+    QTest::keyClick(group, Qt::Key_Down);
+    EXPECT_EQ(group->currentText(), QStringLiteral("Rural"));
+    EXPECT_TRUE(w.logic().booChanged);
+    w.dtpStatDate->setDate(QDate(2026, 2, 1));
+    QTest::mouseClick(w.cmdAddStat, Qt::LeftButton);
+    EXPECT_EQ(surveys, QList<QDate>{QDate(2026, 2, 1)});
+    EXPECT_EQ(column(id, "StatGroup").toString(), QStringLiteral("RURAL"))
+        << "the agency is saved before the survey opens";
+    const Recordset rows = d.query(QStringLiteral("SELECT StatCatID, StatGroup FROM "
+                                                  "tblAgencyStatsDetl WHERE AgencyID = $1 "
+                                                  "ORDER BY StatCatID"),
+                                   {id});
+    QStringList got;
+    for (Recordset r = rows; !r.eof(); r.MoveNext())
+        got.append(r.Fields(0).toString() + QLatin1Char(':') + r.Fields(1).toString());
+    EXPECT_EQ(got, (QStringList{QStringLiteral("FARM:RURAL"), QStringLiteral("OLD:RURAL")}));
+    // The tab lists the new survey.
+    EXPECT_EQ(w.logic().tabs().grid().topRowCount(), 1);
+
+    // A save the checks refuse opens no survey.
+    w.logic().txtFields[0].clear();
+    w.logic().booChanged = true;
+    dialogs.clear();
+    QTest::mouseClick(w.cmdAddStat, Qt::LeftButton);
+    EXPECT_EQ(surveys.size(), 1);
+    EXPECT_EQ(dialogs.texts(), QStringList{kBlank});
+}
 
 TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
 {

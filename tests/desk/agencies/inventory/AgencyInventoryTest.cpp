@@ -201,6 +201,10 @@ TEST_F(AgencyInventory, ANewReportsPeriodFollowsTheLatestReportOfItsCategory)
                                                   "set correct Begin End Inventory Dates.")),
                   r.category == 0)
             << r.why;
+        if (r.category == 0) {
+            ASSERT_EQ(dialogs.shown().size(), 1);
+            EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::Critical) << "the error icon";
+        }
     }
 }
 
@@ -818,6 +822,9 @@ TEST_F(AgencyInventory, TheAgencyFormsInventoryTabOpensTheReportWindow)
               QStringLiteral("Dry goods"));
     EXPECT_EQ(tabs.addCaption(), QStringLiteral("&Add Inventory"));
     EXPECT_TRUE(tabs.canAddRows());
+    // The lines band has its add button too; adding there does nothing, so it stays greyed.
+    EXPECT_EQ(tabs.addCaption(1), QStringLiteral("&Add Inventory Detail"));
+    EXPECT_FALSE(tabs.canAddRows(1));
 
     // Adding without an open report starts a new one; with one, that one opens.
     tabs.addRow(0);
