@@ -32,6 +32,14 @@
 namespace quiv::reports {
 namespace {
 
+// A spreadsheet program reads a cell that starts with one of these as a formula (or, for tab
+// and carriage return, strips them and then may): text a user typed must stay text.
+bool startsLikeFormula(const QString &s)
+{
+    static const QString leading = QStringLiteral("=+-@\t\r");
+    return !s.isEmpty() && leading.contains(s.front());
+}
+
 QString csvField(const QString &s)
 {
     if (!s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('"'))
@@ -195,8 +203,11 @@ void ReportComponent::exportTo(const ReportDefinition &d, const Recordset &rows,
     const QString ext = QFileInfo(file).suffix().toLower();
     if (ext == QLatin1String("csv"))
         writeReportCsv(file, d, rows);
-    else if (ext == QLatin1String("xlsx"))
-        writeReportXlsx(file, d, rows);
+    else if (ext == QLatin1String("xlsx")) {
+        const QString notice = writeReportXlsx(file, d, rows);
+        if (!notice.isEmpty())
+            messages().inform(notice, d.title, Dialogs::Icon::Warning);
+    }
     else if (ext == QLatin1String("pdf"))
         m_lastPages = writeReportPdf(file, d, rows, userName);
     else
@@ -325,9 +336,19 @@ void writeReportCsv(const QString &path, const ReportDefinition &d, const Record
         index.append(rows.fieldIndex(c.field));
     for (int r = 0; r < rows.RecordCount(); ++r) {
         line.clear();
-        for (int c = 0; c < d.columns.size(); ++c)
-            line.append(index[c] < 0 ? QString()
-                                     : csvField(formatCell(rows.value(r, index[c]), d.columns[c])));
+        for (int c = 0; c < d.columns.size(); ++c) {
+            if (index[c] < 0) {
+                line.append(QString());
+                continue;
+            }
+            const Variant value = rows.value(r, index[c]);
+            QString shown = formatCell(value, d.columns[c]);
+            // Stored text, not a figure of ours (a negative number keeps its sign): the
+            // leading apostrophe makes a spreadsheet take it as text.
+            if (value.type() == Variant::Type::String && startsLikeFormula(shown))
+                shown.prepend(QLatin1Char('\''));
+            line.append(csvField(shown));
+        }
         out += line.join(QLatin1Char(',')).toUtf8() + "\r\n";
     }
     f.write(out);
@@ -335,7 +356,7 @@ void writeReportCsv(const QString &path, const ReportDefinition &d, const Record
         throw ReportError(ReportError::OutputFailed, QStringLiteral("Cannot write %1.").arg(path));
 }
 
-void writeReportXlsx(const QString &path, const ReportDefinition &d, const Recordset &rows)
+QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Recordset &rows)
 {
     QList<SheetColumn> columns;
     QList<int> index;
@@ -350,7 +371,7 @@ void writeReportXlsx(const QString &path, const ReportDefinition &d, const Recor
             row.append(index[c] < 0 ? Variant::null() : rows.value(r, index[c]));
         values.append(row);
     }
-    writeXlsx(path, d.title, columns, values);
+    return writeXlsx(path, d.title, columns, values);
 }
 
 int writeReportPdf(const QString &path, const ReportDefinition &d, const Recordset &rows,

@@ -119,7 +119,8 @@ private:
 
 // Writes a report's rows as CSV (captions first, values as the columns show them) or as .xlsx.
 void writeReportCsv(const QString &path, const ReportDefinition &d, const Recordset &rows);
-void writeReportXlsx(const QString &path, const ReportDefinition &d, const Recordset &rows);
+// The .xlsx writer returns a notice when it had to cut texts (empty otherwise).
+QString writeReportXlsx(const QString &path, const ReportDefinition &d, const Recordset &rows);
 // Paints a report into a PDF file; returns the page count.
 int writeReportPdf(const QString &path, const ReportDefinition &d, const Recordset &rows,
                    const QString &userName);

@@ -101,8 +101,11 @@ bool ReportPreview::exportTo(const QString &path)
         const QString ext = QFileInfo(path).suffix().toLower();
         if (ext == QLatin1String("csv"))
             writeReportCsv(path, m_def, m_rows);
-        else if (ext == QLatin1String("xlsx"))
-            writeReportXlsx(path, m_def, m_rows);
+        else if (ext == QLatin1String("xlsx")) {
+            const QString notice = writeReportXlsx(path, m_def, m_rows);
+            if (!notice.isEmpty())
+                m_dialogs.inform(notice, windowTitle(), Dialogs::Icon::Warning);
+        }
         else
             writeReportPdf(path, m_def, m_rows, m_user);
         return true;

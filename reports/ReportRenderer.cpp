@@ -4,6 +4,9 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
 
 namespace quiv::reports {
 
@@ -40,6 +43,11 @@ QString formatCell(const Variant &value, const ReportColumn &column)
         return value.toDouble() != 0 || value.toBool() ? QStringLiteral("Yes") : QString();
     }
     return value.toString();
+}
+
+bool isFigureColumn(const ReportColumn &column)
+{
+    return column.format != ColumnFormat::Text;
 }
 
 ReportRenderer::ReportRenderer(const ReportDefinition &definition, const Recordset &rows,
@@ -122,148 +130,343 @@ void ReportRenderer::buildBands()
     }
 }
 
-bool ReportRenderer::render(QPagedPaintDevice *device)
+bool ReportRenderer::totalled(int column) const
 {
-    QPainter p;
-    if (!p.begin(device))
-        return false;
-    const QRectF page(QPointF(0, 0), QSizeF(device->width(), device->height()));
-    const double dpi = device->logicalDpiY();
+    return m_def.totals.contains(m_def.columns[column].field, Qt::CaseInsensitive);
+}
 
+QString ReportRenderer::totalText(const Band &band, int column) const
+{
+    ReportColumn col = m_def.columns[column];
+    if (col.format == ColumnFormat::Text || col.format == ColumnFormat::Check
+        || col.format == ColumnFormat::Date || col.format == ColumnFormat::DateTime)
+        col.format = ColumnFormat::Number;
+    return formatCell(Variant(band.sums.value(column)), col);
+}
+
+void ReportRenderer::setFonts(double scale)
+{
     QFont body(QStringLiteral("DejaVu Sans"));
-    body.setPointSizeF(8.5);
+    body.setPointSizeF(8.5 * scale);
     QFont bold = body;
     bold.setBold(true);
     QFont title = body;
-    title.setPointSizeF(14);
+    title.setPointSizeF(14 * scale);
     title.setBold(true);
     QFont small = body;
-    small.setPointSizeF(7);
+    small.setPointSizeF(7 * scale);
+    m_fonts[Piece::Body] = body;
+    m_fonts[Piece::Bold] = bold;
+    m_fonts[Piece::Title] = title;
+    m_fonts[Piece::Small] = small;
+}
 
-    p.setFont(body);
-    const double line = QFontMetricsF(body, device).height() * 1.25;
-    const double titleHeight = QFontMetricsF(title, device).height() * 1.4;
-    const double gap = dpi * 0.08;
+QFont ReportRenderer::font(Piece::Font kind) const { return m_fonts[kind]; }
 
-    // Column positions: the relative widths stretched or shrunk to the page width.
-    double total = 0;
-    for (const ReportColumn &c : m_def.columns)
-        total += c.width;
-    QList<QRectF> colRects;
-    double x = 0;
-    for (const ReportColumn &c : m_def.columns) {
-        const double w = page.width() * c.width / total;
-        colRects.append(QRectF(x, 0, w, line));
-        x += w;
+namespace {
+
+// A text broken into lines no wider than `width`: at blanks where it can, inside a word where
+// a word alone is wider. An empty text is one empty line.
+QStringList wrapText(const QString &text, const QFont &font, double width,
+                     const QPaintDevice *device)
+{
+    QString s = text;
+    s.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator))
+        .replace(QLatin1Char('\n'), QChar::LineSeparator)
+        .replace(QLatin1Char('\r'), QChar::LineSeparator);
+    if (s.isEmpty())
+        return {QString()};
+    QTextLayout layout(s, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+        l.setLineWidth(qMax(1.0, width));
+        lines << s.mid(l.textStart(), l.textLength()).trimmed();
     }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{QString()} : lines;
+}
+
+} // namespace
+
+QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
+{
+    const QRectF page(QPointF(0, 0), QSizeF(device->width(), device->height()));
+    const double dpi = device->logicalDpiY();
     const double pad = dpi * 0.03;
+    const double gap = dpi * 0.08;
+    const int cols = int(m_def.columns.size());
 
-    const bool hasHeaderFields = !m_def.header.isEmpty();
-    const double headTop = titleHeight + (hasHeaderFields ? line : 0) + gap;
-    const double bodyTop = headTop + line * 1.3;
-    const double footTop = page.height() - line;
-    const int perPage = qMax(1, int((footTop - gap - bodyTop) / line));
-
-    // Pages: bands in order, a group heading never left alone at a page's foot.
-    QList<QList<int>> pages;
-    QList<int> current;
-    for (int i = 0; i < m_bands.size(); ++i) {
-        if (current.size() >= perPage
-            || (current.size() == perPage - 1 && m_bands[i].kind == Band::GroupHeader)) {
-            pages.append(current);
-            current.clear();
+    // Column widths: the relative widths stretched or shrunk to the page, but a column of
+    // figures at least as wide as its widest value or total. Text columns share the rest and
+    // wrap; when even their narrowest share does not fit, the type is made smaller.
+    double relative = 0;
+    for (const ReportColumn &c : m_def.columns)
+        relative += c.width;
+    if (relative <= 0)
+        relative = 1;
+    const int n = m_rows.isOpen() ? m_rows.RecordCount() : 0;
+    QList<double> widths(cols, 0.0);
+    for (const double scale : {1.0, 0.92, 0.85, 0.78, 0.7, 0.62, 0.55}) {
+        setFonts(scale);
+        const QFontMetricsF body(m_fonts[Piece::Body], device);
+        const QFontMetricsF bold(m_fonts[Piece::Bold], device);
+        const double textMinimum = body.horizontalAdvance(QStringLiteral("MMMM")) + 2 * pad;
+        double fixed = 0;
+        int textColumns = 0;
+        for (int c = 0; c < cols; ++c) {
+            const double natural = page.width() * m_def.columns[c].width / relative;
+            if (!isFigureColumn(m_def.columns[c])) {
+                widths[c] = natural;
+                ++textColumns;
+                continue;
+            }
+            double widest = 0;
+            for (int r = 0; r < n; ++r)
+                widest = qMax(widest, body.horizontalAdvance(cellText(r, c)));
+            if (totalled(c))
+                for (const Band &b : std::as_const(m_bands))
+                    if (b.kind == Band::GroupTotal || b.kind == Band::ReportTotal)
+                        widest = qMax(widest, bold.horizontalAdvance(totalText(b, c)));
+            widths[c] = qMax(natural, std::ceil(widest + 2 * pad + 1));
+            fixed += widths[c];
         }
-        current.append(i);
+        const double left = page.width() - fixed;
+        if (textColumns == 0) {
+            if (left < 0 && scale > 0.56)
+                continue;
+            // Figures only: what is left over goes to them in proportion.
+            if (left > 0 && fixed > 0)
+                for (double &w : widths)
+                    w += left * w / fixed;
+            break;
+        }
+        if (left < textColumns * textMinimum && scale > 0.56)
+            continue;
+        // The text columns' share, none narrower than the minimum.
+        QList<bool> pinned(cols, false);
+        double share = qMax(0.0, left);
+        for (bool again = true; again;) {
+            again = false;
+            double free = 0;
+            for (int c = 0; c < cols; ++c)
+                if (!isFigureColumn(m_def.columns[c]) && !pinned[c])
+                    free += page.width() * m_def.columns[c].width / relative;
+            for (int c = 0; c < cols; ++c) {
+                if (isFigureColumn(m_def.columns[c]) || pinned[c])
+                    continue;
+                const double natural = page.width() * m_def.columns[c].width / relative;
+                widths[c] = free > 0 ? share * natural / free : share / textColumns;
+                if (widths[c] < textMinimum) {
+                    widths[c] = textMinimum;
+                    pinned[c] = true;
+                    share -= textMinimum;
+                    again = true;
+                    break;
+                }
+            }
+            if (share <= 0)
+                break;
+        }
+        break;
     }
-    pages.append(current);
-    m_pages = int(pages.size());
+    QList<double> xs;
+    double x = 0;
+    for (int c = 0; c < cols; ++c) {
+        xs.append(x);
+        x += widths[c];
+    }
 
-    auto text = [&](const QRectF &r, const QString &s, Qt::Alignment a, const QFont &f) {
-        p.setFont(f);
-        const QRectF inner = r.adjusted(pad, 0, -pad, 0);
-        const QString shown = QFontMetricsF(f, device).elidedText(s, Qt::ElideRight, inner.width());
-        p.drawText(inner, int(a | Qt::AlignVCenter), shown);
+    const QFontMetricsF bodyMetrics(m_fonts[Piece::Body], device);
+    const double line = bodyMetrics.height() * 1.25;
+    const double titleLine = QFontMetricsF(m_fonts[Piece::Title], device).height() * 1.4;
+    const double footTop = page.height() - line;
+    const double bodyLimit = footTop - gap;
+
+    auto wrap = [&](const QString &s, Piece::Font f, double width) {
+        return wrapText(s, m_fonts[f], width, device);
+    };
+    // Lines of text one under the other from `top`; returns the height they take.
+    auto stack = [&](QList<Piece> &out, const QStringList &lines, double left, double top,
+                     double width, Qt::Alignment align, Piece::Font f, double height) {
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            out.append({QRectF(left, top + i * height, width, height), lines[i], align, f});
+        return lines.size() * height;
     };
 
-    for (int pg = 0; pg < pages.size(); ++pg) {
-        if (pg > 0)
-            device->newPage();
-        // Title and header fields, from the page's first record.
-        text(QRectF(0, 0, page.width(), titleHeight), m_def.title, Qt::AlignLeft, title);
-        int firstRow = 0;
-        for (int b : pages[pg])
-            if (m_bands[b].row >= 0) {
-                firstRow = m_bands[b].row;
-                break;
+    // A band's texts and rules from the top of its space, and its height.
+    struct Laid
+    {
+        QList<Piece> texts;
+        QList<QLineF> totalRules;
+        double height = 0;
+    };
+    auto layBand = [&](const Band &band) {
+        Laid out;
+        switch (band.kind) {
+        case Band::Row:
+            for (int c = 0; c < cols; ++c) {
+                const QString text = cellText(band.row, c);
+                const double inner = widths[c] - 2 * pad;
+                const QStringList lines = isFigureColumn(m_def.columns[c])
+                                              ? QStringList{text}
+                                              : wrap(text, Piece::Body, inner);
+                out.height = qMax(out.height,
+                                  stack(out.texts, lines, xs[c] + pad, 0, inner,
+                                        m_def.columns[c].align, Piece::Body, line));
             }
-        if (hasHeaderFields) {
+            break;
+        case Band::GroupHeader: {
+            const double indent = band.level * dpi * 0.15;
+            out.height = stack(out.texts, wrap(band.text, Piece::Bold, page.width() - indent - 2 * pad),
+                               indent + pad, 0, page.width() - indent - 2 * pad, Qt::AlignLeft,
+                               Piece::Bold, line);
+            break;
+        }
+        case Band::GroupTotal:
+        case Band::ReportTotal: {
+            int first = -1;
+            for (int c = 0; c < cols && first < 0; ++c)
+                if (totalled(c))
+                    first = c;
+            double top = 0;
+            double labelHeight = 0;
+            if (first > 0) {
+                const double inner = xs[first] - 2 * pad;
+                labelHeight = stack(out.texts, wrap(band.text, Piece::Bold, inner), pad, 0, inner,
+                                    Qt::AlignLeft, Piece::Bold, line);
+            } else {
+                // No room before the figures: the label has a line of its own above them.
+                top = stack(out.texts, wrap(band.text, Piece::Bold, page.width() - 2 * pad), pad,
+                            0, page.width() - 2 * pad, Qt::AlignLeft, Piece::Bold, line);
+            }
+            for (int c = 0; c < cols; ++c) {
+                if (!totalled(c))
+                    continue;
+                out.texts.append({QRectF(xs[c] + pad, top, widths[c] - 2 * pad, line),
+                                  totalText(band, c), Qt::AlignRight, Piece::Bold});
+                out.totalRules.append(
+                    QLineF(xs[c] + pad, top, xs[c] + widths[c] - pad, top));
+            }
+            out.height = qMax(labelHeight, top + line);
+            break;
+        }
+        case Band::Empty:
+            out.height = stack(out.texts, wrap(band.text, Piece::Body, page.width() - 2 * pad), pad,
+                               0, page.width() - 2 * pad, Qt::AlignLeft, Piece::Body, line);
+            break;
+        }
+        return out;
+    };
+
+    QList<Page> pages;
+    Page current;
+    double y = 0;
+    int onPage = 0;
+    // Title, header fields (from the page's first record) and the column captions.
+    auto startPage = [&](int firstBand) {
+        current = Page();
+        onPage = 0;
+        y = stack(current.texts, wrap(m_def.title, Piece::Title, page.width()), 0, 0,
+                  page.width(), Qt::AlignLeft, Piece::Title, titleLine);
+        if (!m_def.header.isEmpty()) {
+            int firstRow = 0;
+            for (int b = firstBand; b < m_bands.size(); ++b)
+                if (m_bands[b].row >= 0) {
+                    firstRow = m_bands[b].row;
+                    break;
+                }
             QStringList parts;
-            for (const HeaderField &h : m_def.header) {
+            for (const HeaderField &h : std::as_const(m_def.header)) {
                 const int f = m_rows.isOpen() ? m_rows.fieldIndex(h.field) : -1;
-                const QString v = f >= 0 && firstRow < m_rows.RecordCount()
+                const QString v = f >= 0 && firstRow < n
                                       ? formatCell(m_rows.value(firstRow, f), ReportColumn{})
                                       : QString();
                 parts.append(h.label + QStringLiteral(": ") + v);
             }
-            text(QRectF(0, titleHeight, page.width(), line), parts.join(QStringLiteral("    ")),
-                 Qt::AlignLeft, body);
+            y += stack(current.texts,
+                       wrap(parts.join(QStringLiteral("    ")), Piece::Body, page.width() - 2 * pad),
+                       pad, y, page.width() - 2 * pad, Qt::AlignLeft, Piece::Body, line);
         }
-        // Column captions with a rule under them.
-        for (int c = 0; c < m_def.columns.size(); ++c)
-            text(colRects[c].translated(0, headTop), m_def.columns[c].caption,
-                 m_def.columns[c].align, bold);
-        p.drawLine(QPointF(0, headTop + line * 1.1), QPointF(page.width(), headTop + line * 1.1));
+        y += gap;
+        double captions = line;
+        for (int c = 0; c < cols; ++c)
+            captions = qMax(captions, stack(current.texts,
+                                            wrap(m_def.columns[c].caption, Piece::Bold,
+                                                 widths[c] - 2 * pad),
+                                            xs[c] + pad, y, widths[c] - 2 * pad,
+                                            m_def.columns[c].align, Piece::Bold, line));
+        current.rules.append(
+            QLineF(0, y + captions + line * 0.1, page.width(), y + captions + line * 0.1));
+        y += captions + line * 0.3;
+    };
+    auto finishPage = [&] {
+        current.rules.append(QLineF(0, footTop - gap / 2, page.width(), footTop - gap / 2));
+        pages.append(current);
+    };
 
-        double y = bodyTop;
-        for (int b : pages[pg]) {
-            const Band &band = m_bands[b];
-            switch (band.kind) {
-            case Band::Row:
-                for (int c = 0; c < m_def.columns.size(); ++c)
-                    text(colRects[c].translated(0, y), cellText(band.row, c),
-                         m_def.columns[c].align, body);
-                break;
-            case Band::GroupHeader:
-                text(QRectF(band.level * dpi * 0.15, y, page.width(), line), band.text,
-                     Qt::AlignLeft, bold);
-                break;
-            case Band::GroupTotal:
-            case Band::ReportTotal: {
-                p.setPen(QPen(Qt::black, dpi / 144.0));
-                bool labelled = false;
-                for (int c = 0; c < m_def.columns.size(); ++c) {
-                    if (!m_def.totals.contains(m_def.columns[c].field, Qt::CaseInsensitive))
-                        continue;
-                    ReportColumn col = m_def.columns[c];
-                    if (col.format == ColumnFormat::Text || col.format == ColumnFormat::Check)
-                        col.format = ColumnFormat::Number;
-                    text(colRects[c].translated(0, y), formatCell(Variant(band.sums[c]), col),
-                         Qt::AlignRight, bold);
-                    p.drawLine(QPointF(colRects[c].left() + pad, y),
-                               QPointF(colRects[c].right() - pad, y));
-                    if (!labelled && c > 0) {
-                        text(QRectF(0, y, colRects[c].left(), line), band.text, Qt::AlignLeft,
-                             bold);
-                        labelled = true;
-                    }
-                }
-                break;
-            }
-            case Band::Empty:
-                text(QRectF(0, y, page.width(), line), band.text, Qt::AlignLeft, body);
-                break;
-            }
-            y += line;
+    startPage(0);
+    for (int i = 0; i < m_bands.size(); ++i) {
+        Laid laid = layBand(m_bands[i]);
+        double needed = laid.height;
+        // A group heading is never left alone at a page's foot.
+        if (m_bands[i].kind == Band::GroupHeader && i + 1 < m_bands.size())
+            needed += layBand(m_bands[i + 1]).height;
+        if (onPage > 0 && y + needed > bodyLimit) {
+            finishPage();
+            startPage(i);
         }
+        for (Piece &p : laid.texts) {
+            p.rect.translate(0, y);
+            current.texts.append(p);
+        }
+        for (const QLineF &r : std::as_const(laid.totalRules))
+            current.totalRules.append(r.translated(0, y));
+        y += laid.height;
+        ++onPage;
+    }
+    finishPage();
 
-        // Foot: when and by whom, and the page.
-        p.drawLine(QPointF(0, footTop - gap / 2), QPointF(page.width(), footTop - gap / 2));
-        const QString printed =
-            QStringLiteral("Printed %1 by %2")
-                .arg(m_printed.toString(QStringLiteral("MM/dd/yyyy HH:mm")), m_user);
-        text(QRectF(0, footTop, page.width() / 2, line), printed, Qt::AlignLeft, small);
-        text(QRectF(page.width() / 2, footTop, page.width() / 2, line),
-             QStringLiteral("Page %1 of %2").arg(pg + 1).arg(pages.size()), Qt::AlignRight, small);
+    // Foot: when and by whom, and the page.
+    const QString printed = QStringLiteral("Printed %1 by %2")
+                                .arg(m_printed.toString(QStringLiteral("MM/dd/yyyy HH:mm")), m_user);
+    for (qsizetype pg = 0; pg < pages.size(); ++pg) {
+        pages[pg].texts.append({QRectF(0, footTop, page.width() / 2, line), printed,
+                                Qt::AlignLeft, Piece::Small});
+        pages[pg].texts.append({QRectF(page.width() / 2, footTop, page.width() / 2, line),
+                                QStringLiteral("Page %1 of %2").arg(pg + 1).arg(pages.size()),
+                                Qt::AlignRight, Piece::Small});
+    }
+    m_pages = int(pages.size());
+    return pages;
+}
+
+bool ReportRenderer::render(QPagedPaintDevice *device)
+{
+    const QList<Page> pages = layOut(device);
+    QPainter p;
+    if (!p.begin(device))
+        return false;
+    const QPen thin(Qt::black, device->logicalDpiY() / 144.0);
+    for (qsizetype pg = 0; pg < pages.size(); ++pg) {
+        if (pg > 0)
+            device->newPage();
+        p.setPen(QPen(Qt::black));
+        for (const QLineF &l : pages[pg].rules)
+            p.drawLine(l);
+        p.setPen(thin);
+        for (const QLineF &l : pages[pg].totalRules)
+            p.drawLine(l);
+        p.setPen(QPen(Qt::black));
+        for (const Piece &t : pages[pg].texts) {
+            if (t.text.isEmpty())
+                continue;
+            p.setFont(m_fonts[t.font]);
+            p.drawText(t.rect, int(t.align | Qt::AlignVCenter | Qt::TextDontClip), t.text);
+        }
     }
     p.end();
     return true;

@@ -5,6 +5,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <QLocale>
 
 namespace quiv::reports {
 namespace {
@@ -20,11 +21,30 @@ QString sheetNameOf(const QString &name)
     return s.isEmpty() ? QStringLiteral("Sheet1") : s;
 }
 
+// Where a text longer than `characters` would be cut to that many (the limit counts
+// characters, so a pair of surrogates is one); -1 when it is not longer.
+qsizetype cutAt(const QString &text, int characters)
+{
+    qsizetype at = 0;
+    for (int count = 0; at < text.size(); ++count) {
+        if (count == characters)
+            return at;
+        at += text.at(at).isHighSurrogate() && at + 1 < text.size()
+                      && text.at(at + 1).isLowSurrogate()
+                  ? 2
+                  : 1;
+    }
+    return -1;
+}
+
 } // namespace
 
-void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetColumn> &columns,
-               const QList<QList<Variant>> &rows)
+QString writeXlsx(const QString &path, const QString &sheetName,
+                  const QList<SheetColumn> &columns, const QList<QList<Variant>> &rows)
 {
+    int cut = 0;
+    int firstRow = 0;
+    int firstColumn = 0;
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
     if (!book)
@@ -79,9 +99,17 @@ void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetC
                 break;
             }
             case Variant::Type::String: {
-                const QByteArray text = v.toString().toUtf8();
+                QString value = v.toString();
+                if (value.size() > kCellTextLimit && cutAt(value, kCellTextLimit) >= 0) {
+                    value = value.left(cutAt(value, kCellTextLimit - 1)) + QChar(0x2026);
+                    if (cut++ == 0) {
+                        firstRow = r + 2;
+                        firstColumn = c;
+                    }
+                }
+                const QByteArray text = value.toUtf8();
                 worksheet_write_string(sheet, row, col, text.constData(), nullptr);
-                shown = int(v.toString().size());
+                shown = int(qMin(value.size(), qsizetype(60)));
                 break;
             }
             }
@@ -97,6 +125,19 @@ void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetC
         throw ReportError(ReportError::OutputFailed,
                           QStringLiteral("Cannot write the spreadsheet %1: %2.")
                               .arg(path, QString::fromUtf8(lxw_strerror(rc))));
+    if (cut == 0)
+        return {};
+    const QString where = QStringLiteral("row %1, column \"%2\"")
+                              .arg(firstRow)
+                              .arg(columns.value(firstColumn).caption);
+    return cut == 1
+               ? QStringLiteral("A text in %1 is longer than the %2 characters a spreadsheet "
+                                "cell holds; it was cut to that length in %3.")
+                     .arg(where, QLocale(QLocale::English).toString(kCellTextLimit), path)
+               : QStringLiteral("%1 texts are longer than the %2 characters a spreadsheet cell "
+                                "holds (the first in %3); they were cut to that length in %4.")
+                     .arg(cut)
+                     .arg(QLocale(QLocale::English).toString(kCellTextLimit), where, path);
 }
 
 } // namespace quiv::reports

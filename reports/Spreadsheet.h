@@ -17,7 +17,12 @@ struct SheetColumn
     bool money = false; // shown with two decimals
 };
 
-void writeXlsx(const QString &path, const QString &sheetName, const QList<SheetColumn> &columns,
-               const QList<QList<Variant>> &rows);
+// The most characters a spreadsheet cell holds.
+constexpr int kCellTextLimit = 32767;
+
+// Returns a notice for the user when texts were longer than a cell holds: they are cut to the
+// limit, ending in "…" (empty when nothing was cut).
+QString writeXlsx(const QString &path, const QString &sheetName,
+                  const QList<SheetColumn> &columns, const QList<QList<Variant>> &rows);
 
 } // namespace quiv::reports

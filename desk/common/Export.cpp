@@ -52,12 +52,17 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
     const QString path = folder + QLatin1Char('/') + base + QLatin1Char('-')
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
                          + QStringLiteral(".xlsx");
+    QString notice;
     try {
-        reports::writeXlsx(path, base, sheetColumns, rows);
+        notice = reports::writeXlsx(path, base, sheetColumns, rows);
     } catch (const reports::ReportError &e) {
         s.setPointer(false);
         s.dlg().inform(e.description(), {}, Dialogs::Icon::Warning);
         return {};
+    }
+    if (!notice.isEmpty()) {
+        s.setPointer(false);
+        s.dlg().inform(notice, {}, Dialogs::Icon::Warning);
     }
     if (!s.desk().open(path))
         s.dlg().inform(QStringLiteral("The spreadsheet was saved as '%1'.").arg(path), {},

@@ -3,12 +3,18 @@
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "reports/ReportPreview.h"
+#include "reports/ReportRenderer.h"
+#include "reports/Spreadsheet.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/TestDatabase.h"
 #include "tests/fixtures/XlsxReader.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 
@@ -194,6 +200,225 @@ TEST(ShippedReports, EveryDefinitionRunsOnTheBusinessSchema)
             ADD_FAILURE() << file.toStdString() << ": " << e.description().toStdString();
         }
     }
+}
+
+// Every text of a laid-out report fits its place: nothing is cut.
+void expectEverythingFits(ReportRenderer &r, QPdfWriter &device,
+                          const QList<ReportRenderer::Page> &pages)
+{
+    for (const ReportRenderer::Page &page : pages)
+        for (const ReportRenderer::Piece &piece : page.texts) {
+            EXPECT_LE(QFontMetricsF(r.font(piece.font), &device).horizontalAdvance(piece.text),
+                      piece.rect.width() + 0.5)
+                << piece.text.toStdString();
+            EXPECT_FALSE(piece.text.contains(QChar(0x2026))) << piece.text.toStdString();
+            EXPECT_LE(piece.rect.right(), device.width() + 0.5) << piece.text.toStdString();
+        }
+}
+
+QStringList textsOf(const QList<ReportRenderer::Page> &pages)
+{
+    QStringList all;
+    for (const ReportRenderer::Page &page : pages)
+        for (const ReportRenderer::Piece &piece : page.texts)
+            all << piece.text;
+    return all;
+}
+
+// Totals and figures wider than their columns: the columns grow and text wraps instead; when
+// the figures alone are wider than the page, the type gets smaller.
+TEST(ReportLayout, FiguresAndTotalsAreShownWhole)
+{
+    const auto shipped = [](const char *name) {
+        return ReportDefinition::load(QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/")
+                                      + QLatin1String(name));
+    };
+    const QString longName = QStringLiteral(
+        "Saint Mary's Community Food Pantry and Soup Kitchen of the North Side Neighborhoods");
+    struct Case
+    {
+        const char *name;
+        ReportDefinition definition;
+        Recordset rows;
+        QStringList shown; // texts that must stand whole
+    };
+    QList<Case> cases;
+    cases.append({"food drive of 12,345.50 lb", shipped("rptFoodDrive.rpt"),
+                  Recordset::fromRows(
+                      {"FoodDriveRef", "DriveName", "BeginDate", "EndDate", "LogRef", "DonorRef",
+                       "DonorName", "City", "Barrels", "Cans", "Boxes", "Totes", "Bags",
+                       "MoneyBox", "TotalPounds"},
+                      {{Variant("FD-1"), Variant("Spring"), Variant(QDate(2025, 3, 1)),
+                        Variant(QDate(2025, 3, 31)), Variant("R-1"), Variant("D-1"),
+                        Variant(longName), Variant("Springfield"), Variant(120000), Variant(3),
+                        Variant(4), Variant(5), Variant(6), Variant(7), Variant(12000.25)},
+                       {Variant("FD-1"), Variant("Spring"), Variant(QDate(2025, 3, 1)),
+                        Variant(QDate(2025, 3, 31)), Variant("R-2"), Variant("D-2"),
+                        Variant("Acme"), Variant("Town"), Variant(1), Variant(2), Variant(3),
+                        Variant(4), Variant(5), Variant(6), Variant(345.25)}}),
+                  {"12,345.50", "12,000.25", "120,001", "Total FD-1"}});
+    cases.append({"invoice of 123,456.78", shipped("rptAgencyInvoice.rpt"),
+                  Recordset::fromRows(
+                      {"OrderRef", "OrderType", "PickUpDate", "AgencyRef", "AgencyName", "LineID",
+                       "ProductRef", "ProductName", "Quantity", "SumWeight", "SumPCost",
+                       "SumSFee", "LineTotal"},
+                      {{Variant("O-9"), Variant("R"), Variant(QDate(2025, 3, 4)), Variant("A-1"),
+                        Variant(longName), Variant(1), Variant("P-7"), Variant(longName),
+                        Variant(1000), Variant(98765.43), Variant::currency(100000.00),
+                        Variant::currency(23456.78), Variant::currency(123456.78)}}),
+                  {"123,456.78", "100,000.00", "23,456.78", "98,765.43", "1,000"}});
+    // Ten figure columns of a billion each do not fit a portrait page at the usual size.
+    ReportDefinition wide;
+    wide.title = QStringLiteral("Wide");
+    QStringList fields;
+    QList<Variant> values;
+    for (int i = 0; i < 10; ++i) {
+        const QString f = QStringLiteral("F%1").arg(i);
+        fields << f;
+        values << Variant::currency(1234567890.12);
+        wide.columns.append({f, f, 5, ColumnFormat::Money, 2, Qt::AlignRight});
+        wide.totals << f;
+    }
+    cases.append({"figures wider than the page", wide,
+                  Recordset::fromRows(fields, {values, values}),
+                  {"1,234,567,890.12", "2,469,135,780.24"}});
+
+    QTemporaryDir dir;
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPdfWriter pdf(dir.filePath(QStringLiteral("layout.pdf")));
+        pdf.setResolution(300);
+        pdf.setPageSize(QPageSize(QPageSize::Letter));
+        pdf.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        ReportRenderer r(c.definition, c.rows, QStringLiteral("ann"));
+        const QList<ReportRenderer::Page> pages = r.layOut(&pdf);
+        // A copy to look at, for whoever asks for one.
+        if (const QString keep = qEnvironmentVariable("QUIV_TEST_ARTIFACTS"); !keep.isEmpty())
+            writeReportPdf(QDir(keep).filePath(QString::fromUtf8(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".pdf")),
+                           c.definition, c.rows, QStringLiteral("ann"));
+        ASSERT_EQ(pages.size(), 1);
+        expectEverythingFits(r, pdf, pages);
+        const QStringList texts = textsOf(pages);
+        for (const QString &whole : c.shown)
+            EXPECT_TRUE(texts.contains(whole)) << whole.toStdString();
+        // The long name is all there, on lines of its own.
+        if (c.definition.columns.size() < 10) {
+            EXPECT_TRUE(texts.join(QString()).remove(QLatin1Char(' ')).contains(
+                QString(longName).remove(QLatin1Char(' '))));
+        }
+    }
+}
+
+// The exported PDF as a reader sees it: the whole total is there.
+TEST(ReportLayout, PdfTextHasTheWholeTotal)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    const ReportDefinition d = ReportDefinition::load(
+        QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions/rptFoodDrive.rpt"));
+    const Recordset rows = Recordset::fromRows(
+        {"FoodDriveRef", "LogRef", "DonorName", "TotalPounds"},
+        {{Variant("FD-1"), Variant("R-1"), Variant("Acme"), Variant(12345.5)}});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("drive.pdf"));
+    writeReportPdf(path, d, rows, QStringLiteral("ann"));
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_EQ(text.count(QStringLiteral("12,345.50")), 3) << text.toStdString(); // row, group, report
+}
+
+// Stored text that a spreadsheet would run as a formula is written as text; figures keep their
+// sign. LibreOffice, reading the file, takes every such cell as text.
+TEST(ReportExport, CsvTextNeverBecomesAFormula)
+{
+    ReportDefinition d;
+    d.title = QStringLiteral("Notes");
+    d.columns = {{QStringLiteral("Note"), QStringLiteral("Note"), 20, ColumnFormat::Text, 2,
+                  Qt::AlignLeft},
+                 {QStringLiteral("Amount"), QStringLiteral("Amount"), 8, ColumnFormat::Number, 2,
+                  Qt::AlignRight}};
+    const struct
+    {
+        const char *stored;
+        const char *written;
+    } cells[] = {
+        {"=1+1", "'=1+1"},
+        {"+SUM(A1:A2)", "'+SUM(A1:A2)"},
+        {"-2+3", "'-2+3"},
+        {"@cmd", "'@cmd"},
+        {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
+        {"\tTab", "'\tTab"},
+        {"plain = text", "plain = text"},
+        {"", ""},
+    };
+    QList<QList<Variant>> values;
+    QStringList expected{QStringLiteral("Note,Amount")};
+    for (const auto &c : cells) {
+        values.append({Variant(QString::fromUtf8(c.stored)), Variant(-12.5)});
+        expected << QString::fromUtf8(c.written) + QStringLiteral(",-12.50");
+    }
+    const Recordset rows = Recordset::fromRows({"Note", "Amount"}, values);
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("notes.csv"));
+    writeReportCsv(csv, d, rows);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+              expected);
+
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(office, {QStringLiteral("-env:UserInstallation=file://") + dir.path()
+                         + QStringLiteral("/profile"),
+                     QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                     QStringLiteral("xlsx"), QStringLiteral("--outdir"), dir.path(), csv});
+    ASSERT_TRUE(p.waitForFinished(180000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAll().toStdString();
+    const XlsxSheet sheet = readXlsx(dir.filePath(QStringLiteral("notes.xlsx")));
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    EXPECT_TRUE(sheet.formulas.isEmpty()) << sheet.formulas.join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(sheet.rows.size(), int(std::size(cells)) + 1);
+    for (int i = 0; i < int(std::size(cells)); ++i) {
+        // Whatever LibreOffice does with the apostrophe, the cell holds the stored text.
+        QString shown = sheet.rows[i + 1].value(0);
+        if (shown.startsWith(QLatin1Char('\'')))
+            shown.remove(0, 1);
+        EXPECT_EQ(shown, QString::fromUtf8(cells[i].stored)) << i;
+        EXPECT_EQ(sheet.rows[i + 1].value(1), QStringLiteral("-12.5"));
+    }
+}
+
+// A text longer than a cell holds is cut to the limit, ends in "…", and the writer says so.
+TEST(ReportExport, XlsxSaysWhenItCutsAText)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    const QString longText = QString(40000, QLatin1Char('x'));
+    // A character outside the basic plane counts once, though it takes two code units.
+    const QString wide = QString(kCellTextLimit - 1, QLatin1Char('y')) + QString::fromUcs4(U"\U0001F600");
+    const QString notice = writeXlsx(path, QStringLiteral("Sheet"),
+                                     {{QStringLiteral("Comment")}, {QStringLiteral("Other")}},
+                                     {{Variant(QStringLiteral("short")), Variant(longText)},
+                                      {Variant(wide), Variant(longText)}});
+    EXPECT_EQ(notice,
+              QStringLiteral("2 texts are longer than the 32,767 characters a spreadsheet cell "
+                             "holds (the first in row 2, column \"Other\"); they were cut to that "
+                             "length in %1.")
+                  .arg(path));
+    const XlsxSheet sheet = readXlsx(path);
+    ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
+    ASSERT_EQ(sheet.rows.size(), 3);
+    EXPECT_EQ(sheet.rows[1].value(1), QString(kCellTextLimit - 1, QLatin1Char('x')) + QChar(0x2026));
+    EXPECT_EQ(sheet.rows[2].value(0), wide);
+    EXPECT_EQ(writeXlsx(path, QStringLiteral("Sheet"), {{QStringLiteral("A")}},
+                        {{Variant(QString(kCellTextLimit, QLatin1Char('z')))}}),
+              QString());
 }
 
 } // namespace
