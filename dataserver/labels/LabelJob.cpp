@@ -9,7 +9,9 @@
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 #include <QStringEncoder>
@@ -138,16 +140,17 @@ WriterResult writeLabels(DataServerCore &ds, const TagKind &kind, short lingo, R
     return productInfoTag(db, lingo, rows, warehouseID, job.qty);
 }
 
-// The printer text as the printers take it: one byte per character, then a line end.
-void writeSpoolFile(const QString &path, const QString &text)
+// The printer text as the printers take it, then a line end: language 2 in UTF-8 (its labels
+// say so with ^CI28), language 1 one byte per character.
+void writeSpoolFile(const QString &path, const QString &text, short lingo)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DataServerError(
             75, kSource,
             QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-    QStringEncoder latin1(QStringEncoder::Latin1);
-    const QByteArray bytes = latin1.encode(text + QStringLiteral("\r\n"));
+    QStringEncoder encoder(lingo == ZPL ? QStringEncoder::Utf8 : QStringEncoder::Latin1);
+    const QByteArray bytes = encoder.encode(text + QStringLiteral("\r\n"));
     if (file.write(bytes) != bytes.size() || !file.flush())
         throw DataServerError(
             75, kSource,
@@ -155,9 +158,111 @@ void writeSpoolFile(const QString &path, const QString &text)
     file.close();
 }
 
+// Runs a program and returns its exit code, its output and its error text, in the C locale so
+// that what it says can be read; raises when it cannot be started or does not end.
+struct Ran
+{
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+Ran runQuietly(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.start(program, arguments);
+    if (!process.waitForStarted())
+        throw DataServerError(53, kSource,
+                              QStringLiteral("The program '%1' could not be started: %2")
+                                  .arg(program, process.errorString()));
+    if (!process.waitForFinished(kPrintCommandWaitMs)) {
+        process.kill();
+        process.waitForFinished();
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("The program '%1' did not finish.").arg(program));
+    }
+    Ran ran;
+    ran.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    ran.output = QString::fromLocal8Bit(process.readAllStandardOutput());
+    ran.errors = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
+    return ran;
+}
+
+// A job handed to a CUPS queue that is stopped waits there unseen, and a queue that rejects
+// jobs refuses it: the queue's state is read first, with the print command's own server
+// options, and a queue that would not print now stops the job.
+void checkQueue(const PrintCommand &command, const QString &queue)
+{
+    const QFileInfo program(command.program);
+    if (program.fileName() != QLatin1String("lp"))
+        return; // a site's own command: its exit status tells
+    QStringList arguments;
+    for (qsizetype i = 0; i < command.arguments.size(); ++i) {
+        const QString &a = command.arguments.at(i);
+        if (a == QLatin1String("-E")) {
+            arguments << a;
+        } else if ((a == QLatin1String("-h") || a == QLatin1String("-U"))
+                   && i + 1 < command.arguments.size()) {
+            arguments << a << command.arguments.at(++i);
+        }
+    }
+    arguments << QStringLiteral("-p") << queue << QStringLiteral("-a") << queue;
+    const QString lpstat = program.path() == QLatin1String(".")
+                               ? QStringLiteral("lpstat")
+                               : program.dir().filePath(QStringLiteral("lpstat"));
+    const QString notPrinted = QStringLiteral(": the labels were not printed.");
+    Ran ran;
+    try {
+        ran = runQuietly(lpstat, arguments);
+    } catch (const DataServerError &e) {
+        throw DataServerError(e.number(), kSource,
+                              QStringLiteral("The state of the label printer queue '%1' cannot "
+                                             "be read (%2)")
+                                      .arg(queue, e.description())
+                                  + notPrinted);
+    }
+    bool stopped = false;
+    bool rejecting = false;
+    bool listed = false;
+    bool accepting = false;
+    for (const QString &line : ran.output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QStringLiteral("printer ") + queue + QLatin1Char(' '))) {
+            listed = true;
+            stopped = stopped || line.contains(QLatin1String(" disabled since "));
+        } else if (line.startsWith(queue + QLatin1String(" not accepting requests"))) {
+            rejecting = true;
+        } else if (line.startsWith(queue + QLatin1String(" accepting requests"))) {
+            accepting = true;
+        }
+    }
+    if (ran.exitCode != 0 || !listed)
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("The label printer queue '%1' is not known to this "
+                                             "computer's print system")
+                                      .arg(queue)
+                                  + notPrinted);
+    if (stopped)
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("The label printer queue '%1' is stopped")
+                                      .arg(queue)
+                                  + notPrinted
+                                  + QStringLiteral(" Once it is started again, print them "
+                                                   "again."));
+    if (rejecting || !accepting)
+        throw DataServerError(err::InvalidProcedureCall, kSource,
+                              QStringLiteral("The label printer queue '%1' is not accepting jobs")
+                                      .arg(queue)
+                                  + notPrinted);
+}
+
 void runPrintCommand(const QString &spoolFile, const QString &queue)
 {
     const PrintCommand command = printCommand(spoolFile, queue);
+    checkQueue(command, queue);
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
@@ -343,7 +448,7 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
         QDir().mkpath(folder);
         const QString spoolFile =
             folder + QLatin1Char('/') + ds.CreateGUID() + QStringLiteral(".txt");
-        writeSpoolFile(spoolFile, written.text);
+        writeSpoolFile(spoolFile, written.text, lingo);
         runPrintCommand(spoolFile, queue);
 
         if (job.tagType == QLatin1String("PalletTag")
@@ -352,8 +457,18 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
             markPalletsPrinted(ds, rows);
         return true;
     } catch (const DataServerError &e) {
-        dialogs.inform(e.display() + QStringLiteral("\r\n") + job.select,
-                       QStringLiteral("Print Label ") + job.tagType, Dialogs::Icon::Critical);
+        // The label query and a failed statement's text go to the journal, not to the user.
+        qWarning().noquote() << "Print Label" << job.tagType << e.display()
+                             << "statement:" << (e.statement().isEmpty() ? job.select : e.statement());
+        // The server's own words quote the statement: the user gets the plain reason.
+        const QString shown =
+            e.number() == err::StatementFailed || !e.statement().isEmpty()
+                ? QString::number(e.number())
+                      + QStringLiteral(" - The label job could not read or write its rows in "
+                                       "the database. The details are in the system journal.")
+                : e.display();
+        dialogs.inform(shown, QStringLiteral("Print Label ") + job.tagType,
+                       Dialogs::Icon::Critical);
         return false;
     }
 }

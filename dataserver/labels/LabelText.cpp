@@ -1,5 +1,7 @@
 #include "dataserver/labels/LabelText.h"
 
+#include <QRegularExpression>
+
 namespace quiv::labels {
 
 const QString kPalletFamilySetup = QStringLiteral(
@@ -9,7 +11,47 @@ const QString kPalletFamilySetup = QStringLiteral(
 QString zplStart(bool inverted)
 {
     return QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0")
-           + (inverted ? QStringLiteral("^FWI") : QStringLiteral("^FWN"));
+           + (inverted ? QStringLiteral("^FWI") : QStringLiteral("^FWN"))
+           + QStringLiteral("^CI28");
+}
+
+QString iplText(const QString &text)
+{
+    static const QRegularExpression mnemonic(
+        QStringLiteral("<(NUL|SOH|STX|ETX|EOT|ENQ|ACK|BEL|BS|HT|LF|VT|FF|CR|SO|SI|DLE|DC[1-4]|"
+                       "NAK|SYN|ETB|CAN|EM|SUB|ESC|FS|GS|RS|US|DEL)>"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out = text;
+    for (QChar &c : out)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    // Repeated, so that "<<ETX>ETX>" cannot leave a mnemonic behind.
+    while (out.contains(mnemonic))
+        out.replace(mnemonic, QStringLiteral("\\1"));
+    return out;
+}
+
+QString zplField(const QString &command, const QString &data)
+{
+    bool plain = true;
+    for (const QChar c : data)
+        if (c == QLatin1Char('^') || c == QLatin1Char('~') || c.unicode() < 0x20
+            || c.unicode() == 0x7f)
+            plain = false;
+    if (plain)
+        return command + data + QStringLiteral("^FS");
+    QString escaped;
+    for (const QChar c : data) {
+        if (c == QLatin1Char('^') || c == QLatin1Char('~') || c == QLatin1Char('_'))
+            escaped += QStringLiteral("_%1").arg(c.unicode(), 2, 16, QLatin1Char('0')).toUpper();
+        else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            escaped += QLatin1Char(' ');
+        else
+            escaped += c;
+    }
+    const QString fd = QStringLiteral("^FD");
+    const QString head = command.endsWith(fd) ? command.chopped(fd.size()) : command;
+    return head + QStringLiteral("^FH") + fd + escaped + QStringLiteral("^FS");
 }
 
 QString generalDate(const QDateTime &value)
@@ -117,7 +159,7 @@ QString standardLabelZPL(const QStringList &positions)
 {
     QString out = zplStart();
     for (int i = 0; i < kStandardPositions; ++i)
-        out += QLatin1String(kStandard[i].zpl) + position(positions, i) + QStringLiteral("^FS");
+        out += zplField(kStandard[i].zpl, position(positions, i));
     return out + QStringLiteral("^XZ");
 }
 

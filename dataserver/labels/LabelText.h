@@ -31,12 +31,27 @@ inline const QString FF = QStringLiteral("<FF>");
 
 // "<STX>" body "<ETX>": one language 1 command.
 inline QString packet(const QString &body) { return STX + body + ETX; }
+// Text from the label rows as language 1 data: control characters become blanks, and a
+// bracketed control mnemonic loses its brackets ("<ETX>" prints as "ETX"), since the print
+// path turns the mnemonics into codes.
+QString iplText(const QString &text);
 // "<STX>" item "<CR><ETX>": one language 1 data item.
-inline QString item(const QString &text) { return STX + text + CR + ETX; }
+inline QString item(const QString &text) { return STX + iplText(text) + CR + ETX; }
+// The same without the line end, for the items that a layout sends without it.
+inline QString lastItem(const QString &text) { return STX + iplText(text) + ETX; }
 // The set-up packet of the pallet family (pallet, outbound, truck and storage tags).
 extern const QString kPalletFamilySetup;
-// Start of every language 2 label; the location tag turns its fields upside down.
+// Start of every language 2 label; the location tag turns its fields upside down. It ends with
+// "^CI28": the label's text is UTF-8, as the spool file writes it.
 QString zplStart(bool inverted = false);
+// One language 2 field: `command` (which ends with "^FD"), the data and "^FS". Data holding the
+// command characters "^" or "~" (or control characters) is written as hexadecimal escapes after
+// "^FH", so that it prints as text and never ends the field or the label.
+QString zplField(const QString &command, const QString &data);
+inline QString zplField(const char *command, const QString &data)
+{
+    return zplField(QLatin1String(command), data);
+}
 
 // A row value as label text: null gives nothing, numbers use a point whatever the locale,
 // dates the general form (month/day/year, then the time of day unless it is midnight).

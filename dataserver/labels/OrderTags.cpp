@@ -116,7 +116,7 @@ void emitLabel(QString &out, short lingo, CaseKind kind, const QStringList &line
     const char *const *commands = zplCommandsOf(kind);
     out += zplStart();
     for (int i = 0; i < lines.size(); ++i)
-        out += QLatin1String(commands[i]) + lines.at(i) + QStringLiteral("^FS");
+        out += zplField(commands[i], lines.at(i));
     if (kind != CaseKind::Case)
         out += QStringLiteral("^FO0,22^GB812,0,5^FS");
     out += QStringLiteral("^XZ");
@@ -360,7 +360,7 @@ void emitStorageTag(QString &out, short lingo, const QStringList &lines)
     }
     out += zplStart();
     for (const auto &f : kStorageZPL)
-        out += QLatin1String(f.command) + lines.at(f.line) + QStringLiteral("^FS");
+        out += zplField(f.command, lines.at(f.line));
     out += QStringLiteral("^FO0,250^GB812,0,5^FS^FO0,335^GB812,0,5^FS^FO0,535^GB812,0,5^FS^XZ");
 }
 

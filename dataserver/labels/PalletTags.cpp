@@ -15,11 +15,6 @@ QString palletFamilyOpen()
 
 QString palletFamilyLabelStart() { return packet(ESC + QStringLiteral("E1,1;")) + packet(CAN); }
 
-QString zplText(const char *command, const QString &text)
-{
-    return QLatin1String(command) + text + QStringLiteral("^FS");
-}
-
 void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD)
 {
     if (lingo == IPL) {
@@ -64,28 +59,28 @@ void writePallet(QString &out, short lingo, Recordset &rows, const QString &twoD
     }
     while (!rows.eof()) {
         out += zplStart();
-        out += zplText("^FO12,160^A0,N,100,100^FD", field(rows, QStringLiteral("WarehouseRef")));
-        out += zplText("^FO12,260^A0,N,20,20^FD", QStringLiteral("Pallet No:"));
-        out += zplText("^FO262,265^A0,N,90,90^FD", field(rows, QStringLiteral("PalletID")));
-        out += zplText("^FO12,350^A0,N,60,60^FD", field(rows, QStringLiteral("ProductName")));
-        out += zplText("^FO12,420^A0,N,50,50^FD",
+        out += zplField("^FO12,160^A0,N,100,100^FD", field(rows, QStringLiteral("WarehouseRef")));
+        out += zplField("^FO12,260^A0,N,20,20^FD", QStringLiteral("Pallet No:"));
+        out += zplField("^FO262,265^A0,N,90,90^FD", field(rows, QStringLiteral("PalletID")));
+        out += zplField("^FO12,350^A0,N,60,60^FD", field(rows, QStringLiteral("ProductName")));
+        out += zplField("^FO12,420^A0,N,50,50^FD",
                        QStringLiteral("Item #: ") + field(rows, QStringLiteral("ProductRef")));
-        out += zplText("^FO12,480^A0,N,30,30^FD",
+        out += zplField("^FO12,480^A0,N,30,30^FD",
                        QStringLiteral("Vendor ") + field(rows, QStringLiteral("DonorRef")));
-        out += zplText("^FO332,480^A0,N,30,30^FD", field(rows, QStringLiteral("DonorName")));
-        out += zplText("^FO12,520^A0,N,30,30^FD",
+        out += zplField("^FO332,480^A0,N,30,30^FD", field(rows, QStringLiteral("DonorName")));
+        out += zplField("^FO12,520^A0,N,30,30^FD",
                        QStringLiteral("Log: ") + field(rows, QStringLiteral("LogRef")));
-        out += zplText("^FO332,520^A0,N,30,30^FD",
+        out += zplField("^FO332,520^A0,N,30,30^FD",
                        QStringLiteral("Rec Date: ") + field(rows, QStringLiteral("ReceivedDate")));
-        out += zplText("^FO12,555^A0,N,30,30^FD",
+        out += zplField("^FO12,555^A0,N,30,30^FD",
                        QStringLiteral("TI-HI: ") + field(rows, QStringLiteral("QtyPerPallet"))
                            + QStringLiteral(" - ") + field(rows, QStringLiteral("HIValue")));
         const Variant expires = rows.Fields(QStringLiteral("ExpireDate"));
         out +=
-            zplText("^FO332,560^A0,N,50,50^FD",
+            zplField("^FO332,560^A0,N,50,50^FD",
                     QStringLiteral("EXPIRES: ")
                         + (expires.isNull() ? QStringLiteral("**/**/****") : valueText(expires)));
-        out += zplText(twoDAsBoolean(twoD) ? "^FO50,600^BQ,1,8,Q^FD"
+        out += zplField(twoDAsBoolean(twoD) ? "^FO50,600^BQ,1,8,Q^FD"
                                            : "^FO140,670^BY6,3.0^BAN,180,N,N,N^FD",
                        field(rows, QStringLiteral("PalletID")));
         out += QStringLiteral("^FO0,250^GB812,0,5^FS^FO0,335^GB812,0,5^FS^FO0,465^GB812,0,5^FS");
@@ -108,7 +103,7 @@ void writeLocation(QString &out, short lingo, Recordset &rows, const QString &tw
             const QString name = field(rows, QStringLiteral("LocationName"));
             out += packet(ESC + QStringLiteral("E4;")) + packet(CAN);
             out += item(name);
-            out += STX + name + ETX; // the last item goes without its line end
+            out += lastItem(name); // the last item goes without its line end
             out += packet(ETB);
             rows.MoveNext();
         }
@@ -118,9 +113,9 @@ void writeLocation(QString &out, short lingo, Recordset &rows, const QString &tw
     while (!rows.eof()) {
         out += zplStart(true);
         const QString name = requiredText(rows, QStringLiteral("LocationName"));
-        out += name.size() <= 6 ? zplText("^FO15,400^A0,I,200,200^FD", name + QStringLiteral("  "))
-                                : zplText("^FO15,400^A0,I,135,135^FD", name + QStringLiteral(" "));
-        out += zplText(twoDAsBoolean(twoD) ? "^FO100,200^BQ,1,8,Q^FD"
+        out += name.size() <= 6 ? zplField("^FO15,400^A0,I,200,200^FD", name + QStringLiteral("  "))
+                                : zplField("^FO15,400^A0,I,135,135^FD", name + QStringLiteral(" "));
+        out += zplField(twoDAsBoolean(twoD) ? "^FO100,200^BQ,1,8,Q^FD"
                                            : "^FO80,200^BY6,3.0^BAI,225,N,N,N^FD",
                        name);
         out += QStringLiteral("^XZ");
@@ -189,19 +184,19 @@ void writeOutBoundPallet(QString &out, short lingo, Recordset &rows, const QStri
     }
     while (!rows.eof()) {
         out += zplStart();
-        out += zplText(outboundCodeZPL(twoD),
+        out += zplField(outboundCodeZPL(twoD),
                        QStringLiteral("O") + field(rows, QStringLiteral("OBPalletID")));
-        out += zplText("^FO12,310^A0,N,40,40^FD", agencyLine(rows));
-        out += zplText("^FO12,360^A0,N,40,40^FD",
+        out += zplField("^FO12,310^A0,N,40,40^FD", agencyLine(rows));
+        out += zplField("^FO12,360^A0,N,40,40^FD",
                        QStringLiteral("Order Ref: ") + field(rows, QStringLiteral("OrderRef")));
-        out += zplText("^FO12,410^A0,N,40,40^FD",
+        out += zplField("^FO12,410^A0,N,40,40^FD",
                        QStringLiteral("PU/D: ") + field(rows, QStringLiteral("PickUpDate")));
         out +=
-            zplText("^FO12,460^A0,N,40,40^FD",
+            zplField("^FO12,460^A0,N,40,40^FD",
                     QStringLiteral("Location: ") + field(rows, QStringLiteral("SchedLocatName")));
-        out += zplText("^FO12,510^A0,N,40,40^FD",
+        out += zplField("^FO12,510^A0,N,40,40^FD",
                        QStringLiteral("Warehouse: ") + field(rows, QStringLiteral("WarehouseRef")));
-        out += zplText("^FO100,620^A0,N,90,90^FD", field(rows, QStringLiteral("OBPalletID")));
+        out += zplField("^FO100,620^A0,N,90,90^FD", field(rows, QStringLiteral("OBPalletID")));
         out += QStringLiteral("^FO0,335^GB812,0,5^FS^FO0,600^GB812,0,5^FS^XZ");
         rows.MoveNext();
     }
@@ -229,9 +224,9 @@ void writeOutBoundTruck(QString &out, short lingo, Recordset &rows, const QStrin
     }
     while (!rows.eof()) {
         out += zplStart();
-        out += zplText(outboundCodeZPL(twoD), field(rows, QStringLiteral("SchedLocatRef")));
-        out += zplText("^FO100,450^A0,N,60,60^FD", field(rows, QStringLiteral("SchedLocatRef")));
-        out += zplText("^FO100,600^A0,N,90,90^FD", field(rows, QStringLiteral("SchedLocatName")));
+        out += zplField(outboundCodeZPL(twoD), field(rows, QStringLiteral("SchedLocatRef")));
+        out += zplField("^FO100,450^A0,N,60,60^FD", field(rows, QStringLiteral("SchedLocatRef")));
+        out += zplField("^FO100,600^A0,N,90,90^FD", field(rows, QStringLiteral("SchedLocatName")));
         out += QStringLiteral("^FO0,335^GB812,0,5^FS^XZ");
         rows.MoveNext();
     }

@@ -66,8 +66,9 @@ QString labelIPL(const QString &header, const QStringList &lines)
 
 QString zplLine(qint64 y, const char *font, const QString &text)
 {
-    return QStringLiteral("^FO12,") + number(y) + QLatin1String(font) + QStringLiteral("^FD") + text
-           + QStringLiteral("^FS");
+    return zplField(QStringLiteral("^FO12,") + number(y) + QLatin1String(font)
+                        + QStringLiteral("^FD"),
+                    text);
 }
 
 void writeProcess(QString &out, PgConnection &db, short lingo, const Recordset &rows,

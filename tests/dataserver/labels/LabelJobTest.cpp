@@ -14,7 +14,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
 
 using namespace quiv;
 
@@ -82,6 +86,17 @@ protected:
         QString tagType = type;
         return ds.Print_Label(QStringLiteral("ann"), tagType, select, warehouseID, qty, queue,
                               source);
+    }
+    // The label row of one pallet's tag.
+    QString onePallet(long pallet) const
+    {
+        return QStringLiteral("SELECT %1 AS WarehouseID, 'MAIN' AS WarehouseRef, %2 AS PalletID, "
+                              "'BEANS' AS ProductName, 'P-7' AS ProductRef, 'D-1' AS DonorRef, "
+                              "'Acme' AS DonorName, 'R-100' AS LogRef, DATE '2025-03-04' AS "
+                              "ReceivedDate, 10 AS QtyPerPallet, 5 AS HIValue, NULL::date AS "
+                              "ExpireDate")
+            .arg(warehouse)
+            .arg(pallet);
     }
     QString productQuery() const
     {
@@ -258,6 +273,283 @@ TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
               QStringLiteral("601:1 602:1 603:0"));
 }
 
+// Language 2 spool files are UTF-8 and say so; language 1 keeps one byte per character.
+TEST_F(LabelJobs, SpoolFilesCarryTheirCodePage)
+{
+    printer(QStringLiteral("ZQ"), 2, QStringLiteral("ProductLabels = 1"));
+    printer(QStringLiteral("IQ"), 1, QStringLiteral("ProductLabels = 0"));
+    const QString select = QStringLiteral("SELECT 'P-7' AS ProductRef, '' AS Packing, "
+                                          "'CAF\u00c9 AU LAIT' AS ProductName, %1 AS WarehouseID")
+                               .arg(warehouse);
+    for (const char *queue : {"ZQ", "IQ"}) {
+        SCOPED_TRACE(queue);
+        for (const QString &f : spoolFiles())
+            QFile::remove(QDir(printCommand.spoolFolder()).filePath(f));
+        ASSERT_TRUE(print(QStringLiteral("ProductTag"), select, 0, 0, QLatin1String(queue)))
+            << shown.texts().join(QLatin1Char('\n')).toStdString();
+        QFile f(QDir(printCommand.spoolFolder()).filePath(spoolFiles().value(0)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        if (QByteArray(queue) == "ZQ") {
+            EXPECT_TRUE(bytes.startsWith("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28"));
+            EXPECT_TRUE(bytes.contains("^FDCAF\xc3\x89 AU LAIT^FS"));
+        } else {
+            EXPECT_TRUE(bytes.contains("<STX>CAF\xc9 AU LAIT<CR><ETX>"));
+            EXPECT_FALSE(bytes.contains("^CI"));
+        }
+    }
+}
+
+// A job for a CUPS queue (the print command is lp) asks the queue's state first, with the
+// command's own server options: a stopped or rejecting queue, or one the print system does not
+// know, prints nothing, is named in the message, and marks no pallet printed. The tools here
+// stand in for lp and lpstat; the test below uses a real print server.
+TEST_F(LabelJobs, QueueStateIsAskedBeforeAJobIsCalledPrinted)
+{
+    QTemporaryDir tools;
+    const auto tool = [&](const QString &name, const QByteArray &body) {
+        QFile f(tools.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n" + body);
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    };
+    const QString state = tools.filePath(QStringLiteral("state.txt"));
+    const QString asked = tools.filePath(QStringLiteral("asked.txt"));
+    const QString jobs = tools.filePath(QStringLiteral("jobs.txt"));
+    tool(QStringLiteral("lpstat"), QStringLiteral("printf '%s\\n' \"$*\" > '%1'\n"
+                                                  "sed -n '2,$p' '%2'\n"
+                                                  "exit $(head -n 1 '%2')\n")
+                                       .arg(asked, state)
+                                       .toUtf8());
+    tool(QStringLiteral("lp"), QStringLiteral("echo \"$*\" >> '%1'\n").arg(jobs).toUtf8());
+    usePrintCommand(tools.filePath(QStringLiteral("lp")) +
+                    QStringLiteral(" -h printhost:631 -E -d <queue> -o raw <file>"));
+    printer(QStringLiteral("dock"), 2, QStringLiteral("PalletLabels = 1, PalletLabel2D = 0"));
+    exec(QStringLiteral("INSERT INTO tblPallet (PalletID, UserName, Printed) VALUES (701, 'ann', 0)"));
+    const QString select = onePallet(701);
+
+    struct Case
+    {
+        const char *name;
+        const char *lpstat; // exit code, then its output
+        const char *message; // empty: printed
+    };
+    const Case cases[] = {
+        {"stopped",
+         "0\nprinter dock disabled since Sat Dec 19 14:24:39 2026 -\n\tPaused\n"
+         "dock accepting requests since Sat Dec 19 14:24:39 2026\n",
+         "The label printer queue 'dock' is stopped: the labels were not printed."},
+        {"rejecting",
+         "0\nprinter dock is idle.  enabled since Sat Dec 19 14:24:39 2026\n"
+         "dock not accepting requests since Sat Dec 19 14:24:39 2026 -\n\tRejecting Jobs\n",
+         "The label printer queue 'dock' is not accepting jobs: the labels were not printed."},
+        {"unknown", "1\n",
+         "The label printer queue 'dock' is not known to this computer's print system"},
+        {"another queue's state", "0\nprinter dock2 is idle.  enabled since today\n"
+                                  "dock2 accepting requests since today\n",
+         "is not known"},
+        {"idle",
+         "0\nprinter dock is idle.  enabled since Sat Dec 19 14:24:39 2026\n"
+         "dock accepting requests since Sat Dec 19 14:24:39 2026\n",
+         ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(state);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.lpstat);
+        f.close();
+        QFile::remove(jobs);
+        shown.clear();
+        const bool printed = print(QStringLiteral("PalletTag"), select);
+        const QString flag = value(QStringLiteral("SELECT Printed FROM tblPallet WHERE PalletID = 701")).toString();
+        QFile a(asked);
+        ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(a.readAll()).trimmed(),
+                  QStringLiteral("-h printhost:631 -E -p dock -a dock"));
+        if (*c.message == 0) {
+            EXPECT_TRUE(printed) << shown.texts().join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(QFile::exists(jobs));
+            EXPECT_EQ(flag, QStringLiteral("1"));
+            continue;
+        }
+        EXPECT_FALSE(printed);
+        EXPECT_FALSE(QFile::exists(jobs)) << "the job went to the queue";
+        EXPECT_EQ(flag, QStringLiteral("0"));
+        ASSERT_EQ(shown.shown().size(), 1);
+        EXPECT_TRUE(shown.shown().first().text.contains(QLatin1String(c.message)))
+            << shown.shown().first().text.toStdString();
+        EXPECT_FALSE(shown.shown().first().text.contains(QLatin1String("SELECT")));
+    }
+}
+
+// A refused job's message names the reason, never the label query or a statement's text.
+TEST_F(LabelJobs, MessagesCarryNoStatementText)
+{
+    printer(QStringLiteral("WH-Q"), 2, QStringLiteral("ProductLabels = 1"));
+    const struct
+    {
+        const char *name;
+        QString select;
+        const char *reason;
+    } cases[] = {
+        {"a statement the server refuses",
+         QStringLiteral("SELECT NoSuchColumn, %1 AS WarehouseID FROM tblPallet").arg(warehouse),
+         "could not read or write its rows"},
+        {"a failing print command", productQuery(), "exit code 3"},
+    };
+    printCommand.setWorks(false);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shown.clear();
+        EXPECT_FALSE(print(QStringLiteral("ProductTag"), c.select));
+        ASSERT_EQ(shown.shown().size(), 1);
+        const QString text = shown.shown().first().text;
+        EXPECT_TRUE(text.contains(QLatin1String(c.reason))) << text.toStdString();
+        for (const char *sql : {"SELECT", "tblPallet", "NoSuchColumn", "WarehouseID"})
+            EXPECT_FALSE(text.contains(QLatin1String(sql), Qt::CaseInsensitive))
+                << text.toStdString();
+    }
+}
+
+// The same against a real print server: a private cupsd with a raw queue. Skipped where no
+// cupsd can run.
+class PrivateCups
+{
+public:
+    PrivateCups()
+    {
+        const QString cupsd = QStandardPaths::findExecutable(QStringLiteral("cupsd"),
+                                                             {QStringLiteral("/usr/sbin")});
+        if (cupsd.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("lpadmin"),
+                                                              {QStringLiteral("/usr/sbin")})
+                                   .isEmpty()) {
+            m_why = QStringLiteral("no cupsd or lpadmin on this machine");
+            return;
+        }
+        const QString root = m_dir.path();
+        for (const char *d : {"spool", "cache", "state", "tmp", "log"})
+            QDir(root).mkpath(QLatin1String(d));
+        m_socket = root + QStringLiteral("/cups.sock");
+        write(QStringLiteral("cupsd.conf"),
+              QStringLiteral("Listen %1\nLogLevel warn\nDefaultAuthType None\nWebInterface No\n"
+                             "Browsing No\n<Location />\n  Order allow,deny\n  Allow all\n"
+                             "</Location>\n<Location /admin>\n  Order allow,deny\n  Allow all\n"
+                             "</Location>\n<Policy default>\n  <Limit All>\n    Order deny,allow\n"
+                             "  </Limit>\n</Policy>\n")
+                  .arg(m_socket));
+        write(QStringLiteral("cups-files.conf"),
+              QStringLiteral("ServerRoot %1\nRequestRoot %1/spool\nCacheDir %1/cache\n"
+                             "StateDir %1/state\nTempDir %1/tmp\nErrorLog %1/log/error_log\n"
+                             "AccessLog %1/log/access_log\nPageLog %1/log/page_log\n"
+                             "FileDevice Yes\nServerBin /usr/lib/cups\nDataDir /usr/share/cups\n")
+                  .arg(root));
+        m_server.setProgram(cupsd);
+        m_server.setArguments({QStringLiteral("-f"), QStringLiteral("-c"), root + QStringLiteral("/cupsd.conf"),
+                               QStringLiteral("-s"), root + QStringLiteral("/cups-files.conf")});
+        m_server.setProcessChannelMode(QProcess::MergedChannels);
+        m_server.start();
+        if (!m_server.waitForStarted(10000)) {
+            m_why = QStringLiteral("cupsd does not start");
+            return;
+        }
+        m_oldServer = qgetenv("CUPS_SERVER");
+        qputenv("CUPS_SERVER", m_socket.toUtf8());
+        for (int i = 0; i < 100 && !QFileInfo::exists(m_socket); ++i)
+            QThread::msleep(50);
+        if (!QFileInfo::exists(m_socket) || !admin("lpadmin", {"-p", "dock", "-v", "file:///dev/null", "-E"})) {
+            m_why = QStringLiteral("cupsd does not run here: ") + QString::fromLocal8Bit(m_server.readAll());
+            return;
+        }
+        m_up = true;
+    }
+    ~PrivateCups()
+    {
+        if (m_server.state() != QProcess::NotRunning) {
+            m_server.terminate();
+            if (!m_server.waitForFinished(10000))
+                m_server.kill();
+            m_server.waitForFinished();
+        }
+        if (m_oldServer.isEmpty())
+            qunsetenv("CUPS_SERVER");
+        else
+            qputenv("CUPS_SERVER", m_oldServer);
+    }
+    bool up() const { return m_up; }
+    QString why() const { return m_why; }
+
+    // Runs an administration command of the print system; true when it succeeded.
+    bool admin(const char *program, const QStringList &arguments)
+    {
+        QProcess p;
+        p.start(QStandardPaths::findExecutable(QLatin1String(program), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")}), arguments);
+        return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+    // The jobs the queue has taken so far.
+    int jobs()
+    {
+        QProcess p;
+        p.start(QStringLiteral("lpstat"), {QStringLiteral("-W"), QStringLiteral("all"), QStringLiteral("-o"), QStringLiteral("dock")});
+        p.waitForFinished(20000);
+        return int(QString::fromLocal8Bit(p.readAllStandardOutput()).count(QStringLiteral("dock-")));
+    }
+
+private:
+    void write(const QString &name, const QString &text)
+    {
+        QFile f(m_dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(text.toUtf8());
+    }
+
+    QTemporaryDir m_dir{QStringLiteral("/tmp/quiv-cups-XXXXXX")};
+    QString m_socket;
+    QProcess m_server;
+    QByteArray m_oldServer;
+    bool m_up = false;
+    QString m_why;
+};
+
+TEST_F(LabelJobs, StoppedCupsQueuePrintsNothing)
+{
+    PrivateCups cups;
+    if (!cups.up())
+        GTEST_SKIP() << cups.why().toStdString();
+    usePrintCommand(QStringLiteral("lp -d <queue> -o raw <file>"));
+    printer(QStringLiteral("dock"), 2, QStringLiteral("PalletLabels = 1, PalletLabel2D = 0"));
+    exec(QStringLiteral("INSERT INTO tblPallet (PalletID, UserName, Printed) VALUES (801, 'ann', 0)"));
+    const QString select = onePallet(801);
+    const auto printedFlag = [&] {
+        return value(QStringLiteral("SELECT Printed FROM tblPallet WHERE PalletID = 801")).toLong();
+    };
+
+    ASSERT_TRUE(cups.admin("cupsdisable", {"dock"}));
+    EXPECT_FALSE(print(QStringLiteral("PalletTag"), select));
+    ASSERT_EQ(shown.shown().size(), 1);
+    EXPECT_TRUE(shown.shown().first().text.contains(
+        QLatin1String("The label printer queue 'dock' is stopped")))
+        << shown.shown().first().text.toStdString();
+    EXPECT_EQ(printedFlag(), 0);
+    EXPECT_EQ(cups.jobs(), 0);
+
+    shown.clear();
+    ASSERT_TRUE(cups.admin("cupsenable", {"dock"}));
+    ASSERT_TRUE(cups.admin("cupsreject", {"dock"}));
+    EXPECT_FALSE(print(QStringLiteral("PalletTag"), select));
+    EXPECT_TRUE(shown.texts().join(QString()).contains(QLatin1String("is not accepting jobs")))
+        << shown.texts().join(QString()).toStdString();
+    EXPECT_EQ(printedFlag(), 0);
+
+    shown.clear();
+    ASSERT_TRUE(cups.admin("cupsaccept", {"dock"}));
+    ASSERT_TRUE(print(QStringLiteral("PalletTag"), select))
+        << shown.texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(printedFlag(), 1);
+    EXPECT_EQ(cups.jobs(), 1);
+}
+
 class CaseLabels : public LabelJobs
 {
 protected:
@@ -388,7 +680,7 @@ TEST_F(CaseLabels, CapAndSelectionArrangement)
     EXPECT_FALSE(r.text.contains(QStringLiteral("END OF ORDER")));
     EXPECT_EQ(r.text.count(QStringLiteral("^FDAgency: A-1^FS")), 2);
     EXPECT_TRUE(r.text.startsWith(QStringLiteral(
-        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,42^A0,N,34,34^FDDry^FS"
+        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,42^A0,N,34,34^FDDry^FS"
         "^FO412,42^A0,N,34,34^FDMAIN^FS^FO12,78^A0,N,24,24^FD^FS"
         "^FO12,104^A0,N,24,24^FD-------------------------------------------^FS"
         "^FO32,130^A0,N,24,24^FDDate: 07/01/25^FS^FO332,130^A0,N,24,24^FDTime: 08:15 AM^FS"
@@ -448,7 +740,7 @@ TEST_F(InfoTags, FieldRowsFollowTheLineCounts)
     // Both details empty: the header alone, without the rule; no copies in language 2: nothing.
     const labels::WriterResult bare =
         labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}, 1, 1), warehouse, 2);
-    EXPECT_EQ(bare.text, QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
+    EXPECT_EQ(bare.text, QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28"
                                         "^FO12,44^A0,R,40,40^FDKEEP FROZEN^FS^XZ")
                              .repeated(2));
     EXPECT_TRUE(labels::productInfoTag(ds.connection(), labels::ZPL, product({}, {}), warehouse, 0)
@@ -471,7 +763,7 @@ TEST_F(InfoTags, ProcessTagChoosesTheDetailOfItsSource)
         QStringLiteral("RECEIPT"));
     ASSERT_TRUE(r.ok()) << r.failure->message().toStdString();
     EXPECT_EQ(r.text.count(QStringLiteral("^A0,N,21,16^FD")), 10);
-    EXPECT_TRUE(r.text.startsWith(QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN"
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28"
                                                  "^FO12,44^A0,N,40,40^FDKEEP FROZEN^FS"
                                                  "^FO12,99^A0,N,21,16^FDwww")));
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("^FO12,315^A0,N,21,16^FD12 Dock St ^FS"

@@ -63,7 +63,7 @@ TEST(PalletTag, OneLabelInBothLanguagesByteForByte)
         "<STX>EXPIRES: __/__/____<CR><ETX><STX>100123<CR><ETX><STX><ETB><ETX>"
         "<STX><FF><ETX>");
     const QString zpl = QStringLiteral(
-        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,160^A0,N,100,100^FDMAIN^FS"
+        "^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,160^A0,N,100,100^FDMAIN^FS"
         "^FO12,260^A0,N,20,20^FDPallet No:^FS^FO262,265^A0,N,90,90^FD100123^FS"
         "^FO12,350^A0,N,60,60^FDGREEN BEANS^FS^FO12,420^A0,N,50,50^FDItem #: P-7^FS"
         "^FO12,480^A0,N,30,30^FDVendor D-1^FS^FO332,480^A0,N,30,30^FDAcme Foods^FS"
@@ -207,7 +207,7 @@ const TextCase kTextCases[] = {
          Recordset rows = locationRows(Variant("A-0101"));
          return locationTag(ZPL, rows, QStringLiteral("False"));
      },
-     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWI^FO15,400^A0,I,200,200^FDA-0101  ^FS"
+     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWI^CI28^FO15,400^A0,I,200,200^FDA-0101  ^FS"
       "^FO80,200^BY6,3.0^BAI,225,N,N,N^FDA-0101^FS^XZ"}},
     {"LocationSevenCharacters",
      [] {
@@ -285,7 +285,7 @@ const TextCase kTextCases[] = {
       "<STX>P-7<CR><ETX><STX><ETB><ETX><STX><FF><ETX>"}},
     {"ProductTagFirstRowOnly",
      [] { return productTag(ZPL, ROWS(productRows(3))); },
-     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^FO12,40^A0,N,34,34^FDRef:P-7^FS"
+     {"^XA^JM^LH^LL^LR^LS^PM^PR^PF^LH0,0^FWN^CI28^FO12,40^A0,N,34,34^FDRef:P-7^FS"
       "^FO300,40^A0,N,34,34^FDPacking:^FS^FO650,40^A0,N,34,34^FD^FS"
       "^FO12,76^A0,N,52,52^FDCanned Green Beans Cut Lo^FS^FO600,76^A0,N,52,52^FD^FS"
       "^FO782,76^A0,N,24,24^FD^FS^FO12,114^A0,N,24,24^FD^FS^FO12,140^A0,N,24,24^FD^FS"
@@ -421,7 +421,7 @@ TEST(WriterStructure, AnErrorStopsMidLabelAndNamesTheWriter)
     const WriterResult unnamed = locationTag(ZPL, rows, QStringLiteral("False"));
     ASSERT_FALSE(unnamed.ok());
     EXPECT_EQ(unnamed.failure->error.number(), err::InvalidUseOfNull);
-    EXPECT_TRUE(unnamed.text.endsWith(QStringLiteral("^FWI")));
+    EXPECT_TRUE(unnamed.text.endsWith(QStringLiteral("^FWI^CI28")));
 }
 
 TEST(WriterStructure, MixedProductCopiesAndTheBarCodeWithAPoint)
@@ -510,6 +510,81 @@ TEST(WrapDetail, LinesOfSeventyCharacters)
     EXPECT_EQ(cut.at(17), QStringLiteral("1 Main St "));
     for (const QString &line : cut)
         EXPECT_LE(line.size(), 70);
+}
+
+// Text from the rows never becomes a printer command: in language 2 a field with "^" or "~"
+// is written as hexadecimal escapes after ^FH; in language 1 control characters become blanks
+// and a bracketed mnemonic loses its brackets.
+TEST(LabelText, RowTextStaysText)
+{
+    struct Case
+    {
+        const char *name;
+        QString value;
+        QString zplField; // the name's field on the agency tag
+        QString iplItem;  // the name's item
+    };
+    const QString zplName = QStringLiteral("^FO12,76^A0,N,52,52");
+    const Case cases[] = {
+        {"plain text is as it was", QStringLiteral("Hope Pantry"),
+         zplName + QStringLiteral("^FDHope Pantry^FS"), QStringLiteral("<STX>Hope Pantry<CR><ETX>")},
+        {"a second label 500 times", QStringLiteral("A^XZ^XA^FDx^PQ500"),
+         zplName + QStringLiteral("^FH^FDA_5EXZ_5EXA_5EFDx_5EPQ500^FS"),
+         QStringLiteral("<STX>A^XZ^XA^FDx^PQ500<CR><ETX>")},
+        {"tilde commands and the escape character", QStringLiteral("~JA_~DG"),
+         zplName + QStringLiteral("^FH^FD_7EJA_5F_7EDG^FS"), QStringLiteral("<STX>~JA_~DG<CR><ETX>")},
+        {"an underscore alone needs no escape", QStringLiteral("A_B"),
+         zplName + QStringLiteral("^FDA_B^FS"), QStringLiteral("<STX>A_B<CR><ETX>")},
+        {"mnemonics and control codes", QStringLiteral("X<ETX><stx>E6;<<ESC>>\x02\r\nY"),
+         zplName + QStringLiteral("^FH^FDX<ETX><stx>E6;<<ESC>>   Y^FS"),
+         QStringLiteral("<STX>XETXstxE6;ESC   Y<CR><ETX>")},
+        {"accents stay characters", QStringLiteral("Caf\u00e9 \u00c5se"),
+         zplName + QStringLiteral("^FDCaf\u00e9 \u00c5se^FS"),
+         QStringLiteral("<STX>Caf\u00e9 \u00c5se<CR><ETX>")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto rows = [&] {
+            return Recordset::fromRows({"AgencyRef", "AgencyName", "WarehouseID"},
+                                       {{Variant("A-1"), Variant(c.value), Variant(1)}});
+        };
+        Recordset zplRows = rows();
+        const QString zpl = agencyTag(ZPL, zplRows).text;
+        EXPECT_TRUE(zpl.contains(c.zplField)) << zpl.toStdString();
+        EXPECT_TRUE(zpl.startsWith(QStringLiteral("^XA"))) << zpl.toStdString();
+        EXPECT_EQ(zpl.count(QStringLiteral("^XA")), 1);
+        EXPECT_EQ(zpl.count(QStringLiteral("^XZ")), 1);
+        EXPECT_FALSE(zpl.contains(QLatin1Char('~')));
+        EXPECT_TRUE(zpl.endsWith(QStringLiteral("^XZ")));
+
+        Recordset iplRows = rows();
+        const QString ipl = agencyTag(IPL, iplRows).text;
+        EXPECT_TRUE(ipl.contains(c.iplItem)) << ipl.toStdString();
+        for (const QChar ch : ipl)
+            EXPECT_GE(ch.unicode(), 0x20);
+        // The name's item brings no packet of its own.
+        Recordset plain = Recordset::fromRows({"AgencyRef", "AgencyName", "WarehouseID"},
+                                              {{Variant("A-1"), Variant("N"), Variant(1)}});
+        EXPECT_EQ(ipl.count(QStringLiteral("<ETX>")),
+                  agencyTag(IPL, plain).text.count(QStringLiteral("<ETX>")));
+    }
+
+    // The same in the other writers: a pallet tag's product name, and the last item of a
+    // location tag, which has no line end.
+    Recordset pallet = Recordset::fromRows(
+        {"WarehouseRef", "PalletID", "ProductName", "ProductRef", "DonorRef", "DonorName",
+         "LogRef", "ReceivedDate", "QtyPerPallet", "HIValue", "ExpireDate"},
+        {{Variant("MAIN"), Variant(7), Variant("BEANS^XZ"), Variant("P~1"), Variant("D"),
+          Variant("Acme"), Variant("R"), Variant(QDate(2025, 3, 4)), Variant(1), kNull, kNull}});
+    const QString palletZpl = palletTag(ZPL, pallet, QStringLiteral("False")).text;
+    EXPECT_TRUE(palletZpl.contains(QStringLiteral("^FO12,350^A0,N,60,60^FH^FDBEANS_5EXZ^FS")))
+        << palletZpl.toStdString();
+    EXPECT_TRUE(palletZpl.contains(QStringLiteral("^FH^FDItem #: P_7E1^FS")));
+    EXPECT_EQ(palletZpl.count(QStringLiteral("^XZ")), 1);
+    Recordset location = locationRows(Variant("A<ETX><STX>P1"));
+    const QString locationIpl = locationTag(IPL, location, QStringLiteral("False")).text;
+    EXPECT_TRUE(locationIpl.contains(QStringLiteral("<STX>AETXSTXP1<ETX>")))
+        << locationIpl.toStdString();
 }
 
 } // namespace
