@@ -1,6 +1,11 @@
 #include "platform/mail/SmtpClient.h"
 
+#include "platform/settings/Settings.h"
+
 #include <curl/curl.h>
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <QUrl>
 
@@ -44,6 +49,13 @@ void initOnce()
 
 } // namespace
 
+QString siteCaFile()
+{
+    return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                                kCaFileKey)
+        .trimmed();
+}
+
 SmtpError::SmtpError(int code, const QString &description)
     : std::runtime_error(description.toStdString()), m_code(code), m_description(description)
 {}
@@ -78,7 +90,20 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     const QByteArray from = envelope(message.from.address);
     const QByteArray user = s.userName.trimmed().toUtf8();
     const QByteArray password = s.password.trimmed().toUtf8();
-    const QByteArray ca = s.caFile.toLocal8Bit();
+    const bool signIn = !user.isEmpty() && !password.isEmpty();
+    const QString host = url.host();
+    if (signIn && s.tls == SmtpSettings::Tls::None)
+        throw SmtpError(CURLE_USE_SSL_FAILED,
+                        QStringLiteral("The message to the mail server '%1' was not sent: the "
+                                       "SMTP password is never sent without encryption.")
+                            .arg(host));
+    const QString caFile = s.caFile.isEmpty() ? siteCaFile() : s.caFile;
+    if (!caFile.isEmpty() && !QFileInfo(caFile).isReadable())
+        throw SmtpError(CURLE_SSL_CACERT_BADFILE,
+                        QStringLiteral("The certificate file '%1' of the mail server's "
+                                       "authority (setting %2) cannot be read.")
+                            .arg(caFile, kCaFileKey));
+    const QByteArray ca = QFile::encodeName(caFile);
 
     CURL *c = curl.get();
     char error[CURL_ERROR_SIZE] = {0};
@@ -92,16 +117,39 @@ void sendMail(const SmtpSettings &s, const MailMessage &message)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, long(qBound(1, s.timeoutSeconds, 600)));
     curl_easy_setopt(c, CURLOPT_TIMEOUT, long(qBound(1, s.timeoutSeconds, 600) * 5));
-    if (s.tls == SmtpSettings::Tls::StartTls)
+    // A password goes only over TLS: without the SSL flag STARTTLS is then still required.
+    const bool tlsRequired = s.tls == SmtpSettings::Tls::StartTls
+                             || (s.tls == SmtpSettings::Tls::WhenOffered && signIn);
+    if (tlsRequired)
         curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    else if (s.tls == SmtpSettings::Tls::WhenOffered)
+        curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     if (!ca.isEmpty())
         curl_easy_setopt(c, CURLOPT_CAINFO, ca.constData());
-    if (!user.isEmpty() && !password.isEmpty()) {
+    if (signIn) {
         curl_easy_setopt(c, CURLOPT_USERNAME, user.constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, password.constData());
     }
 
     const CURLcode rc = curl_easy_perform(c);
+    if (rc == CURLE_USE_SSL_FAILED && s.tls == SmtpSettings::Tls::WhenOffered)
+        throw SmtpError(int(rc),
+                        QStringLiteral("The mail server '%1' offers no encrypted connection "
+                                       "(STARTTLS), and the SMTP password is never sent without "
+                                       "one: the message was not sent.")
+                            .arg(host));
+    if (rc == CURLE_USE_SSL_FAILED)
+        throw SmtpError(int(rc), QStringLiteral("The mail server '%1' does not offer STARTTLS, "
+                                                "which the SSL setting asks for: the message was "
+                                                "not sent.")
+                                     .arg(host));
+    if (rc == CURLE_PEER_FAILED_VERIFICATION)
+        throw SmtpError(int(rc),
+                        QStringLiteral("The certificate of the mail server '%1' could not be "
+                                       "verified (%2); a site whose mail server has a certificate "
+                                       "of its own authority names that authority's file in the "
+                                       "setting %3.")
+                            .arg(host, QString::fromUtf8(error).trimmed(), kCaFileKey));
     if (rc != CURLE_OK) {
         QString text = QString::fromUtf8(error);
         if (text.isEmpty())

@@ -13,22 +13,32 @@ struct SmtpSettings
 {
     QString server = QStringLiteral("localhost"); // host name or address
     int port = 25;
-    enum class Tls { None, StartTls, Implicit };
-    Tls tls = Tls::None; // StartTls: the server must take STARTTLS; Implicit: TLS from the start
-    QString userName;    // both set: the server is signed in to; else anonymous
+    // StartTls: the server must take STARTTLS; Implicit: TLS from the start; WhenOffered:
+    // STARTTLS when the server offers it (required when a password is sent); None: plain text,
+    // and never with a password.
+    enum class Tls { None, WhenOffered, StartTls, Implicit };
+    Tls tls = Tls::WhenOffered;
+    QString userName; // both set: the server is signed in to; else anonymous
     QString password;
     int timeoutSeconds = 60;
-    QString
-        caFile; // a further trusted certificate file (a site's own authority); empty: the system's
+    // The certificate file of the site's own authority, trusted besides the system's; empty:
+    // the workstation's setting (siteCaFile).
+    QString caFile;
 };
 
-// TLS as the settings row's SSL flag asks for it: implicit on the SMTPS port 465, else STARTTLS.
+// TLS as the settings row's SSL flag asks for it: implicit on the SMTPS port 465, else STARTTLS;
+// without the flag STARTTLS when the server offers it.
 inline SmtpSettings::Tls tlsFor(bool useSsl, int port)
 {
     if (!useSsl)
-        return SmtpSettings::Tls::None;
+        return SmtpSettings::Tls::WhenOffered;
     return port == 465 ? SmtpSettings::Tls::Implicit : SmtpSettings::Tls::StartTls;
 }
+
+// The setting that names the certificate file of the site's mail server authority:
+// application "QUIVDataServer", section "Settings", key "SMTPCAFile" (empty: none).
+inline const QString kCaFileKey = QStringLiteral("SMTPCAFile");
+QString siteCaFile();
 
 // A failure of the mail transfer: the transfer library's code and its description.
 class SmtpError : public std::runtime_error
@@ -45,7 +55,7 @@ private:
 
 // Sends a message to every To and Cc address in one SMTP transaction (through libcurl).
 // Raises SmtpError when the server cannot be reached, refuses the sign-in or accepts no
-// recipient.
+// recipient, and before anything is sent when a password would go without TLS.
 void sendMail(const SmtpSettings &settings, const MailMessage &message);
 
 } // namespace quiv::mail

@@ -38,6 +38,8 @@ protected:
 
 TEST_F(Email, ThreeRecipientsWithTheirPdf)
 {
+    // With a password the server must take STARTTLS (the SSL box is off).
+    ASSERT_EQ(sink.offerTrustedStartTls(dir.path()), QString());
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET SMTPUserName = ' mailer ', "
                                         "SMTPPassword = ' s3cret '"));
     const QStringList to{QString(), QStringLiteral("one@a.org"), QStringLiteral("bad@address"),
@@ -57,6 +59,7 @@ TEST_F(Email, ThreeRecipientsWithTheirPdf)
                                    QStringLiteral("three@c.org")}));
     EXPECT_EQ(m.authUser, QStringLiteral("mailer"));
     EXPECT_EQ(m.authPassword, QStringLiteral("s3cret"));
+    EXPECT_TRUE(m.authOverTls);
     EXPECT_EQ(headerOf(m.data, "To"), QStringLiteral("\"One\" <one@a.org>, \"Two\" <two@b.org>, "
                                                      "=?UTF-8?B?VGhyw6ll?= <three@c.org>"));
     // The subject's line break could not start a header of its own.
@@ -119,6 +122,25 @@ TEST_F(Email, HtmlGoesFromTheUserInCopy)
     EXPECT_EQ(parts[1].body, QByteArray("<html><body>Order 5</body></html>"));
 }
 
+// The SSL box off, a password set and a server that offers no STARTTLS: nothing is sent and
+// the password never leaves; without a password the message goes in plain text as before.
+TEST_F(Email, APasswordIsNeverSentInClear)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET SMTPUserName = 'mailer', "
+                                        "SMTPPassword = 's3cret'"));
+    try {
+        Send_Email(services(), QStringLiteral("x"), QStringLiteral("me@bank.org"),
+                   {QStringLiteral("one@a.org")}, {}, QStringLiteral("s"), {});
+        FAIL() << "sent";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.source(), kMailSource);
+        EXPECT_TRUE(e.description().contains(QLatin1String("never sent without")))
+            << e.description().toStdString();
+    }
+    EXPECT_TRUE(sink.messages().isEmpty());
+    EXPECT_TRUE(sink.signIns().isEmpty());
+}
+
 TEST_F(Email, TransferFailureIsRaised)
 {
     sink.refuseRecipient(QStringLiteral("one@a.org"));
@@ -135,6 +157,7 @@ TEST_F(Email, TransferFailureIsRaised)
 
 TEST_F(Email, ASealedPasswordSignsInAsItsClearTextAndOneThatCannotBeOpenedIsRaised)
 {
+    ASSERT_EQ(sink.offerTrustedStartTls(dir.path()), QString());
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET SMTPUserName = 'mailer', "
                                         "SMTPPassword = $1"),
                          {secrets::protect(QStringLiteral("s3cret"))});

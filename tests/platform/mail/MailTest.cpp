@@ -1,6 +1,7 @@
 #include "platform/mail/DefaultMailClient.h"
 #include "platform/mail/MailMessage.h"
 #include "platform/mail/SmtpClient.h"
+#include "platform/settings/Settings.h"
 #include "tests/fixtures/SmtpSink.h"
 
 #include <QProcess>
@@ -58,12 +59,17 @@ TEST(DefaultMailClient, EveryValueIsAnArgumentOfItsOwn)
 
 TEST(Smtp, SignsInWhenAskedAndReportsRefusals)
 {
+    QTemporaryDir dir;
+    const TestCertificate cert = makeTestCertificate(dir.path());
+    ASSERT_TRUE(cert.error.isEmpty()) << cert.error.toStdString();
     SmtpSink sink;
+    ASSERT_TRUE(sink.offerStartTls(cert));
     SmtpSettings s;
-    s.server = QStringLiteral("127.0.0.1");
+    s.server = QStringLiteral("localhost");
     s.port = sink.port();
     s.userName = QStringLiteral("mailer");
     s.password = QStringLiteral("pw");
+    s.caFile = cert.cert;
     MailMessage m;
     m.from = {{}, QStringLiteral("me@bank.org")};
     m.to = {{QStringLiteral("A"), QStringLiteral("a@x.org")}};
@@ -73,6 +79,7 @@ TEST(Smtp, SignsInWhenAskedAndReportsRefusals)
     ASSERT_EQ(sink.messages().size(), 1);
     EXPECT_EQ(sink.messages()[0].rcpt, (QStringList{"a@x.org", "c@x.org"}));
     EXPECT_EQ(sink.messages()[0].authUser, QStringLiteral("mailer"));
+    EXPECT_TRUE(sink.messages()[0].authOverTls);
 
     sink.refuseRecipient(QStringLiteral("a@x.org"));
     sink.refuseRecipient(QStringLiteral("c@x.org"));
@@ -86,20 +93,104 @@ TEST(Smtp, SignsInWhenAskedAndReportsRefusals)
     EXPECT_THROW(sendMail(s, m), SmtpError);
 }
 
+// Without the SSL box STARTTLS is used when the server offers it; a password is never sent
+// without TLS: with a server that offers none, or with TLS switched off, the message is refused
+// before the password leaves. The site's authority comes from the message's settings or from the
+// workstation's setting.
+TEST(Smtp, PasswordOnlyOverTls)
+{
+    QTemporaryDir dir;
+    quiv::settings::setConfigRoot(dir.path() + QStringLiteral("/config"));
+    const TestCertificate cert = makeTestCertificate(dir.path());
+    ASSERT_TRUE(cert.error.isEmpty()) << cert.error.toStdString();
+    const QString missing = dir.path() + QStringLiteral("/none.pem");
+
+    struct Case
+    {
+        const char *name;
+        bool offered;     // the sink offers STARTTLS
+        SmtpSettings::Tls tls;
+        bool password;
+        QString caFile;   // of the message's settings
+        QString setting;  // the workstation's SMTPCAFile
+        const char *error; // empty: sent
+        bool overTls;     // when sent
+    };
+    const Case cases[] = {
+        {"offered, with a password", true, SmtpSettings::Tls::WhenOffered, true, cert.cert, {},
+         "", true},
+        {"offered, anonymous", true, SmtpSettings::Tls::WhenOffered, false, cert.cert, {}, "",
+         true},
+        {"authority from the setting", true, SmtpSettings::Tls::WhenOffered, true, {}, cert.cert,
+         "", true},
+        {"not offered, anonymous", false, SmtpSettings::Tls::WhenOffered, false, {}, {}, "",
+         false},
+        {"not offered, with a password", false, SmtpSettings::Tls::WhenOffered, true, {}, {},
+         "offers no encrypted connection (STARTTLS)", false},
+        {"asked for but not offered", false, SmtpSettings::Tls::StartTls, false, {}, {},
+         "does not offer STARTTLS", false},
+        {"switched off, with a password", true, SmtpSettings::Tls::None, true, cert.cert, {},
+         "never sent without encryption", false},
+        {"switched off, anonymous", true, SmtpSettings::Tls::None, false, {}, {}, "", false},
+        {"untrusted certificate", true, SmtpSettings::Tls::WhenOffered, true, {}, {},
+         "setting SMTPCAFile", false},
+        {"authority file missing", true, SmtpSettings::Tls::WhenOffered, true, {}, missing,
+         "cannot be read", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmtpSink sink;
+        if (c.offered) {
+            ASSERT_TRUE(sink.offerStartTls(cert));
+        }
+        quiv::settings::saveSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                              kCaFileKey, c.setting);
+        SmtpSettings s;
+        s.server = QStringLiteral("localhost");
+        s.port = sink.port();
+        s.tls = c.tls;
+        s.timeoutSeconds = 10;
+        s.caFile = c.caFile;
+        if (c.password) {
+            s.userName = QStringLiteral("mailer");
+            s.password = QStringLiteral("s3cret");
+        }
+        MailMessage m;
+        m.from = {{}, QStringLiteral("me@bank.org")};
+        m.to = {{{}, QStringLiteral("a@x.org")}};
+        m.subject = QString::fromUtf8(c.name);
+        if (*c.error) {
+            try {
+                sendMail(s, m);
+                ADD_FAILURE() << "sent";
+            } catch (const SmtpError &e) {
+                EXPECT_TRUE(e.description().contains(QLatin1String(c.error)))
+                    << e.description().toStdString();
+                EXPECT_FALSE(e.description().contains(QLatin1String("s3cret")));
+            }
+            EXPECT_TRUE(sink.messages().isEmpty());
+        } else {
+            ASSERT_NO_THROW(sendMail(s, m));
+            ASSERT_EQ(sink.messages().size(), 1);
+            EXPECT_EQ(sink.messages()[0].overTls, c.overTls);
+            EXPECT_EQ(sink.messages()[0].authUser,
+                      c.password ? QStringLiteral("mailer") : QString());
+        }
+        // Whatever happened, the password never went in plain text.
+        for (const SmtpSink::SignIn &in : sink.signIns())
+            EXPECT_TRUE(in.overTls) << in.user.toStdString();
+    }
+}
+
 // TLS through a TLS terminator (socat) in front of the sink, with a certificate made for the
 // test: trusted through caFile it works, untrusted it is refused.
 TEST(Smtp, ImplicitTls)
 {
     QTemporaryDir dir;
-    const QString key = dir.path() + QStringLiteral("/key.pem");
-    const QString cert = dir.path() + QStringLiteral("/cert.pem");
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                   "/CN=localhost", "-addext", "subjectAltName=DNS:localhost", "-keyout", key,
-                   "-out", cert});
-    ASSERT_TRUE(openssl.waitForFinished(60000));
-    ASSERT_EQ(openssl.exitCode(), 0) << openssl.readAllStandardError().toStdString();
+    const TestCertificate made = makeTestCertificate(dir.path());
+    ASSERT_TRUE(made.error.isEmpty()) << made.error.toStdString();
+    const QString key = made.key;
+    const QString cert = made.cert;
 
     SmtpSink sink;
     QTcpServer probe;

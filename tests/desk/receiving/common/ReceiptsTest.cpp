@@ -199,6 +199,9 @@ protected:
 TEST_F(ReceiptMail, ThreeContactsGetOneMailWithThePdf)
 {
     SmtpSink sink;
+    // The SMTP password goes only over TLS: the site's server offers STARTTLS.
+    QTemporaryDir certificates;
+    ASSERT_EQ(sink.offerTrustedStartTls(certificates.path()), QString());
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET EmailServer = '127.0.0.1', "
                                         "SMTPPort = $1, SMTPUseSSL = 0, Email = "
                                         "'receipts@bank.org', SMTPUserName = 'mailer', "
