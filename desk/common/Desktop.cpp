@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace quiv::desk::common {
 
@@ -21,7 +22,8 @@ QString Desktop::associatedProgram(const QString &path)
 
 bool Desktop::open(const QString &pathOrUrl)
 {
-    return QProcess::startDetached(QStringLiteral("xdg-open"), {pathOrUrl});
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !opener.isEmpty() && QProcess::startDetached(opener, {pathOrUrl});
 }
 
 bool Desktop::composeMail(const QString &mailtoUrl) { return mail::composeMailTo(mailtoUrl); }

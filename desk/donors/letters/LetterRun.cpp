@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace quiv::desk::donors::letters {
@@ -252,10 +253,19 @@ bool Run_WordMerge(const common::Services &s, const QString &document, const QSt
         return false;
     }
     if (!s.desk().open(output)) {
+        // The letters are there: the user opens and prints them by hand, and the run goes on to
+        // its confirmation.
         s.setPointer(false);
-        s.dlg().inform(QStringLiteral("We can't merge the letters!"), s.programTitle,
-                       Dialogs::Icon::Warning);
-        return false;
+        const QString missing =
+            QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty()
+                ? QStringLiteral(" The desktop's opener xdg-open (package xdg-utils) is not "
+                                 "installed on this computer.")
+                : QString();
+        s.dlg().inform(QStringLiteral("The letters were merged into '%1', but no program could "
+                                      "open them.%2 Open that file with your word processor and "
+                                      "print the letters from there.")
+                           .arg(QDir::toNativeSeparators(output), missing),
+                       s.programTitle, Dialogs::Icon::Warning);
     }
     return true;
 }

@@ -66,7 +66,9 @@ private:
 };
 
 // Merges the template with the data file into a new document in the temporary folder and
-// opens it with the desktop's viewer; false after the message "We can't merge the letters!".
+// opens it with the desktop's viewer; false after the message "We can't merge the letters!"
+// when the merge failed. Merged letters that no program could open are named in a message (the
+// user opens them by hand) and the run goes on.
 bool Run_WordMerge(const common::Services &s, const QString &document, const QString &dataFile);
 
 } // namespace quiv::desk::donors::letters

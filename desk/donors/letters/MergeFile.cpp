@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace quiv::desk::donors::letters {
@@ -58,7 +59,12 @@ QString mergeText(const Variant &value, Recordset::FieldKind kind, bool flag)
         const QDateTime when = value.toDate();
         if (!when.isValid())
             return value.toString();
-        QString text = locale.toString(when.date(), QLocale::ShortFormat);
+        // The workstation's short date, with the year in four digits: a letter that says
+        // "1/5/25" leaves its reader guessing the century.
+        static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+        const QString format =
+            locale.dateFormat(QLocale::ShortFormat).replace(twoDigitYear, QStringLiteral("yyyy"));
+        QString text = locale.toString(when.date(), format);
         if (when.time() != QTime(0, 0))
             text += QLatin1Char(' ') + locale.toString(when.time(), QLocale::ShortFormat);
         return text;

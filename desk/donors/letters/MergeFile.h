@@ -19,7 +19,8 @@ QString lettersFolder(const QString &reportsPath);
 QString exportFolder(const QString &reportsPath);
 
 // A value as the data file writes it, before quoting: NULL gives nothing, money the user's
-// currency format, a date its short form (with the time when it is not midnight), a flag
+// currency format, a date its short form with a four-digit year (with the time when it is not
+// midnight), a flag
 // "True" or "False".
 QString mergeText(const Variant &value, Recordset::FieldKind kind, bool flag = false);
 // One line's fields, each quoted with its inner quotes doubled, joined by commas; CR LF pairs

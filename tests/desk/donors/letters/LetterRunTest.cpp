@@ -1,6 +1,7 @@
 #include "dataserver/PgConnection.h"
 #include "desk/common/Numbers.h"
 #include "desk/donors/letters/LetterQueries.h"
+#include "desk/donors/letters/MergeFile.h"
 #include "tests/desk/donors/letters/LettersFixture.h"
 
 #include <QFile>
@@ -63,8 +64,10 @@ TEST_F(LetterRun_, DonorReminderWritesItsDataFile)
     EXPECT_EQ(header.mid(25), (QStringList{"DonorID", "FollowUpID"}));
     const QStringList record = calls[2].mid(1, calls[2].size() - 2).split(QStringLiteral("\",\""));
     ASSERT_EQ(record.size(), 27) << calls[2].toStdString();
-    EXPECT_EQ(record[0],
-              desk::common::uiLocale().toString(QDate(2026, 12, 18), QLocale::ShortFormat));
+    // The workstation's short date, with all four digits of the year.
+    EXPECT_EQ(record[0], desk::donors::letters::mergeText(Variant(QDate(2026, 12, 18)),
+                                                          Recordset::FieldKind::Date));
+    EXPECT_TRUE(record[0].contains(QStringLiteral("2026"))) << record[0].toStdString();
     EXPECT_EQ(record[1], QStringLiteral("Ring them  twice"));
     EXPECT_EQ(record[2], QStringLiteral("Phone them"));
     EXPECT_EQ(record[3], QStringLiteral("a\"\"b"));

@@ -242,6 +242,29 @@ TEST_F(LetterWindows, ReminderLetterFromItsCommandToTheLog)
     EXPECT_EQ(shown(), "We can't merge the letters!");
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 1);
     EXPECT_EQ(desktop.opened.size(), 1);
+
+    // Letters that no program can open: the message says where they are, the file is there,
+    // and the run goes on to its confirmation.
+    makeTemplate(lettersDir() + QStringLiteral("Thanks.odt"),
+                 QStringLiteral("<text:p>Dear ") + mergeField(QStringLiteral("DonorName"))
+                     + QStringLiteral("</text:p>"));
+    desktop.canOpen = false;
+    dialogs.clear();
+    dialogs.queueYes();
+    dialogs.queueInput(QStringLiteral("Reminder Letter"));
+    dialogs.queueNo();
+    desk::donors::relations::FollowUp_Popup_Action(c, QStringLiteral("PopUpFollowUpLetter"),
+                                                   long(id));
+    ASSERT_EQ(desktop.opened.size(), 2) << shown();
+    const QString merged = desktop.opened[1];
+    EXPECT_TRUE(QFile::exists(merged));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().first().startsWith(
+        QStringLiteral("The letters were merged into '%1', but no program could open them.")
+            .arg(merged)))
+        << shown();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCorrespondence")), 2);
+    QFile::remove(merged);
 }
 
 } // namespace

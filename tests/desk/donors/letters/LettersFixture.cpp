@@ -11,8 +11,41 @@ namespace quiv::test {
 
 using namespace desk::donors::letters;
 
-QString makeTemplate(const QString &path, const QString &bodyXml)
+QString makeTemplate(const QString &path, const QString &bodyXml, const QString &masterStyles,
+                     int pageCount, const QString &automaticStyles)
 {
+    const QString namespaces = QStringLiteral(
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+        "xmlns:meta=\"urn:oasis:names:tc:opendocument:xmlns:meta:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" ");
+    const QByteArray styles =
+        masterStyles.isEmpty()
+            ? QByteArray()
+            : ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-styles " + namespaces
+               + "office:version=\"1.3\"><office:styles><style:style style:name=\"Standard\" "
+                 "style:family=\"paragraph\"/></office:styles><office:automatic-styles>"
+                 "<style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+                 "fo:page-width=\"8.5in\" fo:page-height=\"11in\" fo:margin-top=\"1in\" "
+                 "fo:margin-bottom=\"0.5in\" fo:margin-left=\"1in\" fo:margin-right=\"1in\"/>"
+                 "<style:header-style><style:header-footer-properties fo:min-height=\"0.3in\"/>"
+                 "</style:header-style><style:footer-style><style:header-footer-properties "
+                 "fo:min-height=\"0.3in\"/></style:footer-style></style:page-layout>"
+                 "</office:automatic-styles><office:master-styles>"
+               + masterStyles + "</office:master-styles></office:document-styles>")
+                  .toUtf8();
+    const QByteArray meta =
+        pageCount <= 0
+            ? QByteArray()
+            : ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-meta " + namespaces
+               + "office:version=\"1.3\"><office:meta><meta:document-statistic "
+                 "meta:page-count=\""
+               + QString::number(pageCount)
+               + "\" meta:paragraph-count=\"2\"/></office:meta></office:document-meta>")
+                  .toUtf8();
     const QByteArray mimetype = "application/vnd.oasis.opendocument.text";
     const QByteArray manifest =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?><manifest:manifest "
@@ -20,16 +53,17 @@ QString makeTemplate(const QString &path, const QString &bodyXml)
         "manifest:version=\"1.3\"><manifest:file-entry manifest:full-path=\"/\" "
         "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/><manifest:file-entry "
         "manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
-        "</manifest:manifest>";
+        + QByteArray(styles.isEmpty() ? "" : "<manifest:file-entry manifest:full-path=\"styles.xml\" "
+                                             "manifest:media-type=\"text/xml\"/>")
+        + QByteArray(meta.isEmpty() ? "" : "<manifest:file-entry manifest:full-path=\"meta.xml\" "
+                                           "manifest:media-type=\"text/xml\"/>")
+        + "</manifest:manifest>";
     const QByteArray content =
-        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content "
-         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-         "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-         "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-         "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
-         "office:version=\"1.3\"><office:automatic-styles><style:style style:name=\"P1\" "
-         "style:family=\"paragraph\" style:parent-style-name=\"Standard\"><style:text-properties "
-         "fo:font-weight=\"bold\"/></style:style></office:automatic-styles><office:body>"
+        ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><office:document-content " + namespaces
+         + "office:version=\"1.3\"><office:automatic-styles><style:style style:name=\"P1\" "
+           "style:family=\"paragraph\" style:parent-style-name=\"Standard\"><style:text-properties "
+           "fo:font-weight=\"bold\"/></style:style>"
+         + automaticStyles + "</office:automatic-styles><office:body>"
          "<office:text><text:sequence-decls/>"
          + bodyXml + "</office:text></office:body></office:document-content>")
             .toUtf8();
@@ -43,6 +77,10 @@ QString makeTemplate(const QString &path, const QString &bodyXml)
     add("mimetype", mimetype);
     add("META-INF/manifest.xml", manifest);
     add("content.xml", content);
+    if (!styles.isEmpty())
+        add("styles.xml", styles);
+    if (!meta.isEmpty())
+        add("meta.xml", meta);
     zip_close(z);
     return path;
 }

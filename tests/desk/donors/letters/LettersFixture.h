@@ -11,7 +11,12 @@
 namespace quiv::test {
 
 // OpenDocument texts for the merge: a template made from a body and its entries read back.
-QString makeTemplate(const QString &path, const QString &bodyXml);
+// `masterStyles`: the page styles (style:master-page elements) of a styles.xml beside the
+// content, with a page layout "pm1" and the paragraph style "Standard"; `pageCount`: the page
+// count its meta.xml gives (0: no meta.xml). `automaticStyles` joins the content's own.
+QString makeTemplate(const QString &path, const QString &bodyXml,
+                     const QString &masterStyles = {}, int pageCount = 0,
+                     const QString &automaticStyles = {});
 QByteArray zipEntry(const QString &path, const char *name);
 // A template field as the word processor's mail merge writes it.
 QString mergeField(const QString &column);

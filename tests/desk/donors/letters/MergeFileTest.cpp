@@ -59,10 +59,29 @@ TEST(MergeFile, ValuesAreQuotedAndLinesKeptWhole)
     EXPECT_EQ(mergeText(Variant(0), K::Long, true), QStringLiteral("False"));
     EXPECT_EQ(mergeText(Variant(1234567), K::Long), QStringLiteral("1234567"));
     const QDate day(2026, 12, 18);
-    EXPECT_EQ(mergeText(Variant(day), K::Date), l.toString(day, QLocale::ShortFormat));
-    EXPECT_EQ(mergeText(Variant(QDateTime(day, QTime(9, 30), Qt::UTC)), K::Date),
-              l.toString(day, QLocale::ShortFormat) + QLatin1Char(' ')
-                  + l.toString(QTime(9, 30), QLocale::ShortFormat));
+    // The workstation's short date, the year always in four digits.
+    const QLocale saved;
+    const struct
+    {
+        QLocale locale;
+        const char *date;
+    } dates[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "12/18/2026"},
+        {QLocale(QLocale::English, QLocale::UnitedKingdom), "18/12/2026"},
+        {QLocale(QLocale::German, QLocale::Germany), "18.12.2026"},
+        {QLocale(QLocale::Japanese, QLocale::Japan), "2026/12/18"},
+    };
+    for (const auto &d : dates) {
+        QLocale::setDefault(d.locale);
+        const QLocale ui = desk::common::uiLocale();
+        SCOPED_TRACE(ui.name().toStdString());
+        EXPECT_EQ(mergeText(Variant(day), K::Date), QLatin1String(d.date));
+        EXPECT_EQ(mergeText(Variant(QDate(1999, 1, 5)), K::Date).count(QStringLiteral("1999")), 1);
+        EXPECT_EQ(mergeText(Variant(QDateTime(day, QTime(9, 30), Qt::UTC)), K::Date),
+                  QLatin1String(d.date) + QLatin1Char(' ')
+                      + ui.toString(QTime(9, 30), QLocale::ShortFormat));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(MergeFile, WrittenFileReadsBackRecordForRecord)
