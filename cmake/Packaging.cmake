@@ -85,9 +85,10 @@ set(CPACK_COMPONENT_COMMON_DESCRIPTION
     "staff client quivdesk and the administration program quivconsole share.")
 
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME quiv-desk)
-# The window system's plug-ins are loaded, not linked: shlibdeps cannot see them.
-set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client, xdg-utils")
+# The window system's plug-ins are loaded, not linked: shlibdeps cannot see them. Letters,
+# documents and exports open with the desktop's program (xdg-open of xdg-utils).
+set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
+set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client")
 set(CPACK_COMPONENT_DESK_DEPENDS common)
 set(CPACK_COMPONENT_DESK_DESCRIPTION
     "food bank warehouse system - staff client\n"
