@@ -14,6 +14,8 @@ quiv_packages=(
   poppler-utils # pdftotext: the tests read the PDFs the reports write with the format's own reader
   python3 # its csv module reads the national network's receipts file as the network would
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs
+  cups-daemon # the label tests run a private cupsd with a raw queue, stopped and started
+  libreoffice-writer-nogui libreoffice-calc-nogui # the tests open merged letters and CSV exports as a site does
   xdg-utils # xdg-open and xdg-email: merged letters, documents, exports and mail open on the desktop
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
   dpkg-dev file # ./quiv package: dpkg-shlibdeps reads the run-time libraries of the programs
