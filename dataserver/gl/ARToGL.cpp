@@ -10,6 +10,9 @@
 #include "dataserver/gl/PostGL.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QLocale>
+#include <QRegularExpression>
+
 namespace quiv::gl {
 namespace {
 
@@ -80,15 +83,47 @@ QDate askCutOff(ARToGLContext &ctx, bool &cancelled)
             cancelled = true;
             return {};
         }
-        for (const char *format : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
-            const QDate d = QDate::fromString(answer, QString::fromLatin1(format));
-            if (d.isValid())
-                return d;
-        }
+        QString why;
+        const QDate d = typedCutOff(answer, why);
+        if (d.isValid())
+            return d;
+        ctx.dlg.inform(why, QStringLiteral("AR to GL"), Icon::Warning);
     }
 }
 
 } // namespace
+
+QDate typedCutOff(const QString &text, QString &why)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"MM/dd/yyyy", "M/d/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    // A date of the right shape whose month or day is not in the calendar says which.
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    int year = 0, month = 0;
+    if (const QRegularExpressionMatch m = us.match(t); m.hasMatch()) {
+        month = m.captured(1).toInt();
+        year = m.captured(3).toInt();
+    } else if (const QRegularExpressionMatch i = iso.match(t); i.hasMatch()) {
+        year = i.captured(1).toInt();
+        month = i.captured(2).toInt();
+    }
+    const QString refused = QStringLiteral("\"%1\" is not a date").arg(t);
+    if (year == 0)
+        why = refused + QStringLiteral(". Type the cut-off date as mm/dd/yyyy.");
+    else if (month < 1 || month > 12)
+        why = refused + QStringLiteral(": there is no month %1.").arg(month);
+    else
+        why = refused
+              + QStringLiteral(": %1 %2 has %3 days.")
+                    .arg(QLocale::c().monthName(month), QString::number(year),
+                         QString::number(QDate(year, month, 1).daysInMonth()));
+    return {};
+}
 
 QDate proposedCutOff(const QDate &today)
 {
@@ -154,8 +189,24 @@ bool PostARToGL(ARToGLContext &ctx)
     QString step;
     auto clear = [&c] { clearGLInterfaceQuietly(c); };
     QString mode = ctx.reportMode ? *ctx.reportMode : QString();
-    auto report = [&](const QString &file, const QString &formula) {
-        return !ctx.runReport || ctx.runReport(file, formula, mode);
+    // Where a register goes: asked for the detail register; later registers go where it went,
+    // to a file named again, or, when none was chosen since the program started, where the
+    // clerk says.
+    auto chooseOutput = [&](const QString &file,
+                            bool askAlways) -> std::optional<RegisterOutput> {
+        if (!askAlways && !mode.isEmpty() && mode != QLatin1String("Export"))
+            return RegisterOutput{mode, {}};
+        if (!ctx.chooseOutput)
+            return RegisterOutput{QStringLiteral("Preview"), {}};
+        return ctx.chooseOutput(file, askAlways ? QString() : mode);
+    };
+    auto report = [&](const QString &file, const QString &formula, const RegisterOutput &out) {
+        return !ctx.runReport || ctx.runReport(file, formula, out);
+    };
+    auto abort = [&] {
+        ctx.dlg.inform(QStringLiteral("Aborting the post process!"), {}, Icon::None);
+        clear();
+        return false;
     };
     try {
         const Recordset fb = c.query(QStringLiteral(
@@ -214,23 +265,23 @@ bool PostARToGL(ARToGLContext &ctx)
 
         if (ctx.dlg.askYesNo(
                 QStringLiteral("Do you want to print the Detail Transaction Register?"))) {
-            mode = ctx.dlg.askYesNo(QStringLiteral("Export To File? (No= to printer)"))
-                       ? QStringLiteral("Export")
-                       : QStringLiteral("Printer No Dialog");
+            const QString detail = QStringLiteral("rptARtoGLDet.rpt");
+            const std::optional<RegisterOutput> out = chooseOutput(detail, true);
+            if (!out)
+                return abort();
+            mode = out->mode;
             if (ctx.reportMode)
                 *ctx.reportMode = mode;
-            if (!report(QStringLiteral("rptARtoGLDet.rpt"),
+            if (!report(detail,
                         QStringLiteral("{tblGLInterface.GLDate}<=#")
                             + cutOff.toString(QStringLiteral("MM/dd/yyyy"))
-                            + QStringLiteral(" 23:59:59#"))) {
+                            + QStringLiteral(" 23:59:59#"),
+                        *out)) {
                 clear();
                 return false;
             }
-            if (!ctx.dlg.askYesNo(QStringLiteral("Did the register print correctly?"))) {
-                ctx.dlg.inform(QStringLiteral("Aborting the post process!"), {}, Icon::None);
-                clear();
-                return false;
-            }
+            if (!ctx.dlg.askYesNo(QStringLiteral("Did the register print correctly?")))
+                return abort();
         }
 
         if (ledgerInUse(c)) {
@@ -258,13 +309,19 @@ bool PostARToGL(ARToGLContext &ctx)
                                    {}, Icon::Critical);
                     if (ctx.dlg.askYesNo(QStringLiteral("Do you want to print a report of GL "
                                                         "transactions that should have posted?")))
-                        report(QStringLiteral("rptARToGL.rpt"), QString());
+                        if (const std::optional<RegisterOutput> out =
+                                chooseOutput(QStringLiteral("rptARToGL.rpt"), false))
+                            report(QStringLiteral("rptARToGL.rpt"), QString(), *out);
                     clear();
                     return false;
                 }
             }
         } else {
-            if (!report(QStringLiteral("rptARToGL.rpt"), QString())) {
+            const std::optional<RegisterOutput> out =
+                chooseOutput(QStringLiteral("rptARToGL.rpt"), false);
+            if (!out)
+                return abort();
+            if (!report(QStringLiteral("rptARToGL.rpt"), QString(), *out)) {
                 clear();
                 return false;
             }

@@ -30,26 +30,79 @@ const SrcKind kKinds[] = {
 const char *const kWarehouses =
     " LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID"
     " LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ";
-const char *const kWarehouseAR = "COALESCE(w.GLARAcct, 'GLARAcct Acct')";
 // The pick-up warehouse's account whenever the order has one, even when it lacks the account.
 const char *const kPickupAR = "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN pw.GLARAcct "
-                              "ELSE COALESCE(w.GLARAcct, 'GLARAcct Acct') END";
+                              "ELSE w.GLARAcct END";
 
 const char *const kInsertSrc =
     "INSERT INTO tblGLInterfaceSrc (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
     "DebitAcct, CreditAcct, SrcKind, SrcID, Amount, StageAlways) ";
 
-void checkAccounts(PgConnection &c)
-{
-    const Recordset r = c.query(QStringLiteral(
-        "SELECT RefNo, Comment FROM tblGLInterfaceSrc WHERE DebitAcct IS NULL OR "
-        "CreditAcct IS NULL ORDER BY SrcRowID LIMIT 1"));
-    if (!r.eof())
-        throw DataServerError(err::NoCurrentRecord, QStringLiteral("Post AR To GL"),
-                              QStringLiteral("Order %1 has no account for \"%2\": its pick-up "
-                                             "warehouse or its credit lacks one.")
-                                  .arg(r.Fields(0).toString(), r.Fields(1).toString()));
-}
+// For every side of a source row still to be staged whose account is missing or blank: the
+// setting that gives it, as the clerk finds it in setup ($1: accounts per warehouse). The
+// warehouse whose account a side takes follows the staging's own choice.
+const char *const kMissingAccounts = R"(
+WITH m AS (
+  SELECT DISTINCT s.SrcKind, s.SrcID, s.SrcKey3, s.RefNo, a.side
+  FROM tblGLInterfaceSrc s
+  CROSS JOIN LATERAL (VALUES ('D', s.DebitAcct), ('C', s.CreditAcct)) a(side, acct)
+  WHERE NULLIF(btrim(a.acct), '') IS NULL),
+r AS (
+  SELECT m.RefNo, m.SrcKind, m.side, o.OrderRef,
+    COALESCE(w.WarehouseName, '#' || COALESCE(o.WarehouseID, l.WarehouseID)) AS Warehouse,
+    CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN pw.WarehouseName ELSE w.WarehouseName
+    END AS PickupRule,
+    CASE WHEN pw.GLARAcct IS NOT NULL THEN pw.WarehouseName ELSE w.WarehouseName
+    END AS LineRule,
+    COALESCE(pc.ProductCatName, pc.ProductCatRef, '#' || pc.ProductCatID) AS Category,
+    mc.MiscChargeRef, mc.MiscChargeName, gr.GrantRef, cd.CodeName
+  FROM m
+  LEFT JOIN tblOrderDet od ON m.SrcKind IN (1, 2, 8) AND od.OrderDetID = m.SrcID
+  LEFT JOIN tblOrderMisc om ON m.SrcKind = 3 AND om.OrderMiscID = m.SrcID
+  LEFT JOIN tblOrderDetGrant dg ON m.SrcKind = 4 AND dg.OrderDetGrantID = m.SrcID
+  LEFT JOIN tblOrderDet dgd ON dgd.OrderDetID = dg.OrderDetID
+  LEFT JOIN tblOrderMiscGrant mg ON m.SrcKind = 5 AND mg.OrderMiscGrantID = m.SrcID
+  LEFT JOIN tblOrderMisc mgm ON mgm.OrderMiscID = mg.OrderMiscID
+  LEFT JOIN tblOrderPayments py ON m.SrcKind IN (6, 7) AND py.PaymentID = m.SrcID
+  LEFT JOIN tblLogAdjust la ON m.SrcKind = 10 AND la.LogAdjustID = m.SrcID
+  LEFT JOIN tblLog l ON l.LogID = CASE m.SrcKind WHEN 9 THEN m.SrcID WHEN 10 THEN la.LogID END
+  LEFT JOIN tblOrder o
+    ON o.OrderID = COALESCE(od.OrderID, om.OrderID, dgd.OrderID, mgm.OrderID, py.OrderID)
+  LEFT JOIN tblWarehouse w ON w.WarehouseID = COALESCE(o.WarehouseID, l.WarehouseID)
+  LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID
+  LEFT JOIN tblProductCat pc ON pc.ProductCatID = COALESCE(od.ProductCatID, la.ProductCatID,
+    CASE WHEN m.SrcKind = 9 THEN m.SrcKey3 END)
+  LEFT JOIN tblMiscCharge mc ON mc.MiscChargeID = om.MiscChargeID
+  LEFT JOIN tblGrant gr ON gr.GrantID = COALESCE(dg.GrantID, mg.GrantID)
+  LEFT JOIN tblCode cd ON cd.CodeID = la.AdjReasonID AND cd.CodeTypeID = 'AdjReason'),
+t AS (
+  SELECT RefNo, CASE
+    WHEN SrcKind IN (1, 2, 8, 9, 10) AND side = 'C' OR SrcKind IN (8, 9) THEN
+      format('the %s account of product category "%s"', CASE WHEN SrcKind = 1 THEN
+        'GLPurchCost' WHEN SrcKind = 2 THEN 'GLSharedMaint' WHEN side = 'C' THEN 'GLInventory'
+        WHEN SrcKind = 8 THEN 'GLCOGS' ELSE 'AccruedPayable' END, Category)
+      || CASE WHEN $1 THEN format(' for warehouse "%s" (Prod Cat-Whse GL Accounts)', Warehouse)
+         ELSE ' (Product Categories)' END
+    WHEN SrcKind IN (1, 2) THEN
+      format('the GLARAcct account of warehouse "%s" (Warehouses)', COALESCE(LineRule, Warehouse))
+    WHEN SrcKind IN (3, 4, 5) AND side = CASE WHEN SrcKind = 3 THEN 'D' ELSE 'C' END THEN
+      format('the GLARAcct account of warehouse "%s" (Warehouses)', COALESCE(PickupRule, Warehouse))
+    WHEN SrcKind = 3 THEN
+      format('the GLAcctID account of misc charge "%s" (%s) (Misc Charges)', MiscChargeRef,
+        COALESCE(MiscChargeName, ''))
+    WHEN SrcKind IN (4, 5) THEN format('the GL account of grant "%s" (Grants)', GrantRef)
+    WHEN SrcKind = 7 AND side = 'D' THEN
+      format('the GLDiscAcct account of warehouse "%s" (Warehouses)', COALESCE(PickupRule, Warehouse))
+    WHEN SrcKind = 6 AND side = 'D' THEN
+      format('the cash account of the credit on the Credit tab of order %s', OrderRef)
+    WHEN SrcKind IN (6, 7) THEN
+      format('the receivables account of the credit on the Credit tab of order %s', OrderRef)
+    ELSE format('the GL account of adjustment reason "%s" for warehouse "%s"', CodeName, Warehouse)
+  END AS Setting
+  FROM r)
+SELECT Setting, count(DISTINCT RefNo) AS Refs,
+  array_to_string((array_agg(DISTINCT RefNo::text ORDER BY RefNo::text))[1:3], ', ') AS First
+FROM t GROUP BY Setting ORDER BY Setting)";
 
 QString entryCondition(const QString &alias)
 {
@@ -90,25 +143,70 @@ void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Var
 
 void markZeroSumLeftovers(PgConnection &c)
 {
+    // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
+    // and day), and what nets to zero is what the group still has to post. Only the group's own
+    // unposted rows are marked: the rows of another cost type of the same line and grant still
+    // have their money to post.
     c.execute(QStringLiteral(
         "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
-        " SELECT OrderDetID, GrantID FROM tblOrderDetGrant"
+        " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
         " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)"
-        " GROUP BY OrderDetID, GrantID, CostType HAVING SUM(COALESCE(Applied, 0)) = 0) z "
-        "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID"));
+        " GROUP BY OrderDetID, GrantID, CostType"
+        " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+        "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
+        "t.CostType IS NOT DISTINCT FROM z.CostType AND "
+        "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
     c.execute(QStringLiteral(
         "UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
         " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)"
-        " GROUP BY OrderMiscID, GrantID HAVING SUM(COALESCE(Applied, 0)) = 0) z "
-        "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID"));
+        " GROUP BY OrderMiscID, GrantID"
+        " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
+        "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
+        "COALESCE(t.Applied, 0) <> COALESCE(t.PostedApplied, 0)"));
     c.execute(QStringLiteral(
         "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
-        " SELECT LogID, ProductID FROM tblLogDet"
+        " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
         " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
-        " GROUP BY LogID, ProductID, ReceivedDate"
+        " GROUP BY LogID, ProductID, ProductCatID, ReceivedDate"
         " HAVING SUM(COALESCE(SumPCost, 0) - COALESCE(GLPostedInventory, 0)) = 0) z "
-        "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID"));
+        "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID AND "
+        "t.ProductCatID IS NOT DISTINCT FROM z.ProductCatID AND "
+        "t.ReceivedDate IS NOT DISTINCT FROM z.ReceivedDate AND "
+        "COALESCE(t.GLPostedInventory, 0) <> COALESCE(t.SumPCost, 0)"));
+}
+
+QStringList missingAccounts(PgConnection &c, bool perWarehouse)
+{
+    QStringList out;
+    for (Recordset r = c.query(QString::fromLatin1(kMissingAccounts), {perWarehouse});
+         !r.eof(); r.MoveNext()) {
+        const qint64 refs = r.Fields(1).toLong();
+        QString line = r.Fields(0).toString() + QStringLiteral(", needed by ")
+                       + r.Fields(2).toString();
+        if (refs > 3)
+            line += QStringLiteral(" and %1 more").arg(refs - 3);
+        out << line;
+    }
+    return out;
+}
+
+void refuseMissingAccounts(PgConnection &c, bool perWarehouse)
+{
+    QStringList missing = missingAccounts(c, perWarehouse);
+    if (missing.isEmpty())
+        return;
+    constexpr int kShown = 12;
+    const qsizetype more = missing.size() - kShown;
+    if (more > 0) {
+        missing = missing.mid(0, kShown);
+        missing << QStringLiteral("and %1 more").arg(more);
+    }
+    throw DataServerError(err::NoCurrentRecord, QStringLiteral("Post AR To GL"),
+                          QStringLiteral("Nothing was staged or posted: these general-ledger "
+                                         "accounts are not filled in:\n- ")
+                              + missing.join(QStringLiteral("\n- "))
+                              + QStringLiteral("\nFill them in and run Post AR To GL again."));
 }
 
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse)
@@ -119,16 +217,13 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     const QString pickupAR = QString::fromLatin1(kPickupAR);
 
     // Order lines: purchase cost and service fee, each against its category account.
-    const QString lineAR = QStringLiteral("CASE WHEN pw.GLARAcct IS NOT NULL THEN pw.GLARAcct "
-                                          "ELSE %1 END")
-                               .arg(QLatin1String(kWarehouseAR));
+    // An account that is not there stays empty here and is refused before anything is staged.
+    const QString lineAR = QStringLiteral("COALESCE(pw.GLARAcct, w.GLARAcct)");
     const QString acctJoin =
         perWarehouse ? QStringLiteral(" LEFT JOIN tblProductCatWhGL a ON a.ProductCatID = "
                                       "od.ProductCatID AND a.WarehouseID = o.WarehouseID ")
                      : QStringLiteral(" LEFT JOIN tblProductCat a ON a.ProductCatID = "
                                       "od.ProductCatID ");
-    const QString sharedMissing = perWarehouse ? QStringLiteral("'GLSharedMaint Acct'")
-                                               : QStringLiteral("'GLSharedMaint Account'");
     const QString lines =
         QStringLiteral(" FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
                        "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
@@ -141,7 +236,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
                                    "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
-                                   "Cost', %1, COALESCE(a.GLPurchCost, 'GLPurchCost Acct'), 1, "
+                                   "Cost', %1, a.GLPurchCost, 1, "
                                    "od.OrderDetID, COALESCE(od.SumPCost, 0) - "
                                    "COALESCE(od.PostedCost, 0), 0")
                         .arg(lineAR)
@@ -150,10 +245,10 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
                                    "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Shared "
-                                   "Maintenance', %1, COALESCE(a.GLSharedMaint, %2), 2, "
+                                   "Maintenance', %1, a.GLSharedMaint, 2, "
                                    "od.OrderDetID, COALESCE(od.SumSFee, 0) - "
                                    "COALESCE(od.PostedServiceFee, 0), 0")
-                        .arg(lineAR, sharedMissing)
+                        .arg(lineAR)
                   + lines,
               p);
 
@@ -161,8 +256,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     c.execute(insert
                   + QStringLiteral(
                         "SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
-                        "'AR', 'Post AR To GL - Misc Charges', %1, COALESCE(mc.GLAcctID, "
-                        "'GLAcctID Acct'), 3, m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
+                        "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
                         "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
                         "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
                         "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
@@ -177,8 +271,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     c.execute(insert
                   + QStringLiteral(
                         "SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                        "'Post AR To GL - Grants to Orders', COALESCE(gr.GLAcctID, "
-                        "'GLAcctID Acct'), %1, 4, g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
+                        "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
                         "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
                         "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
                         "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
@@ -192,8 +285,7 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     c.execute(insert
                   + QStringLiteral(
                         "SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                        "'Post AR To GL - Grants to Misc Chg', COALESCE(gr.GLAcctID, "
-                        "'GLAcctID Acct'), %1, 5, g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
+                        "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
                         "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
                         "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
                         "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
@@ -206,40 +298,47 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
               p);
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
-    // warehouse's discount account.
+    // warehouse's discount account. A credit whose discount has nothing to post needs no
+    // discount account.
     const QString credits =
         QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID")
         + whs
         + QStringLiteral("WHERE o.PickedUp <> 0 AND py.CreditRecord <> 0 AND "
                          "(COALESCE(py.Amount, 0) <> COALESCE(py.PostedAmount, 0) OR "
                          "COALESCE(py.Discount, 0) <> COALESCE(py.PostedDiscount, 0)) AND "
-                         "py.PayDate < $2::date ORDER BY o.OrderID, py.PaymentID");
+                         "py.PayDate < $2::date %1ORDER BY o.OrderID, py.PaymentID");
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
                                    "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "
                                    "py.GLARAcct, 6, py.PaymentID, COALESCE(py.Amount, 0) - "
                                    "COALESCE(py.PostedAmount, 0), 1")
-                  + credits,
+                  + credits.arg(QString()),
               p);
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
                                    "'CR', 'Post AR To GL - Credits to Orders Discount', "
                                    "CASE WHEN COALESCE(pw.WarehouseID, 0) <> 0 THEN "
-                                   "pw.GLDiscAcct ELSE COALESCE(w.GLDiscAcct, 'GLDiscAcct Acct') "
+                                   "pw.GLDiscAcct ELSE w.GLDiscAcct "
                                    "END, py.GLARAcct, 7, py.PaymentID, COALESCE(py.Discount, 0) - "
                                    "COALESCE(py.PostedDiscount, 0), 0")
-                  + credits,
+                  + credits.arg(QStringLiteral("AND COALESCE(py.Discount, 0) <> "
+                                               "COALESCE(py.PostedDiscount, 0) ")),
               p);
-    checkAccounts(c);
 
-    // Pairs that come to nothing and need no line: their rows count as posted now.
+    // Pairs that come to nothing and need no line: their rows count as posted now, whatever
+    // their accounts.
     markSourcesWhere(c,
-                QStringLiteral("(RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
-                               "CreditAcct) IN (SELECT RefNo, TranDate, GLDate, TranCode, "
-                               "Comment, DebitAcct, CreditAcct FROM tblGLInterfaceSrc GROUP BY "
-                               "RefNo, TranDate, GLDate, TranCode, Comment, DebitAcct, "
-                               "CreditAcct HAVING SUM(Amount) = 0 AND MAX(StageAlways) = 0)"),
-                {});
+                     QStringLiteral("(RefNo, TranDate, GLDate, TranCode, Comment, "
+                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '')) IN "
+                                    "(SELECT RefNo, TranDate, GLDate, TranCode, Comment, "
+                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '') FROM "
+                                    "tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, "
+                                    "TranCode, Comment, COALESCE(DebitAcct, ''), "
+                                    "COALESCE(CreditAcct, '') HAVING SUM(Amount) = 0 AND "
+                                    "MAX(StageAlways) = 0)"),
+                     {});
+    // Every pair left needs both its accounts.
+    refuseMissingAccounts(c, perWarehouse);
 
     c.execute(QStringLiteral(
                   "INSERT INTO tblGLInterface (CompRef, RefNo, TranDate, GLDate, TranCode, "

@@ -106,8 +106,8 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
     c.execute(insert
                   + QStringLiteral(
                         "SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
-                        "'IC', 'Post Inventory Ordered ' || %1, COALESCE(a.GLCOGS, 'GLCOGS "
-                        "Acct'), COALESCE(a.GLInventory, 'GLInventory Acct'), 8, od.OrderDetID, "
+                        "'IC', 'Post Inventory Ordered ' || %1, a.GLCOGS, a.GLInventory, 8, "
+                        "od.OrderDetID, "
                         "NULL, NULL, COALESCE(od.SumInventory, 0) - "
                         "COALESCE(od.GLPostedInventory, 0), 1, 'Post Inventory' "
                         "FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID "
@@ -127,9 +127,8 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
         c.execute(insert
                       + QStringLiteral(
                             "SELECT $1, l.LogRef, ld.ReceivedDate::date, ld.ReceivedDate::date, "
-                            "'IC', 'Post Inventory Received ' || %1, COALESCE(a.AccruedPayable, "
-                            "'AccruedPayable Acct'), COALESCE(a.GLInventory, 'GLInventory "
-                            "Acct'), 9, ld.LogID, ld.ProductID, ld.ProductCatID, "
+                            "'IC', 'Post Inventory Received ' || %1, a.AccruedPayable, "
+                            "a.GLInventory, 9, ld.LogID, ld.ProductID, ld.ProductCatID, "
                             "COALESCE(ld.SumPCost, 0) - COALESCE(ld.GLPostedInventory, 0), 0, "
                             "'Post Inventory' FROM tblLog l JOIN tblLogDet ld ON ld.LogID = "
                             "l.LogID JOIN tblProductCat pc ON pc.ProductCatID = ld.ProductCatID")
@@ -145,8 +144,8 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
     c.execute(insert
                   + QStringLiteral(
                         "SELECT $1, l.LogRef, la.TransDate::date, la.TransDate::date, 'IC', "
-                        "'Post Inventory Adjusted ' || %1, COALESCE(x.GLAcct, 'GLAcct Acct'), "
-                        "COALESCE(a.GLInventory, 'GLInventory Acct'), 10, la.LogAdjustID, NULL, "
+                        "'Post Inventory Adjusted ' || %1, x.GLAcct, a.GLInventory, 10, "
+                        "la.LogAdjustID, NULL, "
                         "NULL, COALESCE(la.SumPurchaseCost, 0) - "
                         "COALESCE(la.PostedPurchaseCost, 0), 1, left(cd.CodeName, 20) "
                         "FROM tblLog l JOIN tblLogAdjust la ON la.LogID = l.LogID "
@@ -167,12 +166,15 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
 
     // Receipt groups that come to nothing need no line: their rows count as posted now.
     markSourcesWhere(c,
-                     QStringLiteral("TranCode = 'IC' AND (RefNo, TranDate, Comment, DebitAcct, "
-                                    "CreditAcct) IN (SELECT RefNo, TranDate, Comment, DebitAcct, "
-                                    "CreditAcct FROM tblGLInterfaceSrc WHERE TranCode = 'IC' "
-                                    "GROUP BY RefNo, TranDate, Comment, DebitAcct, CreditAcct "
+                     QStringLiteral("TranCode = 'IC' AND (RefNo, TranDate, Comment, "
+                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '')) IN "
+                                    "(SELECT RefNo, TranDate, Comment, COALESCE(DebitAcct, ''), "
+                                    "COALESCE(CreditAcct, '') FROM tblGLInterfaceSrc WHERE "
+                                    "TranCode = 'IC' GROUP BY RefNo, TranDate, Comment, "
+                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '') "
                                     "HAVING SUM(Amount) = 0 AND MAX(StageAlways) = 0)"),
                      {});
+    refuseMissingAccounts(c, perWarehouse);
     // Order lines keep their sign on both sides; receipts and adjustments turn to the other side
     // when they fell (an adjustment of 0 too).
     c.execute(QStringLiteral(

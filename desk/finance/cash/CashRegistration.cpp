@@ -1,9 +1,9 @@
 #include "dataserver/facade/clsDataServer.h"
-#include "dataserver/gl/ARToGL.h"
 #include "desk/common/EntryForm.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/finance/cash/ARQueries.h"
+#include "desk/finance/cash/ARToGLRun.h"
 #include "desk/finance/cash/Registration.h"
 #include "desk/finance/cash/frmARDeposit.h"
 #include "desk/finance/cash/frmFinanceCharge.h"
@@ -24,7 +24,6 @@ namespace {
 
 QPointer<lists::frmSearch> g_cashReceipts;
 QPointer<frmARDeposit> g_deposit;
-QString g_reportMode; // the AR to GL registers' mode, kept while the program runs
 
 CashServices cashServices()
 {
@@ -94,28 +93,6 @@ void Show_CashReceipts()
     services.setPointer(false);
 }
 
-void PostARToGL()
-{
-    const common::Services s = common::fromGlobals();
-    gl::ARToGLContext ctx{*s.data,
-                          s.dlg(),
-                          s.userName,
-                          s.machineName,
-                          QDate::currentDate(),
-                          QDateTime::currentDateTime(),
-                          [s](const QString &file, const QString &formula, const QString &mode) {
-                              return common::Run_Report(s, mode, file, formula);
-                          },
-                          [](long orderID) {
-                              OpenRequest request;
-                              request.selected = Variant(qint64(orderID));
-                              request.pass.insert(QStringLiteral("PassTab"), 7);
-                              FormRegistry::instance().open(QStringLiteral("frmOrder"), request);
-                          },
-                          &g_reportMode};
-    gl::PostARToGL(ctx);
-}
-
 } // namespace
 
 void registerCashReceipts()
@@ -143,7 +120,7 @@ void registerCashReceipts()
     commands.add(QStringLiteral("mnuActionsOPCash"), [] { Show_CashReceipts(); });
     commands.add(QStringLiteral("mnuActionsFinCharges"),
                  [] { FormRegistry::instance().open(QStringLiteral("frmFinanceCharge")); });
-    commands.add(QStringLiteral("mnuActionsARToGL"), [] { PostARToGL(); });
+    commands.add(QStringLiteral("mnuActionsARToGL"), [] { Post_ARToGL(); });
 }
 
 } // namespace quiv::desk::finance::cash

@@ -2,6 +2,7 @@
 #include "tests/dataserver/gl/LedgerFixture.h"
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace quiv;
@@ -12,6 +13,44 @@ class ARToGL : public test::LedgerFixture
 {
 protected:
     int staged() { return int(value("SELECT count(*) FROM tblGLInterface").toLong()); }
+    // A warehouse orders are picked up at, with the accounts given (empty: none).
+    long pickupWarehouse(const QString &ar, const QString &disc)
+    {
+        auto text = [](const QString &v) {
+            return v.isNull() ? QStringLiteral("NULL") : QLatin1Char('\'') + v + QLatin1Char('\'');
+        };
+        return key(QStringLiteral("INSERT INTO tblWarehouse (WarehouseName, GLARAcct, "
+                                  "GLCashAcct, GLDiscAcct) VALUES ('Pickup', %1, '1000', %2) "
+                                  "RETURNING WarehouseID")
+                       .arg(text(ar), text(disc)));
+    }
+    // "account:debit:credit" of the ledger lines of a reference and comment.
+    QStringList ledgerLinesOf(const QString &ref, const QString &comment)
+    {
+        QStringList out;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT a.AcctNo || ':' || d.Debit::numeric(19,2) || ':' || "
+                                "d.Credit::numeric(19,2) FROM %1.tblGLDailyDet d JOIN "
+                                "%1.tblGLDaily h USING (EntryID) JOIN %1.tblGLAcct a ON "
+                                "a.AcctID = d.AcctID WHERE h.RefNo = $1 AND h.Comment = $2 "
+                                "ORDER BY d.ItemID")
+                     .arg(g),
+                 {ref, comment});
+             !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    }
+    // Nothing of a refused run is left: no ledger line, no staged line, the flag free.
+    void expectNothingPosted()
+    {
+        EXPECT_EQ(ledgerSum("Debit"), 0);
+        EXPECT_EQ(ledgerSum("Credit"), 0);
+        EXPECT_EQ(staged(), 0);
+        EXPECT_EQ(number("SELECT count(*) FROM tblGLInterfaceSrc"), 0);
+        EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE PostedARTrans <> 0"), 0);
+    }
+    QString lastShown() const { return shown.texts().isEmpty() ? QString() : shown.texts().last(); }
 };
 
 TEST_F(ARToGL, AChangedMiscChargePostsOnlyItsDifference)
@@ -152,6 +191,317 @@ TEST_F(ARToGL, ACreditAccountUnknownToTheLedgerStopsTheRunOnItsOrder)
                                               "Process.")));
     EXPECT_EQ(ledgerSum("Debit"), 0);
     EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+}
+
+// A credit of 5.00 on an order picked up at a second warehouse: its discount pair needs that
+// warehouse's discount account only when there is a discount to post.
+TEST_F(ARToGL, ACreditsDiscountPairNeedsTheDiscountAccountOnlyWhenThereIsADiscount)
+{
+    struct Case
+    {
+        const char *name;
+        double discount;
+        const char *pickupDiscountAccount; // nullptr: none
+        QStringList creditLines, discountLines;
+        const char *refused; // part of the message when the run is refused
+    };
+    const Case cases[] = {
+        {"no discount, no discount account", 0, nullptr,
+         {"1100:0.00:5.00", "1000:5.00:0.00"}, {}, nullptr},
+        {"a discount and its account", 1, "4000", {"1100:0.00:5.00", "1000:5.00:0.00"},
+         {"1100:0.00:1.00", "4000:1.00:0.00"}, nullptr},
+        {"a discount without its account", 1, nullptr, {}, {},
+         "the GLDiscAcct account of warehouse \"Pickup\" (Warehouses), needed by C1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM tblOrderPayments; DELETE FROM tblOrder; DELETE FROM tblWarehouse "
+             "WHERE WarehouseName = 'Pickup'");
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        shown.clear();
+        const long pickup = pickupWarehouse(QStringLiteral("1100"),
+                                            c.pickupDiscountAccount
+                                                ? QString::fromLatin1(c.pickupDiscountAccount)
+                                                : QString());
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, "
+                                          "WarehouseID, PUWarehouseID, PickedUp, PickUpDate, "
+                                          "PostToGLDate, OrderType) VALUES ('C1', %1, %2, %3, 1, "
+                                          "'2026-03-10', '2026-03-10', 'Order') RETURNING OrderID")
+                               .arg(agency)
+                               .arg(warehouse)
+                               .arg(pickup));
+        exec(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, Amount, Discount, "
+                            "GLAcctID, GLARAcct, CreditRecord) VALUES (%1, '2026-03-12', 5, %2, "
+                            "'1000', '1100', 1)")
+                 .arg(o)
+                 .arg(c.discount));
+        if (c.refused) {
+            EXPECT_FALSE(run());
+            EXPECT_TRUE(lastShown().contains(QLatin1String(c.refused)))
+                << lastShown().toStdString();
+            expectNothingPosted();
+            EXPECT_EQ(number("SELECT PostedAmount FROM tblOrderPayments"), 0);
+            continue;
+        }
+        ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(shown.wasShown(QStringLiteral("Post AR To GL Completed Successfully!")));
+        EXPECT_EQ(ledgerLinesOf(QStringLiteral("C1"),
+                                QStringLiteral("Post AR To GL - Credits to Orders")),
+                  c.creditLines);
+        EXPECT_EQ(ledgerLinesOf(QStringLiteral("C1"),
+                                QStringLiteral("Post AR To GL - Credits to Orders Discount")),
+                  c.discountLines);
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount = Amount AND "
+                         "PostedDiscount = Discount"),
+                  1);
+    }
+}
+
+// Grant rows of one order line and grant: a cost type whose unposted rows net to zero is marked
+// posted with no line, and only its rows; what another cost type still has to post reaches the
+// ledger, and so does a posted amount taken back to nothing.
+TEST_F(ARToGL, OnlyTheGrantRowsThatNetToZeroAreMarkedWithoutALine)
+{
+    struct Row
+    {
+        const char *costType;
+        double applied, posted;
+    };
+    struct Case
+    {
+        const char *name;
+        QList<Row> rows;
+        QStringList grantLines;
+    };
+    const Case cases[] = {
+        {"one cost type nets to zero, the other has 4.00 to post",
+         {{"PCost", 10, 0}, {"PCost", -10, 0}, {"SFee", 4, 0}},
+         {"1100:0.00:4.00", "4000:4.00:0.00"}},
+        {"both cost types net to zero", {{"PCost", 10, 0}, {"PCost", -10, 0}, {"SFee", 3, 0},
+                                          {"SFee", -3, 0}}, {}},
+        {"10.00 posted, then taken back to 0",
+         {{"PCost", 0, 10}},
+         {"1100:0.00:-10.00", "4000:-10.00:0.00"}},
+    };
+    exec("INSERT INTO tblGrant (GrantRef, GLAcctID) VALUES ('G', '4000')");
+    const long grant = key("SELECT GrantID FROM tblGrant WHERE GrantRef = 'G'");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM tblOrderDetGrant; DELETE FROM tblOrderDet; DELETE FROM tblOrderMisc; "
+             "DELETE FROM tblOrder");
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, "
+                                          "WarehouseID, PickedUp, PickUpDate, PostToGLDate, "
+                                          "OrderType) VALUES ('G1', %1, %2, 1, '2026-03-10', "
+                                          "'2026-03-10', 'Order') RETURNING OrderID")
+                               .arg(agency)
+                               .arg(warehouse));
+        const long line = key(QStringLiteral("INSERT INTO tblOrderDet (OrderID) VALUES (%1) "
+                                             "RETURNING OrderDetID")
+                                  .arg(o));
+        for (const Row &r : c.rows)
+            exec(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, OrderID, GrantID, "
+                                "CostType, Applied, PostedApplied, GLDate) VALUES (%1, %2, %3, "
+                                "'%4', %5, %6, '2026-03-15')")
+                     .arg(line)
+                     .arg(o)
+                     .arg(grant)
+                     .arg(QLatin1String(r.costType))
+                     .arg(r.applied)
+                     .arg(r.posted));
+        ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ledgerLinesOf(QStringLiteral("G1"),
+                                QStringLiteral("Post AR To GL - Grants to Orders")),
+                  c.grantLines);
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrderDetGrant WHERE PostedApplied <> Applied"),
+                  0);
+        EXPECT_EQ(staged(), 0);
+    }
+}
+
+// An account that is not there (none, or a blank) is refused before anything is staged, with
+// the setting to fill; one the staging does not need is not asked for.
+TEST_F(ARToGL, AMissingOrBlankAccountIsRefusedNamingTheSettingToFill)
+{
+    struct Case
+    {
+        const char *name;
+        const char *setUp;
+        const char *refused; // nullptr: the run posts
+        QStringList lines;   // of the reference R1, when it posts
+    };
+    const Case cases[] = {
+        {"service fee on a category without a service-fee account",
+         "UPDATE tblOrderDet SET SumSFee = 2.5",
+         "the GLSharedMaint account of product category \"Canned\" (Product Categories), needed "
+         "by R1",
+         {}},
+        {"the same category without a service fee", "", nullptr,
+         {"4000:0.00:7.00", "1100:7.00:0.00"}},
+        {"a misc charge whose account is a blank",
+         "INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName, GLAcctID) VALUES ('FC', "
+         "'Finance Charge', ' '); INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, "
+         "PostedMiscCost) SELECT OrderID, currval(pg_get_serial_sequence('tblMiscCharge', "
+         "'miscchargeid')), 12.35, 0 FROM tblOrder",
+         "the GLAcctID account of misc charge \"FC\" (Finance Charge) (Misc Charges), needed by "
+         "R1",
+         {}},
+        {"the order's warehouse without a receivables account",
+         "UPDATE tblWarehouse SET GLARAcct = NULL",
+         "the GLARAcct account of warehouse \"Main\" (Warehouses), needed by R1", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM tblOrderMisc; DELETE FROM tblMiscCharge; DELETE FROM tblOrderDet; "
+             "DELETE FROM tblOrder; DELETE FROM tblProductCat; UPDATE tblWarehouse SET GLARAcct "
+             "= '1100'");
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        shown.clear();
+        const long cat = key("INSERT INTO tblProductCat (ProductCatRef, ProductCatName, "
+                             "GLPurchCost) VALUES ('CAN', 'Canned', '4000') RETURNING "
+                             "ProductCatID");
+        const long o = key(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID, "
+                                          "WarehouseID, PickedUp, PickUpDate, PostToGLDate, "
+                                          "OrderType) VALUES ('R1', %1, %2, 1, '2026-03-10', "
+                                          "'2026-03-10', 'Order') RETURNING OrderID")
+                               .arg(agency)
+                               .arg(warehouse));
+        exec(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductCatID, SumPCost) VALUES "
+                            "(%1, %2, 7)")
+                 .arg(o)
+                 .arg(cat));
+        if (*c.setUp)
+            exec(c.setUp);
+        if (c.refused) {
+            EXPECT_FALSE(run());
+            EXPECT_TRUE(lastShown().contains(QLatin1String(c.refused)))
+                << lastShown().toStdString();
+            EXPECT_TRUE(lastShown().contains(QLatin1String("Nothing was staged or posted")));
+            expectNothingPosted();
+            EXPECT_EQ(number("SELECT count(*) FROM tblOrderDet WHERE PostedCost <> 0"), 0);
+            continue;
+        }
+        ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(ledgerLines(QStringLiteral("R1")), c.lines);
+        EXPECT_EQ(number("SELECT count(*) FROM tblOrderDet WHERE PostedCost = SumPCost AND "
+                         "PostedServiceFee = SumSFee"),
+                  1);
+    }
+}
+
+TEST(ARToGLDates, ATypedCutOffIsADateOfTheCalendarOrSaysWhyNot)
+{
+    struct Case
+    {
+        const char *typed;
+        QDate date;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"03/31/2026", QDate(2026, 3, 31), ""},
+        {"3/1/2026", QDate(2026, 3, 1), ""},
+        {"2028-02-29", QDate(2028, 2, 29), ""},
+        {"02/31/2026", {}, "\"02/31/2026\" is not a date: February 2026 has 28 days."},
+        {"2/29/2027", {}, "\"2/29/2027\" is not a date: February 2027 has 28 days."},
+        {"04/31/2026", {}, "\"04/31/2026\" is not a date: April 2026 has 30 days."},
+        {"13/01/2026", {}, "\"13/01/2026\" is not a date: there is no month 13."},
+        {"tomorrow", {}, "\"tomorrow\" is not a date. Type the cut-off date as mm/dd/yyyy."},
+    };
+    for (const Case &c : cases) {
+        QString why;
+        EXPECT_EQ(gl::typedCutOff(QString::fromLatin1(c.typed), why), c.date) << c.typed;
+        EXPECT_EQ(why, QString::fromLatin1(c.why)) << c.typed;
+    }
+}
+
+TEST_F(ARToGL, AnInvalidDateAtThePromptIsRefusedWithWhyAndAskedAgain)
+{
+    orderWithMisc(QStringLiteral("R1"), 10);
+    shown.queueYes();
+    shown.queueInput(QStringLiteral("02/31/2026"));
+    shown.queueInput(QStringLiteral("03/31/2026"));
+    gl::ARToGLContext ctx = context();
+    ASSERT_TRUE(gl::PostARToGL(ctx));
+    const QStringList texts = shown.texts();
+    const qsizetype refused =
+        texts.indexOf(QStringLiteral("\"02/31/2026\" is not a date: February 2026 has 28 days."));
+    ASSERT_GE(refused, 0) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.at(refused + 1), QStringLiteral("Post AR to GL up to date"));
+    EXPECT_EQ(ledgerLines(QStringLiteral("R1")).size(), 2);
+}
+
+// The registers go where the clerk says: the detail register to the output chosen, the
+// transfer register of a site without the ledger package where the detail one went (a PDF
+// file named again); a cancelled choice posts nothing.
+TEST_F(ARToGL, TheRegistersGoWhereTheClerkSaysAndACancelPostsNothing)
+{
+    struct Call
+    {
+        QString file, mode, exportFile;
+        bool operator==(const Call &) const = default;
+    };
+    struct Case
+    {
+        const char *name;
+        bool withPackage;
+        QList<std::optional<gl::RegisterOutput>> choices; // one per question asked
+        QList<Call> reports;
+        bool posted;
+    };
+    const QString detail = QStringLiteral("rptARtoGLDet.rpt");
+    const QString transfer = QStringLiteral("rptARToGL.rpt");
+    const gl::RegisterOutput pdf1{QStringLiteral("Export"), QStringLiteral("/tmp/d.pdf")};
+    const gl::RegisterOutput pdf2{QStringLiteral("Export"), QStringLiteral("/tmp/t.pdf")};
+    const gl::RegisterOutput preview{QStringLiteral("Preview"), {}};
+    const Case cases[] = {
+        {"detail register as a PDF, ledger package", true, {pdf1},
+         {{detail, pdf1.mode, pdf1.exportFile}}, true},
+        {"both registers as PDFs, no package", false, {pdf1, pdf2},
+         {{detail, pdf1.mode, pdf1.exportFile}, {transfer, pdf2.mode, pdf2.exportFile}}, true},
+        {"previewed, no package: the transfer register is previewed too", false, {preview},
+         {{detail, preview.mode, {}}, {transfer, preview.mode, {}}}, true},
+        {"the choice cancelled", true, {std::nullopt}, {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec("DELETE FROM tblOrderMisc; DELETE FROM tblMiscCharge; DELETE FROM tblOrder");
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        exec(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = %1").arg(c.withPackage ? 1 : 0));
+        reportMode.clear();
+        shown.clear();
+        orderWithMisc(QStringLiteral("R1"), 10);
+        QList<std::optional<gl::RegisterOutput>> choices = c.choices;
+        QList<Call> reports;
+        QStringList keptModes;
+        shown.queueYes();                          // post?
+        shown.queueInput(QStringLiteral("03/31/2026"));
+        shown.queueYes();                          // the detail register?
+        shown.queueYes();                          // printed correctly?
+        gl::ARToGLContext ctx = context();
+        ctx.chooseOutput = [&](const QString &, const QString &kept) {
+            keptModes << kept;
+            return choices.isEmpty() ? std::nullopt : choices.takeFirst();
+        };
+        ctx.runReport = [&](const QString &file, const QString &, const gl::RegisterOutput &out) {
+            reports << Call{file, out.mode, out.exportFile};
+            return true;
+        };
+        EXPECT_EQ(gl::PostARToGL(ctx), c.posted);
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_TRUE(choices.isEmpty());
+        // The detail register is always asked for in full; a file is named again.
+        ASSERT_FALSE(keptModes.isEmpty());
+        EXPECT_EQ(keptModes.first(), QString());
+        if (keptModes.size() > 1) {
+            EXPECT_EQ(keptModes.at(1), QStringLiteral("Export"));
+        }
+        EXPECT_EQ(ledgerSum("Debit") > 0 || number("SELECT PostedMiscCost FROM tblOrderMisc") > 0,
+                  c.posted);
+        if (!c.posted) {
+            EXPECT_TRUE(shown.wasShown(QStringLiteral("Aborting the post process!")));
+            expectNothingPosted();
+        }
+    }
 }
 
 TEST(ARToGLDates, TheProposedCutOffIsTheLastDayOfTheMonth)

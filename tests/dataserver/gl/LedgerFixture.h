@@ -90,7 +90,8 @@ protected:
                                  QDateTime(QDate(2026, 3, 20), QTime(9, 0)),
                                  {},
                                  {},
-                                 &reportMode};
+                                 &reportMode,
+                                 {}};
     }
     // One run that answers Yes, cut-off 31 March, no register.
     bool run()
