@@ -5,6 +5,9 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <optional>
 
 namespace quiv::desk::finance::cash {
@@ -101,42 +104,70 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
 int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
 {
     int written = 0;
+    m_skipped.clear();
     if (m_miscChargeID == 0)
         Get_FCMiscCharge();
     Recordset row = m_calculated;
     if (!row.isOpen() || row.RecordCount() == 0)
         return 0;
+    // The number after which finance charges go on when references are typed by hand: the
+    // greatest one as a number ("10FC" after "9FC", which text order would put first).
+    qint64 fallback = c().query(QStringLiteral(
+                                    "SELECT COALESCE(MAX(NULLIF(substring(OrderRef FROM "
+                                    "'^[0-9]+'), '')::numeric), 0) FROM tblOrder "
+                                    "WHERE right(OrderRef, 2) = 'FC'"))
+                          .Fields(0)
+                          .toLong();
+    static const QRegularExpression leading(QStringLiteral("^\\s*([0-9]+)"));
+    const QString day = asOf.toString(QStringLiteral("MM/dd/yyyy"));
     for (row.MoveFirst(); !row.eof(); row.MoveNext()) {
         const long agency = long(row.Fields(QStringLiteral("AgencyID")).toLong());
         const Variant charge = row.Fields(QStringLiteral("FinChg"));
         const Variant net = row.Fields(QStringLiteral("Net"));
-        if (grants::moneyOf(charge) == 0 || grants::moneyOf(net) <= 0)
-            continue;
+        const QString who = row.Fields(QStringLiteral("AgencyRef")).toString() + QLatin1Char(' ')
+                            + row.Fields(QStringLiteral("AgencyName")).toString();
         try {
-            written += perform(c(), [&] {
+            // Every row draws its number, also one that then writes nothing; the counter is
+            // taken in a statement of its own.
+            Variant drawn;
+            m_s.data->Get_NewRef(QStringLiteral("ORDER"), drawn);
+            QString number = drawn.toString().trimmed();
+            const QRegularExpressionMatch m = leading.match(number);
+            const bool counted = m.hasMatch() && m.captured(1).toLongLong() != 0;
+            if (!counted)
+                number = QString::number(++fallback);
+            if (grants::moneyOf(charge) == 0 || grants::moneyOf(net) <= 0) {
+                m_skipped << who + QStringLiteral(": the charge is 0");
+                continue;
+            }
+            const QString existing = perform(c(), [&]() -> QString {
                 // The agency and its parent first, in key order, as every writer locks them.
                 c().query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID = $1 OR "
                                          "AgencyID = (SELECT ParentAgencyID FROM tblAgency WHERE "
                                          "AgencyID = $1) ORDER BY AgencyID FOR NO KEY UPDATE"),
                           {qint64(agency)});
                 // One charge per agency and day, however many runs or workstations.
-                if (!c().query(QStringLiteral("SELECT 1 FROM tblOrder WHERE AgencyID = $1 AND "
-                                              "PickupDate::date = $2::date AND "
-                                              "right(OrderRef, 2) = 'FC' LIMIT 1"),
-                               {qint64(agency), asOf})
-                         .eof())
-                    return 0;
-                Variant drawn;
-                m_s.data->Get_NewRef(QStringLiteral("ORDER"), drawn);
-                QString number = drawn.toString();
-                if (number.toLongLong() == 0)
-                    number = QString::number(
+                const Recordset earlier = c().query(
+                    QStringLiteral("SELECT OrderRef FROM tblOrder WHERE AgencyID = $1 AND "
+                                   "PickupDate::date = $2::date AND right(OrderRef, 2) = 'FC' "
+                                   "ORDER BY OrderID LIMIT 1"),
+                    {qint64(agency), asOf});
+                if (!earlier.eof())
+                    return earlier.Fields(0).toString();
+                QString ref = number;
+                if (!counted) {
+                    // Two workstations numbering by hand never take the same number.
+                    c().query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext("
+                                             "current_schema() || ':FCOrderRef'))"));
+                    const qint64 taken =
                         c().query(QStringLiteral("SELECT COALESCE(MAX(NULLIF(substring(OrderRef "
-                                                 "FROM '^[0-9]+'), '')::bigint), 0) + 1 FROM "
+                                                 "FROM '^[0-9]+'), '')::numeric), 0) FROM "
                                                  "tblOrder WHERE right(OrderRef, 2) = 'FC'"))
                             .Fields(0)
-                            .toLong());
-                const QString ref = number + QStringLiteral("FC");
+                            .toLong();
+                    ref = QString::number(std::max(number.toLongLong(), taken + 1));
+                }
+                ref += QStringLiteral("FC");
                 const long orderID = long(
                     c().query(
                            QStringLiteral(
@@ -165,8 +196,16 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
                             {qint64(orderID), qint64(m_miscChargeID), charge.toString(), ref,
                              net.toString()});
                 m_s.data->Update_Sum_OrderDet(orderID);
-                return 1;
+                if (!counted)
+                    fallback = std::max(fallback, ref.chopped(2).toLongLong());
+                return {};
             });
+            if (existing.isEmpty())
+                ++written;
+            else
+                m_skipped << who
+                                 + QStringLiteral(": already charged for %1 (order %2)")
+                                       .arg(day, existing);
         } catch (const DataServerError &e) {
             m_s.dialogs->inform(QString::number(e.number()) + QStringLiteral(" ' ")
                                     + e.description(),
@@ -174,6 +213,10 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
             break;
         }
     }
+    if (!m_skipped.isEmpty())
+        m_s.dialogs->inform(QStringLiteral("No finance charge was written for:\n- ")
+                                + m_skipped.join(QStringLiteral("\n- ")),
+                            kTitle, Icon::Information);
     return written;
 }
 

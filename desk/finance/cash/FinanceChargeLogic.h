@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace quiv {
 class clsDataServer;
@@ -45,10 +46,14 @@ public:
                    const QString &days, bool onExistingCharges, bool byDueDate);
     const Recordset &calculated() const { return m_calculated; }
 
-    // One order with its finance-charge line per calculated agency, each in one transaction,
-    // numbered from the order counter; an agency that already has a finance charge dated
-    // `asOf` gets none. The number of orders written.
+    // One order with its finance-charge line per calculated agency, each in one transaction.
+    // Every row draws an order number, also one that writes nothing; a number the counter does
+    // not give (references typed by hand) goes on after the greatest finance-charge one. An
+    // agency whose charge is 0, or that already has a finance charge dated `asOf`, gets none,
+    // and the clerk is told which and why. The number of orders written.
     int Generate_FinanceCharges(const QDate &asOf);
+    // The agencies of the last generation that got no order, each with why.
+    const QStringList &skipped() const { return m_skipped; }
 
 private:
     PgConnection &c() const;
@@ -57,6 +62,7 @@ private:
     long m_miscChargeID = 0;
     QString m_defaultRate;
     Recordset m_calculated;
+    QStringList m_skipped;
 };
 
 } // namespace quiv::desk::finance::cash

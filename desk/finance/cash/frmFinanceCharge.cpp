@@ -25,7 +25,7 @@ namespace quiv::desk::finance::cash {
 namespace {
 
 const char *const kCaptions[] = {"     &Save and Close", "     &Delete", "     &New Process",
-                                 "     &Generate FC", "     &Print Regstr"};
+                                 "     &UnDo",           "     &Generate FC", "     &Print Regstr"};
 const QString kTitle = QStringLiteral("Generate Finance Charges");
 
 void showMoney(grid::GridView *g)
@@ -91,8 +91,14 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
         m_percent->setText(ok ? QString::number(v * 100, 'f', 2) + QLatin1Char('%') : t);
     });
     connect(dtpFields, &QDateEdit::dateChanged, this, [this] {
-        ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"), [&] { Load_GeneratedGrid(); });
+        if (!m_restoring)
+            ui::runCommand(QStringLiteral("frmFinanceCharge.AsOf"),
+                           [&] { Load_GeneratedGrid(); });
+        updateUnDo();
     });
+    for (QLineEdit *box : txtFields)
+        connect(box, &QLineEdit::textChanged, this, [this] { updateUnDo(); });
+    connect(chkExisting, &QCheckBox::toggled, this, [this] { updateUnDo(); });
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->viewport()->installEventFilter(this);
@@ -108,16 +114,59 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     New_Process();
 }
 
+frmFinanceCharge::Inputs frmFinanceCharge::inputs() const
+{
+    return {dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(), txtFields[2]->text(),
+            chkExisting->isChecked()};
+}
+
+void frmFinanceCharge::keepInputs(bool calculated)
+{
+    m_kept = inputs();
+    m_keptCalculation = calculated;
+    updateUnDo();
+}
+
+void frmFinanceCharge::updateUnDo() { cmdAction[kUnDo]->setEnabled(!(inputs() == m_kept)); }
+
+// Puts back what the boxes held when the charges were last calculated (or at New Process), so
+// that the boxes show again what a generation would write; a changed as-of date comes back with
+// its calculation.
+void frmFinanceCharge::UnDo()
+{
+    const bool dateChanged = dtpFields->date() != m_kept.asOf;
+    m_restoring = true;
+    dtpFields->setDate(m_kept.asOf);
+    txtFields[0]->setText(m_kept.rate);
+    txtFields[1]->setText(m_kept.minimum);
+    txtFields[2]->setText(m_kept.days);
+    chkExisting->setChecked(m_kept.existing);
+    m_restoring = false;
+    if (dateChanged) {
+        if (m_keptCalculation) {
+            m_mode = QStringLiteral("Load Grid");
+            gridOpen->setRecordset(m_logic.calculated());
+            showMoney(gridOpen);
+        } else {
+            Load_GeneratedGrid();
+        }
+    }
+    updateUnDo();
+}
+
 void frmFinanceCharge::New_Process()
 {
-    const QSignalBlocker block(dtpFields);
-    dtpFields->setDate(QDate::currentDate());
-    chkExisting->setChecked(false);
-    txtFields[0]->setText(m_logic.defaultRate());
-    txtFields[1]->setText(QStringLiteral("0"));
-    txtFields[2]->setText(QStringLiteral("30"));
+    {
+        const QSignalBlocker block(dtpFields);
+        dtpFields->setDate(QDate::currentDate());
+        chkExisting->setChecked(false);
+        txtFields[0]->setText(m_logic.defaultRate());
+        txtFields[1]->setText(QStringLiteral("0"));
+        txtFields[2]->setText(QStringLiteral("30"));
+    }
     cmdAction[kGenerate]->setEnabled(true);
     Load_GeneratedGrid();
+    keepInputs(false);
 }
 
 void frmFinanceCharge::Load_GeneratedGrid()
@@ -181,14 +230,22 @@ void frmFinanceCharge::cmdAction_Click(int index)
     case kNewProcess:
         New_Process();
         break;
-    case kGenerate:
+    case kUnDo:
+        UnDo();
+        break;
+    case kGenerate: {
         m_mode = QStringLiteral("Load Grid");
-        if (m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
-                              txtFields[2]->text(), chkExisting->isChecked(), chkDueDate->isChecked())) {
+        const bool found =
+            m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
+                              txtFields[2]->text(), chkExisting->isChecked(),
+                              chkDueDate->isChecked());
+        if (found) {
             gridOpen->setRecordset(m_logic.calculated());
             showMoney(gridOpen);
         }
+        keepInputs(found);
         break;
+    }
     case kPrintRegister: {
         if (m_mode == QLatin1String("Load Grid")) {
             if (dlg.askYesNoCancel(
@@ -199,6 +256,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
             cmdAction[kGenerate]->setEnabled(false);
             m_logic.Generate_FinanceCharges(dtpFields->date());
             Load_GeneratedGrid();
+            keepInputs(false);
         }
         common::Run_Report(common::fromGlobals(), QStringLiteral("Print with Dialog"),
                            QStringLiteral("rptARFCRegister.rpt"),

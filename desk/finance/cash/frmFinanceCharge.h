@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+#include <QDate>
+
 #include <array>
 
 class QCheckBox;
@@ -24,10 +26,11 @@ class frmFinanceCharge : public QWidget
 public:
     explicit frmFinanceCharge(FinanceChargeServices s, QWidget *parent = nullptr);
 
-    enum Command { kSaveClose, kDelete, kNewProcess, kGenerate, kPrintRegister, kCommands };
+    enum Command { kSaveClose, kDelete, kNewProcess, kUnDo, kGenerate, kPrintRegister, kCommands };
     void cmdAction_Click(int index);
     FinanceChargeLogic &logic() { return m_logic; }
     QString gridMode() const { return m_mode; }
+    QPushButton *button(int index) const { return cmdAction[index]; }
 
     std::array<QLineEdit *, 3> txtFields{};
     QDateEdit *dtpFields = nullptr;
@@ -40,6 +43,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // What the boxes held at the last New Process or calculation: UnDo puts it back.
+    struct Inputs
+    {
+        QDate asOf;
+        QString rate, minimum, days;
+        bool existing = false;
+        bool operator==(const Inputs &) const = default;
+    };
+    Inputs inputs() const;
+    void keepInputs(bool calculated);
+    void UnDo();
+    void updateUnDo();
+
     void New_Process();
     void Load_GeneratedGrid();
     void openOrder();
@@ -48,6 +64,9 @@ private:
 
     FinanceChargeLogic m_logic;
     QString m_mode;
+    Inputs m_kept;
+    bool m_keptCalculation = false; // the kept inputs are those of a calculation not generated
+    bool m_restoring = false;
     QLabel *m_percent = nullptr;
     std::array<QPushButton *, kCommands> cmdAction{};
     grid::GridView *gridOpen = nullptr;

@@ -6,6 +6,7 @@
 #include "tests/desk/finance/cash/CashFixture.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -141,6 +142,54 @@ TEST_F(CashForms, TheFinanceChargeWindowCalculatesAndGeneratesOnYes)
     EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'"), 0);
     form.cmdAction_Click(frmFinanceCharge::kDelete);
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Cannot delete at this time.")));
+}
+
+// UnDo puts back what the boxes held at the last calculation (or New Process): a changed rate,
+// minimum, age or as-of date, and with the date its calculation. Nothing to undo: the button is
+// off.
+TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
+{
+    order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
+    frmFinanceCharge form({&ds, &shown, QStringLiteral("ann"), warehouse});
+    QPushButton *undo = form.button(frmFinanceCharge::kUnDo);
+    EXPECT_EQ(undo->text(), QStringLiteral("&UnDo"));
+    EXPECT_FALSE(undo->isEnabled());
+    form.txtFields[2]->setText(QStringLiteral("45"));
+    EXPECT_TRUE(undo->isEnabled());
+    undo->click();
+    EXPECT_EQ(form.txtFields[2]->text(), QStringLiteral("30"));
+    EXPECT_FALSE(undo->isEnabled());
+
+    form.dtpFields->setDate(QDate(2026, 3, 1));
+    form.txtFields[0]->setText(QStringLiteral("0.015"));
+    form.cmdAction_Click(frmFinanceCharge::kGenerate);
+    ASSERT_EQ(form.gridMode(), QStringLiteral("Load Grid"));
+    EXPECT_FALSE(undo->isEnabled());
+    grid::GridView *grid = form.findChild<grid::GridView *>();
+    // Another rate, minimum and date: the calculation gives way to the list of that date.
+    form.txtFields[0]->setText(QStringLiteral("0.5"));
+    form.txtFields[1]->setText(QStringLiteral("9"));
+    form.chkExisting->setChecked(true);
+    form.dtpFields->setDate(QDate(2026, 4, 1));
+    EXPECT_EQ(form.gridMode(), QStringLiteral("Display Current"));
+    undo->click();
+    EXPECT_EQ(form.txtFields[0]->text(), QStringLiteral("0.015"));
+    EXPECT_EQ(form.txtFields[1]->text(), QStringLiteral("0"));
+    EXPECT_FALSE(form.chkExisting->isChecked());
+    EXPECT_EQ(form.dtpFields->date(), QDate(2026, 3, 1));
+    EXPECT_EQ(form.gridMode(), QStringLiteral("Load Grid"));
+    ASSERT_EQ(grid->rowCount(), 1);
+    EXPECT_DOUBLE_EQ(grid->cellValue(0, grid->columnIndex(QStringLiteral("FinChg"))).toDouble(),
+                     3);
+
+    // Generated: undoing a later change never brings the generated calculation back.
+    shown.queueYes();
+    form.cmdAction_Click(frmFinanceCharge::kPrintRegister);
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'"), 1);
+    form.dtpFields->setDate(QDate(2026, 4, 1));
+    undo->click();
+    EXPECT_EQ(form.gridMode(), QStringLiteral("Display Current"));
+    EXPECT_EQ(grid->rowCount(), 1); // the order generated for 03/01/2026
 }
 
 } // namespace
