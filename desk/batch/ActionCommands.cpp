@@ -11,6 +11,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
+#include <optional>
 
 namespace quiv::desk::batch {
 namespace {
@@ -159,7 +160,8 @@ std::optional<QString> countInProgress(PgConnection &c)
 }
 
 // The next "MF" number when order references are typed by hand: one more than the greatest
-// number after "MF"; taken under a lock, so two clerks never get the same one.
+// number after "MF"; taken under a lock held to the end of the run's transaction, so two
+// clerks never get the same one.
 qint64 nextMfNumber(PgConnection &c)
 {
     c.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(current_schema() || "
@@ -404,10 +406,8 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
 {
     const common::Services &c = s.common();
     PgConnection &db = conn(s);
+    // To the cent, halves away from zero; a negative fee is charged as it stands.
     const double amount = std::round(fee * 100.0) / 100.0;
-    if (amount < 0)
-        refuseFee(QStringLiteral("A membership fee cannot be negative, Membership Fee Not "
-                                 "Applied!"));
     const Recordset charge = db.query(QStringLiteral("SELECT MiscChargeID, MiscChargeRef FROM "
                                                      "tblMiscCharge WHERE MiscChargeRef = 'MEMFEE'"));
     if (charge.eof())
@@ -424,20 +424,43 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
         refuseFee(QStringLiteral("Today is outside the open transaction period (")
                   + shortDate(close) + QStringLiteral(" to ") + shortDate(end)
                   + QStringLiteral("), Membership Fee Not Applied!"));
+    if (agencies.isEmpty())
+        return 0;
     clsDataServer &data = c.dataServer();
-    int written = 0;
     c.setPointer(true);
     try {
-        for (const long agency : agencies) {
-            perform(db, [&] {
-                Variant ref;
-                if (!data.Get_NewRef(QStringLiteral("ORDER"), ref))
-                    refuseFee(QStringLiteral("No new order reference."));
+        // The order numbers first, each taken by a statement of its own: the counter every
+        // clerk draws from is never held by the run's transaction. A run that fails leaves
+        // their numbers unused.
+        QStringList drawn;
+        for (qsizetype i = 0; i < agencies.size(); ++i) {
+            Variant ref;
+            if (!data.Get_NewRef(QStringLiteral("ORDER"), ref))
+                refuseFee(QStringLiteral("No new order reference."));
+            drawn << ref.toString().trimmed();
+        }
+        QStringList keys;
+        for (const long agency : agencies)
+            keys << QString::number(agency);
+        const QString keyList = keys.join(QLatin1Char(','));
+        // The whole run or nothing: a failure at any agency charges none of them, so the clerk
+        // can run it again without charging an agency twice.
+        perform(db, [&] {
+            // The agencies and their parents, whose balances the fees change, in key order
+            // as every writer locks them.
+            db.query(QStringLiteral("SELECT AgencyID FROM tblAgency WHERE AgencyID IN (%1) OR "
+                                    "AgencyID IN (SELECT ParentAgencyID FROM tblAgency WHERE "
+                                    "AgencyID IN (%1)) ORDER BY AgencyID FOR NO KEY UPDATE")
+                         .arg(keyList));
+            std::optional<qint64> handNumber;
+            for (qsizetype i = 0; i < agencies.size(); ++i) {
                 bool numeric = false;
-                const double value = ref.toString().toDouble(&numeric);
-                const QString number = !numeric || value == 0
-                                           ? QString::number(nextMfNumber(db))
-                                           : ref.toString().trimmed();
+                const double value = drawn[i].toDouble(&numeric);
+                QString number = drawn[i];
+                if (!numeric || value == 0) {
+                    handNumber = handNumber ? *handNumber + 1 : nextMfNumber(db);
+                    number = QString::number(*handNumber);
+                }
                 const QString orderRef = QStringLiteral("MF") + number;
                 const qint64 orderID =
                     db.query(QStringLiteral(
@@ -448,28 +471,33 @@ int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, dou
                                  "ReviewedDate, ReleasedDate, PickedCompleteDate, ConfirmedDate, "
                                  "SelectedDate, DeliveredPUDate, ReviewedBy, ReleasedBy, "
                                  "PickedCompleteBy, ConfirmedBy, SelectedBy, DeliveredPUBy, "
-                                 "EntryComplete) VALUES ($1, $2, $3, $4, $5, 'Membership Fee', 1, "
-                                 "$3, 0, 0, $5, $6, $3, $3, 0, 0, '**NONE**', $6, $3, $3, $3, $3, "
-                                 "$3, $3, $7, $2, $2, $2, $2, $2, $2, 1) RETURNING OrderID"),
+                                 "EntryComplete, OrderType) VALUES ($1, $2, $3, $4, $5, "
+                                 "'Membership Fee', 1, $3, 0, 0, $5, $6, $3, $3, 0, 0, "
+                                 "'**NONE**', $6, $3, $3, $3, $3, $3, $3, $7, $2, $2, $2, $2, "
+                                 "$2, $2, 1, 'Order') RETURNING OrderID"),
                              {orderRef, c.userName, Variant(now), qint64(c.warehouseID),
-                              qint64(agency), amount, Variant(now.date().startOfDay())})
+                              qint64(agencies[i]), amount, Variant(now.date().startOfDay())})
                         .Fields(0)
                         .toLong();
+                // Not posted yet: the fee reaches the ledger with the next AR to GL run.
                 db.execute(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, "
                                           "MiscChargeID, Quantity, MiscRate, MiscCost, "
                                           "OrderMiscRef, NetForFC, PostedMiscCost) VALUES "
-                                          "($1, $2, $3, 1, $4, $4, $5, 0, $4)"),
+                                          "($1, $2, $3, 1, $4, $4, $5, 0, 0)"),
                            {orderID, qint64(data.Get_OrderLines(orderID) + 1), chargeID, amount,
                             orderRef});
-            });
-            ++written;
-        }
+                // The order's balance and its agency's follow the fee.
+                if (!data.Update_Sum_OrderMisc(long(orderID)))
+                    refuseFee(QStringLiteral("The fee of order %1 could not be summed.")
+                                  .arg(orderRef));
+            }
+        });
     } catch (...) {
         c.setPointer(false);
         throw;
     }
     c.setPointer(false);
-    return written;
+    return int(agencies.size());
 }
 
 } // namespace quiv::desk::batch

@@ -26,10 +26,11 @@ void Check_AgencySignIn(const BatchServices &s, long agencyID, const QString &ca
 void Set_TransactionDates(const BatchServices &s);
 
 // ---- Membership fees
-// One membership-fee order with its one fee line per agency (an agency listed twice gets two);
-// each order is written whole or not at all. Raises (after the orders written before) when the
-// fee is negative, the period is closed, the "MEMFEE" charge is missing or a write fails; the
-// number of orders written otherwise.
+// One membership-fee order with its one fee line per agency (an agency listed twice gets two),
+// the fee rounded to the cent (a negative one too), the order's and agency's balances following
+// it. The whole run is one transaction: it raises, and writes no order at all, when the period
+// is closed, the "MEMFEE" charge is missing or any write fails; the number of orders written
+// otherwise.
 int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, double fee);
 
 } // namespace quiv::desk::batch

@@ -70,24 +70,10 @@ void fill(ContextServices &s)
     }
 }
 
-// The membership fee of the agencies the active interop list shows; a list of other records
-// charges nobody. A failure goes to the command's caller, before any success is told.
-void fillMembershipFee(ContextServices &s)
-{
-    s.applyMembershipFee = [](double fee) {
-        frmSearchIrop *list = activeInteropList();
-        if (!list
-            || list->logic().PassColID.compare(QLatin1String("AgencyID"), Qt::CaseInsensitive) != 0)
-            return;
-        list->logic().applyMembershipFee(fee, list->shownKeys());
-    };
-}
-
 } // namespace
 void registerContextHooks()
 {
     addContextServices(&fill);
-    addContextServices(&fillMembershipFee);
 }
 
 } // namespace quiv::desk::lists

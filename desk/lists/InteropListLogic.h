@@ -38,7 +38,7 @@ FollowUpParty &followUpParty();
 InteropServices interopServicesFromGlobals();
 
 // The logic of the interop list window: the list protocol of the standard window, the row the
-// grid last reported, its menu-strip commands and the agency membership-fee run.
+// grid last reported and its menu-strip commands.
 class InteropListLogic : public SearchLogic
 {
 public:
@@ -66,12 +66,6 @@ public:
     void stripOpened(long rowKey, const QString &filter);
     // A menu-strip command: as stripOpened, then the main window's command.
     void menuStripClick(const QString &key, long rowKey, const QString &filter);
-
-    // Charges a membership fee to each agency: one order with one misc-charge line "MEMFEE"
-    // per agency, all in one transaction. The fee is rounded to cents. Returns the orders
-    // written; raises DataServerError (nothing written) when the charge is missing or a
-    // write fails.
-    int applyMembershipFee(double fee, const QList<long> &agencies);
 
 private:
     InteropServices m_is;

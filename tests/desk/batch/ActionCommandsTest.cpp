@@ -171,8 +171,19 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
                   "ON c.MiscChargeID = m.MiscChargeID AND c.MiscChargeRef = 'MEMFEE'")),
               QStringLiteral("MF1:25.00:MF1:25.00:1:11 MF2:25.00:MF2:25.00:1:11 "
                              "MF3:25.00:MF3:25.00:1:11"));
+    // Each order as its own agency's, every step stamped by the clerk, the fee not posted yet
+    // and in the agency's balance.
+    EXPECT_EQ(text(QStringLiteral(
+                  "SELECT string_agg(concat_ws(':', o.AgencyID = a.AgencyID, o.BillToAgencyID = "
+                  "o.AgencyID, o.ReviewedBy, o.DeliveredPUBy, o.OrderType, m.PostedMiscCost::int, "
+                  "to_char(a.Balance, 'FM990.00')), ' ' ORDER BY o.OrderID) FROM tblOrder o "
+                  "JOIN tblOrderMisc m ON m.OrderID = o.OrderID JOIN tblAgency a ON a.AgencyID = "
+                  "o.AgencyID")),
+              QStringLiteral("t:t:ann:ann:Order:0:25.00 t:t:ann:ann:Order:0:25.00 "
+                             "t:t:ann:ann:Order:0:25.00"));
 
-    // References typed by hand: the MF numbers go on from the greatest.
+    // References typed by hand: the MF numbers go on from the greatest; the fee is rounded to
+    // the cent, and an agency listed twice is charged twice.
     db.data_db().execute(QStringLiteral(
         "UPDATE tblFoodBank SET OrderRefBegin = -1; DELETE FROM tblOrderMisc; DELETE FROM tblOrder; "
         "INSERT INTO tblOrder (OrderRef, AgencyID) VALUES ('MF9', 1), ('MF10', 1), ('MFX', 1)"));
@@ -182,12 +193,55 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
                                   "ContactName = 'Membership Fee'")),
               QStringLiteral("MF11:10.01 MF12:10.01"));
 
+    // A negative fee is charged as it stands; the reference keeps its "MF" in front whatever
+    // the credit-memo suffix setting says.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CRDMAsSuffix = 1"));
+    EXPECT_EQ(Apply_MembershipFee(batchServices(), {a2}, -5), 1);
+    EXPECT_EQ(text(QStringLiteral("SELECT OrderRef || ':' || to_char(Balance, 'FM990.00') || "
+                                  "':' || to_char(SumMiscCost, 'FM990.00') FROM tblOrder WHERE "
+                                  "AgencyID = %1 AND ContactName = 'Membership Fee'")
+                       .arg(a2)),
+              QStringLiteral("MF13:-5.00:-5.00"));
+
     // Refusals write nothing.
     const long before = number(QStringLiteral("SELECT COUNT(*) FROM tblOrder"));
-    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, -5), DataServerError);
+    EXPECT_EQ(Apply_MembershipFee(batchServices(), {}, 5), 0);
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-30'"));
     EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL; "
+                                        "DELETE FROM tblMiscCharge"));
+    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), before);
+}
+
+// A run is one transaction: a write that fails at the third agency leaves no fee order at all,
+// and the run made again charges every agency once.
+TEST_F(Actions, AMembershipFeeRunThatFailsPartWayChargesNobodyAndARerunChargesEachOnce)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef) "
+                                        "VALUES ('MEMFEE')"));
+    const QList<long> agencies{agency, rows.agency(QStringLiteral("A2")),
+                               rows.agency(QStringLiteral("A3")),
+                               rows.agency(QStringLiteral("A4"))};
+    // The third agency's order cannot be written, as when its row is refused.
+    db.data_db().execute(
+        QStringLiteral("CREATE FUNCTION pg_temp.refuse_third() RETURNS trigger LANGUAGE plpgsql "
+                       "AS $$ BEGIN IF NEW.AgencyID = %1 THEN RAISE EXCEPTION 'refused'; END IF; "
+                       "RETURN NEW; END $$; CREATE TRIGGER refuse_third BEFORE INSERT ON tblOrder "
+                       "FOR EACH ROW EXECUTE FUNCTION pg_temp.refuse_third()")
+            .arg(agencies[2]));
+    EXPECT_THROW(Apply_MembershipFee(batchServices(), agencies, 20), DataServerError);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderMisc")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(Balance), 0) FROM tblAgency")), 0);
+
+    db.data_db().execute(QStringLiteral("DROP TRIGGER refuse_third ON tblOrder"));
+    EXPECT_EQ(Apply_MembershipFee(batchServices(), agencies, 20), 4);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY a) FROM (SELECT "
+                                  "AgencyID AS a, COUNT(*) AS n FROM tblOrder GROUP BY AgencyID) "
+                                  "x")),
+              QStringLiteral("1,1,1,1"));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Balance) FROM tblAgency")), 80);
 }
 
 TEST_F(Actions, MembershipFeesOfTwoClerksAtOnceTakeDistinctReferences)

@@ -1,6 +1,5 @@
 // The interop list window over the test's business schema: loading, query buttons, the record
-// count, row open, the menu strip and its commands, the filter row and the agency
-// membership-fee run.
+// count, row open, the menu strip and its commands and the filter row.
 #include "dataserver/DataServerError.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/shell/ContextMenuLogic.h"
@@ -385,56 +384,6 @@ TEST_F(InteropList, FilterRowNarrowsRowsAndCountAndStaysOverItsColumns)
     EXPECT_EQ(names(w), QStringList{"Oak Shelter"});
     EXPECT_TRUE(w.filterRow->box(grid.columnIndex(QStringLiteral("AgencyName")))->text().isEmpty());
     EXPECT_EQ(status.last(), QStringLiteral("1 Records"));
-}
-
-TEST_F(InteropList, MembershipFeeChargesEachAgencyInOneRun)
-{
-    InteropListLogic l(listServices());
-    // Without the charge nothing is written.
-    EXPECT_THROW(l.applyMembershipFee(25, agencies), DataServerError);
-    EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblOrder")).toLong(), 0);
-
-    db.data_db().execute(QStringLiteral(
-        "INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName) VALUES ('MEMFEE', 'Fee')"));
-    EXPECT_EQ(l.applyMembershipFee(25, {}), 0);
-    EXPECT_EQ(l.applyMembershipFee(25.456, agencies), 3);
-    const Recordset orders = db.data_db().query(QStringLiteral(
-        "SELECT o.OrderRef::text, o.Balance::float8, o.SumMiscCost::float8, o.PickedUp, "
-        "o.EntryComplete, o.ReviewedBy::text, m.LineID, m.OrderMiscRef::text, m.MiscCost::float8, "
-        "o.AgencyID, o.BillToAgencyID FROM tblOrder o JOIN tblOrderMisc m ON m.OrderID = "
-        "o.OrderID ORDER BY o.OrderID"));
-    QStringList refs;
-    Recordset r = orders;
-    for (int i = 0; !r.eof(); r.MoveNext(), ++i) {
-        const QString ref = r.Fields(0).toString();
-        EXPECT_TRUE(ref.startsWith(QStringLiteral("MF"))) << ref.toStdString();
-        EXPECT_EQ(r.Fields(7).toString(), ref);
-        refs << ref;
-        EXPECT_DOUBLE_EQ(r.Fields(1).toDouble(), 25.46);
-        EXPECT_DOUBLE_EQ(r.Fields(2).toDouble(), 25.46);
-        EXPECT_DOUBLE_EQ(r.Fields(8).toDouble(), 25.46);
-        EXPECT_EQ(r.Fields(3).toLong(), 1);
-        EXPECT_EQ(r.Fields(4).toLong(), 1);
-        EXPECT_EQ(r.Fields(5).toString(), QStringLiteral("o'hara"));
-        EXPECT_EQ(r.Fields(6).toLong(), 1);
-        EXPECT_EQ(r.Fields(9).toLong(), agencies[i]);
-        EXPECT_EQ(r.Fields(10).toLong(), agencies[i]);
-    }
-    EXPECT_EQ(refs.size(), 3);
-    refs.removeDuplicates();
-    EXPECT_EQ(refs.size(), 3);
-
-    // Suffix setting: the order's reference ends in MF, its line's begins with MF; a negative
-    // fee is charged as it stands.
-    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CRDMAsSuffix = 1"));
-    EXPECT_EQ(l.applyMembershipFee(-5, {agencies[0]}), 1);
-    const Recordset last = db.data_db().query(QStringLiteral(
-        "SELECT o.OrderRef::text, m.OrderMiscRef::text, o.Balance::float8 FROM tblOrder o JOIN "
-        "tblOrderMisc m ON m.OrderID = o.OrderID ORDER BY o.OrderID DESC LIMIT 1"));
-    const QString number = last.Fields(0).toString().chopped(2);
-    EXPECT_EQ(last.Fields(0).toString(), number + QStringLiteral("MF"));
-    EXPECT_EQ(last.Fields(1).toString(), QStringLiteral("MF") + number);
-    EXPECT_DOUBLE_EQ(last.Fields(2).toDouble(), -5);
 }
 
 } // namespace
