@@ -10,11 +10,14 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMetaMethod>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace quiv::grid {
 
@@ -97,6 +100,8 @@ struct EditableTreeModel::Band
     QStringList order;              // display order chosen by the user (keys); empty: the select's
     QString sortKey;                // rows sorted by this column; empty: as read
     bool sortDescending = false;
+    QList<QList<int>> uniqueKeys; // attribute numbers of the table's unique keys, once read
+    bool uniqueKeysRead = false;
 };
 
 struct EditableTreeModel::Row
@@ -125,6 +130,7 @@ EditableTreeModel::~EditableTreeModel() = default;
 
 void EditableTreeModel::bind(const QString &source)
 {
+    ++m_changing;
     beginResetModel();
     m_rows.clear();
     m_bands.clear();
@@ -137,7 +143,10 @@ void EditableTreeModel::bind(const QString &source)
     // The setup grid has two levels: deeper shapes are the lists' (BandTreeModel).
     if (!m_shape.isTwoLevel())
         m_shape = ShapeCommand();
-    const auto done = [this] { endResetModel(); };
+    const auto done = [this] {
+        endResetModel();
+        --m_changing;
+    };
     if (source.trimmed().isEmpty()) {
         done();
         return;
@@ -230,6 +239,8 @@ void EditableTreeModel::describeBand(Band &band, const Recordset &rs, const QLis
         const ColumnInfo &ci = info.value(i);
         if (ci.tableOid == table && table && ci.tableColumn > 0)
             c.attribute = ci.tableColumn;
+        c.typeOid = ci.typeOid;
+        c.typmod = ci.typmod;
         // Flags are columns of the flag domain (a check box); money is numeric(19,4).
         if (ci.tableOid) {
             const PgConnection::TableInfo &from =
@@ -314,6 +325,7 @@ void EditableTreeModel::requery()
 
     std::vector<std::unique_ptr<Row>> rows;
     loadRows(rows); // raises before anything changes
+    ++m_changing;
     beginResetModel();
     m_rows = std::move(rows);
     m_selected.clear();
@@ -329,6 +341,7 @@ void EditableTreeModel::requery()
                        : top;
     }
     endResetModel();
+    --m_changing;
     emit activeRowChanged(indexOf(m_active));
 }
 
@@ -412,6 +425,7 @@ void EditableTreeModel::sortRows(int band, const QString &key, bool descending)
                               : lessThan(x->values.value(c), y->values.value(c));
         });
     };
+    ++m_changing;
     beginResetModel();
     if (band == 0)
         sorted(m_rows);
@@ -419,6 +433,7 @@ void EditableTreeModel::sortRows(int band, const QString &key, bool descending)
         for (auto &top : m_rows)
             sorted(top->children);
     endResetModel();
+    --m_changing;
     emit activeRowChanged(indexOf(m_active));
 }
 
@@ -434,9 +449,11 @@ bool EditableTreeModel::sortDescending(int band) const
 
 void EditableTreeModel::columnsReset()
 {
+    ++m_changing;
     beginResetModel();
     rebuildVisible();
     endResetModel();
+    --m_changing;
     emit columnsChanged();
     emit activeRowChanged(indexOf(m_active));
 }
@@ -530,6 +547,12 @@ void EditableTreeModel::setColumnLocked(int band, const QString &key, bool locke
 {
     if (BandColumn *c = column(band, key))
         c->locked = locked;
+}
+
+void EditableTreeModel::setColumnTrimmed(int band, const QString &key, bool trimmed)
+{
+    if (BandColumn *c = column(band, key))
+        c->trim = trimmed;
 }
 
 int EditableTreeModel::addUnboundColumn(int band, const QString &key, const QString &caption)
@@ -666,6 +689,24 @@ QList<QModelIndex> EditableTreeModel::allRows() const
     return rows;
 }
 
+QModelIndex EditableTreeModel::otherRowWith(const QModelIndex &row, const QString &key,
+                                            const QString &text) const
+{
+    const Row *r = rowOf(row);
+    const int c = r ? columnIndex(r->band, key) : -1;
+    const QString wanted = text.trimmed();
+    if (c < 0 || wanted.isEmpty())
+        return {};
+    const auto &siblings = r->parent ? r->parent->children : m_rows;
+    for (const auto &other : siblings) {
+        const Variant &v = other->values.value(c);
+        if (other.get() != r && !v.isNull() && !v.isEmpty()
+            && sameText(v.toString().trimmed(), wanted))
+            return indexOf(other.get());
+    }
+    return {};
+}
+
 Variant EditableTreeModel::value(const QModelIndex &row, const QString &key) const
 {
     const Row *r = rowOf(row);
@@ -734,17 +775,100 @@ Variant EditableTreeModel::converted(const BandColumn &c, const Variant &v) cons
     }
 }
 
+QString EditableTreeModel::duplicateMessage(const QStringList &values)
+{
+    QStringList shown;
+    for (const QString &v : values)
+        shown << QLatin1Char('"') + v + QLatin1Char('"');
+    if (shown.isEmpty())
+        return QStringLiteral("Already on File!\n\nAnother row holds the same values. Enter "
+                              "others.");
+    return QStringLiteral("Already on File!\n\n%1 is used by another row. Enter another one.")
+        .arg(shown.join(QStringLiteral(" and ")));
+}
+
+QString EditableTreeModel::numberRefusal(const BandColumn &column, const QString &typed) const
+{
+    using Kind = Recordset::FieldKind;
+    if (column.flag
+        || (column.kind != Kind::Long && column.kind != Kind::Double
+            && column.kind != Kind::Currency))
+        return {};
+    QString text = typed.trimmed();
+    if (text.isEmpty())
+        return {};
+    // The forms' own way of showing numbers reads back: digit grouping and a dollar sign.
+    text.remove(QLatin1Char(','));
+    if (text.startsWith(QLatin1Char('$')))
+        text.remove(0, 1);
+    else if (text.size() > 1 && (text[0] == QLatin1Char('-') || text[0] == QLatin1Char('+'))
+             && text[1] == QLatin1Char('$'))
+        text.remove(1, 1);
+    static const QRegularExpression whole(QStringLiteral("^[+-]?[0-9]+$"));
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)$"));
+    const QString notANumber = QStringLiteral("Please enter a number!");
+    const QString tooLarge = QStringLiteral("The number is too large. Please enter a smaller one!");
+    if (column.kind == Kind::Long) {
+        if (!whole.match(text).hasMatch())
+            return decimal.match(text).hasMatch() ? QStringLiteral("Please enter a whole number!")
+                                                  : notANumber;
+        bool ok = false;
+        const qlonglong n = QLocale::c().toLongLong(text, &ok);
+        const qlonglong limit = column.typeOid == 21   ? 32767
+                                : column.typeOid == 20 ? std::numeric_limits<qint64>::max()
+                                                       : 2147483647;
+        if (!ok || n > limit || n < -limit)
+            return tooLarge;
+        return {};
+    }
+    if (!decimal.match(text).hasMatch())
+        return notANumber;
+    bool ok = false;
+    const double d = QLocale::c().toDouble(text, &ok);
+    if (!ok || !std::isfinite(d))
+        return tooLarge;
+    // numeric(p, s) holds p - s digits before the point; real about 3.4e38.
+    if (column.typeOid == 1700 && column.typmod >= 4) {
+        const int precision = ((column.typmod - 4) >> 16) & 0xffff;
+        const int scale = (column.typmod - 4) & 0xffff;
+        QString digits = text.section(QLatin1Char('.'), 0, 0);
+        digits.remove(QLatin1Char('+')).remove(QLatin1Char('-'));
+        while (digits.startsWith(QLatin1Char('0')))
+            digits.remove(0, 1);
+        if (digits.size() > precision - scale)
+            return tooLarge;
+    } else if (column.typeOid == 700 && std::abs(d) > 3.4e38) {
+        return tooLarge;
+    }
+    return {};
+}
+
 bool EditableTreeModel::editValue(const QModelIndex &row, const QString &key, const Variant &value)
 {
     Row *r = rowOf(row);
     const int c = r ? columnIndex(r->band, key) : -1;
     if (c < 0)
         return false;
-    const Variant v = converted(m_bands[r->band]->columns[c], value);
+    Variant typed = value;
+    if (typed.type() == Variant::Type::String && m_bands[r->band]->columns[c].trim)
+        typed = Variant(typed.toString().trimmed());
+    const Variant v = converted(m_bands[r->band]->columns[c], typed);
     if (sameValue(v, r->values.value(c)))
         return true;
+    // The owner may take a word of its own first; what it lets through must be a number the
+    // column holds.
     if (m_hooks.beforeCellUpdate && !m_hooks.beforeCellUpdate(indexOf(r), key, v))
         return false;
+    if (v.type() == Variant::Type::String) {
+        const QString refusal = numberRefusal(m_bands[r->band]->columns[c], v.toString());
+        if (!refusal.isEmpty()) {
+            if (isSignalConnected(QMetaMethod::fromSignal(&EditableTreeModel::valueRefused)))
+                emit valueRefused(refusal);
+            else
+                emit dataError(refusal);
+            return false;
+        }
+    }
     setValue(indexOf(r), key, v);
     return true;
 }
@@ -785,10 +909,23 @@ bool EditableTreeModel::isNewRow(const QModelIndex &row) const
     return r && r->isNew;
 }
 
+bool EditableTreeModel::isBlankNewRow(const QModelIndex &row) const
+{
+    const Row *r = rowOf(row);
+    return r && r->isNew && !r->touched;
+}
+
 bool EditableTreeModel::isPending(const QModelIndex &row) const
 {
     const Row *r = rowOf(row);
     return r && r->pending();
+}
+
+bool EditableTreeModel::isChanged(const QModelIndex &row, const QString &key) const
+{
+    const Row *r = rowOf(row);
+    const int c = r ? columnIndex(r->band, key) : -1;
+    return c >= 0 && (r->isNew || r->changed.value(c));
 }
 
 void EditableTreeModel::fillRelation(Row *child) const
@@ -806,10 +943,115 @@ void EditableTreeModel::fillRelation(Row *child) const
     }
 }
 
-void EditableTreeModel::setError(const QString &message)
+void EditableTreeModel::setError(const QString &message, ErrorKind kind)
 {
     m_lastError = message;
+    m_lastErrorKind = kind;
     emit dataError(message);
+}
+
+QStringList EditableTreeModel::uniqueValues(const Row *r)
+{
+    Band &band = *m_bands[r->band];
+    // The table's unique keys, read once, outside a transaction (one that a refused statement
+    // ended is of no use until its owner rolls it back).
+    if (!band.uniqueKeysRead && m_conn && m_conn->transactionDepth() == 0) {
+        try {
+            const Recordset keys = m_conn->query(
+                QStringLiteral("SELECT array_to_string(indkey, ' ') FROM pg_index WHERE "
+                               "indrelid = $1 AND indisunique ORDER BY indisprimary, indexrelid"),
+                {qint64(band.tableOid)});
+            for (int k = 0; k < keys.RecordCount(); ++k) {
+                QList<int> attributes;
+                for (const QString &a : keys.value(k, 0).toString().split(QLatin1Char(' ')))
+                    attributes.append(a.toInt());
+                band.uniqueKeys.append(attributes);
+            }
+            band.uniqueKeysRead = true;
+        } catch (const DataServerError &) {
+            // The message then names no value.
+        }
+    }
+    // The key whose columns the row changed; its values as the grid shows them, the columns
+    // the user cannot see (keys, the band's relation) left out.
+    for (const QList<int> &key : std::as_const(band.uniqueKeys)) {
+        bool touched = false;
+        QStringList shown;
+        for (int a : key) {
+            bool seen = false;
+            for (int c = 0; c < band.columns.size(); ++c) {
+                const BandColumn &col = band.columns[c];
+                if (col.attribute != a || (a == 0))
+                    continue;
+                touched = touched || r->changed.value(c);
+                if (!col.hidden && !seen) {
+                    seen = true;
+                    shown << displayText(r->band, c, r->values.value(c));
+                }
+            }
+        }
+        if (touched && !shown.isEmpty())
+            return shown;
+    }
+    return {};
+}
+
+QString EditableTreeModel::refusalText(const DataServerError &e, const Row *r)
+{
+    // The server's own text goes to the log; the user is told in plain words.
+    qWarning("grid %s: %s", qPrintable(r ? m_bands[r->band]->tableName : QString()),
+             qPrintable(e.display()));
+    if (e.number() == err::RowChanged)
+        return e.description(); // the grid's own words
+    const QString state = e.sqlState();
+    switch (e.kind()) {
+    case ErrorKind::UniqueViolation:
+        return duplicateMessage(r ? uniqueValues(r) : QStringList());
+    case ErrorKind::Retryable:
+        return QStringLiteral("Another workstation was changing the same rows. Nothing was "
+                              "saved; please try again.");
+    case ErrorKind::ConnectionLost:
+        return QStringLiteral("The connection to the database was lost. Nothing was saved; "
+                              "please try again.");
+    default:
+        break;
+    }
+    if (state == QLatin1String("23502"))
+        return QStringLiteral("A value this row must have is missing. Fill it in, or press "
+                              "UnDo.");
+    if (state.startsWith(QLatin1String("22")))
+        return QStringLiteral("A value of this row is not one its cell can hold. Correct it, "
+                              "or press UnDo.");
+    if (state == QLatin1String("23503") || state == QLatin1String("23514"))
+        return QStringLiteral("A value of this row is not allowed. Correct it, or press UnDo.");
+    return QStringLiteral("The database did not take this change; nothing was saved.");
+}
+
+void EditableTreeModel::removeRow(Row *r)
+{
+    const QModelIndex parent = r->parent ? indexOf(r->parent) : QModelIndex();
+    const int n = positionOf(r);
+    if (n < 0)
+        return;
+    const int viewRow = r->parent ? n + 1 : n;
+    if (m_active == r || (m_active && m_active->parent == r))
+        m_active = r->parent;
+    m_selected.removeAll(r);
+    for (const auto &child : r->children)
+        m_selected.removeAll(child.get());
+    if (m_marked == r || (m_marked && m_marked->parent == r))
+        m_marked = nullptr;
+    ++m_changing;
+    beginRemoveRows(parent, viewRow, viewRow);
+    auto &list = r->parent ? r->parent->children : m_rows;
+    // Found again: nothing that the views did meanwhile may take another row with it.
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [r](const std::unique_ptr<Row> &x) { return x.get() == r; });
+    if (it != list.end())
+        list.erase(it);
+    endRemoveRows();
+    --m_changing;
+    emit activeRowChanged(indexOf(m_active));
 }
 
 bool EditableTreeModel::updateRow(const QModelIndex &row)
@@ -949,7 +1191,7 @@ bool EditableTreeModel::writeRow(Row *r)
         r->touched = false;
         return true;
     } catch (const DataServerError &e) {
-        setError(e.description());
+        setError(refusalText(e, r), e.kind());
         return false;
     }
 }
@@ -960,19 +1202,7 @@ void EditableTreeModel::cancelRowUpdate(const QModelIndex &row)
     if (!r)
         return;
     if (r->isNew) {
-        const int n = positionOf(r);
-        const QModelIndex parent = r->parent ? indexOf(r->parent) : QModelIndex();
-        const int viewRow = r->parent ? n + 1 : n;
-        if (m_active == r)
-            m_active = r->parent;
-        m_selected.removeAll(r);
-        if (m_marked == r)
-            m_marked = nullptr;
-        beginRemoveRows(parent, viewRow, viewRow);
-        auto &list = r->parent ? r->parent->children : m_rows;
-        list.erase(list.begin() + n);
-        endRemoveRows();
-        emit activeRowChanged(indexOf(m_active));
+        removeRow(r);
         return;
     }
     for (int c = 0; c < r->values.size(); ++c) {
@@ -1006,16 +1236,20 @@ QModelIndex EditableTreeModel::addRow(int band, const QModelIndex &parentRow)
     Row *raw = row.get();
     if (parent) {
         const int at = int(parent->children.size());
+        ++m_changing;
         beginInsertRows(indexOf(parent), at + 1, at + 1);
         parent->children.push_back(std::move(row));
         fillRelation(raw);
         endInsertRows();
+        --m_changing;
         setExpanded(indexOf(parent), true);
     } else {
         const int at = int(m_rows.size());
+        ++m_changing;
         beginInsertRows({}, at, at);
         m_rows.push_back(std::move(row));
         endInsertRows();
+        --m_changing;
     }
     setActiveRow(indexOf(raw));
     m_selected = {raw};
@@ -1069,25 +1303,11 @@ bool EditableTreeModel::deleteRow(const QModelIndex &row)
                                                      "values may have been changed since it was "
                                                      "last read."));
         } catch (const DataServerError &e) {
-            setError(e.description());
+            setError(refusalText(e, r), e.kind());
             return false;
         }
     }
-    const int n = positionOf(r);
-    const QModelIndex parent = r->parent ? indexOf(r->parent) : QModelIndex();
-    const int viewRow = r->parent ? n + 1 : n;
-    if (m_active == r || (m_active && m_active->parent == r))
-        m_active = r->parent;
-    m_selected.removeAll(r);
-    for (const auto &child : r->children)
-        m_selected.removeAll(child.get());
-    if (m_marked == r || (m_marked && m_marked->parent == r))
-        m_marked = nullptr;
-    beginRemoveRows(parent, viewRow, viewRow);
-    auto &list = r->parent ? r->parent->children : m_rows;
-    list.erase(list.begin() + n);
-    endRemoveRows();
-    emit activeRowChanged(indexOf(m_active));
+    removeRow(r);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "grid/ShapeCommand.h"
@@ -56,7 +57,10 @@ struct BandColumn
     Recordset::FieldKind kind = Recordset::FieldKind::String;
     bool flag = false;     // a 0/1 column, shown as a check box
     bool currency = false; // money: shown as $#,##0.000
+    bool trim = false;     // typed text is kept without the blanks around it
     bool bound = true;
+    unsigned int typeOid = 0; // of the database column; 0 for an unbound column
+    int typmod = -1;
     // Where the value is written: the attribute of the band's table, 0 when it is not written
     // (unbound, computed, or from another table of a join).
     int attribute = 0;
@@ -135,6 +139,7 @@ public:
     void setColumnStyle(int band, const QString &key, ColumnStyle style);
     void setColumnValueList(int band, const QString &key, const QString &list);
     void setColumnLocked(int band, const QString &key, bool locked);
+    void setColumnTrimmed(int band, const QString &key, bool trimmed);
     // Adds an unbound column at the end of the band; returns its index (the existing one when
     // the key is taken).
     int addUnboundColumn(int band, const QString &key, const QString &caption);
@@ -169,6 +174,9 @@ public:
     QModelIndex childRow(const QModelIndex &parentRow, int n) const;
     // Every data row, parents followed by their children.
     QList<QModelIndex> allRows() const;
+    // Another row of the row's band (under the same parent row in a child band) whose value in
+    // the column is the text, blanks around it and letter case ignored; invalid when none is.
+    QModelIndex otherRowWith(const QModelIndex &row, const QString &key, const QString &text) const;
 
     // The current (pending) value of a cell; Null when the row or the column is unknown.
     Variant value(const QModelIndex &row, const QString &key) const;
@@ -176,7 +184,9 @@ public:
     Variant storedValue(const QModelIndex &row, const QString &key) const;
     // The shown text (value list text, currency format).
     QString text(const QModelIndex &row, const QString &key) const;
-    // A user's edit: the beforeCellUpdate hook may refuse it (false then).
+    // A user's edit: the beforeCellUpdate hook may refuse it (false then). A text the hook lets
+    // through that is not a number the column can hold is refused, with valueRefused (dataError
+    // when nothing listens to that).
     bool editValue(const QModelIndex &row, const QString &key, const Variant &value);
     // A change made by the program: no hook; an unbound column's value never makes the row
     // pending.
@@ -185,11 +195,15 @@ public:
     // cell shows it and the row does not become pending.
     void setStoredValue(const QModelIndex &row, const QString &key, const Variant &value);
     bool isNewRow(const QModelIndex &row) const;
+    // A new row that nobody wrote into: a write drops it.
+    bool isBlankNewRow(const QModelIndex &row) const;
     bool isPending(const QModelIndex &row) const;
 
     // Writes a row's pending changes (an insert for a new row); true when nothing was pending
     // or the write succeeded. A refused write sets the error text and emits dataError.
     bool updateRow(const QModelIndex &row);
+    // Whether a column is changed in the row's pending edits (every written column of a new row).
+    bool isChanged(const QModelIndex &row, const QString &key) const;
     // Drops a row's pending changes; a new row goes away.
     void cancelRowUpdate(const QModelIndex &row);
     // A new row at the end of band 0, or of band 1 under a parent row; its relation columns
@@ -198,7 +212,18 @@ public:
     // Deletes a stored row from its table (and from the grid) or drops a new one; false with
     // dataError on a failure.
     bool deleteRow(const QModelIndex &row);
+    // The last refusal as the user is told it (never the server's own text), and its kind.
     QString lastError() const { return m_lastError; }
+    ErrorKind lastErrorKind() const { return m_lastErrorKind; }
+    // While rows are inserted, removed or read again: a view's cursor that moves meanwhile
+    // follows the model, it does not leave a row.
+    bool isChangingRows() const { return m_changing > 0; }
+
+    // "Already on File!" for the values that another row holds (shown texts).
+    static QString duplicateMessage(const QStringList &values);
+    // Whether a text is a number a cell of the column takes; the message that refuses it when
+    // it is not (empty when it is).
+    QString numberRefusal(const BandColumn &column, const QString &text) const;
 
     // ---- cursor: the active row and cell, the selected rows, expanded parents
     QModelIndex activeRow() const;
@@ -236,8 +261,10 @@ public:
     QString displayText(int band, int column, const Variant &value) const;
 
 signals:
-    // A write or deletion was refused; the text is the database's.
+    // A write or deletion was refused; the text tells the user why, in plain words.
     void dataError(const QString &message);
+    // A typed value was refused before it reached the cell (not a number the column holds).
+    void valueRefused(const QString &message);
     // The view is to follow these.
     void activeRowChanged(const QModelIndex &row);
     void expansionChanged(const QModelIndex &parentRow, bool expanded);
@@ -259,7 +286,13 @@ private:
     bool writeRow(Row *row);
     void fillRelation(Row *child) const;
     QString relationKey(const Row *row, int band) const;
-    void setError(const QString &message);
+    void setError(const QString &message, ErrorKind kind = ErrorKind::Statement);
+    // The user's words for a failed write or deletion of the row.
+    QString refusalText(const DataServerError &e, const Row *row);
+    // The shown values of the row in the unique key that a change of the row broke.
+    QStringList uniqueValues(const Row *row);
+    // Removes a row from its list, between the notices to the views.
+    void removeRow(Row *row);
 
     PgConnection *m_conn = nullptr;
     Hooks m_hooks;
@@ -274,6 +307,8 @@ private:
     QList<Row *> m_selected;
     Row *m_marked = nullptr;
     QString m_lastError;
+    ErrorKind m_lastErrorKind = ErrorKind::Statement;
+    int m_changing = 0;
 };
 
 } // namespace quiv::grid

@@ -83,9 +83,13 @@ public:
             // An item of the list by its place, so that two items with one text stay apart.
             const int item = combo->currentIndex();
             if (item >= 0 && combo->itemText(item) == combo->currentText())
-                model->setData(index, item, EditableTreeModel::ListItemRole);
+                m_refused = !model->setData(index, item, EditableTreeModel::ListItemRole);
             else
-                model->setData(index, combo->currentText(), Qt::EditRole);
+                m_refused = !model->setData(index, combo->currentText(), Qt::EditRole);
+            return;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            m_refused = !model->setData(index, line->text(), Qt::EditRole);
             return;
         }
         QStyledItemDelegate::setModelData(editor, model, index);
@@ -123,8 +127,17 @@ protected:
             const bool listOpen = combo && combo->view()->isVisible();
             if ((isEnterKey(key) || key == Qt::Key_Tab || key == Qt::Key_Backtab) && !listOpen) {
                 // On to the next (or previous) cell of the row, ready for typing, as entering a
-                // row goes; past the row's end the next row's first cell only becomes active.
+                // row goes; past the row's end the next row's first cell only becomes active. A
+                // value the grid refused leaves the cursor in the cell, which shows what it
+                // kept, ready for another entry.
+                m_refused = false;
                 emit commitData(editor);
+                if (m_refused) {
+                    if (const QModelIndex at = m_view->currentIndex(); at.isValid())
+                        setEditorData(editor, at);
+                    editor->setFocus();
+                    return true;
+                }
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 m_view->advance(key == Qt::Key_Backtab);
                 return true;
@@ -135,6 +148,7 @@ protected:
 
 private:
     EditableTreeView *m_view;
+    mutable bool m_refused = false; // the last value handed to the model was refused
 };
 
 using ShownRows = ShownTreeRows<EditableTreeView, EditableTreeModel, &EditableTreeView::gridModel>;
@@ -236,7 +250,9 @@ void EditableTreeView::followActiveRow()
 
 void EditableTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
-    if (m_syncing || !m_model) {
+    // While the model inserts, removes or reads rows the cursor moves with them: no row is left,
+    // and the model says afterwards which row is active.
+    if (m_syncing || !m_model || m_model->isChangingRows()) {
         QTreeView::currentChanged(current, previous);
         return;
     }
@@ -272,7 +288,8 @@ void EditableTreeView::selectionChanged(const QItemSelection &selected,
                                         const QItemSelection &deselected)
 {
     QTreeView::selectionChanged(selected, deselected);
-    if (m_model)
+    // Rows on their way out are not selected again; the model keeps its own selection then.
+    if (m_model && !m_model->isChangingRows())
         m_model->setSelectedRows(selectionModel()->selectedRows());
 }
 

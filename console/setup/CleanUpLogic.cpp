@@ -66,7 +66,8 @@ void CleanUpLogic::cmbCodeToChange_Click(const QString &codeType)
             cmbChangeToItems.append(e);
         }
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Reading the codes"), e), kCaption,
+                     Dialogs::Icon::Critical);
     }
     sortEntries(lstAvailableCodes);
 }
@@ -133,7 +134,8 @@ bool CleanUpLogic::Process()
                   {list});
         t.commit();
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Changing the codes"), e), kCaption,
+                     Dialogs::Icon::Critical);
         return false;
     }
     return true;

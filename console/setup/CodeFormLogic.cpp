@@ -58,6 +58,44 @@ const Refusal kRefusals[] = {
 
 bool isEmptyValue(const Variant &v) { return v.isEmpty() || v.isNull() || v.toString().isEmpty(); }
 
+bool isBlank(const Variant &v) { return isEmptyValue(v) || v.toString().trimmed().isEmpty(); }
+
+// The code users type and find a row by, per setup and band: one row per code, letter case
+// ignored as the database compares it (under one parent row for a child band), and no row
+// written without one.
+struct CodeColumn
+{
+    const char *passName;
+    int band;
+    const char *column;
+};
+
+const CodeColumn kCodeColumns[] = {
+    {"General Codes", 0, "CodeTypeID"},
+    {"General Codes", 1, "CodeID"},
+    {"AdjReason", 0, "Code"},
+    {"PrSecHar", 0, "Code"},
+    {"Feeding America Donors", 0, "FADonorRef"},
+    {"A2H Product Categories", 0, "A2HProdCatRef"},
+    {"Product Category", 0, "ProductCatRef"},
+    {"Branch", 0, "BranchRef"},
+    {"Warehouse", 0, "WarehouseRef"},
+    {"Warehouse", 1, "LocationRef"},
+    {"Unit of Measure", 0, "UnitMeasureRef"},
+    {"Disposition Codes", 0, "DispositionName"},
+    {"Misc Charge", 0, "MiscChargeRef"},
+    {"Service Fee", 0, "ServiceFeeRef"},
+    {"Markup", 0, "MarkupName"},
+    {"ReceiptType", 0, "ReceiptTypeName"},
+    {"Schedule Locations", 0, "SchedLocatRef"},
+    {"Bank Cash Accts", 0, "CashAcct"},
+    {"User Defined Group", 0, "GroupName"},
+};
+
+const QString kNoCode =
+    QStringLiteral("This row has no code yet. Please enter its code, or press UnDo to drop the "
+                   "row.");
+
 } // namespace
 
 CodeFormLogic::CodeFormLogic(SetupServices services) : m_s(std::move(services))
@@ -68,6 +106,22 @@ CodeFormLogic::CodeFormLogic(SetupServices services) : m_s(std::move(services))
     }
     QObject::connect(&m_grid, &grid::EditableTreeModel::dataError, &m_grid,
                      [this](const QString &message) { onDataError(message); });
+    QObject::connect(&m_grid, &grid::EditableTreeModel::valueRefused, &m_grid,
+                     [this](const QString &message) { refuseValue(message); });
+}
+
+QString CodeFormLogic::codeColumn(int band) const
+{
+    for (const CodeColumn &c : kCodeColumns)
+        if (c.band == band && PassName == QLatin1String(c.passName))
+            return QString::fromLatin1(c.column);
+    return {};
+}
+
+void CodeFormLogic::refuseValue(const QString &message)
+{
+    m_valueRefused = true;
+    dlg().inform(message, m_caption, Dialogs::Icon::Warning);
 }
 
 CodeFormLogic::~CodeFormLogic() = default;
@@ -145,10 +199,15 @@ void CodeFormLogic::Form_Load()
         m_grid.setConnection(&conn());
         m_grid.bind(PassSQL);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Reading the rows of this window"), e),
+                     m_caption, Dialogs::Icon::Critical);
     }
     m_grid.collapseAll();
     m_grid.setColumnHidden(1, QStringLiteral("CodeTypeID"), true);
+    // A code keeps no blanks around it, so that " CS" and "CS" are one code.
+    for (int band = 0; band < m_grid.bandCount(); ++band)
+        if (const QString code = codeColumn(band); !code.isEmpty())
+            m_grid.setColumnTrimmed(band, code, true);
     try {
         m_rules->afterBind(*this);
     } catch (const DataServerError &e) {
@@ -198,45 +257,76 @@ bool CodeFormLogic::saveStep()
 {
     touch();
     m_writeFailed = false;
+    m_keepRow = false;
     m_written.clear();
+    m_valueRefused = false;
     if (m_view.commitEdit)
         m_view.commitEdit();
     QPersistentModelIndex failed;
-    if (m_grid.isBound()) {
+    if (m_valueRefused) {
+        // What was typed was refused with a message: the row waits for the user, as it is.
+        m_writeFailed = true;
+        m_keepRow = true;
+    } else if (m_grid.isBound()) {
         // The active row first: it is the one under edit.
-        QList<QModelIndex> rows;
+        QList<QPersistentModelIndex> rows;
         const QModelIndex active = m_grid.activeRow();
         if (m_grid.isPending(active))
             rows.append(active);
         for (const QModelIndex &row : m_grid.allRows())
             if (row != active && m_grid.isPending(row))
                 rows.append(row);
-        for (const QModelIndex &row : std::as_const(rows)) {
-            const QPersistentModelIndex keep(row);
-            if (!m_grid.updateRow(row)) {
+        for (const QPersistentModelIndex &row : std::as_const(rows)) {
+            if (!row.isValid() || !m_grid.isPending(row))
+                continue;
+            if (refusedBeforeWrite(row)) {
                 m_writeFailed = true;
-                failed = keep;
+                m_keepRow = true;
                 break;
             }
-            m_written.append(keep);
+            if (!m_grid.updateRow(row)) {
+                m_writeFailed = true;
+                failed = row;
+                break;
+            }
+            if (row.isValid())
+                m_written.append(row);
         }
     }
     bool accepted = true;
     try {
         accepted = m_rules->checkAfterWrite(*this);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Checking the saved rows"), e), m_caption,
+                     Dialogs::Icon::Critical);
     }
-    if (m_writeFailed && failed.isValid()) {
+    if (m_writeFailed && !m_keepRow && failed.isValid()) {
         const QScopedValueRollback undoing(m_undoing, true);
         m_grid.cancelRowUpdate(failed);
     }
     try {
         m_rules->afterSave(*this);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Completing the saved rows"), e), m_caption,
+                     Dialogs::Icon::Critical);
     }
     return accepted;
+}
+
+bool CodeFormLogic::refusedBeforeWrite(const QModelIndex &row)
+{
+    const QString code = codeColumn(m_grid.bandOf(row));
+    if (code.isEmpty() || !m_grid.isChanged(row, code) || !isBlank(m_grid.value(row, code)))
+        return false;
+    // A new row that nobody typed into goes away unwritten.
+    if (m_grid.isBlankNewRow(row))
+        return false;
+    dlg().inform(kNoCode, m_caption, Dialogs::Icon::Warning);
+    m_grid.setActiveRow(row);
+    m_grid.setActiveColumn(code);
+    if (m_view.editActiveCell)
+        m_view.editActiveCell();
+    return true;
 }
 
 bool CodeFormLogic::cmdAction_Click(int index)
@@ -273,6 +363,7 @@ bool CodeFormLogic::cmdAction_Click(int index)
         if (m_writeFailed || !m_grid.isBound())
             return false;
         m_rules->beforeRowInsert(*this);
+        startNewRowAt(0);
         const QModelIndex row = m_grid.addRow(0);
         if (!row.isValid())
             return false;
@@ -298,6 +389,7 @@ bool CodeFormLogic::cmdAction_Click(int index)
         if (!parent.isValid())
             return false;
         m_rules->beforeRowInsert(*this);
+        startNewRowAt(1);
         if (m_grid.addRow(1, parent).isValid() && m_view.editActiveCell)
             m_view.editActiveCell();
         return false;
@@ -305,6 +397,15 @@ bool CodeFormLogic::cmdAction_Click(int index)
     default:
         return false;
     }
+}
+
+void CodeFormLogic::startNewRowAt(int band)
+{
+    // A new row is typed from its code, else from its first shown cell.
+    QString column = codeColumn(band);
+    if (column.isEmpty() && !m_grid.visibleColumns(band).isEmpty())
+        column = m_grid.columnKey(band, m_grid.visibleColumns(band).first());
+    m_grid.setActiveColumn(column);
 }
 
 bool CodeFormLogic::QueryUnload()
@@ -382,7 +483,8 @@ bool CodeFormLogic::deleteSelectedRows()
             return false;
         }
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Checking what uses this row"), e), m_caption,
+                     Dialogs::Icon::Critical);
         return false;
     }
     if (!dlg().askYesNo(QStringLiteral("You have selected 1 row for deletion.\nChoose Yes to "
@@ -427,7 +529,8 @@ void CodeFormLogic::requery()
         m_grid.requery();
         m_rules->afterRequery(*this);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), m_caption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Reading the rows again"), e), m_caption,
+                     Dialogs::Icon::Critical);
     }
 }
 
@@ -436,28 +539,15 @@ bool CodeFormLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
 {
     if (m_undoing)
         return true;
-    // The codes users type and look rows up by: one row per code, letter case ignored.
-    static const QStringList codes = {
-        QStringLiteral("UnitMeasureRef"),  QStringLiteral("ServiceFeeRef"),
-        QStringLiteral("MiscChargeRef"),   QStringLiteral("BranchRef"),
-        QStringLiteral("WarehouseRef"),    QStringLiteral("SchedLocatRef"),
-        QStringLiteral("A2HProdCatRef"),   QStringLiteral("FADonorRef"),
-        QStringLiteral("ProductCatRef"),   QStringLiteral("MarkupName"),
-        QStringLiteral("ReceiptTypeName"), QStringLiteral("DispositionName"),
-        QStringLiteral("GroupName")};
-    const QString typed = isEmptyValue(value) ? QString() : value.toString().trimmed();
-    if (!typed.isEmpty() && m_grid.bandOf(row) == 0 && codes.contains(key, Qt::CaseInsensitive)) {
-        for (int i = 0; i < m_grid.topRowCount(); ++i) {
-            const QModelIndex other = m_grid.topRow(i);
-            const Variant v = m_grid.value(other, key);
-            if (other != row && !isEmptyValue(v)
-                && v.toString().trimmed().compare(typed, Qt::CaseInsensitive) == 0) {
-                dlg().inform(QStringLiteral("%1 \"%2\" is already on file. Enter another one.")
-                                 .arg(key, typed),
-                             m_caption, Dialogs::Icon::Warning);
-                return false;
-            }
-        }
+    // A code another row of the band holds (under the same parent row for a child band) is
+    // refused at once; the database refuses the rows this window has not read.
+    const int band = m_grid.bandOf(row);
+    const QString code = codeColumn(band);
+    const QString typed = isBlank(value) ? QString() : value.toString().trimmed();
+    if (!typed.isEmpty() && key.compare(code, Qt::CaseInsensitive) == 0
+        && m_grid.otherRowWith(row, key, typed).isValid()) {
+        refuseValue(grid::EditableTreeModel::duplicateMessage({typed}));
+        return false;
     }
     if (!m_rules->keyRulesApply())
         return true;

@@ -158,10 +158,20 @@ public:
     // Sets the button's caption and hides the band-1 button for single-level tables.
     void hideChildButton() { hideButton(4); }
 
+    // The column of the band that holds the code users type and find the row by; empty when
+    // the band has none.
+    QString codeColumn(int band) const;
+
 private:
     void Form_Load();
     bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
     void onDataError(const QString &message);
+    // Refused before its write (no code): told, and the row stays as typed for the user.
+    bool refusedBeforeWrite(const QModelIndex &row);
+    // A value typed into a cell was refused (not a number, a code another row holds).
+    void refuseValue(const QString &message);
+    // The cell a new row of the band is typed from.
+    void startNewRowAt(int band);
 
     SetupServices m_s;
     grid::EditableTreeModel m_grid;
@@ -174,6 +184,10 @@ private:
     bool m_loading = false;
     bool m_writeFailed = false;
     bool m_undoing = false;
+    // A typed value was refused while the save step took the open editor's text: the row is
+    // not written, and keeps what it holds.
+    bool m_valueRefused = false;
+    bool m_keepRow = false;
 };
 
 // The rules of a setup by its form name (PassName); plain rules for names without any.

@@ -74,7 +74,9 @@ public:
                                      "WHERE CodeTypeID = 'PrSecHar' AND Amount = 0"));
             t.commit();
         } catch (const DataServerError &e) {
-            form.dlg().inform(e.display(), form.caption(), Dialogs::Icon::Critical);
+            form.dlg().inform(
+                failureText(form.services(), QStringLiteral("Loading the food bank amount"), e),
+                form.caption(), Dialogs::Icon::Critical);
         }
         form.requery();
         return true;

@@ -104,7 +104,9 @@ public:
             else
                 journalLine(line);
         } catch (const DataServerError &e) {
-            form.dlg().inform(e.display(), form.caption(), Dialogs::Icon::Critical);
+            form.dlg().inform(
+                failureText(form.services(), QStringLiteral("Removing the table's rows"), e),
+                form.caption(), Dialogs::Icon::Critical);
             return true;
         }
         form.grid().bind({}); // its rows are gone: nothing is left to write

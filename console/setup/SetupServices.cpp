@@ -1,5 +1,7 @@
 #include "console/setup/SetupServices.h"
 
+#include "dataserver/DataServerError.h"
+
 #include <QProcess>
 
 #include <syslog.h>
@@ -33,6 +35,22 @@ void journalLine(const QString &text)
 {
     const QByteArray line = text.toUtf8();
     syslog(LOG_USER | LOG_NOTICE, "%s", line.constData());
+}
+
+QString failureText(const SetupServices &services, const QString &what,
+                    const DataServerError &error)
+{
+    const QString line = QStringLiteral("quivconsole setup: %1: %2").arg(what, error.display());
+    if (services.journal)
+        services.journal(line);
+    else
+        journalLine(line);
+    if (error.kind() == ErrorKind::ConnectionLost)
+        return QStringLiteral("%1: the connection to the database was lost. Please try again.")
+            .arg(what);
+    return QStringLiteral("%1 did not work. Please try again; the system journal holds the "
+                          "details.")
+        .arg(what);
 }
 
 } // namespace quiv::console::setup

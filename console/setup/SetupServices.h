@@ -6,6 +6,7 @@
 #include <functional>
 
 namespace quiv {
+class DataServerError;
 class Dialogs;
 class clsDataServer;
 } // namespace quiv
@@ -36,5 +37,10 @@ QStringList cupsPrinters();
 
 // A notice line in the system journal.
 void journalLine(const QString &text);
+
+// What a setup window tells the user of a read or statement that failed: what did not happen,
+// in plain words. The server's own text goes to the journal, with `what`.
+QString failureText(const SetupServices &services, const QString &what,
+                    const DataServerError &error);
 
 } // namespace quiv::console::setup

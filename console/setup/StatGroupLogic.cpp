@@ -18,8 +18,9 @@ const char *const kCaptions[StatGroupLogic::kButtons] = {
 StatGroupLogic::StatGroupLogic(SetupServices services) : m_s(std::move(services))
 {
     grid::EditableTreeModel::Hooks hooks;
-    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key, const Variant &) {
-        return beforeCellUpdate(row, key);
+    hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
+                                    const Variant &value) {
+        return beforeCellUpdate(row, key, value);
     };
     hooks.afterRowInsert = [this](const QModelIndex &row) { afterRowInsert(row); };
     m_grid.setHooks(hooks);
@@ -78,12 +79,28 @@ void StatGroupLogic::ShowStatGroups()
         m_grid.setColumnWidth(1, QStringLiteral("StatCode"), 2500 / 15);
         m_grid.setColumnHidden(1, QStringLiteral("StatGroup"), true);
     } catch (const DataServerError &e) {
-        dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+        dlg().inform(failureText(m_s, QStringLiteral("Reading the groups"), e), kCaption,
+                     Dialogs::Icon::Critical);
     }
 }
 
-bool StatGroupLogic::beforeCellUpdate(const QModelIndex &row, const QString &key)
+QString StatGroupLogic::codeColumn(const QModelIndex &row) const
 {
+    return m_grid.bandOf(row) == 0 ? QStringLiteral("StatGroup") : QStringLiteral("StatCode");
+}
+
+bool StatGroupLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
+                                      const Variant &value)
+{
+    // A group once, and a category once in its group.
+    const QString typed = value.isNull() || value.isEmpty() ? QString() : value.toString();
+    if (key.compare(codeColumn(row), Qt::CaseInsensitive) == 0 && !typed.trimmed().isEmpty()
+        && m_grid.otherRowWith(row, key, typed).isValid()) {
+        dlg().inform(grid::EditableTreeModel::duplicateMessage({m_grid.displayText(
+                         m_grid.bandOf(row), m_grid.columnIndex(m_grid.bandOf(row), key), value)}),
+                     kCaption, Dialogs::Icon::Warning);
+        return false;
+    }
     // A group's code is what agencies and lines hold: it stays once stored.
     const Variant stored = m_grid.storedValue(row, key);
     if (m_grid.bandOf(row) == 0 && key.compare(QLatin1String("StatGroup"), Qt::CaseInsensitive) == 0
@@ -107,12 +124,37 @@ void StatGroupLogic::afterRowInsert(const QModelIndex &row)
     }
 }
 
+bool StatGroupLogic::writeRow(const QModelIndex &row)
+{
+    if (!m_grid.isPending(row))
+        return true;
+    const QString code = codeColumn(row);
+    const Variant v = m_grid.value(row, code);
+    if (!m_grid.isBlankNewRow(row) && m_grid.isChanged(row, code)
+        && (v.isNull() || v.isEmpty() || v.toString().trimmed().isEmpty())) {
+        dlg().inform(m_grid.bandOf(row) == 0
+                         ? QStringLiteral("This group has no code yet. Please enter its code.")
+                         : QStringLiteral("Please choose the stat of this line."),
+                     kCaption, Dialogs::Icon::Warning);
+        m_grid.setActiveRow(row);
+        m_grid.setActiveColumn(code);
+        if (m_view.editActiveCell)
+            m_view.editActiveCell();
+        return false;
+    }
+    return m_grid.updateRow(row);
+}
+
 bool StatGroupLogic::saveAll()
 {
     if (m_view.commitEdit)
         m_view.commitEdit();
+    QList<QPersistentModelIndex> rows;
     for (const QModelIndex &row : m_grid.allRows())
-        if (m_grid.isPending(row) && !m_grid.updateRow(row))
+        if (m_grid.isPending(row))
+            rows.append(row);
+    for (const QPersistentModelIndex &row : std::as_const(rows))
+        if (row.isValid() && !writeRow(row))
             return false;
     return true;
 }
@@ -121,8 +163,7 @@ bool StatGroupLogic::BeforeRowDeactivate()
 {
     if (m_view.commitEdit)
         m_view.commitEdit();
-    const QModelIndex active = m_grid.activeRow();
-    return m_grid.isPending(active) && !m_grid.updateRow(active);
+    return !writeRow(m_grid.activeRow());
 }
 
 void StatGroupLogic::DblClick(const QModelIndex &row)
@@ -223,7 +264,8 @@ bool StatGroupLogic::deleteSelected()
                 }
             }
         } catch (const DataServerError &e) {
-            dlg().inform(e.display(), kCaption, Dialogs::Icon::Critical);
+            dlg().inform(failureText(m_s, QStringLiteral("Checking what uses this row"), e),
+                         kCaption, Dialogs::Icon::Critical);
             return false;
         }
     }

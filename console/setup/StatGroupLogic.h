@@ -52,7 +52,11 @@ public:
 
 private:
     Dialogs &dlg() const;
-    bool beforeCellUpdate(const QModelIndex &row, const QString &key);
+    // The column that holds the row's code: the group's, or the category of a group's line.
+    QString codeColumn(const QModelIndex &row) const;
+    bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
+    // Writes a pending row; refused (false, and told) while it has no code.
+    bool writeRow(const QModelIndex &row);
     void afterRowInsert(const QModelIndex &row);
 
     SetupServices m_s;

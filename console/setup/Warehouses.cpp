@@ -120,8 +120,9 @@ public:
             if (n == 0)
                 return;
         } catch (const DataServerError &e) {
-            form.dlg().inform(e.display(), QStringLiteral("Update tblWarehouse"),
-                              Dialogs::Icon::Information);
+            form.dlg().inform(
+                failureText(form.services(), QStringLiteral("Setting the default location"), e),
+                QStringLiteral("Update tblWarehouse"), Dialogs::Icon::Information);
             return;
         }
         grid.setStoredValue(
@@ -309,7 +310,8 @@ private:
             }
             t.commit();
         } catch (const DataServerError &e) {
-            dlg.inform(e.display(), {}, Dialogs::Icon::Critical);
+            dlg.inform(failureText(form.services(), QStringLiteral("Deleting the location"), e), {},
+                       Dialogs::Icon::Critical);
             return;
         }
         form.requery();

@@ -116,20 +116,24 @@ TEST_F(CodeForm, ARefusedWriteIsUndoneAndStopsTheButton)
     auto form = open(QStringLiteral("General"));
     grid::EditableTreeModel &grid = form->grid();
     const int types = grid.topRowCount();
+    // Another administrator adds the type after this window read its rows.
+    exec(QStringLiteral("INSERT INTO tblCodeType VALUES ('Bins', 'Storage bins')"));
     form->cmdAction_Click(2);
     const QModelIndex type = grid.activeRow();
-    grid.editValue(type, QStringLiteral("CodeTypeID"), QStringLiteral("OrdShipVia")); // taken
+    ASSERT_TRUE(grid.editValue(type, QStringLiteral("CodeTypeID"), QStringLiteral("bins")));
     grid.editValue(type, QStringLiteral("CodeTypeName"), QStringLiteral("Again"));
     EXPECT_FALSE(form->cmdAction_Click(2));
     EXPECT_TRUE(form->writeFailed());
     ASSERT_FALSE(dialogs.shown().isEmpty());
     EXPECT_EQ(dialogs.shown().last().title, QStringLiteral("Data Error"));
-    // The message names the key that is taken, not the index.
+    // The message names the code that is taken, in the system's words.
     EXPECT_EQ(dialogs.shown().last().text,
-              QStringLiteral("Another row already has codetypeid = OrdShipVia: it must be "
-                             "unique."));
+              QStringLiteral("Already on File!\n\n\"bins\" is used by another row. Enter another "
+                             "one."));
     // The refused row is gone and no further row was added.
     EXPECT_EQ(grid.topRowCount(), types);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCodeType WHERE CodeTypeID = 'Bins'")),
+              1);
     // Nothing pending keeps the window from closing.
     EXPECT_TRUE(form->QueryUnload());
 }
@@ -147,8 +151,8 @@ TEST_F(CodeForm, ASecondRowWithTheSameCodeIsRefused)
     dialogs.clear();
     EXPECT_FALSE(grid.editValue(second, QStringLiteral("UnitMeasureRef"), QStringLiteral("cs ")));
     EXPECT_EQ(dialogs.texts(),
-              QStringList(QStringLiteral("UnitMeasureRef \"cs\" is already on file. Enter "
-                                         "another one.")));
+              QStringList(QStringLiteral("Already on File!\n\n\"cs\" is used by another row. "
+                                         "Enter another one.")));
     EXPECT_TRUE(grid.editValue(second, QStringLiteral("UnitMeasureRef"), QStringLiteral("EA")));
     // The row being edited may keep its own code.
     EXPECT_TRUE(grid.editValue(first, QStringLiteral("UnitMeasureRef"), QStringLiteral("CS")));

@@ -82,11 +82,17 @@ TEST_F(Warehouses, TheFirstLocationIsTheDockAndBecomesBothDefaults)
     EXPECT_EQ(defaultOf(12, "DefaultPickLocID").toLong(), dock);
     EXPECT_EQ(grid.text(wh, QStringLiteral("DefaultRecv")), QStringLiteral("DOCK12"));
 
-    // A second location is not prefilled and leaves the defaults alone.
+    // A second location is not prefilled and leaves the defaults alone; it is not written
+    // without its reference.
     form->cmdAction_Click(4);
     const QModelIndex second = grid.activeRow();
     EXPECT_TRUE(grid.value(second, QStringLiteral("LocationRef")).isNull());
     grid.editValue(second, QStringLiteral("LocationName"), QStringLiteral("A-01"));
+    EXPECT_FALSE(form->cmdAction_Click(0));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This row has no code yet. Please enter its "
+                                                "code, or press UnDo to drop the row.")));
+    EXPECT_TRUE(grid.isPending(second));
+    grid.editValue(second, QStringLiteral("LocationRef"), QStringLiteral("A-01"));
     EXPECT_TRUE(form->cmdAction_Click(0)); // saved and may close
     EXPECT_EQ(defaultOf(12, "DefaultLocationID").toLong(), dock);
 

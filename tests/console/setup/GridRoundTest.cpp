@@ -1,0 +1,367 @@
+// Every setup grid of the administration program, used from the keyboard as a new site's
+// administrator uses it: a new row dropped with Esc and UnDo, letters in a number cell, a code
+// that another row holds, a row without its code, Esc on a stored row. Nothing may crash, no row
+// may be lost or saved without its code, and no message may show SQL, a server's text or a
+// column's name.
+#include "console/setup/SetupWindows.h"
+#include "console/setup/frmCode.h"
+#include "console/setup/frmStatGroup.h"
+#include "grid/EditableTreeView.h"
+#include "tests/console/setup/SetupFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::console::setup;
+using namespace quiv::test;
+
+namespace {
+
+struct Round
+{
+    const char *key;
+    const char *seed;    // one stored row of the grid's table
+    const char *table;   // the table of the grid's first band
+    const char *code;    // the code column typed, null when the grid has none
+    const char *stored;  // the stored row's code, typed again in other letters
+    const char *number;  // a number column of the first band, null when none
+    const char *another; // a text column of a stored row to edit and leave with Esc
+    // What else a new row is given (the text column above when empty).
+    const char *fill = nullptr;
+    const char *fillValue = nullptr;
+};
+
+const Round kRounds[] = {
+    {"General", "", "tblCodeType", "CodeTypeID", "ordshipvia", nullptr, "CodeTypeName"},
+    {"FADonors", "INSERT INTO tblFADonor (FADonorRef, FADonorName) VALUES ('A100', 'Acme')",
+     "tblFADonor", "FADonorRef", "a100", nullptr, "FADonorName"},
+    {"FATypes", "INSERT INTO tblCode VALUES ('PrSecHar', 'DRY', 'Dry')", "tblCode", "Code", "dry",
+     nullptr, "Description"},
+    {"AdjReason", "INSERT INTO tblCode VALUES ('AdjReason', 'DMG', 'Damaged')", "tblCode", "Code",
+     "dmg", nullptr, "Description"},
+    {"ProdCat", "INSERT INTO tblProductCat (ProductCatRef, ProductCatName) VALUES ('DRY', 'Dry')",
+     "tblProductCat", "ProductCatRef", "dry", "MiscChargeID", "ProductCatName"},
+    {"Branches", "INSERT INTO tblBranch (BranchRef, BranchName) VALUES ('B1', 'Main')", "tblBranch",
+     "BranchRef", "b1", nullptr, "BranchName"},
+    {"Warehouse",
+     "INSERT INTO tblWarehouse (WarehouseID, WarehouseRef, WarehouseName) VALUES (7, 'W1', "
+     "'Main'); INSERT INTO tblLocation (LocationID, WarehouseID, LocationRef, LocationName) "
+     "VALUES (70, 7, 'DOCK7', 'DOCK7'); UPDATE tblWarehouse SET DefaultLocationID = 70, "
+     "DefaultPickLocID = 70",
+     "tblWarehouse", "WarehouseRef", "w1", nullptr, "WarehouseName"},
+    {"ProdCatWhse",
+     "INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (40, 'Dry'); INSERT INTO "
+     "tblProductCatWhGL (WarehouseID, ProductCatID) VALUES (1, 40)",
+     "tblProductCatWhGL", nullptr, nullptr, "WarehouseID", "GLInventory"},
+    {"UM", "INSERT INTO tblUnitMeasure (UnitMeasureRef, UnitMeasureName) VALUES ('CS', 'Case')",
+     "tblUnitMeasure", "UnitMeasureRef", "cs", nullptr, "UnitMeasureName"},
+    {"Disposition", "INSERT INTO tblDisposition (DispositionName) VALUES ('Fresh')",
+     "tblDisposition", "DispositionName", "FRESH", "QtyPastExpireDate", "QtyMeasure"},
+    {"MiscCharge",
+     "INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName, CalcMethod) VALUES ('FC', "
+     "'Finance Charge', 'Fixed')",
+     "tblMiscCharge", "MiscChargeRef", "fc", "Fixed", "MiscChargeName"},
+    {"ServiceFee",
+     "INSERT INTO tblServiceFee (ServiceFeeRef, ServiceFeeName, DefaultAmount) VALUES ('SF', "
+     "'Fee', 2)",
+     "tblServiceFee", "ServiceFeeRef", "sf", "DefaultAmount", "ServiceFeeName"},
+    {"Markup", "INSERT INTO tblMarkup (MarkupName, Percent) VALUES ('Ten', 10)", "tblMarkup",
+     "MarkupName", "TEN", "Percent", nullptr, "Percent", "5"},
+    {"ReceiptType", "INSERT INTO tblReceiptType (ReceiptTypeName) VALUES ('Donated')",
+     "tblReceiptType", "ReceiptTypeName", "donated", nullptr, nullptr},
+    {"SchedLocat",
+     "INSERT INTO tblSchedLocat (SchedLocatRef, SchedLocatName) VALUES ('DOOR1', 'Door 1')",
+     "tblSchedLocat", "SchedLocatRef", "door1", "MaxTrailerWeight", "SchedLocatName"},
+    {"A2HPCs", "INSERT INTO tblA2HProdCat (A2HProdCatRef, A2HProdCatName) VALUES ('P1', 'Pr')",
+     "tblA2HProdCat", "A2HProdCatRef", "p1", nullptr, "A2HProdCatName"},
+    {"Report", "INSERT INTO tblReport (FileName, Description) VALUES ('rptA.rpt', 'A')",
+     "tblReport", nullptr, nullptr, "ColPos", "Description"},
+    {"BankCashAcct", "INSERT INTO tblCashAcct (CashAcct, CashAcctDesc) VALUES ('1000', 'Bank')",
+     "tblCashAcct", "CashAcct", "1000", nullptr, "CashAcctDesc"},
+    {"ServerPrinters", "INSERT INTO tblServerPrinter (QueueName) VALUES ('Zebra_Dock')",
+     "tblServerPrinter", nullptr, nullptr, "PrinterLingo", "Description"},
+    {"UserDefined",
+     "INSERT INTO tblUserDefined (UserDefinedType, CodeID, CodeName) VALUES ('UserDefDonor', "
+     "'SZ', 'Size')",
+     "tblUserDefined", nullptr, nullptr, "Priority", "CodeName"},
+    {"User Defined Group", "INSERT INTO tblUserDefinedGroup (GroupName) VALUES ('Sizes')",
+     "tblUserDefinedGroup", "GroupName", "SIZES", "Priority", nullptr, "Priority", "3"},
+    {"Nutrition", "", "tblNutrition", nullptr, nullptr, "NutritionValue", "NutritionDescription"},
+    {"SetA2HPCs",
+     "INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (40, 'Dry'); INSERT INTO "
+     "tblProduct (ProductRef, ProductName, ProductCatID) VALUES ('P1', 'Beans', 40)",
+     "tblProduct", nullptr, nullptr, nullptr, nullptr},
+};
+
+// Test names and failures name the grid by its catalogue key.
+void PrintTo(const Round &round, std::ostream *out) { *out << round.key; }
+
+// What a message may not hold: statement words, the server's words, and names of columns.
+bool plainWords(const QString &text, const QStringList &columns)
+{
+    static const QRegularExpression server(
+        QStringLiteral("\\b(SELECT|INSERT|UPDATE|DELETE|ERROR|syntax|violates|relation|"
+                       "constraint|null value|double precision|citext|integer)\\b|\\$[0-9]"));
+    if (server.match(text).hasMatch())
+        return false;
+    for (const QString &c : columns)
+        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c)))
+                .match(text)
+                .hasMatch())
+            return false;
+    return true;
+}
+
+class GridRound : public SetupDb, public ::testing::WithParamInterface<Round>
+{
+protected:
+    void SetUp() override
+    {
+        SetupDb::SetUp();
+        mdi.resize(1100, 700);
+        mdi.show();
+        QApplication::setActiveWindow(&mdi);
+    }
+
+    frmCode *openForm(const char *key)
+    {
+        ShowCodeForm(mdi, QString::fromLatin1(key), services());
+        frmCode *form = openCodeForm(mdi);
+        if (form)
+            QApplication::processEvents();
+        return form;
+    }
+    grid::EditableTreeModel &model(frmCode *form) { return form->logic().gridModel(); }
+    void click(frmCode *form, int button)
+    {
+        QTest::mouseClick(form->cmdAction[button], Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    // Opens the active row's cell of the column for typing, as F2 does.
+    QWidget *editCell(frmCode *form, const QString &key)
+    {
+        grid::EditableTreeView *view = form->gridCode;
+        if (view->isEditing())
+            view->commitEdit();
+        const QModelIndex cell = model(form).cellIndex(model(form).activeRow(), key);
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QTest::keyClick(view, Qt::Key_F2);
+        QApplication::processEvents();
+        return QApplication::focusWidget();
+    }
+    // Types into the cell and leaves it with Tab.
+    void typeInto(frmCode *form, const QString &key, const QString &text)
+    {
+        QWidget *editor = editCell(form, key);
+        ASSERT_NE(editor, nullptr) << key.toStdString();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    void escape()
+    {
+        if (QWidget *w = QApplication::focusWidget())
+            QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    QStringList columnNames(frmCode *form)
+    {
+        QStringList names;
+        const grid::EditableTreeModel &m = model(form);
+        for (int band = 0; band < m.bandCount(); ++band)
+            for (int c = 0; c < m.columnCount(band); ++c) {
+                const QString key = m.columnKey(band, c);
+                // A name that reads as a plain word may stand in a sentence.
+                if (key.contains(QRegularExpression(QStringLiteral("[a-z][A-Z]|ID$"))))
+                    names << key;
+            }
+        return names;
+    }
+    void expectStoredRowsShown(frmCode *form, qint64 rows)
+    {
+        EXPECT_EQ(model(form).topRowCount(), rows);
+        for (int r = 0; r < model(form).topRowCount(); ++r)
+            EXPECT_FALSE(form->gridCode->isRowHidden(r, {})) << r;
+    }
+    qint64 rows(const Round &r)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(r.table)));
+    }
+    qint64 withoutCode(const Round &r)
+    {
+        return count(QStringLiteral("SELECT count(*) FROM %1 WHERE COALESCE(trim(%2::text), '') "
+                                    "= ''")
+                         .arg(QLatin1String(r.table), QLatin1String(r.code) == QLatin1String("Code")
+                                                          ? QStringLiteral("CodeID")
+                                                          : QLatin1String(r.code)));
+    }
+
+    QMdiArea mdi;
+};
+
+TEST_P(GridRound, EscUnDoBadNumbersDuplicatesAndEmptyCodes)
+{
+    const Round &r = GetParam();
+    if (*r.seed)
+        exec(QString::fromLatin1(r.seed));
+    frmCode *form = openForm(r.key);
+    ASSERT_NE(form, nullptr);
+    const QStringList columns = columnNames(form);
+    const qint64 stored = rows(r);
+    const qint64 shown = model(form).topRowCount();
+    ASSERT_GT(shown, 0);
+
+    // New Code Type, Esc, UnDo: the new row goes, the stored rows stay in sight.
+    for (int round = 0; round < 2; ++round) {
+        click(form, 2);
+        escape();
+        click(form, 3);
+        expectStoredRowsShown(form, shown);
+    }
+
+    // Letters in a number cell are refused at once and nothing is written.
+    if (r.number) {
+        click(form, 2);
+        typeInto(form, QLatin1String(r.number), QStringLiteral("12abc"));
+        ASSERT_FALSE(dialogs.shown().isEmpty()) << r.number;
+        EXPECT_TRUE(dialogs.texts().last() == QLatin1String("Please enter a number!")
+                    || dialogs.texts().last() == QLatin1String("Please enter a whole number!"))
+            << dialogs.texts().last().toStdString();
+        EXPECT_TRUE(model(form).value(model(form).activeRow(), QLatin1String(r.number)).isNull());
+        click(form, 3); // UnDo
+        expectStoredRowsShown(form, shown);
+        EXPECT_EQ(rows(r), stored);
+    }
+
+    if (r.code) {
+        const qint64 blank = withoutCode(r);
+        // A code that a stored row holds, in other letters: refused at once; the row keeps
+        // no code and is not saved without one.
+        click(form, 2);
+        typeInto(form, QLatin1String(r.code), QLatin1String(r.stored));
+        EXPECT_TRUE(dialogs.texts().last().startsWith(QLatin1String("Already on File!")))
+            << dialogs.texts().last().toStdString();
+        const QModelIndex row = model(form).activeRow();
+        const char *fill = r.fill ? r.fill : r.another;
+        if (fill) {
+            typeInto(form, QLatin1String(fill),
+                     r.fillValue ? QLatin1String(r.fillValue) : QLatin1String("Typed"));
+            click(form, 0); // Save and Close
+            EXPECT_EQ(dialogs.texts().last(),
+                      QStringLiteral("This row has no code yet. Please enter its code, or press "
+                                     "UnDo to drop the row."));
+            EXPECT_EQ(openCodeForm(mdi), form);
+            EXPECT_TRUE(model(form).isPending(row));
+        } else {
+            // Nothing else was typed: the row goes unwritten, and the window may close.
+            click(form, 0);
+            if (openCodeForm(mdi) != form)
+                form = openForm(r.key);
+            ASSERT_NE(form, nullptr);
+            click(form, 2);
+        }
+        EXPECT_EQ(rows(r), stored);
+        EXPECT_EQ(withoutCode(r), blank);
+
+        // With a code of its own the row is written, once.
+        typeInto(form, QLatin1String(r.code), QStringLiteral("NEW1"));
+        click(form, 0);
+        EXPECT_EQ(rows(r), stored + 1);
+        EXPECT_EQ(withoutCode(r), blank);
+        if (openCodeForm(mdi) != form)
+            form = openForm(r.key);
+        ASSERT_NE(form, nullptr);
+    }
+
+    // Esc on a stored row puts its values back and hides no row.
+    const qint64 now = model(form).topRowCount();
+    if (r.another) {
+        const QModelIndex first = model(form).topRow(0);
+        const Variant was = model(form).value(first, QLatin1String(r.another));
+        model(form).setActiveRow(first);
+        QWidget *editor = editCell(form, QLatin1String(r.another));
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor, QStringLiteral("zzz"));
+        escape();
+        EXPECT_EQ(model(form).value(model(form).topRow(0), QLatin1String(r.another)).toString(),
+                  was.toString());
+        EXPECT_FALSE(model(form).isPending(model(form).topRow(0)));
+    }
+    click(form, 3);
+    expectStoredRowsShown(form, now);
+
+    for (const QString &text : dialogs.texts())
+        EXPECT_TRUE(plainWords(text, columns)) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryGrid, GridRound, ::testing::ValuesIn(kRounds),
+                         [](const ::testing::TestParamInfo<Round> &param) {
+                             QString name = QString::fromLatin1(param.param.key);
+                             name.remove(QLatin1Char(' '));
+                             return name.toStdString();
+                         });
+
+class SetupKeyboard : public GridRound
+{};
+
+// Esc in the queue drop-down of a new printer row: the list closes, then the row goes.
+TEST_F(SetupKeyboard, EscInTheQueueListOfANewPrinterRow)
+{
+    exec(QStringLiteral("INSERT INTO tblServerPrinter (QueueName) VALUES ('Zebra_Dock')"));
+    frmCode *form = openForm("ServerPrinters");
+    ASSERT_NE(form, nullptr);
+    click(form, 2);
+    QWidget *editor = editCell(form, QStringLiteral("QueueName"));
+    auto *combo = qobject_cast<QComboBox *>(editor);
+    if (!combo && editor)
+        combo = qobject_cast<QComboBox *>(editor->parentWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->showPopup();
+    QApplication::processEvents();
+    escape(); // closes the list
+    escape(); // leaves the cell: the row's changes go, and the new row with them
+    click(form, 3);
+    expectStoredRowsShown(form, 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblServerPrinter")), 1);
+}
+
+// The statistics groups window: a group code twice, a group without a code, Esc.
+TEST_F(SetupKeyboard, StatGroupsRefuseADuplicateAndAGroupWithoutCode)
+{
+    ShowCodeForm(mdi, QStringLiteral("AgyStatGroup"), services());
+    ASSERT_EQ(mdi.subWindowList().size(), 1);
+    auto *groups = qobject_cast<frmStatGroup *>(mdi.subWindowList().first()->widget());
+    ASSERT_NE(groups, nullptr);
+    StatGroupLogic &logic = groups->logic();
+    grid::EditableTreeModel &grid = logic.grid();
+    const int shown = grid.topRowCount();
+    const qint64 stored = count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeTypeID = "
+                                               "'AgStatGroup'"));
+    EXPECT_FALSE(logic.cmdAction_Click(0)); // New Group
+    const QModelIndex row = grid.activeRow();
+    EXPECT_FALSE(grid.editValue(row, QStringLiteral("StatGroup"), QStringLiteral("original")));
+    EXPECT_TRUE(dialogs.texts().last().startsWith(QLatin1String("Already on File!")));
+    EXPECT_TRUE(grid.editValue(row, QStringLiteral("GroupName"), QStringLiteral("Seniors")));
+    EXPECT_FALSE(logic.cmdAction_Click(2)); // Save and Close refused: no code
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("This group has no code yet. Please enter its code."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeTypeID = "
+                                   "'AgStatGroup'")),
+              stored);
+    grid.cancelRowUpdate(grid.activeRow());
+    EXPECT_EQ(grid.topRowCount(), shown);
+    for (const QString &text : dialogs.texts())
+        EXPECT_TRUE(plainWords(text, {QStringLiteral("StatGroup"), QStringLiteral("CodeTypeID")}))
+            << text.toStdString();
+}
+
+} // namespace
