@@ -341,6 +341,13 @@ void UpgradeDriver::tellLeftOut(const schema::UpgradeReport &report)
                                         "tries again:\n")
                              + report.routineFailures.join(QLatin1Char('\n')),
                          kProgramTitle, Dialogs::Icon::Warning);
+    // Rows the site knows by their numbers and codes: the administrator hears of each change.
+    if (!report.changes.isEmpty())
+        m_dialogs.inform(QStringLiteral("Some rows shared a number or a code, or a UPC and day "
+                                        "of an active recall, which must be unique. The update "
+                                        "changed these rows and lost none:\n")
+                             + report.changes.join(QLatin1Char('\n')),
+                         kProgramTitle, Dialogs::Icon::Information);
 }
 
 schema::UpgradeReport UpgradeDriver::upgradeConnectionDatabases(long sysID,

@@ -90,7 +90,7 @@ private:
     // The active connections whose stamp is older than the program, and those stamped newer.
     void readPending(QList<Pending> &pending, QStringList &newer);
     void progress(const QString &step);
-    // Shows what an upgrade left out; the upgrade went on.
+    // Shows what an upgrade left out and the rows it changed; the upgrade went on.
     void tellLeftOut(const schema::UpgradeReport &report);
     bool excludedMachine() const;
     bool copyReports();

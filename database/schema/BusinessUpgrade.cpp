@@ -2,6 +2,7 @@
 #include "database/schema/PortalLogin.h"
 #include "database/schema/QueryRole.h"
 #include "database/schema/Stage.h"
+#include "database/schema/TypedKeys.h"
 #include "database/schema/Upgrade.h"
 
 #include "dataserver/DataServerError.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
+
+#include <optional>
 
 // The business database's upgrade. The tables come from the definitions by comparison with the
 // target; what the comparison cannot know stands here: the one-time conversions, each run in the
@@ -42,6 +45,8 @@ Owned guardedObjects()
           "tmpBatchSelect.OrderDetID"})
         o.columns << lc(c);
     o.keys << lc("IX_tblNutritionValue") << lc("IX_tblUserQueryDet_Section");
+    // Made once the rows that would break them are told apart.
+    o.keys += typedKeyNames();
     return o;
 }
 
@@ -79,6 +84,33 @@ QPair<QString, QString> splitAtTab(const QString &line)
     return {line.left(tab), line.mid(tab + 1)};
 }
 
+// One upgrade of a business schema at a time, whichever program runs it: a second one waits,
+// then reads the schema as the first left it and finds its work done. Held by the session, so an
+// upgrade that is killed lets it go.
+class SchemaUpgradeLock
+{
+public:
+    explicit SchemaUpgradeLock(PgConnection &conn) : m_conn(conn)
+    {
+        m_conn.query(QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kKey));
+    }
+    ~SchemaUpgradeLock()
+    {
+        try {
+            m_conn.query(QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kKey));
+        } catch (const DataServerError &) {
+            // A session that is gone holds no lock.
+        }
+    }
+    SchemaUpgradeLock(const SchemaUpgradeLock &) = delete;
+    SchemaUpgradeLock &operator=(const SchemaUpgradeLock &) = delete;
+
+private:
+    static inline const QString kKey =
+        QStringLiteral("hashtextextended('quiv business upgrade ' || current_schema(), 0)");
+    PgConnection &m_conn;
+};
+
 class BusinessUpgrade
 {
 public:
@@ -101,11 +133,13 @@ private:
     Catalog m_target;
     std::unique_ptr<StageRunner> m_runner;
     routines::RoutineContext m_ctx;
+    std::optional<SchemaUpgradeLock> m_lock;
 };
 
 UpgradeReport BusinessUpgrade::run()
 {
     try {
+        m_lock.emplace(m_conn);
         m_schema = currentSchema(m_conn);
         m_reference = referenceCatalog(m_conn, kFolder);
         m_target = Catalog::read(m_conn, m_schema);
@@ -131,7 +165,8 @@ bool BusinessUpgrade::tables()
         && !m_target.hasConstraint(QStringLiteral("tblLogPhyInv"),
                                    QStringLiteral("PK_tblLogPhyInv_1")))
         owned.tables << QStringLiteral("tbllogphyinv");
-    return m_runner->run(QStringLiteral("tables"), [&](Stage &s) { syncTables(s, owned); });
+    return m_runner->run(QStringLiteral("tables"), [&](Stage &s) { syncTables(s, owned); })
+           && m_runner->run(QStringLiteral("unique numbers and codes"), makeTypedKeysUnique);
 }
 
 bool BusinessUpgrade::conversionsAndRepairs()
@@ -218,14 +253,27 @@ bool BusinessUpgrade::conversionsAndRepairs()
                    + values.join(QStringLiteral(", ")));
             values.clear();
         };
+        // One row per donor id, whatever its letter case: a line that repeats an id gives the
+        // donor its name, as loading the list again does.
+        QList<QPair<QString, QString>> donors;
+        QHash<QString, qsizetype> seen;
         for (const QString &line : ids) {
             if (line.trimmed().isEmpty())
                 continue;
             const auto [ref, rest] = splitAtTab(line);
             QString name = splitAtTab(rest).first.trimmed();
             name.replace(QLatin1Char('\''), QLatin1Char('`'));
-            values << QStringLiteral("(%1, %2, '2009-10-01')")
-                          .arg(sql::text(ref.trimmed()), sql::text(name));
+            const QString id = ref.trimmed();
+            const auto at = seen.constFind(id.toLower());
+            if (at != seen.cend()) {
+                donors[*at].second = name;
+                continue;
+            }
+            seen.insert(id.toLower(), donors.size());
+            donors.append({id, name});
+        }
+        for (const auto &[id, name] : std::as_const(donors)) {
+            values << QStringLiteral("(%1, %2, '2009-10-01')").arg(sql::text(id), sql::text(name));
             if (values.size() == 500)
                 flushValues();
         }

@@ -289,6 +289,7 @@ bool StageRunner::run(const QString &name, const std::function<void(Stage &)> &b
     m_target = working;
     m_report.conversions += stage.takeConversions();
     m_report.warnings += stage.takeWarnings();
+    m_report.changes += stage.takeChanges();
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
 
     // Notes that a one-time conversion ran.
     void conversion(const QString &name) { m_conversions << name; }
+    // Notes a row that the stage changed so that its key could be made unique.
+    void change(const QString &text) { m_changes << text; }
 
     // Schema objects taken from the reference definitions.
     const TableDef &referenceTable(const QString &table) const;
@@ -79,6 +81,7 @@ public:
 
     QStringList takeConversions() { return std::exchange(m_conversions, {}); }
     QStringList takeWarnings() { return std::exchange(m_warnings, {}); }
+    QStringList takeChanges() { return std::exchange(m_changes, {}); }
 
 private:
     PgConnection &m_conn;
@@ -87,6 +90,7 @@ private:
     const Catalog &m_reference;
     QStringList m_conversions;
     QStringList m_warnings;
+    QStringList m_changes;
 };
 
 // Runs stages one after another, each in its own transaction. A stage that fails is rolled back

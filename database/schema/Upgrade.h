@@ -27,6 +27,7 @@ struct UpgradeReport
     QStringList conversions;     // one-time conversions that ran in this upgrade
     QStringList warnings;        // steps that may fail without stopping the upgrade, and did
     QStringList notices;         // what the upgrade left out on purpose, told as it stands
+    QStringList changes;         // rows changed so that a key could be made unique, one a line
     QString describe() const;
 };
 

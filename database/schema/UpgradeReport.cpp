@@ -19,6 +19,11 @@ QString UpgradeReport::describe() const
     }
     if (!notices.isEmpty())
         lines += notices;
+    if (!changes.isEmpty()) {
+        lines << QStringLiteral(
+            "Rows changed so that no two share a number, a code or an active recall:");
+        lines += changes;
+    }
     if (!warnings.isEmpty()) {
         lines << QStringLiteral("Warnings:");
         lines += warnings;

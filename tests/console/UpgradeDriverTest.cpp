@@ -175,6 +175,27 @@ TEST_F(UpgradeDriverTest, EveryDifferingConnectionIsUpgradedThenStamped)
     EXPECT_EQ(g.gSysID, second);
 }
 
+// Rows the upgrade changed so that their numbers and codes could be unique are told, each one,
+// before the upgrade completes.
+TEST_F(UpgradeDriverTest, TheRowsAnUpgradeToldApartAreNamed)
+{
+    stamp(1, QStringLiteral("0.50.0000"));
+    businessReport.changes = {
+        QStringLiteral("Donor No \"abc\" of donor 2 became \"abc-2\": donor 1 keeps \"ABC\"."),
+        QStringLiteral("Recall 9 (UPC \"012345678905\", production date 2026-03-01) is now "
+                       "inactive: recall 4 stays the active recall of that UPC and day.")};
+    dialogs.queueYes();
+    EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
+    const QStringList texts = dialogs.texts();
+    ASSERT_GE(texts.size(), 2);
+    EXPECT_EQ(texts.at(texts.size() - 2),
+              QStringLiteral("Some rows shared a number or a code, or a UPC and day of an active "
+                             "recall, which must be unique. The update changed these rows and "
+                             "lost none:\n")
+                  + businessReport.changes.join(QLatin1Char('\n')));
+    EXPECT_EQ(texts.last(), QStringLiteral("Update complete!"));
+}
+
 TEST_F(UpgradeDriverTest, TheUpdatePageOpensOnlyWhenTheSiteAllowsIt)
 {
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET Name = 'Bread & Butter'"));

@@ -207,3 +207,9 @@ CREATE TABLE IF NOT EXISTS tblFADonor (
     ExpirationDate timestamp(0),
     CONSTRAINT PK_tblFADonor PRIMARY KEY (FADonorID)
 );
+
+-- One row per code that the site types and finds the row by, whatever its letter case; rows
+-- without a code are left out. The upgrade first tells apart the rows that share one.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblFADonor_FADonorRef
+    ON tblFADonor (FADonorRef) WHERE FADonorRef <> '';
+

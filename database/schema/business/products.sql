@@ -155,6 +155,11 @@ CREATE TABLE IF NOT EXISTS tblProductCat (
     CONSTRAINT PK_tblProductCat PRIMARY KEY (ProductCatID)
 );
 
+-- One row per code that the site types and finds the row by, whatever its letter case; rows
+-- without a code are left out. The upgrade first tells apart the rows that share one.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblProductCat_ProductCatRef
+    ON tblProductCat (ProductCatRef) WHERE ProductCatRef <> '';
+
 -- No key: the setup form may hold a second row for the same warehouse and category.
 CREATE TABLE IF NOT EXISTS tblProductCatWhGL (
     WarehouseID integer,
@@ -283,3 +288,9 @@ CREATE TABLE IF NOT EXISTS tblA2HProdCat (
     QPRGroup citext,
     CONSTRAINT PK_tblA2HProdCat PRIMARY KEY (A2HProdCatID)
 );
+
+-- One row per code that the site types and finds the row by, whatever its letter case; rows
+-- without a code are left out. The upgrade first tells apart the rows that share one.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblA2HProdCat_A2HProdCatRef
+    ON tblA2HProdCat (A2HProdCatRef) WHERE A2HProdCatRef <> '';
+

@@ -66,3 +66,20 @@ CREATE TABLE IF NOT EXISTS tblDisposition (
     QtyMeasure citext NOT NULL DEFAULT '',
     CONSTRAINT PK_tblDisposition PRIMARY KEY (DispositionID)
 );
+
+-- One row per code that the site types and finds the row by, whatever its letter case; rows
+-- without a code are left out. The upgrade first tells apart the rows that share one.
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblUnitMeasure_UnitMeasureRef
+    ON tblUnitMeasure (UnitMeasureRef) WHERE UnitMeasureRef <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblServiceFee_ServiceFeeRef
+    ON tblServiceFee (ServiceFeeRef) WHERE ServiceFeeRef <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblMarkup_MarkupName
+    ON tblMarkup (MarkupName) WHERE MarkupName <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblMiscCharge_MiscChargeRef
+    ON tblMiscCharge (MiscChargeRef) WHERE MiscChargeRef <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblReceiptType_ReceiptTypeName
+    ON tblReceiptType (ReceiptTypeName) WHERE ReceiptTypeName <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblBranch_BranchRef
+    ON tblBranch (BranchRef) WHERE BranchRef <> '';
+CREATE UNIQUE INDEX IF NOT EXISTS UX_tblDisposition_DispositionName
+    ON tblDisposition (DispositionName) WHERE DispositionName <> '';

@@ -29,12 +29,19 @@ void ScheduleDb::setHours(const Variant &first, const Variant &last, const Varia
 
 long ScheduleDb::location(const QString &name, const QString &type, int duration, long warehouseID)
 {
-    return long(
-        insert(QStringLiteral("INSERT INTO tblSchedLocat (SchedLocatRef, SchedLocatName, "
-                              "WarehouseID, Type, Duration) VALUES ($1, $2, $3, $4, $5) "
-                              "RETURNING SchedLocatID"),
-               {name.left(3).toUpper(), name,
-                Variant(qint64(warehouseID ? warehouseID : warehouse)), type, Variant(duration)}));
+    // The name's first letters, numbered when another location has them already: a reference
+    // is one location's.
+    QString ref = name.left(3).toUpper();
+    if (const qint64 taken = dataValue(QStringLiteral("SELECT count(*) FROM tblSchedLocat WHERE "
+                                                      "SchedLocatRef LIKE $1 || '%'"),
+                                       {ref})
+                                 .toLong())
+        ref += QString::number(taken + 1);
+    return long(insert(QStringLiteral("INSERT INTO tblSchedLocat (SchedLocatRef, SchedLocatName, "
+                                      "WarehouseID, Type, Duration) VALUES ($1, $2, $3, $4, $5) "
+                                      "RETURNING SchedLocatID"),
+                       {ref, name, Variant(qint64(warehouseID ? warehouseID : warehouse)), type,
+                        Variant(duration)}));
 }
 
 long ScheduleDb::agency(const QString &ref, const QString &name, long defaultLocation)
