@@ -1,4 +1,6 @@
 #include "console/setup/SetupCatalogue.h"
+#include "dataserver/facade/clsDataServer.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/console/setup/SetupFixture.h"
 
 #include <gtest/gtest.h>
@@ -156,6 +158,42 @@ TEST_F(CodeForm, ASecondRowWithTheSameCodeIsRefused)
     EXPECT_TRUE(grid.editValue(second, QStringLiteral("UnitMeasureRef"), QStringLiteral("EA")));
     // The row being edited may keep its own code.
     EXPECT_TRUE(grid.editValue(first, QStringLiteral("UnitMeasureRef"), QStringLiteral("CS")));
+}
+
+// Two administrators, each with the unit list open, save the same code: the first is stored,
+// the second is told it is on file and its row goes; the table holds the code once.
+TEST_F(CodeForm, TwoAdministratorsSavingOneCodeStoreItOnce)
+{
+    auto first = open(QStringLiteral("UM"));
+    ScriptedDialogs otherDialogs;
+    clsDataServer otherData;
+    otherData.setDialogs(&otherDialogs);
+    otherData.Set_SysID(1);
+    otherData.OpenCon_Data();
+    console::setup::SetupServices other = services();
+    other.data = &otherData;
+    other.dialogs = &otherDialogs;
+    CodeFormLogic second(other);
+    ASSERT_TRUE(configureCodeForm(second, QStringLiteral("UM")));
+
+    for (CodeFormLogic *form : {first.get(), &second}) {
+        form->cmdAction_Click(2);
+        grid::EditableTreeModel &grid = form->grid();
+        ASSERT_TRUE(grid.editValue(grid.activeRow(), QStringLiteral("UnitMeasureRef"),
+                                   form == &second ? QStringLiteral("cs") : QStringLiteral("CS")));
+        grid.editValue(grid.activeRow(), QStringLiteral("UnitMeasureName"), QStringLiteral("Case"));
+    }
+    EXPECT_TRUE(first->cmdAction_Click(0));
+    EXPECT_FALSE(second.cmdAction_Click(0));
+    EXPECT_TRUE(second.writeFailed());
+    ASSERT_FALSE(otherDialogs.shown().isEmpty());
+    EXPECT_EQ(otherDialogs.shown().last().text,
+              QStringLiteral("Already on File!\n\n\"cs\" is used by another row. Enter another "
+                             "one."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblUnitMeasure WHERE UnitMeasureRef = "
+                                   "'CS'")),
+              1);
+    EXPECT_TRUE(second.QueryUnload());
 }
 
 TEST_F(CodeForm, ADeletionIsRefusedWhileAnotherRowUsesTheDeletedRow)
