@@ -114,9 +114,10 @@ TEST_F(StockSums, ReceiptLineSumsFollowPlacementChanges)
     EXPECT_EQ(summary(1), QStringLiteral("15 4 0 7 0 4"));
 }
 
-// One product's lines are recomputed alone: the receipt's other lines are neither rewritten
-// nor waited for while another workstation holds them; many pairs go in one call.
-TEST_F(StockSums, OneProductsLinesAloneAndManyPairsInOneCall)
+// The pairs' lines are recomputed alone: the receipt's other lines are neither rewritten nor
+// waited for while another workstation holds them; many pairs go in one call. A receipt's own
+// recompute writes every line of it, whatever product it names.
+TEST_F(StockSums, PairsLinesAloneAndManyPairsInOneCall)
 {
     place(QStringLiteral("(1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL), (1, 2, 1, 1, 2, 3, 12, 0, 0, 0, "
                          "NULL)"));
@@ -126,7 +127,7 @@ TEST_F(StockSums, OneProductsLinesAloneAndManyPairsInOneCall)
     Transaction held(other);
     other.execute(QStringLiteral("SELECT 1 FROM tblLogDet WHERE LogID = 1 AND ProductID = 2 "
                                  "FOR UPDATE"));
-    exec(QStringLiteral("SET lock_timeout = '2s'; CALL procUpdateSumLogDet(1, 1); "
+    exec(QStringLiteral("SET lock_timeout = '2s'; SELECT procUpdateSumLogDetSet('{1}', '{1}'); "
                         "RESET lock_timeout"));
     EXPECT_EQ(lineSums(1, 1).section(QLatin1Char(' '), 0, 0), QStringLiteral("5"));
     EXPECT_EQ(lineSums(1, 2).section(QLatin1Char(' '), 0, 0), QStringLiteral("99"));
@@ -137,6 +138,70 @@ TEST_F(StockSums, OneProductsLinesAloneAndManyPairsInOneCall)
     EXPECT_EQ(lineSums(1, 2).section(QLatin1Char(' '), 0, 0), QStringLiteral("3"));
     EXPECT_EQ(number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 1")), 200.0);
     EXPECT_EQ(summary(1), QStringLiteral("5 0 0 0 0 5"));
+
+    exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = 99 WHERE LogID = 1 AND ProductID = 2"));
+    exec(QStringLiteral("CALL procUpdateSumLogDet(1, 1)"));
+    EXPECT_EQ(lineSums(1, 2).section(QLatin1Char(' '), 0, 0), QStringLiteral("3"));
+}
+
+// A line whose last placement row is gone (deleted, moved to another line, transformed into
+// another product) is written like any other: its sums are 0 and the receipt's total follows,
+// whichever product the caller names and also when only the line's pair is named.
+TEST_F(StockSums, ALineWhoseLastRowWentHasSumsOfZero)
+{
+    // Product 1's line: one row of each kind of stock its sums count.
+    const QString stocked = QStringLiteral(
+        "DELETE FROM tblLogDetDet; UPDATE tblLogDet SET QuantityReceived = 20 "
+        "WHERE LogID = 1 AND ProductID = 1; INSERT INTO tblLogDetDet (LogID, ProductID, "
+        "ProductCatID, WarehouseID, LocationID, Quantity, Weight, OnHold, OrderDetID, FBODetID, "
+        "PickedUp) VALUES (1, 1, 1, 1, 1, 5, 10, 0, 0, 0, NULL), (1, 1, 1, 1, 2, 4, 10, 1, 0, 0, "
+        "NULL), (1, 1, 1, 1, 3, 3, 10, 0, 50, 0, NULL), (1, 1, 1, 1, 4, 2, 10, 0, 0, 60, NULL)");
+    const QString zero = QStringLiteral("0 0 0 0 0 0 0 0");
+    const struct
+    {
+        const char *gone;
+        const char *recompute;
+        const char *otherLine; // the sums of product 2's line after it
+        double totalPounds;
+    } cases[] = {
+        {"DELETE FROM tblLogDetDet WHERE ProductID = 1", "CALL procUpdateSumLogDet(1, 1)",
+         "0 0 0 0 0 0 0 0", 248},
+        {"DELETE FROM tblLogDetDet WHERE ProductID = 1", "CALL procUpdateSumLogDet(1, 0)",
+         "0 0 0 0 0 0 0 0", 248},
+        {"DELETE FROM tblLogDetDet WHERE ProductID = 1",
+         "SELECT procUpdateSumLogDetSet('{1}', '{1}')", "0 0 0 0 0 0 0 0", 248},
+        // Moved to the other line of the receipt: the caller names where it went.
+        {"UPDATE tblLogDetDet SET ProductID = 2 WHERE ProductID = 1",
+         "CALL procUpdateSumLogDet(1, 2)", "14 5 4 5 6 5 5 110", 248},
+        {"UPDATE tblLogDetDet SET ProductID = 2 WHERE ProductID = 1",
+         "SELECT procUpdateSumLogDetSet('{1,1}', '{2,1}')", "14 5 4 5 6 5 5 110", 248},
+        // Transformed away: the rows go and the other product's row comes.
+        {"DELETE FROM tblLogDetDet WHERE ProductID = 1; INSERT INTO tblLogDetDet (LogID, "
+         "ProductID, ProductCatID, WarehouseID, LocationID, Quantity, Weight, OnHold, OrderDetID, "
+         "FBODetID, PickedUp) VALUES (1, 2, 1, 1, 1, 7, 12, 0, 0, 0, NULL)",
+         "CALL procUpdateSumLogDet(1, 2)", "7 7 0 0 0 0 7 84", 248},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.gone);
+        SCOPED_TRACE(c.recompute);
+        exec(stocked);
+        exec(QStringLiteral("CALL procUpdateSumLogDet(1, 0)"));
+        ASSERT_EQ(lineSums(1, 1), QStringLiteral("14 5 4 5 6 5 5 110 200"));
+        // Product 2's line (a mixed product) keeps its received weight of 48.
+        exec(QStringLiteral("UPDATE tblLogDet SET ReceivedWeight = 48 WHERE LogID = 1 AND "
+                            "ProductID = 2; CALL procUpdateSumLogDet(1, 0)"));
+        exec(QString::fromUtf8(c.gone));
+        exec(QString::fromUtf8(c.recompute));
+        EXPECT_EQ(lineSums(1, 1), zero + QStringLiteral(" 200"));
+        EXPECT_EQ(lineSums(1, 2), QString::fromUtf8(c.otherLine) + QStringLiteral(" 48"));
+        EXPECT_EQ(number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 1")),
+                  c.totalPounds);
+    }
+
+    // A receipt whose last line went weighs nothing.
+    exec(QStringLiteral("DELETE FROM tblLogDetDet WHERE LogID = 1; DELETE FROM tblLogDet WHERE "
+                        "LogID = 1; CALL procUpdateSumLogDet(1, 1)"));
+    EXPECT_EQ(number(QStringLiteral("SELECT TotalPounds FROM tblLog WHERE LogID = 1")), 0.0);
 }
 
 // Committing stock leaves the receipt's header alone, so two workstations drawing on one receipt

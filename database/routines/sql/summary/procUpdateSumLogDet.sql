@@ -1,11 +1,16 @@
 -- procUpdateSumLogDet: recomputes the stored sums of every line of one receipt from its
 -- placement rows, the receipt's total pounds, and then the availability of the product.
 -- Call: CALL procUpdateSumLogDet(receipt, product)   -- product 0 or NULL: no single product
--- With a product only that product's lines are recomputed (procUpdateSumLogDetSet), so the
--- rest of the receipt is neither rewritten nor locked.
+-- Every line is written whatever product is named, also a line whose rows have all gone
+-- elsewhere (deleted, moved to another line, transformed away): its sums become 0. Only the
+-- named product's mixed-product line takes a donor value from its received weight, and only
+-- its availability is refreshed (none without a product).
 --
--- On a pre-receipt the placed quantity becomes the line's quantities before the weights are
--- worked out, so ReceivedWeight, OriginalWeight and TotalPounds follow the same run.
+-- The lines are recomputed by procUpdateSumLogDetLines, set-based and in the one lock order of
+-- every stock writer: the stock locks of the receipt's products (and of the named one), the
+-- header when its total can change, then the lines. On a pre-receipt the placed quantity
+-- becomes the line's quantities before the weights are worked out, so ReceivedWeight,
+-- OriginalWeight and TotalPounds follow the same run.
 CREATE OR REPLACE PROCEDURE procUpdateSumLogDet(
     p_LogID integer,
     p_ProductID integer DEFAULT NULL)
@@ -13,76 +18,35 @@ LANGUAGE plpgsql
 SET search_path FROM CURRENT
 AS $$
 DECLARE
-    v_logtype citext;
+    v_product integer := NULLIF(p_ProductID, 0);
     v_warehouse integer;
+    v_products integer[];
 BEGIN
-    IF p_ProductID IS NOT NULL AND p_ProductID <> 0 THEN
-        PERFORM procUpdateSumLogDetSet(ARRAY[p_LogID], ARRAY[p_ProductID]);
+    SELECT l.WarehouseID,
+           ARRAY(SELECT DISTINCT ld.ProductID FROM tblLogDet ld
+                  WHERE ld.LogID = l.LogID AND ld.ProductID <> 0
+                 UNION
+                 SELECT v_product WHERE v_product IS NOT NULL)
+      INTO v_warehouse, v_products
+      FROM tblLog l
+     WHERE l.LogID = p_LogID;
+    IF NOT FOUND THEN
         RETURN;
     END IF;
 
-    UPDATE tblLogDet ld
-       SET (SumOnHand, SumInRecv, SumInBulk, SumInPick, SumOnHold, SumCommitted, SumAvailable) =
-           (SELECT COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND loc.LocationType = 'RECV'), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND loc.LocationType = 'BULK'), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND loc.LocationType = 'PICK'), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND (ld.OnHold <> 0 OR dd.OnHold <> 0
-                                                           OR loc.OnHold <> 0)), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND (dd.OrderDetID <> 0
-                                                           OR dd.FBODetID <> 0)), 0),
-                   COALESCE(SUM(dd.Quantity) FILTER (WHERE dd.PickedUp IS NULL
-                                                      AND ld.OnHold = 0 AND dd.OrderDetID = 0
-                                                      AND dd.FBODetID = 0 AND dd.OnHold = 0
-                                                      AND loc.OnHold = 0), 0)
-              FROM tblLogDetDet dd
-              LEFT JOIN tblLocation loc ON loc.LocationID = dd.LocationID
-             WHERE dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID
-               AND dd.ProductCatID = ld.ProductCatID)
-     WHERE ld.LogID = p_LogID;
+    PERFORM procUpdateSumLogDetLines(array_fill(p_LogID, ARRAY[cardinality(v_products)]),
+                                     v_products, 0,
+                                     CASE WHEN v_product IS NULL THEN '{}'::integer[]
+                                          ELSE ARRAY[v_product] END);
 
-    SELECT LogType, WarehouseID INTO v_logtype, v_warehouse FROM tblLog WHERE LogID = p_LogID;
-
-    IF v_logtype = 'PreReceipt' THEN
-        UPDATE tblLogDet
-           SET QuantityRequested = SumOnHand,
-               QuantityReceived = SumOnHand
-         WHERE LogID = p_LogID;
+    -- A receipt without lines weighs nothing; with lines the call above keeps its total.
+    IF NOT EXISTS (SELECT 1 FROM tblLogDet WHERE LogID = p_LogID) THEN
+        UPDATE tblLog SET TotalPounds = 0
+         WHERE LogID = p_LogID AND TotalPounds IS DISTINCT FROM 0;
     END IF;
 
-    UPDATE tblLogDet ld
-       SET ReceivedWeight = ld.Weight * ld.QuantityReceived
-      FROM tblProduct p
-     WHERE ld.LogID = p_LogID AND p.ProductID = ld.ProductID AND p.MixedProduct = 0;
-
-    IF v_logtype = 'PreReceipt' THEN
-        UPDATE tblLogDet SET OriginalWeight = ReceivedWeight WHERE LogID = p_LogID;
+    IF v_product IS NOT NULL THEN
+        PERFORM procUpdateAvailable(v_warehouse, v_product, 1);
     END IF;
-
-    IF p_ProductID IS NOT NULL
-       AND EXISTS (SELECT 1 FROM tblProduct WHERE ProductID = p_ProductID AND MixedProduct <> 0) THEN
-        UPDATE tblLogDet
-           SET DonorValue = (ReceivedWeight * DVPerPound) / QuantityReceived
-         WHERE LogID = p_LogID AND ProductID = p_ProductID AND QuantityReceived <> 0;
-    END IF;
-
-    UPDATE tblLogDet ld
-       SET SumWeight = (SELECT COALESCE(SUM(ROUND((dd.Quantity * dd.Weight)::numeric, 4)), 0)
-                          FROM tblLogDetDet dd
-                         WHERE dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID
-                           AND dd.ProductCatID = ld.ProductCatID AND dd.OrderDetID = 0)
-     WHERE ld.LogID = p_LogID;
-
-    UPDATE tblLog
-       SET TotalPounds = (SELECT COALESCE(SUM(ReceivedWeight), 0)
-                            FROM tblLogDet WHERE LogID = p_LogID)
-     WHERE LogID = p_LogID;
-
-    PERFORM procUpdateAvailable(v_warehouse, p_ProductID, 1);
 END;
 $$;

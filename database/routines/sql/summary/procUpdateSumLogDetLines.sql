@@ -3,14 +3,17 @@
 -- (receipt, product) pairs at once and the total pounds of their receipts, with a fixed number
 -- of statements whatever the number of pairs. The pairs come as two arrays read side by side; a
 -- pair with a 0 or NULL key is passed over.
--- Call: SELECT procUpdateSumLogDetLines(receipts, products, order)
+-- Call: SELECT procUpdateSumLogDetLines(receipts, products, order [, value products])
 --   order 0: sums only. An order's key: its pickup also stamps, in the same pass, the lines
 --   that gave it stock (those holding a placement row of one of its lines) with its pickup
 --   date as their last ship date; the pairs should name those lines.
+--   value products: the products whose mixed-product lines take their donor value from their
+--   received weight; NULL (the default) for every product of the pairs.
 -- Returns the number of receipt lines recomputed.
 --
--- Only the lines of the pairs are locked and rewritten, never the rest of their receipts, and a
--- line whose figures come out as they were is not written at all. Locks follow the one order of
+-- Every line of the pairs gets its figures, whether it still has placement rows or none (then
+-- 0); only the lines of the pairs are locked and rewritten, never the rest of their receipts,
+-- and a line whose figures come out as they were is not written at all. Locks follow the one order of
 -- every stock writer: the stock lock of each (warehouse, product), then the receipt headers
 -- whose total pounds can change, then the receipt lines, each in key order. On a pre-receipt the placed quantity becomes the
 -- line's quantities before the weights are worked out; a mixed product's donor value follows its
@@ -18,7 +21,8 @@
 CREATE OR REPLACE FUNCTION procUpdateSumLogDetLines(
     p_LogIDs integer[],
     p_ProductIDs integer[],
-    p_ShipOrderID integer DEFAULT 0)
+    p_ShipOrderID integer DEFAULT 0,
+    p_ValueProductIDs integer[] DEFAULT NULL)
 RETURNS integer
 LANGUAGE plpgsql
 VOLATILE
@@ -107,6 +111,8 @@ BEGIN
                    CASE WHEN k.Pre THEN w.ReceivedWeight ELSE cur.OriginalWeight END
                        AS OriginalWeight,
                    CASE WHEN k.Mixed AND q.QuantityReceived <> 0
+                             AND (p_ValueProductIDs IS NULL
+                                  OR cur.ProductID = ANY (p_ValueProductIDs))
                         THEN ((w.ReceivedWeight * cur.DVPerPound) / q.QuantityReceived)
                              ::numeric(19,4)
                         ELSE cur.DonorValue END AS DonorValue,
