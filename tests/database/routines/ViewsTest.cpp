@@ -448,6 +448,71 @@ TEST_F(ViewsTest, ProductWithoutStockShowsZeros)
     EXPECT_EQ(two[QStringLiteral("On Alloc Weight")].toDouble(), 200.0);
 }
 
+// Open orders keep their rows in the open-order views whether their lines have stock committed
+// or not; only the uncommitted quantity counts as on order. A fully committed, reviewed order so
+// reaches the replenishment list, which joins its orders to both views.
+TEST_F(ViewsTest, OpenOrdersWithCommittedStockKeepTheirRows)
+{
+    exec(QStringLiteral(R"sql(
+INSERT INTO tblWarehouse (WarehouseID, WarehouseName) VALUES (1, 'Main');
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) VALUES (1, 'A1', 'Pantry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) VALUES (1, 'P1', 1, 2);
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationName, LocationType) VALUES
+  (1, 1, 'P1', 'PICK'), (2, 1, 'B1', 'BULK');
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand) VALUES (1, 1, 1, 30);
+INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, OrderType, PickedUp,
+  ReviewedDate, SelectedDate) VALUES
+  (10, 'ALL', 1, 1, 'Order', 0, '2025-03-01', '2025-03-02'),
+  (11, 'PART', 1, 1, 'Order', 0, '2025-03-01', '2025-03-02'),
+  (12, 'GONE', 1, 1, 'Order', 1, '2025-03-01', NULL),
+  (13, 'CM', 1, 1, 'CreditMemo', 0, NULL, NULL);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID, ProductCatID, Quantity, SumWeight) VALUES
+  (100, 10, 1, 1, 6, 12), (101, 11, 1, 1, 4, 8), (102, 11, 1, 1, 5, 10), (103, 12, 1, 1, 7, 14),
+  (104, 13, 1, 1, 2, 4), (105, 10, 1, 1, 0, 0);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, Quantity,
+  Weight, OrderDetID) VALUES
+  (1, 1, 1, 1, 2, 4, 2, 100), (1, 1, 1, 1, 2, 2, 2, 100), (1, 1, 1, 1, 1, 4, 2, 101),
+  (1, 1, 1, 1, 2, 20, 2, 0);
+)sql"));
+    const auto list = [&](const QString &sql) {
+        QStringList out;
+        for (Recordset r = rows(sql); !r.eof(); r.MoveNext())
+            out << r.Fields(0).toString();
+        return out;
+    };
+    // ALL is committed whole, PART for its first line; the picked-up order and the credit memo
+    // are not open.
+    EXPECT_EQ(list(QStringLiteral("SELECT OrderRef || ':' || OnOrderNC || ':' || OnOrderNCWeight "
+                                  "FROM qryOnOrderNCbyWHSEorder ORDER BY OrderID")),
+              (QStringList{QStringLiteral("ALL:0:0"), QStringLiteral("PART:5:10")}));
+    EXPECT_EQ(list(QStringLiteral("SELECT concat_ws(':', OnOrderNC, OnOrderNCWeight, "
+                                  "OnOrderNCReleased, OnOrderNCSelected) FROM qryOnOrderNCbyWHSE")),
+              QStringList{QStringLiteral("5:10:0:5")});
+    // What the order-entry figures take off stays the uncommitted quantity.
+    EXPECT_EQ(value(QStringLiteral("SELECT Get_AvailableQty(1, 1)")).toLong(), -5);
+    // The replenishment list's chain of views: both reviewed, unpicked orders are listed.
+    EXPECT_EQ(list(QStringLiteral(
+                  "SELECT DISTINCT o.OrderRef FROM qryInvByWHSEloc l JOIN (qryInvByWHSE2 i JOIN "
+                  "qryOnOrderNCbyWHSEorder o ON i.WarehouseID = o.WarehouseID AND i.ProductID = "
+                  "o.ProductID AND i.ProductCatID = o.ProductCatID) ON l.ProductID = o.ProductID "
+                  "AND l.ProductCatID = o.ProductCatID AND l.WarehouseID = o.WarehouseID JOIN "
+                  "qryOnOrderNCbyWHSE w ON i.WarehouseID = w.WarehouseID AND i.ProductID = "
+                  "w.ProductID AND i.ProductCatID = w.ProductCatID WHERE o.ReviewedDate IS NOT "
+                  "NULL AND o.PickedCompleteDate IS NULL ORDER BY 1")),
+              (QStringList{QStringLiteral("ALL"), QStringLiteral("PART")}));
+    // With every line committed both views keep the orders.
+    exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, "
+                        "LocationID, Quantity, Weight, OrderDetID) VALUES (1, 1, 1, 1, 2, 5, 2, "
+                        "102)"));
+    EXPECT_EQ(list(QStringLiteral("SELECT OrderRef || ':' || OnOrderNC FROM "
+                                  "qryOnOrderNCbyWHSEorder ORDER BY OrderID")),
+              (QStringList{QStringLiteral("ALL:0"), QStringLiteral("PART:0")}));
+    EXPECT_EQ(list(QStringLiteral("SELECT OnOrderNC || ':' || OnOrderNCSelected FROM "
+                                  "qryOnOrderNCbyWHSE")),
+              QStringList{QStringLiteral("0:0")});
+}
+
 TEST_F(ViewsTest, MakeFromProductsAreCountedInCases)
 {
     exec(QStringLiteral(R"sql(
