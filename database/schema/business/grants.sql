@@ -58,6 +58,8 @@ CREATE TABLE IF NOT EXISTS tblGrantXAgency (
     Balance numeric(19,4) DEFAULT 0,
     CONSTRAINT PK_tblGrantXAgency PRIMARY KEY (GrantID, AgencyID)
 );
+-- A grant application reads the allotments of one agency, over every grant.
+CREATE INDEX IF NOT EXISTS IX_tblGrantXAgency_AgencyID ON tblGrantXAgency (AgencyID);
 
 CREATE TABLE IF NOT EXISTS tblGrantXAgencyAudit (
     UserName citext,

@@ -75,6 +75,9 @@ CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID ON tblOrder (AgencyID)
     INCLUDE (OrderID, PickedUp, Balance);
 -- The month limits sum an agency family's orders of one month.
 CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID_PickUpDate ON tblOrder (AgencyID, PickUpDate);
+-- An order's save checks that no other order has its reference; receipts of cash and the find
+-- commands look orders up by it. Not unique: the forms keep references apart.
+CREATE INDEX IF NOT EXISTS IX_tblOrder_OrderRef ON tblOrder (OrderRef);
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,

@@ -11,22 +11,8 @@ using namespace quiv::test;
 
 namespace {
 
-class BusinessUpgrade : public ::testing::Test
-{
-protected:
-    void SetUp() override { prepareSystemSchema(db); }
-    schema::UpgradeReport upgrade()
-    {
-        return schema::UpgradeBusinessDatabase(conn(), upgradeOptions(db));
-    }
-    PgConnection &conn() { return db.data_db(); }
-    Variant get(const QString &sql, const QList<Variant> &params = {})
-    {
-        return value(conn(), sql, params);
-    }
-
-    TestSchemas db;
-};
+class BusinessUpgrade : public BusinessUpgradeTest
+{};
 
 QSet<QString> asSet(const QStringList &l) { return QSet<QString>(l.begin(), l.end()); }
 

@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace quiv::test {
 
 // A schema's tables, columns, defaults, keys and indexes, and the row count of every table.
@@ -33,5 +35,24 @@ void expectCompleted(const schema::UpgradeReport &report);
 
 QStringList tablesOf(PgConnection &conn, const QString &schema);
 Variant value(PgConnection &conn, const QString &sql, const QList<Variant> &params = {});
+
+// A business schema that each test brings up through the upgrade, as often as it likes, over the
+// system schema its routines read.
+class BusinessUpgradeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { prepareSystemSchema(db); }
+    schema::UpgradeReport upgrade()
+    {
+        return schema::UpgradeBusinessDatabase(conn(), upgradeOptions(db));
+    }
+    PgConnection &conn() { return db.data_db(); }
+    Variant get(const QString &sql, const QList<Variant> &params = {})
+    {
+        return value(conn(), sql, params);
+    }
+
+    TestSchemas db;
+};
 
 } // namespace quiv::test
