@@ -362,6 +362,25 @@ bool BusinessUpgrade::conversionsAndRepairs()
         s.conversion(QStringLiteral("physical count table rebuilt with its key"));
     });
 
+    // Two food-box orders counted at one location and pallet are two rows of the count: the key
+    // takes the food-box order too. Every row is unique under the wider key already.
+    r.run(QStringLiteral("physical count key with food-box orders"), [](Stage &s) {
+        const QString table = QStringLiteral("tblLogPhyInv");
+        const QString key = QStringLiteral("PK_tblLogPhyInv_1");
+        const TableDef *t = s.target().table(table);
+        const ConstraintDef *present = t ? t->constraint(key) : nullptr;
+        if (!present || present->columns.contains(QStringLiteral("fboid"), Qt::CaseInsensitive)
+            || !t->column(QStringLiteral("FBOID")))
+            return;
+        const TableDef &ref = s.referenceTable(table);
+        s.exec(QStringLiteral("ALTER TABLE %1 DROP CONSTRAINT %2")
+                   .arg(s.name(t->name), sql::identifier(present->name)));
+        s.target().dropConstraint(table, key);
+        s.exec(ddl::addConstraint(s.schema(), ref.name, *ref.constraint(key)));
+        s.target().putConstraint(table, *ref.constraint(key));
+        s.conversion(QStringLiteral("physical count key with the food-box order"));
+    });
+
     r.run(QStringLiteral("portal theme"), [](Stage &s) {
         if (s.target().hasColumn(QStringLiteral("tblFoodbankPortal"), QStringLiteral("CSSThemeID")))
             return;

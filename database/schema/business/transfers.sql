@@ -47,8 +47,9 @@ CREATE TABLE IF NOT EXISTS tblLogPhyInv (
     DVOnHand numeric(19,4) NOT NULL DEFAULT 0,
     DVCommitted numeric(19,4) NOT NULL DEFAULT 0,
     FBOID integer NOT NULL DEFAULT 0,
+    -- Food-box rows of two orders at one location and pallet differ only by their order.
     CONSTRAINT PK_tblLogPhyInv_1 PRIMARY KEY
-        (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID, LogDetDetID)
+        (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID, LogDetDetID, FBOID)
 );
 
 -- Weights keep their fractions, as in the count file.

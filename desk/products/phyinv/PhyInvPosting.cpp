@@ -57,7 +57,7 @@ QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID
             + (categoryID ? QStringLiteral(" AND c.ProductCatID = $2") : QString())
             + QStringLiteral(" ORDER BY ") + available
             + QStringLiteral(", c.LogID, c.ProductID, c.ProductCatID, c.LocationID, c.PalletID, "
-                             "c.LogDetDetID"),
+                             "c.LogDetDetID, c.FBOID"),
         params);
     QList<CountRow> rows;
     rows.reserve(r.RecordCount());
@@ -65,7 +65,7 @@ QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID
         CountRow row;
         row.key = {asLong(r.Fields(0)), asLong(r.Fields(1)), asLong(r.Fields(2)),
                    asLong(r.Fields(3)), asLong(r.Fields(4)), asLong(r.Fields(5)),
-                   asLong(r.Fields(6))};
+                   asLong(r.Fields(6)), asLong(r.Fields(13))};
         row.physicalCount = r.Fields(7);
         row.quantityOnHand = asLong(r.Fields(8));
         row.quantityCommitted = asLong(r.Fields(9));
@@ -100,7 +100,7 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
                 QStringLiteral("WITH gone AS (DELETE FROM tblLogPhyInv c WHERE ")
                     + PhyInvQueries::rowKeyCondition()
                     + QStringLiteral(
-                        " AND c.PhysicalCount IS NOT DISTINCT FROM $8::integer RETURNING c.*), "
+                        " AND c.PhysicalCount IS NOT DISTINCT FROM $9::integer RETURNING c.*), "
                         "h AS (INSERT INTO tblLogPhyInvHist (LogID, ProductID, ProductCatID, "
                         "WarehouseID, LocationID, PalletID, PhysicalCount, QuantityOnHand, "
                         "QuantityCommitted, PrintedEntered, LogDetDetID, PhysicalWeight, "
@@ -109,7 +109,7 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
                         "ProductCatID, WarehouseID, LocationID, PalletID, PhysicalCount, "
                         "QuantityOnHand, QuantityCommitted, PrintedEntered, LogDetDetID, "
                         "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, "
-                        "DVCommitted, $9, $10, FBOID FROM gone) SELECT COALESCE(QuantityOnHand, "
+                        "DVCommitted, $10, $11, FBOID FROM gone) SELECT COALESCE(QuantityOnHand, "
                         "0), COALESCE(QuantityCommitted, 0), PhysicalWeight, WeightOnHand, "
                         "WeightCommitted FROM gone"),
                 params);

@@ -30,7 +30,8 @@ const QString kInsertColumns = QStringLiteral(
     "WeightCommitted, DVOnHand, PhysicalDV, DVCommitted, FBOID) ");
 
 // A group already in the file, in any state, is neither added again nor refreshed; two
-// workstations adding the same group at once add it once.
+// workstations adding the same group at once add it once. The boxes of each food-box order are a
+// group of their own, also beside another order's at the same location and pallet.
 const QString kSkipKnown = QStringLiteral(" ON CONFLICT DO NOTHING");
 
 QString comparedColumn(const QString &key)
@@ -149,7 +150,7 @@ Statement stockSelection(const Selection &s)
 QString gridColumns()
 {
     return QStringLiteral(
-        "SELECT loc.LocationName, c.LogID, c.LogDetDetID, c.ProductID, c.ProductCatID, "
+        "SELECT loc.LocationName, c.LogID, c.LogDetDetID, c.FBOID, c.ProductID, c.ProductCatID, "
         "c.WarehouseID, c.LocationID, code.CodeName AS \"Storage Type\", l.LogRef, "
         "p.ProductRef, p.ProductName, pc.ProductCatName, w.WarehouseName, "
         "c.PalletID AS \"Pallet\", c.QuantityOnHand, c.QuantityCommitted, "
@@ -172,7 +173,7 @@ QString gridTables(long warehouseID)
 // The audit rows of a count row: the location plays no part.
 const QString kAuditOfRow = QStringLiteral(
     "a.LogID = c.LogID AND a.ProductID = c.ProductID AND a.ProductCatID = c.ProductCatID AND "
-    "a.WarehouseID = c.WarehouseID AND a.PalletID = c.PalletID");
+    "a.WarehouseID = c.WarehouseID AND a.PalletID = c.PalletID AND a.FBOID = c.FBOID");
 
 } // namespace
 
@@ -400,14 +401,22 @@ QString gridQuery(GridView view, long warehouseID)
 
 namespace {
 
-// The seven key columns of a count row, as $1 to $7 of CountKey::params.
+// The eight key columns of a count row, as $1 to $8 of CountKey::params.
 const QString kRowKey = QStringLiteral(
     "c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND c.WarehouseID = $4 AND "
-    "c.LocationID = $5 AND c.PalletID = $6 AND c.LogDetDetID = $7");
-// The rows of the same receipt, product, category, location and pallet (any LogDetDetID).
+    "c.LocationID = $5 AND c.PalletID = $6 AND c.LogDetDetID = $7 AND c.FBOID = $8");
+// The rows of the same receipt, product, category, location, pallet and food-box order (any
+// LogDetDetID), as $1 to $7 of groupParams.
 const QString kRowGroup = QStringLiteral(
     "c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND c.WarehouseID = $4 AND "
-    "c.LocationID = $5 AND c.PalletID = $6");
+    "c.LocationID = $5 AND c.PalletID = $6 AND c.FBOID = $7");
+
+QList<Variant> groupParams(const CountKey &k)
+{
+    QList<Variant> p = k.params();
+    p.removeAt(6); // LogDetDetID
+    return p;
+}
 
 } // namespace
 
@@ -416,7 +425,7 @@ QString rowKeyCondition() { return kRowKey; }
 QList<Variant> CountKey::params() const
 {
     return {qint64(logID),      qint64(productID), qint64(productCatID), qint64(warehouseID),
-            qint64(locationID), qint64(palletID),  qint64(logDetDetID)};
+            qint64(locationID), qint64(palletID),  qint64(logDetDetID),  qint64(fboID)};
 }
 
 Recordset lockCountRow(PgConnection &c, const CountKey &k)
@@ -435,7 +444,7 @@ void storeCount(PgConnection &c, const CountKey &k, long count, bool weightFollo
 {
     QList<Variant> params = k.params();
     params << qint64(count);
-    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalCount = $8 WHERE ") + kRowKey,
+    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalCount = $9 WHERE ") + kRowKey,
               params);
     if (weightFollows)
         weightFollowsCount(c, k);
@@ -445,19 +454,17 @@ void storeWeight(PgConnection &c, const CountKey &k, double weight)
 {
     QList<Variant> params = k.params();
     params << weight;
-    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalWeight = $8 WHERE ") + kRowKey,
+    c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalWeight = $9 WHERE ") + kRowKey,
               params);
 }
 
 void weightFollowsCount(PgConnection &c, const CountKey &k)
 {
-    QList<Variant> params = k.params();
-    params.removeLast();
     c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalWeight = "
                              "COALESCE(c.PhysicalCount, 0) * COALESCE(p.UnitWeight, 0) "
                              "FROM tblProduct p WHERE p.ProductID = c.ProductID AND ")
                   + kRowGroup,
-              params);
+              groupParams(k));
 }
 
 void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool useBarCode)
@@ -467,17 +474,16 @@ void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool 
     QList<Variant> params;
     QString rows;
     if (byPallet) {
-        params = {qint64(k.warehouseID), qint64(k.palletID)};
-        rows = QStringLiteral("c.WarehouseID = $1 AND c.PalletID = $2");
+        // Boxes of two orders on one pallet are counted apart.
+        params = {qint64(k.warehouseID), qint64(k.palletID), qint64(k.fboID)};
+        rows = QStringLiteral("c.WarehouseID = $1 AND c.PalletID = $2 AND c.FBOID = $3");
+    } else if (useBarCode || foodBox) {
+        params = groupParams(k);
+        rows = kRowGroup;
     } else {
-        params = k.params();
-        params.removeLast();
-        rows = useBarCode || foodBox ? kRowGroup
-                                     : QStringLiteral("c.LogID = $1 AND c.ProductID = $2 AND "
-                                                      "c.ProductCatID = $3 AND c.WarehouseID = "
-                                                      "$4 AND c.LocationID = $5");
-        if (!useBarCode && !foodBox)
-            params.removeLast();
+        params = k.params().mid(0, 5);
+        rows = QStringLiteral("c.LogID = $1 AND c.ProductID = $2 AND c.ProductCatID = $3 AND "
+                              "c.WarehouseID = $4 AND c.LocationID = $5");
     }
     if (foodBox) {
         c.execute(QStringLiteral("UPDATE tblLogPhyInv c SET PhysicalDV = "
@@ -503,7 +509,7 @@ void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool 
                                     "ld.LogID = r.LogID AND ld.ProductID = r.ProductID AND "
                                     "ld.ProductCatID = r.ProductCatID)");
     c.execute(QStringLiteral("WITH v AS (SELECT r.LogID, r.ProductID, r.ProductCatID, "
-                             "r.WarehouseID, r.LocationID, r.PalletID, r.LogDetDetID, "
+                             "r.WarehouseID, r.LocationID, r.PalletID, r.LogDetDetID, r.FBOID, "
                              "CASE WHEN COALESCE(pc.UseDVPerPound, 0) = 0 THEN "
                              "COALESCE(r.PhysicalCount, 0) * COALESCE(l.DonorValue, 0) "
                              "ELSE (r.PhysicalWeight * COALESCE(l.DVPerPound, 0))::numeric END "
@@ -516,7 +522,7 @@ void recomputeDonorValue(PgConnection &c, const CountKey &k, bool foodBox, bool 
                                    "c.ProductID = v.ProductID AND c.ProductCatID = "
                                    "v.ProductCatID AND c.WarehouseID = v.WarehouseID AND "
                                    "c.LocationID = v.LocationID AND c.PalletID = v.PalletID AND "
-                                   "c.LogDetDetID = v.LogDetDetID"),
+                                   "c.LogDetDetID = v.LogDetDetID AND c.FBOID = v.FBOID"),
               params);
 }
 
@@ -528,11 +534,11 @@ void auditEntry(PgConnection &c, const CountKey &k, const QString &user, const Q
     c.execute(QStringLiteral("INSERT INTO tblLogPhyInvAudit (LogID, ProductID, ProductCatID, "
                              "WarehouseID, LocationID, PalletID, PhysicalCount, QuantityOnHand, "
                              "QuantityCommitted, LogDetDetID, InvDate, UserName, FromCount, "
-                             "ToCount, FromWeight, ToWeight) SELECT c.LogID, c.ProductID, "
+                             "ToCount, FromWeight, ToWeight, FBOID) SELECT c.LogID, c.ProductID, "
                              "c.ProductCatID, c.WarehouseID, c.LocationID, c.PalletID, "
                              "c.PhysicalCount, c.QuantityOnHand, c.QuantityCommitted, "
-                             "c.LogDetDetID, $8, $9, $10, $11, $12, $13 FROM tblLogPhyInv c "
-                             "WHERE ")
+                             "c.LogDetDetID, $9, $10, $11, $12, $13, $14, c.FBOID "
+                             "FROM tblLogPhyInv c WHERE ")
                   + kRowKey,
               params);
 }

@@ -76,11 +76,12 @@ struct CountKey
     long locationID = 0;
     long palletID = 0;
     long logDetDetID = 0;
+    long fboID = 0; // the food-box order of a food-box row, else 0
 
     QList<Variant> params() const;
     bool operator==(const CountKey &) const = default;
 };
-// The condition on a count row "c" by its key, as $1 to $7 of CountKey::params.
+// The condition on a count row "c" by its key, as $1 to $8 of CountKey::params.
 QString rowKeyCondition();
 
 // The count row under its row lock, with what its edits need of its product and category:

@@ -423,7 +423,7 @@ PhyInvQueries::CountKey frmPhyInv::keyOfRow(int viewRow) const
         return v.isNull() || v.isEmpty() ? 0L : long(v.toLong());
     };
     return {value("LogID"),      value("ProductID"), value("ProductCatID"), value("WarehouseID"),
-            value("LocationID"), value("Pallet"),    value("LogDetDetID")};
+            value("LocationID"), value("Pallet"),    value("LogDetDetID"),  value("FBOID")};
 }
 
 void frmPhyInv::showStored(int viewRow, const PhyInvLogic::Stored &stored)

@@ -1,5 +1,6 @@
-// What the upgrade brings to the order tables of a site: the indexes an order's save and its
-// grants read by.
+// What the upgrade brings to the stock and order tables of a site: the count's key with its
+// food-box order, and the indexes an order's save and its grants read by.
+#include "dataserver/DataServerError.h"
 #include "tests/database/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,66 @@ using namespace quiv::test;
 namespace {
 
 class StockUpgrade : public BusinessUpgradeTest
-{};
+{
+protected:
+    QString keyColumns()
+    {
+        return get(QStringLiteral("SELECT pg_get_constraintdef(c.oid) FROM pg_constraint c WHERE "
+                                  "c.conname = 'pk_tbllogphyinv_1' AND c.connamespace = "
+                                  "current_schema()::regnamespace"))
+            .toString();
+    }
+};
 
 } // namespace
+
+// A site counted with the key of an earlier version keeps its count rows; the key takes the
+// food-box order, so the boxes of two orders at one place are two rows.
+TEST_F(StockUpgrade, TheCountKeyTakesTheFoodBoxOrderAndKeepsTheRows)
+{
+    expectCompleted(upgrade());
+    EXPECT_EQ(keyColumns(), QStringLiteral("PRIMARY KEY (logid, productid, productcatid, "
+                                           "warehouseid, locationid, palletid, logdetdetid, "
+                                           "fboid)"));
+    conn().execute(QStringLiteral(
+        "ALTER TABLE tblLogPhyInv DROP CONSTRAINT pk_tbllogphyinv_1;"
+        "ALTER TABLE tblLogPhyInv ADD CONSTRAINT pk_tbllogphyinv_1 PRIMARY KEY (LogID, ProductID, "
+        "ProductCatID, WarehouseID, LocationID, PalletID, LogDetDetID);"
+        "INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
+        "PalletID, PhysicalCount, FBOID) VALUES (0, 5, 9, 1, 2, 0, 4, 11), (3, 6, 9, 1, 2, 0, 1, "
+        "0)"));
+
+    const schema::UpgradeReport report = upgrade();
+    expectCompleted(report);
+    EXPECT_TRUE(report.conversions.contains(
+        QStringLiteral("physical count key with the food-box order")))
+        << report.conversions.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(keyColumns(), QStringLiteral("PRIMARY KEY (logid, productid, productcatid, "
+                                           "warehouseid, locationid, palletid, logdetdetid, "
+                                           "fboid)"));
+    EXPECT_EQ(get(QStringLiteral("SELECT string_agg(FBOID || ':' || PhysicalCount, ',' ORDER BY "
+                                 "FBOID) FROM tblLogPhyInv"))
+                  .toString(),
+              QStringLiteral("0:1,11:4"));
+    // A second order's boxes at the same place are a row of their own; the same order's twice
+    // still are not.
+    conn().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                  "WarehouseID, LocationID, PalletID, FBOID) VALUES (0, 5, 9, 1, "
+                                  "2, 0, 12)"));
+    try {
+        conn().execute(QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                      "WarehouseID, LocationID, PalletID, FBOID) VALUES (0, 5, 9, "
+                                      "1, 2, 0, 12)"));
+        FAIL() << "one order's boxes at one place were added twice";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.kind(), ErrorKind::UniqueViolation);
+    }
+    // Done once: the next run finds the key as it should be.
+    const schema::UpgradeReport again = upgrade();
+    expectCompleted(again);
+    EXPECT_FALSE(again.conversions.contains(
+        QStringLiteral("physical count key with the food-box order")));
+}
 
 // A site upgraded before the order reference and the agency's allotments had their indexes gets
 // them from the next upgrade.

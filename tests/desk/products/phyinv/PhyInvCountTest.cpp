@@ -249,7 +249,7 @@ TEST_F(PhyInvCount, DonorValueOfFoodBoxesAndOfTheEditedGroupOnly)
                                         "PrintedEntered, FBOID) VALUES (0, $1, $2, $3, $4, 0, "
                                         "3, 0, 3, 1, $5)"),
                          {qint64(box), qint64(boxCat), qint64(wh), qint64(bulk), qint64(fbo)});
-    const Key fb{0, box, boxCat, wh, bulk, 0, 0};
+    const Key fb{0, box, boxCat, wh, bulk, 0, 0, fbo};
     f->cellEntered(Cell::Count, Variant(qint64(3)));
     ASSERT_TRUE(f->storeCell(fb, Cell::Count, QStringLiteral("2")));
     EXPECT_DOUBLE_EQ(row(fb).Fields(2).toDouble(), 50.0) << "2 x 100 / 4";

@@ -271,6 +271,73 @@ TEST_F(PhyInvUpdate, FoodBoxRowsGoThroughTheFoodBoxOrder)
     EXPECT_EQ(history(QStringLiteral("FBOID = %1").arg(counted)), 1);
 }
 
+// Two food-box orders of one box at one location and pallet are two groups of the count: each is
+// added, counted and posted to its own order.
+TEST_F(PhyInvUpdate, TwoFoodBoxOrdersAtOnePlaceAreCountedAndPostedApart)
+{
+    const long boxCat = rows.category(QStringLiteral("Food Box"));
+    const long box = rows.product(QStringLiteral("BOX"), boxCat, 10);
+    const auto order = [&](const char *ref, int free) {
+        const long fbo = long(insert(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, "
+                                                    "ParentProductID, WarehouseID, Status, "
+                                                    "OrderQuantity, ShippedQuantity, SumWeight, "
+                                                    "SumDV) VALUES ($3, $1, $2, '6-Completed', "
+                                                    "$4, 0, $4 * 10, $4 * 20) RETURNING FBOID"),
+                                     {qint64(box), qint64(wh), QString::fromLatin1(ref),
+                                      qint64(free)}));
+        db.data_db().execute(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, PalletID, "
+                                            "Quantity, LocationID, OrderDetID) VALUES "
+                                            "($1, 0, $2, $3, 0)"),
+                             {qint64(fbo), qint64(free), qint64(bulk)});
+        return fbo;
+    };
+    const long first = order("FB1", 5);
+    const long second = order("FB2", 4);
+    auto f = opened(false, false);
+    add(*f, pi::kByCategory, pi::kHowSelected, QStringLiteral("Food Box"));
+    EXPECT_EQ(dialogs.texts().last(), added(2));
+    EXPECT_EQ(fileRows(QStringLiteral("FBOID = %1 AND QuantityOnHand = 5").arg(first)), 1);
+    EXPECT_EQ(fileRows(QStringLiteral("FBOID = %1 AND QuantityOnHand = 4").arg(second)), 1);
+
+    // Each row's count is its own, and so is its donor value.
+    f->cmdAction_Click(pi::kCountEntry);
+    const struct
+    {
+        long fbo;
+        int before;
+        const char *count;
+    } counts[] = {{first, 5, "3"}, {second, 4, "2"}};
+    for (const auto &c : counts) {
+        const pi::PhyInvQueries::CountKey key{0, box, boxCat, wh, bulk, 0, 0, c.fbo};
+        f->cellEntered(PhyInvLogic::CountCell::Count, Variant(qint64(c.before)));
+        ASSERT_TRUE(f->storeCell(key, PhyInvLogic::CountCell::Count, QString::fromLatin1(c.count)));
+    }
+    EXPECT_EQ(fileRows(QStringLiteral("FBOID = %1 AND PhysicalCount = 3 AND PhysicalDV = 60")
+                           .arg(first)),
+              1);
+    EXPECT_EQ(fileRows(QStringLiteral("FBOID = %1 AND PhysicalCount = 2 AND PhysicalDV = 40")
+                           .arg(second)),
+              1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(FBOID || ':' || ToCount, ',' ORDER BY "
+                                       "FBOID) FROM tblLogPhyInvAudit"))
+                  .toString(),
+              QStringLiteral("%1:3,%2:2").arg(first).arg(second));
+
+    dialogs.clear();
+    dialogs.queueNo(); // no new variance register
+    dialogs.queueInput(today());
+    f->cmdAction_Click(pi::kUpdateInventory);
+    EXPECT_TRUE(dialogs.wasShown(kUpdated)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    const QString boxes = QStringLiteral("SELECT (SELECT OrderQuantity FROM tblFBO WHERE FBOID "
+                                         "= $1) || '/' || (SELECT SUM(Quantity) FROM "
+                                         "tblFoodBoxInv WHERE FBOID = $1)");
+    EXPECT_EQ(dataValue(boxes, {qint64(first)}).toString(), QStringLiteral("3/3"));
+    EXPECT_EQ(dataValue(boxes, {qint64(second)}).toString(), QStringLiteral("2/2"));
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(history(QStringLiteral("FBOID = %1 AND PhysicalCount = 3").arg(first)), 1);
+    EXPECT_EQ(history(QStringLiteral("FBOID = %1 AND PhysicalCount = 2").arg(second)), 1);
+}
+
 TEST_F(PhyInvUpdate, AFailedAdjustmentKeepsItsRowForTheNextRun)
 {
     const long ghost = rows.product(QStringLiteral("GHOST"), dry, 1);
