@@ -48,7 +48,8 @@ protected:
         rows.defaultLocation(north, rows.location(north, QStringLiteral("N1")));
         const long category = rows.category(QStringLiteral("Dry"));
         exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
-                            "('AdjReason', '**MOVE**', 'Move'), ('AdjReason', '99', 'Received')"));
+                            "('AdjReason', '**MOVE**', 'Move'), ('AdjReason', '99', 'Received') "
+                            "ON CONFLICT DO NOTHING"));
         const qint64 receiptType = dataValue(QStringLiteral(
             "INSERT INTO tblReceiptType (ReceiptTypeName, QPRGroup) VALUES ('Donated', 'G1') "
             "RETURNING ReceiptTypeID")).toLong();

@@ -113,6 +113,19 @@ bool MoveProductLogic::Move()
         value = typed.value_or(0.0);
         return typed && value == std::floor(value);
     };
+    // A move onto its own place moves nothing: it would only journal every row as moved.
+    if (!fromPallet && !toPallet && fromLocation == toLocation)
+        return refuse(QStringLiteral("The product is already in this location. Choose another "
+                                     "location to move it to."),
+                      {}, 2);
+    if (fromPallet && toPallet) {
+        const auto from = common::cNumber(fromPalletText);
+        const auto into = common::cNumber(toPalletText);
+        if (from && into && *from == *into)
+            return refuse(QStringLiteral("The product is already on this pallet. Choose another "
+                                         "pallet to move it to."),
+                          QStringLiteral("txtFields(1)"), 2);
+    }
     Q::Place to{toPallet, toLocation};
     QString confirmTo, commentTo;
     long targetProduct = 0;
@@ -198,16 +211,16 @@ bool MoveProductLogic::Move()
             QSet<QPair<long, long>> pairs;
             for (rows.MoveFirst(); !rows.eof(); rows.MoveNext()) {
                 const QString before = rows.Fields(3).toString();
+                // The row's units moved (none added or taken) and the pallet they are on now.
+                const long pallet = toPallet ? to.key : asLong(rows.Fields(5));
                 data().Save_tblLogAdjust(asLong(rows.Fields(0)), 0, commentFrom + commentTo, before,
-                                         toPallet ? before : locationName(toLocation), 0, 0,
-                                         QStringLiteral("**MOVE**"), m_s.common.userName, 0);
+                                         toPallet ? before : locationName(toLocation),
+                                         asLong(rows.Fields(4)), 0, QStringLiteral("**MOVE**"),
+                                         m_s.common.userName, pallet);
                 pairs.insert({asLong(rows.Fields(1)), asLong(rows.Fields(2))});
             }
-            // The location sums of the receipt lines follow the move.
-            QList<QPair<long, long>> ordered(pairs.begin(), pairs.end());
-            std::sort(ordered.begin(), ordered.end());
-            for (const auto &p : ordered)
-                Q::updateSums(data(), p.first, p.second);
+            // The location sums of the receipt lines follow the move, all in one statement.
+            Q::updateSums(data(), pairs);
         });
     } catch (const Refusal &refusal) {
         return refuse(refusal.text, {}, 2);

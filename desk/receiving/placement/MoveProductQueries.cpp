@@ -98,7 +98,8 @@ Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
     return common::staticRows(data,
                               QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
                                              "tblLogDetDet.LogID, tblLogDetDet.ProductID, "
-                                             "tblLocation.LocationName FROM tblLogDetDet LEFT "
+                                             "tblLocation.LocationName, tblLogDetDet.Quantity, "
+                                             "tblLogDetDet.PalletID FROM tblLogDetDet LEFT "
                                              "JOIN tblLocation ON tblLogDetDet.LocationID = "
                                              "tblLocation.LocationID WHERE ")
                                   + rowsOf(from, warehouseID) + kFree
@@ -118,10 +119,14 @@ void move(clsDataServer &data, const Place &to, const QList<long> &logDetDetIDs)
                      + QLatin1Char(')') + kFree);
 }
 
-void updateSums(clsDataServer &data, long logID, long productID)
+void updateSums(clsDataServer &data, const QSet<QPair<long, long>> &lines)
 {
-    data.Execute_SQL(QStringLiteral("CALL procUpdateSumLogDet(%1, %2)")
-                         .arg(sql::number(logID), sql::number(productID)));
+    QSet<stock::LinePair> pairs;
+    for (const auto &l : lines)
+        pairs.insert({l.first, l.second});
+    const QString sums = stock::lineSums(pairs);
+    if (!sums.isEmpty())
+        data.Execute_SQL(sums);
 }
 
 } // namespace quiv::desk::receiving::placement::MoveProductQueries

@@ -3,6 +3,8 @@
 #include "dataserver/Recordset.h"
 
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 
 namespace quiv {
@@ -33,10 +35,12 @@ Recordset palletRows(clsDataServer &data, long palletID, long warehouseID);
 Recordset firstFree(clsDataServer &data, const Place &from, long warehouseID);
 // Whether free stock of the place is under a physical count.
 bool counted(clsDataServer &data, const Place &from, long warehouseID);
-// The free rows of the place under lock: LogDetDetID, LogID, ProductID, LocationName.
+// The free rows of the place under lock: LogDetDetID, LogID, ProductID, LocationName, Quantity,
+// PalletID.
 Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID);
 // The rows, while still free, go to the place.
 void move(clsDataServer &data, const Place &to, const QList<long> &logDetDetIDs);
-void updateSums(clsDataServer &data, long logID, long productID);
+// The sums of the receipt lines (receipt, product), in one statement.
+void updateSums(clsDataServer &data, const QSet<QPair<long, long>> &lines);
 
 } // namespace quiv::desk::receiving::placement::MoveProductQueries

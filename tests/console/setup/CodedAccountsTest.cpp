@@ -30,7 +30,7 @@ TEST_F(CodedAccounts, EachReasonGetsOneRowPerWarehouseOnce)
 {
     warehouses(3);
     exec(QStringLiteral("INSERT INTO tblCode VALUES ('AdjReason', 'DMG', 'Damaged'), "
-                        "('AdjReason', '99', 'Other')"));
+                        "('AdjReason', '99', 'Other') ON CONFLICT DO NOTHING"));
     auto form = open(QStringLiteral("AdjReason"));
     EXPECT_EQ(rowsOf(QStringLiteral("AdjReason"), QStringLiteral("DMG")), 3);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblCodeXGLAcct WHERE CodeID = 'DMG' AND "

@@ -1,6 +1,8 @@
 // What the upgrade brings to the stock and order tables of a site: the count's key with its
-// food-box order, and the indexes an order's save and its grants read by.
+// food-box order, the indexes an order's save and its grants read by, and the reasons the stock
+// operations write as codes of the list.
 #include "dataserver/DataServerError.h"
+#include "dataserver/stock/AdjReasons.h"
 #include "tests/database/schema/SchemaTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,4 +94,37 @@ TEST_F(StockUpgrade, TheOrderReferenceAndAnAgencysAllotmentsGetTheirIndexes)
     EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderRef = '5001'")).toLong(),
               2)
         << "the index does not make references unique";
+}
+
+// Every reason the stock operations write is a code of the list after the upgrade; a site's own
+// name of such a code stands, and a code is never there twice, whatever its letter case.
+TEST_F(StockUpgrade, TheReasonsTheSystemWritesAreCodesOfTheList)
+{
+    conn().execute(QStringLiteral("CREATE TABLE tblCode (CodeTypeID citext NOT NULL, CodeID "
+                                  "citext NOT NULL, CodeName citext, CONSTRAINT PK_tblCode "
+                                  "PRIMARY KEY (CodeTypeID, CodeID)); INSERT INTO tblCode VALUES "
+                                  "('AdjReason', '00', 'Write Off'), ('AdjReason', '**move**', "
+                                  "'Moved')"));
+    expectCompleted(upgrade());
+    namespace r = adjreason;
+    for (const QString &code :
+         {r::kReceivedQty, r::kAddedByAssign, r::kWriteOff, r::kReconcile, r::kAdjustOnCommit,
+          r::kMove, r::kLocationMove, r::kCombinePallets, r::kAdjustBeforePrint, r::kTransferOut,
+          r::kTransferIn, r::kDebitMemo, r::kCreditMemo, r::kRemovedFromConfirmed,
+          r::kTransformOut, r::kTransformIn, r::kFoodBox, r::kReplenishmentMove}) {
+        SCOPED_TRACE(code.toStdString());
+        EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblCode WHERE CodeTypeID = "
+                                     "'AdjReason' AND CodeID = $1::citext"),
+                      {code})
+                      .toLong(),
+                  1);
+    }
+    EXPECT_EQ(get(QStringLiteral("SELECT CodeName FROM tblCode WHERE CodeID = '00'")).toString(),
+              QStringLiteral("Write Off"));
+    EXPECT_EQ(
+        get(QStringLiteral("SELECT CodeName FROM tblCode WHERE CodeID = '**MOVE**'")).toString(),
+        QStringLiteral("Moved"));
+    const qint64 codes = get(QStringLiteral("SELECT count(*) FROM tblCode")).toLong();
+    expectCompleted(upgrade());
+    EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblCode")).toLong(), codes);
 }

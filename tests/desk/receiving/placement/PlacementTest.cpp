@@ -47,7 +47,7 @@ protected:
         first = place(60, b1, 0);
         exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
                             "('AdjReason', 'DMG', 'Damaged'), ('AdjReason', '**MOVE**', 'Move'), "
-                            "('AdjReason', '99', 'Received')"));
+                            "('AdjReason', '99', 'Received') ON CONFLICT DO NOTHING"));
     }
 
     void exec(const QString &sql) { db.data_db().execute(sql); }
@@ -472,7 +472,7 @@ protected:
 
 TEST_F(MoveDb, ALocationMovesItsFreeRowsWithAMoveRowEach)
 {
-    place(5, b1, 0);
+    place(5, b1, 100004);
     const long committed = place(3, b1, 0);
     exec(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 77 WHERE LogDetDetID = %1")
              .arg(committed));
@@ -495,6 +495,33 @@ TEST_F(MoveDb, ALocationMovesItsFreeRowsWithAMoveRowEach)
                                     "location B1 to Location B2' AND OrigLocation = 'B1' AND "
                                     "NewLocation = 'B2' AND AdjQty = 0")),
               2);
+    // Each row's journal names the units moved and their pallet; nothing was added or taken.
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(OrigQty || ':' || AdjQty || ':' || "
+                                       "PalletID || ':' || AdjWeight, ',' ORDER BY OrigQty) "
+                                       "FROM tblLogAdjust"))
+                  .toString(),
+              QStringLiteral("5:0:100004:0,60:0:0:0"));
+    EXPECT_EQ(number(QStringLiteral("SELECT SumInBulk FROM tblLogDet")), 68) << "60 + 5 + 3";
+}
+
+// Moving onto a pallet journals the pallet the units are on now.
+TEST_F(MoveDb, APalletMoveJournalsTheUnitsAndTheirNewPallet)
+{
+    place(7, b2, 100002);
+    auto m = mover();
+    m->setToPallet(true);
+    m->toPalletText = QStringLiteral("100002");
+    dialogs.queueYes();
+    dialogs.queueYes();
+    ASSERT_TRUE(m->Move()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(OrigQty || ':' || AdjQty || ':' || "
+                                       "PalletID || ':' || OrigLocation || ':' || NewLocation, "
+                                       "',') FROM tblLogAdjust"))
+                  .toString(),
+              QStringLiteral("60:0:100002:B1:B1"));
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE PalletID = "
+                                    "100002")),
+              67);
 }
 
 TEST_F(MoveDb, RefusalsMoveNothing)
@@ -509,8 +536,16 @@ TEST_F(MoveDb, RefusalsMoveNothing)
         const char *to;
         bool counting;
         const char *message;
+        bool onItself = false; // to the location (or pallet) it comes from
     };
     const Case cases[] = {
+        {false, "", false, "", false,
+         "The product is already in this location. Choose another location to move it to.",
+         true},
+        {true, "100001", true, "100001", false,
+         "The product is already on this pallet. Choose another pallet to move it to."},
+        {true, "100001", true, " 100001.0", false,
+         "The product is already on this pallet. Choose another pallet to move it to."},
         {false, "", true, "99998", false, "Invalid Pallet ID!"},
         {false, "", true, "abc", false, "Pallet ID must be a number!"},
         {true, "0", false, "", false, "Invalid Pallet ID!"},
@@ -534,7 +569,7 @@ TEST_F(MoveDb, RefusalsMoveNothing)
         m->setToPallet(c.toPallet);
         m->fromPalletText = QLatin1String(c.from);
         m->toPalletText = QLatin1String(c.to);
-        m->toLocation = b2;
+        m->toLocation = c.onItself ? m->fromLocation : b2;
         dialogs.clear();
         dialogs.queueYes();
         dialogs.queueYes();
