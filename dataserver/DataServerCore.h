@@ -26,7 +26,8 @@ public:
     static inline const QString kSource = QStringLiteral("QUIVDataServer");
 
     DataServerCore();
-    ~DataServerCore();
+    // Virtual: the food-box stock routine finds the stock members of the data server it is given.
+    virtual ~DataServerCore();
     DataServerCore(const DataServerCore &) = delete;
     DataServerCore &operator=(const DataServerCore &) = delete;
 
@@ -132,13 +133,17 @@ public:
     // Receipt, donor and food-box totals
     bool Update_LastDonation(const long &lngDonorID);
     bool Update_Sum_LogDet(long LogID, long ProductID, long ProductCatID);
+    // Update_Sum_FBO takes the stock lock of the order's box product, then the order and its
+    // lines, as the stock members' lock order has it (DataServerStock.h).
     Variant Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID = 0);
 
     // The client's food-box stock routine, run by Update_Sum_FBO for a completed order that has
-    // no finished-box stock yet, with copies of the order key, pallet key 0 and the boxes to put
-    // into stock. Set once at start-up by the client; the other programs leave it empty.
-    using FoodBoxStockRoutine =
-        std::function<void(long &lngFBOID, long &lngPalletID, long &lngQuantity)>;
+    // no finished-box stock yet, with the data server that runs Update_Sum_FBO (its connection
+    // and so its transaction: a caller's rollback takes the boxes back too) and copies of the
+    // order key, pallet key 0 and the boxes to put into stock. Set once at start-up by the
+    // client; the other programs leave it empty.
+    using FoodBoxStockRoutine = std::function<void(DataServerCore &caller, long &lngFBOID,
+                                                   long &lngPalletID, long &lngQuantity)>;
     static void setFoodBoxStockRoutine(FoodBoxStockRoutine routine);
     // ---- end of stored totals, balances and prices
 

@@ -766,6 +766,22 @@ Variant DataServerCore::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
     }
     const QList<Variant> key{qint64(lngFBOID)};
 
+    // In the stock engine's lock order: the stock lock of the box product in the order's
+    // warehouse (its availability row is written below under it), then the order, then its
+    // lines in key order. A stock member that ends here holds that stock lock already.
+    const Recordset locked = rows(
+        c,
+        QStringLiteral("WITH h AS MATERIALIZED (SELECT f.FBOID FROM tblFBO f CROSS JOIN LATERAL "
+                       "pg_advisory_xact_lock(Get_StockLockKey(f.WarehouseID, f.ParentProductID)) "
+                       "lk WHERE f.FBOID = $1 FOR NO KEY UPDATE OF f), "
+                       "l AS MATERIALIZED (SELECT d.FBODetID FROM tblFBODet d WHERE d.FBOID IN "
+                       "(SELECT h.FBOID FROM h) ORDER BY d.FBODetID FOR NO KEY UPDATE OF d) "
+                       "SELECT (SELECT count(*) FROM h) AS Found, (SELECT count(*) FROM l) AS "
+                       "Lines"),
+        key);
+    if (locked.Fields(QStringLiteral("Found")).toLong() == 0)
+        throw noCurrentRecord();
+
     // Lines with committed stock; a line without keeps its figures.
     run(c,
         QStringLiteral("UPDATE tblFBODet f SET AllocatedQuantity = s.Allocated, "
@@ -818,7 +834,7 @@ Variant DataServerCore::Update_Sum_FBO(long &lngFBOID, const long &lngFBODetID)
         long fbo = lngFBOID;
         long pallet = 0;
         long quantity = boxes;
-        foodBoxStockRoutine()(fbo, pallet, quantity);
+        foodBoxStockRoutine()(*this, fbo, pallet, quantity);
     }
     return Variant();
 }

@@ -31,8 +31,14 @@ namespace quiv {
 //      weight or a line of the receipt changed (committing or shipping stock takes none);
 //   6. receipt lines (tblLogDet, by LogID, ProductID, ProductCatID); a recompute of one line's
 //      sums locks that line only, never the rest of its receipt;
-//   7. placements (tblLogDetDet, by LogDetDetID);
-//   8. reference counters and other one-statement flags, last and briefly.
+//   7. placements (tblLogDetDet, by LogDetDetID), and a food-box order's finished boxes
+//      (tblFoodBoxInv), under the stock lock of its box product;
+//   8. food-box orders (tblFBO, by FBOID), then their lines (tblFBODet, by FBODetID), whose
+//      figures a stock operation recomputes at its end (Update_Sum_FBO): a writer takes the stock
+//      locks of the order's box product and components first (lockFoodBoxStock, or its own
+//      up-front locks with the box product among them), and a form that writes the order row
+//      itself does so after the stock work of its operation;
+//   9. reference counters and other one-statement flags, last and briefly.
 // A deadlock or serialization failure (40P01, 40001) rolls the outermost operation back and
 // perform() runs it again whole; a clerk sees one only when every try failed.
 class DataServerStock : public DataServerLabels

@@ -206,7 +206,8 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
     try {
         perform(c, [&] {
             Recordset order;
-            GetRst_Static(QStringLiteral("SELECT FBOID, WarehouseID FROM tblFBO WHERE FBOID = ")
+            GetRst_Static(QStringLiteral("SELECT FBOID, WarehouseID, ParentProductID FROM tblFBO "
+                                         "WHERE FBOID = ")
                               + n(lngFBOID),
                           order);
             if (order.eof())
@@ -249,7 +250,9 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
                 QList<Choice> choices;
             };
             QList<Line> lines;
-            QList<stock::LinePair> products;
+            // The box product too: the order's recompute at the end writes its availability.
+            QList<stock::LinePair> products{
+                {warehouse, order.Fields(QStringLiteral("ParentProductID")).toLong()}};
             for (; !choices.eof(); choices.MoveNext()) {
                 const long id = long(choices.Fields(QStringLiteral("FBODetID")).toLong());
                 if (lines.isEmpty() || lines.last().id != id)
@@ -274,9 +277,8 @@ bool DataServerStock::commitFoodBox(long lngFBOID, long lngBoxes, const QHash<lo
                     products << stock::LinePair{warehouse, ch.makeFrom};
             }
 
-            // Every product the commit may take, locked up front in the lock order.
-            if (!products.isEmpty())
-                Execute_SQL(stockLocks(products));
+            // Every product the commit may take, and the box, locked up front in the lock order.
+            Execute_SQL(stockLocks(products));
             FoodBoxRun run;
             prepareFoodBoxRun(run);
 
@@ -368,10 +370,16 @@ void DataServerStock::ReleaseFBOStock(long lngFBOID)
                 QStringLiteral("FROM tblLogDetDet dd JOIN tblFBODet l ON l.FBODetID = dd.FBODetID "
                                "WHERE l.FBOID = %1 AND dd.OrderDetID = 0")
                     .arg(n(lngFBOID));
+            // The box product with the components: a caller recomputes the order after this.
             Recordset keys;
             GetRst_Static(QStringLiteral("SELECT DISTINCT COALESCE(dd.WarehouseID, 0), "
                                          "dd.ProductID ")
-                              + tied,
+                              + tied
+                              + QStringLiteral(" UNION SELECT f.WarehouseID, f.ParentProductID "
+                                               "FROM tblFBO f WHERE f.FBOID = %1 AND "
+                                               "EXISTS (SELECT 1 ")
+                                    .arg(n(lngFBOID))
+                              + tied + QStringLiteral(")"),
                           keys);
             if (keys.eof())
                 return;

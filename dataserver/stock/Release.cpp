@@ -173,13 +173,33 @@ bool DataServerStock::UnAllocate(const QString &strUserName, long lngOrderDetID,
             if (snapshot.eof())
                 return;
 
-            // The stock locks of every product met, in one order, before anything changes.
+            // The stock locks of every product met, in one order, before anything changes; with
+            // components of food-box orders, also those of the boxes, whose orders are
+            // recomputed at the end.
             QList<stock::LinePair> stockKeys;
+            QStringList boxLines;
             for (; !snapshot.eof(); snapshot.MoveNext()) {
                 const stock::LinePair k{snapshot.Fields(QStringLiteral("WarehouseID")).toLong(),
                                         snapshot.Fields(QStringLiteral("ProductID")).toLong()};
                 if (!stockKeys.contains(k))
                     stockKeys << k;
+                const qint64 line = snapshot.Fields(QStringLiteral("FBODetID")).toLong();
+                if (line != 0 && !fboRelease && !boxLines.contains(n(line)))
+                    boxLines << n(line);
+            }
+            if (!boxLines.isEmpty()) {
+                Recordset boxes;
+                GetRst_Static(QStringLiteral("SELECT DISTINCT f.WarehouseID, f.ParentProductID "
+                                             "FROM tblFBODet l JOIN tblFBO f ON f.FBOID = l.FBOID "
+                                             "WHERE l.FBODetID IN (%1) AND f.WarehouseID IS NOT "
+                                             "NULL AND f.ParentProductID IS NOT NULL")
+                                  .arg(boxLines.join(QStringLiteral(", "))),
+                              boxes);
+                for (; !boxes.eof(); boxes.MoveNext()) {
+                    const stock::LinePair k{boxes.Fields(0).toLong(), boxes.Fields(1).toLong()};
+                    if (!stockKeys.contains(k))
+                        stockKeys << k;
+                }
             }
             std::sort(stockKeys.begin(), stockKeys.end());
             for (const stock::LinePair &k : stockKeys)

@@ -896,8 +896,10 @@ TEST_F(FoodBoxes, CompletedOrderIsStockedOnce)
     line(10, 10, 6, 4);
     int calls = 0;
     long boxes = -1;
-    clsDataServer::setFoodBoxStockRoutine([&](long &fboID, long &pallet, long &quantity) {
+    clsDataServer::setFoodBoxStockRoutine([&](DataServerCore &caller, long &fboID, long &pallet,
+                                              long &quantity) {
         ++calls;
+        EXPECT_EQ(&caller, &ds) << "the recompute's own data server";
         boxes = quantity;
         EXPECT_EQ(pallet, 0);
         exec(QStringLiteral("INSERT INTO tblFoodBoxInv (FBOID, Quantity) VALUES (%1, %2)")

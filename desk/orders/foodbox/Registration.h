@@ -12,7 +12,8 @@ void registerBOMForm();
 void registerFBOForm();
 
 // The client's finished food-box stock routine: the data server's recompute of a completed
-// order puts its boxes into stock through it, as the signed-in user (frmFBO.cpp).
+// order puts its boxes into stock through it, on that same data server and as the signed-in
+// user (frmFBO.cpp).
 void registerFoodBoxStock();
 
 // The menu commands of the bills and food-box order lists (FoodBoxLists.cpp).

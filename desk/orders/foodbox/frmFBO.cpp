@@ -1,5 +1,6 @@
 #include "desk/orders/foodbox/frmFBO.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Services.h"
 #include "desk/orders/foodbox/FoodBoxLists.h"
@@ -40,11 +41,20 @@ void registerFBOForm()
 
 void registerFoodBoxStock()
 {
-    clsDataServer::setFoodBoxStockRoutine([](long &fboID, long &palletID, long &quantity) {
-        const common::Services s = common::fromGlobals();
-        if (s.data)
-            s.data->Master_FBInv_Adj(fboID, palletID, quantity, s.userName);
-    });
+    // The boxes go into stock on the data server of the recompute that completed the order, so
+    // a worker's or a batch's boxes are part of its own transaction.
+    clsDataServer::setFoodBoxStockRoutine(
+        [](DataServerCore &caller, long &fboID, long &palletID, long &quantity) {
+            auto *stock = dynamic_cast<clsDataServer *>(&caller);
+            if (!stock)
+                throw DataServerError(err::InvalidProcedureCall, DataServerCore::kSource,
+                                      QStringLiteral("Food box order %1 cannot be put into "
+                                                     "stock: the data server has no stock "
+                                                     "members.")
+                                          .arg(fboID));
+            stock->Master_FBInv_Adj(fboID, palletID, quantity,
+                                    common::fromGlobals().userName);
+        });
 }
 
 frmFBO::frmFBO(FBOLogic::Services services, QWidget *parent)

@@ -99,9 +99,10 @@ protected:
 TEST_F(FinishedBox, CompletedBoxesGoIntoOneFreeRowThroughTheRecompute)
 {
     const long fbo = completedOrder(100, false);
-    clsDataServer::setFoodBoxStockRoutine([this](long &order, long &pallet, long &quantity) {
-        ds.Master_FBInv_Adj(order, pallet, quantity, kUser);
-    });
+    clsDataServer::setFoodBoxStockRoutine(
+        [](DataServerCore &caller, long &order, long &pallet, long &quantity) {
+            dynamic_cast<clsDataServer &>(caller).Master_FBInv_Adj(order, pallet, quantity, kUser);
+        });
     shown.clear();
     long key = fbo;
     ds.Update_Sum_FBO(key);

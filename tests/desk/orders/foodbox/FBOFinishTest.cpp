@@ -2,6 +2,7 @@
 // answers and a print command that records the tags.
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/foodbox/Registration.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
@@ -29,9 +30,11 @@ protected:
                             "PalletLabels, PalletLabel2D) VALUES ('dock-zpl', $1, 2, 1, 0)"),
              {warehouse});
         exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 100000"));
-        clsDataServer::setFoodBoxStockRoutine([this](long &fbo, long &pallet, long &quantity) {
-            data->Master_FBInv_Adj(fbo, pallet, quantity, QStringLiteral("ann"));
-        });
+        clsDataServer::setFoodBoxStockRoutine(
+            [](DataServerCore &caller, long &fbo, long &pallet, long &quantity) {
+                dynamic_cast<clsDataServer &>(caller).Master_FBInv_Adj(fbo, pallet, quantity,
+                                                                       QStringLiteral("ann"));
+            });
     }
     void TearDown() override
     {
@@ -214,6 +217,44 @@ TEST_F(FboFinish, CompletingFoodBoxesPutsThemIntoStock)
               QStringLiteral("100:6-Completed"));
     EXPECT_FALSE(f->cmdEnabled[kComplete]);
     EXPECT_EQ(printer.jobs(), 0);
+}
+
+// The client's stock routine works on the data server of the recompute that calls it: a worker's
+// batch that completes an order and then fails takes the boxes back with everything else, and
+// the program's own connection never waits on the batch's locks.
+TEST_F(FboFinish, ABatchThatFailsAfterStockingTheBoxesLeavesNoTrace)
+{
+    registerFoodBoxStock();
+    const long id = fbo(QStringLiteral("90001"), box, 40, 0, QStringLiteral("6-Completed"));
+    data->connection().execute(QStringLiteral("SET lock_timeout = '3s'"));
+    ScriptedDialogs quiet;
+    const std::unique_ptr<clsDataServer> worker = data->openWorker(quiet);
+    const QString stocked =
+        QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblFoodBoxInv WHERE FBOID = $1");
+    {
+        Transaction batch(worker->connection());
+        long key = id;
+        EXPECT_NO_THROW(worker->Update_Sum_FBO(key));
+        EXPECT_EQ(worker->connection().query(stocked, {qint64(id)}).Fields(0).toLong(), 40)
+            << "the boxes are in the batch's own transaction";
+        EXPECT_EQ(count(stocked, {id}), 0) << "and nowhere else before it commits";
+        batch.rollback(); // a later step of the batch failed
+    }
+    EXPECT_EQ(count(stocked, {id}), 0);
+    EXPECT_EQ(text(QStringLiteral("SELECT OrderQuantity || ':' || ShippedQuantity FROM tblFBO "
+                                  "WHERE FBOID = %1")
+                       .arg(id)),
+              QStringLiteral("40:0"));
+    EXPECT_TRUE(quiet.texts().isEmpty()) << quiet.texts().join(QLatin1Char('|')).toStdString();
+
+    // The same batch committed keeps them, once.
+    {
+        Transaction batch(worker->connection());
+        long key = id;
+        worker->Update_Sum_FBO(key);
+        batch.commit();
+    }
+    EXPECT_EQ(count(stocked, {id}), 40);
 }
 
 TEST_F(FboFinish, CompletingFoodBoxesWithBarCodesMakesTaggedPallets)
