@@ -116,10 +116,12 @@ public:
                                const QString &strUserName, long lngPassedLocationID = 0,
                                long lngPalletID = 0, long lngAdjWeight = 0);
     // Puts lngQuantityAllocated units of a product in a warehouse on pallet lngAssignID, from its
-    // free rows without pallet in receipt-reference order (the last one split), adding what is
-    // missing with "**96**". False when the product does not exist or nothing can take the
-    // missing units; then nothing has changed. lngQuantityAllocated comes back as what was left
-    // for the addition.
+    // free rows without pallet (of receipt lngLogID, or of any receipt with 0) in
+    // receipt-reference order, the last one split. It moves stock onto the pallet and never
+    // adds any: false when the free rows hold fewer units, with lngQuantityAllocated the units
+    // missing, and false with 0 there when the product does not exist; then nothing has
+    // changed. On success lngQuantityAllocated comes back as 0 (or as passed when it was 0 or
+    // less). The user and location are not used: nothing is journalled or placed.
     bool Assign_PalletID(long lngAssignID, long lngProductID, long lngProductCatID,
                          long lngWarehouseID, long &lngQuantityAllocated,
                          const QString &strUserName, long lngLogID, long lngPassedLocationID,

@@ -30,6 +30,9 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                                     long lngPassedLocationID, long lngTotalWeight)
 {
     Q_UNUSED(lngProductCatID) // the categories come from the rows
+    // Nothing is added to stock, so no journal row is written and no location is chosen.
+    Q_UNUSED(strUserName)
+    Q_UNUSED(lngPassedLocationID)
     try {
         if (lngAssignID <= 0)
             throw DataServerError(
@@ -47,8 +50,10 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                                    "JOIN tblProduct p ON p.ProductID = %2")
                         .arg(stock::lockStock(lngWarehouseID, lngProductID), n(lngProductID)),
                     product);
-                if (product.eof())
+                if (product.eof()) {
+                    left = 0;
                     throw Refused{};
+                }
                 const bool mixed = product.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
                 if (mixed && whole == 0)
                     throw DataServerError(11, kSource,
@@ -136,39 +141,10 @@ bool DataServerStock::Assign_PalletID(long lngAssignID, long lngProductID, long 
                         left = 0;
                 }
 
-                if (left > 0) {
-                    // Too little free stock: the rest is added on the product's latest receipt
-                    // line in the warehouse.
-                    Recordset receipt;
-                    GetRst_Static(
-                        QStringLiteral("SELECT ld.LogID, ld.ProductCatID FROM tblLogDet ld "
-                                       "INNER JOIN tblLog g ON g.LogID = ld.LogID WHERE "
-                                       "ld.ProductID = %1 AND g.WarehouseID = %2")
-                                .arg(n(lngProductID), n(lngWarehouseID))
-                            + (lngLogID != 0 ? QStringLiteral(" AND ld.LogID = ") + n(lngLogID)
-                                             : QString())
-                            + QStringLiteral(" ORDER BY ld.ReceivedDate DESC NULLS LAST, "
-                                             "ld.LogID DESC LIMIT 1"),
-                        receipt);
-                    if (receipt.eof())
-                        throw Refused{};
-                    long logID = long(receipt.Fields(QStringLiteral("LogID")).toLong());
-                    long location = lngPassedLocationID;
-                    long qty = left;
-                    double weight = double(left) * unitWeight;
-                    QString error;
-                    if (!Master_Inv_Adj(
-                            lngWarehouseID, lngProductID,
-                            long(receipt.Fields(QStringLiteral("ProductCatID")).toLong()), logID,
-                            location, lngAssignID, strUserName, adjreason::kAddedByAssign,
-                            adjreason::kAddedByAssignComment, qty, weight, error,
-                            QDateTime::currentDateTime()))
-                        throw DataServerError(err::InvalidProcedureCall, kSource, error);
-                    if (taken.isEmpty())
-                        Execute_SQL(QStringLiteral("UPDATE tblPallet SET OriginalQty = %1 "
-                                                   "WHERE PalletID = %2")
-                                        .arg(n(whole), n(lngAssignID)));
-                }
+                // A pallet is put on stock that is there; it never makes any. Too little free
+                // stock refuses the whole assignment.
+                if (left > 0)
+                    throw Refused{};
                 const QString sums = stock::lineSums(pairs);
                 if (!sums.isEmpty())
                     Execute_SQL(sums);

@@ -275,6 +275,14 @@ void moveToLocation(PgConnection &c, long palletID, long locationID)
               {key(palletID), key(locationID)});
 }
 
+long palletReceipt(PgConnection &c, long palletID, long warehouseID)
+{
+    return firstLong(c.query(QStringLiteral("SELECT CASE WHEN COUNT(DISTINCT LogID) = 1 THEN "
+                                            "MIN(LogID) ELSE 0 END FROM tblLogDetDet WHERE "
+                                            "PalletID = $1 AND WarehouseID = $2 AND $1 <> 0"),
+                             {key(palletID), key(warehouseID)}));
+}
+
 void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity)
 {
     c.execute(QStringLiteral("UPDATE tblPallet SET LogID = $2, ProductID = $3, OriginalQty = $4 "

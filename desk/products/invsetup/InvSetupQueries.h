@@ -68,6 +68,8 @@ QList<std::pair<long, long>> foodBoxStock(PgConnection &c);
 int palletiseFoodBoxes(PgConnection &c, const QString &userName,
                        const std::function<long()> &newPallet);
 void moveToLocation(PgConnection &c, long palletID, long locationID);
+// The receipt of the stock on a pallet of the warehouse when it is one receipt, else 0.
+long palletReceipt(PgConnection &c, long palletID, long warehouseID);
 void fillTagRow(PgConnection &c, long palletID, long logID, long productID, long quantity);
 // The pallet tag's label rows of a pallet.
 QString palletLabelQuery(long palletID);

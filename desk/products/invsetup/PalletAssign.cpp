@@ -44,6 +44,18 @@ QString assignedText(long palletID, const Recordset &stock)
              stock.Fields(QStringLiteral("ProductRef")).toString());
 }
 
+// Why a pallet of `wanted` units cannot be made: only `free` units are placed without a pallet
+// and not committed (on the typed receipt, when there is one).
+QString shortText(long free, long wanted, const QString &receiptRef)
+{
+    return QStringLiteral("Only %1 of the %2 units are free to put on a pallet (placed without a "
+                          "pallet and not committed)%3. Nothing was assigned: a pallet is put on "
+                          "stock that is there.")
+        .arg(free)
+        .arg(wanted)
+        .arg(receiptRef.isEmpty() ? QString() : QStringLiteral(" on receipt ") + receiptRef);
+}
+
 // A new number from the "PALLETID" counter; 0 when the counter is not set up.
 long counterPallet(clsDataServer &data)
 {
@@ -127,8 +139,9 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
         return;
     }
 
-    // With pallet numbers set by hand the stock may come from any receipt of the product.
-    const long passLogID = setPalletIDs ? 0 : logID;
+    // With pallet numbers set by hand, or without a receipt typed, the stock may come from any
+    // receipt of the product: the pallet is put on the free stock that is there.
+    const long passLogID = setPalletIDs || receiptRef.isEmpty() ? 0 : logID;
 
     const bool mixed = product.Fields(QStringLiteral("MixedProduct")).toLong() != 0;
     double totalWeight = 0;
@@ -202,15 +215,22 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
             long logForAssign = passLogID;
             long locationForAssign = location;
             if (!data.Assign_PalletID(number, productID, 0, wh, allocated, user, logForAssign,
-                                      locationForAssign, wholeWeight))
+                                      locationForAssign, wholeWeight)) {
+                // Nothing was put on the pallet; the clerk learns what is there to put on it.
+                if (allocated > 0)
+                    throw Refusal{shortText(quantity - allocated, quantity, receiptRef),
+                                  QStringLiteral("txtFields(0)"), Icon::Warning};
                 throw Refusal{QStringLiteral("Assign Pallet ID Failed. Possible problem is that "
                                              "there are no receipts for this product."),
                               {},
                               Icon::None};
+            }
             // Only a chosen location moves the pallet: without one its stock stays where it is.
             if (setPalletIDs && location != 0)
                 Q::moveToLocation(c, number, location);
-            Q::fillTagRow(c, number, passLogID, productID, quantity);
+            // The tag names the receipt of the stock it carries, when that is one receipt.
+            Q::fillTagRow(c, number, setPalletIDs ? 0 : Q::palletReceipt(c, number, wh),
+                          productID, quantity);
             return number;
         });
     } catch (const Refusal &r) {

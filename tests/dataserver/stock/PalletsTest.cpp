@@ -60,19 +60,42 @@ TEST_F(AssignPallet, TakesRowsInReceiptOrderAndSplitsTheLast)
     EXPECT_TRUE(balanced());
 }
 
-TEST_F(AssignPallet, AddsWhatTheFreeRowsLackWithTheReservedReason)
+// A pallet is put on stock that is there: free rows short of the quantity refuse the whole
+// assignment, say how many units were missing and leave every row, sum and tag as it was.
+TEST_F(AssignPallet, NeverAddsWhatTheFreeRowsLack)
 {
     place(r1, p, 30, 2.5);
     place(r2, p, 20, 2.5);
     place(r3, p, 20, 2.5);
-    EXPECT_TRUE(assign(100));
-    EXPECT_EQ(left, 30);
-    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500")), 100);
-    // On the latest receipt line of the product.
-    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500 AND LogID = %1").arg(r3)), 50);
-    EXPECT_EQ(text(QStringLiteral("SELECT AdjReasonID || '|' || Comments || '|' || AdjQty || '|' "
-                                  "|| LogID FROM tblLogAdjust")),
-              QStringLiteral("**96**|Added by Assign_PalletID|30|%1").arg(r3));
+    exec(QStringLiteral("UPDATE tblPallet SET OriginalQty = 0"));
+    const QString before = stockState();
+    const struct
+    {
+        long asked;
+        long log;
+        long missing;
+    } cases[] = {
+        {100, 0, 30}, // 70 free in all
+        {71, 0, 1},
+        {21, r3, 1}, // one receipt asked: only its free rows count
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_FALSE(assign(c.asked, c.log));
+        EXPECT_EQ(left, c.missing);
+        EXPECT_EQ(stockState(), before);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT OriginalQty FROM tblPallet WHERE PalletID = "
+                                        "500")),
+                  0);
+    }
+    // Exactly what is free goes on the pallet; on hand stays what it was.
+    EXPECT_TRUE(assign(70));
+    EXPECT_EQ(left, 0);
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 500")), 70);
+    EXPECT_EQ(rows.units(QStringLiteral("TRUE")), 70);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogAdjust")), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(SumOnHand) FROM tblLogDet")), 70);
 }
 
 TEST_F(AssignPallet, TakesOnlyFreeUnpalletisedRowsOfTheReceiptAsked)
@@ -108,12 +131,13 @@ TEST_F(AssignPallet, AFailedStatementLeavesTheStockAsItWas)
     place(r1, p, 30, 1);
     place(r2, p, 20, 1);
     const QString before = stockState();
+    // 40 of the 50 free units: a whole row, a split one, the tag and the line sums.
     for (const auto &[table, ops] :
-         {std::pair{"tblLogAdjust", "INSERT"}, std::pair{"tblPallet", "UPDATE"},
+         {std::pair{"tblLogDet", "UPDATE"}, std::pair{"tblPallet", "UPDATE"},
           std::pair{"tblLogDetDet", "INSERT"}}) {
         SCOPED_TRACE(table);
         failOn(QLatin1String(table), QLatin1String(ops));
-        EXPECT_THROW(assign(100), DataServerError);
+        EXPECT_THROW(assign(40), DataServerError);
         EXPECT_EQ(stockState(), before);
         stopFailing(QLatin1String(table));
     }

@@ -9,8 +9,6 @@ namespace quiv::test {
 namespace {
 
 const QString kAssigned = QStringLiteral("Pallet ID has been assigned!");
-const QString kAssignFailed = QStringLiteral(
-    "Assign Pallet ID Failed. Possible problem is that there are no receipts for this product.");
 
 class PalletAssign : public InvSetupDb
 {
@@ -164,6 +162,61 @@ TEST_F(PalletAssign, QuantitiesAreWholeNumbersAboveZero)
     EXPECT_EQ(state(), before);
 }
 
+// A pallet is put on the cases that are there: 36 cases without a pallet on two receipts take
+// a pallet of 36 and on hand stays 36; asking for more than is free refuses and writes nothing.
+TEST_F(PalletAssign, APalletIsPutOnTheStockThereAndNeverMakesAny)
+{
+    const long r0 = rows.receipt(wh, QStringLiteral("R0"), QStringLiteral("Receipt"), donor);
+    stock(r0, beans, bulk, 26); // with R1's 10: 36 cases of BEANS without a pallet
+    pallet(100020);
+    auto f = opened();
+    const QString before = state();
+    const auto onHand = [&] {
+        return dataValue(QStringLiteral("SELECT (SELECT SUM(Quantity) FROM tblLogDetDet WHERE "
+                                        "ProductID = $1 AND PickedUp IS NULL) || '/' || (SELECT "
+                                        "SUM(SumOnHand) FROM tblLogDet WHERE ProductID = $1)"),
+                         {qint64(beans)})
+            .toString();
+    };
+    const struct
+    {
+        const char *quantity;
+        const char *receipt;
+        QString message;
+    } refused[] = {
+        {"36", "R1",
+         QStringLiteral("Only 10 of the 36 units are free to put on a pallet (placed without a "
+                        "pallet and not committed) on receipt R1. Nothing was assigned: a pallet "
+                        "is put on stock that is there.")},
+        {"37", "",
+         QStringLiteral("Only 36 of the 37 units are free to put on a pallet (placed without a "
+                        "pallet and not committed). Nothing was assigned: a pallet is put on "
+                        "stock that is there.")},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.quantity);
+        dialogs.clear();
+        assign(*f, QStringLiteral("BEANS"), QLatin1String(r.quantity), {}, QLatin1String(r.receipt));
+        EXPECT_EQ(dialogs.texts(), QStringList{r.message});
+        EXPECT_EQ(f->focus, QStringLiteral("txtFields(0)"));
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+    }
+
+    dialogs.clear();
+    assign(*f, QStringLiteral("BEANS"), QStringLiteral("36"));
+    EXPECT_EQ(dialogs.texts(), QStringList{kAssigned});
+    EXPECT_EQ(onPallet(100020), 36);
+    EXPECT_EQ(onHand(), QStringLiteral("36/36"));
+    EXPECT_EQ(number(QStringLiteral("SELECT OnHand FROM tblProductXWH2 WHERE ProductID = $1 AND "
+                                    "WarehouseID = $2"),
+                     {qint64(beans), qint64(wh)}),
+              36);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogAdjust")), 0);
+    // The tag names no receipt: its cases came from two.
+    EXPECT_EQ(tagRow(100020), QStringLiteral("0:%1:36:1").arg(beans));
+}
+
 TEST_F(PalletAssign, TwoWorkstationsChoosingAtOnceGetTwoNumbers)
 {
     const long rice = rows.product(QStringLiteral("RICE"), cat, 1.0);
@@ -280,7 +333,7 @@ TEST_F(PalletAssign, AFailedAssignmentUndoesTheFoodBoxPalletsToo)
     f->txtFields[kQuantity].text = QStringLiteral("4");
 
     // Another workstation removes the product's receipt line while this one waits for its
-    // stock: the assignment finds nothing to put on the pallet.
+    // stock: the assignment finds nothing to put on the pallet, and makes none.
     PgConnection &other = db.data_db();
     Transaction hold(other);
     other.execute(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended(current_schema() || "
@@ -303,7 +356,10 @@ TEST_F(PalletAssign, AFailedAssignmentUndoesTheFoodBoxPalletsToo)
     const QString before = state();
     hold.commit();
     run.join();
-    EXPECT_EQ(dialogs.texts(), QStringList{kAssignFailed});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Only 0 of the 4 units are free to put on a pallet "
+                                         "(placed without a pallet and not committed). Nothing "
+                                         "was assigned: a pallet is put on stock that is there.")});
     EXPECT_EQ(state(), before) << "no food-box pallet, no counter number used";
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet")), 0);
 }
