@@ -210,13 +210,20 @@ bool OrderLogic::Pop_frmForm()
                     return true;
                 });
                 if (!taken) {
-                    // The lock moved on meanwhile: whoever holds it now is named.
+                    // The lock moved on meanwhile: whoever holds it now is named; when nobody
+                    // does, it was just given back and the order may be opened after all.
                     setPointer(false);
-                    dlg().inform(QStringLiteral("Record locked by ")
-                                     + data().liveLockHolder(kTable, QString::number(key))
-                                     + QLatin1Char('.'),
-                                 {}, Dialogs::Icon::None);
-                    return false;
+                    const QString now = data().liveLockHolder(kTable, QString::number(key));
+                    if (!now.isEmpty()) {
+                        dlg().inform(QStringLiteral("Record locked by ") + now + QLatin1Char('.'),
+                                     {}, Dialogs::Icon::None);
+                        return false;
+                    }
+                    if (!dlg().askYesNo(QStringLiteral("The record lock on this order was just "
+                                                       "released. Do you want to open the order "
+                                                       "now?")))
+                        return false;
+                    return Pop_frmForm();
                 }
             }
         }

@@ -132,6 +132,63 @@ TEST_F(Order, ALockHeldElsewhereRefusesTheOrderAndKeepsWhatTheUserHeld)
         1);
 }
 
+// While the user answers the take-over question the agency's lock may go: given back, or taken
+// by another clerk. The message then names who holds the order, or says it is free and offers to
+// open it; never "Record locked by ." with no name.
+TEST_F(Order, ALockThatMovesDuringTheTakeOverQuestionIsNamedOrOffered)
+{
+    const QString question = QStringLiteral("The Agency for this Order is possibly entering "
+                                            "products at this time. Do you want to remove the "
+                                            "record lock they have on this order?");
+    const QString released = QStringLiteral("The record lock on this order was just released. "
+                                            "Do you want to open the order now?");
+    const struct
+    {
+        const char *meanwhile; // what happens to the agency's lock while the question is up
+        bool openAfterAll;     // the answer to the offer, when it is made
+        QStringList shown;
+        bool opened;
+        const char *locks;
+    } cases[] = {
+        {"DELETE FROM tblRecordLocks", true, {question, released}, true, "ann"},
+        {"DELETE FROM tblRecordLocks", false, {question, released}, false, ""},
+        {"UPDATE tblRecordLocks SET UserName = 'bob'", true,
+         {question, QStringLiteral("Record locked by bob.")}, false, "bob"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.meanwhile);
+        const long portal = order(QStringLiteral("EntryComplete = 0"));
+        data->Execute_SQL(QStringLiteral("DELETE FROM tblRecordLocks; INSERT INTO tblRecordLocks "
+                                         "(TableName, UserName, DateLocked, KeyField1) VALUES "
+                                         "('tblOrder', '00123', '2025-03-01', '%1')")
+                              .arg(portal));
+        dialogs.clear();
+        dialogs.onShown([&](const ScriptedDialogs::Shown &s) {
+            if (s.text == question)
+                db.data_db().execute(QString::fromLatin1(c.meanwhile));
+        });
+        dialogs.queueYes();
+        if (c.openAfterAll)
+            dialogs.queueYes();
+        else
+            dialogs.queueNo();
+        auto f = opened(Variant(QStringLiteral("NewOrder")));
+        dialogs.clear();
+        f->PassSelected = Variant(qint64(portal));
+        EXPECT_EQ(f->Pop_frmForm(), c.opened);
+        dialogs.onShown({});
+        EXPECT_EQ(dialogs.texts(), c.shown);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT COALESCE(string_agg(UserName, ','), '') FROM "
+                                           "tblRecordLocks WHERE KeyField1 = $1"),
+                            {QString::number(portal)})
+                      .toString(),
+                  QLatin1String(c.locks));
+        while (dialogs.pendingAnswers() > 0)
+            dialogs.askYesNo(QStringLiteral("drain"));
+        f->Form_Unload();
+    }
+}
+
 TEST_F(Order, ANewCreditMemoDrawsItsReferenceWithCrInFrontOrBehind)
 {
     settings(QStringLiteral("OrderRef = 1233"));
