@@ -312,6 +312,12 @@ bool ImportMealConnect(const MealConnectServices &ms)
                                               + lineOf(lines, e.line));
                                 break;
                             }
+                            // A pickup takes food from its donor: it cannot give any back.
+                            if (*typed < 0) {
+                                errors.append(QStringLiteral("Quantity is below zero ")
+                                              + lineOf(lines, e.line));
+                                break;
+                            }
                             // Whole units, halves to the even number.
                             const double whole = std::nearbyint(*typed);
                             if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))

@@ -142,6 +142,38 @@ TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
     EXPECT_TRUE(QDir(processed()).isEmpty());
 }
 
+// A quantity that is not a count of food taken refuses its file with its line, whatever the
+// other orders hold: no receipt, no staging row, the file stays.
+TEST_F(MealConnect, AQuantityBelowZeroOrNotANumberRefusesTheFile)
+{
+    const struct
+    {
+        const char *quantity;
+        const char *error;
+    } cases[] = {
+        {"-3", "Quantity is below zero <Quantity>-3</Quantity></Item>\n"},
+        {"-0.2", "Quantity is below zero <Quantity>-0.2</Quantity></Item>\n"},
+        {"12abc", "Quantity is not a number <Quantity>12abc</Quantity></Item>\n"},
+        {"", "Quantity is not a number <Quantity></Quantity></Item>\n"},
+        {"1e400", "Quantity is not a number <Quantity>1e400</Quantity></Item>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.quantity);
+        desktop.opened.clear();
+        const QString path =
+            write(file(order("A1", "000012", "2024-06-10", {{"P-1", "5"}})
+                       + order("A1", "000012", "2024-06-11", {{"P-2", c.quantity}})));
+        EXPECT_FALSE(import(path));
+        EXPECT_EQ(errorText(), QString::fromUtf8(c.error));
+        EXPECT_EQ(desktop.opened, QStringList{errors()});
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLogDet")), 0);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblImportProcessing")), 0);
+        EXPECT_TRUE(QDir(processed()).isEmpty());
+    }
+}
+
 TEST_F(MealConnect, GoodFileBecomesConfirmedOrdersAndMoves)
 {
     // Two orders of one agency, donor and day; the second dated after its items and before the
