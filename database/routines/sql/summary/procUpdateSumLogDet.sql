@@ -46,7 +46,7 @@ BEGIN
     END IF;
 
     IF v_product IS NOT NULL THEN
-        PERFORM procUpdateAvailable(v_warehouse, v_product, 1);
+        PERFORM procUpdateAvailableSet(ARRAY[v_warehouse], ARRAY[v_product], 1);
     END IF;
 END;
 $$;
