@@ -87,6 +87,16 @@ const QSet<QString> &libpqKeywords()
     return keys;
 }
 
+// Keywords whose value names the server, in the original's form and libpq's.
+bool isServerKey(const QString &key)
+{
+    for (const char *k :
+         {"data source", "server", "address", "addr", "network address", "host", "hostaddr"})
+        if (key.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 bool isPasswordKey(const QString &key)
 {
     for (const char *secret : {"password", "pwd", "sslpassword"})
@@ -163,6 +173,53 @@ QList<QPair<QByteArray, QByteArray>> ConnectionString::libpqParams(int connectTi
     if (connectTimeoutSeconds > 0)
         set("connect_timeout", QString::number(connectTimeoutSeconds));
     set("client_encoding", QStringLiteral("UTF8"));
+    return out;
+}
+
+QString ConnectionString::withServer(const QString &text, const QString &server)
+{
+    const QList<Item> items = tokenize(text);
+    bool hasPort = false;
+    QString port;
+    for (const Item &item : items) {
+        if (item.key.compare(QLatin1String("port"), Qt::CaseInsensitive) == 0)
+            hasPort = true;
+        else if (port.isEmpty() && isServerKey(item.key) && item.value.contains(QLatin1Char(',')))
+            port = item.value.section(QLatin1Char(','), 1).trimmed();
+    }
+    QString hostItem = QStringLiteral("host=") + server;
+    if (!hasPort && !port.isEmpty())
+        hostItem += QStringLiteral(";port=") + port;
+
+    // Cut from the back, so that the places of the items before stay where they are.
+    QString out = text;
+    const Item *first = nullptr;
+    for (const Item &item : items)
+        if (isServerKey(item.key)) {
+            first = &item;
+            break;
+        }
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        if (!isServerKey(it->key))
+            continue;
+        // The whole item: its key from the last ";" before it, up to and with its own ";".
+        qsizetype start = it->from - 1;
+        while (start > 0 && out[start - 1] != QLatin1Char(';'))
+            --start;
+        const qsizetype end = it->to < out.size() ? it->to + 1 : it->to;
+        if (&*it == first)
+            out.replace(start, end - start,
+                        hostItem + (it->to < out.size() ? QStringLiteral(";") : QString()));
+        else
+            out.remove(start, end - start);
+    }
+    if (!first) {
+        if (!out.isEmpty() && !out.endsWith(QLatin1Char(';')))
+            out += QLatin1Char(';');
+        out += hostItem;
+    }
+    while (out.endsWith(QLatin1Char(';')))
+        out.chop(1);
     return out;
 }
 

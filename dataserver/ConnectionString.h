@@ -25,6 +25,12 @@ public:
     // libpq keyword/value pairs.
     QList<QPair<QByteArray, QByteArray>> libpqParams(int connectTimeoutSeconds) const;
 
+    // The same connection to another server: the items that name the server (Data Source,
+    // Server, Address, host, hostaddr, ...) give way to one "host=" item in the place of the
+    // first; everything else (TLS mode, CA, user, port, catalog, libpq's keywords) stays as it
+    // stands. A port written as "Data Source=host,port" is kept as a "port=" item.
+    static QString withServer(const QString &text, const QString &server);
+
     // The text with the value of every password item (Password, PWD, sslpassword; quoted or not)
     // replaced whole, for logs and screens.
     static QString masked(const QString &text);

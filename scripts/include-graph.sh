@@ -20,6 +20,7 @@ dataserver
 reports
 database
 grid
+desk/updater
 desk/shell
 desk/common
 desk/lists

@@ -1,7 +1,9 @@
 #include "desk/shell/Startup.h"
 
 #include "dataserver/ConnectionSecurity.h"
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "desk/updater/UpdateLogic.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
@@ -39,8 +41,10 @@ QString firstLine(const QString &path)
 }
 
 // The stand-in for the original's local connection offer: this machine's server name typed by
-// the user, as a connection to the system schema. Only a plain host name is taken.
-bool storeLocalConnection(Dialogs &dialogs)
+// the user, in place of the server of the connection that failed. Every other setting of that
+// connection (TLS mode, CA, user, port, catalog) stays, so the new one is checked as the old one
+// was. Only a plain host name is taken.
+bool storeLocalConnection(Dialogs &dialogs, const QString &failed)
 {
     const QString server =
         dialogs
@@ -49,28 +53,57 @@ bool storeLocalConnection(Dialogs &dialogs)
     if (paths::serverPath(server, {}).isEmpty())
         return false;
     settings::saveSetting(kDataServerApp, kSettings, kSysDBPath,
-                          QStringLiteral("Data Source=") + server
-                              + QStringLiteral(";Initial Catalog=quivsystem"));
+                          ConnectionString::withServer(failed, server));
     return true;
 }
 
-// Hands over to the updater with the new program in the shared folder; the caller ends.
-void startSelfUpdate(Globals &g, Dialogs &dialogs, const StartEnv &env)
+// Hands over to the updater with the new program in the shared folder and the site's version;
+// the caller ends. A program that a package installed is the package tool's to replace: the
+// user is told that it is installed, not copied.
+void startSelfUpdate(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &storedRev)
 {
     g.gDataServer.reset();
-    dialogs.inform(QStringLiteral("There is a new version of the %1 available and it will be "
-                                  "copied to your computer now.\nWait for the message box that "
-                                  "tells you to restart the %1!")
-                       .arg(kProduct),
-                   {}, Dialogs::Icon::Critical);
+    const bool packaged =
+        env.packageOwner
+        && !env.packageOwner(QDir(env.programDir).filePath(kClientProgram)).isEmpty();
+    if (packaged)
+        dialogs.inform(QStringLiteral("There is a new version of the %1 available (%2) and it "
+                                      "will be installed on your computer now from the site's "
+                                      "packages, with an administrator's consent.\nWait for the "
+                                      "message box that tells you to restart the %1!")
+                           .arg(kProduct, storedRev),
+                       {}, Dialogs::Icon::Critical);
+    else
+        dialogs.inform(QStringLiteral("There is a new version of the %1 available and it will be "
+                                      "copied to your computer now.\nWait for the message box "
+                                      "that tells you to restart the %1!")
+                           .arg(kProduct),
+                       {}, Dialogs::Icon::Critical);
     const QString updater = QDir(env.programDir).filePath(kUpdaterProgram);
-    const bool started = env.startDetached
-                         && env.startDetached(updater, {sharedFile(g.gStoredPath, kClientProgram)});
+    const bool started =
+        env.startDetached
+        && env.startDetached(updater, {sharedFile(g.gStoredPath, kClientProgram), storedRev});
     if (!started)
         dialogs.inform(QStringLiteral("The updater %1 could not be started. Please contact "
                                       "technical support!")
                            .arg(updater),
                        {}, Dialogs::Icon::Critical);
+}
+
+// A program newer than the database would call what the database does not have yet; taking
+// the shared folder's older program in its place would undo the workstation's update.
+void refuseNewerProgram(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &storedRev)
+{
+    g.gDataServer.reset();
+    const QString stamp = storedRev.trimmed().isEmpty()
+                              ? QStringLiteral("which has no version yet")
+                              : QStringLiteral("version %1").arg(storedRev.trimmed());
+    dialogs.inform(QStringLiteral("This workstation's %1 (version %2) is newer than the site's "
+                                  "database (%3).\nThe database must be upgraded first: an "
+                                  "administrator starts quivconsole of version %2, which "
+                                  "upgrades it. Then start the %1 again.")
+                       .arg(kProduct, env.revision, stamp),
+                   {}, Dialogs::Icon::Critical);
 }
 
 } // namespace
@@ -84,6 +117,7 @@ StartEnv StartEnv::standard()
     env.startDetached = [](const QString &program, const QStringList &arguments) {
         return QProcess::startDetached(program, arguments);
     };
+    env.packageOwner = [](const QString &path) { return updater::DebianPackages().owner(path); };
     return env;
 }
 
@@ -152,9 +186,13 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         g.gStoredPath = g.gDataServer->StoredPath();
         settings::saveSetting(kProgramTitle, kSettings, QStringLiteral("ServerID"), g.gServerName);
 
-        // Any other revision, older ones too: the shared folder's program is the site's.
-        if (storedRev != env.revision) {
-            startSelfUpdate(g, dialogs, env);
+        // The same version written another way ("1.0.0", "1.00.0000") is the same version: an
+        // update would find nothing newer and come back at every start.
+        if (storedRev != env.revision && compareVersions(storedRev, env.revision) != 0) {
+            if (compareVersions(storedRev, env.revision) < 0)
+                refuseNewerProgram(g, dialogs, env, storedRev);
+            else
+                startSelfUpdate(g, dialogs, env, storedRev);
             return StartResult::EndProgram;
         }
         if (env.processEvents)
@@ -189,7 +227,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         // which would not check the server, is not offered in its place.
         if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
             && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
-            storeLocalConnection(dialogs);
+            storeLocalConnection(dialogs, g.gConnectSys);
             return StartResult::EndProgram;
         }
         dialogs.inform(QStringLiteral("%1 ' %2").arg(e.number()).arg(e.description()),

@@ -33,6 +33,8 @@ struct StartEnv
     std::function<void()> processEvents; // lets the splash paint between long steps
     // Starts a program without waiting for it; false when it could not be started.
     std::function<bool(const QString &program, const QStringList &arguments)> startDetached;
+    // The package that installed a file, empty when none did (a build of the user's own).
+    std::function<QString(const QString &path)> packageOwner;
 
     static StartEnv standard();
 };
@@ -44,8 +46,9 @@ enum class StartResult {
 
 // modMain.Main after its single-instance test (main() holds that guard for the program's life,
 // and a second copy ends before any window shows): server name, system connection, the
-// data-server objects, the revision check and self-update, the settings row, the report folder
-// and LoginsDisabled, then the sign-in window.
+// data-server objects, the revision check and self-update (a program older than the database
+// hands over to the updater; a newer one is refused until quivconsole upgrades the database),
+// the settings row, the report folder and LoginsDisabled, then the sign-in window.
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
 
 // The path of `file` in the shared program folder, whether or not the folder ends with a slash.

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include <functional>
 
@@ -351,6 +352,46 @@ TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
     EXPECT_EQ(ConnectionString(QStringLiteral("Password='it''s;x';dbname=q"))
                   .value(QStringLiteral("dbname")),
               QStringLiteral("q"));
+}
+
+TEST(ConnectionStrings, AnotherServerKeepsEverySettingButTheServer)
+{
+    const struct
+    {
+        const char *text;
+        const char *moved;
+    } rows[] = {
+        // The site's connection: TLS, CA and user stay, in their places.
+        {"host=db.lan;port=5432;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;"
+         "sslmode=verify-full;sslrootcert=/etc/quiv/root.crt",
+         "host=local1;port=5432;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;"
+         "sslmode=verify-full;sslrootcert=/etc/quiv/root.crt"},
+        // The original's names for the server, a port after a comma, and an address that
+        // would still lead to the old server.
+        {"Data Source=db.lan,5433;sslmode=require;hostaddr=10.0.0.9;User ID=u",
+         "host=local1;port=5433;sslmode=require;User ID=u"},
+        {"Server = db.lan ;port=6000", "host=local1;port=6000"},
+        // No server named at all: one is added at the end.
+        {"sslmode=verify-ca;sslrootcert='/a b/ca.crt'",
+         "sslmode=verify-ca;sslrootcert='/a b/ca.crt';host=local1"},
+        // A quoted value with ";" before the server is not cut.
+        {"application_name='a;b';Data Source=x;sslmode=require",
+         "application_name='a;b';host=local1;sslmode=require"},
+    };
+    for (const auto &r : rows) {
+        const QString moved =
+            ConnectionString::withServer(QLatin1String(r.text), QStringLiteral("local1"));
+        EXPECT_EQ(moved, QLatin1String(r.moved)) << r.text;
+        // What libpq is given names the new server and keeps the TLS settings.
+        QMap<QByteArray, QByteArray> params;
+        for (const auto &[k, v] : ConnectionString(moved).libpqParams(0))
+            params.insert(k, v);
+        EXPECT_EQ(params.value("host"), QByteArray("local1")) << r.text;
+        EXPECT_FALSE(params.contains("hostaddr")) << r.text;
+        EXPECT_EQ(params.value("sslmode"),
+                  ConnectionString(QLatin1String(r.text)).value(QStringLiteral("sslmode")).toUtf8())
+            << r.text;
+    }
 }
 
 TEST_F(Connections, TheSettingsFileWithTheConnectionStringIsTheOwnersOnly)

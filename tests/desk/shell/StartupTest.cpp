@@ -82,19 +82,65 @@ TEST_F(StartupTest, RefusalsEndTheProgramWithTheirMessage)
     EXPECT_EQ(signIns, 1);
 }
 
-TEST_F(StartupTest, AnotherRevisionHandsOverToTheUpdater)
+TEST_F(StartupTest, ANewerDatabaseHandsOverToTheUpdaterAndAnOlderOneIsRefused)
 {
-    for (const char *stored : {"1.00.0001", "0.99.0000"}) {
+    const QString installed = QStringLiteral("/opt/quiv/quivdesk");
+    QStringList owned; // the files a package installed, as the start-up asks about them
+    env.packageOwner = [&owned](const QString &path) {
+        return owned.contains(path) ? QStringLiteral("quiv-desk") : QString();
+    };
+    const struct
+    {
+        const char *stored;
+        bool packaged;
+        bool updater;
+        const char *says;
+    } rows[] = {
+        // A build of the user's own: the shared folder's program is copied.
+        {"1.00.0001", false, true,
+         "There is a new version of the Dazi Dive Rirurada available and it will be copied to "
+         "your computer now.\nWait for the message box that tells you to restart the Dazi Dive "
+         "Rirurada!"},
+        // A packaged program is installed from the site's packages, not copied over.
+        {"1.00.0001", true, true,
+         "There is a new version of the Dazi Dive Rirurada available (1.00.0001) and it will be "
+         "installed on your computer now from the site's packages, with an administrator's "
+         "consent."},
+        {"2.00.0000", true, true, "available (2.00.0000)"},
+        // A program newer than its database waits for quivconsole, whoever installed it.
+        {"0.99.0000", false, false,
+         "This workstation's Dazi Dive Rirurada (version 1.00.0000) is newer than the site's "
+         "database (version 0.99.0000).\nThe database must be upgraded first: an administrator "
+         "starts quivconsole of version 1.00.0000, which upgrades it. Then start the Dazi Dive "
+         "Rirurada again."},
+        {"0.99.0000", true, false, "is newer than the site's database (version 0.99.0000)"},
+        {"", true, false, "is newer than the site's database (which has no version yet)"},
+    };
+    for (const auto &r : rows) {
         db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = $1"),
-                            {QString::fromLatin1(stored)});
+                            {QString::fromLatin1(r.stored)});
+        owned = r.packaged ? QStringList{installed} : QStringList{};
         started.clear();
-        EXPECT_EQ(start(), StartResult::EndProgram) << stored;
-        EXPECT_EQ(started, QStringList{QStringLiteral("/opt/quiv/quivupdater /srv/quiv/quivdesk")});
-        EXPECT_TRUE(dialogs.texts().value(0).startsWith(
-            QStringLiteral("There is a new version of the Dazi Dive Rirurada available")));
-        EXPECT_FALSE(g.gDataServer);
+        EXPECT_EQ(start(), StartResult::EndProgram) << r.stored;
+        ASSERT_EQ(dialogs.texts().size(), 1) << r.stored;
+        EXPECT_TRUE(dialogs.texts().first().contains(QString::fromUtf8(r.says)))
+            << r.stored << ": " << dialogs.texts().first().toStdString();
+        EXPECT_EQ(dialogs.shown().first().icon, Dialogs::Icon::Critical);
+        // The updater is told where the site's files are and which version the site has.
+        EXPECT_EQ(started, r.updater ? QStringList{QStringLiteral("/opt/quiv/quivupdater "
+                                                                  "/srv/quiv/quivdesk ")
+                                                   + QString::fromLatin1(r.stored)}
+                                     : QStringList{})
+            << r.stored;
+        EXPECT_FALSE(g.gDataServer) << r.stored;
     }
     EXPECT_EQ(signIns, 0);
+
+    // The same version, written without its leading zeros, is no other version.
+    db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = '1.0.0'"));
+    started.clear();
+    EXPECT_EQ(start(), StartResult::SignIn);
+    EXPECT_TRUE(started.isEmpty());
     EXPECT_EQ(desk::sharedFile(QStringLiteral("/srv/quiv/"), QStringLiteral("quivdesk")),
               QStringLiteral("/srv/quiv/quivdesk"));
 }
@@ -150,7 +196,9 @@ TEST_F(StartupTest, AWorkstationsConnectionFileServesWhenNoServerIsNamed)
 TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
 {
     // The server named everywhere the data server looks is down.
-    const QString down = QStringLiteral("Data Source=/nonexistent/socket/dir;Initial Catalog=x");
+    const QString down = QStringLiteral("Data Source=/nonexistent/socket/dir;port=5999;User "
+                                        "ID=quiv;sslmode=verify-full;sslrootcert=/etc/quiv/"
+                                        "root.crt;Initial Catalog=x");
     const QString etc = qEnvironmentVariable("QUIV_ETC_DIR");
     QDir().mkpath(etc);
     QFile ini(etc + QStringLiteral("/quivconsole.ini"));
@@ -163,7 +211,10 @@ TEST_F(StartupTest, AnUnreachableServerOffersALocalConnection)
     dialogs.queueInput(QStringLiteral("dbhost"));
     EXPECT_EQ(start(), StartResult::EndProgram);
     EXPECT_EQ(dialogs.texts().value(0), QStringLiteral("Set to run dataserver locally?"));
-    EXPECT_EQ(storedConnection(), QStringLiteral("Data Source=dbhost;Initial Catalog=quivsystem"));
+    // The local server is reached as the site's was: same TLS mode, CA, user, port, schema.
+    EXPECT_EQ(storedConnection(),
+              QStringLiteral("host=dbhost;port=5999;User ID=quiv;sslmode=verify-full;"
+                             "sslrootcert=/etc/quiv/root.crt;Initial Catalog=x"));
 
     // No: the failure itself, titled as the start-up's.
     db.setRegistry(down);
