@@ -26,10 +26,10 @@ int main(int argc, char **argv)
     }
 
     // A new site's databases, from the terminal (./quiv run); no window.
-    if (argc == 2 && std::strcmp(argv[1], "--first-run") == 0) {
+    if (argc >= 2 && std::strcmp(argv[1], "--first-run") == 0) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(kProgramTitle);
-        return runFirstRun();
+        return runFirstRun(QCoreApplication::arguments().mid(2));
     }
 
     // A command that fails is reported and the program goes on.

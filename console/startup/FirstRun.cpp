@@ -226,12 +226,16 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
                     << '\n';
                 return 1;
             }
-            const QString dataDir =
-                m_options.dataDir.isEmpty() ? paths::userDataDir() : m_options.dataDir;
-            const QString reports = dataDir + QStringLiteral("/reports/");
-            const QString shared = dataDir + QStringLiteral("/programs/");
-            QDir().mkpath(reports + QStringLiteral("Custom"));
-            QDir().mkpath(shared);
+            // Folders every workstation reaches by the same path, never this account's own.
+            SiteFolders folders = m_options.sharedFolders;
+            if (!m_options.siteFolder.isEmpty())
+                folders = SiteFolders::under(m_options.siteFolder);
+            else if (folders.isEmpty())
+                folders = SiteFolders::under(m_options.dataDir.isEmpty() ? paths::userDataDir()
+                                                                         : m_options.dataDir);
+            for (const QString &folder : makeSiteFolders(folders))
+                err << "quivconsole: the folder " << folder
+                    << " could not be created; create it before the workstations start.\n";
             // The record as the connection editor would write it: it can be saved as it stands.
             system.execute(
                 QStringLiteral("INSERT INTO tblSystem1 (ConnectionName, FileDSNPath, DBPath, "
@@ -240,7 +244,7 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
                                "CurrentVersion) VALUES ($1, $2, $3, $4, $2, $3, '', $5, $6, $7, "
                                "$8, '')"),
                 {QStringLiteral("QUIVData"), texts.fileDSNPath, texts.dbPath, texts.provider,
-                 reports, reports + QStringLiteral("Custom/"), texts.webDSNPath, shared});
+                 folders.reports, folders.customReports, texts.webDSNPath, folders.programs});
             st = readState(admin, sysSchema, business);
         }
 
@@ -375,11 +379,20 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
     return 0;
 }
 
-int runFirstRun()
+int runFirstRun(const QStringList &arguments)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
     FirstRun::Options options;
+    if (arguments.size() == 2 && arguments[0] == QLatin1String("--site-folder")
+        && QDir::isAbsolutePath(arguments[1])) {
+        options.siteFolder = arguments[1];
+    } else if (!arguments.isEmpty()) {
+        err << "usage: quivconsole --first-run [--site-folder FOLDER]   (FOLDER: an absolute "
+               "path that every workstation reaches)\n";
+        return 2;
+    }
+    options.sharedFolders = SiteFolders::installed();
     options.programDir = paths::programFilesDir();
     options.masterDir = options.programDir + QStringLiteral("/querytool");
     if (isatty(STDIN_FILENO))

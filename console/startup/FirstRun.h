@@ -1,6 +1,9 @@
 #pragma once
 
+#include "console/upgrade/SitePaths.h"
+
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -22,7 +25,12 @@ public:
         QString programDir; // the program's files; quivconsole.ini here, or see connectionFile
         QString businessSchema = QStringLiteral("quivdata");
         QString masterDir; // query-tool seed folder
-        QString dataDir;   // report and shared program folders
+        // The connection record's report and shared program folders: under siteFolder when
+        // the site names one; else the shared data folders of an installed program
+        // (sharedFolders); else, for a build of the user's own, under dataDir.
+        QString siteFolder;
+        SiteFolders sharedFolders;
+        QString dataDir;
         // Asks on the terminal; null when nobody is there to answer (then the warehouse gets its
         // default name and the administrator is "admin" with a random password that is
         // printed once and must be changed at sign-in).
@@ -46,7 +54,8 @@ private:
     Options m_options;
 };
 
-// The command-line entry: `quivconsole --first-run`.
-int runFirstRun();
+// The command-line entry: `quivconsole --first-run [--site-folder FOLDER]`; `arguments` are
+// those after --first-run. FOLDER is a folder every workstation reaches by the same path.
+int runFirstRun(const QStringList &arguments = {});
 
 } // namespace quiv::console

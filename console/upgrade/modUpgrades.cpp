@@ -76,6 +76,7 @@ UpgradeSettings UpgradeSettings::load()
         settingOf("SendUpdateReport", QStringLiteral("0")).trimmed() == QLatin1String("1");
     s.updateReportHost = settingOf("UpdateReportHost").trimmed();
     s.excludedMachinePrefix = settingOf("ExcludedMachinePrefix");
+    s.sharedFolders = SiteFolders::installed();
     return s;
 }
 
@@ -393,6 +394,7 @@ schema::UpgradeReport UpgradeDriver::upgradeConnectionDatabases(long sysID,
         const schema::UpgradeReport systemReport = m_steps.system(sys, options);
         if (!systemReport.ok)
             throw reportFailure(systemReport);
+        report.notices += correctHomeFolders(sys, sysID, m_settings.sharedFolders);
         // Stamped only now: a failed or interrupted run is repeated at the next start.
         sys.execute(QStringLiteral("UPDATE tblSystem1 SET CurrentVersion = $1 WHERE SysID = $2"),
                     {m_env.version, qint64(sysID)});

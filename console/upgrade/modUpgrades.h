@@ -2,6 +2,7 @@
 
 #include "console/core/Globals.h"
 #include "console/core/StartEnv.h"
+#include "console/upgrade/SitePaths.h"
 #include "database/schema/Upgrade.h"
 #include "platform/startup/ProgramVersion.h"
 
@@ -28,6 +29,9 @@ struct UpgradeSettings
     bool sendUpdateReport = false; // "SendUpdateReport", "1" to allow; default off
     QString updateReportHost;      // "UpdateReportHost", e.g. https://updates.example.org
     QString excludedMachinePrefix; // "ExcludedMachinePrefix": the maker's own machines
+    // The folders that replace a connection record's folders in one account's home; none for
+    // a build of the user's own, whose site is its own.
+    SiteFolders sharedFolders;
 
     static UpgradeSettings load();
 };

@@ -8,7 +8,9 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QTemporaryDir>
@@ -19,6 +21,7 @@
 
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace quiv::test {
 namespace {
@@ -184,6 +187,65 @@ TEST_F(FirstRunTest, TheRecordItWritesSavesAsItStandsInTheConnectionEditor)
     EXPECT_TRUE(editor.SaveConnection()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(editor.check(0)); // it connects, so it stays active
+}
+
+TEST_F(FirstRunTest, TheSitesFoldersAreOnesEveryWorkstationReaches)
+{
+    QTemporaryDir share;
+    const QString site = share.path() + QStringLiteral("/site");
+    const console::SiteFolders installed =
+        console::SiteFolders::under(share.path() + QStringLiteral("/usr"));
+    const struct
+    {
+        const char *name;
+        QString siteFolder;
+        console::SiteFolders shared;
+        console::SiteFolders expected;
+        QString cannotMake;
+    } cases[] = {
+        // A build of the user's own: its own private site.
+        {"own build", {}, {}, console::SiteFolders::under(dataDir.path()), {}},
+        // Installed: the shared data folders of the packages, whoever runs the first run.
+        {"installed", {}, installed, installed, {}},
+        // A folder the site names wins over both.
+        {"site folder", site, installed, console::SiteFolders::under(site), {}},
+        {"site folder out of reach", QStringLiteral("/proc/quiv-site"), installed,
+         console::SiteFolders::under(QStringLiteral("/proc/quiv-site")),
+         QStringLiteral("/proc/quiv-site/reports/")},
+    };
+    bool first = true;
+    for (const auto &c : cases) {
+        // Each case a new site: its record goes, the databases stay.
+        if (!std::exchange(first, false))
+            db.sys_db().execute(QStringLiteral("DELETE FROM tblUser; DELETE FROM tblSystem1"));
+        options.siteFolder = c.siteFolder;
+        options.sharedFolders = c.shared;
+        ASSERT_EQ(run(), 0) << c.name << ": " << err.toStdString();
+        const Recordset row =
+            query(QStringLiteral("SELECT ReportsPath, CustomReportsPath, EXEPath FROM tblSystem1"));
+        ASSERT_EQ(row.RecordCount(), 1) << c.name;
+        EXPECT_EQ(row.Fields(0).toString(), c.expected.reports) << c.name;
+        EXPECT_EQ(row.Fields(1).toString(), c.expected.customReports) << c.name;
+        EXPECT_EQ(row.Fields(2).toString(), c.expected.programs) << c.name;
+        EXPECT_FALSE(row.Fields(2).toString().startsWith(QDir::homePath() + QLatin1Char('/')))
+            << c.name;
+        if (c.cannotMake.isEmpty()) {
+            for (const QString &folder :
+                 {c.expected.reports, c.expected.customReports, c.expected.programs})
+                EXPECT_TRUE(QFileInfo(folder).isDir()) << c.name << ": " << folder.toStdString();
+        } else {
+            EXPECT_TRUE(err.contains(
+                QStringLiteral("the folder %1 could not be created").arg(c.cannotMake)))
+                << c.name << ": " << err.toStdString();
+        }
+    }
+
+    // The command line names the site's folder by an absolute path, or nothing.
+    for (const QStringList &wrong :
+         {QStringList{QStringLiteral("--site-folder")},
+          QStringList{QStringLiteral("--site-folder"), QStringLiteral("shared/quiv")},
+          QStringList{QStringLiteral("--other")}})
+        EXPECT_EQ(console::runFirstRun(wrong), 2) << wrong.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(FirstRunTest, WithNobodyToAskAPrintedPasswordMustBeChangedAtSignIn)

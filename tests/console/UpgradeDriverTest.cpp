@@ -2,6 +2,9 @@
 
 #include "console/upgrade/modUpgrades.h"
 #include "dataserver/DataServerError.h"
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 namespace quiv::test {
 namespace {
@@ -222,6 +225,111 @@ TEST_F(UpgradeDriverTest, TheUpdatePageOpensOnlyWhenTheSiteAllowsIt)
     EXPECT_EQ(run(allowed), UpgradeOutcome::Upgraded);
     EXPECT_EQ(opened.size(), 1);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update complete!")});
+}
+
+TEST_F(UpgradeDriverTest, FoldersInOneAccountsHomeBecomeTheSitesSharedFolders)
+{
+    // As an earlier first run left them: the administrator's own data folder, with a custom
+    // report in it.
+    QTemporaryDir home;
+    const QString old = home.path() + QStringLiteral("/.local/share/quiv/");
+    QDir().mkpath(old + QStringLiteral("reports/Custom"));
+    QFile custom(old + QStringLiteral("reports/Custom/rptOwn.rpt"));
+    ASSERT_TRUE(custom.open(QIODevice::WriteOnly));
+    custom.close();
+    auto setFolders = [this](long sysID, const QString &base) {
+        db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET ReportsPath = $1 || 'reports/', "
+                                           "CustomReportsPath = $1 || 'reports/Custom/', "
+                                           "EXEPath = $1 || 'programs/' WHERE SysID = $2"),
+                            {base, qint64(sysID)});
+    };
+    auto folders = [this](long sysID) {
+        const Recordset r = db.sys_db().query(
+            QStringLiteral("SELECT ReportsPath || ' ' || CustomReportsPath || ' ' || EXEPath "
+                           "FROM tblSystem1 WHERE SysID = $1"),
+            {qint64(sysID)});
+        return r.Fields(0).toString();
+    };
+    stamp(1, QStringLiteral("0.50.0000"));
+    setFolders(1, old);
+    // A site that named a folder of its own keeps it.
+    const long named = addConnection(QStringLiteral("Named"), QStringLiteral("0.50.0000"));
+    setFolders(named, QStringLiteral("/net/files/quiv/"));
+
+    // A build of the user's own has no shared folders to give: nothing changes.
+    EXPECT_EQ(run(), UpgradeOutcome::Upgraded);
+    EXPECT_EQ(folders(1), QStringLiteral("%1reports/ %1reports/Custom/ %1programs/").arg(old));
+
+    console::UpgradeSettings installed;
+    installed.sharedFolders = console::SiteFolders::under(QStringLiteral("/usr/share/quiv-test"));
+    installed.sharedFolders.customReports = QStringLiteral("/usr/local/share/quiv/reports/");
+    installed.sharedFolders.programs = QStringLiteral("/usr/local/share/quiv/programs/");
+    stamp(1, QStringLiteral("0.50.0000"));
+    stamp(named, QStringLiteral("0.50.0000"));
+    dialogs.clear();
+    EXPECT_EQ(run(installed), UpgradeOutcome::Upgraded);
+    EXPECT_EQ(folders(1), QStringLiteral("/usr/share/quiv-test/reports/ "
+                                         "/usr/local/share/quiv/reports/ "
+                                         "/usr/local/share/quiv/programs/"));
+    EXPECT_EQ(folders(named),
+              QStringLiteral("/net/files/quiv/reports/ /net/files/quiv/reports/Custom/ "
+                             "/net/files/quiv/programs/"));
+    // The upgrade report says what changed, and what the administrator still has to copy.
+    const QStringList lines = dialogs.texts().filter(QStringLiteral("one account's home"));
+    ASSERT_EQ(lines.size(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(lines.first().contains(
+        QStringLiteral("EXEPath /usr/local/share/quiv/programs/ (was %1programs/)").arg(old)))
+        << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().contains(
+        QStringLiteral("copy them from %1reports/Custom/ to /usr/local/share/quiv/reports/")
+            .arg(old)))
+        << lines.first().toStdString();
+    EXPECT_EQ(stampOf(1), env.version);
+
+    // Once corrected, a later upgrade has nothing to say.
+    stamp(1, QStringLiteral("0.50.0000"));
+    dialogs.clear();
+    EXPECT_EQ(run(installed), UpgradeOutcome::Upgraded);
+    EXPECT_TRUE(dialogs.texts().filter(QStringLiteral("one account's home")).isEmpty());
+}
+
+TEST_F(UpgradeDriverTest, OnlyAFolderInOneAccountsHomeIsCorrected)
+{
+    const console::SiteFolders shared = console::SiteFolders::under(QStringLiteral("/srv/site"));
+    const QStringList homes = {QStringLiteral("/home/ann"), QStringLiteral("/root")};
+    const struct
+    {
+        const char *exePath;
+        bool corrected;
+    } rows[] = {
+        {"/home/ann/quiv/programs/", true},
+        {"/home/ann", true},
+        {"/root/programs/", true},
+        {"/home/bob/.local/share/quiv/programs/", true}, // an earlier first run's, any account
+        {"/home/annex/programs/", false},                // another folder beside ann's
+        {"/home/shared/quiv/programs/", false},          // no account's home
+        {"/net/server/quiv/programs/", false},
+        {"", false},
+    };
+    for (const auto &r : rows) {
+        db.sys_db().execute(
+            QStringLiteral("UPDATE tblSystem1 SET ReportsPath = '/srv/site/reports/', "
+                           "CustomReportsPath = '/srv/site/reports/Custom/', "
+                           "EXEPath = $1 WHERE SysID = 1"),
+            {QString::fromLatin1(r.exePath)});
+        const QStringList lines = console::correctHomeFolders(db.sys_db(), 1, shared, homes);
+        const QString now =
+            db.sys_db()
+                .query(QStringLiteral("SELECT EXEPath FROM tblSystem1 WHERE SysID = 1"))
+                .Fields(0)
+                .toString();
+        EXPECT_EQ(now, r.corrected ? shared.programs : QString::fromLatin1(r.exePath)) << r.exePath;
+        EXPECT_EQ(lines.size(), r.corrected ? 1 : 0) << r.exePath;
+    }
+    // Without shared folders to give nothing is touched.
+    db.sys_db().execute(
+        QStringLiteral("UPDATE tblSystem1 SET EXEPath = '/home/ann/p/' WHERE SysID = 1"));
+    EXPECT_TRUE(console::correctHomeFolders(db.sys_db(), 1, {}, homes).isEmpty());
 }
 
 } // namespace
