@@ -77,20 +77,30 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 
+# A description is one text: its first line the synopsis, the others the long description
+# (string(CONCAT), not set(), which would join the lines as a list, with ";").
 set(CPACK_DEBIAN_COMMON_PACKAGE_NAME quiv-common)
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
-set(CPACK_COMPONENT_COMMON_DESCRIPTION
+# The site's folders in /usr/local/share/quiv: made at installation, removed with the package
+# when they are empty.
+set(CPACK_DEBIAN_COMMON_PACKAGE_CONTROL_EXTRA
+    ${QUIV_PACKAGING_DIR}/common/postinst ${QUIV_PACKAGING_DIR}/common/postrm)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+string(CONCAT CPACK_COMPONENT_COMMON_DESCRIPTION
     "food bank warehouse system - shared files\n"
-    "Report definitions, help and the query tool's seed catalogue that the\n"
-    "staff client quivdesk and the administration program quivconsole share.")
+    "Report definitions, help, the query tool's seed catalogue and the national\n"
+    "network's donor lists that the staff client quivdesk and the administration\n"
+    "program quivconsole share.")
 
 set(CPACK_DEBIAN_DESK_PACKAGE_NAME quiv-desk)
 # The window system's plug-ins are loaded, not linked: shlibdeps cannot see them. Letters,
 # documents and exports open with the desktop's program (xdg-open of xdg-utils).
 set(CPACK_DEBIAN_DESK_PACKAGE_DEPENDS "qt6-qpa-plugins, xdg-utils")
 set(CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS "cups-client")
+# The updater asks for an administrator's consent through pkexec to install the site's packages.
+string(APPEND CPACK_DEBIAN_DESK_PACKAGE_RECOMMENDS ", pkexec")
 set(CPACK_COMPONENT_DESK_DEPENDS common)
-set(CPACK_COMPONENT_DESK_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_DESK_DESCRIPTION
     "food bank warehouse system - staff client\n"
     "quivdesk: receiving, stock, agency orders, donors, grants and finance of\n"
     "a food bank, over the site's PostgreSQL database.")
@@ -98,13 +108,15 @@ set(CPACK_COMPONENT_DESK_DESCRIPTION
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_NAME quiv-console)
 set(CPACK_DEBIAN_CONSOLE_PACKAGE_DEPENDS "qt6-qpa-plugins")
 set(CPACK_COMPONENT_CONSOLE_DEPENDS common)
-set(CPACK_COMPONENT_CONSOLE_DESCRIPTION
+string(CONCAT CPACK_COMPONENT_CONSOLE_DESCRIPTION
     "food bank warehouse system - administration\n"
     "quivconsole: creates and upgrades the site's databases and keeps its\n"
     "users, menu rights, codes and settings.")
 
 set(CPACK_DEBIAN_ENGINE_PACKAGE_NAME quiv-engine)
-set(CPACK_COMPONENT_ENGINE_DESCRIPTION
+# The engine is a service of the user's session bus, which the bus starts on demand.
+set(CPACK_DEBIAN_ENGINE_PACKAGE_DEPENDS "default-dbus-session-bus | dbus-session-bus")
+string(CONCAT CPACK_COMPONENT_ENGINE_DESCRIPTION
     "food bank warehouse system - data service\n"
     "quivengine: the data-server classes offered to other programs on the\n"
     "machine over D-Bus, started on demand.")

@@ -57,7 +57,16 @@ int main(int argc, char **argv)
         try {
             const quiv::engine::Registration r =
                 quiv::engine::registerEngine(QCoreApplication::applicationFilePath());
-            say(stdout, QStringLiteral("wrote %1\nwrote %2").arg(r.busService, r.userUnit));
+            if (!r.systemService.isEmpty()) {
+                QString text = QStringLiteral("%1 names this program: the session bus starts it "
+                                              "without files of the user's.")
+                                   .arg(r.systemService);
+                for (const QString &removed : r.removed)
+                    text += QStringLiteral("\nremoved %1").arg(removed);
+                say(stdout, text);
+            } else {
+                say(stdout, QStringLiteral("wrote %1\nwrote %2").arg(r.busService, r.userUnit));
+            }
             return 0;
         } catch (const std::exception &e) {
             say(stderr, QStringLiteral("quivengine: ") + QString::fromLocal8Bit(e.what()));

@@ -20,6 +20,7 @@
 #include "console/shell/frmSearch.h"
 #include "console/shell/modShowForms.h"
 #include "console/startup/frmSplash.h"
+#include "console/upgrade/SitePaths.h"
 #include "console/users/frmMenu.h"
 #include "console/users/frmMenuGroup.h"
 #include "console/users/frmUser.h"
@@ -736,7 +737,7 @@ void frmMain::mnuActionsLoadFADonors_Click()
         dlg().inform(QStringLiteral("The business database is not open."));
         return;
     }
-    LoadFADonors(*g().gDataServer, dlg(), paths::programFilesDir());
+    LoadFADonors(*g().gDataServer, dlg(), donorListFolder(paths::programFilesDir()));
 }
 
 void frmMain::mnuHelpAbout_Click()

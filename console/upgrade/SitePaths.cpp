@@ -67,6 +67,26 @@ QStringList makeSiteFolders(const SiteFolders &folders)
     return failed;
 }
 
+QString siteFilesFolder(const QString &programFolder, const QStringList &files,
+                        const QString &siteConfig)
+{
+    if (siteConfig.isEmpty())
+        return programFolder;
+    for (const QString &file : files)
+        if (!QFileInfo(QDir(siteConfig).filePath(file)).isFile())
+            return programFolder;
+    return siteConfig;
+}
+
+QString donorListFolder(const QString &programFolder)
+{
+    if (SiteFolders::installed().isEmpty())
+        return programFolder;
+    return siteFilesFolder(programFolder,
+                           {QStringLiteral("FADonorIDs.txt"), QStringLiteral("FADonorChanges.txt")},
+                           paths::systemConfigDir());
+}
+
 QStringList accountHomes()
 {
     QStringList homes;

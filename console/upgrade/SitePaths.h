@@ -43,4 +43,14 @@ QStringList accountHomes();
 QStringList correctHomeFolders(PgConnection &sys, long sysID, const SiteFolders &shared,
                                const QStringList &homes = accountHomes());
 
+// The national network's donor lists (FADonorIDs.txt, FADonorChanges.txt) are the site's to
+// replace. The folder to read them from: `siteConfig` when it holds every one of `files`, else
+// `programFolder`, where the packages put their defaults.
+QString siteFilesFolder(const QString &programFolder, const QStringList &files,
+                        const QString &siteConfig);
+// The donor lists' folder of the running program: an installed program reads the site's own in
+// /etc/quiv (paths::systemConfigDir) when it has them there; a build of the user's own reads
+// those beside it.
+QString donorListFolder(const QString &programFolder);
+
 } // namespace quiv::console

@@ -365,7 +365,7 @@ schema::UpgradeReport UpgradeDriver::upgradeConnectionDatabases(long sysID,
 
     schema::UpgradeOptions options;
     options.masterFileName = masterDir;
-    options.programDir = m_env.programDir;
+    options.programDir = donorListFolder(m_env.programDir);
     options.routines.sysID = sysID;
     options.routines.upgradeDate = QDate::currentDate();
     options.routines.programDir = m_env.programDir;

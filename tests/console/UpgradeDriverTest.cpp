@@ -332,5 +332,40 @@ TEST_F(UpgradeDriverTest, OnlyAFolderInOneAccountsHomeIsCorrected)
     EXPECT_TRUE(console::correctHomeFolders(db.sys_db(), 1, {}, homes).isEmpty());
 }
 
+TEST(SiteFiles, TheSitesDonorListsStandBeforeThePackagesOnlyWhenAllAreThere)
+{
+    QTemporaryDir dir;
+    const QString program = dir.path() + QStringLiteral("/share");
+    const QString etc = dir.path() + QStringLiteral("/etc");
+    QDir().mkpath(etc + QStringLiteral("/FADonorChanges.txt.d"));
+    const QStringList lists = {QStringLiteral("FADonorIDs.txt"),
+                               QStringLiteral("FADonorChanges.txt")};
+    const struct
+    {
+        QStringList inEtc;
+        bool fromEtc;
+    } rows[] = {
+        {{}, false},
+        {{QStringLiteral("FADonorIDs.txt")}, false}, // half the lists: the packages' pair
+        {{QStringLiteral("FADonorIDs.txt"), QStringLiteral("FADonorChanges.txt")}, true},
+    };
+    for (const auto &r : rows) {
+        for (const QString &list : lists)
+            QFile::remove(QDir(etc).filePath(list));
+        for (const QString &list : r.inEtc) {
+            QFile f(QDir(etc).filePath(list));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(console::siteFilesFolder(program, lists, etc), r.fromEtc ? etc : program)
+            << r.inEtc.join(QLatin1Char(',')).toStdString();
+    }
+    // A folder of the name is no file; no site folder at all reads the program's.
+    EXPECT_EQ(console::siteFilesFolder(program, {QStringLiteral("FADonorChanges.txt.d")}, etc),
+              program);
+    EXPECT_EQ(console::siteFilesFolder(program, lists, QString()), program);
+    // A build of the user's own reads its own lists.
+    EXPECT_EQ(console::donorListFolder(program), program);
+}
+
 } // namespace
 } // namespace quiv::test

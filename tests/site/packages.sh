@@ -59,6 +59,27 @@ for p in quiv-desk quiv-console; do
   done
 done
 
+# Descriptions as Debian writes them: a synopsis, then lines of the long description, each
+# after one blank, none with a list separator that CMake left in.
+for p in "${packages[@]}"; do
+  description=$(dpkg-deb -f "${deb[$p]}" Description)
+  synopsis=$(head -n 1 <<<"$description")
+  [[ $synopsis == "food bank warehouse system - "* ]] || fail "$p synopsis: $synopsis"
+  long=$(tail -n +2 <<<"$description")
+  [[ -n $long ]] || fail "$p has no long description"
+  if grep -qv '^ [^ ;]' <<<"$long"; then fail "$p description:"$'\n'"$description"; fi
+done
+if [[ -n ${deb[quiv-engine]-} ]]; then
+  depends=$(dpkg-deb -f "${deb[quiv-engine]}" Depends)
+  [[ $depends == *"default-dbus-session-bus | dbus-session-bus"* ]] ||
+    fail "quiv-engine does not depend on a session bus: $depends"
+fi
+# The site's folders beside the packages' files come and go with quiv-common's scripts.
+dpkg-deb --ctrl-tarfile "${deb[quiv-common]}" | tar -t | grep -qx './postinst' ||
+  fail "quiv-common has no postinst"
+recommends=$(dpkg-deb -f "${deb[quiv-desk]}" Recommends)
+[[ $recommends == *pkexec* ]] || fail "quiv-desk does not recommend pkexec: $recommends"
+
 if command -v lintian >/dev/null; then
   lintian --fail-on error --tag-display-limit 0 "${deb[@]}" >"$tmp/lintian.log" 2>&1 || {
     cat "$tmp/lintian.log" >&2
@@ -76,6 +97,9 @@ if [[ -n ${deb[quiv-engine]-} ]]; then
   grep -qx 'ExecStart=/usr/bin/quivengine' "$tmp/root/usr/lib/systemd/user/quivengine.service" ||
     fail "the user unit names another program"
 fi
+# The packaged help tells an installed site the installed commands.
+grep -qF 'quivconsole --first-run' "$tmp/root/usr/share/quiv/help/quivconsole.html" ||
+  fail "the packaged help does not name quivconsole --first-run"
 version=$("$tmp/root/usr/bin/quivconsole" --version) || fail "quivconsole --version"
 [[ $version =~ ^quivconsole\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "quivconsole --version: $version"
 version=$("$tmp/root/usr/bin/quivdesk" --version) || fail "quivdesk --version"
