@@ -20,6 +20,7 @@ quiv_packages=(
   acl # setfacl: as root, lets the postgres user reach the private cluster under /root
   dpkg-dev file # ./quiv package: dpkg-shlibdeps reads the run-time libraries of the programs
   lintian # the packaging test checks the packages with it
+  debootstrap xdotool xclip # the packages in a clean Debian system, its windows read on Xvfb
 )
 
 # Prints the packages that are not fully installed, one a line.

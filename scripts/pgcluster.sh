@@ -125,6 +125,39 @@ pg_throwaway_down() {
   PG_TMP=
 }
 
+# pg_init_password DATA SECRETS PASSWORD: a new cluster in DATA whose owner signs in with
+# PASSWORD (scram-sha-256), handed to initdb through a file in SECRETS, the owner's only.
+pg_init_password() {
+  local data=$1 secrets=$2
+  pg_mkdir 700 "$data" "$secrets"
+  printf '%s\n' "$3" >"$secrets/owner.pw"
+  if ((EUID == 0)); then chown postgres: "$secrets/owner.pw"; fi
+  pg_as_owner "$PG_BIN/initdb" -D "$data" -U "$(pg_owner)" --auth=scram-sha-256 \
+    --pwfile="$secrets/owner.pw" -E UTF8 --locale=C.UTF-8 --no-instructions >/dev/null
+}
+
+# pg_start_loopback DATA [SETTING...]: starts the cluster on 127.0.0.1 only, without a socket,
+# on a free port it tries at random; sets PG_LOOPBACK_PORT. The settings follow its own in
+# postgresql.conf.
+pg_start_loopback() {
+  local data=$1 candidate
+  shift
+  PG_LOOPBACK_PORT=0
+  for _ in 1 2 3 4 5; do
+    candidate=$((20000 + RANDOM % 30000))
+    sed -i '/^# quiv loopback$/,$d' "$data/postgresql.conf"
+    printf '%s\n' "# quiv loopback" "listen_addresses = '127.0.0.1'" "port = $candidate" \
+      "unix_socket_directories = ''" "fsync = off" "synchronous_commit = off" "$@" \
+      >>"$data/postgresql.conf"
+    if pg_as_owner "$PG_BIN/pg_ctl" start -w -D "$data" -l "$data/server.log" >/dev/null 2>&1; then
+      PG_LOOPBACK_PORT=$candidate
+      return 0
+    fi
+  done
+  tail -n 20 "$data/server.log" >&2 || true
+  return 1
+}
+
 # As root the server runs as postgres, which cannot pass through /root (0700): let that one
 # user through, rather than opening the folder to everyone.
 pg_grant_reach() {

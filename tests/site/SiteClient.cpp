@@ -5,16 +5,21 @@
 //   quiv_site_client signin USER PASSWORD [NEW_PASSWORD]
 //   quiv_site_client receive USER PASSWORD DONOR PRODUCT QUANTITY
 //   quiv_site_client order USER PASSWORD AGENCY PRODUCT QUANTITY
+//   quiv_site_client local SERVER
 //
 // signin changes a password that must be changed when NEW_PASSWORD is given; receive saves a
 // receipt of the donor with a line of the product, which places its stock; order reads the
-// product's available stock on a new order of the agency and commits the quantity to it.
+// product's available stock on a new order of the agency and commits the quantity to it; local
+// starts as quivdesk does and, when the server cannot be reached, answers Yes to "Set to run
+// dataserver locally?" with SERVER, then prints the connection stored for the next start
+// ("stored=...").
 // Every message the program shows is printed as "message: ..." and every question as
 // "question: ..." (answered No); results as "name=value" lines. Exit 0 when the job was done.
+#include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/facade/clsDataServer.h"
 #include "dataserver/clsSYSServer.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Services.h"
 #include "desk/orders/line/OrderDetLogic.h"
@@ -25,6 +30,7 @@
 #include "desk/shell/LoginLogic.h"
 #include "desk/shell/Startup.h"
 #include "desk/shell/Workstation.h"
+#include "platform/settings/Settings.h"
 
 #include <QApplication>
 
@@ -46,10 +52,14 @@ void say(const QString &line)
 class ClerkDialogs : public Dialogs
 {
 public:
+    // The one question answered Yes, and what is typed into the input box that follows.
+    QString yesTo;
+    QString typed;
+
     bool askYesNo(const QString &text, const QString &) override
     {
         say(QStringLiteral("question: ") + oneLine(text));
-        return false;
+        return !yesTo.isEmpty() && text == yesTo;
     }
     Answer askYesNoCancel(const QString &text, const QString &) override
     {
@@ -63,7 +73,7 @@ public:
     QString input(const QString &prompt, const QString &, const QString &) override
     {
         say(QStringLiteral("question: ") + oneLine(prompt));
-        return {};
+        return typed;
     }
 
 private:
@@ -207,19 +217,32 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(kProgramTitle);
     const QStringList args = QCoreApplication::arguments().mid(1);
     const QString job = args.value(0);
-    const int wanted = job == QLatin1String("signin") ? 3 : 6;
+    const int wanted = job == QLatin1String("signin") ? 3 : job == QLatin1String("local") ? 2 : 6;
     if (!(args.size() == wanted || (job == QLatin1String("signin") && args.size() == 4))
         || !QStringList{QStringLiteral("signin"), QStringLiteral("receive"),
-                        QStringLiteral("order")}
+                        QStringLiteral("order"), QStringLiteral("local")}
                 .contains(job)) {
         std::fputs("usage: quiv_site_client signin USER PASSWORD [NEW_PASSWORD]\n"
                    "       quiv_site_client receive USER PASSWORD DONOR PRODUCT QUANTITY\n"
-                   "       quiv_site_client order USER PASSWORD AGENCY PRODUCT QUANTITY\n",
+                   "       quiv_site_client order USER PASSWORD AGENCY PRODUCT QUANTITY\n"
+                   "       quiv_site_client local SERVER\n",
                    stderr);
         return 2;
     }
     ClerkDialogs dialogs;
     setDialogs(&dialogs);
+    if (job == QLatin1String("local")) {
+        dialogs.yesTo = QStringLiteral("Set to run dataserver locally?");
+        dialogs.typed = args[1];
+        StartEnv env = StartEnv::standard();
+        env.startDetached = [](const QString &, const QStringList &) { return false; };
+        const StartResult result = Main(g(), dialogs, env, {});
+        say(QStringLiteral("stored=")
+            + ConnectionString::masked(settings::getSetting(QStringLiteral("QUIVDataServer"),
+                                                            QStringLiteral("Settings"),
+                                                            QStringLiteral("SYSDBPath"))));
+        return result == StartResult::EndProgram ? 0 : 1;
+    }
     try {
         const QString newPassword = job == QLatin1String("signin") ? args.value(3) : QString();
         if (!signIn(dialogs, args[1], args[2], newPassword))

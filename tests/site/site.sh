@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A site of several workstations on one PostgreSQL server over TLS, set up step by step as the
 # README's "A site with several workstations" says: the server (a CA and a certificate made here,
-# hostssl with SCRAM only, listening on 127.0.0.1), the first run from one workstation with the
+# the README's pg_hba.conf lines before Debian's, listening on 127.0.0.1), the first run from one workstation with the
 # installed quivconsole, then clerks at two workstations with verify-full: one receives stock, the
 # other sees it and commits it to an order. A workstation given another CA is refused before
-# anything is sent.
+# anything is sent; plain text is refused from the server's own host too; a workstation that
+# answers "Set to run dataserver locally?" reaches the server over TLS again.
 #
 # usage: site.sh BUILD_DIR SITE_CLIENT
 # Each workstation is a home folder of its own; QUIV_ETC_DIR stands for its /etc/quiv and
@@ -56,42 +57,28 @@ openssl req -new -x509 -days 30 -nodes -subj "/CN=another CA" \
   -keyout other.key -out other.crt 2>/dev/null
 
 step "the cluster: TLS on 127.0.0.1, hostssl with scram-sha-256 only"
-pg_mkdir 700 "$site/data"
-printf '%s\n' "$dbpass" >"$site/superuser.pw"
-pg_mkdir 700 "$site/secrets"
-mv "$site/superuser.pw" "$site/secrets/"
-if ((EUID == 0)); then chown postgres: "$site/secrets/superuser.pw"; fi
-pg_as_owner "$PG_BIN/initdb" -D "$site/data" -U "$(pg_owner)" --auth=scram-sha-256 \
-  --pwfile="$site/secrets/superuser.pw" -E UTF8 --locale=C.UTF-8 --no-instructions >/dev/null
+pg_init_password "$site/data" "$site/secrets" "$dbpass"
 install -m 600 server.key server.crt "$site/data/"
 if ((EUID == 0)); then chown postgres: "$site/data/server.key" "$site/data/server.crt"; fi
-# The README's line, and one for the server's administrator in place of its local account.
-printf '%s\n' "hostssl quiv quiv all scram-sha-256" \
-  "hostssl all $(pg_owner) 127.0.0.1/32 scram-sha-256" >"$site/data/pg_hba.conf"
-port=0
-for _ in 1 2 3 4 5; do
-  candidate=$((20000 + RANDOM % 30000))
-  sed -i '/^# quiv site$/,$d' "$site/data/postgresql.conf"
-  {
-    echo "# quiv site"
-    echo "listen_addresses = '127.0.0.1'"
-    echo "port = $candidate"
-    echo "unix_socket_directories = ''"
-    echo "ssl = on"
-    echo "ssl_cert_file = 'server.crt'"
-    echo "ssl_key_file = 'server.key'"
-    echo "password_encryption = scram-sha-256"
-    echo "log_connections = on"
-    echo "fsync = off"
-    echo "synchronous_commit = off"
-  } >>"$site/data/postgresql.conf"
-  if pg_as_owner "$PG_BIN/pg_ctl" start -w -D "$site/data" -l "$site/data/server.log" \
-    >/dev/null 2>&1; then
-    port=$candidate
-    break
-  fi
-done
-((port)) || { tail -n 20 "$site/data/server.log" >&2; fail "the cluster did not start"; }
+# The server's administrator over TLS in place of the README's local peer line (this cluster has
+# no socket), then the README's lines in front of Debian's own, which stay as Debian writes them:
+# only TLS with the site's user reaches the site's database, from the server's host too.
+{
+  echo "hostssl all $(pg_owner) 127.0.0.1/32 scram-sha-256"
+  printf '%s\n' 'hostssl quiv  quiv      all        scram-sha-256' \
+    'local   quiv  all                  reject' 'host    quiv  all       all        reject'
+  printf '%s\n' 'local   all             postgres                                peer' \
+    'local   all             all                                     peer' \
+    'host    all             all             127.0.0.1/32            scram-sha-256' \
+    'host    all             all             ::1/128                 scram-sha-256' \
+    'local   replication     all                                     peer' \
+    'host    replication     all             127.0.0.1/32            scram-sha-256' \
+    'host    replication     all             ::1/128                 scram-sha-256'
+} >"$site/data/pg_hba.conf"
+pg_start_loopback "$site/data" "ssl = on" "ssl_cert_file = 'server.crt'" \
+  "ssl_key_file = 'server.key'" "password_encryption = scram-sha-256" "log_connections = on" ||
+  fail "the cluster did not start"
+port=$PG_LOOPBACK_PORT
 
 # The server's administrator, as its own account would (here over TLS as well).
 admin_sql() {
@@ -109,16 +96,16 @@ for component in common console; do
   cmake --install "$build" --prefix "$site/usr" --component "$component" >/dev/null
 done
 
-# workstation NAME ETC CA: a workstation's connection file and CA in ETC (its /etc/quiv) and an
-# account with the database password in its libpq password file.
+# workstation NAME ETC CA [HOST [SSLMODE]]: a workstation's connection file and CA in ETC (its
+# /etc/quiv) and an account with the database password in its libpq password file.
 workstation() {
-  local name=$1 etc=$2 ca=$3
+  local name=$1 etc=$2 ca=$3 host=${4:-localhost} sslmode=${5:-verify-full}
   mkdir -p "$site/$name" "$etc"
   mkdir -m 700 "$site/$name/.run"
   install -m 644 "$ca" "$etc/root.crt"
-  echo "host=localhost;port=$port;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;sslmode=verify-full;sslrootcert=$etc/root.crt" \
+  echo "host=$host;port=$port;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;sslmode=$sslmode;sslrootcert=$etc/root.crt" \
     >"$etc/quivconsole.ini"
-  echo "localhost:$port:quiv:quiv:$dbpass" >"$site/$name/.pgpass"
+  echo "*:$port:quiv:quiv:$dbpass" >"$site/$name/.pgpass"
   chmod 600 "$site/$name/.pgpass"
 }
 # at NAME ETC COMMAND...: runs a program at a workstation, as its account.
@@ -135,6 +122,9 @@ at() {
 workstation office "$site/etc/quiv" root.crt
 workstation dock "$site/etc/quiv" root.crt
 workstation stray "$site/stray-etc/quiv" other.crt
+# One that names the server by an address where it does not listen, and one without TLS.
+workstation moved "$site/moved-etc/quiv" root.crt 127.0.0.2
+workstation plain "$site/plain-etc/quiv" root.crt 127.0.0.1 disable
 
 step "the first run from the office workstation, over TCP"
 out=$(at office "$site/etc/quiv" "$site/usr/bin/quivconsole" --first-run) ||
@@ -207,5 +197,32 @@ refuse "Set to run dataserver locally" "wrong CA"
   fail "a session was authorized for the workstation with the wrong CA"
 grep -q "could not accept SSL connection" "$site/data/server.log" ||
   fail "the server saw no refused TLS handshake"
+
+step "plain text is refused from the server's own host, whatever Debian's lines allow"
+for user in quiv "$(pg_owner)"; do
+  if out=$(PGPASSWORD=$dbpass "$PG_BIN/psql" -X -q -A -t \
+    "host=127.0.0.1 port=$port user=$user dbname=quiv sslmode=disable" -c 'SELECT 1' 2>&1); then
+    fail "$user signed in to the site's database over plain text: $out"
+  fi
+  expect "no encryption" "plain text as $user"
+done
+if out=$(at plain "$site/plain-etc/quiv" "$client" signin admin "$newpass"); then
+  fail "a workstation without TLS signed in: $out"
+fi
+grep '^message:' <<<"$out" || true
+refuse "signed-in=" "plain workstation"
+expect "no encryption" "plain workstation"
+
+step "\"Set to run dataserver locally?\" keeps the site's TLS, CA and user"
+out=$(at moved "$site/moved-etc/quiv" "$client" local localhost) || fail "local: $out"
+grep -E '^(question: |message: |stored=)' <<<"$out" || true
+expect "question: Set to run dataserver locally?" "local"
+expect "stored=host=localhost;port=$port;User ID=quiv;dbname=quiv;Initial Catalog=quivsystem;sslmode=verify-full;sslrootcert=$site/moved-etc/quiv/root.crt" \
+  "local"
+out=$(at moved "$site/moved-etc/quiv" "$client" signin admin "$newpass") ||
+  fail "sign-in over the local connection: $out"
+expect "system-session=tls localhost" "local sign-in"
+expect "business-session=tls localhost" "local sign-in"
+refuse "not encrypted" "local sign-in"
 
 echo "site test passed"
