@@ -13,6 +13,8 @@ using Icon = Dialogs::Icon;
 
 const QString kDuplicate =
     QStringLiteral("There is already a recall on file for this UPC and Production Date");
+const QString kSaveFirst = QStringLiteral(
+    "This recall is not saved yet. Save it before scanning: a scan checks the recalls on file.");
 
 QDate dateOf(const Recordset &r, const QString &column)
 {
@@ -218,7 +220,18 @@ void RecallLogic::resetScan()
 
 void RecallLogic::Process()
 {
-    const QString code = txtFields[kScan];
+    const QString code = txtFields[kScan].trimmed();
+    focusRequest = QStringLiteral("txtFields(5)");
+    // Nothing scanned is no product: no GOOD for it.
+    if (code.isEmpty())
+        return;
+    // The check reads the recalls on file: the one typed here would not be among them, and the
+    // scan of its own UPC would show GOOD.
+    if (booChanged) {
+        resetScan();
+        dialogs().inform(kSaveFirst, {}, Icon::Warning);
+        return;
+    }
     PgConnection &conn = m_s.common.dataServer().connection();
     bool stock = false;
     try {

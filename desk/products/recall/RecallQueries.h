@@ -42,7 +42,14 @@ long insertRecall(PgConnection &conn, const RecallRecord &r);
 bool updateRecall(PgConnection &conn, long recallID, const RecallRecord &r);
 void deleteRecall(PgConnection &conn, long recallID);
 
-// The scan check's two look-ups, by the scanned text as typed.
+// A UPC as the number of its symbology, so that the forms of one code compare equal: blanks
+// and dashes dropped, leading zeros dropped, and the check digit added when the digits do not
+// end in a valid one (a code typed without it). A text with anything else in it is no number
+// and stands as typed. Empty for an empty text.
+QString upcKey(const QString &text);
+
+// The scan check's two look-ups: an active recall, and stock on hand, of a UPC that is the
+// same code as the scanned one (upcKey).
 bool activeRecallOfUPC(PgConnection &conn, const QString &upc);
 bool stockOnHandOfUPC(PgConnection &conn, const QString &upc);
 

@@ -1,6 +1,7 @@
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/products/recall/RecallList.h"
 #include "desk/products/recall/RecallLogic.h"
+#include "desk/products/recall/RecallQueries.h"
 #include "desk/products/recall/Registration.h"
 #include "desk/products/recall/frmRecallList.h"
 #include "desk/shell/FormRegistry.h"
@@ -225,6 +226,10 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     product("P1", "100", 5);
     product("P2", "200", 0);
     product("P3", "300", 7);
+    // One code in the forms a scanner, a spreadsheet or a recall notice gives it.
+    stored(QStringLiteral("012345678905"), kDay);
+    stored(QStringLiteral("0-72250-01130"), kDay); // typed without its check digit
+    product("P4", "12345678905", 4);
 
     const QString stock = QStringLiteral("There is inventory for this product!");
     const QString enter = QStringLiteral("Enter to continue.");
@@ -240,6 +245,13 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
         {"200", "RECALL", false, "active recall, nothing on hand"},
         {"300", "RECALL", true, "active recall of any production day, stock on hand"},
         {"O'Brien 123", "RECALL", false, "typed text looked up as it stands"},
+        {"0012345678905", "RECALL", true, "EAN-13 of the recalled UPC-A"},
+        {"12345678905", "RECALL", true, "its leading zero dropped"},
+        {" 012345678905 ", "RECALL", true, "blanks around the scan"},
+        {"01234567890", "RECALL", true, "scanned without its check digit"},
+        {"072250011303", "RECALL", false, "a recall typed without its check digit"},
+        {"123456789050", "GOOD", false, "another product's valid UPC"},
+        {"012345678906", "GOOD", false, "another check digit"},
     };
     auto f = opened(Variant(RecallLogic::kNewVerb));
     for (const auto &c : cases) {
@@ -271,6 +283,67 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     EXPECT_THROW(f->Process(), DataServerError);
     EXPECT_EQ(f->txtFields[rc::kScan], QString());
     EXPECT_EQ(f->result, RecallLogic::Result::Idle);
+}
+
+TEST(RecallUPC, OneCodeInEveryFormHasOneKey)
+{
+    const struct
+    {
+        const char *text;
+        const char *key;
+        const char *why;
+    } cases[] = {
+        {"012345678905", "12345678905", "UPC-A with its check digit"},
+        {"0012345678905", "12345678905", "the same as EAN-13"},
+        {"00012345678905", "12345678905", "the same as GTIN-14"},
+        {"12345678905", "12345678905", "its leading zero lost"},
+        {"01234567890", "12345678905", "typed without its check digit"},
+        {"0 12345 67890 5", "12345678905", "as a recall notice prints it"},
+        {"0-12345-67890-5", "12345678905", "with dashes"},
+        {"123456789050", "123456789050", "another valid UPC stays itself"},
+        {"012345678906", "123456789067", "a wrong check digit is no check digit"},
+        {"000", "0", "zeros only"},
+        {"O'Brien 123", "O'Brien 123", "not a number: as typed"},
+        {"12.5", "12.5", "a point is no part of a UPC"},
+        {"", "", "empty"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(rc::upcKey(QString::fromLatin1(c.text)), QString::fromLatin1(c.key)) << c.why;
+}
+
+TEST_F(RecallDb, ScanIsRefusedWhileTheRecallShownIsNotSaved)
+{
+    const QString refused = QStringLiteral(
+        "This recall is not saved yet. Save it before scanning: a scan checks the recalls on "
+        "file.");
+    auto f = typed(QStringLiteral("012345678905"), kDay);
+    bool shownAtAll = false;
+    f->showNow = [&] { shownAtAll = true; };
+    f->txtFields[rc::kScan] = QStringLiteral("012345678905");
+    f->Process();
+    EXPECT_FALSE(shownAtAll) << "neither GOOD nor RECALL for a recall not on file";
+    EXPECT_EQ(dialogs.texts(), QStringList{refused});
+    EXPECT_EQ(f->result, RecallLogic::Result::Idle);
+    EXPECT_EQ(f->txtFields[rc::kScan], QString());
+    EXPECT_EQ(f->focusRequest, QStringLiteral("txtFields(5)"));
+    EXPECT_TRUE(f->booChanged) << "the typed recall stays to be saved";
+
+    // Saved, the same scan finds it.
+    ASSERT_TRUE(f->Save_Recall());
+    dialogs.clear();
+    QString shown;
+    f->showNow = [&] { shown = f->txtFields[rc::kResult]; };
+    f->txtFields[rc::kScan] = QStringLiteral("0012345678905");
+    f->Process();
+    EXPECT_EQ(shown, QStringLiteral("RECALL"));
+
+    // An empty scan looks nothing up and shows nothing.
+    dialogs.clear();
+    shown.clear();
+    f->txtFields[rc::kScan] = QStringLiteral("  ");
+    f->Process();
+    EXPECT_EQ(shown, QString());
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 TEST_F(RecallDb, DeleteRemovesOnlyTheRecallShown)
@@ -333,6 +406,17 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
     EXPECT_TRUE(form.logic().booChanged);
 
     form.chkFields[rc::kLockScreen]->click();
+    // The recall typed is not on file yet: a scan now would check without it.
+    dialogs.clear();
+    QTest::keyClicks(form.txtFields[rc::kScan], QStringLiteral("777"));
+    QTest::keyClick(form.txtFields[rc::kScan], Qt::Key_Return);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("This recall is not saved yet.")));
+    EXPECT_EQ(form.txtFields[rc::kScan]->text(), QString());
+    EXPECT_TRUE(form.txtFields[rc::kScan]->hasFocus());
+    form.chkFields[rc::kLockScreen]->click();
+    ASSERT_TRUE(form.logic().Save_Recall());
+    form.chkFields[rc::kLockScreen]->click();
     EXPECT_FALSE(form.toolBar->isEnabled());
     for (int i : {rc::kUPC, rc::kDescription, rc::kManufacturer, rc::kEmail})
         EXPECT_FALSE(form.txtFields[size_t(i)]->isEnabled()) << i;
@@ -361,7 +445,7 @@ TEST_F(RecallDb, LockScreenLeavesOnlyTheScanBoxAndEnterRunsTheCheck)
     EXPECT_EQ(form.txtFields[rc::kScan]->text(), QString());
     EXPECT_EQ(form.txtFields[rc::kResult]->text(), QString());
     EXPECT_TRUE(form.txtFields[rc::kScan]->hasFocus());
-    EXPECT_TRUE(form.logic().booChanged) << "a scan is not an edit of the recall";
+    EXPECT_FALSE(form.logic().booChanged) << "a scan is not an edit of the recall";
 
     form.chkFields[rc::kLockScreen]->click();
     EXPECT_TRUE(form.toolBar->isEnabled());
