@@ -7,7 +7,6 @@ using S = ControlSet;
 using L = LoadRule;
 using W = SaveRule;
 constexpr unsigned Hidden = FieldBinding::Hidden;
-constexpr unsigned ReadOnly = FieldBinding::ReadOnly;
 constexpr unsigned MultiLine = FieldBinding::MultiLine;
 constexpr unsigned Portal = FieldBinding::Portal;
 
@@ -22,11 +21,6 @@ FieldBinding chk(int i, const char *column, const char *caption, int page, unsig
                  const char *tip = nullptr)
 {
     return {S::Chk, i, column, caption, 0, page, L::Tick, W::Flag, flags, tip};
-}
-
-FieldBinding shownChk(int i, const char *column, const char *caption, int page)
-{
-    return {S::Chk, i, column, caption, 0, page, L::Tick, W::NotSaved, ReadOnly};
 }
 
 } // namespace
@@ -120,7 +114,7 @@ const std::vector<FieldBinding> &fieldBindings()
         txt(43, "OOLCycleTime", "Cycle Time (seconds)", 50, 9, W::Long),
         chk(28, "UseReleaseOrders", "Use Release Orders Process", 0),
         chk(29, "UsePickingOrders", "Use Pick Orders Process", 0),
-        chk(30, "UseDeliverOrders", "Use Deliver/Pick Up Orders (DNR)", 0, Hidden),
+        chk(30, "UseDeliverOrders", "Use Deliver/Pick Up Orders (DNR)", 0),
         chk(31, "UseOrvindaleOnLine", "Use Orvindale On Line", 0),
         chk(32, "AllowDeleteLogDet", "Allow Users to DELETE Log Details", 6, Hidden),
         txt(44, "OOLContact", "Contact", 50, 9),
@@ -128,13 +122,13 @@ const std::vector<FieldBinding> &fieldBindings()
         txt(45, "OOLMessage", "EMail Message:", 0, 9, W::Text, MultiLine),
         chk(34, "UseEntryComplete", "Use Entry Complete", 0),
         txt(46, "TransferCopies", "Number of Transfer Lists to print ?", 50, 5, W::Short),
-        chk(37, "UsePickLocations", "Use Pick Locations", 0, ReadOnly),
+        chk(37, "UsePickLocations", "Use Pick Locations", 0),
         txt(47, "PrintOnRelease", "Release Report", 50, 0),
         chk(38, "AutoApplyGrants", "Auto Apply Grants at Order Entry", 5),
-        chk(39, "SelLabelOrder", "Selection Label Print Order", 0, ReadOnly),
+        chk(39, "SelLabelOrder", "Selection Label Print Order", 0),
         txt(48, "A2HAffiliate", "A2H Affiliate ID", 50, 7),
         txt(49, "EmailBlueToA2H", "Blue to A2H Email", 50, 7),
-        chk(40, "KeepOrderEntryPrice", "Keep Order Entry Price", 0, ReadOnly),
+        chk(40, "KeepOrderEntryPrice", "Keep Order Entry Price", 0),
         chk(41, "PromptUpdateProductDVUC", "Update Product Cost/Price on Receipt", 6),
         chk(42, "StatisticsRequired", "Require Statistics", 5),
         txt(50, "DaysBetweenStats", "Days Between Agency Surveys", 50, 5),
@@ -148,8 +142,8 @@ const std::vector<FieldBinding> &fieldBindings()
         txt(52, "SMTPUserName", "SMTP User Name:", 255, 10),
         {S::Txt, 53, "SMTPPassword", "SMTP Password:", 255, 10, L::Secret, W::Secret},
         txt(54, "SMTPPort", "SMTP Port:", 255, 10),
-        chk(48, "AllowPartialPalletTransfer", "Allow Partial Pallet Transfer", 0, ReadOnly),
-        {S::Cmb, 3, "GrantPostDate", "Post Grants to AR by ", 0, 8, L::Combo, W::Text, ReadOnly},
+        chk(48, "AllowPartialPalletTransfer", "Allow Partial Pallet Transfer", 0),
+        {S::Cmb, 3, "GrantPostDate", "Post Grants to AR by ", 0, 8, L::Combo, W::Text},
         txt(55, "NextMonitoredLeadTime", "Next Monitored Lead Time in Days", 10, 2),
         txt(56, "MaxCaseLabels", "Max Case Labels to Print:", 50, 6, W::Long),
         chk(50, "UseMixedProduct", "Use Mixed Products", 7),
@@ -183,13 +177,20 @@ const std::vector<FieldBinding> &fieldBindings()
             7),
         txt(67, "MaxWeightDiffOnTransform", "Max Weight Difference on Transform", 50, 14, W::Long),
 
+        // Switches the other windows read: a new site sets them here, not in SQL.
+        chk(35, "UseBarCode", "Use Bar Coding", 0),
+        chk(36, "UseGLInventory", "Post Purchased Inventory to GL", 0),
+        chk(49, "PostDonated", "Post Donated Inventory to GL", 0),
+        chk(57, "UsePalletScanOnPick", "Use Pallet Scan in Pick Orders Process", 0),
+        {S::Cmb, 2, "UseARConfirmedDate", "Post Orders to AR by ", 0, 8, L::Code, W::Entry},
+        chk(66, "UseAgencyPinCode", "Agencies Sign for Orders with a PIN Code", 5),
+        chk(67, "SetPalletIDs", "Pallet IDs Pre-assigned (Generic Pallet Tags)", 0),
+        chk(68, "ChangeAllLocationsPrompt", "Ask to Move All Records of a Location", 0),
+        chk(69, "DebugMode", "Debug Mode: Check Receipt Lines after Stock Changes", 0),
+        // Raised once when a site starts bar coding; the clerks' windows advance it.
+        {S::Txt, 68, "PalletID", "Pallet ID", 6, 1, L::Text, W::Counter},
+
         // Shown, never written.
-        shownChk(35, "UseBarCode", "Use Bar Coding", 0),
-        shownChk(36, "UseGLInventory", "Post Purchased Inventory to GL", 0),
-        shownChk(49, "PostDonated", "Post Donated Inventory to GL", 0),
-        shownChk(57, "UsePalletScanOnPick", "Use Pallet Scan in Pick Orders Process", 0),
-        {S::Cmb, 2, "UseARConfirmedDate", "Post Orders to AR by ", 0, 8, L::Code, W::NotSaved,
-         ReadOnly},
         {S::Dtp, 4, "agencyPickupLastReviewed", "Agency Pickup Last Reviewed", 0, 14, L::Date,
          W::NotSaved},
 

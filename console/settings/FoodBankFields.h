@@ -7,10 +7,11 @@ namespace quiv::console {
 // The indexed control sets of the Food Bank Setup window; a set and an index name a control.
 enum class ControlSet { Txt, Chk, Cmb, Msk, Dtp, Time };
 
-// Sizes of the sets: txtFields(0..67), chkFields(0..65), cmbFields1(0..4), mskFields(0..1),
-// dtpFields(0..4), DTPicker1(0..3).
-constexpr int kTxtFields = 68;
-constexpr int kChkFields = 66;
+// Sizes of the sets: txtFields(0..68), chkFields(0..69), cmbFields1(0..4), mskFields(0..1),
+// dtpFields(0..4), DTPicker1(0..3). txtFields(68) is the pallet counter; chkFields(66..69) are
+// switches that other windows read and no other window sets.
+constexpr int kTxtFields = 69;
+constexpr int kChkFields = 70;
 constexpr int kCmbFields = 5;
 constexpr int kMskFields = 2;
 constexpr int kDtpFields = 5;
@@ -44,6 +45,9 @@ enum class SaveRule {
     FlagNot,   // 0 ticked, 1 not
     Date,      // the date box's value, or NULL
     Secret,    // the text in the protected form
+    Entry,     // the number of the chosen entry of the combo's list from 0; passed over for none
+    Counter,   // the pallet counter: written by a statement of its own, never below a number
+               // in use
 };
 
 // Page of the identity fields above the tab pages.
@@ -71,8 +75,8 @@ struct FieldBinding
 };
 
 // Every bound control: first the 135 columns of the settings row's field list in the order the
-// save fills it, then the settings columns shown but not saved, then the six appointment
-// controls of the portal row.
+// save fills it, then the switches that only this window sets, then the settings columns shown
+// but not saved, then the six appointment controls of the portal row.
 const std::vector<FieldBinding> &fieldBindings();
 // The binding of a control, or nullptr when none is bound to it.
 const FieldBinding *bindingOf(ControlSet set, int index);

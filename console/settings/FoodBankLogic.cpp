@@ -29,6 +29,10 @@ constexpr int kDaysBetweenStats = 50;
 constexpr int kSmtpPort = 54;
 constexpr int kLeadTime = 55;
 constexpr int kStatisticsRequired = 42;
+constexpr int kPalletCounter = 68;
+// The pallet counter holds the last number given out; pallet numbers have six digits.
+constexpr qint64 kLeastPalletCounter = 99999;
+constexpr qint64 kMostPalletCounter = 999998;
 
 // The message of a failure while reading or writing: number, " ' ", description.
 QString failureText(const DataServerError &e)
@@ -490,8 +494,48 @@ bool FoodBankLogic::sendValue(const FieldBinding &b, Variant &value) const
     case SaveRule::Secret:
         value = secrets::protect(txtFields[i]);
         return true;
+    case SaveRule::Entry: {
+        const auto &entries = comboEntries(i);
+        for (int k = 0; k < int(entries.size()); ++k)
+            if (cmbFields1[i] == QLatin1String(entries[size_t(k)])) {
+                value = Variant(qint64(k));
+                return true;
+            }
+        return false;
+    }
+    case SaveRule::Counter:
+        return false; // written on its own (write())
     }
     return false;
+}
+
+bool FoodBankLogic::palletCounterChecked(qint64 &value)
+{
+    const FieldBinding *b = bindingOf(ControlSet::Txt, kPalletCounter);
+    if (!differs(*b))
+        return true;
+    const Control box{ControlSet::Txt, kPalletCounter};
+    bool whole = false;
+    value = txtFields[kPalletCounter].trimmed().toLongLong(&whole);
+    if (!whole) {
+        refuse(QStringLiteral("Pallet ID must be a whole number!"), true, box);
+        return false;
+    }
+    if (value < kLeastPalletCounter || value > kMostPalletCounter) {
+        refuse(QStringLiteral("Pallet ID must be from %1 to %2: pallet numbers have six digits.")
+                   .arg(kLeastPalletCounter)
+                   .arg(kMostPalletCounter),
+               true, box);
+        return false;
+    }
+    const qint64 used = Q::highestPalletInUse(data().connection());
+    if (value < used) {
+        refuse(QStringLiteral("Pallet ID cannot go below %1: that pallet number is in use.")
+                   .arg(used),
+               true, box);
+        return false;
+    }
+    return true;
 }
 
 bool FoodBankLogic::SaveFoodBank()
@@ -501,7 +545,10 @@ bool FoodBankLogic::SaveFoodBank()
             return false;
         if (!m_changed && !m_protectPassword)
             return true;
-        write();
+        qint64 counter = 0;
+        if (!palletCounterChecked(counter))
+            return false;
+        write(counter);
         return true;
     } catch (const DataServerError &e) {
         dlg().inform(failureText(e), {}, Dialogs::Icon::None);
@@ -511,15 +558,17 @@ bool FoodBankLogic::SaveFoodBank()
     return false;
 }
 
-void FoodBankLogic::write()
+void FoodBankLogic::write(qint64 palletCounter)
 {
+    const bool counterEdited = differs(*bindingOf(ControlSet::Txt, kPalletCounter));
     // The settings columns to write: those whose controls differ from what this window last
     // read or wrote. A value that cannot be made is passed over and the column keeps its value.
     FieldList fields;
     QList<const FieldBinding *> passedOver;
     int edited = 0; // columns the user changed, apart from a password protected in passing
     for (const FieldBinding &b : fieldBindings()) {
-        if (b.save == SaveRule::NotSaved || (b.flags & FieldBinding::Portal))
+        if (b.save == SaveRule::NotSaved || b.save == SaveRule::Counter
+            || (b.flags & FieldBinding::Portal))
             continue;
         const bool changedHere = differs(b);
         if (!changedHere && !(b.save == SaveRule::Secret && m_protectPassword))
@@ -582,15 +631,22 @@ void FoodBankLogic::write()
                                   QStringLiteral("Row cannot be located for updating. Some "
                                                  "values may have been changed since it was "
                                                  "last read."));
+        // Under the row lock no clerk draws a number: none taken meanwhile goes out again.
+        if (counterEdited && !Q::setPalletCounter(conn, m_key, palletCounter))
+            throw DataServerError(err::RowChanged, clsDataServer::kSource,
+                                  QStringLiteral("Pallet numbers from %1 on were given out "
+                                                 "meanwhile: the pallet counter was left as it "
+                                                 "stands.")
+                                      .arg(palletCounter));
         portalRead = Q::portalRows(conn);
         const bool portalExists = portalRead.RecordCount() > 0;
         const bool portalWrite = !portalExists || portalColumns != 0;
-        if (fields.count() > 0 && edited == 0 && !portalWrite) {
+        if (fields.count() > 0 && edited == 0 && !portalWrite && !counterEdited) {
             // Only the stored password goes from the clear to its protected form: no audit.
             Q::writeSettings(data(), m_key, fields);
             return;
         }
-        if (edited == 0 && !portalWrite)
+        if (edited == 0 && !portalWrite && !counterEdited)
             return; // the edits left every column as it stands
 
         Q::AuditedValues becomes = was;

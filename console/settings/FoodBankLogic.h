@@ -113,7 +113,10 @@ private:
     void loadPortalRow();
     bool differs(const FieldBinding &b) const;
     bool sendValue(const FieldBinding &b, Variant &value) const;
-    void write();
+    // The pallet counter typed: passed when unchanged, else a whole number in the range and
+    // not below a pallet number in use; refused with a message otherwise.
+    bool palletCounterChecked(qint64 &value);
+    void write(qint64 palletCounter);
     void takeBaseline();
 
     Services m_s;

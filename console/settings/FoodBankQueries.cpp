@@ -133,6 +133,26 @@ bool lockSettings(PgConnection &conn, const Variant &key, AuditedValues &now)
     return true;
 }
 
+namespace {
+const QString kHighestPallet = QStringLiteral(
+    "GREATEST((SELECT COALESCE(max(PalletID), 0) FROM tblLogDetDet), "
+    "(SELECT COALESCE(max(PalletID), 0) FROM tblPallet))");
+} // namespace
+
+qint64 highestPalletInUse(PgConnection &conn)
+{
+    return conn.query(QStringLiteral("SELECT ") + kHighestPallet).Fields(0).toLong();
+}
+
+bool setPalletCounter(PgConnection &conn, const Variant &key, qint64 value)
+{
+    return conn.execute(QStringLiteral("UPDATE tblFoodBank SET PalletID = $2 WHERE FoodBankID = "
+                                       "$1 AND $2 >= ")
+                            + kHighestPallet,
+                        {key, value})
+           == 1;
+}
+
 void insertAudit(PgConnection &conn, const QString &userName, const AuditedValues &was,
                  const AuditedValues &becomes)
 {

@@ -47,6 +47,11 @@ struct AuditedValues
 };
 bool lockSettings(PgConnection &conn, const Variant &key, AuditedValues &now);
 
+// The highest pallet number of the placements and the pallet register, 0 when none.
+qint64 highestPalletInUse(PgConnection &conn);
+// Sets the pallet counter unless a pallet number at or above `value` is in use; false then.
+bool setPalletCounter(PgConnection &conn, const Variant &key, qint64 value);
+
 // One row of tblFoodbankAudit.
 void insertAudit(PgConnection &conn, const QString &userName, const AuditedValues &was,
                  const AuditedValues &becomes);

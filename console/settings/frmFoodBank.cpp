@@ -278,10 +278,10 @@ QWidget *frmFoodBank::page(int index)
 
     switch (index) {
     case 0:
-        checks({28, 29, 31, 34, 33, 61, 44, 43, 52}, 0, 0);
-        checks({35, 36, 49, 37, 40, 39, 48, 57}, 0, 2);
-        field(47, 9, 0);
-        hidden({26, 27, 28}, {30, 53, 1, 2, 3});
+        checks({28, 29, 30, 31, 34, 33, 61, 44, 43, 52}, 0, 0);
+        checks({35, 57, 67, 37, 40, 39, 48, 36, 49, 68, 69}, 0, 2);
+        field(47, 11, 0);
+        hidden({26, 27, 28}, {53, 1, 2, 3});
         break;
     case 1: {
         const int from[] = {8, 9, 10, 11, 12, 38};
@@ -297,6 +297,12 @@ QWidget *frmFoodBank::page(int index)
             addTxt(current[k], content);
             grid->addWidget(txt(current[k]), k + 1, 2, Qt::AlignLeft);
         }
+        // The pallet counter has no range of its own: its current number only.
+        addTxt(68, content);
+        auto *pallet = new QLabel(cap(ControlSet::Txt, 68), content);
+        pallet->setBuddy(txt(68));
+        grid->addWidget(pallet, 7, 0);
+        grid->addWidget(txt(68), 7, 2, Qt::AlignLeft);
         auto *note = new QLabel(
             QStringLiteral("** NOTE : Put a -1 in the from to turn off auto assign of references"),
             content);
@@ -322,7 +328,7 @@ QWidget *frmFoodBank::page(int index)
         break;
     }
     case 5: {
-        checks({5, 8, 38, 42, 45, 46}, 0, 0);
+        checks({5, 8, 66, 38, 42, 45, 46}, 0, 0);
         addCmb(1, content, false);
         addRow(grid, 0, 2, cmbFields1[1], cap(ControlSet::Cmb, 1));
         field(29, 1, 2);

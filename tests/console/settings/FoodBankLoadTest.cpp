@@ -94,10 +94,11 @@ TEST_F(FoodBankLoad, TheFieldListNamesTheSettingsRowsColumnsOnceEach)
             saved.insert(column.toLower());
         }
     }
-    // The original's field list: 135 columns of the settings row.
-    EXPECT_EQ(saved.size(), 135);
+    // The original's field list of 135 columns, the nine switches it showed without saving or
+    // did not show at all, and the pallet counter.
+    EXPECT_EQ(saved.size(), 135 + 9 + 1);
     // Every control of the text and check box sets is bound, but the closed reason box.
-    EXPECT_EQ(controls.size(), 67 + 66 + 5 + 2 + 3 + 4);
+    EXPECT_EQ(controls.size(), 68 + 70 + 5 + 2 + 3 + 4);
     Recordset row = db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank"));
     for (const FieldBinding &b : fieldBindings()) {
         if (!(b.flags & FieldBinding::Portal)) {

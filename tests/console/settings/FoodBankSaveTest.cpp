@@ -1,8 +1,12 @@
 #include "console/settings/FoodBankLogic.h"
+#include "dataserver/PgConnection.h"
 #include "platform/secrets/StoredSecret.h"
 #include "tests/console/settings/SettingsFixture.h"
 
 #include <QFile>
+
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -277,6 +281,139 @@ TEST_F(FoodBankSave, EachControlSendsItsColumnsValue)
                                        "tblFoodbankPortal"))
                   .toString(),
               QStringLiteral("12:00-13:30"));
+}
+
+// Every switch that the other windows read is set here, by its box, and nothing else moves.
+TEST_F(FoodBankSave, TheSwitchesOfTheOtherWindowsAreSavedByTheirBoxes)
+{
+    const struct
+    {
+        int box;
+        const char *column;
+    } switches[] = {
+        {35, "UseBarCode"},          {36, "UseGLInventory"},
+        {49, "PostDonated"},         {57, "UsePalletScanOnPick"},
+        {30, "UseDeliverOrders"},    {37, "UsePickLocations"},
+        {40, "KeepOrderEntryPrice"}, {39, "SelLabelOrder"},
+        {48, "AllowPartialPalletTransfer"}, {66, "UseAgencyPinCode"},
+        {67, "SetPalletIDs"},        {68, "ChangeAllLocationsPrompt"},
+        {69, "DebugMode"},
+    };
+    auto logic = saveable();
+    for (const auto &c : switches) {
+        SCOPED_TRACE(c.column);
+        const QString column = QLatin1String(c.column);
+        ASSERT_EQ(bindingOf(ControlSet::Chk, c.box)->column, std::string(c.column));
+        EXPECT_EQ(bank(column).toLong(), 0);
+        logic->chkFields[size_t(c.box)] = true;
+        logic->setChanged();
+        ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(bank(column).toLong(), 1);
+        logic->chkFields[size_t(c.box)] = false;
+        logic->setChanged();
+        ASSERT_TRUE(logic->SaveFoodBank());
+        EXPECT_EQ(bank(column).toLong(), 0);
+    }
+
+    // The two posting dates of the ledger, chosen from their lists.
+    const struct
+    {
+        int box;
+        const char *entry;
+        const char *column;
+        const char *stored;
+    } dates[] = {
+        {2, "2 - Confirmed Date", "UseARConfirmedDate", "1"},
+        {2, "1 - Pickup Date", "UseARConfirmedDate", "0"},
+        {3, "ConfirmedDate", "GrantPostDate", "ConfirmedDate"},
+    };
+    for (const auto &d : dates) {
+        SCOPED_TRACE(d.entry);
+        logic->cmbFields1[size_t(d.box)] = QLatin1String(d.entry);
+        logic->setChanged();
+        ASSERT_TRUE(logic->SaveFoodBank()) << dialogs.texts().join('|').toStdString();
+        EXPECT_EQ(text(QLatin1String(d.column)), QLatin1String(d.stored));
+    }
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_F(FoodBankSave, ThePalletCounterIsRaisedByHandButNeverBelowAPalletInUse)
+{
+    auto logic = saveable();
+    EXPECT_EQ(logic->txtFields[68], QStringLiteral("0")) << "a row the first run did not set";
+    exec(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, WarehouseID) "
+                        "VALUES ('ann', 100500, 1)"));
+    const QString range =
+        QStringLiteral("Pallet ID must be from 99999 to 999998: pallet numbers have six digits.");
+    const struct
+    {
+        const char *typed;
+        const char *message; // nullptr: stored
+        qint64 stands;
+    } cases[] = {
+        {"12ab", "Pallet ID must be a whole number!", 0},
+        {"99998", "range", 0},
+        {"999999", "range", 0},
+        {"100400", "Pallet ID cannot go below 100500: that pallet number is in use.", 0},
+        {"100500", nullptr, 100500},
+        {" 200000 ", nullptr, 200000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        dialogs.clear();
+        logic->txtFields[68] = QLatin1String(c.typed);
+        logic->setChanged();
+        const bool saved = logic->SaveFoodBank();
+        EXPECT_EQ(saved, c.message == nullptr);
+        if (c.message) {
+            const QString message =
+                QByteArray(c.message) == "range" ? range : QLatin1String(c.message);
+            EXPECT_EQ(dialogs.texts(), QStringList{message});
+            EXPECT_EQ(logic->takeFocus(), (FoodBankLogic::Control{ControlSet::Txt, 68}));
+        }
+        EXPECT_EQ(bank(QStringLiteral("PalletID")).toLong(), c.stands);
+    }
+
+    // The clerks draw numbers while the window stays open: a save of something else leaves
+    // the counter where they left it.
+    exec(QStringLiteral("UPDATE tblFoodBank SET PalletID = 200007"));
+    logic->txtFields[1] = QStringLiteral("Harvest");
+    logic->setChanged();
+    ASSERT_TRUE(logic->SaveFoodBank());
+    EXPECT_EQ(bank(QStringLiteral("PalletID")).toLong(), 200007);
+
+    // A clerk draws a number between the check and the write: the save waits for the clerk's
+    // transaction, finds the number given out, fails and changes nothing.
+    PgConnection clerk;
+    clerk.open(db.dataConnect());
+    auto other = open();
+    other->txtFields[68] = QStringLiteral("300000");
+    other->txtFields[1] = QStringLiteral("Other");
+    other->setChanged();
+    clerk.execute(QStringLiteral("BEGIN"));
+    clerk.execute(QStringLiteral("UPDATE tblFoodBank SET PalletID = 300001"));
+    clerk.execute(QStringLiteral("INSERT INTO tblPallet (UserName, PalletID, WarehouseID) "
+                                 "VALUES ('bob', 300001, 1)"));
+    dialogs.clear();
+    bool saved = true;
+    std::thread t([&] { saved = other->SaveFoodBank(); });
+    bool waiting = false;
+    for (int i = 0; i < 400 && !waiting; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        waiting = dataValue(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                           "wait_event_type = 'Lock' AND query LIKE "
+                                           "'%FOR UPDATE%'"))
+                      .toLong()
+                  > 0;
+    }
+    clerk.execute(QStringLiteral("COMMIT"));
+    t.join();
+    EXPECT_TRUE(waiting);
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("pallet counter was left")));
+    EXPECT_EQ(bank(QStringLiteral("PalletID")).toLong(), 300001);
+    EXPECT_EQ(text(QStringLiteral("Name")), QStringLiteral("Harvest"));
 }
 
 TEST_F(FoodBankSave, AnEmptyPortalTableGetsItsRowFromTheSave)

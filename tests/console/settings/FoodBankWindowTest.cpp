@@ -71,7 +71,7 @@ TEST_F(FoodBankWindow, OpensOnTheSettingsRowAndSavesWhenAnotherPageIsChosen)
     EXPECT_EQ(form->lineEdit(1)->text(), QStringLiteral("Test"));
     EXPECT_EQ(form->lineEdit(0)->maxLength(), 6);
     EXPECT_EQ(form->lineEdit(53)->echoMode(), QLineEdit::Password);
-    EXPECT_FALSE(form->chkFields[35]->isEnabled()) << "shown, never saved";
+    EXPECT_TRUE(form->chkFields[35]->isEnabled()) << "the bar-code switch is set here";
     EXPECT_TRUE(form->lineEdit(13)->isHidden()) << "the TO boxes stay hidden";
     EXPECT_FALSE(form->lineEdit(41)->isHidden()) << "the credit prompt can be mended";
 
@@ -148,6 +148,45 @@ TEST_F(FoodBankWindow, SaveAndCloseHidesTheWindowAndTheMenuReadsTheRowsAgain)
     EXPECT_EQ(again, form);
     EXPECT_TRUE(sub()->isVisible());
     EXPECT_EQ(form->lineEdit(1)->text(), QStringLiteral("From elsewhere"));
+}
+
+// A new site sets its switches and its pallet counter here: ticked with the mouse, typed with
+// the keys, stored by Save and Close.
+TEST_F(FoodBankWindow, TheSwitchesAndThePalletCounterAreSetInTheWindow)
+{
+    ASSERT_TRUE(show());
+    const struct
+    {
+        int box;
+        const char *caption;
+        const char *column;
+    } switches[] = {
+        {30, "Use Deliver/Pick Up Orders (DNR)", "UseDeliverOrders"},
+        {35, "Use Bar Coding", "UseBarCode"},
+        {36, "Post Purchased Inventory to GL", "UseGLInventory"},
+        {57, "Use Pallet Scan in Pick Orders Process", "UsePalletScanOnPick"},
+    };
+    for (const auto &c : switches) {
+        QCheckBox *box = form->chkFields[size_t(c.box)];
+        ASSERT_TRUE(box) << c.column;
+        EXPECT_EQ(box->text(), QLatin1String(c.caption));
+        EXPECT_TRUE(box->isVisibleTo(form) && box->isEnabled()) << c.column;
+        // On the box's indicator: the widget is wider than its caption.
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+        EXPECT_TRUE(box->isChecked()) << c.column;
+    }
+    form->SSTab1->setCurrentIndex(1);
+    QLineEdit *pallet = form->lineEdit(68);
+    ASSERT_TRUE(pallet && pallet->isVisible());
+    pallet->setFocus();
+    pallet->selectAll();
+    QTest::keyClicks(pallet, QStringLiteral("250000"));
+    form->cmdAction[0]->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_FALSE(sub()->isVisible());
+    for (const auto &c : switches)
+        EXPECT_EQ(bank(QLatin1String(c.column)).toLong(), 1) << c.column;
+    EXPECT_EQ(bank(QStringLiteral("PalletID")).toLong(), 250000);
 }
 
 TEST_F(FoodBankWindow, TheAuditPageListsTheRowsAndKeepsTheUsersLayout)
