@@ -322,6 +322,13 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
             // Its first location as the warehouse setup makes it, both defaults.
             setup::addFirstLocation(admin, warehouse, business);
         }
+        // Pallet numbers have six digits: the windows that number, scan and move pallets
+        // refuse smaller ones, so a new site's counter starts where they begin. A new site's
+        // products are covered by its grants unless Setup > Foodbank says otherwise.
+        admin.execute(QStringLiteral("UPDATE %1.tblFoodBank SET PalletID = GREATEST(COALESCE("
+                                     "PalletID, 0), $1), DefaultProductCoveredByGrant = 1")
+                          .arg(biz),
+                      {qint64(kFirstPalletCounter)});
         const Variant firstWarehouse =
             admin.query(QStringLiteral("SELECT min(WarehouseID) FROM %1.tblWarehouse").arg(biz))
                 .Fields(0);

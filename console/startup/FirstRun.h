@@ -39,6 +39,8 @@ public:
 
     static inline const QString kDefaultWarehouse = QStringLiteral("Main Warehouse");
     static inline const QString kDefaultAdministrator = QStringLiteral("admin");
+    // The pallet counter of a new site: the last number given out before the first pallet.
+    static constexpr long kFirstPalletCounter = 100000;
 
     explicit FirstRun(Options options);
 

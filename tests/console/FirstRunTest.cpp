@@ -153,6 +153,11 @@ TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
     // The business schema holds the tables and the query tool's catalogue.
     EXPECT_FALSE(
         data.query(QStringLiteral("SELECT 1 FROM tblTable WHERE BaseTable = 'tblAgency'")).eof());
+    // The pallet counter stands where six-digit pallet numbers begin; new products are
+    // covered by grants.
+    EXPECT_EQ(count(data, QStringLiteral("SELECT PalletID FROM tblFoodBank")), 100000);
+    EXPECT_EQ(count(data, QStringLiteral("SELECT DefaultProductCoveredByGrant FROM tblFoodBank")),
+              1);
 
     answer({});
     ASSERT_EQ(run(), 0) << err.toStdString();
