@@ -16,9 +16,6 @@ namespace {
 struct CounterNotSet
 {};
 
-const QString kCounterNotSet =
-    QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN person assigned to "
-                   "your bar code implementation!");
 
 // The label rows of the job's pallets, with the columns the pallet tag reads.
 QString labelQuery(long logID, long productID, const QString &inJob)
@@ -66,6 +63,21 @@ QString labelQuery(long logID, long productID, const QString &inJob)
 
 } // namespace
 
+bool palletNumberSetUp(const Variant &ref)
+{
+    return ref.toString() != QLatin1String("NoRef") && ref.isNumeric()
+           && ref.toLong() >= kFirstPalletNumber;
+}
+
+QString palletCounterNotSet()
+{
+    return QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN person "
+                          "assigned to your bar code implementation!\n\nThe pallet counter is "
+                          "set in quivconsole, Setup > Foodbank, page Ranges, \"Pallet ID\": "
+                          "%1 or more.")
+        .arg(kFirstPalletNumber - 1);
+}
+
 bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, long lngLogID,
                        long lngProductID, long lngProductCatID)
 {
@@ -82,8 +94,7 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
             for (int i = 0; i < intCount; ++i) {
                 Variant ref;
                 data.Get_NewRef(QStringLiteral("PALLETID"), ref);
-                if (ref.toString() == QLatin1String("NoRef") || !ref.isNumeric()
-                    || ref.toLong() < 100000)
+                if (!palletNumberSetUp(ref))
                     throw CounterNotSet{};
                 pallets << sql::number(ref.toLong());
             }
@@ -99,7 +110,7 @@ bool Create_PalletTags(const Services &s, int intCount, long lngWarehouseID, lon
                        Variant(qint64(generic ? 0 : lngProductCatID)), warehouse});
         });
     } catch (const CounterNotSet &) {
-        s.dlg().inform(kCounterNotSet, {}, Dialogs::Icon::Critical);
+        s.dlg().inform(palletCounterNotSet(), {}, Dialogs::Icon::Critical);
         return false;
     }
 

@@ -1,8 +1,18 @@
 #pragma once
 
+#include "dataserver/Variant.h"
 #include "desk/common/Services.h"
 
+#include <QString>
+
 namespace quiv::desk::common {
+
+// Pallet numbers have six digits: a number from the "PALLETID" counter below the first of them
+// (or "NoRef") means that the site's counter is not set up.
+constexpr long kFirstPalletNumber = 100000;
+bool palletNumberSetUp(const Variant &ref);
+// What the windows say then, and where the counter is set.
+QString palletCounterNotSet();
 
 // Registers intCount new pallets (tblPallet rows numbered from the "PALLETID" counter) in a
 // warehouse and prints their pallet tags on the warehouse's pallet printer. Three kinds:

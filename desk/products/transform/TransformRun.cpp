@@ -5,6 +5,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/PalletTags.h"
 #include "desk/common/Reports.h"
 #include "desk/products/transform/TransformLogic.h"
 #include "desk/products/transform/TransformQueries.h"
@@ -170,12 +171,8 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
             if (m_s.useBarcode && o.toPallet == 0) {
                 Variant ref;
                 ds.Get_NewRef(QStringLiteral("PALLETID"), ref);
-                if (!ref.isNumeric() || ref.toLong() < 100000)
-                    throw DataServerError(0, kTitle,
-                                          QStringLiteral("PalletID needs to be set in "
-                                                         "tblFoodbank. Contact the ZARN person "
-                                                         "assigned to your bar code "
-                                                         "implementation!"));
+                if (!common::palletNumberSetUp(ref))
+                    throw DataServerError(0, kTitle, common::palletCounterNotSet());
                 o.toPallet = long(ref.toLong());
                 queries::insertPallet(c, user, o.toPallet, toProduct, toCat, wh);
             }

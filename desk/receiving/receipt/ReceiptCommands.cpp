@@ -7,6 +7,7 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/PalletTags.h"
 #include "desk/common/Reports.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
@@ -18,6 +19,19 @@
 // The commands of "Receipt Maintenance": delete, print, receive, e-mail, order, confirm and
 // the pallet tags.
 namespace quiv::desk::receiving {
+namespace {
+
+const QString kFillPallets = QStringLiteral(
+    "Some stock of this receipt is on no pallet. Do you want to put it on the receipt's new "
+    "pallets, a full pallet on each?\n\n(No: the pallets are given their stock later, in "
+    "Inventory Setup or by the Pallet ID of each location of the lines.)");
+struct CounterNotSet
+{};
+const QString kPalletWays = QStringLiteral(
+    "\n\nPrint Pallet Tags puts it on the receipt's pallets; so do Inventory Setup (Assign "
+    "PalletID) and the Pallet ID of each location of the receipt line.");
+
+} // namespace
 
 using common::EditMode;
 using namespace receipt;
@@ -222,7 +236,8 @@ void ReceiptLogic::receive(After &after)
         if (!r.eof()) {
             dlg().inform(QStringLiteral("Product Ref ") + textOf(r, "ProductRef")
                              + QStringLiteral(" has quantities that are NOT assigned to a "
-                                              "pallet."),
+                                              "pallet.")
+                             + kPalletWays,
                          {}, Dialogs::Icon::Critical);
             return;
         }
@@ -346,24 +361,30 @@ void ReceiptLogic::printPalletTags()
     const QString user = m_s.common.userName;
     const qint64 warehouse = fieldOf(rstLog, "WarehouseID").toLong();
     clsDataServer &data = m_s.common.dataServer();
+    // Without automatic pallets the tags are for the pallets at the dock: the stock on no
+    // pallet can go on them now, so that the receipt can be received, or be scanned onto them
+    // later (Inventory Setup, or the pallet of each location of a line).
+    const bool fill = !automatic && !queries::unpalleted(c, key).eof()
+                      && dlg().askYesNo(kFillPallets, QStringLiteral("Print Pallet Tags"));
+    const auto newPallet = [&](qint64 product, qint64 category) {
+        Variant ref;
+        data.Get_NewRef(QStringLiteral("PALLETID"), ref);
+        // Pallet numbers below the six digits cannot be scanned or moved by number.
+        if (!common::palletNumberSetUp(ref))
+            throw CounterNotSet{};
+        const qint64 pallet = ref.toLong();
+        queries::insertPallet(c, user, pallet, key, product, category, warehouse);
+        return pallet;
+    };
 
     // The missing pallets are made in one unit, so that a failure leaves none half-made.
-    perform(c, [&] {
-        Recordset lines = queries::palletLines(c, key, automatic);
-        for (; !lines.eof(); lines.MoveNext()) {
-            const qint64 product = lines.Fields(0).toLong();
-            const qint64 category = lines.Fields(1).toLong();
-            const qint64 missing = lines.Fields(2).toLong() - lines.Fields(3).toLong();
-            for (qint64 i = 0; i < missing; ++i) {
-                Variant ref;
-                data.Get_NewRef(QStringLiteral("PALLETID"), ref);
-                const qint64 pallet = ref.toLong();
-                queries::insertPallet(c, user, pallet, key, product, category, warehouse);
-                if (automatic)
-                    queries::assignPallet(c, pallet, key, product);
-            }
-        }
-    });
+    try {
+        makePallets(fill, automatic, newPallet);
+    } catch (const CounterNotSet &) {
+        setPointer(false);
+        dlg().inform(common::palletCounterNotSet(), {}, Dialogs::Icon::Critical);
+        return;
+    }
 
     // Exactly the pallets of this job are marked printed afterwards, and only when it printed.
     Recordset unprinted = queries::unprintedPallets(c, key);
@@ -383,6 +404,101 @@ void ReceiptLogic::printPalletTags()
     }
     if (automatic)
         dlg().inform(QStringLiteral("PalletIDs Assigned!"), {}, Dialogs::Icon::Warning);
+}
+
+void ReceiptLogic::makePallets(bool fill, bool automatic,
+                               const std::function<qint64(qint64, qint64)> &newPallet)
+{
+    PgConnection &c = conn();
+    const qint64 key = logID();
+    perform(c, [&] {
+        if (fill)
+            queries::lockLooseStock(c, key);
+        Recordset lines = queries::palletLines(c, key, automatic);
+        Recordset loose;
+        if (fill)
+            loose = queries::looseRows(c, key);
+        for (; !lines.eof(); lines.MoveNext()) {
+            const qint64 product = lines.Fields(0).toLong();
+            const qint64 category = lines.Fields(1).toLong();
+            const qint64 missing = lines.Fields(2).toLong() - lines.Fields(3).toLong();
+            for (qint64 i = 0; i < missing; ++i) {
+                const qint64 pallet = newPallet(product, category);
+                if (automatic)
+                    queries::assignPallet(c, pallet, key, product);
+            }
+        }
+        if (fill)
+            fillPallets(loose, newPallet);
+    });
+}
+
+void ReceiptLogic::fillPallets(Recordset &loose,
+                               const std::function<qint64(qint64, qint64)> &newPallet)
+{
+    PgConnection &c = conn();
+    const qint64 key = logID();
+    struct Row
+    {
+        qint64 id;
+        qint64 quantity;
+    };
+    // The loose rows and the empty pallets of each product, in key order.
+    QMap<qint64, QList<Row>> rows;
+    QMap<qint64, qint64> category; // of the product's first loose row, for a pallet made here
+    for (loose.MoveFirst(); !loose.eof(); loose.MoveNext()) {
+        const qint64 product = loose.Fields(1).toLong();
+        rows[product].append({loose.Fields(0).toLong(), loose.Fields(3).toLong()});
+        if (!category.contains(product))
+            category.insert(product, loose.Fields(2).toLong());
+    }
+    QMap<qint64, QList<qint64>> pallets;
+    QMap<qint64, qint64> capacity;
+    for (Recordset e = queries::emptyPallets(c, key); !e.eof(); e.MoveNext()) {
+        pallets[e.Fields(0).toLong()].append(e.Fields(1).toLong());
+        capacity.insert(e.Fields(0).toLong(), e.Fields(2).toLong());
+    }
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        const qint64 product = it.key();
+        QList<qint64> &empty = pallets[product];
+        // Stock of a line that wants no pallet (its product has no pallet quantity) still
+        // needs one to be received.
+        if (empty.isEmpty())
+            empty.append(newPallet(product, category.value(product)));
+        qint64 left = 0;
+        for (const Row &r : it.value())
+            left += r.quantity;
+        const qint64 full = capacity.value(product, 0);
+        QList<Row> &queue = it.value();
+        for (int k = 0; k < empty.size() && left > 0; ++k) {
+            const bool last = k == empty.size() - 1;
+            const qint64 want = (last || full <= 0) ? left : std::min(full, left);
+            QList<QPair<qint64, qint64>> whole;
+            qint64 split = 0, splitQuantity = 0, take = 0, got = 0;
+            while (got < want && !queue.isEmpty()) {
+                Row &r = queue.front();
+                if (got + r.quantity <= want) {
+                    whole.append({r.id, r.quantity});
+                    got += r.quantity;
+                    queue.removeFirst();
+                } else {
+                    split = r.id;
+                    splitQuantity = r.quantity;
+                    take = want - got;
+                    got = want;
+                }
+            }
+            queries::fillPallet(c, empty[k], whole, split, splitQuantity, take, got);
+            left -= got;
+            if (split != 0) {
+                // The rest of the split row is a copy of it now, with a key of its own.
+                queue.clear();
+                for (Recordset r = queries::looseRows(c, key); !r.eof(); r.MoveNext())
+                    if (r.Fields(1).toLong() == product)
+                        queue.append({r.Fields(0).toLong(), r.Fields(3).toLong()});
+            }
+        }
+    }
 }
 
 QString ReceiptLogic::palletListQuery(qint64 logID) { return queries::palletListSql(logID); }

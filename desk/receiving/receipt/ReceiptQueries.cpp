@@ -3,6 +3,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/RecordLocks.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/stock/StockSql.h"
 
 #include <QStringList>
 
@@ -442,6 +443,77 @@ void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 product
     c.execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE LogID = "
                              "$2 AND ProductID = $3 AND PalletID = 0"),
               {palletID, logID, productID});
+}
+
+void lockLooseStock(PgConnection &c, qint64 logID)
+{
+    c.query(QStringLiteral("SELECT ")
+                + stock::lockStockOf(QStringLiteral("x.WarehouseID::text"),
+                                     QStringLiteral("x.ProductID::text"))
+                + QStringLiteral(" FROM (SELECT DISTINCT WarehouseID, ProductID FROM "
+                                 "tblLogDetDet WHERE LogID = $1 AND PalletID = 0 "
+                                 "ORDER BY WarehouseID, ProductID) x"),
+            {logID});
+}
+
+Recordset looseRows(PgConnection &c, qint64 logID)
+{
+    return c.query(QStringLiteral("SELECT LogDetDetID, ProductID, ProductCatID, Quantity "
+                                  "FROM tblLogDetDet WHERE LogID = $1 AND PalletID = 0 "
+                                  "AND OrderDetID = 0 AND FBODetID = 0 AND Quantity > 0 "
+                                  "ORDER BY LogDetDetID FOR UPDATE"),
+                   {logID});
+}
+
+Recordset emptyPallets(PgConnection &c, qint64 logID)
+{
+    return c.query(QStringLiteral("SELECT t.ProductID, t.PalletID, CASE WHEN "
+                                  "COALESCE(p.HIValue, 0) = 0 THEN COALESCE(p.QtyPerPallet, 0) "
+                                  "ELSE COALESCE(p.QtyPerPallet, 0) * p.HIValue END "
+                                  "FROM tblPallet t JOIN tblProduct p ON p.ProductID = "
+                                  "t.ProductID WHERE t.LogID = $1 AND t.PalletID <> 0 AND NOT "
+                                  "EXISTS (SELECT 1 FROM tblLogDetDet d WHERE d.PalletID = "
+                                  "t.PalletID) ORDER BY t.ProductID, t.PalletID"),
+                   {logID});
+}
+
+void fillPallet(PgConnection &c, qint64 palletID, const QList<QPair<qint64, qint64>> &whole,
+                qint64 split, qint64 splitQuantity, qint64 take, qint64 total)
+{
+    const QString free = QStringLiteral(" AND PalletID = 0 AND OrderDetID = 0 AND FBODetID = 0");
+    if (split != 0) {
+        QStringList columns;
+        for (Recordset r = c.query(stock::placementColumnsQuery()); !r.eof(); r.MoveNext())
+            columns << r.Fields(0).toString();
+        const QString where = QStringLiteral("LogDetDetID = %1 AND Quantity = %2")
+                                  .arg(split)
+                                  .arg(splitQuantity)
+                              + free;
+        if (c.execute(stock::copyPlacement(
+                          columns, where,
+                          {{QStringLiteral("quantity"), QString::number(splitQuantity - take)}}))
+            != 1)
+            throw stock::stockChanged(QStringLiteral("put on a pallet"));
+        if (c.execute(QStringLiteral("UPDATE tblLogDetDet SET Quantity = $2, PalletID = $3 "
+                                     "WHERE LogDetDetID = $1 AND Quantity = $4")
+                          + free,
+                      {split, take, palletID, splitQuantity})
+            != 1)
+            throw stock::stockChanged(QStringLiteral("put on a pallet"));
+    }
+    if (!whole.isEmpty()) {
+        QStringList pairs;
+        for (const auto &[id, quantity] : whole)
+            pairs << QStringLiteral("(%1, %2)").arg(id).arg(quantity);
+        if (c.execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = $1 WHERE (LogDetDetID, "
+                                     "Quantity) IN (")
+                          + pairs.join(QStringLiteral(", ")) + QStringLiteral(")") + free,
+                      {palletID})
+            != whole.size())
+            throw stock::stockChanged(QStringLiteral("put on a pallet"));
+    }
+    c.execute(QStringLiteral("UPDATE tblPallet SET OriginalQty = $2 WHERE PalletID = $1"),
+              {palletID, total});
 }
 
 Recordset unprintedPallets(PgConnection &c, qint64 logID)

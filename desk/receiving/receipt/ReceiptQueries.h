@@ -119,6 +119,19 @@ void insertPallet(PgConnection &c, const QString &userName, qint64 palletID, qin
                   qint64 productID, qint64 productCatID, qint64 warehouseID);
 // The line's placements on no pallet go on the pallet.
 void assignPallet(PgConnection &c, qint64 palletID, qint64 logID, qint64 productID);
+// The stock locks of the products whose placements on the receipt are on no pallet.
+void lockLooseStock(PgConnection &c, qint64 logID);
+// The receipt's free placements on no pallet, locked, in key order: LogDetDetID, ProductID,
+// ProductCatID, Quantity.
+Recordset looseRows(PgConnection &c, qint64 logID);
+// The receipt's pallets that hold no stock yet, by product and number: ProductID, PalletID,
+// and the product's pallet: QtyPerPallet x HIValue, QtyPerPallet without layers, 0 unknown.
+Recordset emptyPallets(PgConnection &c, qint64 logID);
+// Puts free placements on no pallet on the pallet: `whole` rows as they stand, and of the row
+// `split` (0: none) `take` units, the rest of it staying on no pallet; the pallet's original
+// quantity becomes `total`. Fails as a change of stock when a row is no longer as read.
+void fillPallet(PgConnection &c, qint64 palletID, const QList<QPair<qint64, qint64>> &whole,
+                qint64 split, qint64 splitQuantity, qint64 take, qint64 total);
 // The pallets of the header not printed yet: ProductID, ProductCatID, PalletID.
 Recordset unprintedPallets(PgConnection &c, qint64 logID);
 // The condition naming exactly these pallets (product, category, pallet each).

@@ -14,9 +14,8 @@ using namespace quiv::test;
 
 namespace {
 
-const QString kCounterNotSet =
-    QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN person assigned to "
-                   "your bar code implementation!");
+// The message names where the counter is set, after the words the support staff know.
+const QString kCounterNotSet = palletCounterNotSet();
 
 // A warehouse with a ZPL pallet printer whose print command copies each job into a log, a
 // receipt R1 with 10 units of BEANS at DOCK, and the pallet counter at 200000.
@@ -127,6 +126,10 @@ TEST_F(PalletTagsRun, ACounterNotSetUpMakesNoPallet)
             dialogs.clear();
             EXPECT_FALSE(Create_PalletTags(station(), 3, wh, productID ? log : 0, productID, cat));
             EXPECT_TRUE(dialogs.wasShown(kCounterNotSet));
+            EXPECT_TRUE(kCounterNotSet.startsWith(
+                QStringLiteral("PalletID needs to be set in tblFoodbank. Contact the ZARN "
+                               "person assigned to your bar code implementation!")));
+            EXPECT_TRUE(kCounterNotSet.contains(QStringLiteral("Setup > Foodbank")));
             EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet")), 0);
             EXPECT_TRUE(printout().isEmpty());
         }

@@ -79,7 +79,7 @@ protected:
             "(SELECT 1 FROM tblFoodBank); "
             "UPDATE tblFoodBank SET ProductRef = 0, ProductRefBegin = 0, DonorRef = 0, "
             "DonorRefBegin = 0, AgencyRef = 0, AgencyRefBegin = 0, ReceiptRef = 0, "
-            "ReceiptRefBegin = 0, OrderRef = 0, OrderRefBegin = 0, PalletID = 0, "
+            "ReceiptRefBegin = 0, OrderRef = 0, OrderRefBegin = 0, PalletID = 100000, "
             "LockReferences = 0, UseProductPrefix = 0, UseBarCode = 0, UsePickLocations = 0, "
             "UseReleaseOrders = 0, UsePickingOrders = 0, UseEntryComplete = 0, "
             "CustomerType = 'STD', MaxUnitWeight = 2000, TransCloseDate = CURRENT_DATE - 30, "
@@ -267,9 +267,9 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
                   1)
             << shown();
 
-        // Print Pallet Tags, once support has switched bar coding on (Setup › Foodbank shows
-        // the switch without changing it): one pallet a line, both tags in one job to the
-        // dock's queue.
+        // Print Pallet Tags, once bar coding is switched on (Setup › Foodbank, General 1): one
+        // pallet a line, the stock on no pallet put on it, both tags in one job to the dock's
+        // queue, numbered on from the counter as the first run set it.
         f.Form_Unload();
     }
     {
@@ -277,12 +277,17 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
         receiving::ReceiptLogic f(rs);
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(log)))) << shown();
+        dialogs.queueYes(); // put the stock on no pallet on the new pallets
         f.cmdAction_Click(8);
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1 AND "
-                                        "Printed = 1"),
+                                        "Printed = 1 AND PalletID > 100000"),
                          {log}),
                   2)
             << shown();
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LogID = $1 AND "
+                                        "PalletID = 0"),
+                         {log}),
+                  0);
         EXPECT_EQ(printer.queues(), QStringList{QStringLiteral("dock")});
         EXPECT_TRUE(printer.printout().contains(QStringLiteral("Green Beans, canned")));
         EXPECT_EQ(printer.printout().count(QStringLiteral("^XA")), 2);

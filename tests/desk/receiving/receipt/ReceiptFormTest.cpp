@@ -35,7 +35,7 @@ protected:
             "INSERT INTO tblFoodBank (FoodBankRef) SELECT 'FB' WHERE NOT EXISTS "
             "(SELECT 1 FROM tblFoodBank); "
             "UPDATE tblFoodBank SET ReceiptRef = 500, ReceiptRefBegin = 1, LockReferences = 0, "
-            "CRDMAsSuffix = 0, UseBarCode = 0, PalletID = 9000, CustomerType = 'STD', "
+            "CRDMAsSuffix = 0, UseBarCode = 0, PalletID = 109000, CustomerType = 'STD', "
             "TransCloseDate = '2020-01-31', TransEndDate = '2039-01-01'; "
             "DELETE FROM tblReceiptType; DELETE FROM tblCode WHERE CodeTypeID IN "
             "('RecDonationType', 'RecDel', 'PrSecHar'); "
@@ -442,7 +442,11 @@ TEST_F(ReceiptForm, ReceiveTurnsAPreReceiptIntoAReceiptWithItsDates)
     auto f = form();
     ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
     f->cmdAction_Click(6);
-    EXPECT_EQ(shown(), "Product Ref BEANS has quantities that are NOT assigned to a pallet.");
+    EXPECT_TRUE(dialogs.texts().value(0).startsWith(
+        QStringLiteral("Product Ref BEANS has quantities that are NOT assigned to a pallet.\n\n"
+                       "Print Pallet Tags puts it on the receipt's pallets")))
+        << shown();
+    EXPECT_EQ(dialogs.texts().size(), 1);
     ASSERT_TRUE(f->Form_Unload());
 
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 0"));
@@ -578,6 +582,110 @@ TEST_F(PalletTags, AWarehouseThatAssignsPalletsGivesEachLineOneAndPutsItsStockOn
                     {log}),
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE PalletID = 0")), 0);
+}
+
+// Without automatic pallets the clerk may put the receipt's loose stock on its new pallets,
+// a full pallet each, and then receive it; or leave it for the scanner and be told the ways.
+TEST_F(PalletTags, WithoutAutomaticPalletsTheLooseStockGoesOnTheNewPalletsAFullPalletEach)
+{
+    const QString fill = QStringLiteral(
+        "Some stock of this receipt is on no pallet. Do you want to put it on the receipt's new "
+        "pallets, a full pallet on each?\n\n(No: the pallets are given their stock later, in "
+        "Inventory Setup or by the Pallet ID of each location of the lines.)");
+    // Beans: 20 a layer, 2 layers (40 a pallet), 100 received in two rows, 3 pallets wanted.
+    // Rice: no pallet quantity, so no pallet wanted, 10 received.
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET QtyPerPallet = 20, HIValue = 2"));
+    const qint64 rice = insert(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductName, "
+                                              "UnitWeight) VALUES ('RICE', 'Rice', 1) "
+                                              "RETURNING ProductID"));
+    printCommand(true);
+    for (const bool answer : {true, false}) {
+        SCOPED_TRACE(answer ? "put on the pallets" : "left for the scanner");
+        const qint64 log = receipt(answer ? QStringLiteral("P5") : QStringLiteral("P6"),
+                                   QStringLiteral("PreReceipt"));
+        line(log, 100, 3);
+        placement(log, 30);
+        placement(log, 70);
+        db.data_db().execute(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, "
+                                            "ProductCatID, QuantityRequested, QuantityReceived, "
+                                            "Pallets, Weight) VALUES ($1, $2, $3, 10, 10, 0, 1)"),
+                             {log, rice, category});
+        db.data_db().execute(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, "
+                                            "ProductCatID, WarehouseID, Quantity, Weight) "
+                                            "VALUES ($1, $2, $3, $4, 10, 1)"),
+                             {log, rice, category, warehouse});
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+        dialogs.clear();
+        dialogs.queueAnswer(answer ? Dialogs::Answer::Yes : Dialogs::Answer::No);
+        f->cmdAction_Click(8);
+        EXPECT_EQ(dialogs.texts().value(0), fill);
+        EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Labels failed to print!"))) << shown();
+        const auto onPallets = [&](qint64 of) {
+            Recordset r = db.data_db().query(
+                QStringLiteral("SELECT p.PalletID, p.OriginalQty, COALESCE(sum(d.Quantity), 0) "
+                               "FROM tblPallet p LEFT JOIN tblLogDetDet d ON d.PalletID = "
+                               "p.PalletID WHERE p.LogID = $1 AND p.ProductID = $2 GROUP BY "
+                               "p.PalletID, p.OriginalQty ORDER BY p.PalletID"),
+                {log, of});
+            QStringList out;
+            for (; !r.eof(); r.MoveNext())
+                out << QStringLiteral("%1/%2").arg(r.Fields(1).toLong()).arg(r.Fields(2).toLong());
+            return out.join(QLatin1Char(' '));
+        };
+        if (answer) {
+            EXPECT_EQ(onPallets(product), QStringLiteral("40/40 40/40 20/20"));
+            EXPECT_EQ(onPallets(rice), QStringLiteral("10/10")) << "a pallet of its own";
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LogID = $1 "
+                                           "AND PalletID = 0"),
+                            {log}),
+                      0);
+        } else {
+            EXPECT_EQ(onPallets(product), QStringLiteral("0/0 0/0 0/0"));
+            EXPECT_EQ(onPallets(rice), QString());
+        }
+        EXPECT_EQ(count(QStringLiteral("SELECT sum(Quantity) FROM tblLogDetDet WHERE LogID = $1 "
+                                       "AND ProductID = $2"),
+                        {log, product}),
+                  100)
+            << "split rows keep every unit";
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet WHERE LogID = $1 AND "
+                                       "(Printed = 0 OR PalletID < 100000)"),
+                        {log}),
+                  0);
+
+        // Receiving checks the pallets.
+        dialogs.clear();
+        dialogs.queueYes();                             // receive
+        dialogs.queueInput(QStringLiteral("6/3/2024")); // the date
+        dialogs.queueNo();                              // print
+        f->cmdAction_Click(6);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = $1"), {log})
+                      .toString(),
+                  answer ? QStringLiteral("Receipt") : QStringLiteral("PreReceipt"));
+        if (!answer) {
+            EXPECT_TRUE(dialogs.texts().value(0).contains(QStringLiteral("Inventory Setup")))
+                << shown();
+        }
+        ASSERT_TRUE(f->Form_Unload());
+    }
+}
+
+TEST_F(PalletTags, ACounterBelowTheSixDigitsMakesNoPalletAndSaysWhereToSetIt)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET PalletID = 2"));
+    const qint64 log = receipt(QStringLiteral("R7"));
+    line(log, 10, 2);
+    placement(log, 10, 109500);
+    printCommand(true);
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    f->cmdAction_Click(8);
+    ASSERT_EQ(dialogs.texts().size(), 1) << shown();
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("PalletID needs to be set")));
+    EXPECT_TRUE(dialogs.texts()[0].contains(QStringLiteral("Setup > Foodbank")));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblPallet")), 0);
+    EXPECT_TRUE(printout().isEmpty());
 }
 
 TEST_F(ReceiptForm, TheWindowShowsAReceiptWithItsLines)
