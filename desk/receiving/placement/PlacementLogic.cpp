@@ -665,11 +665,26 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
                                  {}, Icon::None);
                 txtFields[0] = txtFields[7] = QStringLiteral("0");
             }
+            // A location chosen in the same save moves the relabelled stock there as well.
+            const long newLocation = asLong(location);
+            const bool moved = newLocation != asLong(m_startLocation);
             perform(data().connection(), [&] {
+                data().connection().query(
+                    QStringLiteral("SELECT ")
+                        + stock::lockStockOf(QStringLiteral("$1::integer"),
+                                             QStringLiteral("$2::integer")),
+                    {qint64(warehouse), qint64(placementLong("ProductID"))});
                 Q::setPallet(data(), newPallet, placementLong("LogDetDetID"));
                 writeJournal(QString());
+                if (!moved)
+                    return;
+                if (m_useBarcode)
+                    Q::movePallet(data(), newLocation, newPallet, placementLong("LogID"));
+                else
+                    Q::movePlacement(data(), newLocation, placementLong("LogDetDetID"));
+                writeJournal(kMove);
             });
-            readBack(placementLong("LocationID"), newPallet);
+            readBack(moved ? newLocation : placementLong("LocationID"), newPallet);
             editMode = EditMode::Update;
             booChanged = false;
             m_s.common.setPointer(false);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "grid/GridView.h"
 
@@ -84,6 +85,23 @@ protected:
         f->PassSelectedProductCatID = Variant(qint64(cat));
         EXPECT_TRUE(f->Pop_frmForm()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
         return f;
+    }
+    // Location Maintenance shown on a placement; it deletes itself when it closes.
+    desk::receiving::placement::frmLogDetDet *window(long placement)
+    {
+        PlacementLogic::Services s;
+        s.common = services();
+        s.permitted = [](const QString &) { return true; };
+        auto *w = new desk::receiving::placement::frmLogDetDet(s);
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        desk::OpenRequest r;
+        r.selected = Variant(qint64(placement));
+        if (!w->Pop_frmForm(r)) {
+            delete w;
+            return nullptr;
+        }
+        w->show();
+        return w;
     }
     long locks() { return number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")); }
     long journal(const QString &reason)
@@ -310,15 +328,8 @@ TEST_F(PlacementDb, DeletePostsTheCommentWithDeleteAndANewPalletNumberWaitsForTh
 
 TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
 {
-    desk::receiving::placement::PlacementLogic::Services s;
-    s.common = services();
-    s.permitted = [](const QString &) { return true; };
-    auto *w = new desk::receiving::placement::frmLogDetDet(s);
-    w->setAttribute(Qt::WA_DeleteOnClose);
-    desk::OpenRequest r;
-    r.selected = Variant(qint64(first));
-    ASSERT_TRUE(w->Pop_frmForm(r));
-    w->show();
+    auto *w = window(first);
+    ASSERT_TRUE(w);
     EXPECT_EQ(w->cmbFields[0]->currentText(), QStringLiteral("B1"));
     w->txtFields[1]->setText(QStringLiteral("x"));
     w->logic().edited();
@@ -328,6 +339,42 @@ TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
     dialogs.queueNo();
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks(), 0);
+}
+
+// A new pallet number and a new location typed into one save: both are stored, the move with
+// its own journal row; a second row on the old pallet stays where it was.
+TEST_F(PlacementDb, APalletAndALocationChangedInOneSaveAreBothStored)
+{
+    const long second = place(10, b1, 100001);
+    {
+        exec(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 100001"));
+        rows.settings(false, true);
+        auto *w = window(first);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_EQ(w->cmbFields[0]->currentText(), QStringLiteral("B1"));
+        w->cmbFields[0]->setFocus();
+        QTest::keyClick(w->cmbFields[0], Qt::Key_Down);
+        ASSERT_EQ(w->cmbFields[0]->currentText(), QStringLiteral("B2"));
+        w->txtFields[3]->setFocus();
+        w->txtFields[3]->selectAll();
+        QTest::keyClicks(w->txtFields[3], QStringLiteral("100007"));
+        dialogs.clear();
+        w->cmdAction(0)->click();
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+        const Recordset row = db.data_db().query(
+            QStringLiteral("SELECT PalletID, LocationID FROM tblLogDetDet WHERE LogDetDetID = $1"),
+            {qint64(first)});
+        EXPECT_EQ(row.Fields(0).toLong(), 100007);
+        EXPECT_EQ(row.Fields(1).toLong(), b2);
+        EXPECT_EQ(journal(QStringLiteral("**MOVE**")), 1);
+        EXPECT_EQ(journal(QStringLiteral("**ABP**")), 1);
+        EXPECT_EQ(locks(), 0) << "the window closed after its save";
+        EXPECT_EQ(number(QStringLiteral("SELECT LocationID FROM tblLogDetDet WHERE "
+                                        "LogDetDetID = %1")
+                             .arg(second)),
+                  b1);
+    }
 }
 
 TEST_F(PlacementDb, RowsOfOtherLinesChangeOnlyUnderTheirLocks)
