@@ -532,9 +532,34 @@ bool ProductLogic::checkFields(const Recordset &settings)
 {
     using Icon = Dialogs::Icon;
     const auto W = Icon::Warning;
-    if (cmbFields[0].isNull())
-        return refuse(QStringLiteral("Unit of Measure cannot be blank!"),
-                      QStringLiteral("cmbFields(0)"), W);
+    // Every code the product lacks is named at once; a list with no code in it yet says where
+    // a new site sets it up.
+    const struct
+    {
+        int combo;
+        const char *message;
+        const char *where;
+    } codes[] = {
+        {0, "Unit of Measure cannot be blank!", "Setup > Unit of Measure"},
+        {1, "FA Type cannot be blank!", "Setup > Feeding America Types"},
+        {2, "Category cannot be blank!", "Setup > Product Categories"},
+        {3, "Storage cannot be blank!", "Setup > General, code type PrStr"},
+        {7, "FA Product Category cannot be blank!", "Setup > A2H Product Categories"},
+    };
+    QStringList missing;
+    QString firstMissing;
+    for (const auto &c : codes)
+        if (cmbFields[c.combo].isNull()) {
+            if (firstMissing.isEmpty() && c.combo != 7)
+                firstMissing = QStringLiteral("cmbFields(%1)").arg(c.combo);
+            missing << QLatin1String(c.message)
+                           + (m_lists[c.combo].isEmpty()
+                                  ? QStringLiteral(" (none set up yet: quivconsole, %1)")
+                                        .arg(QLatin1String(c.where))
+                                  : QString());
+        }
+    if (!missing.isEmpty())
+        return refuse(missing.join(QLatin1Char('\n')), firstMissing, W);
     if (txtFields[7].trimmed().isEmpty())
         return refuse(QStringLiteral("Unit Weight cannot be blank!"),
                       QStringLiteral("txtFields(7)"), W);
@@ -546,17 +571,6 @@ bool ProductLogic::checkFields(const Recordset &settings)
     if (over(weight, maxWeight))
         return refuse(QStringLiteral("You cannot have a Unit Weight greater than ") + maxWeight,
                       QStringLiteral("txtFields(7)"), Icon::None);
-    if (cmbFields[1].isNull())
-        return refuse(QStringLiteral("FA Type cannot be blank!"), QStringLiteral("cmbFields(1)"),
-                      W);
-    if (cmbFields[2].isNull())
-        return refuse(QStringLiteral("Category cannot be blank!"), QStringLiteral("cmbFields(2)"),
-                      W);
-    if (cmbFields[3].isNull())
-        return refuse(QStringLiteral("Storage cannot be blank!"), QStringLiteral("cmbFields(3)"),
-                      W);
-    if (cmbFields[7].isNull())
-        return refuse(QStringLiteral("FA Product Category cannot be blank!"), {}, W);
     if (m_useBarcode && leadingNumber(txtFields[4]) * leadingNumber(txtFields[20]) <= 0)
         return refuse(QStringLiteral("Check the TI-HI for this product!"), {}, Icon::Information);
     double basePrice = 0;

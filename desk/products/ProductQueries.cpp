@@ -144,7 +144,9 @@ void addWarehouseRows(PgConnection &conn, long productID)
     conn.execute(QStringLiteral("INSERT INTO tblProductXWH (ProductID, WarehouseID, Inactive, "
                                 "ShoppingList, DefaultPickLocID, WHSEReplenQty, LocReplenQty, "
                                 "LocReplenPoint, OOLList) "
-                                "SELECT $1, WarehouseID, 1, 0, DefaultPickLocID, 0, 0, 0, 0 "
+                                "SELECT $1, WarehouseID, (SELECT CASE WHEN COALESCE(p.Inactive, "
+                                "0) <> 0 THEN 1 ELSE 0 END FROM tblProduct p WHERE p.ProductID = "
+                                "$1), 0, DefaultPickLocID, 0, 0, 0, 0 "
                                 "FROM tblWarehouse WHERE Inactive = 0 "
                                 "AND COALESCE(WarehouseName, '') NOT LIKE 'TRANSFER%' "
                                 "ON CONFLICT DO NOTHING"),

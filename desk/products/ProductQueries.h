@@ -59,7 +59,9 @@ CategoryFlags category(clsDataServer &data, long productCatID);
 
 // The before-image of the stored product as an audit row, written by the caller's transaction.
 void writeAudit(PgConnection &conn, long productID, const QString &userName);
-// A new product's inactive rows in every active warehouse not named "TRANSFER…".
+// A new product's rows in every active warehouse not named "TRANSFER…", active or inactive as
+// the product itself is: a product saved active can go on order lines at once, as the
+// site's switch to bar codes gives every product the rows of its own state.
 void addWarehouseRows(PgConnection &conn, long productID);
 // A new product's links to the automatic user-defined groups that have product fields.
 void linkAutoGroups(PgConnection &conn, long productID);

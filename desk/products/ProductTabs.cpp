@@ -76,9 +76,22 @@ void ProductLogic::commitGrid()
         return;
     if (m_commitEdit)
         m_commitEdit();
-    const QModelIndex row = m_grid->activeRow();
-    if (row.isValid() && m_grid->isPending(row))
-        m_grid->updateRow(row);
+    const QModelIndex active = m_grid->activeRow();
+    if (active.isValid() && m_grid->isPending(active) && !m_grid->updateRow(active))
+        return;
+    // A check box clicked changes its row without making it the active one: every row with a
+    // change is written, or Save and Close would drop it.
+    const auto write = [this](const QModelIndex &row) {
+        return !m_grid->isPending(row) || m_grid->updateRow(row);
+    };
+    for (int r = 0; r < m_grid->topRowCount(); ++r) {
+        const QModelIndex row = m_grid->topRow(r);
+        if (!write(row))
+            return;
+        for (int c = 0; c < m_grid->childRowCount(row); ++c)
+            if (!write(m_grid->childRow(row, c)))
+                return;
+    }
 }
 
 void ProductLogic::setValueList(const QString &name, const QList<PQ::ListItem> &items)

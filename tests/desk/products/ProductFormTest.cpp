@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,6 +77,52 @@ TEST_F(ProductForm, OpensShowsTheProductAndItsMemosAndHidesOnClose)
     f->close();
     EXPECT_FALSE(f->isVisible());
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
+}
+
+// The warehouse tab's Inactive box unticked with the mouse and Save and Close at once: the row
+// is stored, without an Enter first.
+TEST_F(ProductForm, AWarehouseRowUntickedIsStoredBySaveAndClose)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblProductXWH (ProductID, WarehouseID, "
+                                        "Inactive, ShoppingList, OOLList) VALUES ($1, $2, 1, 0, "
+                                        "0)"),
+                         {Variant(qint64(kProduct)), Variant(qint64(warehouse))});
+    auto f = window();
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(kProduct));
+    ASSERT_TRUE(f->open(request));
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->SSTab1()->setCurrentIndex(3);
+    grid::EditableTreeView *grid = f->gridOpen();
+    ASSERT_TRUE(grid->isVisible());
+    QAbstractItemModel *m = grid->model();
+    int inactive = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString().compare(QStringLiteral("Inactive"),
+                                                                Qt::CaseInsensitive)
+            == 0)
+            inactive = c;
+    ASSERT_GE(inactive, 0);
+    ASSERT_EQ(m->rowCount(), 1);
+    const QModelIndex cell = m->index(0, inactive);
+    ASSERT_EQ(m->data(cell, Qt::CheckStateRole).toInt(), Qt::Checked);
+    // A click on the box, as a user unticks it.
+    const QRect box = grid->visualRect(cell);
+    grid->scrollTo(cell);
+    QStyleOptionViewItem option;
+    option.rect = box;
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect indicator = grid->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
+                                                          &option, grid);
+    const QPoint at = indicator.isValid() ? indicator.center() : box.center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    ASSERT_EQ(m->data(cell, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    f->cmdAction(0)->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProductXWH WHERE ProductID = 1520")),
+              0);
+    EXPECT_FALSE(f->isVisible());
 }
 
 TEST_F(ProductForm, TheSiteRelabelsAndHidesFields)

@@ -1,3 +1,4 @@
+#include "desk/products/ProductFields.h"
 #include "tests/desk/products/ProductFixture.h"
 
 #include <QFile>
@@ -254,9 +255,10 @@ TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransactio
     ASSERT_TRUE(save(*f));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 2);
 
+    // Saved active, the product is active in its warehouse: order lines may take it at once.
     const Variant id = f->PassSelected;
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductXWH WHERE ProductID = $1 "
-                                   "AND WarehouseID = $2 AND Inactive = 1"),
+                                   "AND WarehouseID = $2 AND Inactive = 0"),
                     {id, Variant(qint64(warehouse))}),
               1);
     EXPECT_EQ(
@@ -267,6 +269,38 @@ TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransactio
                     {id}),
               1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProductAudit")), 0);
+}
+
+TEST_F(Product, ANewProductSavedInactiveIsInactiveInItsWarehouses)
+{
+    settings(QStringLiteral("UseBarCode = 1"));
+    auto f = newProduct();
+    f->txtFields_Change(4, QStringLiteral("5"));
+    f->txtFields_Change(20, QStringLiteral("4"));
+    f->chkFields_Click(desk::products::kInactive, true);
+    ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT Inactive FROM tblProductXWH WHERE ProductID = $1"),
+                    {f->PassSelected}),
+              1);
+}
+
+// A site that lacks codes is told every one at once, and where a list with none is set up.
+TEST_F(Product, EveryMissingCodeIsNamedInOneMessage)
+{
+    db.data_db().execute(QStringLiteral("DELETE FROM tblProduct; DELETE FROM tblCode WHERE "
+                                        "CodeTypeID = 'PrStr'; DELETE FROM tblA2HProdCat"));
+    auto f = newProduct();
+    f->cmbFields[0] = Variant::null(); // a unit there is, not chosen
+    EXPECT_FALSE(save(*f, false));
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral(
+                  "Unit of Measure cannot be blank!\n"
+                  "Storage cannot be blank! (none set up yet: quivconsole, Setup > General, code "
+                  "type PrStr)\n"
+                  "FA Product Category cannot be blank! (none set up yet: quivconsole, Setup > "
+                  "A2H Product Categories)")});
+    EXPECT_EQ(f->focusRequest, QStringLiteral("cmbFields(0)"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct")), 0);
 }
 
 TEST_F(Product, EachSaveWritesItsOwnBeforeImageAndAWeightChangeReachesTheStock)
