@@ -668,7 +668,10 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
             m_s.showROList();
         return Outcome::Stay;
     case kHardCopy:
-        hardCopy();
+        // The report reads the stored batch: what the grid shows is stored first, as Search
+        // Grid and Copy RO do, so the copy never shows a typed quantity as 0.
+        if (SaveRO())
+            hardCopy();
         return Outcome::Stay;
     case kCopyRO:
         copyBatch();
@@ -722,7 +725,6 @@ bool ROLogic::deleteBatch()
 
 void ROLogic::hardCopy()
 {
-    // The stored batch, not what the grid shows unsaved.
     QString reference = m_record.eof() ? txtFields[kRORef]
                                        : m_record.Fields(QStringLiteral("RORef")).toString();
     const QString formula = QStringLiteral("{tblRO.RORef} = '")

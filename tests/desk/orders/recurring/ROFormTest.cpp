@@ -126,6 +126,35 @@ TEST_F(RecurringForms, TheFormTakesQuantitiesInTheGridAndSavesThemOnClose)
     EXPECT_EQ(lockHolder(id), QString());
 }
 
+TEST_F(RecurringForms, HardCopyPrintsTheQuantitiesTheGridShows)
+{
+    const long id = batch(QStringLiteral("12"));
+    lines(id, {a1, a2}, {p1});
+    frmRO f(roServices());
+    desk::OpenRequest request;
+    request.selected = Variant(id);
+    ASSERT_TRUE(f.Pop_frmForm(request));
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    // One quantity typed and left with Enter, the next one still in its editor.
+    QTableView *grid = f.gridROs;
+    grid->setFocus();
+    const QModelIndex first = grid->model()->index(0, ROCrossTab::kFirstQuantity);
+    grid->setCurrentIndex(first);
+    QTest::keyClick(grid, Qt::Key_7);
+    ASSERT_TRUE(grid->indexWidget(first));
+    QTest::keyClick(grid->indexWidget(first), Qt::Key_Return);
+    const QModelIndex second = grid->model()->index(1, ROCrossTab::kFirstQuantity);
+    grid->setCurrentIndex(second);
+    QTest::keyClick(grid, Qt::Key_8);
+    ASSERT_TRUE(grid->indexWidget(second));
+    f.cmdAction(kHardCopy)->click();
+    EXPECT_EQ(printed, QStringList{QStringLiteral("rptROAgencyProd-XRef.rpt|{tblRO.RORef} = '12'")});
+    EXPECT_EQ(quantities(id), (QStringList{QStringLiteral("A1/P1=7"), QStringLiteral("A2/P1=8")}));
+    EXPECT_TRUE(f.isVisible()) << "the batch stays open";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+}
+
 TEST_F(RecurringForms, SearchGridStoresANewBatchAndShowsItsReference)
 {
     int listed = 0;

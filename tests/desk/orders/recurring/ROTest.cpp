@@ -469,11 +469,16 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
     EXPECT_TRUE(f->SaveRO());
     EXPECT_FALSE(f->refEnabled);
 
-    // Hard Copy prints the stored batch by its reference.
+    // Hard Copy stores what the grid shows and prints the batch by its reference: a quantity
+    // typed a moment before is on the copy, not a 0.
     lines(f->roID(), {a1}, {p1}, 4);
     f->cmdAction_Click(kUnDo);
     f->setQuantity(0, ROCrossTab::kFirstQuantity, QStringLiteral("99"));
     f->cmdAction_Click(kHardCopy);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT OrderQuantity FROM tblRODet WHERE ROID = $1"),
+                        {f->roID()})
+                  .toLong(),
+              99);
     const QString formula = QStringLiteral("{tblRO.RORef} = 'O''12'");
     EXPECT_EQ(printed, QStringList{QStringLiteral("rptROAgencyProd-XRef.rpt|") + formula});
     QTemporaryDir dir;
@@ -489,7 +494,7 @@ TEST_F(Recurring, TypedReferencesAreTestedAndMayNotRepeat)
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains(QLatin1String("p1 name"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(QLatin1String("99"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QLatin1String("99"))) << text.toStdString();
     EXPECT_TRUE(f->Form_Unload());
 
     // The index refuses a reference written twice, whoever writes it.
