@@ -10,6 +10,7 @@
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
+#include <tuple>
 
 // The save of an agency: its checks, then the agency, its audit and its groups in one
 // transaction.
@@ -36,17 +37,30 @@ bool AgencyLogic::checkFields()
     };
     if (txtFields[0].trimmed().isEmpty())
         return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, 0);
-    const std::array<std::pair<int, const char *>, 7> required = {
-        std::pair{4, "Agency Size Cannot be blank!"},
-        {5, "Pantry Size cannot be blank!"},
-        {6, "On Site Size cannot be blank!"},
-        {7, "Service Fee cannot be blank!"},
-        {8, "Markup cannot be blank!"},
-        {3, "Agency Type cannot be blank! Needed for QPR"},
-        {10, "County ID cannot be blank! Needed for QPR"}};
-    for (const auto &[combo, message] : required)
-        if (cmbFields[combo].text.isEmpty())
-            return refuse(QLatin1String(message), kCmbName, combo);
+    // Every code the agency lacks is named at once; a list with no code in it yet says where a
+    // new site sets it up.
+    const std::array<std::tuple<int, const char *, const char *>, 7> required = {
+        std::tuple{4, "Agency Size Cannot be blank!", "Setup > General, code type AGSiz"},
+        {5, "Pantry Size cannot be blank!", "Setup > General, code type AgPsz"},
+        {6, "On Site Size cannot be blank!", "Setup > General, code type AgSsz"},
+        {7, "Service Fee cannot be blank!", "Setup > Service Fee"},
+        {8, "Markup cannot be blank!", "Setup > Markup"},
+        {3, "Agency Type cannot be blank! Needed for QPR", "Setup > General, code type AgTyp"},
+        {10, "County ID cannot be blank! Needed for QPR", "Setup > General, code type AgCounty"}};
+    QStringList missing;
+    int firstMissing = -1;
+    for (const auto &[combo, message, where] : required)
+        if (cmbFields[combo].text.isEmpty()) {
+            if (firstMissing < 0)
+                firstMissing = combo;
+            missing << QLatin1String(message)
+                           + (m_lists[combo].isEmpty()
+                                  ? QStringLiteral(" (none set up yet: quivconsole, %1)")
+                                        .arg(QLatin1String(where))
+                                  : QString());
+        }
+    if (!missing.isEmpty())
+        return refuse(missing.join(QLatin1Char('\n')), kCmbName, firstMissing);
     const std::array<std::tuple<int, const char *, const char *>, 4> numbers = {
         std::tuple{31, "Credit Limit Must Be a Number!", "0.00"},
         {32, "Weight Limit Must Be a Number!", "0"},
