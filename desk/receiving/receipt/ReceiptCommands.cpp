@@ -402,6 +402,8 @@ void ReceiptLogic::printPalletTags()
     } else {
         perform(c, [&] { queries::setPalletsPrinted(c, key, inJob); });
     }
+    // The header's pallet count shows the pallets the stock now lies on.
+    Calc_LogTotals();
     if (automatic)
         dlg().inform(QStringLiteral("PalletIDs Assigned!"), {}, Dialogs::Icon::Warning);
 }

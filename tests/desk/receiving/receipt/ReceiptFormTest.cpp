@@ -634,6 +634,7 @@ TEST_F(PalletTags, WithoutAutomaticPalletsTheLooseStockGoesOnTheNewPalletsAFullP
             return out.join(QLatin1Char(' '));
         };
         if (answer) {
+            EXPECT_EQ(f->txtFields[11], QStringLiteral("4")) << "the header counts them";
             EXPECT_EQ(onPallets(product), QStringLiteral("40/40 40/40 20/20"));
             EXPECT_EQ(onPallets(rice), QStringLiteral("10/10")) << "a pallet of its own";
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE LogID = $1 "
