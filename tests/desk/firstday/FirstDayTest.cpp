@@ -179,6 +179,33 @@ protected:
     test::FakePrintCommand printer;
 };
 
+// A site still without an agency's size and county codes: the first save names both in one
+// message, with where they are set up, and stores nothing.
+TEST_F(FirstDay, AnAgencyRefusedForMissingCodesNamesThemAllAtOnce)
+{
+    db.data_db().execute(
+        QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID IN ('AgSiz', 'AgCounty')"));
+    agencies::AgencyLogic::Services s;
+    s.common = clerk();
+    s.hasForm = [](const QString &) { return false; };
+    agencies::AgencyLogic f(s);
+    f.Form_Load();
+    ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
+    f.txtFields_Change(agencies::kAgencyName, QStringLiteral("Hope Pantry"));
+    dialogs.clear();
+    EXPECT_FALSE(f.SaveAgency());
+    ASSERT_EQ(dialogs.texts().size(), 1) << shown();
+    const QString text = dialogs.texts()[0];
+    EXPECT_TRUE(text.contains(QStringLiteral("Agency Size Cannot be blank! (none set up yet: "
+                                             "quivconsole, Setup > General, code type AGSiz)")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("County ID cannot be blank! Needed for QPR (none set "
+                                             "up yet: quivconsole, Setup > General, code type "
+                                             "AgCounty)")))
+        << text.toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblAgency")), 0);
+}
+
 TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
 {
     // Maintenance › Product: two products.
