@@ -118,6 +118,10 @@ TEST(Numbers, ReadingsOfTypedText)
         EXPECT_EQ(leadingNumber(text), r.leading) << r.text;
     }
     EXPECT_EQ(typedNumber(QStringLiteral("inf")), none) << "a box never holds infinity";
+    for (const char *text : {"nan", "inf", "-inf"}) {
+        EXPECT_EQ(plainNumber(QLatin1String(text)), none) << text;
+        EXPECT_EQ(cNumber(QLatin1String(text)), none) << text;
+    }
     EXPECT_EQ(leadingNumber(withoutGrouping(QStringLiteral("1,250.75 lb"))), 1250.75);
 }
 
