@@ -5,6 +5,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QBrush>
 #include <QFont>
@@ -763,12 +764,14 @@ Variant EditableTreeModel::converted(const BandColumn &c, const Variant &v) cons
     }
     case Recordset::FieldKind::Double:
     case Recordset::FieldKind::Currency: {
-        QString plain = text;
-        plain.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-        const double d = QLocale::c().toDouble(plain, &ok);
-        if (!ok)
+        // The boxes' own reading: never NaN, an exponent or a misplaced comma. Text that is no
+        // number stays text, for the column's check to refuse.
+        const std::optional<double> d = c.kind == Recordset::FieldKind::Currency
+                                            ? numbers::money(text, numbers::Sign::Any)
+                                            : numbers::rate(text, numbers::Sign::Any);
+        if (!d)
             return v;
-        return c.kind == Recordset::FieldKind::Currency ? Variant::currency(d) : Variant(d);
+        return c.kind == Recordset::FieldKind::Currency ? Variant::currency(*d) : Variant(*d);
     }
     default:
         return c.bound ? v : Variant(text);

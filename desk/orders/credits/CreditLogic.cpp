@@ -9,6 +9,7 @@
 #include "desk/orders/credits/Registration.h"
 #include "desk/shell/ContextCommands.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -144,10 +145,10 @@ bool CreditLogic::applyPrompt(long orderID)
         if (answer.trimmed().isEmpty()
             || answer.trimmed().compare(QLatin1String("N"), Qt::CaseInsensitive) == 0)
             return false;
-        const auto chosen = common::plainNumber(answer);
+        const auto chosen = numbers::wholeQuantity(answer, numbers::Sign::Any);
         if (!chosen)
             throw TypeMismatch{};
-        const long index = long(std::nearbyint(*chosen));
+        const long index = *chosen;
         if (index < 1 || index > n) {
             m_s.dlg().inform(QStringLiteral("Not a valid Entry!"), {}, Dialogs::Icon::Information);
             continue;
@@ -162,7 +163,7 @@ bool CreditLogic::applyPrompt(long orderID)
                                               QLocale::c().toString(proposed, 'f', 2));
         if (typed.trimmed().isEmpty())
             continue;
-        const auto typedValue = common::plainNumber(typed);
+        const auto typedValue = numbers::money(typed, numbers::Sign::Any);
         if (!typedValue)
             throw TypeMismatch{};
         const double value = *typedValue;

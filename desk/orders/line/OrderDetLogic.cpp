@@ -8,11 +8,11 @@
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
-#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/line/OrderDetQueries.h"
 #include "desk/orders/line/OrderDetShared.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <cmath>
 
@@ -26,9 +26,7 @@ using detail::whole;
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// Strict reading of the fee and price boxes: the text must be a number.
-std::optional<double> strictNumber(const QString &text) { return common::plainNumber(text); }
+using numbers::Sign;
 
 } // namespace
 
@@ -37,9 +35,25 @@ OrderDetLogic::OrderDetLogic(Services services) : s(std::move(services))
     editMode = EditMode::AddNew;
 }
 
-double OrderDetLogic::leadingNumber(const QString &text) { return common::leadingNumber(text); }
+long OrderDetLogic::boxQuantity(const QString &text)
+{
+    return numbers::wholeQuantity(text, Sign::Any).value_or(0);
+}
 
-long OrderDetLogic::leadingWhole(const QString &text) { return whole(leadingNumber(text)); }
+double OrderDetLogic::boxWeight(const QString &text)
+{
+    return numbers::weight(text, Sign::Any).value_or(0.0);
+}
+
+double OrderDetLogic::boxPrice(const QString &text)
+{
+    return numbers::money(text, Sign::Any).value_or(0.0);
+}
+
+double OrderDetLogic::boxFee(const QString &text)
+{
+    return numbers::rate(text, Sign::Any).value_or(0.0);
+}
 
 long OrderDetLogic::lineKey() const
 {
@@ -312,7 +326,7 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
                 box.weightPerUnit = p["UnitWeight"].toString();
             if (isCreditMemo() && !box.quantity.isEmpty() && box.quantity != QStringLiteral("0"))
                 box.weightPerUnit =
-                    QString::number(leadingNumber(box.weight) / leadingNumber(box.quantity));
+                    QString::number(boxWeight(box.weight) / boxWeight(box.quantity));
         } else {
             box.weightVisible = false;
         }
@@ -602,7 +616,7 @@ bool OrderDetLogic::scanRun(const QString &text)
             PassSelected = line.Fields(0);
             Pop_frmForm();
         }
-        const long quantity = leadingWhole(box.quantity) + long(pieces["Quantity"].toLong());
+        const long quantity = boxQuantity(box.quantity) + long(pieces["Quantity"].toLong());
         box.quantity = QString::number(quantity);
         lngOldQuantity = quantity;
         m_scanPiece = long(pieces["LogDetDetID"].toLong());
@@ -663,10 +677,10 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         dlg.inform(QStringLiteral("You cannot use this feature until the order is set to Picked!"));
         return false;
     }
-    const auto number = [](const QString &t) { return strictNumber(t); };
-    const auto q =
-        number(dlg.input(QStringLiteral("Apply this Quantity to this Order"),
-                         QStringLiteral("Apply Log to Order"), QString::number(available)));
+    const auto q = numbers::quantity(dlg.input(QStringLiteral("Apply this Quantity to this Order"),
+                                               QStringLiteral("Apply Log to Order"),
+                                               QString::number(available)),
+                                     Sign::Any);
     if (!q) {
         dlg.inform(QStringLiteral("Please enter a number!"));
         return false;
@@ -680,8 +694,10 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
     }
     double weight = 0;
     if (rstProduct["MixedProduct"].toLong() != 0) {
-        const auto w = number(dlg.input(QStringLiteral("What is TOTAL weight fot this quantity?"),
-                                        QStringLiteral("Apply Log to Order")));
+        const auto w =
+            numbers::weight(dlg.input(QStringLiteral("What is TOTAL weight fot this quantity?"),
+                                      QStringLiteral("Apply Log to Order")),
+                            Sign::Any);
         if (!w) {
             dlg.inform(QStringLiteral("Please enter a number!"));
             return false;
@@ -702,9 +718,9 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         } while (reason.isEmpty() || reason == QStringLiteral("."));
     const long key = lineKey();
     const Recordset before = rstOrderDet;
-    const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
-    const bool useSFee = fee != leadingNumber(box.feeTag) || fee != dblSFeePerLb;
-    const bool usePCost = price != leadingNumber(box.priceTag);
+    const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
+    const bool useSFee = fee != boxFee(box.feeTag) || fee != dblSFeePerLb;
+    const bool usePCost = price != boxPrice(box.priceTag);
     s.common.setPointer(true);
     bool refused = false;
     perform(c, [&] {
@@ -807,12 +823,21 @@ OrderDetLogic::Check OrderDetLogic::checks()
         return Check::Done;
     if (box.serviceFee.isEmpty())
         return Check::Done;
-    const auto fee = strictNumber(box.serviceFee);
-    const auto price = strictNumber(box.unitPrice.isEmpty() ? QStringLiteral("0") : box.unitPrice);
+    // What is checked here is what the save stores: the same reading of each box.
+    const auto fee = numbers::rate(box.serviceFee, Sign::Any);
+    const auto price = box.unitPrice.trimmed().isEmpty() ? std::optional<double>(0.0)
+                                                         : numbers::money(box.unitPrice, Sign::Any);
     if (!fee || !price) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
                        .arg(!fee ? QStringLiteral("service fee") : QStringLiteral("unit price")),
                    {}, Dialogs::Icon::Warning);
+        return Check::Refused;
+    }
+    if (*fee < 0 || *price < 0) {
+        dlg.inform(
+            QStringLiteral("The %1 cannot be negative!")
+                .arg(*fee < 0 ? QStringLiteral("service fee") : QStringLiteral("unit price")),
+            {}, Dialogs::Icon::Warning);
         return Check::Refused;
     }
     if (!m_settings.maxServiceFee.isNull() && *fee > m_settings.maxServiceFee.toDouble()) {
@@ -831,15 +856,17 @@ OrderDetLogic::Check OrderDetLogic::checks()
         box.quantity = QStringLiteral("0");
     // Letters in the quantity or weight are refused, never read as their leading digits.
     const bool weightTyped = box.weightVisible && !box.weight.trimmed().isEmpty();
-    if (!strictNumber(box.quantity) || (weightTyped && !strictNumber(box.weight))) {
+    const bool quantityRead = numbers::quantity(box.quantity, Sign::Any).has_value();
+    if (!quantityRead || (weightTyped && !numbers::weight(box.weight, Sign::Any))) {
         dlg.inform(QStringLiteral("Please enter a number for the %1!")
-                       .arg(!strictNumber(box.quantity) ? QStringLiteral("quantity")
-                                                        : QStringLiteral("weight")),
+                       .arg(!quantityRead ? QStringLiteral("quantity") : QStringLiteral("weight")),
                    {}, Dialogs::Icon::Warning);
         return Check::Refused;
     }
-    long quantity = leadingWhole(box.quantity);
-    double weight = leadingNumber(box.weight);
+    // A NUL cannot be stored nor seen: it is no part of the notes.
+    box.notes.remove(QChar(0));
+    long quantity = boxQuantity(box.quantity);
+    double weight = boxWeight(box.weight);
     if (quantity == 0 && editMode == EditMode::AddNew
         && !dlg.askYesNoDefaultNo(
             QStringLiteral("You have entered a quantity of zero! Do you want to "
@@ -940,11 +967,11 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         box.quantity = QString::number(onLine - std::abs(quantity));
         turnOntoLine(long(r["OrderDetID"].toLong()));
         lngOldQuantity = onLine;
-        quantity = leadingWhole(box.quantity);
-        weight = leadingNumber(box.weight);
+        quantity = boxQuantity(box.quantity);
+        weight = boxWeight(box.weight);
         return Check::Go;
     }
-    if (mixed && leadingNumber(box.quantity) > 0 && weight <= 0) {
+    if (mixed && numbers::quantity(box.quantity, Sign::Any).value_or(0.0) > 0 && weight <= 0) {
         dlg.inform(QStringLiteral("Please enter a positive weight!"));
         return refused();
     }
@@ -990,8 +1017,8 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 box.weight = QString::number(r["SumWeight"].toDouble() + double(whole(weight)));
                 turnOntoLine(long(r["OrderDetID"].toLong()));
                 lngOldQuantity = onLine;
-                quantity = leadingWhole(box.quantity);
-                weight = leadingNumber(box.weight);
+                quantity = boxQuantity(box.quantity);
+                weight = boxWeight(box.weight);
             }
         }
     }

@@ -200,9 +200,13 @@ public:
     bool isCreditMemo() const;
     bool pickedUp() const;
 
-    // The quantity box read leniently and taken to the nearest whole number (halves to even).
-    static long leadingWhole(const QString &text);
-    static double leadingNumber(const QString &text);
+    // The boxes as the checks read them and the save stores them: the quantity taken to the
+    // nearest whole number (halves to even), the weight, price and fee as typed; 0 for an empty
+    // box or one the checks refuse.
+    static long boxQuantity(const QString &text);
+    static double boxWeight(const QString &text);
+    static double boxPrice(const QString &text);
+    static double boxFee(const QString &text);
 
 private:
     // The order header as read: its figures into the boxes.

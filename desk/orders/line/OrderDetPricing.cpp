@@ -32,8 +32,8 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
         box.serviceFee = QStringLiteral("0");
     box.feeTag = box.serviceFee;
     if (editMode == EditMode::AddNew)
-        dblSFeePerLb = leadingNumber(box.serviceFee);
-    const double shared = leadingNumber(box.serviceFee) * box.facts[3].toDouble();
+        dblSFeePerLb = boxFee(box.serviceFee);
+    const double shared = boxFee(box.serviceFee) * box.facts[3].toDouble();
     box.facts[0] = fixed(shared, 2);
     const Variant price =
         Q::purchaseCost(c, long(h["MarkupID"].toLong()), lngProductID, catID, warehouseID());
@@ -42,7 +42,7 @@ bool OrderDetLogic::loadPrices(const Recordset &h, long catID)
     if (box.unitPrice.isEmpty())
         box.unitPrice = QStringLiteral("0");
     box.priceTag = box.unitPrice;
-    const double unitPrice = leadingNumber(box.unitPrice);
+    const double unitPrice = boxPrice(box.unitPrice);
     box.facts[1] = fixed(unitPrice, 2);
     box.facts[2] = fixed(shared + unitPrice, 2);
     if (h["FreeFoodOnly"].toLong() != 0 && box.facts[2].toDouble() != 0) {
@@ -63,7 +63,7 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
         const bool mixed =
             rstProduct.isOpen() && !rstProduct.eof() && rstProduct["MixedProduct"].toLong() != 0;
         for (; lngQuantity > 0 && !r.eof(); r.MoveNext()) {
-            const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
+            const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
             const long qty = long(r["Quantity"].toLong());
             const double weight = r["Weight"].toDouble();
             if (mixed && !box.weightPerUnit.isEmpty() && editMode != EditMode::AddNew) {

@@ -115,11 +115,11 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
     const bool addNew = editMode == EditMode::AddNew;
     const bool mixed = p["MixedProduct"].toLong() != 0;
     const bool foodBox = box.category.toUpper() == QStringLiteral("FOOD BOX");
-    long quantity = leadingWhole(box.quantity);
-    const double price = leadingNumber(box.unitPrice), fee = leadingNumber(box.serviceFee);
-    const double boxWeight = leadingNumber(box.weight);
+    long quantity = boxQuantity(box.quantity);
+    const double price = boxPrice(box.unitPrice), fee = boxFee(box.serviceFee);
+    const double typedWeight = boxWeight(box.weight);
     const QString detRef = isCreditMemo() ? h["InternalOrderRef"].toString() : QString();
-    const double sumWeight = mixed ? boxWeight : p["UnitWeight"].toDouble() * quantity;
+    const double sumWeight = mixed ? typedWeight : p["UnitWeight"].toDouble() * quantity;
     long key = addNew ? 0 : lineKey();
     // Line saves of one order queue on its agency and header rows: line numbers, order sums
     // and the agency's balance stay whole. A new line is written in the same round trip as the
@@ -162,9 +162,9 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
 
     if (mixed && !addNew && !isCreditMemo() && quantity == oldStored
         && (!m_settings.usePickLocations || pickedComplete)
-        && rstOrderDet["SumWeight"].toDouble() != boxWeight) {
+        && rstOrderDet["SumWeight"].toDouble() != typedWeight) {
         long q = oldStored;
-        double wt = boxWeight;
+        double wt = typedWeight;
         ds.MixedProductCommit(key, QStringLiteral("**AOC**"),
                               QStringLiteral("Change order weight only"), s.common.userName, q, wt);
     }
@@ -275,8 +275,8 @@ OrderDetLogic::Written OrderDetLogic::writeLine(const QString &reason, const QSt
             if (foodBox)
                 release = 0;
             if (quantity != 0 && release == 0 && p["NonInventory"].toLong() == 0) {
-                const bool useSFee = fee != leadingNumber(box.feeTag) || fee != dblSFeePerLb;
-                const bool usePCost = price != leadingNumber(box.priceTag);
+                const bool useSFee = fee != boxFee(box.feeTag) || fee != dblSFeePerLb;
+                const bool usePCost = price != boxPrice(box.priceTag);
                 ds.Allocate(key, price, fee, useSFee, usePCost);
                 const long held = Q::markPickedAndCommitted(c, key, s.common.userName);
                 if (!foodBox && held < quantity) {
@@ -453,8 +453,8 @@ bool OrderDetLogic::SaveOrderDet()
         dblOldPCost = d["SumPCost"].toDouble();
         dblOldSFee = d["SumSFee"].toDouble();
         dblLoadedWeight = dblOldWeight;
-        dblUnitPrice = leadingNumber(box.unitPrice);
-        dblSFeePerLb = leadingNumber(box.serviceFee);
+        dblUnitPrice = boxPrice(box.unitPrice);
+        dblSFeePerLb = boxFee(box.serviceFee);
         box.quantity = QString::number(lngOldQuantity);
         if (w.committed >= 0)
             dlg.inform(

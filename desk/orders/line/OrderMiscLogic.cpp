@@ -3,12 +3,10 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/Numbers.h"
 #include "desk/orders/line/OrderDetPricing.h"
 #include "desk/orders/line/OrderMiscQueries.h"
 #include "platform/dialogs/Dialogs.h"
-
-#include <QLocale>
+#include "platform/numbers/BoxNumber.h"
 
 #include <cmath>
 #include <optional>
@@ -20,14 +18,22 @@ using common::EditMode;
 
 namespace {
 
-std::optional<double> number(const QString &text)
+// The boxes as every step reads them, the check and the save alike. A credit memo's quantity is
+// below 0, and so may a rate be.
+std::optional<double> quantityOf(const QString &text)
 {
-    if (const auto plain = common::plainNumber(text))
-        return plain;
-    bool ok = false;
-    const double v = QLocale::system().toDouble(text.trimmed(), &ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
+    return numbers::quantity(text, numbers::Sign::Any);
 }
+std::optional<double> rateOf(const QString &text)
+{
+    return numbers::rate(text, numbers::Sign::Any);
+}
+
+// A save that the order as it now stands refuses: its message, shown once the transaction is over.
+struct Refused
+{
+    QString text;
+};
 
 long whole(double v) { return long(std::nearbyint(v)); }
 
@@ -48,6 +54,10 @@ Recordset OrderMiscLogic::charges() { return Q::chargeList(s.common.dataServer()
 
 bool OrderMiscLogic::Pop_frmForm()
 {
+    // The order as the window opened on it: what its saves depend on.
+    const Recordset o = Q::orderState(s.common.dataServer().connection(), orderID());
+    m_opened = {!o.eof(), !o.eof() && o["PickedUp"].toLong() != 0,
+                o.eof() ? 0 : long(o["AgencyID"].toLong())};
     if (PassSelected.toString() == QStringLiteral("NewOrderMisc")) {
         AddNewOrderMisc();
         return true;
@@ -116,7 +126,7 @@ void OrderMiscLogic::SelectMiscCharge()
 void OrderMiscLogic::CalcMiscCost()
 {
     const QString method = box.method.toUpper();
-    const auto rate = number(box.rate);
+    const auto rate = rateOf(box.rate);
     if (method == QStringLiteral("WEIGHT")) {
         if (!rate)
             return;
@@ -128,7 +138,7 @@ void OrderMiscLogic::CalcMiscCost()
     }
     if (method != QStringLiteral("FIXED") && method != QStringLiteral("PERCENT"))
         return;
-    const auto quantity = number(box.quantity);
+    const auto quantity = quantityOf(box.quantity);
     if (!quantity || !rate)
         return;
     box.total = QString::number(miscCost(box.method, double(whole(*quantity)), *rate), 'f', 2);
@@ -137,13 +147,13 @@ void OrderMiscLogic::CalcMiscCost()
 bool OrderMiscLogic::SaveOrderMisc()
 {
     Dialogs &dlg = s.common.dlg();
-    const auto quantity = number(box.quantity);
+    const auto quantity = quantityOf(box.quantity);
     if (!quantity) {
         dlg.inform(QStringLiteral("Quantity must be numeric!"));
         box.quantity = QStringLiteral("0");
         return false;
     }
-    const auto rate = number(box.rate);
+    const auto rate = rateOf(box.rate);
     if (!rate) {
         dlg.inform(QStringLiteral("Rate must be numeric!"));
         box.rate = QStringLiteral("0.00");
@@ -152,10 +162,6 @@ bool OrderMiscLogic::SaveOrderMisc()
     // A line without a charge would have no method and no total.
     if (box.chargeID == 0) {
         dlg.inform(QStringLiteral("Select a Misc Charge first!"));
-        return false;
-    }
-    if (std::abs(*quantity) > 2147483647.0) {
-        dlg.inform(QStringLiteral("Quantity must be numeric!"));
         return false;
     }
     CalcMiscCost();
@@ -173,14 +179,16 @@ bool OrderMiscLogic::SaveOrderMisc()
     s.common.setPointer(true);
     // What is stored is what the total was computed from: a weight charge takes the order's
     // weight, whatever was typed, and its total is not rounded to cents.
-    const long storedQuantity = whole(number(box.quantity).value_or(0.0));
+    const long storedQuantity = whole(quantityOf(box.quantity).value_or(0.0));
     const double total = box.method.toUpper() == QStringLiteral("WEIGHT")
                              ? double(storedQuantity) * *rate
-                             : number(box.total).value_or(0.0);
+                             : numbers::money(box.total, numbers::Sign::Any).value_or(0.0);
     long newKey = key();
-    perform(c, [&] {
-        // Saves of one order's lines queue on the order's row: numbering and sums stay whole.
-        Q::lockOrder(c, orderID());
+    const QString refusal = perform(c, [&]() -> QString {
+        // Saves of one order's lines queue on its agency and order rows: numbering and sums stay
+        // whole, and the order is read again as it now stands.
+        if (QString refused = lockAndRecheck(false); !refused.isEmpty())
+            return refused;
         if (addNew) {
             newKey = Q::insertCharge(
                 c, {qint64(orderID()), qint64(box.chargeID), qint64(storedQuantity), *rate, total});
@@ -202,7 +210,13 @@ bool OrderMiscLogic::SaveOrderMisc()
             }
         }
         ds.Update_Sum_OrderMisc(orderID());
+        return {};
     });
+    if (!refusal.isEmpty()) {
+        s.common.setPointer(false);
+        dlg.inform(refusal, {}, Dialogs::Icon::Warning);
+        return false;
+    }
     rstOrderMisc = Q::line(c, newKey);
     PassSelected = Variant(qint64(newKey));
     m_shown = rstOrderMisc;
@@ -234,16 +248,21 @@ bool OrderMiscLogic::DeleteOrderMisc()
     const long miscID = key();
     try {
         perform(c, [&] {
-            Q::lockOrder(c, orderID());
+            if (const QString refusal = lockAndRecheck(true); !refusal.isEmpty())
+                throw Refused{refusal};
             // One reversal row per grant, dated for the ledger by the settings' rule.
             const Recordset grants = Q::reverseGrants(c, miscID, s.common.userName);
-            const long agency = o.eof() ? 0 : long(o["AgencyID"].toLong());
+            const long agency = m_opened.agencyID;
             for (Recordset g = grants; !g.eof(); g.MoveNext())
                 ds.Update_Sum_Grant(long(g.Fields(0).toLong()), agency);
             ds.Update_Sum_OrderGrant(orderID());
             Q::deleteCharge(c, miscID);
             ds.Update_Sum_OrderMisc(orderID());
         });
+    } catch (const Refused &r) {
+        s.common.setPointer(false);
+        dlg.inform(r.text, {}, Dialogs::Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
         dlg.inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
@@ -253,6 +272,29 @@ bool OrderMiscLogic::DeleteOrderMisc()
     s.common.setPointer(false);
     booChanged = false;
     return true;
+}
+
+QString OrderMiscLogic::lockAndRecheck(bool deleting)
+{
+    const Recordset o = s.common.dataServer().LockOrderForWrite(orderID());
+    const QString done = deleting ? QStringLiteral("deleted") : QStringLiteral("saved");
+    if (o.eof())
+        return QStringLiteral("Order %1 is no longer on file.").arg(orderID());
+    if (o["Void"].toLong() != 0)
+        return QStringLiteral("This order was voided on another workstation; the misc charge was "
+                              "not %1.")
+            .arg(done);
+    if (long(o["AgencyID"].toLong()) != m_opened.agencyID)
+        return QStringLiteral("This order was moved to another agency on another workstation; "
+                              "the misc charge was not %1. Close the order and open it again.")
+            .arg(done);
+    if (o["PickedUp"].toLong() != 0 && (deleting || !m_opened.pickedUp))
+        return deleting ? QStringLiteral("You cannot delete because the Order has been "
+                                         "Confirmed/Picked Up!")
+                        : QStringLiteral("This order was confirmed on another workstation; the "
+                                         "misc charge was not saved. Close the order and open it "
+                                         "again to change it.");
+    return {};
 }
 
 bool OrderMiscLogic::cmdAction_Click(int index)

@@ -60,8 +60,19 @@ public:
 private:
     long orderID() const { return long(PassSelectedOrder.toLong()); }
     long key() const;
+    // Takes the order's agency and order rows and reads the order again: the refusal when it was
+    // voided, moved to another agency or confirmed (a delete: confirmed at all) since the window
+    // opened; empty when the save may go on. Inside the save's transaction.
+    QString lockAndRecheck(bool deleting);
 
     Services s;
+    // The order as the window opened on it.
+    struct OpenedOrder
+    {
+        bool found = false;
+        bool pickedUp = false;
+        long agencyID = 0;
+    } m_opened;
     // The line as shown, for the before-image of its next save.
     Recordset m_shown;
     QDateTime m_shownAt;

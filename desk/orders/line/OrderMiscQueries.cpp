@@ -50,12 +50,6 @@ Variant grantsApplied(PgConnection &c, long orderMiscID)
         .Fields(0);
 }
 
-void lockOrder(PgConnection &c, long orderID)
-{
-    c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-            {qint64(orderID)});
-}
-
 long insertCharge(PgConnection &c, const QList<Variant> &values)
 {
     return long(c.query(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, LineID, MiscChargeID, "

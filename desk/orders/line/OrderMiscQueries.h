@@ -24,8 +24,6 @@ Recordset creditedQuantity(PgConnection &c, const QString &orderRef, long miscCh
 // The grants applied to the charge (Null: none).
 Variant grantsApplied(PgConnection &c, long orderMiscID);
 
-// Holds the order's row while a charge of it is written.
-void lockOrder(PgConnection &c, long orderID);
 // A new charge numbered after the order's lines and charges; its key. The values: OrderID,
 // MiscChargeID, Quantity, MiscRate, MiscCost.
 long insertCharge(PgConnection &c, const QList<Variant> &values);

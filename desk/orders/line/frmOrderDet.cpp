@@ -2,7 +2,6 @@
 
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/grants/GrantApplication.h"
-#include "desk/common/Numbers.h"
 #include "desk/orders/line/OrderDetFields.h"
 #include "desk/orders/line/Registration.h"
 #include "desk/shell/ContextCommands.h"
@@ -12,6 +11,7 @@
 #include "grid/RecordsetModel.h"
 #include "grid/TypeAheadRows.h"
 #include "grid/clsExtendedMatching.h"
+#include "platform/numbers/BoxNumber.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -317,7 +317,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     // Enter in the quantity box estimates the line's totals from the free stock.
     connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
         step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
-            long quantity = OrderDetLogic::leadingWhole(m_logic.box.quantity);
+            long quantity = OrderDetLogic::boxQuantity(m_logic.box.quantity);
             if (m_logic.lngProductID != 0)
                 m_logic.EstimateItemTotals(quantity);
         });
@@ -647,7 +647,7 @@ bool frmOrderDet::quickSave(int row)
     QTableWidgetItem *cell = m_quick->item(row, kQuantityColumn);
     const QString text = cell ? cell->text().trimmed() : QString();
     // An empty cell, or one holding text, saves nothing.
-    if (text.isEmpty() || !common::plainNumber(text))
+    if (text.isEmpty() || !numbers::quantity(text, numbers::Sign::Any))
         return true;
     bool saved = false;
     ui::runCommand(QStringLiteral("frmOrderDet.gridQE_BeforeCellDeactivate"),

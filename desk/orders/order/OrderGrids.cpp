@@ -10,6 +10,7 @@
 #include "desk/common/ProductWeight.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridLayout.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QMetaObject>
 
@@ -392,10 +393,10 @@ bool OrderLogic::weightEdit(const QModelIndex &row, const QString &key, const Va
     if (!varConfirmedDate.isNull() && !varConfirmedDate.isEmpty())
         return false;
     booWeightChanged = false;
-    bool ok = false;
-    const double weight = value.toString().trimmed().remove(QLatin1Char(',')).toDouble(&ok);
-    if (!ok || !std::isfinite(weight) || weight < 1)
+    const std::optional<double> typed = numbers::weight(value.toString(), numbers::Sign::Any);
+    if (!typed || *typed < 1)
         return false;
+    const double weight = *typed;
     const long id = orderID();
     const long lineID = long(g.value(row, QStringLiteral("OrderDetID")).toLong());
     const long productID = long(g.value(row, QStringLiteral("ProductID")).toLong());
@@ -537,14 +538,11 @@ bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, co
         return true;
     }
     if (key == QLatin1String("Amount") || key == QLatin1String("Discount")) {
-        bool ok = false;
-        const double v = value.toString()
-                             .trimmed()
-                             .remove(QLatin1Char(','))
-                             .remove(QLatin1Char('$'))
-                             .toDouble(&ok);
-        if (!ok || !std::isfinite(v) || v < 0)
+        const std::optional<double> typed =
+            numbers::money(value.toString(), numbers::Sign::NotNegative);
+        if (!typed)
             return false;
+        const double v = *typed;
         const double rounded = std::round(v * 100.0) / 100.0;
         const double other =
             m_grid

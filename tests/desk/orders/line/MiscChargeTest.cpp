@@ -1,11 +1,16 @@
+#include "dataserver/PgConnection.h"
 #include "dataserver/grants/GrantApplication.h"
 #include "desk/orders/line/OrderMiscLogic.h"
 #include "desk/orders/line/frmOrderDet.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+
+#include <chrono>
+#include <thread>
 
 using namespace quiv;
 using quiv::desk::orders::line::OrderMiscLogic;
@@ -262,6 +267,260 @@ TEST_F(MiscCharges, QuickEntryCtrlS)
     EXPECT_EQ(
         committed(long(dataValue(QStringLiteral("SELECT OrderDetID FROM tblOrderDet")).toLong())),
         5);
+}
+
+} // namespace
+
+namespace {
+
+// What another workstation did to the order since the window opened is read again under the
+// order's lock: a misc charge saved or deleted onto a voided, confirmed or moved order is refused
+// after the rollback, and neither the order nor its agency carries it.
+TEST_F(MiscCharges, AStaleWindowCannotWriteOntoAnOrderChangedElsewhere)
+{
+    const long fixed = charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5);
+    auto first = misc(QStringLiteral("NewOrderMisc"));
+    first->box.chargeID = fixed;
+    first->SelectMiscCharge();
+    first->box.quantity = QStringLiteral("1");
+    ASSERT_TRUE(first->SaveOrderMisc());
+    const qint64 stored = first->PassSelected.toLong();
+    const long other = rows.agency(QStringLiteral("A2"));
+    enum Write { Add, Change, Delete };
+    const struct
+    {
+        const char *change;
+        Write write;
+        const char *message;
+    } cases[] = {
+        {"PickedUp = 1", Add,
+         "This order was confirmed on another workstation; the misc charge was not saved. Close "
+         "the order and open it again to change it."},
+        {"PickedUp = 1", Change,
+         "This order was confirmed on another workstation; the misc charge was not saved. Close "
+         "the order and open it again to change it."},
+        {"PickedUp = 1", Delete,
+         "You cannot delete because the Order has been Confirmed/Picked Up!"},
+        {"Void = 1", Add,
+         "This order was voided on another workstation; the misc charge was not "
+         "saved."},
+        {"Void = 1", Change,
+         "This order was voided on another workstation; the misc charge was "
+         "not saved."},
+        {"Void = 1", Delete,
+         "This order was voided on another workstation; the misc charge was "
+         "not deleted."},
+        {"AgencyID = $2", Change,
+         "This order was moved to another agency on another workstation; the misc charge was not "
+         "saved. Close the order and open it again."},
+    };
+    const auto money = [&] {
+        return dataValue(QStringLiteral("SELECT (SELECT string_agg(Quantity || ' ' || "
+                                        "MiscCost::numeric(19,2), ',') FROM tblOrderMisc) || ' / "
+                                        "' || COALESCE(o.SumMiscCost, 0)::numeric(19,2) || ' / ' "
+                                        "|| COALESCE(a.Balance, 0)::numeric(19,2) FROM tblOrder o, "
+                                        "tblAgency a WHERE o.OrderID = $1 AND a.AgencyID = $2"),
+                         {qint64(order), qint64(agency)})
+            .toString();
+    };
+    const QString before = money();
+    EXPECT_EQ(before, QStringLiteral("1 5.00 / 5.00 / 0.00"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.change) + " / " + std::to_string(int(c.write)));
+        auto form =
+            misc(c.write == Add ? Variant(QStringLiteral("NewOrderMisc")) : Variant(stored));
+        if (c.write == Add) {
+            form->box.chargeID = fixed;
+            form->SelectMiscCharge();
+        }
+        form->box.quantity = QStringLiteral("3");
+        form->changed();
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblOrder SET %1 WHERE OrderID = $1")
+                .arg(QString::fromLatin1(c.change).replace(QLatin1String("$2"),
+                                                           QString::number(other))),
+            {qint64(order)});
+        dialogs.clear();
+        if (c.write == Delete) {
+            // A confirmed order is refused before the question, as it stands when Delete is hit.
+            if (std::string(c.change) != "PickedUp = 1")
+                dialogs.queueYes();
+            EXPECT_FALSE(form->cmdAction_Click(1));
+        } else {
+            EXPECT_FALSE(form->SaveOrderMisc());
+        }
+        EXPECT_EQ(dialogs.texts().last(), QString::fromUtf8(c.message));
+        EXPECT_EQ(money(), before);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMiscAudit")), 0);
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 0, Void = 0, "
+                                            "AgencyID = $2 WHERE OrderID = $1"),
+                             {qint64(order), qint64(agency)});
+    }
+}
+
+// Two workstations at once: a save that waits on the order's row while another confirms the
+// order is refused once the confirmation commits, and the confirmed order gets no charge.
+TEST_F(MiscCharges, ASaveWaitingOnAConfirmationIsRefusedWhenItCommits)
+{
+    auto form = misc(QStringLiteral("NewOrderMisc"));
+    form->box.chargeID = charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5);
+    form->SelectMiscCharge();
+    form->box.quantity = QStringLiteral("2");
+    form->changed();
+    PgConnection &other = db.data_db();
+    bool saved = true;
+    {
+        Transaction tx(other);
+        other.execute(QStringLiteral("UPDATE tblOrder SET PickedUp = 1 WHERE OrderID = $1"),
+                      {qint64(order)});
+        std::thread clerk([&] { saved = form->SaveOrderMisc(); });
+        QElapsedTimer waited;
+        waited.start();
+        while (db.admin_db()
+                       .query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                             "wait_event_type = 'Lock' AND datname = $1"),
+                              {db.database()})
+                       .Fields(0)
+                       .toLong()
+                   < 1
+               && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.commit();
+        clerk.join();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("This order was confirmed on another workstation; the misc charge "
+                             "was not saved. Close the order and open it again to change it."));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COALESCE(SumMiscCost, 0) FROM tblOrder WHERE OrderID = "
+                                   "$1"),
+                    {qint64(order)}),
+              0);
+}
+
+} // namespace
+
+namespace {
+
+// The rate and quantity boxes take a number only when the whole text is one; what they take is
+// what the total is worked out from and what is stored.
+TEST_F(MiscCharges, HostileNumbersAreRefusedOrStoredAsTyped)
+{
+    const long fixed = charge(QStringLiteral("FIX"), QStringLiteral("Fixed"), 5);
+    const struct
+    {
+        const char *quantity, *rate;
+        const char *message; // empty: saved
+        const char *stored;  // quantity and total of the saved line
+    } cases[] = {
+        {"1,000", "0.125", "", "1000 125.00"},
+        {"-3", "5", "", "-3 -15.00"}, // a credit memo's quantity
+        {"2.5", "1,234.5", "", "2 2469.00"},
+        {"1e1", "5", "Quantity must be numeric!", ""},
+        {"nan", "5", "Quantity must be numeric!", ""},
+        {"12abc", "5", "Quantity must be numeric!", ""},
+        {"99999999999", "5", "Quantity must be numeric!", ""},
+        {"", "5", "Quantity must be numeric!", ""},
+        {"2", "nan", "Rate must be numeric!", ""},
+        {"2", "inf", "Rate must be numeric!", ""},
+        {"2", "-inf", "Rate must be numeric!", ""},
+        {"2", "5e-1", "Rate must be numeric!", ""},
+        {"2", "12,34", "Rate must be numeric!", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.rate);
+        auto form = misc(QStringLiteral("NewOrderMisc"));
+        form->box.chargeID = fixed;
+        form->SelectMiscCharge();
+        form->box.quantity = QString::fromLatin1(c.quantity);
+        form->box.rate = QString::fromLatin1(c.rate);
+        form->CalcMiscCost();
+        form->changed();
+        dialogs.clear();
+        const bool saved = form->SaveOrderMisc();
+        EXPECT_EQ(saved, *c.message == '\0');
+        if (saved) {
+            EXPECT_EQ(cost(long(form->PassSelected.toLong())), QString::fromLatin1(c.stored));
+            db.data_db().execute(QStringLiteral("DELETE FROM tblOrderMisc"));
+        } else {
+            EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.message)});
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
+        }
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE SumMiscCost = 'NaN'")), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Grants applied at every save pay the line's new cost, never the one it had before: 6 units at
+// 1.50 (9.00), lowered to 2 (3.00), raised to 8 (12.00), while the order is entered and once its
+// entry is complete. The grant is never above the line's cost, never below 0, and the order's
+// balance never goes below 0 from it; an allotment of 10 pays 10 of the 12.00.
+TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
+{
+    const long beans = product(QStringLiteral("BEANS"));
+    stock(beans, {100});
+    db.data_db().execute(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1; "
+                                        "UPDATE tblLogDet SET UnitCost = 1.5; UPDATE tblProduct "
+                                        "SET CoveredByGrant = 1"));
+    settings(QStringLiteral("AutoApplyGrants = 1"));
+    const qint64 grant = insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, Active, "
+                                               "InitialGrant, FirstPriority) VALUES ('G', 1, "
+                                               "1000, 1) RETURNING GrantID"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
+                                        "Eligible, InitialGrant) VALUES ($1, $2, 1, 10)"),
+                         {grant, qint64(agency)});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, "
+                                        "CoversCosts, CoversServiceFees) VALUES ($1, $2, 1, 0)"),
+                         {grant, qint64(category)});
+    desk::orders::line::OrderDetLogic::Services ls = lineServices();
+    ls.allocateOrderGrants = [this](long orderID, long agencyID, long orderDetID) {
+        grants::allocateOrderGrants(*data, orderID, agencyID, orderDetID,
+                                    {QStringLiteral("ann"), QDateTime(today, QTime(9, 0))});
+    };
+    for (const int entryComplete : {0, 1}) {
+        SCOPED_TRACE(entryComplete ? "entry complete" : "being entered");
+        db.data_db().execute(QStringLiteral("DELETE FROM tblOrderDetGrant"));
+        order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET EntryComplete = $2 WHERE "
+                                            "OrderID = $1"),
+                             {qint64(order), qint64(entryComplete)});
+        desk::orders::line::OrderDetLogic form(ls);
+        form.PassSelected = QStringLiteral("NewOrderDet");
+        form.PassSelectedOrder = Variant(qint64(order));
+        form.PassSelectedWarehouse = Variant(QString::number(warehouse));
+        ASSERT_TRUE(form.Pop_frmForm());
+        const struct
+        {
+            const char *quantity;
+            const char *costAndGrant; // the line's cost, its grant, the order's balance
+        } steps[] = {{"6", "9.00 9.00 0.00"}, {"2", "3.00 3.00 0.00"}, {"8", "12.00 10.00 2.00"}};
+        for (const auto &step : steps) {
+            SCOPED_TRACE(step.quantity);
+            if (form.lineKey() == 0) {
+                ASSERT_TRUE(
+                    addLine(form, QStringLiteral("BEANS"), QString::fromLatin1(step.quantity)));
+            } else {
+                form.box.quantity = QString::fromLatin1(step.quantity);
+                form.changed();
+                ASSERT_TRUE(form.SaveOrderDet()) << dialogs.texts().join('|').toStdString();
+            }
+            EXPECT_EQ(dataValue(QStringLiteral(
+                                    "SELECT d.SumPCost::numeric(19,2) || ' ' || (SELECT "
+                                    "COALESCE(SUM(g.Applied), 0) FROM tblOrderDetGrant g WHERE "
+                                    "g.OrderDetID = d.OrderDetID)::numeric(19,2) || ' ' || "
+                                    "o.Balance::numeric(19,2) FROM tblOrderDet d JOIN tblOrder o "
+                                    "ON o.OrderID = d.OrderID WHERE d.OrderID = $1"),
+                                {qint64(order)})
+                          .toString(),
+                      QLatin1String(step.costAndGrant));
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE Balance < 0")), 0);
+        }
+    }
+    EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Grants for this item are OVERAPPLIED!!")));
 }
 
 } // namespace

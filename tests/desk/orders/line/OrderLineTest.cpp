@@ -638,3 +638,77 @@ TEST_F(OrderLine, ZeroPriceOnSaveAndWithTheRight)
 }
 
 } // namespace
+
+namespace {
+
+// Each box of the line refuses a text that is not wholly a number, and what it takes is stored as
+// typed: the check and the save read the one value.
+TEST_F(OrderLine, HostileNumbersAreRefusedOrStoredAsTyped)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {2000});
+    struct Row
+    {
+        const char *quantity, *price, *fee;
+        const char *message; // the last message; empty for none
+        const char *stored;  // "quantity cost fee" of the line; empty when nothing was written
+    } rows_[] = {
+        {"2", "2.50", "0.125", "", "2 5.00 0.250"},
+        {"1,000", "0", "0", "", "1000 0.00 0.000"},
+        {"2.5", "0", "0", "", "2 0.00 0.000"}, // halves to the even number
+        {"3.5", "0", "0", "", "4 0.00 0.000"},
+        {"1e1", "0", "0", "Please enter a number for the quantity!", ""},
+        {"5e-1", "0", "0", "Please enter a number for the quantity!", ""},
+        {"1e999", "0", "0", "Please enter a number for the quantity!", ""},
+        {"nan", "0", "0", "Please enter a number for the quantity!", ""},
+        {"12abc", "0", "0", "Please enter a number for the quantity!", ""},
+        {"12,34", "0", "0", "Please enter a number for the quantity!", ""},
+        {"99999999999", "0", "0", "Please enter a number for the quantity!", ""},
+        {"2", "nan", "0", "Please enter a number for the unit price!", ""},
+        {"2", "1e1", "0", "Please enter a number for the unit price!", ""},
+        {"2", "inf", "0", "Please enter a number for the unit price!", ""},
+        {"2", "-5", "0", "The unit price cannot be negative!", ""},
+        {"2", "500.01", "0", "You cannot have a price greater than $500", ""},
+        {"2", "1,234.50", "0", "You cannot have a price greater than $500", ""},
+        {"2", "0", "inf", "Please enter a number for the service fee!", ""},
+        {"2", "0", "5e-1", "Please enter a number for the service fee!", ""},
+        {"2", "0", "-1", "The service fee cannot be negative!", ""},
+        {"2", "0", "10.5", "You cannot have a service fee greater than $10", ""},
+    };
+    for (const Row &r : rows_) {
+        const long o = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
+        auto form = opened(QStringLiteral("NewOrderDet"), o);
+        ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+        form->box.quantity = QString::fromLatin1(r.quantity);
+        form->box.unitPrice = QString::fromLatin1(r.price);
+        form->box.serviceFee = QString::fromLatin1(r.fee);
+        form->changed();
+        dialogs.clear();
+        const bool saved = form->SaveOrderDet();
+        const QString stored =
+            dataValue(QStringLiteral("SELECT string_agg(Quantity || ' ' || "
+                                     "SumPCost::numeric(19,2) || ' ' || SumSFee::numeric(19,3), "
+                                     "',') FROM tblOrderDet WHERE OrderID = $1"),
+                      {qint64(o)})
+                .toString();
+        EXPECT_EQ(stored, QLatin1String(r.stored)) << r.quantity << " " << r.price << " " << r.fee;
+        EXPECT_EQ(dialogs.texts().isEmpty() ? QString() : dialogs.texts().last(),
+                  QLatin1String(r.message))
+            << r.quantity << " " << r.price << " " << r.fee;
+        EXPECT_EQ(saved, *r.message == '\0') << r.quantity << " " << r.price << " " << r.fee;
+    }
+
+    // A NUL pasted into the notes is no part of them, and no failure of the save.
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(form->enterProduct(QStringLiteral("BEANS")));
+    form->box.quantity = QStringLiteral("1");
+    form->box.notes = QStringLiteral("left at") + QChar(0) + QStringLiteral(" the door");
+    form->changed();
+    ASSERT_TRUE(form->SaveOrderDet());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT DetailNotes FROM tblOrderDet WHERE OrderDetID = $1"),
+                        {qint64(form->lineKey())})
+                  .toString(),
+              QStringLiteral("left at the door"));
+}
+
+} // namespace

@@ -452,6 +452,13 @@ TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
               10.46);
     EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("0"))));
     EXPECT_FALSE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("-5"))));
+    // Never NaN, infinity, an exponent or the leading digits, in the amount or the discount.
+    for (const char *text : {"nan", "inf", "1e1", "5e-1", "12abc", "1,0", "(5)", "10.00001"})
+        for (const char *column : {"Amount", "Discount"})
+            EXPECT_FALSE(g.editValue(row, QLatin1String(column), Variant(QLatin1String(text))))
+                << column << " " << text;
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT Amount::text FROM tblOrderPayments")).toString(),
+              QStringLiteral("10.4600"));
 }
 
 TEST_F(Order, AMixedLinesWeightIsCheckedAgainstStockAndAuditedWithIt)
