@@ -4,8 +4,8 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
-#include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QRegularExpression>
 
@@ -275,13 +275,11 @@ int FoodDriveLogic::chosenLine(const QList<NumberedChoice> &choices, const QStri
                   + QStringLiteral("\r\n");
     const QString answer = m_s.common.dlg().input(prompt, title);
     // Only a number counts: "2abc" chooses nothing, as "abc" does.
-    const std::optional<double> n = common::plainNumber(answer);
-    if (!n || !std::isfinite(*n))
+    const std::optional<long> line =
+        numbers::wholeQuantity(answer, numbers::Sign::Any); // halves to even
+    if (!line || *line < 1 || *line > choices.size())
         return -1;
-    const double line = std::nearbyint(*n); // halves to the even one
-    if (line < 1 || line > double(choices.size()))
-        return -1;
-    return int(line) - 1;
+    return int(*line) - 1;
 }
 
 } // namespace quiv::desk::donors::fooddrives

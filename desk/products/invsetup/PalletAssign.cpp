@@ -5,6 +5,7 @@
 #include "desk/common/Numbers.h"
 #include "desk/products/invsetup/InvSetupLogic.h"
 #include "desk/products/invsetup/InvSetupQueries.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <algorithm>
 #include <cmath>
@@ -106,12 +107,12 @@ void InvSetupLogic::Set_PalletID(const Recordset &product, long quantity)
     const bool choose = !setPalletIDs && palletText.isEmpty();
     long typed = 0;
     if (!choose) {
-        const std::optional<double> n = common::plainNumber(palletText);
-        if (!n || *n != std::floor(*n) || *n < kFirstPallet || *n > kLastPallet) {
+        const std::optional<long> n = numbers::wholeNumber(palletText, numbers::Sign::Any);
+        if (!n || *n < kFirstPallet || *n > kLastPallet) {
             refuse(kValidPallet, palletField, Icon::Information);
             return;
         }
-        typed = long(*n);
+        typed = *n;
         // Checked again, under the number's lock, when the stock is put on it.
         const Recordset stock = Q::stockOnPallet(c, typed);
         if (!stock.eof()) {

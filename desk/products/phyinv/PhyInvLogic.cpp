@@ -4,9 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/Numbers.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <array>
 
@@ -205,7 +205,7 @@ void PhyInvLogic::Add_ItemsToFile()
     s.warehouseID = warehouse;
     s.useBarCode = m_useBarCode;
     if (selectBy == kByPickLess) {
-        const auto typed = common::cNumber(threshold);
+        const auto typed = numbers::quantity(threshold, numbers::Sign::Any);
         if (!typed) {
             dialogs().inform(QStringLiteral("Quantity must be numeric!"), {}, Icon::None);
             focusRequest = QStringLiteral("txtFields(0)");

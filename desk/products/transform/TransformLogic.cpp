@@ -10,6 +10,7 @@
 #include "desk/products/transform/TransformQueries.h"
 #include "desk/shell/LoginQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -654,7 +655,7 @@ void TransformLogic::txtFields_LostFocus(int index)
         return;
     const auto text = [this](int i) { return txtFields[size_t(i)].text; };
     const auto val = [&](int i) { return common::leadingNumber(text(i)); };
-    const auto number = [&](int i) { return common::cNumber(text(i)); };
+    const auto number = [&](int i) { return numbers::weight(text(i), numbers::Sign::Any); };
     const auto put = [this](int i, double v) {
         if (std::isfinite(v))
             txtFields[size_t(i)].text = printed(v);
@@ -766,14 +767,14 @@ const QString kCommandTitle = QStringLiteral("Product Transform");
 // that is not one.
 std::optional<double> checkedNumber(const QString &text)
 {
-    return common::plainNumber(QString(text).remove(QLatin1Char(',')));
+    return numbers::quantity(QString(text).remove(QLatin1Char(',')), numbers::Sign::Any);
 }
 
 } // namespace
 
 double wholeNumber(const QString &text, const QString &what)
 {
-    const std::optional<double> v = common::cNumber(text);
+    const std::optional<double> v = numbers::weight(text, numbers::Sign::Any);
     if (!v)
         throw DataServerError(13, kCommandTitle,
                               QStringLiteral("Type mismatch: the %1 \"%2\" is not a number.")
@@ -848,7 +849,7 @@ bool TransformLogic::Check_Transform(QString &overrideMark)
         return refuse(QStringLiteral("This is a move. Please select a location!"),
                       QStringLiteral("cmbFields(3)"), Dialogs::Icon::Warning);
     }
-    if (!common::cNumber(text(kVAP)))
+    if (!numbers::rate(text(kVAP), numbers::Sign::Any))
         txtFields[kVAP].text = QStringLiteral("0.000");
     if (cmbFields[kToProduct].text.isEmpty())
         return refuse(QStringLiteral("Please enter a TO Product!"), QStringLiteral("cmbFields(0)"),
@@ -1027,7 +1028,8 @@ void TransformLogic::Read_Scale()
     }
     const QString weight = QString::number(reading.weight);
     txtFields[kFromWeight].text = weight;
-    const std::optional<double> unit = common::cNumber(txtFields[kFromUnitWeight].text);
+    const std::optional<double> unit =
+        numbers::weight(txtFields[kFromUnitWeight].text, numbers::Sign::Any);
     if (!unit || *unit == 0) {
         Set_PortSettings();
         return;

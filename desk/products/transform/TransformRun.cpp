@@ -10,6 +10,7 @@
 #include "desk/products/transform/TransformLogic.h"
 #include "desk/products/transform/TransformQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <cmath>
 #include <optional>
@@ -81,7 +82,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
     const double fromUnitWeight = wholeNumber(text(kFromUnitWeight), QStringLiteral("FROM unit weight"));
     const double toQuantityTyped = wholeNumber(text(kToQuantity), QStringLiteral("TO quantity"));
     double toUnitWeight = wholeNumber(text(kToUnitWeight), QStringLiteral("TO unit weight"));
-    const double vap = common::cNumber(text(kVAP)).value_or(0);
+    const double vap = numbers::rate(text(kVAP), numbers::Sign::Any).value_or(0);
     const double caseWeight = toUnitWeight;
     const double donorValue = m_toProduct[QStringLiteral("DefaultDonorValue")].toDouble();
     const QString packing = m_toProduct[QStringLiteral("Packing")].toString();
@@ -147,9 +148,9 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                                                           "print?"),
                                            QStringLiteral("Transform Product"),
                                            QStringLiteral("1"));
-        const std::optional<double> n = common::cNumber(answer);
-        if (n && std::nearbyint(*n) > 0)
-            paperTags = long(std::nearbyint(*n));
+        const std::optional<long> n = numbers::wholeQuantity(answer, numbers::Sign::Any);
+        if (n && *n > 0)
+            paperTags = *n;
     }
     const bool printMixed = !move && toMixed && labelMode == 2;
     // The engine prints nothing inside the transaction: the labels follow the commit.

@@ -7,10 +7,10 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
-#include "desk/common/Numbers.h"
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
@@ -306,8 +306,9 @@ bool ImportMealConnect(const MealConnectServices &ms)
                             break;
                         }
                         case MealConnectEvent::Quantity: {
-                            const auto typed = common::cNumber(e.value);
-                            if (!typed || !std::isfinite(*typed)) {
+                            // Any size here: one beyond a count is told as an overflow.
+                            const auto typed = numbers::rate(e.value, numbers::Sign::Any);
+                            if (!typed) {
                                 errors.append(QStringLiteral("Quantity is not a number ")
                                               + lineOf(lines, e.line));
                                 break;

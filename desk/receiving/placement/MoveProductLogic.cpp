@@ -4,9 +4,9 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
-#include "desk/common/Numbers.h"
 #include "desk/receiving/placement/MoveProductQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QSet>
 
@@ -109,9 +109,9 @@ bool MoveProductLogic::Move()
         return false;
     }
     const auto palletNumber = [](const QString &text, double &value) {
-        const auto typed = common::cNumber(text);
-        value = typed.value_or(0.0);
-        return typed && value == std::floor(value);
+        const auto typed = numbers::wholeNumber(text, numbers::Sign::NotNegative);
+        value = double(typed.value_or(0));
+        return typed.has_value();
     };
     // A move onto its own place moves nothing: it would only journal every row as moved.
     if (!fromPallet && !toPallet && fromLocation == toLocation)
@@ -119,8 +119,8 @@ bool MoveProductLogic::Move()
                                      "location to move it to."),
                       {}, 2);
     if (fromPallet && toPallet) {
-        const auto from = common::cNumber(fromPalletText);
-        const auto into = common::cNumber(toPalletText);
+        const auto from = numbers::wholeNumber(fromPalletText, numbers::Sign::NotNegative);
+        const auto into = numbers::wholeNumber(toPalletText, numbers::Sign::NotNegative);
         if (from && into && *from == *into)
             return refuse(QStringLiteral("The product is already on this pallet. Choose another "
                                          "pallet to move it to."),

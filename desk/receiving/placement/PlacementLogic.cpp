@@ -5,9 +5,9 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
-#include "desk/common/Numbers.h"
 #include "desk/receiving/placement/PlacementQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -27,25 +27,29 @@ const QString kNew = QStringLiteral("NewLogDetDet");
 const QString kPreReceipt = QStringLiteral("PreReceipt");
 const QString kMove = QStringLiteral("**MOVE**");
 
-// A whole text that reads as a number (C locale, as typed in the boxes).
+// A whole text that reads as a number (as typed in the boxes: a quantity or a weight, below 0
+// for a reduction); never an exponent, NaN or the leading digits.
 bool strictNumber(const QString &text, double &value)
 {
-    const auto v = common::cNumber(text);
+    const auto v = numbers::weight(text, numbers::Sign::Any);
     value = v.value_or(0.0);
     return v.has_value();
 }
 
 bool wholeNumber(const QString &text, long &value)
 {
-    double d = 0;
-    if (!strictNumber(text, d) || d != std::floor(d) || std::fabs(d) > 2147483647.0)
-        return false;
-    value = long(d);
-    return true;
+    const auto v = numbers::wholeNumber(text, numbers::Sign::NotNegative);
+    value = v.value_or(0);
+    return v.has_value();
 }
 
-// The leading number of a text; 0 when it does not begin with one.
-double leading(const QString &text) { return common::leadingNumber(text); }
+// The number of a box as the checks and the save read it; 0 when it holds none.
+double leading(const QString &text)
+{
+    double v = 0;
+    strictNumber(text, v);
+    return v;
+}
 
 QString plain(double v) { return QString::number(v, 'g', 15); }
 

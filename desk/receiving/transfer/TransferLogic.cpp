@@ -3,9 +3,9 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
-#include "desk/common/Numbers.h"
 #include "desk/receiving/transfer/TransferQueries.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 #include "reports/SelectionFormula.h"
 
 #include <QCoreApplication>
@@ -225,9 +225,9 @@ bool TransferLogic::Save_frmLogTransfer()
     if (toWarehouse == fromWarehouse || warehouseName(toWarehouse) == warehouseName(fromWarehouse))
         return refuse(QStringLiteral("You cannot transfer within the same Warehouse!"),
                       QStringLiteral("cmbFields(1)"));
-    const auto typedTags = common::cNumber(txtFields[3]);
-    const double tags = typedTags.value_or(0.0);
-    if (!typedTags || tags != std::floor(tags) || tags < 0 || tags > 32767)
+    const auto typedTags = numbers::wholeNumber(txtFields[3], numbers::Sign::NotNegative);
+    const long tags = typedTags.value_or(0);
+    if (!typedTags || tags > 32767)
         return refuse(QStringLiteral("OB Pallets must be a whole number from 0 to 32767!"),
                       QStringLiteral("txtFields(3)"));
     m_s.common.setPointer(true);
@@ -312,7 +312,7 @@ void TransferLogic::addStock(int row)
                                r.value(i, r.fieldIndex(QStringLiteral("LocationType"))).toString(),
                                r.value(i, r.fieldIndex(QStringLiteral("SumAvailable"))).toString());
         const QString answer = dialogs().input(prompt, QStringLiteral("Transfer from Location"));
-        const auto v = common::cNumber(answer);
+        const auto v = numbers::wholeQuantity(answer, numbers::Sign::Any);
         if (!v || *v < 1 || *v > r.RecordCount())
             return;
         chosen = int(*v) - 1;
@@ -334,10 +334,15 @@ void TransferLogic::addStock(int row)
         const QString answer = dialogs().input(QStringLiteral("How many do you want to transfer ?"),
                                                QStringLiteral("Enter Quantity to Transfer"),
                                                QString::number(available));
-        const auto typedQuantity = common::cNumber(answer);
-        if (!typedQuantity)
+        if (answer.trimmed().isEmpty())
             return;
-        const double typed = std::nearbyint(*typedQuantity);
+        const auto typedQuantity = numbers::wholeQuantity(answer, numbers::Sign::Any);
+        if (!typedQuantity) {
+            dialogs().inform(QStringLiteral("Please enter the quantity to transfer as a number!"),
+                             {}, Icon::Warning);
+            return;
+        }
+        const long typed = *typedQuantity;
         if (typed < 1) {
             dialogs().inform(QStringLiteral("You cannot transfer using a negative number!"), {},
                              Icon::Warning);
@@ -348,14 +353,14 @@ void TransferLogic::addStock(int row)
                              Icon::Warning);
             return;
         }
-        quantity = long(typed);
+        quantity = typed;
         weight = quantity * sumWeight / double(available);
         if (mixed) {
             const QString w = dialogs().input(QStringLiteral("How much weight do you want to "
                                                              "transfer ?"),
                                               QStringLiteral("Enter Quantity to Transfer"),
                                               QString::number(sumWeight, 'g', 15));
-            const auto typedWeight = common::cNumber(w);
+            const auto typedWeight = numbers::weight(w, numbers::Sign::Any);
             if (!typedWeight)
                 return;
             weight = *typedWeight;

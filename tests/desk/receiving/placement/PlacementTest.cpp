@@ -219,6 +219,10 @@ TEST_F(PlacementDb, RefusalsWriteNothing)
         {"", "", "100002", false, "This Pallet ID is already in use!"},
         {"", "", "0", false, "Pallet ID cannot be 0!"},
         {"x", "", "100001", true, "Please enter a number!"},
+        {"1e1", "", "100001", true, "Please enter a number!"},
+        {"nan", "", "100001", true, "Please enter a number!"},
+        {"5", "inf", "100001", true, "Please enter a number!"},
+        {"5", "", "-100001", true, "Please enter a number!"},
     };
     for (const Case &c : cases) {
         auto f = opened(Variant(qint64(first)));

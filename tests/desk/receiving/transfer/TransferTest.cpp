@@ -122,6 +122,12 @@ TEST_F(TransferDb, RefusalsPostNothing)
         {true, "5", "You cannot transfer within the same Warehouse!"},
         {false, "0", "You cannot transfer using a negative number!"},
         {false, "11", "You cannot transfer more than is available!"},
+        {false, "-5", "You cannot transfer using a negative number!"},
+        // what is not wholly a number is told, never passed over in silence
+        {false, "1e999", "Please enter the quantity to transfer as a number!"},
+        {false, "1e1", "Please enter the quantity to transfer as a number!"},
+        {false, "nan", "Please enter the quantity to transfer as a number!"},
+        {false, "5abc", "Please enter the quantity to transfer as a number!"},
     };
     for (const Case &c : cases) {
         auto f = started(c.sameWarehouse ? main : north);
