@@ -13,14 +13,18 @@ namespace {
 
 using Icon = Dialogs::Icon;
 
-// The deposit's payments: $1 date, $2 reference, $3 cash account.
+// The deposit's payments: $1 date, $2 reference, $3 cash account; $5 the keys of the payments
+// to take, Null for all of them.
 const char *const kDeposit =
     "p.PayDate::date = $1::date AND ($2::text = '' OR p.DepositRef = $2::citext) "
-    "AND ($3::text = '' OR p.GLAcctID = $3::citext) ";
+    "AND ($3::text = '' OR p.GLAcctID = $3::citext) "
+    "AND ($5::integer[] IS NULL OR p.PaymentID = ANY($5::integer[])) ";
 
-void stage(PgConnection &c, const Stager &s, const Deposit &d)
+// Stages the deposit's unposted amounts as its payments now hold them; `only` (an array of keys)
+// narrows it to those payments.
+void stage(PgConnection &c, const Stager &s, const Deposit &d, const Variant &only)
 {
-    const QList<Variant> p{d.date, d.ref, d.cashAccount, s.companyRef};
+    const QList<Variant> p{d.date, d.ref, d.cashAccount, s.companyRef, only};
     const QString deposit = QString::fromLatin1(kDeposit);
     c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
                              "DELETE FROM tblGLInterfaceSrc"));
@@ -97,7 +101,27 @@ void stage(PgConnection &c, const Stager &s, const Deposit &d)
               {d.cashAccount});
 }
 
+// The payments the slip staged, locked in key order, as an array of their keys.
+Variant lockStagedPayments(PgConnection &c)
+{
+    return c
+        .query(QStringLiteral("SELECT COALESCE(array_agg(PaymentID ORDER BY PaymentID), '{}') "
+                              "FROM (SELECT PaymentID FROM tblOrderPayments WHERE PaymentID IN "
+                              "(SELECT SrcID FROM tblGLInterfaceSrc WHERE SrcKind IN (6, 7)) "
+                              "ORDER BY PaymentID FOR UPDATE) locked"))
+        .Fields(0);
+}
+
 } // namespace
+
+void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive)
+{
+    c.query(QStringLiteral("SELECT %1(hashtextextended('quiv deposit day ' || $1::date::text, "
+                           "20572))")
+                .arg(exclusive ? QStringLiteral("pg_advisory_xact_lock")
+                               : QStringLiteral("pg_advisory_xact_lock_shared")),
+            {date});
+}
 
 bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poster,
                            const Deposit &deposit, bool slip)
@@ -112,7 +136,10 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
         }
         try {
             const Stager s{poster.userName, poster.now.date(), companyRef(c)};
-            perform(c, [&] { stage(c, s, deposit); });
+            perform(c, [&] {
+                lockDepositDay(c, deposit.date, true);
+                stage(c, s, deposit, Variant::null());
+            });
             return true;
         } catch (const DataServerError &e) {
             clear();
@@ -135,7 +162,12 @@ bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poste
         }
         QString reason;
         bool empty = false;
+        const Stager stager{poster.userName, poster.now.date(), companyRef(c)};
         const bool posted = perform(c, [&] {
+            // The slip's checks as they stand now, under their locks: a check changed or deleted
+            // since the slip was printed posts what it holds, never what was staged.
+            lockDepositDay(c, deposit.date, true);
+            stage(c, stager, deposit, lockStagedPayments(c));
             if (inUse) {
                 const QList<StagedLine> lines = linesOf(c.query(QStringLiteral(
                     "SELECT CompRef, RefNo, TranDate, GLDate, TranCode, Comment, AcctNo, "

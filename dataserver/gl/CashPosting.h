@@ -5,6 +5,7 @@
 namespace quiv {
 class DataServerCore;
 class Dialogs;
+class PgConnection;
 } // namespace quiv
 
 namespace quiv::gl {
@@ -18,11 +19,17 @@ struct Deposit
     QString cashAccount;
 };
 
+// The lock over the payments of a deposit day: the staging and the posting of a deposit hold it
+// alone, a write of a check takes it shared, so that no check changes while its deposit is
+// staged or posted. Inside a running transaction; held until it ends.
+void lockDepositDay(PgConnection &c, const QDate &date, bool exclusive);
+
 // Posting of a deposit's cash receipts in two calls. With `slip` true: takes the posting flag
 // and stages the deposit's unposted amounts and discounts, misc cash included, with a detail
-// row each, for the deposit slip. With `slip` false: posts what was staged into the ledger (when
-// it is in use) and marks exactly the staged amounts posted, all in one transaction, then
-// recomputes the orders' payment sums and gives the flag back. False after its message.
+// row each, for the deposit slip. With `slip` false: stages the slip's payments again as they
+// now hold (under their row locks), posts that into the ledger (when it is in use) and marks it
+// posted, all in one transaction, then recomputes the orders' payment sums and gives the flag
+// back. False after its message.
 bool Post_CashReceiptsToGL(DataServerCore &ds, Dialogs &dlg, const Poster &poster,
                            const Deposit &deposit, bool slip);
 

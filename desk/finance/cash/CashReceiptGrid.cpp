@@ -604,6 +604,10 @@ bool CashReceiptLogic::chooseCashAccount()
         const QString answer = dlg().input(prompt, QStringLiteral("Pick an Account"),
                                            r.Fields(0).toString())
                                    .trimmed();
+        // Cancel gives the empty answer: the form closes, as at the other account questions,
+        // rather than asking for ever.
+        if (answer.isEmpty())
+            return false;
         bool ok = false;
         const qint64 picked = answer.toLongLong(&ok);
         if (!ok) {

@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/CashPosting.h"
 #include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/GLStaging.h"
 #include "desk/common/Lookups.h"
@@ -19,6 +20,12 @@ using Icon = Dialogs::Icon;
 const QString kLockTable = QStringLiteral("tblOrderPayments");
 
 bool startsNew(const QString &s) { return s.size() >= 3 && s.startsWith(QLatin1String("New")); }
+
+// A write the check's state refuses: its message, told once the transaction is over.
+struct Refused
+{
+    QString text;
+};
 
 // The check's own rows: its deposit, check number and agency (none: misc cash).
 const char *const kCheckRows =
@@ -537,10 +544,8 @@ bool CashReceiptLogic::placeMiscCash(const QString &arAcct)
                      Icon::Information);
         return false;
     }
-    insertRow(0, remainder(), 0, arAcct);
-    changed = true;
-    readRows();
-    return true;
+    const Money left = remainder();
+    return writeRows([&] { insertRow(0, left, 0, arAcct); });
 }
 
 bool CashReceiptLogic::setAmount(long paymentID, Money amount)
@@ -564,6 +569,7 @@ bool CashReceiptLogic::deleteCheck()
         return false;
     try {
         perform(c(), [&] {
+            refuseWhileOnSlip();
             const Recordset gone = c().query(
                 QStringLiteral("DELETE FROM tblOrderPayments t USING (SELECT p.PaymentID ")
                     + QLatin1String(kCheckRows)
@@ -574,6 +580,9 @@ bool CashReceiptLogic::deleteCheck()
             for (Recordset r = gone; !r.eof(); r.MoveNext())
                 m_s.data->Update_Sum_Payment(long(r.Fields(0).toLong()));
         });
+    } catch (const Refused &r) {
+        dlg().inform(r.text, {}, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Icon::Critical);
         return false;
@@ -608,10 +617,37 @@ Recordset CashReceiptLogic::unpostedRow(long paymentID)
     return r;
 }
 
+void CashReceiptLogic::refuseWhileOnSlip()
+{
+    // Taken before the check's rows are read: a slip staged or posted meanwhile waits for this
+    // write, or this write for it and then sees its rows.
+    gl::lockDepositDay(c(), depositDate, false);
+    const Recordset staged = c().query(
+        QStringLiteral("SELECT 1 FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON "
+                       "p.PaymentID = s.SrcID LEFT JOIN tblOrder o ON o.OrderID = p.OrderID WHERE "
+                       "s.SrcKind IN (6, 7) AND ((p.PayDate::date = $1::date AND p.CheckNo = $2 "
+                       "AND p.DepositRef = $3 AND (($4 <> 0 AND o.AgencyID = $4) OR ($4 = 0 AND "
+                       "o.AgencyID IS NULL))) OR p.PaymentID = ANY($5::integer[])) LIMIT 1"),
+        {depositDate, checkNo, depositRef, qint64(agencyID), keptRows()});
+    if (staged.eof())
+        return;
+    const QString holder = gl::postingFlagHolder(c());
+    throw Refused{QStringLiteral("Check %1 of Deposit %2 is on a deposit slip being posted%3; it "
+                                 "cannot change until that posting ends.")
+                      .arg(checkNo, depositRef,
+                           holder.isEmpty() ? QString() : QStringLiteral(" by ") + holder)};
+}
+
 bool CashReceiptLogic::writeRows(const std::function<void()> &work)
 {
     try {
-        perform(c(), work);
+        perform(c(), [&] {
+            refuseWhileOnSlip();
+            work();
+        });
+    } catch (const Refused &r) {
+        dlg().inform(r.text, {}, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Icon::Critical);
         return false;

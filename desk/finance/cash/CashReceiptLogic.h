@@ -186,6 +186,9 @@ private:
     QString keptRows() const;
     common::Services commonServices() const;
     long insertRow(long orderID, Money amount, Money discount, const QString &arAcct);
+    // Refuses (raising) a write of a check that is on a deposit slip being posted; the first step
+    // of every transaction that writes the check's rows.
+    void refuseWhileOnSlip();
     // One transaction of row writes and payment sums; then the rows are read again.
     bool writeRows(const std::function<void()> &work);
 

@@ -1,5 +1,11 @@
 #include "dataserver/gl/CashPosting.h"
+#include "dataserver/PgConnection.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::gl;
@@ -50,14 +56,15 @@ TEST_F(CashPosting, TheSlipStagesTheDepositAndThePostingMarksExactlyIt)
               QStringLiteral("ann:Agy: A1 Ck: 101 Rem: ok"));
     EXPECT_EQ(count("SELECT count(*) FROM tblGLInterfaceDet"), 3);
 
-    // Changed after the slip: the posting still marks what the slip showed.
+    // Changed after the slip (by a writer that does not ask for the slip's lock): the posting
+    // posts what the check holds when it posts, never what was staged.
     exec("UPDATE tblOrderPayments SET Amount = 29 WHERE CheckNo = '101'");
     ASSERT_TRUE(post(false));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Post AR To GL Completed Successfully!")));
-    EXPECT_EQ(ledgerSum("Debit"), 40);
-    EXPECT_EQ(ledgerSum("Credit"), 40);
-    EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount = 28 AND "
-                    "PostedDiscount = 2"),
+    EXPECT_EQ(ledgerSum("Debit"), 41);
+    EXPECT_EQ(ledgerSum("Credit"), 41);
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount = 29 AND "
+                    "Amount = 29 AND PostedDiscount = 2"),
               1);
     EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE CheckNo = '103' AND "
                     "PostedAmount = 0"),
@@ -79,6 +86,48 @@ TEST_F(CashPosting, ARefusedPostingMarksNothingAndASecondSlipWaitsForTheFlag)
     EXPECT_EQ(ledgerSum("Debit"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE PostedAmount <> 0"), 0);
     EXPECT_EQ(count("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+}
+
+// Two connections at once: a check lowered and a check deleted by a writer that holds their rows
+// while the deposit posts. The posting waits for their locks and posts what the checks then
+// hold: the ledger's cash is the payment rows' amounts, and nothing is posted above its row.
+TEST_F(CashPosting, ThePostingPostsWhatTheChecksHoldUnderTheirLocks)
+{
+    ASSERT_TRUE(post(true));
+    PgConnection &writer = db.data_db();
+    bool posted = false;
+    {
+        Transaction tx(writer);
+        writer.execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = 5 WHERE CheckNo = "
+                                      "'101'; DELETE FROM tblOrderPayments WHERE CheckNo = '102'"));
+        std::thread poster([&] { posted = post(false); });
+        QElapsedTimer waited;
+        waited.start();
+        while (db.admin_db()
+                       .query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                             "wait_event_type = 'Lock' AND datname = $1"),
+                              {db.database()})
+                       .Fields(0)
+                       .toLong()
+                   < 1
+               && waited.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.commit();
+        poster.join();
+    }
+    ASSERT_TRUE(posted);
+    // The check's 5 and its discount of 2; nothing of the deleted misc cash.
+    EXPECT_EQ(ledgerSum("Debit"), 7);
+    EXPECT_EQ(ledgerSum("Credit"), 7);
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(d.Debit) - SUM(d.Credit) FROM %1.tblGLDailyDet d "
+                                    "JOIN %1.tblGLAcct a ON a.AcctID = d.AcctID WHERE a.AcctNo = "
+                                    "'1000'")
+                         .arg(g)),
+              5)
+        << "the ledger's cash is the check's";
+    EXPECT_EQ(count("SELECT count(*) FROM tblOrderPayments WHERE DepositRef = 'D''1' AND "
+                    "(PostedAmount <> Amount OR PostedDiscount <> Discount)"),
+              0);
 }
 
 } // namespace

@@ -822,6 +822,92 @@ TEST_F(CashReceipt, MissingAccountsAreAskedForAndPadded)
     ASSERT_TRUE(ledger.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Please select an account!")));
     EXPECT_EQ(ledger.cashAccount, QStringLiteral("1010"));
+
+    // Cancel (the empty answer) closes the form, asked once, as the other account questions do.
+    CashReceiptLogic cancelledPick(services());
+    shown.clear();
+    shown.queueInput(QString());
+    EXPECT_FALSE(cancelledPick.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}));
+    int asked = 0;
+    for (const auto &m : shown.shown())
+        asked += m.title == QLatin1String("Pick an Account") ? 1 : 0;
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(shown.wasShown(QStringLiteral("Please select an account!")));
+}
+
+} // namespace
+
+namespace {
+
+// While ann's slip of deposit D1 waits to be posted, bob's workstation cannot change a check on
+// it (its amount, its invoices, the whole check), though he may start a new check, which this
+// posting leaves for the next; the posting then marks exactly what the checks hold.
+TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
+{
+    order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    order(QStringLiteral("O2"), 20, QStringLiteral("2026-03-02"));
+    order(QStringLiteral("O3"), 40, QStringLiteral("2026-03-03"));
+    CashReceiptLogic mine(services());
+    newCheck(mine, 300000);
+    ASSERT_TRUE(mine.applyToInvoice(QStringLiteral("O1")));
+    ASSERT_TRUE(mine.Check_Balance());
+
+    clsDataServer otherDs;
+    ASSERT_TRUE(otherDs.OpenCon_Data());
+    ScriptedDialogs bobShown;
+    CashServices s = services(QStringLiteral("bob"));
+    s.data = &otherDs;
+    s.dialogs = &bobShown;
+    CashReceiptLogic theirs(s);
+    const CashReceiptLogic::ListRow deposit{{"ARClosed", 0},
+                                            {"Deposit Date", QDate(2026, 3, 20)},
+                                            {"Deposit No", "D1"},
+                                            {"Cash Account", "1000"}};
+    bobShown.queueYes();
+    ASSERT_TRUE(theirs.Pop_frmForm(QStringLiteral("D1"), deposit));
+    theirs.checkNo = QStringLiteral("102");
+    theirs.checkAmount = 200000;
+    ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
+    ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O2")));
+    ASSERT_TRUE(theirs.Check_Balance());
+    const long bobsRow = theirs.rows().first().paymentID;
+
+    const gl::Poster poster{QStringLiteral("ann"), QStringLiteral("ws-1"),
+                            QDateTime(QDate(2026, 3, 20), QTime(9, 0))};
+    const gl::Deposit slip{mine.depositDate, mine.depositRef, mine.cashAccount};
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, slip, true));
+
+    const QString refusal = QStringLiteral("Check 102 of Deposit D1 is on a deposit slip being "
+                                           "posted by ann on ws-1 since ");
+    const auto refused = [&] {
+        const bool r = !bobShown.texts().isEmpty() && bobShown.texts().last().startsWith(refusal);
+        bobShown.clear();
+        return r;
+    };
+    EXPECT_FALSE(theirs.setAmount(bobsRow, 50000));
+    EXPECT_TRUE(refused()) << bobShown.texts().join('|').toStdString();
+    EXPECT_FALSE(theirs.applyToInvoice(QStringLiteral("O3"), 0, bobsRow));
+    EXPECT_TRUE(refused());
+    bobShown.queueYes();
+    EXPECT_FALSE(theirs.deleteCheck());
+    EXPECT_TRUE(refused());
+    EXPECT_EQ(payments(),
+              (QStringList{QStringLiteral("O1:30.00:0.00"), QStringLiteral("O2:20.00:0.00")}));
+
+    // A check the slip does not hold is written, and waits for the next posting.
+    theirs.Add_NewCheck();
+    theirs.checkNo = QStringLiteral("103");
+    theirs.checkAmount = 400000;
+    ASSERT_TRUE(theirs.setAgency(QStringLiteral("A1")));
+    ASSERT_TRUE(theirs.applyToInvoice(QStringLiteral("O3")));
+
+    ASSERT_TRUE(gl::Post_CashReceiptsToGL(ds, shown, poster, slip, false));
+    EXPECT_EQ(value("SELECT string_agg(CheckNo || ':' || PostedAmount::numeric(19,2), ' ' ORDER "
+                    "BY CheckNo) FROM tblOrderPayments")
+                  .toString(),
+              QStringLiteral("101:30.00 102:20.00 103:0.00"));
+    // The posting over, the check changes again.
+    EXPECT_TRUE(theirs.setAmount(theirs.rows().first().paymentID, 350000));
 }
 
 } // namespace
