@@ -2,6 +2,7 @@
 
 #include <libpq-fe.h>
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace quiv {
@@ -97,10 +98,13 @@ bool isServerKey(const QString &key)
     return false;
 }
 
+// "Password", "PWD", "Pass Word", "ssl_password": the key without its blanks and underscores.
 bool isPasswordKey(const QString &key)
 {
-    for (const char *secret : {"password", "pwd", "sslpassword"})
-        if (key.compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
+    QString k = key.toLower();
+    k.remove(QRegularExpression(QStringLiteral("[\\s_]")));
+    for (const char *secret : {"password", "pwd", "passwd", "sslpassword"})
+        if (k == QLatin1String(secret))
             return true;
     return false;
 }
@@ -231,6 +235,13 @@ QString ConnectionString::masked(const QString &text)
     for (auto it = items.crbegin(); it != items.crend(); ++it)
         if (isPasswordKey(it->key))
             out.replace(it->from, it->to - it->from, QStringLiteral("****"));
+    // A URI anywhere in it ("postgresql://user:secret@host/db?password=secret") keeps its user
+    // and host, never its password.
+    static const QRegularExpression userInfo(QStringLiteral("(://[^/@:;\\s]*:)[^@;\\s]*@"));
+    out.replace(userInfo, QStringLiteral("\\1****@"));
+    static const QRegularExpression parameter(QStringLiteral("([?&](?:ssl)?password=)[^&;\\s]*"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    out.replace(parameter, QStringLiteral("\\1****"));
     return out;
 }
 

@@ -27,14 +27,20 @@ namespace {
 const QString kLogFile = QStringLiteral("QUIVdebug.txt");
 const QString kIniFile = QStringLiteral("quivconsole.ini");
 
-// The connection log holds one line: the latest attempt, passwords masked. Writing it is a
-// courtesy; a read-only folder must not stop a connection.
+// The connection log holds one line: the latest attempt, passwords masked, readable by its owner
+// alone (it names the server, the database and the user). Writing it is a courtesy; a read-only
+// folder must not stop a connection.
 void writeDebugLog(const QString &label, const QString &connect)
 {
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QString dir = paths::userStateDir();
     QDir().mkpath(dir);
     QFile f(dir + QLatin1Char('/') + kLogFile);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, ownerOnly))
+        return;
+    // A log written before keeps the permissions it had: made the owner's only before it is
+    // written again.
+    if (!f.setPermissions(ownerOnly))
         return;
     const QString line = nowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
                          + QLatin1String(" Trying with ") + label + QLatin1String(" and DBPath='")
@@ -367,6 +373,7 @@ Variant DataServerCore::RecordLockAdd(const QString &strTable, QString &strUserN
 {
     bool taken = false;
     QString cleared;
+    retryFailedReleases();
     try {
         taken = takeRecordLock(connection(), strTable, strUserName, strKeyField1, strKeyField2,
                                strKeyField3, &cleared);
@@ -423,7 +430,9 @@ Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString 
                                          const QString &strKeyField3)
 {
     // Once more after a failure (a lost connection is opened again by the second try); a lock
-    // left behind would keep everyone else out, so its holder is told.
+    // left behind would keep everyone else out, so its holder is told, and it is given back again
+    // at this data server's next lock call.
+    retryFailedReleases();
     for (int attempt = 1;; ++attempt) {
         try {
             removeRecordLocks(connection(), strTable, strUserName, strKeyField1, strKeyField2,
@@ -433,14 +442,32 @@ Variant DataServerCore::RecordLockRemove(const QString &strTable, const QString 
             if (attempt < 2 && (!m_conn || m_conn->transactionDepth() == 0))
                 continue;
             raiseWhenNested(e);
-            dialogs().inform(QStringLiteral("The record lock could not be released (%1). Other "
-                                            "users may find this record locked until you sign "
-                                            "in again.")
+            m_failedReleases.append(
+                {strTable, strUserName, strKeyField1, strKeyField2, strKeyField3});
+            dialogs().inform(QStringLiteral("The record lock could not be released (%1). It is "
+                                            "released again with this workstation's next record "
+                                            "lock, and another user takes it over once this "
+                                            "workstation's connection is gone.")
                                  .arg(e.description()),
                              {}, Dialogs::Icon::Warning);
             return Variant(false);
         }
     }
+}
+
+void DataServerCore::retryFailedReleases()
+{
+    if (m_failedReleases.isEmpty() || !m_conn || m_conn->transactionDepth() > 0)
+        return;
+    QList<LockKey> still;
+    for (const LockKey &k : std::as_const(m_failedReleases)) {
+        try {
+            removeRecordLocks(*m_conn, k.table, k.user, k.key1, k.key2, k.key3);
+        } catch (const DataServerError &) {
+            still.append(k); // told once already; tried again at the next call
+        }
+    }
+    m_failedReleases = still;
 }
 
 bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)

@@ -171,6 +171,15 @@ protected:
 private:
     bool attempt(const QString &label, const QString &connect, DataServerError *failure);
     void tellLockCleared(const QString &cleared);
+    // Gives back the locks whose release failed before (a lost connection, a server restart);
+    // outside a transaction, before each later lock call. One that fails again waits for the
+    // next call.
+    void retryFailedReleases();
+    struct LockKey
+    {
+        QString table, user, key1, key2, key3;
+    };
+    QList<LockKey> m_failedReleases;
     // Update_Order_Balance's work inside the caller's transaction, its first statement sent in
     // one round trip after `before` (the caller's statements that lead up to it) and before
     // `after` (statements that read what it wrote), whose results it returns. The agency's

@@ -79,6 +79,26 @@ TEST_F(Connections, RegistryEntryOpensRowOneAndLogsMaskedPassword)
     EXPECT_TRUE(log.contains(QStringLiteral("Password=****")));
 }
 
+// The log is its owner's alone, also when an earlier one was readable by others.
+TEST_F(Connections, TheConnectionLogIsTheOwnersOnly)
+{
+    const QString path = db.stateDir() + QStringLiteral("/QUIVdebug.txt");
+    QDir().mkpath(db.stateDir());
+    {
+        QFile old(path);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    }
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                    | QFile::ReadOther);
+    db.setRegistry(db.sysConnect());
+    clsDataServer ds;
+    ASSERT_TRUE(ds.OpenCon_Data());
+    EXPECT_FALSE(readLog(db).isEmpty());
+    EXPECT_EQ(QFileInfo(path).permissions()
+                  & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+}
+
 TEST_F(Connections, FallsBackToTheFixedPathFile)
 {
     db.setRegistry(QString());
@@ -341,6 +361,17 @@ TEST(ConnectionStrings, MaskHidesEveryPasswordValueWhole)
         {"Password='it''s;x';dbname=q", "Password=****;dbname=q"},
         {"sslpassword=keypass;sslkey=/k", "sslpassword=****;sslkey=/k"},
         {"PASSWORD = 'spaced' ;x=1", "PASSWORD =****;x=1"},
+        {"Pass Word=secret;User ID=u", "Pass Word=****;User ID=u"},
+        {"ssl_password=secret", "ssl_password=****"},
+        {"PassWd=secret", "PassWd=****"},
+        // a libpq URI keeps its user and host, never its password
+        {"postgresql://ann:secret@db.example:5432/quiv",
+         "postgresql://ann:****@db.example:5432/quiv"},
+        {"dbname=postgres://ann:s%40cret@h/q;Application Name=x",
+         "dbname=postgres://ann:****@h/q;Application Name=x"},
+        {"postgresql://h/q?user=ann&password=secret&sslmode=require",
+         "postgresql://h/q?user=ann&password=****&sslmode=require"},
+        {"postgresql://ann@h/q", "postgresql://ann@h/q"},
     };
     for (const auto &r : rows)
         EXPECT_EQ(ConnectionString::masked(QLatin1String(r.text)), QLatin1String(r.masked))

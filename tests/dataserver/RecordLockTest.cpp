@@ -184,3 +184,33 @@ TEST_F(RecordLocks, AFailedReleaseIsReported)
             .toBool());
     EXPECT_EQ(locks(), 0);
 }
+
+// A release that failed (the server restarting under it) is not left until its holder signs in
+// again: the data server gives it back with its next lock call, once the server answers.
+TEST_F(RecordLocks, AFailedReleaseIsGivenBackAtTheNextLockCall)
+{
+    ScriptedDialogs shown;
+    ds.setDialogs(&shown);
+    ASSERT_TRUE(lock(QStringLiteral("ann"), QStringLiteral("9")));
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblRecordLocks RENAME TO tblRecordLocksAway"));
+    EXPECT_FALSE(
+        ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("ann"), QStringLiteral("9"))
+            .toBool());
+    ASSERT_EQ(shown.texts().size(), 1);
+    EXPECT_FALSE(shown.texts().first().contains(QStringLiteral("sign in again")));
+    db.data_db().execute(QStringLiteral("ALTER TABLE tblRecordLocksAway RENAME TO tblRecordLocks"));
+    ASSERT_EQ(locks(), 1);
+    EXPECT_TRUE(lock(QStringLiteral("ann"), QStringLiteral("10")));
+    EXPECT_EQ(db.data_db()
+                  .query(QStringLiteral("SELECT string_agg(KeyField1, ',') FROM tblRecordLocks"))
+                  .Fields(0)
+                  .toString(),
+              QStringLiteral("10"));
+    // Once given back it is not tried again.
+    EXPECT_TRUE(lock(QStringLiteral("bob"), QStringLiteral("9")));
+    EXPECT_TRUE(
+        ds.RecordLockRemove(QStringLiteral("tblOrder"), QStringLiteral("ann"), QStringLiteral("10"))
+            .toBool());
+    EXPECT_EQ(locks(), 1);
+    EXPECT_EQ(shown.texts().size(), 1);
+}
