@@ -88,6 +88,28 @@ DataServerError connectionError(const QString &description)
                            QStringLiteral("08001"));
 }
 
+// The server's words for a value it cannot take, as a clerk would have them: which kind of value
+// was wrong, never the server's text. Empty for a failure whose own text stands.
+QString plainDataError(const QString &state)
+{
+    static const struct
+    {
+        const char *state;
+        const char *text;
+    } plain[] = {
+        {"22003", "A number is too large for the database to store; nothing was saved."},
+        {"22001", "A text is longer than its field takes; nothing was saved."},
+        {"22007", "A date or time is not valid; nothing was saved."},
+        {"22008", "A date or time is out of range; nothing was saved."},
+        {"22012", "A figure was divided by zero; nothing was saved."},
+        {"22P02", "A value is not of the kind its field takes; nothing was saved."},
+    };
+    for (const auto &p : plain)
+        if (state == QLatin1String(p.state))
+            return QString::fromLatin1(p.text);
+    return {};
+}
+
 [[noreturn]] void raiseResultError(PGconn *conn, PGresult *res, const QString &sql)
 {
     QString state;
@@ -95,7 +117,10 @@ DataServerError connectionError(const QString &description)
     QString dataType;
     if (res) {
         state = QString::fromLatin1(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-        message = trimmedMessage(PQresultErrorMessage(res));
+        // The message itself, without the "ERROR:" in front and the detail lines after it.
+        message = trimmedMessage(PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY));
+        if (message.isEmpty())
+            message = trimmedMessage(PQresultErrorMessage(res));
         dataType = QString::fromUtf8(PQresultErrorField(res, PG_DIAG_DATATYPE_NAME));
         // A key that is taken: name the key and its value rather than the index.
         static const QRegularExpression taken(QStringLiteral("^Key \\((.*)\\)=\\((.*)\\) "
@@ -114,9 +139,10 @@ DataServerError connectionError(const QString &description)
     if (PQstatus(conn) == CONNECTION_BAD || classifySqlState(state) == ErrorKind::ConnectionLost)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
                               QStringLiteral("The connection to the database server was lost; "
-                                             "this change was not saved. Please try again. (%1)")
-                                  .arg(message.simplified()),
+                                             "this change was not saved. Please try again."),
                               state, sql);
+    if (const QString plain = plainDataError(state); !plain.isEmpty())
+        message = plain;
     // Only the last of the operation's tries reaches a clerk: say it plainly.
     if (classifySqlState(state) == ErrorKind::Retryable)
         message = QStringLiteral("Another workstation was changing the same records at the same "
@@ -237,6 +263,19 @@ PGresult *sendAfterPending(PGconn *conn, const QList<QByteArray> &ops, bool prep
 
 } // namespace
 
+void PgConnection::reopen()
+{
+    try {
+        open(d->connectionString, d->connectTimeout);
+    } catch (const DataServerError &e) {
+        throw DataServerError(err::ConnectionFailed, kProviderSource,
+                              QStringLiteral("The connection to the database server was lost and "
+                                             "could not be opened again; nothing was saved. "
+                                             "Please try again in a moment."),
+                              e.sqlState().isEmpty() ? QStringLiteral("08006") : e.sqlState());
+    }
+}
+
 // Outside a transaction a lost session is opened again before the statement goes out; inside one
 // the statement fails, since the transaction's work went with the session. A `Prepared` statement
 // is prepared in the session at its first use and then sent with its values only.
@@ -244,7 +283,7 @@ void PgConnection::ensureSession(const QString &sql)
 {
     Impl &impl = *this->d;
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
-        open(impl.connectionString, impl.connectTimeout);
+        reopen();
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
                               impl.depth > 0
@@ -492,7 +531,7 @@ qint64 PgConnection::copyIn(const QString &copyStatement, const QList<QList<Vari
     }
     Impl &impl = *this->d;
     if (impl.wanted && impl.depth == 0 && (!impl.conn || sessionEnded(impl.conn)))
-        open(impl.connectionString, impl.connectTimeout);
+        reopen();
     if (!impl.conn || PQstatus(impl.conn) != CONNECTION_OK)
         throw DataServerError(err::ConnectionFailed, kProviderSource,
                               QStringLiteral("The connection is not open."),

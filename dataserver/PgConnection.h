@@ -165,6 +165,8 @@ private:
     pg_result *run(const QString &sql, const QList<Variant> &params, Send send = Send::Text);
     // Outside a transaction a lost session is opened again; raises when none is open after.
     void ensureSession(const QString &sql);
+    // Opens a lost session again; a failure is told plainly, without the server's own text.
+    void reopen();
     std::unique_ptr<Impl> d;
 };
 

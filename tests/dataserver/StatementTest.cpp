@@ -1,4 +1,5 @@
 #include "dataserver/DataServerError.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
 
@@ -98,6 +99,77 @@ TEST_F(Statements, LostConnectionIsTriedOnceMore)
     db.data_db().execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {pid});
     ASSERT_TRUE(ds.GetRst_Static(QStringLiteral("SELECT count(*) FROM tblFoodBank"), r));
     EXPECT_EQ(r.Fields(0).toLong(), 1);
+}
+
+// What the server says becomes what a clerk can read: the kind of value it could not take, the
+// message without the server's "ERROR:" and detail lines, a lost server without its socket.
+TEST_F(Statements, ServerTextsBecomePlainMessages)
+{
+    const struct
+    {
+        const char *sql;
+        const char *state;
+        const char *description;
+    } cases[] = {
+        {"INSERT INTO tblSample (Price) VALUES (1e20)", "22003",
+         "A number is too large for the database to store; nothing was saved."},
+        {"INSERT INTO tblSample (Qty) VALUES (3000000000)", "22003",
+         "A number is too large for the database to store; nothing was saved."},
+        {"INSERT INTO tblSample (Rate) VALUES ('abc')", "22P02",
+         "A value is not of the kind its field takes; nothing was saved."},
+        {"INSERT INTO tblSample (Due) VALUES ('2024-02-30')", "22008",
+         "A date or time is out of range; nothing was saved."},
+    };
+    for (const auto &c : cases) {
+        try {
+            ds.connection().execute(QString::fromLatin1(c.sql));
+            ADD_FAILURE() << c.sql;
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.sqlState(), QLatin1String(c.state)) << c.sql;
+            EXPECT_EQ(e.description().toStdString(), c.description) << c.sql;
+            EXPECT_EQ(e.display().toStdString(),
+                      std::to_string(err::StatementFailed) + " - " + c.description)
+                << c.sql;
+        }
+    }
+    // A failure the server words itself keeps its words, without their frame.
+    try {
+        ds.connection().execute(
+            QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'Stock ran out' USING DETAIL = 'x', "
+                           "HINT = 'y'; END $$"));
+        ADD_FAILURE();
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.description().toStdString(), "Stock ran out");
+    }
+
+    // The server gone and not back: the message names neither socket nor host.
+    Recordset r;
+    ds.GetRst_Static(QStringLiteral("SELECT pg_backend_pid()"), r);
+    const qint64 pid = r.Fields(0).toLong();
+    db.admin_db().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false")
+                              .arg(sql::identifier(db.database())));
+    db.admin_db().execute(QStringLiteral("SELECT pg_terminate_backend($1)"), {pid});
+    // The statement that meets the lost session (when the loss is not seen before it goes out),
+    // then one that cannot open another: each says so plainly.
+    const std::string lost = "The connection to the database server was lost; this change was "
+                             "not saved. Please try again.";
+    const std::string notBack = "The connection to the database server was lost and could not "
+                                "be opened again; nothing was saved. Please try again in a moment.";
+    std::string said;
+    for (int i = 0; i < 2 && said != notBack; ++i) {
+        try {
+            ds.connection().query(QStringLiteral("SELECT 1"));
+            ADD_FAILURE() << "the statement went through";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.kind(), ErrorKind::ConnectionLost);
+            said = e.description().toStdString();
+            EXPECT_TRUE(said == lost || said == notBack) << said;
+        }
+    }
+    EXPECT_EQ(said, notBack);
+    db.admin_db().execute(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true")
+                              .arg(sql::identifier(db.database())));
+    EXPECT_EQ(ds.connection().query(QStringLiteral("SELECT 2")).Fields(0).toLong(), 2);
 }
 
 TEST_F(Statements, ExecuteSqlReportsOnlyFailures)
