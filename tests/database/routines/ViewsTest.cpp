@@ -364,6 +364,16 @@ TEST_F(ViewsTest, NoPortalPasswordInTheAgencyLists)
     const Recordset all = rows(QStringLiteral("SELECT * FROM procAgencysAgencysALL()"));
     EXPECT_EQ(all.FieldName(0).toLower(), QStringLiteral("agencyid"));
     EXPECT_EQ(all.FieldName(all.FieldCount() - 1).toLower(), QStringLiteral("county"));
+
+    // A contact's portal password is never read back: the column only tells that one is set.
+    exec(QStringLiteral("INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName) VALUES (7, 'A7', "
+                        "'Pantry'); INSERT INTO tblAgencyContact (AgencyID, Name, OnlineName, "
+                        "OnlinePassword) VALUES (7, 'Ann', 'ann', 'hunter2'), (7, 'Bob', 'bob', "
+                        "NULL), (7, 'Cy', 'cy', '')"));
+    EXPECT_EQ(value(QStringLiteral("SELECT string_agg(Name || '=' || COALESCE(OnlinePassword, "
+                                   "'null'), ' ' ORDER BY Name) FROM procAgencyContact(7)"))
+                  .toString(),
+              QStringLiteral("Ann=******** Bob=null Cy="));
 }
 
 TEST_F(ViewsTest, AgencyListLooksUpCodesAndUsersWithoutHidingAgencies)

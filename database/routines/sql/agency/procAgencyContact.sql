@@ -1,5 +1,5 @@
 -- procAgencyContact: the contacts of an agency, the row source of the agency form's contact
--- grid, which keeps OnlinePassword hidden and masked.
+-- grid. A portal password never leaves the table: OnlinePassword says only whether one is set.
 -- Call: SELECT * FROM procAgencyContact(agency)
 CREATE OR REPLACE FUNCTION procAgencyContact(p_AgencyID integer)
 RETURNS TABLE (
@@ -17,7 +17,10 @@ SET search_path FROM CURRENT
 AS $$
 SELECT c.AgencyID, c.ContactID, c.RecordType, c.Name, c.Title, c.Phone, c.PhoneExt, c.Fax,
        c.FaxExt, c.EMail, c.ID1, c.ID2, c.Authorized, c.AllowedToPickup, c.AllowedToOrder,
-       c.OnlineName, c.OnlinePassword, c.HideFinancials, c.FoodSafetyCert, c.FoodSafetyDate,
+       c.OnlineName,
+       CASE WHEN COALESCE(c.OnlinePassword, '') = '' THEN c.OnlinePassword
+            ELSE '********'::citext END,
+       c.HideFinancials, c.FoodSafetyCert, c.FoodSafetyDate,
        c.ShowAllocationsTab, c.ShowOrdersTab, c.ShowAgencyPickupTab, c.ShowGrantsTab,
        c.ShowStatisticsTab, c.ShowInventoryTab, c.ShowOtherAgencyInfoTab
   FROM tblAgencyContact c
