@@ -444,10 +444,23 @@ bool CashReceiptLogic::applyToInvoice(const QString &typed, Money amount, long p
             if (!m_kept.contains(paymentID))
                 m_kept << paymentID; // it stays shown when it moves to a child's invoice
         }
-        // Both orders in key order, as every writer takes them.
-        for (long o : {std::min(before, orderID), std::max(before, orderID)})
-            if (o != 0)
-                m_s.data->LockOrderForWrite(o);
+        // Both orders in key order, as every writer takes them; the invoice read again under its
+        // lock, as another workstation may have voided, reopened or moved it since.
+        for (long o : {std::min(before, orderID), std::max(before, orderID)}) {
+            if (o == 0)
+                continue;
+            const Recordset now = m_s.data->LockOrderForWrite(o);
+            if (o != orderID)
+                continue;
+            if (now.eof() || now.Fields(QStringLiteral("Void")).toLong() != 0)
+                throw Refused{QStringLiteral("Invoice %1 was voided on another workstation; the "
+                                             "check was not applied to it.")
+                                  .arg(order.Fields(2).toString())};
+            if (now.Fields(QStringLiteral("PickedUp")).toLong() == 0)
+                throw Refused{QStringLiteral("This Order is NOT confirmed!")};
+            if (long(now.Fields(QStringLiteral("AgencyID")).toLong()) != orderAgency)
+                throw Refused{QStringLiteral("This Order is not for this Agency!")};
+        }
         if (paymentID != 0) {
             c().execute(QStringLiteral("UPDATE tblOrderPayments SET Amount = 0, Discount = 0 "
                                        "WHERE PaymentID = $1"),

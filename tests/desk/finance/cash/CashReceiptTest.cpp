@@ -911,3 +911,44 @@ TEST_F(CashReceipt, AChecksOnASlipBeingPostedCannotChange)
 }
 
 } // namespace
+
+namespace {
+
+// Two workstations at once: while the check is applied to an invoice, another workstation voids
+// it and holds its row; the application waits for that, reads the invoice again under its lock
+// and is refused, and the voided invoice gets no payment.
+TEST_F(CashReceipt, AnInvoiceVoidedWhileTheCheckIsAppliedGetsNothing)
+{
+    const long o1 = order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
+    CashReceiptLogic form(services());
+    newCheck(form, 300000);
+    PgConnection &voider = db.data_db();
+    bool applied = true;
+    {
+        Transaction tx(voider);
+        voider.execute(QStringLiteral("UPDATE tblOrder SET Void = 1 WHERE OrderID = $1"),
+                       {qint64(o1)});
+        std::thread clerk([&] { applied = form.applyToInvoice(QStringLiteral("O1")); });
+        const auto waiting = [&] {
+            return db.admin_db()
+                .query(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE "
+                                      "wait_event_type = 'Lock' AND datname = $1"),
+                       {db.database()})
+                .Fields(0)
+                .toLong();
+        };
+        for (int i = 0; i < 3000 && waiting() < 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        tx.commit();
+        clerk.join();
+    }
+    EXPECT_FALSE(applied);
+    EXPECT_EQ(shown.texts().last(),
+              QStringLiteral("Invoice O1 was voided on another workstation; the check was not "
+                             "applied to it."));
+    EXPECT_TRUE(payments().isEmpty());
+    EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblOrder WHERE OrderID = %1").arg(o1)),
+              30);
+}
+
+} // namespace
