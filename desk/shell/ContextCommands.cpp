@@ -8,9 +8,9 @@
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QList>
-#include <QLocale>
 
 namespace quiv::desk {
 namespace {
@@ -467,8 +467,10 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
         }
         const QString typed = m_s.dlg().input(QStringLiteral("Enter Membership Fee Amount."),
                                               QStringLiteral("Membership Fee Amount"));
-        bool numeric = false;
-        const double fee = QLocale().toDouble(typed.trimmed(), &numeric);
+        // The fee as typed, negative ones too; never NaN, infinity or an exponent.
+        const std::optional<double> typedFee = numbers::money(typed, numbers::Sign::Any);
+        const bool numeric = typedFee.has_value();
+        const double fee = typedFee.value_or(0.0);
         if (typed.isEmpty() || (numeric && fee == 0)) {
             m_s.dlg().inform(QStringLiteral("Fee is Zero, Membership Fee Not Applied!"), {},
                              Icon::Warning);

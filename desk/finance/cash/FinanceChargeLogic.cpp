@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QRegularExpression>
 
@@ -15,13 +16,6 @@ namespace {
 
 using Icon = Dialogs::Icon;
 const QString kTitle = QStringLiteral("Generate Finance Charges");
-
-std::optional<double> numberOf(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(v) : std::nullopt;
-}
 
 } // namespace
 
@@ -65,9 +59,10 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
                                    bool onExistingCharges, bool byDueDate)
 {
     Dialogs &dlg = *m_s.dialogs;
-    const std::optional<double> rate = numberOf(rateText);
-    const std::optional<double> minimum = numberOf(minimumText);
-    const std::optional<double> days = numberOf(daysText);
+    // Never NaN, infinity or an exponent: a rate of "nan" would charge every agency NaN.
+    const std::optional<double> rate = numbers::rate(rateText, numbers::Sign::Any);
+    const std::optional<double> minimum = numbers::money(minimumText, numbers::Sign::Any);
+    const std::optional<double> days = numbers::quantity(daysText, numbers::Sign::Any);
     if (!rate || !minimum || !days) {
         dlg.inform(!rate      ? QStringLiteral("Please enter the percentage as a number!")
                    : !minimum ? QStringLiteral("Please enter the minimum charge as a number!")

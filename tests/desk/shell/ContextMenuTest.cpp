@@ -399,6 +399,37 @@ TEST_F(ContextMenuTest, AFailedMembershipFeeRunShowsItsError)
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Completed Apply Agency Membership Fee.")));
 }
 
+// The fee box takes a number only when the whole answer is one; a negative fee stands as typed.
+TEST_F(ContextMenuTest, TheMembershipFeeIsRefusedOrChargedAsTyped)
+{
+    ContextServices s = allThere();
+    QList<double> charged;
+    s.applyMembershipFee = [&](double fee) { charged << fee; };
+    ContextCommands commands(s);
+    gl.gSelectedID = 4;
+    const struct
+    {
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"nan", "Fee must be numeric, Membership Fee Not Applied!"},
+        {"inf", "Fee must be numeric, Membership Fee Not Applied!"},
+        {"1e1", "Fee must be numeric, Membership Fee Not Applied!"},
+        {"25abc", "Fee must be numeric, Membership Fee Not Applied!"},
+        {"0.00", "Fee is Zero, Membership Fee Not Applied!"},
+        {"", "Fee is Zero, Membership Fee Not Applied!"},
+        {"-5", "Completed Apply Agency Membership Fee."},
+        {"$1,234.50", "Completed Apply Agency Membership Fee."},
+    };
+    for (const auto &c : cases) {
+        dialogs.clear();
+        dialogs.queueInput(QLatin1String(c.typed));
+        commands.run(QStringLiteral("mnuQueryAgencyMembershipFee"), ContextRoute::Interop);
+        EXPECT_EQ(dialogs.texts().last(), QLatin1String(c.message)) << c.typed;
+    }
+    EXPECT_EQ(charged, (QList<double>{-5.0, 1234.5}));
+}
+
 TEST_F(ContextMenuTest, CashReceiptPrintFindsThePaymentThroughItsOrder)
 {
     const qint64 agency = insert(QStringLiteral(

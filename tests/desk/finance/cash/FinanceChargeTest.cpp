@@ -175,6 +175,26 @@ TEST_F(FinanceCharge, NothingDueOrNoNumberIsSaidSo)
     EXPECT_FALSE(fc.calculate(QDate(2026, 6, 30), QStringLiteral("1.5%"), QStringLiteral("5"),
                               QStringLiteral("30"), false, false));
     EXPECT_TRUE(shown.wasShown(QStringLiteral("Please enter the percentage as a number!")));
+    // Never NaN, infinity or an exponent, which would charge every agency NaN.
+    order(QStringLiteral("OLD"), 100, QStringLiteral("2026-01-01"));
+    const struct
+    {
+        const char *rate, *minimum, *days, *message;
+    } refused[] = {
+        {"nan", "5", "30", "Please enter the percentage as a number!"},
+        {"inf", "5", "30", "Please enter the percentage as a number!"},
+        {"1e-2", "5", "30", "Please enter the percentage as a number!"},
+        {"0.015", "-inf", "30", "Please enter the minimum charge as a number!"},
+        {"0.015", "5", "1e999", "Please enter the days as a number!"},
+    };
+    for (const auto &r : refused) {
+        shown.clear();
+        EXPECT_FALSE(fc.calculate(QDate(2026, 6, 30), QLatin1String(r.rate),
+                                  QLatin1String(r.minimum), QLatin1String(r.days), false, false))
+            << r.rate << " " << r.minimum << " " << r.days;
+        EXPECT_EQ(shown.texts(), QStringList{QLatin1String(r.message)});
+    }
+    exec("DELETE FROM tblOrder WHERE OrderRef = 'OLD'");
     order(QStringLiteral("CREDIT"), -50, QStringLiteral("2026-01-01"));
     EXPECT_FALSE(fc.calculate(QDate(2026, 6, 30), QStringLiteral("0.015"), QStringLiteral("5"),
                               QStringLiteral("30"), false, false));
