@@ -20,6 +20,36 @@ const char *const kDeposit =
     "AND ($3::text = '' OR p.GLAcctID = $3::citext) "
     "AND ($5::integer[] IS NULL OR p.PaymentID = ANY($5::integer[])) ";
 
+// A staged amount whose account is blank would reach no ledger account: nothing is staged,
+// and the message names each setting to fill.
+void refuseBlankAccounts(PgConnection &c)
+{
+    QStringList missing;
+    for (Recordset r = c.query(QStringLiteral(
+             "SELECT m.what, string_agg(DISTINCT COALESCE(NULLIF(p.CheckNo, ''), '#' || "
+             "p.PaymentID), ', ') FROM tblGLInterfaceSrc s JOIN tblOrderPayments p ON "
+             "p.PaymentID = s.SrcID LEFT JOIN tblOrder o ON o.OrderID = p.OrderID "
+             "LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
+             "CROSS JOIN LATERAL (VALUES (CASE WHEN COALESCE(btrim(p.GLARAcct), '') = '' THEN "
+             "'the receivables account of the check (Cash Receipts)' END), (CASE WHEN "
+             "s.SrcKind = 6 AND COALESCE(btrim(p.GLAcctID), '') = '' THEN 'the cash account "
+             "of the check (Cash Receipts)' END), (CASE WHEN s.SrcKind = 7 AND "
+             "COALESCE(btrim(w.GLDiscAcct), '') = '' THEN format('the GLDiscAcct account of "
+             "warehouse \"%s\" (Warehouses)', COALESCE(w.WarehouseName, '#' || "
+             "o.WarehouseID)) END)) m(what) WHERE m.what IS NOT NULL GROUP BY m.what "
+             "ORDER BY 1"));
+         !r.eof(); r.MoveNext())
+        missing << r.Fields(0).toString() + QStringLiteral(", needed by check ")
+                       + r.Fields(1).toString();
+    if (missing.isEmpty())
+        return;
+    throw DataServerError(err::NoCurrentRecord, QStringLiteral("Post To GL"),
+                          QStringLiteral("Nothing was staged or posted: these general-ledger "
+                                         "accounts are not filled in:\n- ")
+                              + missing.join(QStringLiteral("\n- "))
+                              + QStringLiteral("\nFill them in and post the deposit again."));
+}
+
 // Stages the deposit's unposted amounts as its payments now hold them; `only` (an array of keys)
 // narrows it to those payments.
 void stage(PgConnection &c, const Stager &s, const Deposit &d, const Variant &only)
@@ -51,7 +81,7 @@ void stage(PgConnection &c, const Stager &s, const Deposit &d, const Variant &on
                   "Comment, AcctNo, Debit, Credit, Remark, GrantID, ProjectID) "
                   "SELECT $1, s.RefNo, s.TranDate, s.GLDate, 'CR', s.Comment, "
                   "CASE side.n WHEN 1 THEN p.GLARAcct WHEN 2 THEN CASE s.SrcKind WHEN 6 THEN "
-                  "p.GLAcctID ELSE COALESCE(w.GLDiscAcct, 'GLDiscAcct Acct') END END, "
+                  "p.GLAcctID ELSE w.GLDiscAcct END END, "
                   "CASE side.n WHEN 1 THEN 0 ELSE s.Amount END, "
                   "CASE side.n WHEN 1 THEN s.Amount ELSE 0 END, "
                   "CASE side.n WHEN 1 THEN $2::text || ':' || CASE WHEN COALESCE(p.OrderID, 0) = 0 "
@@ -67,11 +97,7 @@ void stage(PgConnection &c, const Stager &s, const Deposit &d, const Variant &on
                   "CROSS JOIN (VALUES (1), (2)) side(n) "
                   "ORDER BY p.PaymentID, s.SrcKind, side.n"),
               {s.companyRef, s.userName});
-    if (c.query(QStringLiteral("SELECT 1 FROM tblGLInterface WHERE AcctNo IS NULL LIMIT 1")).eof()
-        == false)
-        throw DataServerError(err::NoCurrentRecord, QStringLiteral("Post To GL"),
-                              QStringLiteral("A payment of the deposit has no cash or "
-                                             "receivables account."));
+    refuseBlankAccounts(c);
     // The slip's detail rows: the whole amount and discount of each payment.
     const bool withLedger = ledgerInUse(c) && ledgerExists(c);
     const QString g = ledger(c);

@@ -88,6 +88,24 @@ TEST_F(CashPosting, ARefusedPostingMarksNothingAndASecondSlipWaitsForTheFlag)
     EXPECT_EQ(count("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
 }
 
+// A blank account would send money nowhere: the slip stages nothing and names each setting.
+TEST_F(CashPosting, ABlankAccountStagesNothingAndNamesTheSettingToFill)
+{
+    exec("UPDATE tblWarehouse SET GLDiscAcct = NULL");
+    exec("UPDATE tblOrderPayments SET GLARAcct = ' ' WHERE CheckNo = '102'");
+    EXPECT_FALSE(post(true));
+    const QString said = shown.texts().join(QLatin1Char('\n'));
+    EXPECT_TRUE(said.contains(QStringLiteral("the GLDiscAcct account of warehouse")));
+    EXPECT_TRUE(said.contains(QStringLiteral("needed by check 101")));
+    EXPECT_TRUE(said.contains(QStringLiteral("the receivables account of the check (Cash Receipts), "
+                                             "needed by check 102")));
+    EXPECT_FALSE(said.contains(QStringLiteral("GLDiscAcct Acct")));
+    EXPECT_EQ(count("SELECT (SELECT count(*) FROM tblGLInterface) + (SELECT count(*) FROM "
+                    "tblGLInterfaceSrc) + ARToGLInProcess FROM tblFoodBank"),
+              0);
+    EXPECT_EQ(ledgerSum("Debit"), 0);
+}
+
 // Two connections at once: a check lowered and a check deleted by a writer that holds their rows
 // while the deposit posts. The posting waits for their locks and posts what the checks then
 // hold: the ledger's cash is the payment rows' amounts, and nothing is posted above its row.
