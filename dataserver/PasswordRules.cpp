@@ -50,9 +50,10 @@ PasswordRuleBreach checkPasswordRules(const QString &password, const PasswordRul
 {
     const int minChars = qMax(rules.minChars, 1);
     if (password.size() < minChars)
-        return {QStringLiteral("New password must be at least %1 characters long! Please try "
-                               "again.")
-                    .arg(minChars)};
+        return {
+            QStringLiteral("New password must be at least %1 %2 long! Please try again.")
+                .arg(minChars)
+                .arg(minChars == 1 ? QStringLiteral("character") : QStringLiteral("characters"))};
     int specials = 0;
     int digits = 0;
     int capitals = 0;

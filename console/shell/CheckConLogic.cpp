@@ -178,7 +178,7 @@ void CheckConLogic::LoadConnection()
         m_text[10] = texts.webDSNPath;
         m_text[5] = texts.currentVersion;
         m_text[6] = exePath;
-        m_text[11] = QStringLiteral("1");
+        m_text[11] = QStringLiteral("8"); // as a new connection record's default
         m_text[13] = QStringLiteral("0");
         m_text[14] = QStringLiteral("0");
         m_text[15] = QStringLiteral("0");

@@ -10,6 +10,7 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PasswordHash.h"
+#include "dataserver/PasswordRules.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "platform/dialogs/Dialogs.h"
@@ -288,9 +289,20 @@ int FirstRun::run(QTextStream &out, QTextStream &err)
                                     .arg(kDefaultAdministrator),
                                 false)
                            .trimmed();
+                // The new connection's password rules hold for its first administrator too.
+                PgConnection system;
+                system.open(connectSys);
+                const PasswordRules rules = PasswordRules::read(system, st.sysID);
                 for (;;) {
                     password =
                         m_options.ask(QStringLiteral("Password (empty: make one up): "), true);
+                    if (!password.isEmpty()) {
+                        const PasswordRuleBreach breach = checkPasswordRules(password, rules);
+                        if (breach.broken()) {
+                            err << breach.message << '\n';
+                            continue;
+                        }
+                    }
                     if (password.isEmpty()
                         || m_options.ask(QStringLiteral("The same password again: "), true)
                                == password)

@@ -148,6 +148,7 @@ void UserLogic::LoadUser()
         m_original.clear();
         m_current.clear();
         m_focusUserName = false;
+        m_focusGroup = false;
         if (row >= 0) {
             m_users.setAbsolutePosition(row + 1);
             m_current = cmbUserName;
@@ -176,6 +177,7 @@ void UserLogic::LoadUser()
 bool UserLogic::SaveUser()
 {
     m_focusUserName = false;
+    m_focusGroup = false;
     if (!m_newUser && m_current.isEmpty())
         return true; // no user shown: nothing to write
 
@@ -186,6 +188,12 @@ bool UserLogic::SaveUser()
     if (m_newUser && txtUserName.isEmpty()) {
         dlg().inform(QStringLiteral("Username cannot be blank!"));
         m_focusUserName = true;
+        return false;
+    }
+    // A new user is given its rights on purpose, never the administrator's by default.
+    if (m_newUser && cmbGroupID.trimmed().isEmpty()) {
+        dlg().inform(QStringLiteral("Menu Group cannot be blank!"));
+        m_focusGroup = true;
         return false;
     }
     const QString name = m_newUser ? txtUserName : m_current;
@@ -311,6 +319,8 @@ void UserLogic::NewUser()
     chkFields.fill(false);
     txtPassword.clear();
     txtUserName.clear();
+    // The group is chosen for each new user; the warehouse of the user shown before stays.
+    cmbGroupID.clear();
     txtFullName.clear();
     txtEmail.clear();
     m_focusUserName = true;

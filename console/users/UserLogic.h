@@ -83,6 +83,8 @@ public:
     bool enteringNewUser() const { return m_newUser; }
     // The user-name box wants the focus (after "New User" or a refused save).
     bool wantsUserNameFocus() const { return m_focusUserName; }
+    // The group chooser wants the focus (a new user saved without a group).
+    bool wantsGroupFocus() const { return m_focusGroup; }
 
     const QStringList &userNames() const { return m_userNames; }
     const QStringList &groups() const { return m_groups; }
@@ -111,6 +113,7 @@ private:
     bool m_changed = false;
     bool m_deleting = false;
     bool m_focusUserName = false;
+    bool m_focusGroup = false;
 };
 
 } // namespace quiv::console

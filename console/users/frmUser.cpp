@@ -186,6 +186,8 @@ void frmUser::display()
         chkFields[i]->setChecked(m_logic.chkFields[i]);
     if (m_logic.wantsUserNameFocus())
         txtUserName->setFocus();
+    else if (m_logic.wantsGroupFocus())
+        cmbGroupID->setFocus();
 }
 
 void frmUser::Form_Load()

@@ -82,6 +82,8 @@ TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
     EXPECT_EQ(logic.text(6), QStringLiteral("/srv/quiv"));
     EXPECT_EQ(logic.text(3), QStringLiteral("/srv/reports"));
     EXPECT_EQ(logic.text(10), QStringLiteral("User ID=USERID;Password=PASSWORD"));
+    // Passwords of eight characters at least, as a new site's record has them.
+    EXPECT_EQ(logic.text(11), QStringLiteral("8"));
     EXPECT_EQ(CheckConLogic::displayText(10, logic.text(10)),
               QStringLiteral("User ID=USERID;Password=****"));
 

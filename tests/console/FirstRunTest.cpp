@@ -112,17 +112,27 @@ protected:
 
 TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
 {
-    answer({QStringLiteral("North Depot"), QStringLiteral("O'Brien"), QStringLiteral("one"),
-            QStringLiteral("two"), QStringLiteral("it's mine"), QStringLiteral("it's mine")});
+    // A password the new connection's rules refuse is asked again, as one typed twice
+    // differently is.
+    answer({QStringLiteral("North Depot"), QStringLiteral("O'Brien"), QStringLiteral("pw"),
+            QStringLiteral("it's mine"), QStringLiteral("first-one"), QStringLiteral("second-one"),
+            QStringLiteral("Its-mine!"), QStringLiteral("Its-mine!")});
     ASSERT_EQ(run(), 0) << err.toStdString();
+    EXPECT_TRUE(err.contains(
+        QStringLiteral("New password must be at least 8 characters long! Please try again.")))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("Character ''' is not allowed in a password")));
+    EXPECT_TRUE(err.contains(QStringLiteral("The two passwords differ")));
     EXPECT_TRUE(out.contains(QStringLiteral("Administrator: O'Brien")));
     EXPECT_TRUE(out.contains(QStringLiteral("Sign in to quivconsole as \"O'Brien\"")))
         << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("it's mine")));
+    EXPECT_FALSE(out.contains(QStringLiteral("Its-mine!")));
 
-    const Recordset rows = query(QStringLiteral("SELECT SysID, CurrentVersion FROM tblSystem1"));
+    const Recordset rows =
+        query(QStringLiteral("SELECT SysID, CurrentVersion, PasswordMinChars FROM tblSystem1"));
     ASSERT_EQ(rows.RecordCount(), 1);
     EXPECT_EQ(rows.Fields(1).toString(), console::programVersion());
+    EXPECT_EQ(rows.Fields(2).toLong(), 8);
 
     // The first warehouse, its first location "DOCK" + key as both of its defaults.
     PgConnection &data = db.data_db();
@@ -143,7 +153,7 @@ TEST_F(FirstRunTest, MakesTheDatabasesTheWarehouseAndTheTypedAdministratorOnce)
         "SELECT GroupID, HashPassword, PasswordChangeRequired, WarehouseID FROM tblUser"));
     ASSERT_EQ(user.RecordCount(), 1);
     EXPECT_EQ(user.Fields(0).toString(), QStringLiteral("ADMINISTRATOR"));
-    EXPECT_EQ(matchPassword(user.Fields(1).toString(), QStringLiteral("it's mine")),
+    EXPECT_EQ(matchPassword(user.Fields(1).toString(), QStringLiteral("Its-mine!")),
               PasswordMatch::Right);
     EXPECT_EQ(user.Fields(2).toLong(), 0);
     EXPECT_EQ(user.Fields(3).toLong(), w.Fields(0).toLong());
@@ -285,14 +295,14 @@ TEST_F(FirstRunTest, ARunKilledAtThePasswordPromptIsFinishedByTheNextOne)
               console::programVersion());
     EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblUser")), 0);
 
-    answer(
-        {QStringLiteral(""), QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("pw")});
+    answer({QStringLiteral(""), QStringLiteral("boss"), QStringLiteral("boss-pass"),
+            QStringLiteral("boss-pass")});
     ASSERT_EQ(run(), 0) << err.toStdString();
     EXPECT_EQ(count(db.sys_db(), QStringLiteral("SELECT count(*) FROM tblSystem1")), 1);
     EXPECT_EQ(count(db.data_db(), QStringLiteral("SELECT count(*) FROM tblWarehouse")), 1);
     console::Globals g;
     ScriptedDialogs dialogs;
-    EXPECT_EQ(signIn(g, dialogs, QStringLiteral("boss"), QStringLiteral("pw")),
+    EXPECT_EQ(signIn(g, dialogs, QStringLiteral("boss"), QStringLiteral("boss-pass")),
               console::LoginLogic::Result::SignedIn)
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
@@ -340,7 +350,8 @@ TEST_F(FirstRunTest, TwoFirstRunsAtOnceMakeOneSite)
 
 TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenance)
 {
-    answer({QString(), QStringLiteral("boss"), QStringLiteral("pw"), QStringLiteral("pw")});
+    answer({QString(), QStringLiteral("boss"), QStringLiteral("boss-pass"),
+            QStringLiteral("boss-pass")});
     ASSERT_EQ(run(), 0) << err.toStdString();
 
     // The program's own values: the main window reads them.
@@ -356,7 +367,7 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     ASSERT_TRUE(login->Form_Load());
     login->show();
     QTest::keyClicks(login->txtUserName, QStringLiteral("boss"));
-    QTest::keyClicks(login->txtPassword, QStringLiteral("pw"));
+    QTest::keyClicks(login->txtPassword, QStringLiteral("boss-pass"));
     QTest::keyClick(login->txtPassword, Qt::Key_Return);
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     ASSERT_NE(g.mainWindow, nullptr);
@@ -375,7 +386,8 @@ TEST_F(FirstRunTest, TheFirstAdministratorSignsInAndSavesHimselfInUserMaintenanc
     EXPECT_EQ(users.groups(), QStringList{QStringLiteral("ADMINISTRATOR")});
     users.cmdAction_Click(2);
     users.txtUserName = QStringLiteral("clerk");
-    users.txtPassword = QStringLiteral("Clerk#1");
+    users.txtPassword = QStringLiteral("Clerk#123");
+    users.cmbGroupID = QStringLiteral("ADMINISTRATOR");
     EXPECT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(users.userNames(), (QStringList{QStringLiteral("boss"), QStringLiteral("clerk")}));
 

@@ -103,16 +103,16 @@ TEST_F(Users, ATypedPasswordGoesToThatUserOnlyAndOnlyAsItsHash)
 {
     UserLogic logic = open();
     logic.cmbUserName_Click(QStringLiteral("amy"));
-    logic.txtPassword = QStringLiteral("N3w#pw");
+    logic.txtPassword = QStringLiteral("N3w#pass");
     // Choosing another user saves the one left.
     logic.cmbUserName_Click(QStringLiteral("zed"));
-    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("N3w#pw")),
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("amy")), QStringLiteral("N3w#pass")),
               PasswordMatch::Right);
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("zed")), QStringLiteral("zzz")),
               PasswordMatch::Right);
     EXPECT_TRUE(logic.txtPassword.isEmpty());
     EXPECT_EQ(sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE HashPassword = "
-                                      "'N3w#pw' OR Password = 'N3w#pw'"))
+                                      "'N3w#pass' OR Password = 'N3w#pass'"))
                   .toLong(),
               0);
 }
@@ -123,10 +123,16 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
     logic.cmdAction_Click(2); // New User
     ASSERT_TRUE(logic.enteringNewUser());
     logic.txtUserName = QStringLiteral("newbie");
-    EXPECT_FALSE(logic.SaveUser());
-    EXPECT_EQ(dialogs.texts().last(),
-              QStringLiteral("New password must be at least 1 characters long! Please try "
-                             "again."));
+    logic.cmbGroupID = QStringLiteral("CLERKS");
+    // A new connection asks for eight characters.
+    for (const char *typed : {"", "a", "seven77"}) {
+        logic.txtPassword = QString::fromLatin1(typed);
+        EXPECT_FALSE(logic.SaveUser()) << typed;
+        EXPECT_EQ(dialogs.texts().last(),
+                  QStringLiteral("New password must be at least 8 characters long! Please try "
+                                 "again."))
+            << typed;
+    }
     EXPECT_TRUE(logic.enteringNewUser());
     EXPECT_EQ(
         sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserName = 'newbie'")).toLong(),
@@ -146,11 +152,44 @@ TEST_F(Users, ANewUserWithAnEmptyPasswordIsRefusedWithTheRulesMessage)
     EXPECT_EQ(logic.cmbUserName, QStringLiteral("newbie"));
     EXPECT_EQ(matchPassword(hashOf(QStringLiteral("newbie")), QStringLiteral("abcdef1")),
               PasswordMatch::Right);
-    // The new user takes the group and warehouse of the user shown before.
+    // The group chosen for it, and the warehouse of the user shown before.
     EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID || ':' || WarehouseID FROM tblUser "
                                       "WHERE UserName = 'newbie' AND SysID = 1"))
                   .toString(),
-              QStringLiteral("ADMINISTRATOR:%1").arg(warehouse));
+              QStringLiteral("CLERKS:%1").arg(warehouse));
+}
+
+TEST_F(Users, ANewUserStartsWithoutAGroupAndIsNotSavedWithoutOne)
+{
+    UserLogic logic = open(); // shows "admin", of the ADMINISTRATOR group
+    ASSERT_EQ(logic.cmbGroupID, QStringLiteral("ADMINISTRATOR"));
+    logic.cmdAction_Click(2);
+    EXPECT_TRUE(logic.cmbGroupID.isEmpty());
+    EXPECT_FALSE(logic.cmbWarehouse.isNull());
+    logic.txtUserName = QStringLiteral("newbie");
+    logic.txtPassword = QStringLiteral("long-enough");
+    for (const char *group : {"", "  "}) {
+        logic.cmbGroupID = QString::fromLatin1(group);
+        dialogs.clear();
+        EXPECT_FALSE(logic.SaveUser());
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Menu Group cannot be blank!")});
+        EXPECT_TRUE(logic.wantsGroupFocus());
+        EXPECT_TRUE(logic.enteringNewUser());
+    }
+    EXPECT_EQ(
+        sysValue(QStringLiteral("SELECT count(*) FROM tblUser WHERE UserName = 'newbie'")).toLong(),
+        0);
+    // An administrator is made only by choosing the group.
+    logic.cmbGroupID = QStringLiteral("ADMINISTRATOR");
+    ASSERT_TRUE(logic.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(sysValue(QStringLiteral("SELECT GroupID FROM tblUser WHERE UserName = 'newbie'"))
+                  .toString(),
+              QStringLiteral("ADMINISTRATOR"));
+    // A user stored without a group (from before) is still saved as it is.
+    db.sys_db().execute(QStringLiteral("UPDATE tblUser SET GroupID = NULL WHERE UserName = 'zed'"));
+    logic.cmbUserName_Click(QStringLiteral("zed"));
+    logic.txtFullName = QStringLiteral("Zed");
+    EXPECT_TRUE(logic.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 }
 
 TEST(PasswordRules, FirstBrokenRuleIsTold)
@@ -162,7 +201,9 @@ TEST(PasswordRules, FirstBrokenRuleIsTold)
         PasswordRules rules;
         const char *message;
     } rows[] = {
-        {"", {0, 0, 0, 0}, "New password must be at least 1 characters long! Please try again."},
+        {"", {0, 0, 0, 0}, "New password must be at least 1 character long! Please try again."},
+        {"", {1, 0, 0, 0}, "New password must be at least 1 character long! Please try again."},
+        {"a", {2, 0, 0, 0}, "New password must be at least 2 characters long! Please try again."},
         {"ab'c",
          {6, 0, 0, 0},
          "New password must be at least 6 characters long! Please try again."},
@@ -205,7 +246,8 @@ TEST_F(Users, TheOverrideRightWritesOneAuditRowPerChange)
 
     logic.cmdAction_Click(2);
     logic.txtUserName = QStringLiteral("nina");
-    logic.txtPassword = QStringLiteral("secret");
+    logic.txtPassword = QStringLiteral("secret-1");
+    logic.cmbGroupID = QStringLiteral("CLERKS");
     logic.chkFields[UserLogic::kOverrideFlag] = true;
     ASSERT_TRUE(logic.SaveUser());
     EXPECT_EQ(count(audit, {QStringLiteral("nina"), 0}), 1);
@@ -237,7 +279,8 @@ TEST_F(Users, AUserRowAndItsAuditRowAreWrittenTogetherOrNotAtAll)
     // and keeps the entry for another name.
     logic.cmdAction_Click(2);
     logic.txtUserName = QStringLiteral("ZED");
-    logic.txtPassword = QStringLiteral("pw");
+    logic.txtPassword = QStringLiteral("pass-word");
+    logic.cmbGroupID = QStringLiteral("CLERKS");
     logic.chkFields[UserLogic::kOverrideFlag] = true;
     EXPECT_FALSE(logic.SaveUser());
     EXPECT_EQ(dialogs.texts().last(),
@@ -347,11 +390,12 @@ TEST_F(Users, TheWindowShowsTheLogicAndHandsEditsToIt)
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->currentWidget(), form.txtUserName);
     QTest::keyClicks(form.txtUserName, QStringLiteral("typist"));
-    QTest::keyClicks(form.txtPassword, QStringLiteral("Typed1"));
+    QTest::keyClicks(form.txtPassword, QStringLiteral("Typed123"));
+    form.cmbGroupID->setEditText(QStringLiteral("CLERKS"));
     QTest::mouseClick(form.chkFields[UserLogic::kOverrideFlag], Qt::LeftButton);
     EXPECT_TRUE(form.logic().changed());
     form.cmdAction[0]->trigger(); // Save and Close
-    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("typist")), QStringLiteral("Typed1")),
+    EXPECT_EQ(matchPassword(hashOf(QStringLiteral("typist")), QStringLiteral("Typed123")),
               PasswordMatch::Right);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblFoodbankAudit WHERE UserName = "
                                    "'typist'")),

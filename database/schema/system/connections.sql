@@ -19,7 +19,9 @@ CREATE TABLE IF NOT EXISTS tblSystem1 (
     APSysID integer NOT NULL DEFAULT 0,
     DVSysID integer NOT NULL DEFAULT 0,
     LoginsDisabled flag NOT NULL DEFAULT 0,
-    PasswordMinChars integer NOT NULL DEFAULT 1,
+    -- A new connection asks for passwords of eight characters at least; its administrator may
+    -- change that in the connection editor.
+    PasswordMinChars integer NOT NULL DEFAULT 8,
     PasswordChangeDays integer NOT NULL DEFAULT 999,
     RequirePasswordChange flag NOT NULL DEFAULT 0,
     PasswordCaps integer NOT NULL DEFAULT 0,

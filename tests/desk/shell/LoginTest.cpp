@@ -133,11 +133,12 @@ TEST_F(LoginTest, AUserMadeInTheAdministrationProgramSignsInAndAnOldFormIsStored
     users.Form_Load();
     users.cmdAction_Click(2); // New User
     users.txtUserName = QStringLiteral("carl");
-    users.txtPassword = QStringLiteral("Carl#77");
+    users.txtPassword = QStringLiteral("Carl#7777");
+    users.cmbGroupID = QStringLiteral("CLERKS");
     ASSERT_TRUE(users.SaveUser()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
 
-    EXPECT_EQ(signIn(QStringLiteral("carl"), QStringLiteral("carl#77")), Result::RetryPassword);
-    EXPECT_EQ(signIn(QStringLiteral("carl"), QStringLiteral("Carl#77")), Result::SignedIn)
+    EXPECT_EQ(signIn(QStringLiteral("carl"), QStringLiteral("carl#7777")), Result::RetryPassword);
+    EXPECT_EQ(signIn(QStringLiteral("carl"), QStringLiteral("Carl#7777")), Result::SignedIn)
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
 
     // A password kept in the old unsalted form signs in once more and is stored salted.
