@@ -28,7 +28,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -586,16 +585,7 @@ void frmAgency::buildGrid()
             gridOpen->editActiveCell();
     });
     connect(passwordButton, &QPushButton::clicked, this, [this] {
-        bool ok = false;
-        const QString password = QInputDialog::getText(
-            this, windowTitle(), QStringLiteral("New web password of the contact:"),
-            QLineEdit::Password, {}, &ok);
-        if (!ok || password.isEmpty())
-            return;
-        step(QStringLiteral("frmAgency.SetPassword"), [&] {
-            if (!m_logic.tabs().setContactPassword(password))
-                m_logic.dialogs().inform(QStringLiteral("Choose a saved contact first."));
-        });
+        step(QStringLiteral("frmAgency.SetPassword"), [&] { m_logic.tabs().askContactPassword(); });
     });
     connect(addChildButton, &QPushButton::clicked, this, [this] {
         step(QStringLiteral("frmAgency.AddRow"), [&] { m_logic.tabs().addRow(1); });

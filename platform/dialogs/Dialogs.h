@@ -30,6 +30,12 @@ public:
     // Input box. Cancel gives the empty text, as the original's input box did.
     virtual QString input(const QString &prompt, const QString &title = {},
                           const QString &defaultValue = {}) = 0;
+    // Input box for a secret (a password): what is typed is masked, and no default is shown.
+    // Cancel gives the empty text. Where nothing is shown on a screen it is an ordinary input.
+    virtual QString inputSecret(const QString &prompt, const QString &title = {})
+    {
+        return input(prompt, title);
+    }
 };
 
 // Program-wide instance used where no Dialogs is handed in. Defaults to the unattended one.

@@ -76,4 +76,13 @@ QString MessageBoxDialogs::input(const QString &prompt, const QString &title,
     return ok ? s : QString();
 }
 
+QString MessageBoxDialogs::inputSecret(const QString &prompt, const QString &title)
+{
+    const ui::PointerPause pause;
+    bool ok = false;
+    const QString s =
+        QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Password, {}, &ok);
+    return ok ? s : QString();
+}
+
 } // namespace quiv

@@ -19,6 +19,7 @@ public:
     void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
+    QString inputSecret(const QString &prompt, const QString &title = {}) override;
 
     void setParent(QWidget *parent) { m_parent = parent; }
 

@@ -700,6 +700,34 @@ bool AgencyTabs::setContactPassword(const QString &password)
     return queries::setContactPassword(conn(), agencyID(), contact.toLong(), password);
 }
 
+bool AgencyTabs::askContactPassword()
+{
+    const QModelIndex row = m_grid->activeRow();
+    if (m_tab != kContacts || !row.isValid() || m_grid->isNewRow(row)
+        || isNone(m_grid->storedValue(row, QStringLiteral("ContactID")))) {
+        dlg().inform(QStringLiteral("Choose a saved contact first."), {},
+                     Dialogs::Icon::Information);
+        return false;
+    }
+    const QString password = dlg().inputSecret(QStringLiteral("New web password of the contact:"));
+    if (password.isEmpty())
+        return false;
+    if (dlg().inputSecret(QStringLiteral("The same web password again:")) != password) {
+        dlg().inform(QStringLiteral("The two passwords differ; the web password is unchanged."), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    if (!setContactPassword(password)) {
+        dlg().inform(QStringLiteral("The contact was removed meanwhile; no password was set."), {},
+                     Dialogs::Icon::Warning);
+        return false;
+    }
+    dlg().inform(QStringLiteral("The web password of %1 is set.")
+                     .arg(m_grid->value(row, QStringLiteral("Name")).toString()),
+                 {}, Dialogs::Icon::Information);
+    return true;
+}
+
 void AgencyTabs::rightClick()
 {
     if (!isBound() || !m_s.popUpMenu)

@@ -123,6 +123,9 @@ public:
 
     // A new portal password for the contact of the active row; false when there is none.
     bool setContactPassword(const QString &password);
+    // "Set Password...": asks the new web password of the active contact twice, masked, and
+    // stores it when both entries agree. True when it was stored; every refusal is told.
+    bool askContactPassword();
 
     // The user's layout of a tab's grid, one file per tab.
     QString layoutFile(int tab) const;

@@ -1088,6 +1088,64 @@ TEST_F(AgencyDetail, UserDefinedGroupsChangeOnlyThroughTheEditor)
     EXPECT_EQ(shown, QStringList{QStringLiteral("frmUserDefined")});
 }
 
+TEST_F(AgencyDetail, AContactsWebPasswordIsAskedTwiceMaskedThroughTheDialogs)
+{
+    grant({"tabAgencyContacts"});
+    const qint64 id = agency(QStringLiteral("A1"));
+    const qint64 contact = insert(QStringLiteral("INSERT INTO tblAgencyContact (AgencyID, Name, "
+                                                 "OnlinePassword) VALUES ($1, 'Pat', 'old') "
+                                                 "RETURNING ContactID"),
+                                  {id});
+    const auto stored = [&] {
+        return dataValue(QStringLiteral("SELECT OnlinePassword FROM tblAgencyContact WHERE "
+                                        "ContactID = $1"),
+                         {contact})
+            .toString();
+    };
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+    w.show();
+    w.SSTab1->setCurrentIndex(4);
+    ASSERT_TRUE(w.passwordButton->isVisible());
+    grid::EditableTreeModel &g = w.logic().tabs().grid();
+
+    const QString first = QStringLiteral("New web password of the contact:");
+    const QString again = QStringLiteral("The same web password again:");
+    const struct
+    {
+        const char *what;
+        bool onContact;
+        QStringList answers;
+        QStringList texts; // what the user was asked and told
+        const char *stored;
+    } rows[] = {
+        {"no contact chosen", false, {}, {QStringLiteral("Choose a saved contact first.")}, "old"},
+        {"cancelled", true, {QString()}, {first}, "old"},
+        {"the second entry differs",
+         true,
+         {QStringLiteral("s3cret"), QStringLiteral("s3cre7")},
+         {first, again, QStringLiteral("The two passwords differ; the web password is unchanged.")},
+         "old"},
+        {"both entries agree",
+         true,
+         {QStringLiteral("s3cret"), QStringLiteral("s3cret")},
+         {first, again, QStringLiteral("The web password of Pat is set.")},
+         "s3cret"},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.what);
+        g.setActiveRow(r.onContact ? g.topRow(0) : QModelIndex());
+        dialogs.clear();
+        for (const QString &a : r.answers)
+            dialogs.queueInput(a);
+        QTest::mouseClick(w.passwordButton, Qt::LeftButton);
+        EXPECT_EQ(dialogs.texts(), r.texts);
+        EXPECT_EQ(dialogs.pendingAnswers(), 0);
+        EXPECT_EQ(stored(), QString::fromLatin1(r.stored));
+    }
+}
+
 } // namespace
 
 TEST_F(AgencyDetail, TheRightButtonOpensTheRowsMenuAndCtrlFFindsRowsAndTheirLines)
