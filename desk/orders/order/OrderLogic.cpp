@@ -156,12 +156,67 @@ bool OrderLogic::Pop_frmForm()
 {
     if (!m_loaded)
         Form_Load();
+    QString selected = PassSelected.isNull() || PassSelected.isEmpty()
+                           ? QString()
+                           : PassSelected.toString().trimmed();
+    if (selected.isEmpty()) {
+        // Nothing named: the order the form holds, locked again as any order is opened (its
+        // lock went when it was closed); a new order on screen is shown as it stands.
+        if (editMode == EditMode::AddNew && orderID() == 0) {
+            PassSelected = m_openedAs;
+            return permission(QStringLiteral("mnuMaintOrders"), true);
+        }
+        if (orderID() == 0)
+            return false;
+        selected = QString::number(orderID());
+        PassSelected = Variant(qint64(orderID()));
+    }
+    bool shown = false;
+    try {
+        shown = openOrder(selected);
+    } catch (...) {
+        // The form holds what it held; the failure is told by the command's guard.
+        PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
+        throw;
+    }
+    if (shown)
+        m_openedAs = PassSelected;
+    else
+        PassSelected = orderID() != 0 ? Variant(qint64(orderID())) : m_openedAs;
+    return shown;
+}
+
+void OrderLogic::forgetRecord()
+{
+    rstOrder = Recordset();
+    rstAgency = Recordset();
+    rstAgencyStats = Recordset();
+    lngAgencyID = 0;
+}
+
+void OrderLogic::dropOrder()
+{
+    if (m_lockedOrder != 0) {
+        try {
+            data().RecordLockRemove(kTable, m_s.common.userName, QString::number(m_lockedOrder));
+        } catch (const DataServerError &) {
+            // A lock whose release failed is stale once this session has gone.
+        }
+        m_lockedOrder = 0;
+    }
+    editMode = EditMode::None;
+    forgetRecord();
+    clearFields();
+    booChanged = false;
+    PassSelected = Variant();
+    m_openedAs = Variant();
+}
+
+bool OrderLogic::openOrder(const QString &selected)
+{
     if (!permission(QStringLiteral("mnuMaintOrders"), true))
         return false;
     rstFoodBank = Q::settings(conn());
-    const QString selected = PassSelected.isNull() || PassSelected.isEmpty()
-                                 ? QString()
-                                 : PassSelected.toString().trimmed();
     const long previous = m_lockedOrder;
     auto releasePrevious = [&](long keep) {
         if (previous != 0 && previous != keep) {
@@ -223,7 +278,7 @@ bool OrderLogic::Pop_frmForm()
                                                        "released. Do you want to open the order "
                                                        "now?")))
                         return false;
-                    return Pop_frmForm();
+                    return openOrder(selected);
                 }
             }
         }
@@ -248,10 +303,7 @@ void OrderLogic::AddNewOrder()
         m_gridShown = false;
     }
     editMode = EditMode::AddNew;
-    rstOrder = Recordset();
-    rstAgency = Recordset();
-    rstAgencyStats = Recordset();
-    lngAgencyID = 0;
+    forgetRecord();
     ShowOrder();
     focusRequest = QStringLiteral("cmbFields(1)");
 }

@@ -95,8 +95,14 @@ public:
 
     // Form set-up: the combo lists, the reference lock, the relabelling.
     void Form_Load();
-    // Opening: true when the form may be shown.
+    // Opening: true when the form may be shown. A refused opening changes nothing of what the
+    // form holds (the order on screen keeps its lock and its edits, PassSelected names it
+    // again); an opening that names no order opens again the one the form holds, under its lock
+    // as any order, and is refused when it holds none.
     bool Pop_frmForm();
+    // The form is put away after a refused opening: it gives back the lock it holds and holds
+    // no order any more, so nothing of it comes back blank or unlocked.
+    void dropOrder();
     void AddNewOrder();
     // The New Order button's work without its save: the held lock given back, an empty order.
     void newOrder();
@@ -252,6 +258,10 @@ private:
     bool m_loaded = false;
     bool m_referenceLocked = false;
     long m_lockedOrder = 0; // the order whose lock the form holds
+    Variant m_openedAs;     // PassSelected of the last opening that showed something
+    bool openOrder(const QString &selected);
+    // The order, its agency and their rows are gone from the form.
+    void forgetRecord();
     std::array<bool, kCommands> m_savedEnabled{};
 };
 

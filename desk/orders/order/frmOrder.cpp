@@ -192,6 +192,10 @@ frmOrder::~frmOrder() = default;
 
 bool frmOrder::open(const OpenRequest &request)
 {
+    // A form put away holds no new order to come back to: that one was dropped when closed.
+    const bool onScreen = !common::isPutAway(this);
+    if (!onScreen && m_logic.editMode == common::EditMode::AddNew)
+        m_logic.dropOrder();
     bool shown = false;
     ui::runCommand(QStringLiteral("frmOrder.Pop_frmForm"), [&] {
         m_logic.PassSelected = request.selected;
@@ -200,13 +204,17 @@ bool frmOrder::open(const OpenRequest &request)
         m_logic.PassInteropBand = request.pass.value(QStringLiteral("PassInteropBand"), -1).toInt();
         shown = m_logic.Pop_frmForm();
     });
+    if (!shown && !onScreen) {
+        // Refused while put away: nothing of it may come back later, blank or unlocked.
+        m_logic.dropOrder();
+        hideForm();
+    }
+    // Refused while on screen, the order shown stays as it is, with its lock and its edits.
     refresh();
     // An opener may name the tab to show (the credit tab for a missing credit account).
     const int tab = request.pass.value(QStringLiteral("PassTab"), -1).toInt();
     if (shown && tab > 0 && tab < m_tabs->count())
         m_tabs->setCurrentIndex(tab);
-    if (!shown)
-        hideForm();
     return shown;
 }
 

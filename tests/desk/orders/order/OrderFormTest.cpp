@@ -194,4 +194,75 @@ TEST_F(OrderForm, AnOpenerNamingTheCreditTabOpensTheOrderThere)
     EXPECT_EQ(f->logic().currentTab(), 7);
 }
 
+// The order form's road past a record lock, as the windows take it: what a refused order leaves
+// on screen and in the lock table, then what the next openings show.
+TEST_F(OrderForm, ALockedOrderIsRefusedAndTheFormHoldsNothingOfIt)
+{
+    const long mine = order();
+    const long bobs = order(QStringLiteral("OrderRef = '5002'"));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblRecordLocks (TableName, UserName, "
+                                        "DateLocked, KeyField1) VALUES ('tblOrder', 'bob', "
+                                        "'2025-03-05', $1)"),
+                         {QString::number(bobs)});
+    const auto annsLocks = [this] {
+        QStringList keys;
+        for (Recordset r = db.data_db().query(
+                 QStringLiteral("SELECT KeyField1 FROM tblRecordLocks WHERE UserName = 'ann' "
+                                "ORDER BY KeyField1"));
+             !r.eof(); r.MoveNext())
+            keys.append(r.Fields(0).toString());
+        return keys;
+    };
+    const auto opening = [](const Variant &selected) {
+        desk::OpenRequest r;
+        r.selected = selected;
+        return r;
+    };
+    auto f = window(false);
+
+    // A first opening refused: a message, nothing shown, nothing held.
+    EXPECT_FALSE(f->open(opening(Variant(qint64(bobs)))));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(annsLocks().isEmpty());
+    EXPECT_TRUE(f->logic().PassSelected.isEmpty());
+    // An opening that names no order has none to show again: no blank window.
+    dialogs.clear();
+    EXPECT_FALSE(f->open(opening(Variant())));
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_TRUE(annsLocks().isEmpty());
+    EXPECT_EQ(f->logic().orderID(), 0);
+
+    // An order opened and shown, then a locked one asked for: the one on screen stays, with its
+    // lock and its edits; the refused one leaves nothing.
+    ASSERT_TRUE(f->open(opening(Variant(qint64(mine)))));
+    f->show();
+    EXPECT_EQ(annsLocks(), QStringList{QString::number(mine)});
+    QTest::keyClicks(f->txtFields(5), QStringLiteral("Sam"));
+    const QString contact = f->txtFields(5)->text();
+    dialogs.clear();
+    EXPECT_FALSE(f->open(opening(Variant(qint64(bobs)))));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Record locked by bob.")});
+    EXPECT_TRUE(f->isVisible());
+    EXPECT_EQ(f->logic().orderID(), mine);
+    // The context commands read the order on screen from it, not the refused one.
+    EXPECT_EQ(f->logic().PassSelected.toLong(), mine);
+    EXPECT_EQ(f->txtFields(0)->text(), QStringLiteral("5001"));
+    EXPECT_EQ(f->txtFields(5)->text(), contact);
+    EXPECT_EQ(annsLocks(), QStringList{QString::number(mine)});
+    // ... and is saved as the order it is.
+    ASSERT_TRUE(f->logic().SaveOrder()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderID = $1 AND "
+                                   "ContactName = $2"),
+                    {mine, contact}),
+              1);
+
+    // Once bob has let it go, the order opens, in place of the one shown before.
+    db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks WHERE UserName = 'bob'"));
+    ASSERT_TRUE(f->open(opening(Variant(qint64(bobs)))));
+    EXPECT_EQ(f->logic().orderID(), bobs);
+    EXPECT_EQ(f->txtFields(0)->text(), QStringLiteral("5002"));
+    EXPECT_EQ(annsLocks(), QStringList{QString::number(bobs)});
+}
+
 } // namespace
