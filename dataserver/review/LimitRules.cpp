@@ -24,6 +24,9 @@ const QString kOrderNet = QStringLiteral(
 
 } // namespace
 
+// An agency's amount under a limit is the amount of its pantry size plus that of its on-site
+// size, on purpose: 10 for a pantry size and 10 for an on-site size let an agency of both sizes
+// receive 20. The limit window says so under its amounts.
 long LimitRow::total() const { return wholeNumber(pantryAmount + onSiteAmount); }
 
 bool LimitRow::inForce(const QDateTime &pickUpDate) const

@@ -3,10 +3,13 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/review/LimitRules.h"
 #include "desk/agencies/limits/LimitQueries.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
 #include "platform/dialogs/Dialogs.h"
+
+#include <algorithm>
 
 namespace quiv::desk::agencies::limits {
 namespace {
@@ -359,6 +362,42 @@ void LimitLogic::readAmounts()
                         r.Fields("CodeTypeID").toString(), r.Fields("CodeID").toString(),
                         r.Fields("Amount").isNull() ? 0.0 : r.Fields("Amount").toDouble()});
     amountsBound = true;
+}
+
+QString LimitLogic::sumText() const
+{
+    if (!amountsBound || amounts.isEmpty())
+        return {};
+    // Per size list its least and its most amount; a list without rows gives nothing.
+    struct Range
+    {
+        bool any = false;
+        double least = 0, most = 0;
+        void add(double v)
+        {
+            least = any ? std::min(least, v) : v;
+            most = any ? std::max(most, v) : v;
+            any = true;
+        }
+    } pantry, onSite;
+    for (const Amount &a : amounts) {
+        if (a.typeID.compare(QLatin1String("AgPsz"), Qt::CaseInsensitive) == 0)
+            pantry.add(a.amount);
+        else if (a.typeID.compare(QLatin1String("AgSsz"), Qt::CaseInsensitive) == 0)
+            onSite.add(a.amount);
+    }
+    // Added up as the order lines add them: to a whole number.
+    review::limits::LimitRow least, most;
+    least.pantryAmount = pantry.least;
+    least.onSiteAmount = onSite.least;
+    most.pantryAmount = pantry.most;
+    most.onSiteAmount = onSite.most;
+    const QString range = least.total() == most.total()
+                              ? QString::number(most.total())
+                              : QStringLiteral("%1 to %2").arg(least.total()).arg(most.total());
+    return QStringLiteral("An agency receives the amount of its Pantry Size plus the amount of "
+                          "its On Site Size: %1 under this limit.")
+        .arg(range);
 }
 
 bool LimitLogic::setAmount(int row, const QString &text)

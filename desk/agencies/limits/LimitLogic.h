@@ -119,6 +119,10 @@ public:
     // An amount typed into the grid: refused with a message when it is not a number; empty
     // stores 0.
     bool setAmount(int row, const QString &text);
+    // How the amounts add up, shown under them: an agency receives the amount of its Pantry
+    // Size plus that of its On Site Size, so the text gives the least and the most an agency
+    // receives under this limit. Empty while no amounts are shown.
+    QString sumText() const;
 
     void Form_Deactivate() override;
     bool Form_Unload();

@@ -187,7 +187,13 @@ void frmLimit::build()
     gridOpen->setItemDelegateForColumn(kAmount,
                                        new AmountDelegate([this] { nextAmount(); }, gridOpen));
     gridOpen->installEventFilter(this);
-    lower->addWidget(gridOpen, 1);
+    auto *amounts = new QVBoxLayout;
+    amounts->addWidget(gridOpen, 1);
+    lblSum = new QLabel(this);
+    lblSum->setObjectName(QStringLiteral("lblSum"));
+    lblSum->setWordWrap(true);
+    amounts->addWidget(lblSum);
+    lower->addLayout(amounts, 1);
     auto *side = new QVBoxLayout;
     side->addWidget(chkFields[0]);
     side->addWidget(chkFields[1]);
@@ -335,6 +341,7 @@ void frmLimit::refresh()
 void frmLimit::showAmounts()
 {
     const LimitLogic &l = m_logic;
+    lblSum->setText(l.sumText());
     if (!l.amountsBound) {
         m_amounts->setRowCount(0);
         return;

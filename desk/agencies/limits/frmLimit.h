@@ -10,6 +10,7 @@
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
+class QLabel;
 class QTableView;
 class QStandardItemModel;
 
@@ -39,6 +40,7 @@ public:
     std::array<common::DatePicker *, 2> dtpFields{};
     QTableView *gridProduct = nullptr;
     QTableView *gridOpen = nullptr;
+    QLabel *lblSum = nullptr; // how the amounts add up for an agency
 
     // Columns of the two grids.
     enum PickColumn { kPickProductID, kPickRef, kPickName, kPickCatID, kPickCatName };

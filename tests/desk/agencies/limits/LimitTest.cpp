@@ -1,5 +1,6 @@
 // Distribution limits, their amounts and list, and the agencies' statistics surveys.
 #include "dataserver/PgConnection.h"
+#include "dataserver/review/LimitRules.h"
 #include "desk/agencies/limits/LimitList.h"
 #include "desk/agencies/limits/LimitLogic.h"
 #include "desk/agencies/limits/StatLogic.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -140,6 +142,50 @@ TEST_F(Limits, ACategoryLimitGetsOneAmountPerSizeCodeOnce)
                   .toDouble(),
               12.0);
     delete list;
+}
+
+// An agency receives the amount of its pantry size plus that of its on-site size (the order
+// lines add them so); the window says so under the amounts, with the least and the most an
+// agency receives.
+TEST_F(Limits, TheLimitWindowSaysHowItsAmountsAddUpForAnAgency)
+{
+    frmLimit w(LimitLogic::Services{services(), {}});
+    ASSERT_TRUE(w.Pop_frmForm(newLimit()));
+    w.show();
+    EXPECT_TRUE(w.lblSum->text().isEmpty()) << "no amounts, nothing to add up";
+    LimitLogic &l = w.logic();
+    l.categoryChosen(category);
+    w.cmdAction_Click(6);
+    ASSERT_EQ(l.amounts.size(), 3); // Soup kitchen (on site), Big pantry, Small pantry
+    const QString prefix = QStringLiteral(
+        "An agency receives the amount of its Pantry Size plus the amount of its On Site Size: ");
+    const struct
+    {
+        const char *soupKitchen, *bigPantry, *smallPantry;
+        const char *range;
+        long hopeGets; // agency "Hope": Big pantry and Soup kitchen
+    } rows[] = {
+        {"0", "0", "0", "0", 0},
+        {"10", "10", "0", "10 to 20", 20},
+        {"10", "10", "10", "20", 20},
+        {"0", "4", "6", "4 to 6", 4},
+        // Added up to a whole number as the order lines do, halves to even.
+        {"0.5", "2", "2", "2", 2},
+        {"1.5", "1", "1", "2", 2},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.range);
+        ASSERT_TRUE(l.setAmount(0, QLatin1String(r.soupKitchen)));
+        ASSERT_TRUE(l.setAmount(1, QLatin1String(r.bigPantry)));
+        ASSERT_TRUE(l.setAmount(2, QLatin1String(r.smallPantry)));
+        w.cmdAction_Click(3); // UnDo: the limit as stored
+        EXPECT_EQ(w.lblSum->text(),
+                  prefix + QLatin1String(r.range) + QStringLiteral(" under this limit."));
+        const QList<review::limits::LimitRow> hope = review::limits::distributionLimits(
+            db.data_db(), 0, long(category), {QStringLiteral("P2"), QStringLiteral("S1")});
+        ASSERT_EQ(hope.size(), 1);
+        EXPECT_EQ(hope[0].total(), r.hopeGets);
+    }
 }
 
 TEST_F(Limits, OneSystemOrderLimitHoweverOftenItIsSaved)
