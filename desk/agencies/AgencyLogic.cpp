@@ -9,6 +9,7 @@
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/lists/CorrespondenceLists.h"
 #include "desk/lists/ReminderLists.h"
@@ -897,6 +898,7 @@ void AgencyLogic::deleteAgency(After &after)
                      Dialogs::Icon::None);
         return;
     }
+    common::recordChanged(kTable, id);
     booChanged = false;
     after = After::Hide;
 }

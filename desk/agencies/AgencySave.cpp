@@ -7,6 +7,7 @@
 #include "desk/agencies/AgencyShared.h"
 #include "desk/common/EmailList.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -335,6 +336,7 @@ bool AgencyLogic::SaveAgency()
     booChanged = false;
     editMode = EditMode::Update;
     setPointer(false);
+    common::recordChanged(QStringLiteral("tblAgency"), key);
 
     // Asked only now, with nothing of the save waiting on the answer.
     const bool suspendedChanged = (chkFields[0].value && chkFields[0].tag == kUnchecked)

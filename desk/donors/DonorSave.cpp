@@ -4,6 +4,7 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "grid/EditableTreeModel.h"
@@ -242,6 +243,7 @@ bool DonorLogic::SaveDonor()
     booChanged = false;
     editMode = EditMode::Update;
     setPointer(false);
+    common::recordChanged(kTable, key);
     return true;
 }
 
@@ -289,6 +291,7 @@ DonorLogic::After DonorLogic::deleteDonor()
                      Dialogs::Icon::None);
         return After::Stay;
     }
+    common::recordChanged(kTable, id);
     // Its lock went with it; the form holds no donor now.
     rstDonor = Recordset();
     m_gridKind = GridKind::None;

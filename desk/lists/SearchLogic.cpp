@@ -109,6 +109,26 @@ SearchServices searchServicesFromGlobals()
 
 SearchLogic::SearchLogic(SearchServices services) : m_s(std::move(services)) {}
 
+QSet<QString> SearchLogic::tablesNamed(const QString &statement)
+{
+    static const QRegularExpression name(QStringLiteral("\\btbl\\w+"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QSet<QString> tables;
+    for (auto m = name.globalMatch(statement); m.hasNext();)
+        tables.insert(m.next().captured().toLower());
+    return tables;
+}
+
+bool SearchLogic::follows(const QString &statement, const QSet<QString> &tables) const
+{
+    if (tables.intersects(tablesNamed(statement)))
+        return true;
+    for (const QString &t : followTables)
+        if (tables.contains(t.toLower()))
+            return true;
+    return false;
+}
+
 QString SearchLogic::Get_LayoutName(const QString &caption)
 {
     const int p = int(caption.indexOf(QLatin1Char(':'))) + 1; // 1-based, 0 when none

@@ -6,6 +6,7 @@
 #include "grid/RecordsetModel.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -110,12 +111,22 @@ public:
     QString PassConnect;
     QString PassForm;  // entry form of the rows and of a new record, by registered name
     QString PassForm1; // kept only
+    // Tables the list reads that its statements do not name (through a function or a view):
+    // a change to one of them reads the rows again, as a change to a named table does.
+    QStringList followTables;
 
     int queryIndex() const { return m_query; }
     void setQueryIndex(int index) { m_query = index; }
     QString currentSQL() const { return PassSQL[size_t(m_query)]; }
     QString currentCaption() const { return PassCAP[size_t(m_query)]; }
     const SearchServices &services() const { return m_s; }
+
+    // The tables a statement names, in lower case: every name beginning "tbl" (a column's
+    // table prefix counts too: a table too many costs one read of the list, a table too few a
+    // stale list).
+    static QSet<QString> tablesNamed(const QString &statement);
+    // Whether changes to `tables` (lower case) touch the rows of `statement` of this list.
+    bool follows(const QString &statement, const QSet<QString> &tables) const;
 
     // Layout base name from a caption: up to two characters before the first colon (the whole
     // caption when the colon stands first or second, or there is none), blanks removed.

@@ -1,7 +1,10 @@
 #include "desk/lists/frmSearch.h"
 
+#include "desk/common/CodeWatch.h"
 #include "desk/lists/ActionStrip.h"
+#include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/ListFollower.h"
 #include "desk/lists/Registration.h"
 
 #include "dataserver/PgConnection.h"
@@ -27,9 +30,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -39,8 +44,6 @@ namespace quiv::desk::lists {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-// Seconds a list waits for its connection, as the data control did.
-constexpr int kConnectTimeout = 15;
 
 // Drawing of the main window stops while a list is rebound.
 struct UpdateLock : ui::UpdateLock
@@ -49,6 +52,16 @@ struct UpdateLock : ui::UpdateLock
 };
 
 QPointer<frmSearch> g_menuList;
+
+// Whether the list is the window the user works in: the active one, or in the main window the
+// active sub-window.
+bool inFront(const QWidget *list)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(list->parentWidget()))
+        return frame->mdiArea() ? frame->mdiArea()->activeSubWindow() == frame
+                                : frame->isActiveWindow();
+    return list->isActiveWindow();
+}
 
 } // namespace
 
@@ -179,6 +192,9 @@ void frmSearch::build()
     layout->addWidget(gridSearch, 1);
     layout->addWidget(treeSearch, 1);
     resize(8070 / kTwipsPerPixel, 4290 / kTwipsPerPixel);
+
+    m_follower = new ListFollower(
+        this, m_logic, [this] { return m_loaded ? m_shownSQL : QString(); }, [this] { refresh(); });
 }
 
 void frmSearch::ensureLoaded()
@@ -213,6 +229,7 @@ void frmSearch::growToLeastSize()
 void frmSearch::showEvent(QShowEvent *event)
 {
     ensureLoaded();
+    m_follower->shown();
     if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()); frame && !m_watchingFrame) {
         m_watchingFrame = true;
         // Loaded before the main window framed it: the least size is the frame's to make room.
@@ -304,12 +321,11 @@ void frmSearch::showQuery(const QString &sql, bool withLayout)
         return;
     }
     m_bands = false;
+    m_follower->bound();
     treeSearch->hide();
     gridSearch->show();
     try {
-        const QString &connect = m_logic.PassConnect;
-        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
-            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        m_conn = listConnection(m_conn, m_logic.PassConnect);
         // The first screen now, the other rows as they arrive.
         m_shownSQL = sql;
         gridSearch->setQuery(m_conn, sql);
@@ -349,10 +365,9 @@ void frmSearch::showShape(const QString &sql)
     gridSearch->setRecordset(Recordset());
     treeSearch->show();
     m_shownSQL = sql;
+    m_follower->bound();
     try {
-        const QString &connect = m_logic.PassConnect;
-        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
-            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        m_conn = listConnection(m_conn, m_logic.PassConnect);
         m_tree->setConnection(m_conn.get());
         m_tree->bind(sql);
     } catch (const std::exception &e) {
@@ -364,13 +379,87 @@ void frmSearch::showShape(const QString &sql)
         treeSearch->setFocus();
         return;
     }
+    layOutBands();
+    m_logic.reportCount(m_tree->topRowCount());
+    treeSearch->setFocus();
+}
+
+void frmSearch::publishBatchChanges()
+{
+    // A batch action works on the rows of this list: every list showing them reads them again.
+    QSet<QString> tables = SearchLogic::tablesNamed(m_shownSQL);
+    for (const QString &t : std::as_const(m_logic.followTables))
+        tables.insert(t.toLower());
+    // Names of codes the list joins in are read, not written.
+    for (const QString &t : common::CodeWatch::tables())
+        tables.remove(t.toLower());
+    for (const QString &t : std::as_const(tables))
+        common::recordChanged(t);
+}
+
+void frmSearch::refresh()
+{
+    if (!m_loaded || m_shownSQL.isEmpty())
+        return;
+    m_follower->bound();
+    if (m_bands) {
+        refreshTree();
+        return;
+    }
+    gridSearch->cancelLoad();
+    const int generation = ++m_bindGeneration;
+    try {
+        GridPlace::rebind(
+            *gridSearch, m_logic.PassColID, kExtraColumn,
+            [this] {
+                m_conn = listConnection(m_conn, m_logic.PassConnect);
+                gridSearch->setQuery(m_conn, m_shownSQL);
+            },
+            this,
+            [this, generation] {
+                // The status band tells the count of the list the user works in.
+                if (generation == m_bindGeneration && inFront(this))
+                    m_logic.reportCount(gridSearch->totalRowCount());
+            });
+    } catch (const std::exception &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+    }
+}
+
+void frmSearch::refreshTree()
+{
+    // The top row the user was on, found again by its key.
+    QModelIndex top = m_tree->activeRow();
+    while (top.isValid() && m_tree->parentRow(top).isValid())
+        top = m_tree->parentRow(top);
+    const QString key =
+        top.isValid() ? m_tree->value(top, m_logic.PassColID).toString() : QString();
+    const int vertical = treeSearch->verticalScrollBar()->value();
+    try {
+        m_conn = listConnection(m_conn, m_logic.PassConnect);
+        m_tree->setConnection(m_conn.get());
+        m_tree->bind(m_shownSQL);
+    } catch (const std::exception &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+        return;
+    }
+    layOutBands();
+    if (!key.isEmpty())
+        for (int r = 0; r < m_tree->topRowCount(); ++r)
+            if (m_tree->value(m_tree->topRow(r), m_logic.PassColID).toString() == key) {
+                m_tree->setActiveRow(m_tree->topRow(r));
+                break;
+            }
+    treeSearch->verticalScrollBar()->setValue(vertical);
+}
+
+void frmSearch::layOutBands()
+{
     m_treeRows->reset();
     ++m_treeApplying;
     initialiseBands();
     loadTreeLayout();
     --m_treeApplying;
-    m_logic.reportCount(m_tree->topRowCount());
-    treeSearch->setFocus();
 }
 
 void frmSearch::initialiseBands()
@@ -536,6 +625,7 @@ void frmSearch::cmdAction_Click(int index)
     if (index < 0 || index > 4)
         return;
     ensureLoaded();
+    const ListFollower::Busy running(*m_follower);
     if (index == 4) {
         const ui::BusyCursor busy;
         UpdateLock lock;
@@ -566,6 +656,7 @@ void frmSearch::cmdAction_Click(int index)
             if (!self)
                 return;
         }
+        publishBatchChanges();
         // In the main window the list's frame goes with it, not only the list inside.
         if (m_logic.batchClosesList(index, done)) {
             if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -615,7 +706,11 @@ void frmSearch::find()
     Q_UNUSED(self);
 }
 
-void frmSearch::openChosenRow() { m_logic.openRow(rows(), this); }
+void frmSearch::openChosenRow()
+{
+    const ListFollower::Busy running(*m_follower);
+    m_logic.openRow(rows(), this);
+}
 
 SearchRows &frmSearch::rows()
 {

@@ -23,6 +23,7 @@ class clsExtendedMatching;
 namespace quiv::desk::lists {
 
 class GridSearchRows;
+class ListFollower;
 
 // The client's standard list window: one of up to four queries of a list in a grid, with a strip
 // of buttons above it. An opener sets the list protocol on logic() (PassName, PassSQL, PassCAP,
@@ -65,6 +66,10 @@ public:
     QList<int> checkedRows();
     // The user came back to the window (the first activation after load only counts).
     void activated();
+    // Reads the rows shown again and puts the user back on the row they were on, with their
+    // selection, ticks, sort, filters and scroll position. A list opened but hidden reads them
+    // when it shows again.
+    void refresh();
     // The list window whose context menu is open (or was opened last), for its commands.
     static frmSearch *menuList();
 
@@ -125,6 +130,11 @@ private:
     // The pickup-date buttons and "show all" of the order batch lists.
     void runOwnAction(const QString &action);
     void bringToFront();
+    void refreshTree();
+    // The banded rows laid out after a bind: formats, hidden keys and the saved layout.
+    void layOutBands();
+    // After a batch action: the tables of the list's rows, as changes of this client.
+    void publishBatchChanges();
 
     SearchLogic m_logic;
     std::unique_ptr<GridSearchRows> m_rows;
@@ -137,6 +147,8 @@ private:
     bool m_loaded = false;
     bool m_activatedOnce = false;
     bool m_watchingFrame = false;
+    // Saves, deletes and receives of the client reach the rows through it.
+    ListFollower *m_follower = nullptr;
     int m_treeApplying = 0;
     int m_bindGeneration = 0;
 };

@@ -2,7 +2,9 @@
 
 #include "dataserver/PgConnection.h"
 #include "desk/lists/ActionStrip.h"
+#include "desk/lists/GridPlace.h"
 #include "desk/lists/GridSearchRows.h"
+#include "desk/lists/ListFollower.h"
 #include "desk/lists/ReminderLists.h"
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
@@ -27,7 +29,6 @@ namespace quiv::desk::lists {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
-constexpr int kConnectTimeout = 15;
 
 QPointer<frmSearchIrop> &active()
 {
@@ -97,6 +98,9 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
     // its frame in the main window keeps too.
     setMinimumSize(8190 / kTwipsPerPixel, 5715 / kTwipsPerPixel);
     resize(minimumSize());
+
+    m_follower = new ListFollower(
+        this, m_logic, [this] { return m_loaded ? m_shownSQL : QString(); }, [this] { refresh(); });
 }
 
 frmSearchIrop::~frmSearchIrop() { gridInterop->cancelLoad(); }
@@ -118,6 +122,7 @@ void frmSearchIrop::ensureLoaded()
 void frmSearchIrop::showEvent(QShowEvent *event)
 {
     ensureLoaded();
+    m_follower->shown();
     active() = this;
     QWidget::showEvent(event);
 }
@@ -168,10 +173,9 @@ void frmSearchIrop::LoadQuery(const QString &sql)
 {
     ensureLoaded();
     gridInterop->cancelLoad();
+    m_follower->bound();
     try {
-        const QString &connect = m_logic.PassConnect;
-        if (!m_conn || m_conn->connectionString() != connect || !m_conn->isOpen())
-            m_conn = PgConnection::connect(connect, kConnectTimeout);
+        m_conn = listConnection(m_conn, m_logic.PassConnect);
         m_shownSQL = sql;
         gridInterop->setQuery(m_conn, sql, m_frame);
     } catch (const DataServerError &e) {
@@ -188,6 +192,25 @@ void frmSearchIrop::LoadQuery(const QString &sql)
     if (!path.isEmpty() && QFileInfo::exists(path))
         gridInterop->loadLayout(path);
     gridInterop->setFocus();
+}
+
+void frmSearchIrop::refresh()
+{
+    if (!m_loaded || m_shownSQL.isEmpty())
+        return;
+    m_follower->bound();
+    gridInterop->cancelLoad();
+    try {
+        GridPlace::rebind(
+            *gridInterop, m_logic.PassColID, QString(),
+            [this] {
+                m_conn = listConnection(m_conn, m_logic.PassConnect);
+                gridInterop->setQuery(m_conn, m_shownSQL, m_frame);
+            },
+            this);
+    } catch (const std::exception &e) {
+        qWarning("list \"%s\": %s", qPrintable(windowTitle()), e.what());
+    }
 }
 
 void frmSearchIrop::recordCountChanged(int count)
@@ -263,6 +286,7 @@ void frmSearchIrop::rowDoubleClick(int row)
 {
     if (row < 0)
         return;
+    const ListFollower::Busy opening(*m_follower);
     m_logic.rowReported(keyOf(row), row, 0);
     m_logic.rowActivated(*m_rows, row);
     m_logic.openRow(*m_rows, this);

@@ -22,6 +22,7 @@ class GridView;
 namespace quiv::desk::lists {
 
 class GridSearchRows;
+class ListFollower;
 
 // The interop list window: the list protocol of the standard window over the interop grid,
 // which browses, keeps its layouts and offers its menu strip (right click) itself. An opener
@@ -41,6 +42,10 @@ public:
     void Setup_Grid() {}
     // The grid's query load: runs `sql` on the list's connection and reports the count.
     void LoadQuery(const QString &sql);
+    // Reads the rows shown again and puts the user back on the row they were on, with their
+    // selection, sort, filters and scroll position. A list opened but hidden reads them when it
+    // shows again.
+    void refresh();
     // Statements every read of the list runs first, inside the read's own transaction (a
     // read-only frame: see PagedQuery).
     void setReadFrame(const QStringList &statements) { m_frame = statements; }
@@ -95,6 +100,8 @@ private:
     QString m_shownSQL;
     QStringList m_frame;
     bool m_loaded = false;
+    // Saves, deletes and receives of the client reach the rows through it.
+    ListFollower *m_follower = nullptr;
     int m_count = 0;
     QPointer<QMenu> m_strip;
 };

@@ -100,6 +100,9 @@ void setProductListProperties(lists::SearchLogic &l, const QString &connectData)
                  QStringLiteral("SELECT * FROM procProductsCombined()")};
     l.PassConnect = connectData;
     l.PassForm = QStringLiteral("frmProduct");
+    // The routines read the products with their stock.
+    l.followTables = {QStringLiteral("tblProduct"), QStringLiteral("tblLog"),
+                      QStringLiteral("tblOrder")};
 }
 
 lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidget *parent,

@@ -7,6 +7,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
@@ -831,6 +832,7 @@ bool ProductLogic::write(const Recordset &settings)
     booChanged = false;
     editMode = EditMode::Update;
     m_s.common.setPointer(false);
+    common::recordChanged(kTable, adding ? newID : id);
     return true;
 }
 
@@ -928,6 +930,7 @@ bool ProductLogic::deleteProduct()
         showError(e, QStringLiteral(", "));
         return false;
     }
+    common::recordChanged(kTable, id);
     releaseLock();
     booChanged = false;
     return true;

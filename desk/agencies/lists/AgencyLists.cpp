@@ -47,6 +47,8 @@ frmSearchIrop *makeWindow(const SearchServices &services, QWidget *parent)
                  activeAgenciesAllFieldsSQL()};
     l.PassConnect = services.connectData;
     l.PassForm = QStringLiteral("frmAgency");
+    // The routines behind the lists read the agencies.
+    l.followTables = {QStringLiteral("tblAgency")};
     return w;
 }
 

@@ -8,6 +8,7 @@
 #include "dataserver/gl/GLLookups.h"
 #include "dataserver/gl/GLStaging.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Services.h"
 #include "grid/EditableTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
@@ -604,6 +605,7 @@ bool CashReceiptLogic::deleteCheck()
     m_rows.clear();
     changed = false;
     releaseLock();
+    common::recordChanged(kLockTable);
     return true;
 }
 
@@ -667,6 +669,8 @@ bool CashReceiptLogic::writeRows(const std::function<void()> &work)
     }
     changed = true;
     readRows();
+    // The deposit lists show the check's rows.
+    common::recordChanged(kLockTable);
     return true;
 }
 

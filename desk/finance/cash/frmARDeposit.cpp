@@ -6,6 +6,7 @@
 #include "dataserver/gl/GLStaging.h"
 #include "desk/common/Access.h"
 #include "desk/common/DetailGrid.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/common/Services.h"
 #include "desk/common/WidgetHelpers.h"
@@ -465,6 +466,7 @@ void frmARDeposit::printSlip()
         return;
     }
     if (gl::Post_CashReceiptsToGL(m_logic.data(), dlg, poster, deposit, false)) {
+        common::recordChanged(QStringLiteral("tblOrderPayments"));
         m_logic.Load_DisbursementGrid();
         closeWindow();
     }

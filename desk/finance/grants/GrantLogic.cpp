@@ -10,6 +10,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/grants/GrantRecords.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/SelectionFormula.h"
@@ -311,6 +312,7 @@ bool GrantLogic::SaveGrant()
     editMode = common::EditMode::Update;
     booChanged = false;
     m_s.common.setPointer(false);
+    common::recordChanged(kTable, m_grantID);
     if (!wasNew && !sameDate(storedExpires, expires)
         && dlg().askYesNo(QStringLiteral("You have changed the expire date on the grant. Do you "
                                          "want to change the Agencys with the same date?"))) {
@@ -358,6 +360,7 @@ bool GrantLogic::DeleteGrant()
         dlg().inform(refused, {}, Icon::Warning);
         return false;
     }
+    common::recordChanged(kTable, m_grantID);
     releaseEntryLock();
     m_grantID = 0;
     editMode = common::EditMode::None;

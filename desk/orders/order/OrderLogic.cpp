@@ -6,6 +6,7 @@
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderShared.h"
 #include "grid/EditableTreeModel.h"
 
@@ -782,10 +783,15 @@ bool OrderLogic::cmdAction_Click(int index)
         if (editMode != EditMode::AddNew && orderID() != 0)
             ShowOrder();
         return false;
-    default:
+    default: {
+        // A workflow step, a void or a delete: the lists showing the order read it again.
+        const long id = orderID();
         if (m_s.runCommand && m_s.runCommand(index))
             reload();
+        if (id != 0)
+            common::recordChanged(kTable, id);
         return false;
+    }
     }
 }
 

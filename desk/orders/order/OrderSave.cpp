@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/orders/order/OrderShared.h"
 
 #include <cmath>
@@ -307,6 +308,7 @@ bool OrderLogic::SaveOrder()
         booChanged = false;
         lngWindowLocked = 0;
         setPointer(false);
+        common::recordChanged(kTable, written);
         return true;
     } catch (const Refusal &r) {
         lngWindowLocked = 0;

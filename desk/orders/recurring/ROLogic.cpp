@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/review/OrderReview.h"
 #include "desk/common/Access.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/orders/recurring/CopyRO.h"
 #include "desk/orders/recurring/ROSteps.h"
@@ -188,6 +189,8 @@ void ROLogic::showRecord()
 
 void ROLogic::reloadBatch()
 {
+    // A step ran on the batch (orders made, food boxes, closed): its lists read it again.
+    common::recordChanged(kTable, m_roID);
     try {
         m_record = Q::batch(conn(), m_roID);
     } catch (const DataServerError &) {
@@ -338,6 +341,7 @@ bool ROLogic::SaveRO()
     m_crossTab->markSaved();
     booChanged = false;
     m_s.common.setPointer(false);
+    common::recordChanged(kTable, m_roID);
     return true;
 }
 
@@ -714,6 +718,7 @@ bool ROLogic::deleteBatch()
         warn(refusal);
         return false;
     }
+    common::recordChanged(kTable, m_roID);
     releaseLock(m_roID);
     editMode = common::EditMode::None;
     m_roID = 0;
@@ -747,6 +752,7 @@ void ROLogic::copyBatch()
     const bool quantities =
         dlg.askYesNoDefaultNo(QStringLiteral("Do you want to copy the Quantities?"));
     CopyRO(m_s.common, m_record.Fields(QStringLiteral("RORef")).toString(), quantities);
+    common::recordChanged(kTable);
 }
 
 // ---------------------------------------------------------------------------------- closing

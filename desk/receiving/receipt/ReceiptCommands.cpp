@@ -8,11 +8,14 @@
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/PalletTags.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
+
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -45,6 +48,14 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
     if (savesFirst[index] && !Save_frmLog())
         return After::Stay;
     After after = After::Stay;
+    // Void, receive, confirm, a pre-receipt or an order made: the lists read the receipt again.
+    const qint64 shown = logID();
+    static constexpr bool writes[kCmd] = {false, true, false, false, false, false, true,
+                                          false, true, false, false, true,  true};
+    const auto published = qScopeGuard([&] {
+        if (writes[index] && shown != 0)
+            common::recordChanged(QStringLiteral("tblLog"), shown);
+    });
     try {
         switch (index) {
         case 0:

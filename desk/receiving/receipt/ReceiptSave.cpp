@@ -6,6 +6,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Numbers.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/receiving/receipt/ReceiptQueries.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
@@ -303,6 +304,7 @@ bool ReceiptLogic::Save_frmLog()
     cmbFields[0].enabled = false;
     busy = 0;
     setPointer(false);
+    common::recordChanged(QStringLiteral("tblLog"), key);
     return true;
 }
 

@@ -4,10 +4,18 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/AgencyFields.h"
 #include "desk/agencies/AgencyLogic.h"
+#include "desk/agencies/frmAgency.h"
+#include "desk/agencies/lists/AgencyLists.h"
 #include "desk/agencies/tabs/AgencyTabs.h"
+#include "desk/common/RecordChanges.h"
 #include "desk/donors/DonorFields.h"
+#include "desk/donors/DonorList.h"
 #include "desk/donors/DonorLogic.h"
+#include "desk/donors/frmDonor.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/line/OrderDetLogic.h"
+#include "desk/orders/lists/OrderLists.h"
 #include "desk/orders/order/OrderLogic.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
@@ -17,13 +25,21 @@
 #include "desk/receiving/common/Receipts.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLogic.h"
+#include "desk/receiving/lists/ReceiptLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -398,6 +414,222 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
         left += shelf.Fields(QStringLiteral("Quantity")).toLong();
     }
     EXPECT_EQ(left, 28);
+}
+
+// The lists a clerk keeps open beside the forms, each on a row of its own: what the forms save,
+// delete and receive shows in every list that shows it, and the clerk stays on their row.
+class ListsBesideForms : public FirstDay
+{
+protected:
+    void TearDown() override
+    {
+        // The kept windows hold this test's services.
+        for (QWidget *w : kept)
+            delete w;
+        FirstDay::TearDown();
+    }
+
+    lists::SearchServices listServices()
+    {
+        lists::SearchServices s;
+        static_cast<common::Services &>(s) = clerk();
+        s.connectData = db.dataConnect();
+        s.layoutFolder = layouts.path();
+        s.forms = &registry;
+        return s;
+    }
+
+    template<typename List>
+    List *keep(List *w)
+    {
+        EXPECT_NE(w, nullptr);
+        kept.append(w);
+        return w;
+    }
+
+    // What the forms published reaches the lists at the next turn of the event loop.
+    static void deliver()
+    {
+        QCoreApplication::processEvents();
+        common::RecordChanges::instance().flush();
+    }
+
+    // Typed into a box of a window, as the clerk does.
+    static void type(QWidget *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClicks(box, text);
+    }
+
+    static QStringList column(grid::GridView &g, const QString &key)
+    {
+        g.waitForLoad();
+        QStringList out;
+        for (int r = 0; r < g.rowCount(); ++r)
+            out << g.cellText(r, g.columnIndex(key));
+        return out;
+    }
+    static void stand(grid::GridView &g, const QString &key, const QString &value)
+    {
+        const QStringList values = column(g, key);
+        ASSERT_TRUE(values.contains(value)) << value.toStdString();
+        g.setActiveRow(int(values.indexOf(value)));
+    }
+    static QString standing(grid::GridView &g, const QString &key)
+    {
+        const int row = g.activeRow();
+        return row < 0 ? QString() : g.cellText(row, g.columnIndex(key));
+    }
+
+    qint64 agencyRow(const QString &name)
+    {
+        return insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, AgencySizeID, "
+                                     "PantrySizeID, OnSiteSizeID, AgencyTypeID, CountyID, "
+                                     "DefShipViaID) VALUES ($1, $1, 'S1', 'P1', 'O1', 'CH', 'KEN', "
+                                     "'PU') RETURNING AgencyID"),
+                      {name});
+    }
+
+    QTemporaryDir layouts;
+    FormRegistry registry;
+    QList<QWidget *> kept;
+};
+
+TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
+{
+    const auto donorRow = [this](const QString &ref, const QString &name) {
+        return insert(QStringLiteral("INSERT INTO tblDonor (DonorRef, DonorName) VALUES ($1, $2) "
+                                     "RETURNING DonorID"),
+                      {ref, name});
+    };
+    const qint64 acme = donorRow(QStringLiteral("000001"), QStringLiteral("Acme Foods"));
+    const qint64 basil = donorRow(QStringLiteral("000002"), QStringLiteral("Basil Farms"));
+    donorRow(QStringLiteral("000003"), QStringLiteral("Corner Bakery"));
+    agencyRow(QStringLiteral("Ark Pantry"));
+    agencyRow(QStringLiteral("Bethel Kitchen"));
+    const qint64 beans =
+        product(QStringLiteral("Green Beans, canned"), QStringLiteral("25"), QStringLiteral("40"));
+    const qint64 pre = insert(
+        QStringLiteral(
+            "INSERT INTO tblLog (LogRef, LogType, WarehouseID, DonorID, LogDate, ReceiptTypeID, "
+            "LogConfirmed) SELECT 'PR7', 'PreReceipt', $1, $2, LOCALTIMESTAMP, ReceiptTypeID, 0 "
+            "FROM tblReceiptType RETURNING LogID"),
+        {warehouse, acme});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
+                                        "QuantityRequested, QuantityReceived, Weight) VALUES "
+                                        "($1, $2, $3, 5, 5, 25)"),
+                         {pre, beans, category()});
+
+    // The lists, each with the clerk on a row of it.
+    lists::frmSearch *donorList = keep(donors::ShowDonorList(listServices()));
+    lists::frmSearchIrop *agencyList = keep(agencies::lists::ShowAgencyList(listServices()));
+    lists::frmSearch *productList = keep(products::Show_ProductList(listServices()));
+    lists::frmSearch *preReceipts = keep(receiving::Show_PreReceipts(listServices()));
+    lists::frmSearchIrop *orderList = keep(orders::OrderLists(
+        listServices(), orders::OrderListOptions::fromSettings(
+                            db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank")))));
+    grid::GridView &donorsGrid = *donorList->gridSearch;
+    grid::GridView &agenciesGrid = *agencyList->gridInterop;
+    grid::GridView &productsGrid = *productList->gridSearch;
+    grid::GridView &preGrid = *preReceipts->gridSearch;
+    grid::GridView &ordersGrid = *orderList->gridInterop;
+    const QString donorName = QStringLiteral("DonorName");
+    const QString agencyName = QStringLiteral("AgencyName");
+    stand(donorsGrid, donorName, QStringLiteral("Corner Bakery"));
+    stand(agenciesGrid, agencyName, QStringLiteral("Bethel Kitchen"));
+    const QString productName = QStringLiteral("ProductName");
+    stand(productsGrid, productName, QStringLiteral("Green Beans, canned"));
+    ASSERT_EQ(column(preGrid, QStringLiteral("LogRef")), QStringList{QStringLiteral("PR7")});
+    preGrid.setActiveRow(0);
+    const int ordersBefore = int(column(ordersGrid, QStringLiteral("OrderID")).size());
+
+    // Maintenance › Donor: a new donor saved and closed in the window.
+    {
+        donors::DonorLogic::Services s;
+        s.common = clerk();
+        s.hasForm = [](const QString &) { return false; };
+        donors::frmDonor f(s);
+        f.Form_Load();
+        ASSERT_TRUE(f.open(request(Variant(QStringLiteral("NewDonor"))))) << shown();
+        f.show();
+        type(f.txtFields[donors::kDonorName], QStringLiteral("Daily Dairy"));
+        f.cmdAction(0)->click(); // Save and Close
+        deliver();
+        EXPECT_TRUE(column(donorsGrid, donorName).contains(QStringLiteral("Daily Dairy")))
+            << shown();
+        EXPECT_EQ(standing(donorsGrid, donorName), QStringLiteral("Corner Bakery"));
+
+        // ... and a donor deleted in it.
+        ASSERT_TRUE(f.open(request(Variant(basil)))) << shown();
+        dialogs.queueYes(); // "Do you want to delete this Donor?"
+        f.cmdAction(1)->click();
+        deliver();
+        EXPECT_FALSE(column(donorsGrid, donorName).contains(QStringLiteral("Basil Farms")))
+            << shown();
+        EXPECT_EQ(standing(donorsGrid, donorName), QStringLiteral("Corner Bakery"));
+    }
+
+    // Maintenance › Agency: a new agency saved and closed in the window.
+    {
+        agencies::AgencyLogic::Services s;
+        s.common = clerk();
+        s.hasForm = [](const QString &) { return false; };
+        agencies::frmAgency f(s);
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
+        f.show();
+        type(f.txtFields[agencies::kAgencyName], QStringLiteral("Calvary Table"));
+        f.logic().cmbFields_Click(agencies::kDefaultShipVia, QStringLiteral("PU"));
+        f.cmdAction(0)->click(); // Save and Close
+        deliver();
+        EXPECT_TRUE(column(agenciesGrid, agencyName).contains(QStringLiteral("Calvary Table")))
+            << shown();
+        EXPECT_EQ(standing(agenciesGrid, agencyName), QStringLiteral("Bethel Kitchen"));
+    }
+
+    // Maintenance › Product: a second product.
+    product(QStringLiteral("Apple Sauce"), QStringLiteral("20"), QStringLiteral("50"));
+    deliver();
+    EXPECT_TRUE(column(productsGrid, productName).contains(QStringLiteral("Apple Sauce")));
+    EXPECT_EQ(standing(productsGrid, productName), QStringLiteral("Green Beans, canned"));
+
+    // The pre-receipt received in the receipt window leaves the pre-receipt list.
+    {
+        receiving::ReceiptLogic::Services rs;
+        rs.common = clerk();
+        rs.hasForm = [](const QString &) { return false; };
+        receiving::ReceiptLogic f(rs);
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(pre)))) << shown();
+        dialogs.queueYes(); // receive
+        dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
+        dialogs.queueNo(); // print
+        f.cmdAction_Click(6);
+        ASSERT_EQ(dataValue(QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = $1"), {pre})
+                      .toString(),
+                  QStringLiteral("Receipt"))
+            << shown();
+        f.Form_Unload();
+    }
+    deliver();
+    EXPECT_TRUE(column(preGrid, QStringLiteral("LogRef")).isEmpty());
+
+    // Maintenance › Orders: a new order for the agency.
+    {
+        orders::OrderLogic::Services os;
+        os.common = clerk();
+        os.hasForm = [](const QString &) { return false; };
+        orders::OrderLogic order(os);
+        order.Form_Load();
+        order.PassSelected = Variant(QStringLiteral("NewOrder"));
+        ASSERT_TRUE(order.Pop_frmForm()) << shown();
+        order.cmbFields[1].text = QStringLiteral("Ark Pantry");
+        order.cmbFields_LostFocus(1);
+        ASSERT_TRUE(order.SaveOrder()) << shown();
+        order.Form_Unload();
+    }
+    deliver();
+    EXPECT_EQ(column(ordersGrid, QStringLiteral("OrderID")).size(), ordersBefore + 1);
 }
 
 } // namespace

@@ -1,0 +1,288 @@
+// Open lists follow what the client stores: a notice of a table they read reads their rows again,
+// and the user keeps the row, the ticks, the sort, the filter and the view they had.
+#include "desk/common/RecordChanges.h"
+#include "desk/lists/InteropListLogic.h"
+#include "desk/lists/frmSearch.h"
+#include "desk/lists/frmSearchIrop.h"
+#include "desk/shell/FormRegistry.h"
+#include "grid/BandTreeModel.h"
+#include "grid/BandTreeView.h"
+#include "grid/GridView.h"
+#include "platform/settings/Settings.h"
+#include "tests/desk/common/CommonFixture.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quiv;
+using namespace quiv::desk;
+using namespace quiv::desk::lists;
+using desk::common::recordChanged;
+using desk::common::RecordChanges;
+
+namespace {
+
+class ListFollow : public test::CommonDb
+{
+protected:
+    void SetUp() override
+    {
+        CommonDb::SetUp();
+        settings::setConfigRoot(configDir.path());
+        for (const char *ref : {"Apple", "Banana", "Bread", "Carrot"})
+            addReceipt(QString::fromLatin1(ref));
+    }
+
+    qint64 addReceipt(const QString &ref)
+    {
+        return insert(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, LogDate) VALUES "
+                                     "($1, 'Receipt', '2024-03-01 14:30') RETURNING LogID"),
+                      {ref});
+    }
+
+    SearchServices listServices()
+    {
+        SearchServices s;
+        static_cast<desk::common::Services &>(s) = services();
+        s.connectData = db.dataConnect();
+        s.layoutFolder = layouts.path();
+        s.forms = &registry;
+        return s;
+    }
+
+    std::unique_ptr<frmSearch> receiptList()
+    {
+        auto w = std::make_unique<frmSearch>(listServices());
+        SearchLogic &l = w->logic();
+        l.PassName = QStringLiteral("Receipt");
+        l.PassColID = QStringLiteral("LogID");
+        l.PassConnect = db.dataConnect();
+        l.PassCAP = {QStringLiteral("Receipts")};
+        l.PassSQL = {QStringLiteral("SELECT LogID, LogRef FROM tblLog ORDER BY LogID")};
+        w->Setup_Grid();
+        w->gridSearch->waitForLoad();
+        return w;
+    }
+
+    // The notices reach the windows at the next turn of the event loop.
+    static void deliver()
+    {
+        QCoreApplication::processEvents();
+        RecordChanges::instance().flush();
+    }
+
+    static QStringList refs(grid::GridView &grid)
+    {
+        grid.waitForLoad();
+        QStringList out;
+        for (int r = 0; r < grid.rowCount(); ++r)
+            out << grid.cellText(r, grid.columnIndex(QStringLiteral("LogRef")));
+        return out;
+    }
+
+    static QString activeRef(grid::GridView &grid)
+    {
+        const int row = grid.activeRow();
+        return row < 0 ? QString() : grid.cellText(row, grid.columnIndex(QStringLiteral("LogRef")));
+    }
+
+    static void selectRef(grid::GridView &grid, const QString &ref)
+    {
+        const int column = grid.columnIndex(QStringLiteral("LogRef"));
+        for (int r = 0; r < grid.rowCount(); ++r)
+            if (grid.cellText(r, column) == ref)
+                grid.setActiveRow(r);
+    }
+
+    QTemporaryDir configDir;
+    QTemporaryDir layouts;
+    FormRegistry registry;
+};
+
+TEST(ListTables, AStatementFollowsEveryTableItNames)
+{
+    const struct
+    {
+        const char *statement;
+        QStringList tables;
+    } rows[] = {
+        {"SELECT * FROM tblDonor", {QStringLiteral("tbldonor")}},
+        {"SELECT tblOrder.OrderRef, tblAgency.AgencyName FROM tblOrder INNER JOIN tblAgency ON "
+         "tblOrder.AgencyID = tblAgency.AgencyID",
+         {QStringLiteral("tblorder"), QStringLiteral("tblagency")}},
+        // Shaped lists name the tables of every band; letter case does not matter.
+        {"SHAPE {SELECT * FROM TBLRO} AS ROs APPEND ({SELECT * FROM tblRODet} AS RODets "
+         "RELATE 'ROID' TO 'ROID')",
+         {QStringLiteral("tblro"), QStringLiteral("tblrodet")}},
+        // A list read through a routine names no table: its opener names them.
+        {"SELECT * FROM procProductProducts()", {}},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.statement);
+        const QSet<QString> named = SearchLogic::tablesNamed(QString::fromLatin1(r.statement));
+        EXPECT_EQ(named, QSet<QString>(r.tables.cbegin(), r.tables.cend()));
+    }
+    SearchLogic l{SearchServices{}};
+    l.followTables = {QStringLiteral("tblProduct")};
+    EXPECT_TRUE(l.follows(QStringLiteral("SELECT * FROM procProductProducts()"),
+                          {QStringLiteral("tblproduct")}));
+    EXPECT_FALSE(l.follows(QStringLiteral("SELECT * FROM procProductProducts()"),
+                           {QStringLiteral("tbldonor")}));
+}
+
+TEST_F(ListFollow, AStoredRecordShowsWhileTheUserKeepsTheirRowSortAndTicks)
+{
+    auto w = receiptList();
+    w->show();
+    ASSERT_TRUE(w->addCheckColumn(QStringLiteral("Pick")));
+    grid::GridView &g = *w->gridSearch;
+    const int check = g.columnIndex(kExtraColumn);
+    g.sortByColumn(g.columnIndex(QStringLiteral("LogRef")), Qt::DescendingOrder);
+    ASSERT_EQ(refs(g), (QStringList{QStringLiteral("Carrot"), QStringLiteral("Bread"),
+                                    QStringLiteral("Banana"), QStringLiteral("Apple")}));
+    g.setCellValue(0, check, Variant(true)); // Carrot ticked
+    selectRef(g, QStringLiteral("Banana"));
+
+    // Stored by another part of the client: the list reads its rows again.
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLog"));
+    deliver();
+    EXPECT_EQ(refs(g), (QStringList{QStringLiteral("Cherry"), QStringLiteral("Carrot"),
+                                    QStringLiteral("Bread"), QStringLiteral("Banana"),
+                                    QStringLiteral("Apple")}));
+    EXPECT_EQ(activeRef(g), QStringLiteral("Banana"));
+    EXPECT_EQ(g.horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(w->checkedRows(), QList<int>{1}); // Carrot, one place down
+    EXPECT_EQ(g.caption(check), QStringLiteral("Pick"));
+
+    // The row the user stood on is deleted: they stand on the row that took its place.
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLog WHERE LogRef = 'Banana'"));
+    recordChanged(QStringLiteral("tblLog"), 99);
+    deliver();
+    EXPECT_EQ(refs(g).size(), 4);
+    EXPECT_EQ(activeRef(g), QStringLiteral("Apple"));
+
+    // A notice of a table the list does not read leaves its rows as they are.
+    addReceipt(QStringLiteral("Date"));
+    recordChanged(QStringLiteral("tblDonor"));
+    deliver();
+    EXPECT_FALSE(refs(g).contains(QStringLiteral("Date")));
+}
+
+TEST_F(ListFollow, AHiddenListReadsItsRowsWhenItShowsAgainAndABusyOneWhenItsCommandEnds)
+{
+    auto w = receiptList();
+    w->show();
+    w->hide();
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLog"));
+    deliver();
+    EXPECT_FALSE(refs(*w->gridSearch).contains(QStringLiteral("Cherry")));
+    w->show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refs(*w->gridSearch).contains(QStringLiteral("Cherry")));
+
+    // A list whose row is being opened keeps its rows until the opening is done, however
+    // long the form takes (its questions let the event loop run).
+    registry.add(QStringLiteral("frmReceipt"), [&](const OpenRequest &) -> QWidget * {
+        addReceipt(QStringLiteral("Damson"));
+        recordChanged(QStringLiteral("tblLog"));
+        deliver();
+        EXPECT_FALSE(refs(*w->gridSearch).contains(QStringLiteral("Damson")));
+        return nullptr;
+    });
+    w->logic().PassForm = QStringLiteral("frmReceipt");
+    selectRef(*w->gridSearch, QStringLiteral("Bread"));
+    w->openChosenRow();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(refs(*w->gridSearch).contains(QStringLiteral("Damson")));
+    EXPECT_EQ(activeRef(*w->gridSearch), QStringLiteral("Bread"));
+}
+
+TEST_F(ListFollow, AShapedListFindsItsTopRowAgain)
+{
+    auto w = std::make_unique<frmSearch>(listServices());
+    SearchLogic &l = w->logic();
+    l.PassName = QStringLiteral("Receipt");
+    l.PassColID = QStringLiteral("LogID");
+    l.PassConnect = db.dataConnect();
+    l.PassCAP = {QStringLiteral("Receipts and lines")};
+    l.PassSQL = {QStringLiteral("SHAPE {SELECT LogID, LogRef FROM tblLog ORDER BY LogRef DESC} "
+                                "AS Hdr APPEND ({SELECT LogID, ProductID FROM tblLogDet} AS Det "
+                                "RELATE 'LogID' TO 'LogID') AS Det")};
+    w->Setup_Grid();
+    w->show();
+    ASSERT_TRUE(w->showsBands());
+    grid::BandTreeModel &t = *w->treeModel();
+    const auto topRef = [&t](int r) {
+        return t.value(t.topRow(r), QStringLiteral("LogRef")).toString();
+    };
+    t.setActiveRow(t.topRow(2)); // Banana
+    ASSERT_EQ(topRef(2), QStringLiteral("Banana"));
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLogDet"));
+    deliver();
+    ASSERT_EQ(t.topRowCount(), 5);
+    EXPECT_EQ(t.value(t.activeRow(), QStringLiteral("LogRef")).toString(),
+              QStringLiteral("Banana"));
+}
+
+TEST_F(ListFollow, AnInteropListKeepsItsFilter)
+{
+    InteropServices s;
+    static_cast<SearchServices &>(s) = listServices();
+    frmSearchIrop w(s);
+    InteropListLogic &l = w.logic();
+    l.PassName = QStringLiteral("Receipt");
+    l.PassColID = QStringLiteral("LogID");
+    l.PassConnect = db.dataConnect();
+    l.PassCAP = {QStringLiteral("Receipts")};
+    l.PassSQL = {QStringLiteral("SELECT LogID, LogRef FROM tblLog ORDER BY LogID")};
+    w.LoadQuery(l.PassSQL[0]);
+    w.show();
+    grid::GridView &g = *w.gridInterop;
+    g.waitForLoad();
+    g.setColumnFilter(g.columnIndex(QStringLiteral("LogRef")), QStringLiteral("b"));
+    ASSERT_EQ(refs(g), (QStringList{QStringLiteral("Banana"), QStringLiteral("Bread")}));
+    selectRef(g, QStringLiteral("Bread"));
+
+    addReceipt(QStringLiteral("Blueberry"));
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLog"));
+    deliver();
+    EXPECT_EQ(refs(g), (QStringList{QStringLiteral("Banana"), QStringLiteral("Bread"),
+                                    QStringLiteral("Blueberry")}));
+    EXPECT_EQ(activeRef(g), QStringLiteral("Bread"));
+    EXPECT_EQ(g.columnFilter(g.columnIndex(QStringLiteral("LogRef"))), QStringLiteral("b"));
+}
+
+TEST_F(ListFollow, ABatchActionsWorkShowsInTheOtherListsOfItsRows)
+{
+    auto others = receiptList();
+    others->show();
+    selectRef(*others->gridSearch, QStringLiteral("Carrot"));
+    // A batch list of the same receipts whose action confirms the ticked ones.
+    auto batch = receiptList();
+    batch->logic().PassName = QStringLiteral("Confirm Receipts");
+    batch->logic().PassSQL[0] =
+        QStringLiteral("SELECT LogID, LogRef FROM tblLog WHERE LogConfirmed = 0 ORDER BY LogID");
+    batch->Setup_Grid();
+    batch->show();
+    BatchActions::instance().add(QStringLiteral("Run_ConfirmReceipts"), [this](QWidget *) {
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblLog SET LogConfirmed = 1, LogRef = LogRef || ' (confirmed)' "
+                           "WHERE LogRef = 'Apple'"));
+        return true;
+    });
+    batch->cmdAction[0]->click();
+    deliver();
+    EXPECT_TRUE(refs(*others->gridSearch).contains(QStringLiteral("Apple (confirmed)")));
+    EXPECT_EQ(activeRef(*others->gridSearch), QStringLiteral("Carrot"));
+    // The batch list itself closed after its action.
+    EXPECT_FALSE(batch->isVisible());
+}
+
+} // namespace
