@@ -8,6 +8,7 @@
 #include "desk/agencies/signin/frmAgencySignIn.h"
 #include "desk/batch/Registration.h"
 #include "desk/common/Access.h"
+#include "desk/common/CodeWatch.h"
 #include "desk/common/Export.h"
 #include "desk/common/PrinterChoice.h"
 #include "desk/common/Services.h"
@@ -29,8 +30,8 @@
 #include "desk/orders/review/Registration.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/Registration.h"
-#include "desk/products/phyinv/Registration.h"
 #include "desk/products/invsetup/Registration.h"
+#include "desk/products/phyinv/Registration.h"
 #include "desk/products/recall/Registration.h"
 #include "desk/products/transform/Registration.h"
 #include "desk/queries/Registration.h"
@@ -144,6 +145,15 @@ void registerWindows()
 // The hooks a window leaves to the program, so that its own tests can fill them with stand-ins.
 void wireHooks()
 {
+    // The setup codes are followed on the signed-in user's business connection: looked at when
+    // the user comes back to the program and before a form opens.
+    common::CodeWatch &codes = common::CodeWatch::instance();
+    codes.setConnection([]() -> PgConnection * {
+        clsDataServer *data = g().gDataServer.get();
+        return data && data->isOpen() ? &data->connection() : nullptr;
+    });
+    codes.lookOnActivation();
+
     // The receipt form's workflow buttons run the shared receipt routines.
     receiving::ReceiptHooks &h = receiving::ReceiptHooks::instance();
     h.confirmReceipt = [](qint64 logID, const QDateTime &when) {

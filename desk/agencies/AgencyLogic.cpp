@@ -201,19 +201,8 @@ bool AgencyLogic::passwordTyped() const { return txtFields[28] != kPasswordKept;
 
 void AgencyLogic::readSettings() { m_settings = queries::settings(conn()); }
 
-void AgencyLogic::Form_Load()
+void AgencyLogic::readLists(const std::function<void(const std::function<void()> &)> &attempt)
 {
-    booChanged = false;
-    QString firstFailure;
-    auto attempt = [&](const std::function<void()> &step) {
-        try {
-            step();
-        } catch (const DataServerError &e) {
-            if (firstFailure.isEmpty())
-                firstFailure = e.display();
-        }
-    };
-    attempt([&] { readSettings(); });
     PgConnection *c = nullptr;
     attempt([&] { c = &conn(); });
     if (c) {
@@ -242,6 +231,43 @@ void AgencyLogic::Form_Load()
         m_states = queries::states(sys);
         m_lists[20] = queries::users(sys, m_s.common.sysID);
     });
+}
+
+namespace {
+
+// Runs the steps of a load one after another; the first failure is told once, at the end.
+struct FirstFailure
+{
+    QString text;
+    void operator()(const std::function<void()> &step)
+    {
+        try {
+            step();
+        } catch (const DataServerError &e) {
+            if (text.isEmpty())
+                text = e.display();
+        }
+    }
+};
+
+} // namespace
+
+void AgencyLogic::rereadLists()
+{
+    FirstFailure failure;
+    readLists(std::ref(failure));
+    ++m_listsVersion;
+    if (!failure.text.isEmpty())
+        dlg().inform(failure.text, {}, Dialogs::Icon::Warning);
+}
+
+void AgencyLogic::Form_Load()
+{
+    booChanged = false;
+    FirstFailure failure;
+    const auto attempt = std::ref(failure);
+    attempt([&] { readSettings(); });
+    readLists(attempt);
 
     // Numbered references may not be edited when the settings lock them.
     const Variant lockRefs = fieldOf(m_settings, "LockReferences");
@@ -280,8 +306,8 @@ void AgencyLogic::Form_Load()
         }
     });
     ++m_listsVersion;
-    if (!firstFailure.isEmpty())
-        dlg().inform(firstFailure, {}, Dialogs::Icon::Warning);
+    if (!failure.text.isEmpty())
+        dlg().inform(failure.text, {}, Dialogs::Icon::Warning);
 }
 
 bool AgencyLogic::Pop_frmForm(const OpenRequest &request)

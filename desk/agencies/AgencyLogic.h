@@ -165,6 +165,9 @@ public:
     // Lists of the combos, settings, relabelling. Failures of a list leave it empty and are
     // reported once.
     void Form_Load();
+    // The code lists read again (the setup codes changed while the form was open); the values
+    // shown stay.
+    void rereadLists();
     // Opens the agency of the request (a key, "NewAgency", or nothing to load the row held
     // again). False when the window must not be shown.
     bool Pop_frmForm(const OpenRequest &request);
@@ -265,6 +268,7 @@ private:
     bool m_referenceEnabled = true;
     bool m_projectEnabled = false;
     int m_listsVersion = 0;
+    void readLists(const std::function<void(const std::function<void()> &)> &attempt);
     bool m_loading = false;
     Focus m_focus;
 };

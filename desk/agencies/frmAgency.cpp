@@ -108,6 +108,12 @@ frmAgency::frmAgency(AgencyLogic::Services services, QWidget *parent)
       m_logic(withWindows(std::move(services)))
 {
     build();
+    // Codes set up meanwhile (in the administration program) are offered at once.
+    connect(&common::RecordChanges::instance(), &common::RecordChanges::changed, this,
+            [this](const QList<common::RecordChange> &changes) {
+                if (common::CodeWatch::touches(changes))
+                    step(QStringLiteral("frmAgency.rereadLists"), [&] { m_logic.rereadLists(); });
+            });
 }
 
 QLabel *frmAgency::label(const QString &caption, const QString &array, int index)

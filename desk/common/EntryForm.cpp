@@ -258,4 +258,23 @@ bool EntryForm::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool isPutAway(const QWidget *form)
+{
+    if (form->isVisible())
+        return false;
+    const auto *frame = qobject_cast<const QMdiSubWindow *>(form->parentWidget());
+    return !frame || !frame->isVisible();
+}
+
+void retireWindow(QWidget *form)
+{
+    if (!form)
+        return;
+    form->hide();
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        frame->deleteLater();
+    else
+        form->deleteLater();
+}
+
 } // namespace quiv::desk::common

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "desk/common/CodeWatch.h"
 #include "desk/shell/FormRegistry.h"
 
 #include <QHash>
@@ -175,6 +176,12 @@ private:
     bool m_leaving = false;
 };
 
+// Whether a form kept for the run is put away: neither it nor its frame in the main window (a
+// minimised frame hides the form inside) is on screen.
+bool isPutAway(const QWidget *form);
+// Deletes a form kept hidden for the run, with its frame in the main window.
+void retireWindow(QWidget *form);
+
 // One window of a form for the whole run, registered under the form's names: made at the first
 // opening (and again once it is gone), asked to open each request, handed out only when it
 // agreed.
@@ -191,16 +198,30 @@ public:
         for (const QString &name : names)
             FormRegistry::instance().add(name, [this](const OpenRequest &request) -> QWidget * {
                 Form *form = instance();
-                return m_open(*form, request) ? form : nullptr;
+                ++m_opening;
+                const bool shown = m_open(*form, request);
+                --m_opening;
+                return shown ? form : nullptr;
             });
     }
     SingleWindow(const SingleWindow &) = delete;
     SingleWindow &operator=(const SingleWindow &) = delete;
 
+    // The window, made at the first call. A window that was put away while the setup codes
+    // changed (it lists the codes it read when it was made) is made afresh: the form holds
+    // nothing then, its record was given back when it was closed.
     Form *instance()
     {
-        if (!m_form)
+        CodeWatch &codes = CodeWatch::instance();
+        codes.look();
+        if (m_form && m_codes != codes.generation() && isPutAway(m_form) && m_opening == 0) {
+            retireWindow(m_form);
+            m_form = nullptr;
+        }
+        if (!m_form) {
             m_form = m_make();
+            m_codes = codes.generation();
+        }
         return m_form;
     }
 
@@ -208,6 +229,8 @@ private:
     Make m_make;
     Open m_open;
     QPointer<Form> m_form;
+    quint64 m_codes = 0;
+    int m_opening = 0;
 };
 
 // A new window of a form at each opening, registered under the form's names; a window that

@@ -4,6 +4,8 @@
 #include "desk/agencies/AgencyLogic.h"
 #include "desk/agencies/frmAgency.h"
 #include "desk/agencies/limits/StatLogic.h"
+#include "desk/common/CodeWatch.h"
+#include "desk/common/RecordChanges.h"
 #include "grid/BandTreeModel.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -1144,6 +1147,36 @@ TEST_F(AgencyDetail, AContactsWebPasswordIsAskedTwiceMaskedThroughTheDialogs)
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         EXPECT_EQ(stored(), QString::fromLatin1(r.stored));
     }
+}
+
+TEST_F(AgencyForm, CodesSetUpWhileTheFormIsOpenAreOfferedAtOnce)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    common::CodeWatch &codes = common::CodeWatch::instance();
+    codes.setConnection([this] { return &data->connection(); });
+    const auto forget = qScopeGuard([&codes] { codes.setConnection({}); });
+    codes.look();
+    frmAgency w(agencyServices());
+    w.Form_Load();
+    ASSERT_TRUE(w.Pop_frmForm(request(Variant(a))));
+    w.show();
+    QComboBox *pantry = w.cmbFields[5];
+    const QString shownBefore = pantry->currentText();
+    ASSERT_EQ(pantry->findText(QStringLiteral("Family of six")), -1);
+    auto *name = qobject_cast<QLineEdit *>(w.txtFields[1]);
+    QTest::keyClicks(name, QStringLiteral(" (new)"));
+
+    // The administration program adds a pantry size; the user comes back to the client.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) "
+                                        "VALUES ('AgPsz', 'P6', 'Family of six')"));
+    ASSERT_TRUE(codes.look());
+    QCoreApplication::processEvents();
+    common::RecordChanges::instance().flush();
+    EXPECT_GE(pantry->findText(QStringLiteral("Family of six")), 0);
+    // What the form showed and what was typed stay.
+    EXPECT_EQ(pantry->currentText(), shownBefore);
+    EXPECT_TRUE(name->text().endsWith(QStringLiteral(" (new)")));
+    EXPECT_TRUE(w.logic().booChanged);
 }
 
 } // namespace
