@@ -62,8 +62,13 @@ QString confirmOrdersList(const orders::OrderListOptions &options, const QDate &
         s += QStringLiteral(" WHERE tblOrder.Pickedup = 0 AND ") + orders::kShipViaCondition
              + QLatin1Char(' ');
     else
+        // With the delivery step an order is due for confirmation once it was set delivered
+        // or picked up: the deliver batch stamps DeliveredPUDate, and only the confirmation
+        // sets PickedUp.
         s += QStringLiteral(" WHERE tblOrder.ConfirmedDate IS NULL AND ")
-             + orders::kShipViaCondition + QStringLiteral("  AND tblOrder.Pickedup <> 0 ");
+             + orders::kShipViaCondition
+             + QStringLiteral("  AND (tblOrder.DeliveredPUDate IS NOT NULL "
+                              "OR tblOrder.Pickedup <> 0) ");
     if (options.usePickingOrders)
         s += QStringLiteral(" AND tblOrder.PickedCompleteDate IS NOT NULL");
     // The end of the day, in the form the list's "Change Date" replaces.

@@ -59,25 +59,29 @@ protected:
 
 TEST_F(OrderBatch, TheListTakesTheOrdersDueByTheDayItWasMadeAsTheWorkflowOptionsSay)
 {
-    // A: open; B: open and picked; C and D: picked up, not confirmed, C picked; E: confirmed.
+    // A: open; B: open and picked; C and D: set delivered, not confirmed, C picked; E: set
+    // delivered and confirmed; F: picked up without a delivery stamp, not confirmed.
     readyOrder(QStringLiteral("A"), kToday);
     readyOrder(QStringLiteral("B"), kToday);
     readyOrder(QStringLiteral("C"), kToday);
     readyOrder(QStringLiteral("D"), kToday);
     readyOrder(QStringLiteral("E"), kToday);
+    readyOrder(QStringLiteral("F"), kToday);
     readyOrder(QStringLiteral("LATER"), kToday.addDays(1));
     db.data_db().execute(QStringLiteral(
         "UPDATE tblOrder SET PickedCompleteDate = '2024-06-29' WHERE OrderRef IN ('B', 'C', 'E'); "
-        "UPDATE tblOrder SET PickedUp = 1 WHERE OrderRef IN ('C', 'D', 'E'); "
+        "UPDATE tblOrder SET DeliveredPUDate = '2024-06-29 10:00', DeliveredPUBy = 'ann' "
+        "WHERE OrderRef IN ('C', 'D', 'E', 'LATER'); "
+        "UPDATE tblOrder SET PickedUp = 1 WHERE OrderRef IN ('E', 'F'); "
         "UPDATE tblOrder SET ConfirmedDate = '2024-06-29' WHERE OrderRef = 'E'"));
     struct Case
     {
         bool deliver, picking;
         QStringList listed;
     };
-    const Case cases[] = {{false, false, {"A", "B"}},
-                          {false, true, {"B"}},
-                          {true, false, {"C", "D"}},
+    const Case cases[] = {{false, false, {"A", "B", "C", "D"}},
+                          {false, true, {"B", "C"}},
+                          {true, false, {"C", "D", "F"}},
                           {true, true, {"C"}}};
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "deliver " << c.deliver << ", picking " << c.picking);
@@ -107,14 +111,14 @@ TEST_F(OrderBatch, TheListTakesTheOrdersDueByTheDayItWasMadeAsTheWorkflowOptions
     // later; a window made again lists by the day of the first opening.
     dialogs.queueInput(QStringLiteral("07/01/24"));
     w->cmdAction[2]->click();
-    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B", "LATER"}));
+    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B", "C", "D", "LATER"}));
     BatchServices tomorrow = batchServices();
     tomorrow.now = [] { return QDateTime(kToday.addDays(1), QTime(9, 0)); };
     EXPECT_EQ(openList(tomorrow), w.data());
-    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B", "LATER"}));
+    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B", "C", "D", "LATER"}));
     delete w.data();
     w = openList(tomorrow);
-    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B"}));
+    EXPECT_EQ(listed(*w, kRef), (QStringList{"A", "B", "C", "D"}));
 }
 
 TEST_F(OrderBatch, ARefusedOrderStopsTheRunAndWhatWasConfirmedBeforeStays)
