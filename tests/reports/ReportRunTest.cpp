@@ -259,13 +259,13 @@ TEST(ReportLayout, FiguresAndTotalsAreShownWhole)
                   {"12,345.50", "12,000.25", "120,001", "Total FD-1"}});
     cases.append({"invoice of 123,456.78", shipped("rptAgencyInvoice.rpt"),
                   Recordset::fromRows(
-                      {"OrderRef", "OrderType", "PickUpDate", "AgencyRef", "AgencyName", "LineID",
-                       "ProductRef", "ProductName", "Quantity", "SumWeight", "SumPCost",
-                       "SumSFee", "LineTotal"},
-                      {{Variant("O-9"), Variant("R"), Variant(QDate(2025, 3, 4)), Variant("A-1"),
-                        Variant(longName), Variant(1), Variant("P-7"), Variant(longName),
-                        Variant(1000), Variant(98765.43), Variant::currency(100000.00),
-                        Variant::currency(23456.78), Variant::currency(123456.78)}}),
+                      {"OrderRef", "Heading", "BillTo", "FoodBank", "Kind", "LineID", "Ref",
+                       "Description", "Quantity", "Weight", "Cost", "Fee", "Amount"},
+                      {{Variant("O-9"), Variant("Invoice O-9"), Variant(longName),
+                        Variant("Food Bank"), Variant(1), Variant(1), Variant("P-7"),
+                        Variant(longName), Variant(1000), Variant(98765.43),
+                        Variant::currency(100000.00), Variant::currency(23456.78),
+                        Variant::currency(123456.78)}}),
                   {"123,456.78", "100,000.00", "23,456.78", "98,765.43", "1,000"}});
     // Ten figure columns of a billion each do not fit a portrait page at the usual size.
     ReportDefinition wide;

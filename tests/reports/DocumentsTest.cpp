@@ -1,0 +1,283 @@
+// The documents that leave the food bank, as their readers get them: rendered to PDF by the
+// shipped definitions and read back with pdftotext. Each names who sends it, whom it is for and
+// its date; the invoice shows its grants and what is left to pay; the pick list names each
+// order's own agency and picks boxes as boxes.
+// With QUIV_DOCUMENTS_OUT set, the PDFs are left in that folder (for pictures of them).
+#include "reports/ReportComponent.h"
+#include "reports/ReportError.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+
+#include <gtest/gtest.h>
+
+using namespace quiv;
+using namespace quiv::reports;
+using namespace quiv::test;
+
+namespace {
+
+// A food bank with two agencies and a donor. Grace's order 0007 holds 20 cases of beans from a
+// pallet and 10 assembled boxes (whose components are committed to the line as well); it costs
+// 100.00 and a grant pays 50.00 of it. Hope's order 0006 is picked from the same warehouse.
+const char *kWeek = R"(
+UPDATE tblFoodBank SET Name = 'Riverside Food Bank', Addr1 = '1 Dock Road', City = 'Riverside',
+  State = 'ST', Zip = '12345', Phone = '555-0100';
+INSERT INTO tblWarehouse (WarehouseID, WarehouseRef, WarehouseName) VALUES (1, 'MAIN', 'Main Warehouse');
+INSERT INTO tblLocation (LocationID, WarehouseID, LocationRef, LocationName, LocationType)
+  VALUES (1, 1, 'A-01', 'A-01', 'BULK'), (2, 1, 'B-02', 'B-02', 'BULK');
+INSERT INTO tblUnitMeasure (UnitMeasureID, UnitMeasureRef, UnitMeasureName)
+  VALUES (1, 'CS', 'Case'), (2, 'BX', 'Box');
+INSERT INTO tblProductCat (ProductCatID, ProductCatRef, ProductCatName)
+  VALUES (1, 'DRY', 'Dry'), (2, 'FB', 'Food Box');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductName, ProductCatID, UnitWeight, UnitMeasureID,
+  Inactive) VALUES (1, 'BEANS', 'Green Beans, canned', 1, 2.5, 1, 0),
+  (2, 'RICE', 'Rice', 1, 10, 1, 0), (3, 'FAMBOX', 'Family Box', 2, 14, 2, 0);
+INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName, Addr1, City, State, Zip)
+  VALUES (1, 'A001', 'Hope Pantry', '4 Hill Street', 'Riverside', 'ST', '12345'),
+  (2, 'A002', 'Grace Church Pantry', '12 Elm Street', 'Springfield', 'ST', '12346');
+INSERT INTO tblDonor (DonorID, DonorRef, DonorName, Addr1, City, State, Zip)
+  VALUES (1, 'D001', 'Valley Grocers', '5 Market Street', 'Riverside', 'ST', '12345');
+INSERT INTO tblLog (LogID, LogRef, LogType, WarehouseID, DonorID, LogDate, PrintedReceipt)
+  VALUES (1, 'R-11', 'Receipt', 1, 1, '2026-06-01', 0);
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived, ReceivedWeight, DonorValue,
+  Pallets, PrintPalletTag) VALUES (1, 1, 1, 60, 150, 75, 1, 1), (1, 2, 1, 30, 300, 45, 1, 1);
+INSERT INTO tblOrder (OrderID, OrderRef, OrderType, AgencyID, WarehouseID, PickUpDate, PostToGLDate,
+  EnteredDate, SumWeight, SumPCost, SumSFee, SumMiscCost, SumPCostGrant, SumSFeeGrant, Balance)
+  VALUES (6, '0006', 'Order', 1, 1, '2026-06-03 10:00', '2026-06-03', '2026-06-01', 100, 0, 10, 0,
+    0, 0, 10),
+  (7, '0007', 'Order', 2, 1, '2026-06-03 13:30', '2026-06-03', '2026-06-01', 190, 0, 100, 0, 0,
+    50, 50);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, SumWeight,
+  SumPCost, SumSFee, PrintPickList) VALUES (61, 6, 1, 2, 1, 10, 100, 0, 10, 0),
+  (71, 7, 1, 1, 1, 20, 50, 0, 76, 0), (72, 7, 2, 3, 2, 10, 140, 0, 24, 0);
+INSERT INTO tblFBO (FBOID, FBOrderRef, ParentProductID, WarehouseID, OrderQuantity, ShippedQuantity,
+  Status) VALUES (1, '90000', 3, 1, 10, 10, '6-Completed');
+INSERT INTO tblFBODet (FBODetID, FBOID, RequiredQuantity) VALUES (11, 1, 40);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID, Quantity,
+  Weight, OrderDetID, FBODetID) VALUES (1, 2, 1, 1, 2, 501, 10, 10, 61, 0),
+  (1, 1, 1, 1, 1, 500, 20, 2.5, 71, 0), (1, 1, 1, 1, 1, 502, 40, 2.5, 72, 11),
+  (1, 1, 1, 1, 1, 500, 0, 2.5, 0, 0);
+INSERT INTO tblFoodBoxInv (FBOID, PalletID, Quantity, LocationID, OrderDetID)
+  VALUES (1, 503, 10, 2, 72);
+INSERT INTO tblGrant (GrantID, GrantRef, GrantName) VALUES (1, 'G1', 'County Hunger Grant');
+INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, OrderID)
+  VALUES (71, 1, 'Service Fee', 40, 7), (72, 1, 'Service Fee', 10, 7),
+  (72, 1, 'Service Fee', 5, 7), (72, 1, 'Service Fee', -5, 7);
+)";
+
+class Documents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        createBusinessSchema(db);
+        db.data_db().execute(QString::fromLatin1(kWeek));
+        c.connection = db.dataConnect();
+        c.userName = QStringLiteral("ann");
+        c.reportsFolder = QStringLiteral(QUIV_SOURCE_DIR "/reports/definitions");
+        c.outputMode = QStringLiteral("Export");
+    }
+
+    // The document as pdftotext reads it, its lines with runs of blanks made one.
+    QString print(const QString &report, const QString &formula, const QString &name)
+    {
+        const QString keep = qEnvironmentVariable("QUIV_DOCUMENTS_OUT");
+        const QString folder = keep.isEmpty() ? out.path() : keep;
+        QDir().mkpath(folder);
+        c.reportFile = report;
+        c.selectionFormula = formula;
+        c.exportFile = folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+        try {
+            c.run();
+        } catch (const ReportError &e) {
+            ADD_FAILURE() << report.toStdString() << ": " << e.description().toStdString();
+            return {};
+        }
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"),
+                     {QStringLiteral("-layout"), c.exportFile, QStringLiteral("-")});
+        EXPECT_TRUE(reader.waitForFinished(30000));
+        return QString::fromUtf8(reader.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC)
+            .replace(QRegularExpression(QStringLiteral("[ \t]+")), QStringLiteral(" "));
+    }
+
+    // Every line is in the document.
+    static void expectAll(const QString &text, std::initializer_list<const char *> lines)
+    {
+        for (const char *expected : lines)
+            EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n"
+                                                                << text.toStdString();
+    }
+
+    TestSchemas db;
+    QTemporaryDir out;
+    ReportComponent c;
+};
+
+TEST_F(Documents, TheInvoiceShowsItsGrantsAndWhatIsLeftToPay)
+{
+    const QString text =
+        print(QStringLiteral("rptAgencyInvoice.rpt"),
+              QStringLiteral("{tblOrder.OrderRef} = '0007'"), QStringLiteral("invoice"));
+    expectAll(text, {"From: Riverside Food Bank, 1 Dock Road, Riverside, ST 12345, phone 555-0100",
+                     "Invoice 0007 Date: 06/03/2026 Pick-up: 06/03/2026 01:30 PM",
+                     "Bill to: Grace Church Pantry (A002), 12 Elm Street, Springfield, ST 12346",
+                     "Invoice total 190.00 0.00 100.00 100.00", "Grant County Hunger Grant -50.00",
+                     "Balance due 50.00"});
+    EXPECT_FALSE(text.contains(QStringLiteral("Hope Pantry"))) << text.toStdString();
+
+    // A payment on it, and a parent billed for it.
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblAgency (AgencyID, AgencyRef, AgencyName, Addr1, City) VALUES "
+        "(3, 'P1', 'Church Council', '1 Main Street', 'Springfield'); "
+        "UPDATE tblOrder SET BillToAgencyID = 3, SumPayments = 20, Balance = 30 WHERE OrderID = 7; "
+        "INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, Amount) "
+        "VALUES (7, '2026-06-10', '1001', 20)"));
+    const QString paid =
+        print(QStringLiteral("rptAgencyInvoice.rpt"),
+              QStringLiteral("{tblOrder.OrderRef} = '0007'"), QStringLiteral("invoice-paid"));
+    expectAll(
+        paid,
+        {"Bill to: Church Council (P1), 1 Main Street, Springfield, for Grace Church Pantry (A002)",
+         "1001 Payment of 06/10/2026 -20.00", "Balance due 30.00"});
+}
+
+TEST_F(Documents, ThePickListNamesEachOrdersAgencyAndPicksBoxesAsBoxes)
+{
+    const QString text =
+        print(QStringLiteral("rptPickingList1a.rpt"),
+              QStringLiteral("{tblOrderDet.PrintPickList} = False AND ({tblOrder.OrderID} = 6 OR "
+                             "{tblOrder.OrderID} = 7)"),
+              QStringLiteral("picklist"));
+    expectAll(text, {"Order 0006 Pick-up: 06/03/2026 10:00 AM Hope Pantry (A001)\n",
+                     "B-02 501 RICE Rice Case 10 100.00",
+                     "Total Order 0006 Pick-up: 06/03/2026 10:00 AM Hope Pantry (A001) 100.00",
+                     "Order 0007 Pick-up: 06/03/2026 01:30 PM Grace Church Pantry (A002)\n",
+                     "A-01 500 BEANS Green Beans, canned Case 20 50.00",
+                     "B-02 503 FAMBOX Family Box Box 10 140.00", "Report Total 290.00"});
+    // The box's components are in the box, not on the list; quantities of cases and boxes are
+    // not added up.
+    EXPECT_FALSE(text.contains(QStringLiteral(" 502 "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" 40 "))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(" 30 "))) << text.toStdString();
+}
+
+TEST_F(Documents, TheDonorReceiptSaysWhoReceivedWhatFromWhomAndWhen)
+{
+    const QString text =
+        print(QStringLiteral("rptDonorReceipt.rpt"),
+              QStringLiteral("{tblLog.PrintedReceipt} = False"), QStringLiteral("donor-receipt"));
+    expectAll(text, {"Received by: Riverside Food Bank, 1 Dock Road, Riverside, ST 12345",
+                     "Receipt R-11 Date: 06/01/2026 Warehouse: Main Warehouse",
+                     "Donor: Valley Grocers (D001), 5 Market Street, Riverside, ST 12345",
+                     "BEANS Green Beans, canned Case 60 150.00 75.00", "Total 450.00 120.00"});
+}
+
+TEST_F(Documents, APalletTagShowsWhatIsOnThePallet)
+{
+    const QString formula = QStringLiteral("{tblLogDet.PrintPalletTag} AND ({tblLog.LogID} = 1)");
+    const QString text =
+        print(QStringLiteral("rptPalletTagsVer1.rpt"), formula, QStringLiteral("pallet-tag"));
+    expectAll(text, {"Pallet 500 Main Warehouse Location A-01",
+                     "R-11 Valley Grocers BEANS Green Beans, canned 20 50.00",
+                     "Pallet 501 Main Warehouse Location B-02",
+                     "R-11 Valley Grocers RICE Rice 10 100.00"});
+
+    // A site without bar codes numbers no pallet: each line's stock at its place is a tag.
+    db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 0"));
+    const QString numberless = print(QStringLiteral("rptPalletTagsVer2.rpt"), formula,
+                                     QStringLiteral("pallet-tag-numberless"));
+    expectAll(numberless, {"Receipt R-11, BEANS, 1 pallet(s) Main Warehouse Location A-01",
+                           "R-11 Valley Grocers BEANS Green Beans, canned 60 150.00",
+                           "Receipt R-11, RICE, 1 pallet(s) Main Warehouse Location B-02"});
+}
+
+TEST_F(Documents, ShippingLabelsAreTheOrdersCases)
+{
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblOrderDetShip (OrderDetID, OrderDetShipID, LabelPrinted) "
+                       "VALUES (71, 1, 0), (71, 2, 0), (71, 3, 1)"));
+    const QString text =
+        print(QStringLiteral("rptShippingBoxLabel1.rpt"),
+              QStringLiteral("{tblOrder.OrderID} = 7 AND {tblOrderDetShip.LabelPrinted} = False"),
+              QStringLiteral("case-labels"));
+    expectAll(text, {"Order 0007 for Grace Church Pantry (A002)",
+                     "1 of 3 BEANS Green Beans, canned 20", "2 of 3 BEANS"});
+    EXPECT_FALSE(text.contains(QStringLiteral("3 of 3"))) << text.toStdString();
+    // The order line's label of one committed piece.
+    const QString piece =
+        print(QStringLiteral("rptShippingBoxLabel1.rpt"),
+              QStringLiteral("{tblLogDetDet.LogDetDetID} = ")
+                  + db.data_db()
+                        .query(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet "
+                                              "WHERE PalletID = 500 AND "
+                                              "OrderDetID = 71"))
+                        .Fields(0)
+                        .toString(),
+              QStringLiteral("piece-label"));
+    EXPECT_TRUE(piece.contains(QStringLiteral("Pallet 500 BEANS Green Beans, canned 20")))
+        << piece.toStdString();
+    EXPECT_FALSE(piece.contains(QStringLiteral(" of 3"))) << piece.toStdString();
+}
+
+TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
+{
+    struct Paper
+    {
+        const char *report, *formula, *name;
+        std::initializer_list<const char *> lines;
+    };
+    const Paper papers[] = {
+        {"rptPackingSlip.rpt",
+         "{tblOrder.OrderID} = 7",
+         "packing-slip",
+         {"From: Riverside Food Bank, 1 Dock Road",
+          "Packing Slip 0007 Pick-up: 06/03/2026 01:30 PM",
+          "For: Grace Church Pantry (A002), 12 Elm Street, Springfield, ST 12346",
+          "2 FAMBOX Family Box Box 10 140.00", "Total weight 190.00"}},
+        {"rptOrderHardCopy.rpt",
+         "{tblOrder.OrderRef} = '0007'",
+         "order-copy",
+         {"From: Riverside Food Bank", "Order 0007 Entered: 06/01/2026",
+          "Bill to: Grace Church Pantry (A002), 12 Elm Street", "Balance due 50.00"}},
+        {"rptDonorReceiptNotice.rpt",
+         "{tblLog.LogRef} = 'R-11'",
+         "receipt-notice",
+         {"Received by: Riverside Food Bank", "Receipt R-11 Date: 06/01/2026",
+          "Donor: Valley Grocers (D001), 5 Market Street", "Total 450.00"}},
+        {"rptPOForm.rpt",
+         "{tblLog.LogRef} = 'R-11'",
+         "purchase-order",
+         {"Ordered by: Riverside Food Bank", "Purchase Order R-11 Date: 06/01/2026",
+          "Vendor: Valley Grocers (D001)"}},
+    };
+    for (const Paper &p : papers) {
+        SCOPED_TRACE(p.report);
+        expectAll(print(QLatin1String(p.report), QLatin1String(p.formula), QLatin1String(p.name)),
+                  p.lines);
+    }
+
+    // A credit memo of the order: what is credited, and the balance left to the agency.
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblOrder (OrderID, OrderRef, OrderType, InternalOrderRef, AgencyID, "
+        "WarehouseID, PickUpDate, SumWeight, SumPCost, SumSFee, Balance) VALUES (8, 'CM8', "
+        "'CreditMemo', '0007', 2, 1, '2026-06-05', -25, 0, -38, -38); "
+        "INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, "
+        "SumWeight, SumPCost, SumSFee) VALUES (81, 8, 1, 1, 1, -10, -25, 0, -38)"));
+    expectAll(print(QStringLiteral("rptCreditMemo.rpt"),
+                    QStringLiteral("{tblOrder.OrderRef} = 'CM8'"), QStringLiteral("credit-memo")),
+              {"Credit Memo CM8 Date: 06/05/2026 For order: 0007",
+               "Bill to: Grace Church Pantry (A002)", "Credit total -25.00 0.00 -38.00 -38.00",
+               "Balance -38.00"});
+}
+
+} // namespace
