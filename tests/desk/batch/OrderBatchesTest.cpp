@@ -2,6 +2,7 @@
 // workflow, the pickup-date question and two clerks running it at once.
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/OrderBatches.h"
+#include "desk/batch/OrderRuns.h"
 #include "desk/lists/frmSearch.h"
 #include "desk/orders/lists/OrderListSQL.h"
 #include "grid/GridView.h"
@@ -149,6 +150,42 @@ TEST_F(OrderBatch, ARefusedOrderStopsTheRunAndWhatWasConfirmedBeforeStays)
     Run_ConfirmOrders(batchServices(), *w);
     EXPECT_EQ(dialogs.texts(), QStringList{"Done Confirming Orders!"});
     EXPECT_EQ(dates(QStringLiteral("O-4")), QStringLiteral("0|06-29 00:00|-|-"));
+}
+
+TEST_F(OrderBatch, AnOrderSetDeliveredIsConfirmedFromTheConfirmationList)
+{
+    setOption("UseDeliverOrders", true);
+    readyOrder(QStringLiteral("D-1"), kToday.addDays(-1));
+    readyOrder(QStringLiteral("D-2"), kToday.addDays(-1));
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblOrder SET PickedCompleteDate = '2024-06-29 09:00'"));
+    // Before the delivery step nothing waits for confirmation.
+    QPointer<lists::frmSearch> w = openList(batchServices());
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(listed(*w, kRef).isEmpty());
+
+    QPointer<lists::frmSearch> deliver = List_DeliverOrders(batchServices(), &host);
+    ASSERT_TRUE(deliver);
+    deliver->gridSearch->waitForLoad();
+    tick(*deliver, kRef, {"D-1"});
+    EXPECT_TRUE(Run_DeliverOrders(batchServices(), *deliver));
+
+    forgetBatchLists();
+    w = openList(batchServices());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(listed(*w, kRef), QStringList{"D-1"});
+    tick(*w, kRef, {"D-1"});
+    dialogs.clear();
+    Run_ConfirmOrders(batchServices(), *w);
+    EXPECT_EQ(dialogs.texts(), QStringList{"Done Confirming Orders!"});
+    // Confirmed, with the delivery stamp the deliver run gave it.
+    EXPECT_EQ(order(QStringLiteral("D-1"), "PickedUp || '|' || (ConfirmedDate IS NOT NULL) || "
+                                           "'|' || to_char(DeliveredPUDate, 'MM-DD HH24:MI')"),
+              QStringLiteral("1|true|06-30 10:00"));
+    EXPECT_EQ(order(QStringLiteral("D-2"), "PickedUp"), QStringLiteral("0"));
+    forgetBatchLists();
+    w = openList(batchServices());
+    EXPECT_TRUE(listed(*w, kRef).isEmpty());
 }
 
 TEST_F(OrderBatch, AnOrderPickedUpOnAnotherDayMayMoveItsPickupDateWithinTheOpenPeriod)
