@@ -180,18 +180,31 @@ void Print_ReceiptDocuments(const BatchServices &s, ReceiptDocument kind)
 {
     const common::Services &c = s.common();
     const Document d = documentOf(kind);
+    const QString flag = QLatin1String(d.flag);
+    const auto dueNow = [&] {
+        QList<qint64> due;
+        for (Recordset r = conn(s).query(
+                 QStringLiteral("SELECT LogID FROM tblLog WHERE %1 = 0 ORDER BY LogID").arg(flag));
+             !r.eof(); r.MoveNext())
+            due.append(r.Fields(0).toLong());
+        return due;
+    };
+    // Nothing waits to be printed: no page of "No records." and no question whether it printed.
+    const auto nothingToPrint = [&] {
+        c.dlg().inform(QStringLiteral("There are no %1 to print.").arg(QLatin1String(d.name)), {},
+                       Icon::Information);
+    };
+    if (dueNow().isEmpty())
+        return nothingToPrint();
     if (!c.dlg().askYesNo(QStringLiteral("Receipts cannot be made during printing of ")
                           + QLatin1String(d.name)
                           + QStringLiteral(".  Are all receivers out of the receiving program ?")))
         return;
-    const QString flag = QLatin1String(d.flag);
     // What the report prints is what is marked afterwards: receipts written meanwhile wait for
     // the next run.
-    QList<qint64> due;
-    for (Recordset r = conn(s).query(
-             QStringLiteral("SELECT LogID FROM tblLog WHERE %1 = 0 ORDER BY LogID").arg(flag));
-         !r.eof(); r.MoveNext())
-        due.append(r.Fields(0).toLong());
+    const QList<qint64> due = dueNow();
+    if (due.isEmpty())
+        return nothingToPrint();
     if (!s.print(QLatin1String(d.report), QStringLiteral("{tblLog.%1} = False").arg(flag)))
         return;
     if (!c.dlg().askYesNo(QLatin1String(d.question)))

@@ -143,6 +143,17 @@ lists::frmSearch *openBatchList(const BatchListDef &def, const lists::SearchServ
     }
     if (def.initialTicks)
         lists::SearchLogic::setChecks(w->rows(), *def.initialTicks);
+    if (!def.emptyHint.isEmpty()) {
+        // Once the rows are read: a list that stays empty says what would fill it.
+        const auto tell = [hint = def.emptyHint, &g, dlg = &s.dlg()](bool complete) {
+            if (complete && g.rowCount() == 0)
+                dlg->inform(hint, {}, Dialogs::Icon::Information);
+        };
+        if (g.isLoading())
+            QObject::connect(&g, &grid::GridView::loadFinished, w, tell, Qt::SingleShotConnection);
+        else
+            tell(true);
+    }
     frame->raise();
     frame->activateWindow();
     s.setPointer(false);

@@ -90,6 +90,8 @@ struct BatchListDef
     // A layout file of a fixed name deleted from the user's folder before the list opens.
     QString layoutFile;
     bool hideConfirmed = false; // the column "Confirmed"
+    // Told when the list opens empty: what makes a row appear in it.
+    QString emptyHint;
 };
 
 // Opens the list of a kind, or brings its window forward again, as the steps of a batch list

@@ -104,6 +104,12 @@ lists::frmSearch *List_PrintPalletTags(const BatchServices &s, QWidget *parent)
     def.initialTicks = true;
     def.layoutFile = QStringLiteral("PrintPalletTag0.ugd");
     def.hideConfirmed = true;
+    // The receipt line's box that flags the line, as its form captions it.
+    def.emptyHint = QStringLiteral("There are no pallet tags to print. A receipt line is listed "
+                                   "here when it has pallets and its box \"%1\" is ticked.")
+                        .arg(queries::isOn(queries::settings(conn(s)), "UseBarcode")
+                                 ? QStringLiteral("Pallet Tags Printed")
+                                 : QStringLiteral("Check to Print Pallet Tag"));
     return openBatchList(def, s.list, parent);
 }
 

@@ -304,4 +304,27 @@ TEST_F(Actions, APrintRunMarksExactlyTheReceiptsItPrinted)
     EXPECT_EQ(text(flags, {Variant(late)}), QStringLiteral("00"));
 }
 
+TEST_F(Actions, APrintRunWithNothingToPrintSaysSoAndPrintsNothing)
+{
+    // Every receipt is printed already for each of the three documents.
+    rows.receipt(wh, QStringLiteral("N-1"), QStringLiteral("Receipt"), donor);
+    db.data_db().execute(QStringLiteral(
+        "UPDATE tblLog SET PrintedReceipt = 1, PrintedNotice = 1, PrintedSHBlue = 1"));
+    const struct
+    {
+        ReceiptDocument kind;
+        const char *said;
+    } cases[] = {{ReceiptDocument::DonorReceipt, "There are no Receipts to print."},
+                 {ReceiptDocument::Notice, "There are no Notices to print."},
+                 {ReceiptDocument::BlueReceipt, "There are no SH Blue Receipts to print."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        dialogs.clear();
+        printed.clear();
+        Print_ReceiptDocuments(batchServices(), c.kind);
+        EXPECT_TRUE(printed.isEmpty());
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromLatin1(c.said)});
+    }
+}
+
 } // namespace

@@ -99,6 +99,39 @@ TEST_F(PalletTags, TheChosenLayoutPrintsTheTickedReceiptsAndClearsExactlyWhatPri
     EXPECT_EQ(flags(), QStringLiteral("A=0 B=0 C=0 D=1"));
 }
 
+TEST_F(PalletTags, AnEmptyListSaysWhichBoxOfTheReceiptLineListsIt)
+{
+    struct Case
+    {
+        bool barcode;
+        const char *box;
+    };
+    for (const Case c :
+         {Case{false, "Check to Print Pallet Tag"}, Case{true, "Pallet Tags Printed"}}) {
+        SCOPED_TRACE(c.box);
+        db.data_db().execute(
+            QStringLiteral("UPDATE tblFoodBank SET UseBarcode = %1").arg(c.barcode ? 1 : 0));
+        forgetBatchLists();
+        dialogs.clear();
+        QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
+        ASSERT_TRUE(w);
+        w->gridSearch->waitForLoad();
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("There are no pallet tags to print. A receipt line is "
+                                             "listed here when it has pallets and its box \"%1\" "
+                                             "is ticked.")
+                                  .arg(QLatin1String(c.box))});
+    }
+    // A list with rows says nothing.
+    flaggedLine(rows.receipt(wh, QStringLiteral("T-1"), QStringLiteral("Receipt"), donor),
+                QStringLiteral("A"));
+    forgetBatchLists();
+    dialogs.clear();
+    QPointer<lists::frmSearch> w = List_PrintPalletTags(batchServices(), &host);
+    w->gridSearch->waitForLoad();
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST_F(PalletTags, MassPickupListsTheChosenKindAndMakesTheTypedNumberOfPallets)
 {
     dialogs.clear();
