@@ -570,8 +570,10 @@ void ROLogic::agencyStep()
                         bool passed = false;
                         try {
                             passed = reviewOne(worker, ask, orderID);
-                            if (passed)
+                            if (passed) {
+                                ROSteps::applyGrants(worker, orderID, user, at);
                                 ROSteps::markReviewed(c, orderID, at.date());
+                            }
                         } catch (...) {
                             ROSteps::releaseReview(c, orderID);
                             throw;
@@ -687,7 +689,11 @@ ROLogic::Outcome ROLogic::cmdAction_Click(int index)
 
 bool ROLogic::deleteBatch()
 {
-    if (flag("FBOsDone") || chkFields[kFBOsBox]) {
+    // Food-box orders the batch made stop it; a batch without food-box products has its
+    // food-box step done without any.
+    const QString reference =
+        m_record.eof() ? txtFields[kRORef] : m_record.Fields(QStringLiteral("RORef")).toString();
+    if (Q::foodBoxOrders(conn(), reference, false)) {
         warn(kCannotDelete);
         return false;
     }
@@ -702,7 +708,8 @@ bool ROLogic::deleteBatch()
             if (!holder.isEmpty() && holder.compare(user, Qt::CaseInsensitive) != 0)
                 return QStringLiteral("Record locked by ") + holder + QLatin1Char('.');
             const Recordset now = Q::batch(conn(), m_roID, true);
-            if (!now.eof() && now.Fields(QStringLiteral("FBOsDone")).toLong() != 0)
+            if (!now.eof()
+                && Q::foodBoxOrders(conn(), now.Fields(QStringLiteral("RORef")).toString(), false))
                 return kCannotDelete;
             Q::deleteBatch(conn(), m_roID);
             return QString();

@@ -77,14 +77,30 @@ Recordset lines(PgConnection &conn, long roID)
                       {roID});
 }
 
+QString foodBoxCategory(const QString &alias)
+{
+    return alias + QStringLiteral(".ProductCatName = 'Food Box'");
+}
+
 bool hasFoodBoxLine(PgConnection &conn, long roID)
 {
     return !conn.query(QStringLiteral("SELECT 1 FROM tblRODet INNER JOIN tblProduct ON "
                                       "tblRODet.ProductID = tblProduct.ProductID INNER JOIN "
                                       "tblProductCat ON tblProduct.ProductCatID = "
-                                      "tblProductCat.ProductCatID WHERE tblRODet.ROID = $1 AND "
-                                      "tblProductCat.ProductCatRef = 'Food Box' LIMIT 1"),
+                                      "tblProductCat.ProductCatID WHERE tblRODet.ROID = $1 AND ")
+                           + foodBoxCategory(QStringLiteral("tblProductCat"))
+                           + QStringLiteral(" LIMIT 1"),
                        {roID})
+                .eof();
+}
+
+bool foodBoxOrders(PgConnection &conn, const QString &roRef, bool openOnly)
+{
+    // The dash belongs to the prefix: batch 12 does not count RO123-01.
+    return !conn.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE left(FBOrderRef::text, "
+                                      "length($1))::citext = $1::citext AND (NOT $2 OR "
+                                      "left(COALESCE(Status::text, ''), 1) <> '6') LIMIT 1"),
+                       {QStringLiteral("RO") + roRef + QLatin1Char('-'), openOnly})
                 .eof();
 }
 

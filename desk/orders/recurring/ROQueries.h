@@ -40,8 +40,14 @@ bool referenceTaken(PgConnection &conn, const QString &reference, long exceptID)
 Recordset products(PgConnection &conn, long roID);
 Recordset agencies(PgConnection &conn, long roID);
 Recordset lines(PgConnection &conn, long roID);
+// The condition that a category (of the alias) holds the food-box products: its name is
+// "Food Box", as the order lines, their confirmation and the food-box workflow read it.
+QString foodBoxCategory(const QString &alias);
 // Whether a line of the batch is of a product of the category "Food Box".
 bool hasFoodBoxLine(PgConnection &conn, long roID);
+// Whether food-box orders of the batch (reference "RO" + reference + "-...") exist; with
+// `openOnly`, whether one of them is not completed.
+bool foodBoxOrders(PgConnection &conn, const QString &roRef, bool openOnly);
 
 // A new batch's header; its key.
 long insertBatch(PgConnection &conn, const QString &reference, long warehouseID,

@@ -1,14 +1,14 @@
 #include "desk/orders/recurring/ROSteps.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/grants/GrantApplication.h"
 #include "desk/orders/recurring/ROQueries.h"
 
 namespace quiv::desk::orders::recurring::ROSteps {
 namespace {
-
-const QString kSource = QStringLiteral("Recurring Orders");
 
 QList<long> keys(Recordset r)
 {
@@ -73,8 +73,9 @@ FoodBoxOrders createFoodBoxOrders(PgConnection &c, long roID, const QDateTime &n
             QStringLiteral(
                 "WITH totals AS (SELECT p.ProductID, SUM(d.OrderQuantity) AS FBOQty FROM "
                 "tblRODet d JOIN tblProduct p ON p.ProductID = d.ProductID JOIN tblProductCat pc "
-                "ON pc.ProductCatID = p.ProductCatID WHERE d.ROID = $1 AND pc.ProductCatName = "
-                "'Food Box' GROUP BY p.ProductID HAVING SUM(d.OrderQuantity) > 0), "
+                "ON pc.ProductCatID = p.ProductCatID WHERE d.ROID = $1 AND ")
+                + ROQueries::foodBoxCategory(QStringLiteral("pc"))
+                + QStringLiteral(" GROUP BY p.ProductID HAVING SUM(d.OrderQuantity) > 0), "
                 "numbered AS (SELECT ProductID, FBOQty, row_number() OVER (ORDER BY ProductID) "
                 "AS n FROM totals), "
                 "fbo AS (INSERT INTO tblFBO (FBOrderRef, ParentProductID, WarehouseID, "
@@ -96,12 +97,7 @@ FoodBoxOrders createFoodBoxOrders(PgConnection &c, long roID, const QDateTime &n
 
 bool openFoodBoxOrders(PgConnection &c, const QString &roRef)
 {
-    // The dash belongs to the prefix: batch 12 does not wait for RO123-01.
-    return !c.query(QStringLiteral("SELECT 1 FROM tblFBO WHERE left(FBOrderRef::text, "
-                                   "length($1))::citext = $1::citext AND "
-                                   "left(COALESCE(Status::text, ''), 1) <> '6' LIMIT 1"),
-                    {QStringLiteral("RO") + roRef + QLatin1Char('-')})
-                .eof();
+    return ROQueries::foodBoxOrders(c, roRef, true);
 }
 
 QString agencyOrderRefusal(PgConnection &c, long roID, bool foodBoxes, bool &critical)
@@ -115,21 +111,15 @@ QString agencyOrderRefusal(PgConnection &c, long roID, bool foodBoxes, bool &cri
     if (!r.eof())
         return QStringLiteral("Agency ") + r.Fields(0).toString()
                + QStringLiteral(" does not have a Default Ship Via assigned");
-    r = c.query(QStringLiteral("SELECT p.ProductRef FROM tblProduct p WHERE p.ProductID IN "
-                               "(SELECT ProductID FROM tblRODet WHERE ROID = $1 AND "
-                               "OrderQuantity > 0) AND p.UseOverrideUnitCost = 0 ORDER BY "
-                               "p.ProductRef LIMIT 1"),
-                {roID});
-    if (!r.eof())
-        return QStringLiteral("Product ") + r.Fields(0).toString()
-               + QStringLiteral(" does not have the Use Override Sell Price checked!");
+    // A product without an override price is priced on its line as on any order.
     if (foodBoxes) {
         r = c.query(QStringLiteral("SELECT a.AgencyRef FROM tblAgency a WHERE a.AgencyID IN "
                                    "(SELECT AgencyID FROM tblRODet WHERE ROID = $1 AND "
                                    "OrderQuantity > 0) AND NOT EXISTS (SELECT 1 FROM "
                                    "tblAgencyXProdCat x JOIN tblProductCat pc ON pc.ProductCatID "
-                                   "= x.ProductCatID WHERE x.AgencyID = a.AgencyID AND "
-                                   "pc.ProductCatRef = 'Food Box') ORDER BY a.AgencyRef LIMIT 1"),
+                                   "= x.ProductCatID WHERE x.AgencyID = a.AgencyID AND ")
+                        + ROQueries::foodBoxCategory(QStringLiteral("pc"))
+                        + QStringLiteral(") ORDER BY a.AgencyRef LIMIT 1"),
                     {roID});
         if (!r.eof()) {
             critical = false;
@@ -190,25 +180,69 @@ long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QStrin
         c.execute(QStringLiteral("UPDATE tblRODet SET OrderID = $3 WHERE ROID = $1 AND AgencyID = "
                                  "$2"),
                   {roID, agencyID, orderID});
+        // The override price stays as a price typed on the line; any other product is priced
+        // by the agency's price rules, as on an order entered by hand.
         c.execute(QStringLiteral(
                       "INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
-                      "Quantity, SellPrice, ServiceFee) SELECT $1, row_number() OVER (ORDER BY "
-                      "p.ProductRef, p.ProductID), d.ProductID, p.ProductCatID, d.OrderQuantity, "
-                      "CASE WHEN p.UseOverrideUnitCost <> 0 THEN p.OverrideUnitCost ELSE 0 END, "
-                      "0 FROM tblRODet d JOIN tblProduct p ON p.ProductID = d.ProductID WHERE "
-                      "d.ROID = $2 AND d.AgencyID = $3 AND d.OrderQuantity > 0"),
+                      "Quantity, SellPrice, ChangedSellPrice, ServiceFee) SELECT $1, "
+                      "row_number() OVER (ORDER BY p.ProductRef, p.ProductID), d.ProductID, "
+                      "p.ProductCatID, d.OrderQuantity, CASE WHEN p.UseOverrideUnitCost <> 0 "
+                      "THEN p.OverrideUnitCost ELSE 0 END, CASE WHEN p.UseOverrideUnitCost <> 0 "
+                      "THEN 1 ELSE 0 END, 0 FROM tblRODet d JOIN tblProduct p ON p.ProductID = "
+                      "d.ProductID WHERE d.ROID = $2 AND d.AgencyID = $3 AND d.OrderQuantity > 0"),
                   {orderID, roID, agencyID});
         ds.Update_Sum_OrderDet(orderID);
         // The counter last, as the lock order has it.
         Variant number;
         ds.Get_NewRef(QStringLiteral("ORDER"), number);
-        if (number.toString() == QLatin1String("NoRef"))
-            throw DataServerError(err::InvalidProcedureCall, kSource,
-                                  QStringLiteral("Order references are typed by hand here, so "
-                                                 "recurring orders cannot number their orders."));
+        QString reference = QStringLiteral("RO") + number.toString();
+        if (number.toString() == QLatin1String("NoRef")) {
+            // References typed by hand: the batch's and the agency's name the order, which has
+            // one order per batch and agency.
+            const Recordset names = c.query(
+                QStringLiteral("SELECT r.RORef, a.AgencyRef FROM tblRO r, tblAgency a WHERE "
+                               "r.ROID = $1 AND a.AgencyID = $2"),
+                {roID, agencyID});
+            reference = QStringLiteral("RO") + names.Fields(0).toString() + QLatin1Char('-')
+                        + names.Fields(1).toString();
+            const QString base = reference;
+            for (int n = 2; !c.query(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderRef = $1 "
+                                                    "AND OrderID <> $2 LIMIT 1"),
+                                     {reference, orderID})
+                                 .eof();
+                 ++n)
+                reference = base + QLatin1Char('-') + QString::number(n);
+        }
         c.execute(QStringLiteral("UPDATE tblOrder SET OrderRef = $2 WHERE OrderID = $1"),
-                  {orderID, QStringLiteral("RO") + number.toString()});
+                  {orderID, reference});
         return orderID;
+    });
+}
+
+void applyGrants(clsDataServer &ds, long orderID, const QString &user, const QDateTime &now)
+{
+    PgConnection &c = ds.connection();
+    const Recordset settings = c.query(QStringLiteral("SELECT AutoApplyGrants, GrantPostDate FROM "
+                                                      "tblFoodBank LIMIT 1"));
+    if (settings.eof() || settings.Fields(0).toLong() == 0)
+        return;
+    const bool glOnPickup = settings.Fields(1).toString() == QLatin1String("PickupDate");
+    perform(c, [&] {
+        const Recordset order =
+            c.query(QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1"), {orderID});
+        if (order.eof())
+            return;
+        const long agencyID = long(order.Fields(0).toLong());
+        // Each line anew, as the order form's review applies them.
+        for (Recordset lines = c.query(QStringLiteral("SELECT OrderDetID FROM tblOrderDet WHERE "
+                                                      "OrderID = $1 ORDER BY OrderDetID"),
+                                       {orderID});
+             !lines.eof(); lines.MoveNext()) {
+            const long line = long(lines.Fields(0).toLong());
+            reverseOrderGrants(ds, orderID, line, user, glOnPickup, now);
+            grants::allocateOrderGrants(ds, orderID, agencyID, line, {user, now});
+        }
+        ds.Update_Sum_OrderGrant(orderID);
     });
 }
 

@@ -48,11 +48,16 @@ QString agencyOrderRefusal(PgConnection &c, long roID, bool foodBoxes, bool &cri
 QList<long> unreviewedOrders(PgConnection &c, long roID);
 // Agencies with a quantity whose lines carry no order yet, by key.
 QList<long> agenciesWithoutOrder(PgConnection &c, long roID);
-// One agency's order "RO" + N, its lines at the override price, its sums and the batch lines'
-// OrderID, in one transaction; 0 when its lines carry an order already. The order stays
-// unreviewed (ReviewedDate empty) until markReviewed.
+// One agency's order "RO" + N, its lines at the override price or priced by the agency's rules,
+// its sums and the batch lines' OrderID, in one transaction; 0 when its lines carry an order
+// already. Where order references are typed by hand the order is "RO" + the batch's reference +
+// "-" + the agency's reference. The order stays unreviewed (ReviewedDate empty) until
+// markReviewed.
 long createAgencyOrder(clsDataServer &ds, long roID, long agencyID, const QString &user,
                        const QDateTime &now);
+// Applies the agency's grants to each line of a reviewed order when the settings apply grants
+// automatically (AutoApplyGrants), as a review from the order form does; one transaction.
+void applyGrants(clsDataServer &ds, long orderID, const QString &user, const QDateTime &now);
 // Holds the review of an order for this session (another workstation's run leaves it alone
 // meanwhile); false, holding nothing, when another session holds it or the order has been
 // reviewed already. releaseReview gives it back.

@@ -77,6 +77,14 @@ protected:
         return out;
     }
     qint64 orders() { return count(QStringLiteral("SELECT count(*) FROM tblOrder")); }
+    // Opens the batch and runs its agency step, Yes to the question; the last message.
+    QString agencyStep(long roID)
+    {
+        auto f = opened(Variant(roID));
+        dialogs.queueYes();
+        f->chkFields_Click(kOrdersBox, true);
+        return dialogs.texts().value(dialogs.texts().size() - 1);
+    }
     std::unique_ptr<clsDataServer> workstation(ScriptedDialogs &answers)
     {
         auto ds = std::make_unique<clsDataServer>();
@@ -278,12 +286,8 @@ TEST_F(RecurringSteps, TheAgencyStepRefusesFromWhatTheDatabaseHoldsNow)
          "UPDATE tblFBO SET Status = '6-Completed' WHERE FBOrderRef = 'RO12-01'; "
          "UPDATE tblAgency SET DefShipViaID = '' WHERE AgencyRef = 'A3'",
          true, QStringLiteral("Agency A3 does not have a Default Ship Via assigned")},
-        {"no override price",
-         "UPDATE tblAgency SET DefShipViaID = 'PU'; UPDATE tblProduct SET "
-         "UseOverrideUnitCost = 0 WHERE ProductRef IN ('P1', 'P2')",
-         true, QStringLiteral("Product P1 does not have the Use Override Sell Price checked!")},
         {"no food box category",
-         "UPDATE tblProduct SET UseOverrideUnitCost = 1; DELETE FROM "
+         "UPDATE tblAgency SET DefShipViaID = 'PU'; DELETE FROM "
          "tblAgencyXProdCat WHERE AgencyID IN (SELECT AgencyID FROM "
          "tblAgency WHERE AgencyRef IN ('A1', 'A3'))",
          true, QStringLiteral("Please add the Food Box Product Category to Agency A1")},
@@ -462,6 +466,101 @@ TEST_F(RecurringSteps, StepsWithNothingToMakeStillCountAsDone)
     f->chkFields_Click(kOrdersBox, true);
     EXPECT_EQ(dialogs.texts().last(), kOrdersCreated);
     EXPECT_EQ(orders(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
+}
+
+TEST_F(RecurringSteps, TheFoodBoxCategoryIsKnownByItsNameAsEverywhereElse)
+{
+    // The category's reference is not its name.
+    exec(QStringLiteral("UPDATE tblProductCat SET ProductCatRef = 'FB' WHERE ProductCatID = $1"),
+         {foodBoxCat});
+    const long boxA = foodBox(QStringLiteral("BOXA"), {2});
+    exec(QStringLiteral("UPDATE tblAgency SET RecurringOrders = 1 WHERE AgencyID = $1"), {a1});
+    exec(QStringLiteral("UPDATE tblProduct SET RecurringOrders = 1 WHERE ProductID IN ($1, $2)"),
+         {p1, boxA});
+    auto f = opened(Variant(ROLogic::kNewVerb));
+    f->chkFields_Click(kLinesBox, true);
+    const long id = f->roID();
+    // The batch has a food box: its step waits for the question.
+    EXPECT_EQ(count(QStringLiteral("SELECT FBOsDone FROM tblRO WHERE ROID = $1"), {id}), 0);
+    EXPECT_TRUE(f->chkEnabled[kFBOsBox]);
+    f->setQuantity(f->crossTab().rowOfAgency(a1), f->crossTab().columnOfProduct(boxA),
+                   QStringLiteral("3"));
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kFBOsBox, true);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Food Box Orders created!"));
+    const QString ref = text(QStringLiteral("SELECT RORef FROM tblRO WHERE ROID = $1"), {id});
+    EXPECT_EQ(foodBoxOrders(), QStringList{QStringLiteral("RO%1-01|2-Built|3|6").arg(ref)});
+
+    // The agency step waits for that order and wants the category on the agency, by its name.
+    exec(QStringLiteral("DELETE FROM tblAgencyXProdCat WHERE ProductCatID = $1"), {foodBoxCat});
+    exec(QStringLiteral("UPDATE tblFBO SET Status = '6-Completed'"));
+    dialogs.clear();
+    dialogs.queueYes();
+    f->chkFields_Click(kOrdersBox, true);
+    EXPECT_EQ(dialogs.texts().last(),
+              QStringLiteral("Please add the Food Box Product Category to Agency A1"));
+    EXPECT_EQ(orders(), 0);
+}
+
+TEST_F(RecurringSteps, ProductsWithoutAnOverridePriceArePricedByTheRulesAndGrantsApply)
+{
+    exec(QStringLiteral("UPDATE tblProduct SET UseOverrideUnitCost = 0, CoveredByGrant = 1 "
+                        "WHERE ProductID = $1"),
+         {p2});
+    exec(QStringLiteral("UPDATE tblFoodBank SET AutoApplyGrants = 1, OrderRef = 40"));
+    stock(p1, 10);
+    stock(p2, 10);
+    exec(QStringLiteral("UPDATE tblLogDet SET UnitCost = 3 WHERE ProductID = $1"), {p2});
+    const long grant = long(count(
+        QStringLiteral("INSERT INTO tblGrant (GrantRef, GrantName, Active, AgencyPooled, "
+                       "InitialGrant) VALUES ('G1', 'Harvest', 1, 1, 100) RETURNING GrantID")));
+    exec(QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversCosts, "
+                        "CoversServiceFees) VALUES ($1, $2, 1, 1)"),
+         {grant, dryCat});
+    exec(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, InitialGrant) "
+                        "VALUES ($1, $2, 1, 100)"),
+         {grant, a1});
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    line(id, a1, p1, 2);
+    line(id, a1, p2, 4);
+    EXPECT_EQ(agencyStep(id), kOrdersCreated);
+    const long order = long(count(QStringLiteral("SELECT OrderID FROM tblOrder WHERE OrderRef "
+                                                 "= 'RO41'")));
+    ASSERT_NE(order, 0);
+    // P1 keeps its override price as typed; P2 is priced at its receipt's cost.
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(concat_ws('|', p.ProductRef, d.Quantity, "
+                                  "d.ChangedSellPrice, d.SumPCost::float8), ';' ORDER BY "
+                                  "d.LineID) FROM tblOrderDet d JOIN tblProduct p ON p.ProductID "
+                                  "= d.ProductID WHERE d.OrderID = $1"),
+                   {order}),
+              QStringLiteral("P1|2|1|5;P2|4|0|12"));
+    // The grant pays P2's cost (P1 is not covered), and the order owes what is left.
+    EXPECT_EQ(text(QStringLiteral("SELECT SumPCostGrant::float8 || '|' || Balance::float8 FROM "
+                                  "tblOrder WHERE OrderID = $1"),
+                   {order}),
+              QStringLiteral("12|5"));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant WHERE OrderID = $1"),
+                    {order}),
+              1);
+}
+
+TEST_F(RecurringSteps, WhereOrderReferencesAreTypedTheOrdersTakeTheBatchAndTheAgency)
+{
+    exec(QStringLiteral("UPDATE tblFoodBank SET OrderRefBegin = -1"));
+    // A reference taken already gets a number after it.
+    exec(QStringLiteral("INSERT INTO tblOrder (OrderRef, AgencyID) VALUES ('RO12-A3', $1)"), {a3});
+    const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    line(id, a1, p1, 2);
+    line(id, a3, p1, 1);
+    EXPECT_EQ(agencyStep(id), kOrdersCreated);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(o.OrderRef || '|' || a.AgencyRef, ';' "
+                                  "ORDER BY o.OrderRef) FROM tblOrder o JOIN tblAgency a ON "
+                                  "a.AgencyID = o.AgencyID WHERE o.OrderID IN (SELECT OrderID "
+                                  "FROM tblRODet WHERE ROID = $1)"),
+                   {id}),
+              QStringLiteral("RO12-A1|A1;RO12-A3-2|A3"));
     EXPECT_EQ(count(QStringLiteral("SELECT OrdersDone FROM tblRO WHERE ROID = $1"), {id}), 1);
 }
 

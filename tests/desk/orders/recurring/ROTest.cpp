@@ -331,55 +331,60 @@ TEST_F(Recurring, TwoUsersEditingTwoBatchesAtOnceKeepTheirOwnQuantities)
 
 TEST_F(Recurring, DeleteRemovesHeaderAndLinesUnlessFoodBoxOrdersExist)
 {
-    const long done = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
-    const long open = batch(QStringLiteral("13"));
-    for (long id : {done, open})
+    // 12 made a food-box order; 13 has no food-box product, so its food-box step is done
+    // without any; 14 has not come that far.
+    const long made = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
+    const long done = batch(QStringLiteral("13"), QStringLiteral("FBOsDone = 1"));
+    const long open = batch(QStringLiteral("14"));
+    for (long id : {made, done, open})
         lines(id, {a1, a2}, {p1});
+    exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO12-01', "
+                        "'6-Completed'), ('RO123-01', '2-Built')"));
+    const QString question =
+        QStringLiteral("Are you sure you want to delete this batch of recurring orders?");
     const struct
     {
         const char *what;
         long batch;
-        bool tickFoodBoxes;
         QString message;
     } refusals[] = {
-        {"food-box step done", done, false, kCannotDelete},
-        {"food-box box ticked", open, true, kCannotDelete},
-        {"not confirmed", open, false,
-         QStringLiteral("Are you sure you want to delete this batch of recurring orders?")},
+        {"food-box orders made", made, kCannotDelete},
+        {"food-box step done without orders, not confirmed", done, question},
+        {"not confirmed", open, question},
     };
     for (const auto &r : refusals) {
         dialogs.clear();
         auto f = opened(Variant(r.batch));
-        f->chkFields[kFBOsBox] = f->chkFields[kFBOsBox] || r.tickFoodBoxes;
         EXPECT_EQ(f->cmdAction_Click(kDelete), ROLogic::Outcome::Stay) << r.what;
         EXPECT_EQ(dialogs.texts(), QStringList{r.message}) << r.what;
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"),
                         {r.batch}),
                   2)
             << r.what;
-        f->chkFields[kFBOsBox] = false;
         EXPECT_TRUE(f->Form_Unload()) << r.what;
     }
 
     // Food-box orders made at another workstation after the opening: refused under the row lock.
     auto late = opened(Variant(open));
-    exec(QStringLiteral("UPDATE tblRO SET FBOsDone = 1 WHERE ROID = $1"), {open});
+    exec(QStringLiteral("INSERT INTO tblFBO (FBOrderRef, Status) VALUES ('RO14-01', '2-Built')"));
     dialogs.clear();
     dialogs.queueYes();
     EXPECT_EQ(late->cmdAction_Click(kDelete), ROLogic::Outcome::Stay);
     EXPECT_EQ(dialogs.texts().last(), kCannotDelete);
     EXPECT_TRUE(late->Form_Unload());
-    exec(QStringLiteral("UPDATE tblRO SET FBOsDone = 0 WHERE ROID = $1"), {open});
+    exec(QStringLiteral("DELETE FROM tblFBO WHERE FBOrderRef = 'RO14-01'"));
 
-    auto f = opened(Variant(open));
-    dialogs.queueYes();
-    EXPECT_EQ(f->cmdAction_Click(kDelete), ROLogic::Outcome::Closed);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {open}), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {open}), 0);
-    EXPECT_EQ(lockHolder(open), QString());
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {done}), 2);
-    // Closing the window afterwards writes nothing back.
-    EXPECT_TRUE(f->Form_Unload());
+    for (long id : {open, done}) {
+        auto f = opened(Variant(id));
+        dialogs.queueYes();
+        EXPECT_EQ(f->cmdAction_Click(kDelete), ROLogic::Outcome::Closed);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRO WHERE ROID = $1"), {id}), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {id}), 0);
+        EXPECT_EQ(lockHolder(id), QString());
+        // Closing the window afterwards writes nothing back.
+        EXPECT_TRUE(f->Form_Unload());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblRODet WHERE ROID = $1"), {made}), 2);
     EXPECT_EQ(batches(), 1);
 }
 
