@@ -203,10 +203,13 @@ void BOMLogic::prepareGrid()
         g.setColumnOrder(band, order);
     }
 
+    // Each product by its reference and name: references alone ("1", "2") tell products apart
+    // only to who knows them by heart.
     grid::ValueList products;
     Recordset r = Q::componentList(conn());
     for (; !r.eof(); r.MoveNext())
-        products.items.append({r.Fields(0), r.Fields(1).toString()});
+        products.items.append(
+            {r.Fields(0), r.Fields(1).toString() + QStringLiteral(" - ") + r.Fields(2).toString()});
     g.setValueList(QStringLiteral("lstProduct"), products);
     grid::ValueList priorities;
     for (int p = 1; p <= 5; ++p)
@@ -348,6 +351,8 @@ QModelIndex BOMLogic::addLine()
 {
     if (!showsBill() || !leaveRow())
         return {};
+    // A new row is typed from its first cell, whichever cell the last row was left in.
+    m_grid->setActiveColumn(QStringLiteral("Description"));
     return m_grid->addRow(0);
 }
 
@@ -361,6 +366,7 @@ QModelIndex BOMLogic::addChoice()
     // The line is written by now, so the choice takes its key.
     if (!line.isValid() || m_grid->isNewRow(line))
         return {};
+    m_grid->setActiveColumn(kProduct);
     return m_grid->addRow(1, line);
 }
 
@@ -448,6 +454,12 @@ void BOMLogic::saveAndClose()
     // no units per box. A refusal reaches the command handler, which tells it and keeps the
     // form open.
     Q::zeroBlankQuantities(conn());
+    // A box whose weight and bill disagree is told before the form closes.
+    if (showsBill()) {
+        const QString warning = Q::boxWeightWarning(Q::billWeight(conn(), m_productID), false);
+        if (!warning.isEmpty())
+            m_s.common.dlg().inform(warning, {}, Dialogs::Icon::Warning);
+    }
 }
 
 void BOMLogic::deleteBill()

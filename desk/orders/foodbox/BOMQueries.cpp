@@ -3,6 +3,10 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 
+#include <QLocale>
+
+#include <cmath>
+
 namespace quiv::desk::orders::foodbox::BOMQueries {
 namespace {
 
@@ -41,7 +45,8 @@ QString gridSource(long productID)
 Recordset componentList(PgConnection &conn)
 {
     return conn.query(
-        QStringLiteral("SELECT ProductID, ProductRef FROM tblProduct INNER JOIN tblProductCat "
+        QStringLiteral("SELECT ProductID, ProductRef, ProductName FROM tblProduct INNER JOIN "
+                       "tblProductCat "
                        "ON tblProduct.ProductCatID = tblProductCat.ProductCatID "
                        "WHERE Inactive = 0 AND ProductCatName <> 'Food Box' ORDER BY ProductRef"));
 }
@@ -169,6 +174,50 @@ bool lineHasChoices(PgConnection &conn, long bomDetID)
 {
     return any(conn, QStringLiteral("SELECT 1 FROM tblBOMDetDet WHERE BOMDetID = $1 LIMIT 1"),
                {bomDetID});
+}
+
+BoxWeight billWeight(PgConnection &conn, long productID)
+{
+    const Recordset r = conn.query(
+        QStringLiteral(
+            "SELECT p.ProductRef, COALESCE(p.UnitWeight, 0), "
+            "(SELECT SUM(COALESCE(b.QuantityPer, 0) * w.UnitWeight) FROM tblBOMDet b "
+            "LEFT JOIN LATERAL (SELECT COALESCE(cp.UnitWeight, 0) AS UnitWeight FROM "
+            "tblBOMDetDet c JOIN tblProduct cp ON cp.ProductID = c.ProductID "
+            "WHERE c.BOMDetID = b.BOMDetID "
+            "ORDER BY COALESCE(c.Priority, 99), c.ProductID LIMIT 1) w ON true "
+            "WHERE b.ParentProductID = p.ProductID), "
+            "EXISTS (SELECT 1 FROM tblBOMDet b WHERE b.ParentProductID = p.ProductID) AND NOT "
+            "EXISTS (SELECT 1 FROM tblBOMDet b WHERE b.ParentProductID = p.ProductID AND "
+            "COALESCE(b.QuantityPer, 0) > 0 AND NOT EXISTS (SELECT 1 FROM tblBOMDetDet c "
+            "JOIN tblProduct cp ON cp.ProductID = c.ProductID WHERE c.BOMDetID = b.BOMDetID)) "
+            "FROM tblProduct p WHERE p.ProductID = $1"),
+        {qint64(productID)});
+    BoxWeight w;
+    if (r.eof())
+        return w;
+    w.productRef = r.Fields(0).toString();
+    w.unitWeight = r.Fields(1).toDouble();
+    if (r.Fields(3).toBool())
+        w.perBox = r.Fields(2).isNull() ? 0.0 : r.Fields(2).toDouble();
+    return w;
+}
+
+QString boxWeightWarning(const BoxWeight &w, bool committed)
+{
+    if (!w.perBox || std::llround(*w.perBox * 100) == std::llround(w.unitWeight * 100))
+        return {};
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QString perBox = en.toString(*w.perBox, 'f', 2);
+    const QString unit = en.toString(w.unitWeight, 'f', 2);
+    return (committed ? QStringLiteral("Each box of %1 holds %2 lb of components")
+                      : QStringLiteral("The bill of materials of %1 adds up to %2 lb a box"))
+               .arg(w.productRef, perBox)
+           + QStringLiteral(", but the product's unit weight is %1 lb. Agency orders show the "
+                            "boxes at the unit weight and charge their service fees by the "
+                            "weight of the components. Please correct the unit weight or the "
+                            "bill of materials.")
+                 .arg(unit);
 }
 
 } // namespace quiv::desk::orders::foodbox::BOMQueries

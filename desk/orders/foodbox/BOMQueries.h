@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace quiv {
 class PgConnection;
 }
@@ -18,7 +20,8 @@ Recordset product(PgConnection &conn, long productID);
 // component and make-from products under the names the grid columns carry).
 QString gridSource(long productID);
 
-// Products a choice may name: active ones outside the food-box category, by reference.
+// Products a choice may name (ProductID, ProductRef, ProductName): active ones outside the
+// food-box category, by reference.
 Recordset componentList(PgConnection &conn);
 
 // Name, category name, unit weight and packing of a product, with its category key; no row for
@@ -57,5 +60,20 @@ void zeroBlankQuantities(PgConnection &conn);
 
 // Whether a line has choices in the database (also ones this grid has not read).
 bool lineHasChoices(PgConnection &conn, long bomDetID);
+
+// What a box of the product weighs: its unit weight, and what its bill adds up to, each line's
+// units of its first choice by priority (none counted last). No value for the bill when a line
+// with units names no product, or the product has no lines.
+struct BoxWeight
+{
+    QString productRef;
+    double unitWeight = 0;
+    std::optional<double> perBox;
+};
+BoxWeight billWeight(PgConnection &conn, long productID);
+// The warning that the box's unit weight and what it holds disagree (to the hundredth of a
+// pound); empty when they agree. `committed`: the weight is that of the stock committed to an
+// order, else that of the bill.
+QString boxWeightWarning(const BoxWeight &w, bool committed);
 
 } // namespace quiv::desk::orders::foodbox::BOMQueries

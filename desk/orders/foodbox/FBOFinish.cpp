@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "desk/orders/foodbox/BOMQueries.h"
 #include "desk/orders/foodbox/FBOLogic.h"
 
 #include <cmath>
@@ -180,6 +181,23 @@ void FBOLogic::complete()
     ShowFBODetail();
     booChanged = false;
     m_s.common.setPointer(false);
+    // The boxes are in stock now: what one holds is told when the product says otherwise.
+    try {
+        const Recordset done = Q::finishing(conn(), m_fboID);
+        const double boxes =
+            done.eof() ? 0 : done.Fields(QStringLiteral("OrderQuantity")).toDouble();
+        const double weight = done.eof() ? 0 : done.Fields(QStringLiteral("SumWeight")).toDouble();
+        if (boxes > 0 && weight > 0) {
+            BOMQueries::BoxWeight w = BOMQueries::billWeight(
+                conn(), long(done.Fields(QStringLiteral("ParentProductID")).toLong()));
+            w.perBox = weight / boxes;
+            const QString warning = BOMQueries::boxWeightWarning(w, true);
+            if (!warning.isEmpty())
+                dlg.inform(warning, {}, Dialogs::Icon::Warning);
+        }
+    } catch (const DataServerError &) {
+        // The order is complete; only the comparison could not be read.
+    }
 }
 
 bool FBOLogic::completeFinishedGood(const Recordset &order)

@@ -186,14 +186,9 @@ void FBOLogic::LoadFBO()
             cmbTexts[kFoodBox] = textOf(m_foodBoxes, product);
             cmbFields[kFoodBox] = cmbTexts[kFoodBox].isEmpty() ? 0 : product;
             ShowFBOProduct();
-            const Variant ordered = field("OrderQuantity");
-            const Variant shipped = field("ShippedQuantity");
-            txtFields[kQuantity] = whole(ordered);
-            txtFields[kShipped] = whole(shipped);
-            txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
+            txtFields[kQuantity] = whole(field("OrderQuantity"));
             txtFields[kStatus] = field("Status").toString();
             closeByStatus();
-            txtFields[kTotalWeight] = QLocale().toString(field("SumWeight").toDouble(), 'f', 2);
             booChanged = false;
             ShowFBODetail();
         }
@@ -236,10 +231,31 @@ void FBOLogic::ShowFBOProduct()
     focusRequest = QStringLiteral("cmbFields(1)");
 }
 
+void FBOLogic::showFigures()
+{
+    if (m_fboID == 0)
+        return;
+    try {
+        m_record = Q::order(conn(), m_fboID);
+    } catch (const DataServerError &) {
+        return; // the figures shown stay
+    }
+    if (m_record.eof())
+        return;
+    const Variant ordered = m_record.Fields(QStringLiteral("OrderQuantity"));
+    const Variant shipped = m_record.Fields(QStringLiteral("ShippedQuantity"));
+    txtFields[kShipped] = whole(shipped);
+    txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
+    txtFields[kTotalWeight] =
+        QLocale().toString(m_record.Fields(QStringLiteral("SumWeight")).toDouble(), 'f', 2);
+}
+
 void FBOLogic::ShowFBODetail()
 {
     if (!SaveFBO())
         return;
+    // A step has changed the order's sums: the boxes' figures are shown as they stand.
+    showFigures();
     m_s.common.setPointer(true);
     try {
         m_lines->setConnection(&conn());
@@ -289,7 +305,8 @@ bool FBOLogic::SaveFBO()
     }
     const std::optional<int> quantity = boxes(txtFields[kQuantity]);
     if (!quantity) {
-        warn(QStringLiteral("You must select enter a quantity"), QStringLiteral("txtFields(2)"));
+        warn(QStringLiteral("You must enter a quantity: a whole number of boxes, 1 or more."),
+             QStringLiteral("txtFields(2)"));
         return false;
     }
     const bool addNew = editMode == common::EditMode::AddNew;

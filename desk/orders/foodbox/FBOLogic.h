@@ -119,6 +119,8 @@ private:
     void releaseEntryLock() override;
     void releaseLock(long fboID);
     void closeByStatus();
+    // Shipped, Available and Total Weight as the order's row stands now.
+    void showFigures();
     QString textOf(const QList<ListItem> &list, long key) const;
     void warn(const QString &text, const QString &focus);
     PgConnection &conn() const;

@@ -3,12 +3,17 @@
 #include "dataserver/PgConnection.h"
 #include "desk/orders/foodbox/BOMQueries.h"
 #include "desk/orders/foodbox/FBOQueries.h"
+#include "desk/orders/foodbox/frmBOM.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/EditableTreeView.h"
 #include "reports/ReportComponent.h"
 #include "tests/desk/orders/foodbox/FoodBoxFixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <chrono>
@@ -93,8 +98,9 @@ TEST_F(Bom, OpensWithItsLinesChoicesAndTheirProducts)
     EXPECT_EQ(g.value(line, QStringLiteral("Description")).toString(), QStringLiteral("Beans"));
     ASSERT_EQ(g.childRowCount(line), 1);
     const QModelIndex c = g.childRow(line, 0);
-    EXPECT_EQ(g.text(c, QStringLiteral("Product")), QStringLiteral("BEANS"));
-    EXPECT_EQ(g.text(c, QStringLiteral("Make From Product")), QStringLiteral("BULK"));
+    EXPECT_EQ(g.text(c, QStringLiteral("Product")), QStringLiteral("BEANS - beans product"));
+    EXPECT_EQ(g.text(c, QStringLiteral("Make From Product")),
+              QStringLiteral("BULK - bulk product"));
     const std::pair<const char *, const char *> cells[] = {
         {"Product_Name", "beans product"},
         {"Product_Category", "Dry"},
@@ -108,11 +114,13 @@ TEST_F(Bom, OpensWithItsLinesChoicesAndTheirProducts)
     EXPECT_TRUE(g.column(0, QStringLiteral("BOMDetID"))->hidden);
     EXPECT_TRUE(g.column(1, QStringLiteral("MakeFromProductCatID"))->hidden);
     EXPECT_FALSE(g.column(1, QStringLiteral("Product"))->hidden);
-    // Components come from the active products outside the food-box category.
+    // Components come from the active products outside the food-box category, each shown by
+    // its reference and name.
     QStringList components;
     for (const grid::ValueListItem &item : g.valueList(QStringLiteral("lstProduct"))->items)
         components.append(item.text());
-    EXPECT_EQ(components, (QStringList{QStringLiteral("BEANS"), QStringLiteral("BULK")}));
+    EXPECT_EQ(components, (QStringList{QStringLiteral("BEANS - beans product"),
+                                       QStringLiteral("BULK - bulk product")}));
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
 
@@ -434,6 +442,84 @@ TEST_F(Bom, PrintSelectsTheBillByTheReferenceShown)
     const QString text = QString::fromUtf8(csv.readAll());
     EXPECT_TRUE(text.contains(QLatin1String("Juice")));
     EXPECT_FALSE(text.contains(QLatin1String("Beans")));
+}
+
+TEST_F(Bom, ANewRowIsTypedFromItsFirstCell)
+{
+    desk::orders::foodbox::frmBOM form(bomServices());
+    form.resize(900, 500);
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    desk::OpenRequest request;
+    request.selected = Variant(box);
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    const auto type = [](const QString &text) {
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, text);
+    };
+    // A line typed to its comment, then another line: its first keys are its description.
+    form.cmdAddLine->click();
+    type(QStringLiteral("Rice"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("3"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(QStringLiteral("long grain"));
+    form.cmdAddLine->click();
+    type(QStringLiteral("Oats"));
+    form.gridBOM->commitEdit();
+    grid::EditableTreeModel &g = form.logic().grid();
+    ASSERT_EQ(g.topRowCount(), 3);
+    EXPECT_EQ(g.value(g.topRow(2), QStringLiteral("Description")).toString(),
+              QStringLiteral("Oats"));
+    EXPECT_TRUE(g.value(g.topRow(2), QStringLiteral("Comment")).toString().isEmpty());
+    EXPECT_EQ(g.value(g.topRow(1), QStringLiteral("Comment")).toString(),
+              QStringLiteral("long grain"));
+
+    // A choice starts at its product, wherever the last row was left.
+    auto f = bom(Variant(box));
+    grid::EditableTreeModel &h = f->grid();
+    h.setActiveRow(h.topRow(0));
+    h.setActiveColumn(QStringLiteral("Comment"));
+    ASSERT_TRUE(f->addChoice().isValid());
+    EXPECT_EQ(h.activeColumn(), QStringLiteral("Product"));
+}
+
+TEST_F(Bom, SaveAndCloseWarnsWhenTheBoxWeighsOtherThanItsBill)
+{
+    // The bill: 2 x BEANS at 2 lb (the first choice) and 3 x BULK at 10 lb: 34 lb a box.
+    choice(line(box, QStringLiteral("Bulk"), 3), bulk, 0, 1);
+    choice(beansLine, bulk, 0, 2);
+    const struct
+    {
+        const char *unitWeight;
+        const char *warning; // none: nullptr
+    } cases[] = {
+        {"34", nullptr},
+        {"33.999", nullptr},
+        {"14", "The bill of materials of BOX1 adds up to 34.00 lb a box, but the product's unit "
+               "weight is 14.00 lb. Agency orders show the boxes at the unit weight and charge "
+               "their service fees by the weight of the components. Please correct the unit "
+               "weight or the bill of materials."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unitWeight);
+        exec(QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = $1")
+                 .arg(QLatin1String(c.unitWeight)),
+             {box});
+        auto f = bom(Variant(box));
+        dialogs.clear();
+        EXPECT_TRUE(f->cmdAction_Click(0));
+        EXPECT_EQ(dialogs.texts(),
+                  c.warning ? QStringList{QString::fromLatin1(c.warning)} : QStringList());
+    }
+    // A line with units and no product yet: the bill's weight cannot be told.
+    line(box, QStringLiteral("Salt"), 1);
+    auto f = bom(Variant(box));
+    dialogs.clear();
+    EXPECT_TRUE(f->cmdAction_Click(0));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
 }
 
 } // namespace

@@ -217,6 +217,44 @@ TEST_F(FboFinish, CompletingFoodBoxesPutsThemIntoStock)
               QStringLiteral("100:6-Completed"));
     EXPECT_FALSE(f->cmdEnabled[kComplete]);
     EXPECT_EQ(printer.jobs(), 0);
+    EXPECT_EQ(f->txtFields[kAvailable], QStringLiteral("100"));
+}
+
+TEST_F(FboFinish, CompletedBoxesShowTheirFiguresAndAWeightTheProductDoesNotHave)
+{
+    // Ten boxes of two BEANS at 2 lb each: 4 lb of components a box.
+    const struct
+    {
+        const char *unitWeight;
+        const char *warning; // none: nullptr
+    } cases[] = {
+        {"4", nullptr},
+        {"1.5", "Each box of BOX1 holds 4.00 lb of components, but the product's unit weight is "
+                "1.50 lb. Agency orders show the boxes at the unit weight and charge their "
+                "service fees by the weight of the components. Please correct the unit weight "
+                "or the bill of materials."},
+    };
+    onReceipt(beans, dryCat);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unitWeight);
+        exec(QStringLiteral("UPDATE tblProduct SET UnitWeight = %1 WHERE ProductID = $1")
+                 .arg(QLatin1String(c.unitWeight)),
+             {box});
+        const long id = fbo(QStringLiteral("9100") + QLatin1String(c.unitWeight).left(1), box, 10,
+                            0, QStringLiteral("5-Transformed"));
+        const long line = orderLine(id, beansLine, 20);
+        placed(beans, 20, 2, line);
+        recompute(id);
+        auto f = form(id);
+        f->cmdAction_Click(kComplete);
+        EXPECT_EQ(dialogs.texts(),
+                  c.warning ? QStringList{QString::fromLatin1(c.warning)} : QStringList());
+        // The boxes are in stock: the form shows them, not the blanks of its first save.
+        EXPECT_EQ(f->txtFields[kStatus], QStringLiteral("6-Completed"));
+        EXPECT_EQ(f->txtFields[kShipped], QStringLiteral("0"));
+        EXPECT_EQ(f->txtFields[kAvailable], QStringLiteral("10"));
+        EXPECT_EQ(f->txtFields[kTotalWeight], QLocale().toString(40.0, 'f', 2));
+    }
 }
 
 // The client's stock routine works on the data server of the recompute that calls it: a worker's
