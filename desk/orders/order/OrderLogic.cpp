@@ -650,6 +650,34 @@ void OrderLogic::closeForm()
     closeRequested = true;
 }
 
+void OrderLogic::showAgencyFigures(long agencyID, const Recordset &agency)
+{
+    const Variant balance = agency.Fields(QStringLiteral("Balance"));
+    txtFields[13] = balance.isNull() ? QString() : twoDecimals(balance.toDouble());
+    const QDateTime day = now();
+    txtFields[14] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
+    txtFields[15] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
+    txtFields[16] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+}
+
+void OrderLogic::ShowAgencyTotals()
+{
+    // The agency of the stored order, else the one chosen.
+    const Variant key = rstOrder.isOpen() && !rstOrder.eof()
+                            ? rstOrder.Fields(QStringLiteral("AgencyID"))
+                            : cmbFields[1].bound;
+    const long agencyID = key.isNull() || key.isEmpty() ? 0 : long(key.toLong());
+    if (agencyID == 0)
+        return;
+    try {
+        const Recordset agency = Q::agencyInfo(conn(), agencyID);
+        if (!agency.eof())
+            showAgencyFigures(agencyID, agency);
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+    }
+}
+
 void OrderLogic::ShowAgencyInfo(long agencyID)
 {
     if (editMode == EditMode::AddNew && on(QStringLiteral("VerifyAtOrder"))) {
@@ -697,13 +725,8 @@ void OrderLogic::ShowAgencyInfo(long agencyID)
     txtFields[8] = f("On Site Size").toString();
     if (!f("CreditLimit").isNull())
         txtFields[12] = twoDecimals(f("CreditLimit").toDouble());
-    if (!f("Balance").isNull())
-        txtFields[13] = twoDecimals(f("Balance").toDouble());
     try {
-        const QDateTime day = now();
-        txtFields[14] = twoDecimals(Q::grantTotal(conn(), agencyID, day));
-        txtFields[15] = twoDecimals(Q::grantUsed(conn(), agencyID, day));
-        txtFields[16] = twoDecimals(Q::grantBalance(conn(), agencyID, day));
+        showAgencyFigures(agencyID, a);
         m_lists[3] = Q::contacts(conn(), agencyID, on(QStringLiteral("VerifyPickupPerson")));
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Dialogs::Icon::None);

@@ -111,6 +111,9 @@ public:
     bool SaveOrder();
     void ShowOrderTotals();
     void ShowAgencyInfo(long agencyID);
+    // The agency's AR balance and grant totals as they stand now (after grants were applied or
+    // taken back), without the questions and warnings of choosing the agency.
+    void ShowAgencyTotals();
     void Grant_Date(long orderID, const QDateTime &date);
     void DisableActions();
     void EnableActions();
@@ -217,6 +220,8 @@ public:
     static QDateTime nextPickupDay(const QDateTime &today, int pickupDay, const QTime &time);
 
 private:
+    // The agency's AR balance (from its row as read) and grant totals into their boxes.
+    void showAgencyFigures(long agencyID, const Recordset &agency);
     void releaseEntryLock() override;
     Dialogs &dlg() const;
     clsDataServer &data() const;

@@ -88,7 +88,11 @@ OrderCommands::Services commandServices(OrderLogic &l)
     c.saveOrder = [&l] { return l.SaveOrder(); };
     c.reloadOrder = [&l] { l.reload(); };
     c.showStatus = [&l] { l.ShowOrderStatus(); };
-    c.showTotals = [&l] { l.ShowOrderTotals(); };
+    // The order's totals and, with its grants, the agency's.
+    c.showTotals = [&l] {
+        l.ShowOrderTotals();
+        l.ShowAgencyTotals();
+    };
     // The form unloads and hides itself when the command has returned.
     c.closeForm = [&l] { l.closeRequested = true; };
     c.hideForm = [&l] { l.closeRequested = true; };

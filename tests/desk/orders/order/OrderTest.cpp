@@ -54,6 +54,39 @@ TEST_F(Order, TotalsShowTheStoredSumsAndWarnOfGrantsAboveTheirItems)
     EXPECT_TRUE(f->cmbFields[0].enabled); // no lines: the warehouse may change
 }
 
+TEST_F(Order, TheAgencysTotalsShowGrantsAppliedSinceTheOrderWasOpened)
+{
+    const long id = order(QStringLiteral("SumSFee = 100"));
+    const long line = long(insert(QStringLiteral("INSERT INTO tblOrderDet (OrderID, LineID, "
+                                                 "Quantity, SumSFee) VALUES ($1, 1, 1, 100) "
+                                                 "RETURNING OrderDetID"),
+                                  {qint64(id)}));
+    const long grant = long(insert(QStringLiteral("INSERT INTO tblGrant (GrantRef, Active, "
+                                                  "AgencyPooled, InitialGrant, Balance) VALUES "
+                                                  "('G1', 1, 0, 0, 0) RETURNING GrantID")));
+    db.data_db().execute(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, "
+                                        "Eligible, InitialGrant, Balance) VALUES ($1, $2, 1, "
+                                        "107.5, 107.5)"),
+                         {qint64(grant), qint64(agencyID)});
+    auto f = opened(Variant(qint64(id)));
+    EXPECT_EQ(f->txtFields[15], QStringLiteral("0.00"));
+    EXPECT_EQ(f->txtFields[16], QStringLiteral("107.50"));
+    // The grant pays 50 of the order, as Apply Grants writes it.
+    db.data_db().execute(QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, "
+                                        "CostType, Applied, OrderID) VALUES ($1, $2, 'Service "
+                                        "Fee', 50, $3)"),
+                         {qint64(line), qint64(grant), qint64(id)});
+    db.data_db().execute(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 57.5"));
+    ASSERT_TRUE(services().dataServer().Update_Sum_OrderGrant(id));
+    f->ShowOrderTotals();
+    f->ShowAgencyTotals();
+    EXPECT_EQ(f->txtFields[19], QStringLiteral("$50.00"));
+    EXPECT_EQ(f->txtFields[22], QStringLiteral("$50.00"));
+    EXPECT_EQ(f->txtFields[15], QStringLiteral("50.00"));
+    EXPECT_EQ(f->txtFields[16], QStringLiteral("57.50"));
+    f->Form_Unload();
+}
+
 TEST_F(Order, StatusNamesTheFirstStepNotDoneAndTakesAwayDoneCommands)
 {
     settings(QStringLiteral("UseDeliverOrders = 1"));
