@@ -714,9 +714,8 @@ bool ProductLogic::write(const Recordset &settings)
     FieldList f;
     f.add("ProductRef", reference);
     f.add("ProductName", txtFields[1]);
-    f.add("LastShipped", editMode == EditMode::AddNew || m_product.eof()
-                             ? Variant::null()
-                             : m_product.Fields("LastShipped"));
+    // Last Shipped is the confirmations' to write: the date the form read when it opened would
+    // take back a shipment confirmed meanwhile.
     double markup = 0;
     parseNumber(txtFields[5], markup);
     f.add("ReOrderPoint", whole(3));

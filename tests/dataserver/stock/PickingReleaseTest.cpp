@@ -132,6 +132,15 @@ TEST_F(OrderStock, PickupStampsTheReceiptLinesAndProducts)
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblProduct WHERE LastShipped = "
                                     "'2024-05-02'")),
               2);
+    // An order picked up before a product's last shipment leaves the later date.
+    exec(QStringLiteral("UPDATE tblProduct SET LastShipped = '2024-06-01' WHERE ProductID = %1")
+             .arg(p2));
+    EXPECT_TRUE(ds.Confirm_Order_LogDets(order));
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LastShipped::date::text, ',' ORDER BY "
+                                  "ProductID) FROM tblProduct WHERE ProductID IN (%1, %2)")
+                       .arg(p)
+                       .arg(p2)),
+              QStringLiteral("2024-05-02,2024-06-01"));
     EXPECT_EQ(number(QStringLiteral("SELECT SumCommitted FROM tblLogDet WHERE LogID = %1").arg(r2)),
               5);
 

@@ -343,6 +343,25 @@ TEST_F(Product, EachSaveWritesItsOwnBeforeImageAndAWeightChangeReachesTheStock)
               2.5);
 }
 
+TEST_F(Product, ASaveKeepsAShipmentConfirmedWhileTheProductWasOpen)
+{
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET LastShipped = '2025-03-01' WHERE "
+                                        "ProductID = $1"),
+                         {Variant(qint64(kProduct))});
+    auto f = opened(Variant(qint64(kProduct)));
+    // An order of the product is confirmed at another workstation meanwhile.
+    db.data_db().execute(QStringLiteral("UPDATE tblProduct SET LastShipped = '2025-03-04' WHERE "
+                                        "ProductID = $1"),
+                         {Variant(qint64(kProduct))});
+    f->txtFields_Change(1, QStringLiteral("Black beans"));
+    ASSERT_TRUE(save(*f));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT LastShipped::date::text FROM tblProduct WHERE "
+                                       "ProductID = $1"),
+                        {Variant(qint64(kProduct))})
+                  .toString(),
+              QStringLiteral("2025-03-04"));
+}
+
 TEST_F(Product, DeleteIsRefusedInOrderAndYesRemovesEverySideRow)
 {
     const Variant key{qint64(kProduct)};

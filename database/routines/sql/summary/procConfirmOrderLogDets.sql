@@ -58,8 +58,9 @@ BEGIN
                                        CASE WHEN v_memo THEN 1 ELSE 2 END);
     END IF;
 
+    -- The latest shipment: an order picked up before the last one leaves the later date.
     UPDATE tblProduct p
-       SET LastShipped = o.PickUpDate::date
+       SET LastShipped = GREATEST(p.LastShipped, o.PickUpDate::date)
       FROM tblOrder o
      WHERE o.OrderID = p_OrderID
        AND EXISTS (SELECT 1 FROM tblOrderDet od
