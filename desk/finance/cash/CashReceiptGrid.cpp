@@ -568,6 +568,21 @@ std::optional<QString> CashReceiptLogic::askAccount(const QString &title, const 
     return padded(answer);
 }
 
+QString CashReceiptLogic::caption() const
+{
+    QString text = QStringLiteral("Cash Receipt Account: ") + cashAccount;
+    try {
+        const Recordset r = c().query(
+            QStringLiteral("SELECT CashAcctDesc FROM tblCashAcct WHERE CashAcct = $1"),
+            {cashAccount});
+        if (!r.eof() && !r.Fields(0).toString().trimmed().isEmpty())
+            text += QStringLiteral(" - ") + r.Fields(0).toString().trimmed();
+    } catch (const DataServerError &) {
+        // The account alone, as before its description could be read.
+    }
+    return text;
+}
+
 bool CashReceiptLogic::chooseCashAccount()
 {
     for (;;) {

@@ -146,6 +146,9 @@ public:
     // Ledger accounts, grants and projects are offered (the ledger in use).
     bool ledgerLists() const { return m_ledger; }
     bool grantsProjects() const { return m_grantsProjects; }
+    // The window's caption: "Cash Receipt Account: " + the cash account, with " - " + its
+    // description when the table of cash accounts knows it.
+    QString caption() const;
 
     QString depositRef;
     QDate depositDate;

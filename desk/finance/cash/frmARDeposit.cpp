@@ -231,7 +231,7 @@ void frmARDeposit::showCheck()
     txtFields[1]->setEnabled(open);
     m_agency->setEnabled(open && m_logic.agencyID == 0 && m_logic.agencyName.isEmpty());
     cmdAction[kNewCheck]->setVisible(m_logic.newCheckVisible);
-    setWindowTitle(QStringLiteral("Cash Receipt Account: ") + m_logic.cashAccount);
+    setWindowTitle(m_logic.caption());
     Show_Totals();
 }
 

@@ -201,6 +201,22 @@ TEST_F(CashReceipt, TheAutomaticApplicationFollowsItsWorkedExamples)
     }
 }
 
+TEST_F(CashReceipt, TheCaptionNamesTheCashAccount)
+{
+    exec("INSERT INTO tblCashAcct (CashAcct, CashAcctDesc) VALUES ('1010', 'Operating Checking'), "
+         "('1020', '')");
+    CashReceiptLogic form(services());
+    const std::pair<const char *, const char *> cases[] = {
+        {"1010", "Cash Receipt Account: 1010 - Operating Checking"},
+        {"1020", "Cash Receipt Account: 1020"},
+        {"1030", "Cash Receipt Account: 1030"},
+    };
+    for (const auto &[account, caption] : cases) {
+        form.cashAccount = QString::fromLatin1(account);
+        EXPECT_EQ(form.caption(), QString::fromLatin1(caption));
+    }
+}
+
 TEST_F(CashReceipt, InvoiceRulesRefuseWhatIsNotTheChecksToPay)
 {
     order(QStringLiteral("O1"), 30, QStringLiteral("2026-03-01"));
