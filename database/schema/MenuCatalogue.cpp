@@ -71,6 +71,7 @@ const QList<Row> kInserted = {
     {"237", "mnuActionsOPConfirm", "Confirm Orders"},
     {"238", "mnuActionsOPCash", "Cash Receipts"},
     {"239", "mnuActionsOPReplen", "Pick Loc Replenish"},
+    {"23a", "mnuActionsOPSchedule", "Sc&hedule"},
     {"24", "mnuActionsARToGL", "Post AR to GL"},
     {"25", "mnuActionsSetClose", "&Set Transaction Close/End Dates"},
     {"27", "mnuActionsInventory", "&Inventory"},

@@ -389,6 +389,17 @@ void SystemUpgrade::userSteps(StageRunner &r)
                        QStringLiteral("2b"), QStringLiteral("2c"), QStringLiteral("1a"),
                        QStringLiteral("1b")});
     });
+    // The schedule of an agency from the menu; whoever enters orders may book their pickups.
+    r.run(QStringLiteral("schedule entry"), [](Stage &s) {
+        if (hasRow(s, QStringLiteral("23a")))
+            return;
+        insertMenu(s, {QStringLiteral("23a")});
+        s.exec(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) "
+                              "SELECT DISTINCT g.GroupID, '23a', g.SysID FROM tblMenuGroup g "
+                              "WHERE g.MenuID = '231' AND NOT EXISTS (SELECT 1 FROM tblMenuGroup "
+                              "x WHERE x.GroupID = g.GroupID AND x.MenuID = '23a' AND x.SysID = "
+                              "g.SysID)"));
+    });
 
     // Rights that were the connection's become each user's, copied from the connection's
     // settings row once, when the columns arrive.

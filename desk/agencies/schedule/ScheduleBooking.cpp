@@ -8,6 +8,8 @@
 #include "desk/agencies/schedule/ScheduleQueries.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QHash>
+
 namespace quiv::desk::agencies::schedule {
 
 namespace {
@@ -70,10 +72,13 @@ void ScheduleLogic::deleteClosedBlock(const BlockTag &tag, const QString &text)
         return;
     setPointer(true);
     const QDateTime start = atMinute(tag.start);
+    QList<queries::SavedRow> deleted;
     perform(conn(), [&] {
         queries::lockBlock(conn(), tag.location, start);
-        queries::deleteClosingRows(conn(), tag.location, start);
+        deleted = queries::deleteClosingRows(conn(), tag.location, start);
     });
+    if (!deleted.isEmpty())
+        m_changes.append({0, deleted, {}});
     redisplay();
     setPointer(false);
 }
@@ -106,8 +111,10 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
     const QDateTime start = atMinute(tag.start);
     const QString user = m_s.common.userName;
     QDateTime pickup;
+    Change change;
     const Outcome outcome = perform(conn(), [&] {
         PgConnection &c = conn();
+        change = {};
         queries::lockBooker(c, PassAgencyID, PassOrderID);
         queries::lockBlock(c, tag.location, start);
         if (PassOrderID != 0 && queries::onTruckLoad(c, PassOrderID))
@@ -119,7 +126,8 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
             return Outcome::Gone;
         const QString scheduleID = b[QStringLiteral("ScheduleID")].toString();
         const QString orderRef = b[QStringLiteral("OrdRef")].toString();
-        queries::deleteBooking(c, long(b[QStringLiteral("ScheduleID")].toLong()));
+        change.deleted = queries::deleteBooking(c, long(b[QStringLiteral("ScheduleID")].toLong()));
+        change.orderRef = orderRef;
         queries::insertAudit(
             c, user, PassOrderID, orderRef,
             QStringLiteral("Deleted by ") + user + QStringLiteral(" of ")
@@ -133,36 +141,59 @@ void ScheduleLogic::removeOwnBooking(const BlockTag &tag)
         pickup = UpdatePickUpDate();
         return Outcome::Done;
     });
+    if (outcome == Outcome::Done)
+        m_changes.append(change);
     finishChange(outcome, pickup);
 }
 
 void ScheduleLogic::bookBlock(const BlockTag &tag, const QString &text)
 {
+    const QString block = blockQuestion(longTime(tag.start), longTime(tag.end), text);
     bool add = false;
-    if (queries::hasBookings(conn(), PassAgencyID, PassOrderID))
-        add = dlg().askYesNo(QStringLiteral("Do you want to ADD this block to the schedule ?"));
-    if (!add
-        && !dlg().askYesNo(QStringLiteral("Do you want to schedule to ")
-                           + blockQuestion(longTime(tag.start), longTime(tag.end), text)))
+    const QStringList booked = queries::bookingsOf(conn(), PassAgencyID, PassOrderID);
+    if (!booked.isEmpty()) {
+        // What is booked now is named, and a move is asked for in words of its own: the old
+        // bookings go only on a Yes to a question that says so.
+        QStringList shown = booked.mid(0, 5);
+        if (booked.size() > 5)
+            shown.append(QStringLiteral("and %1 more").arg(booked.size() - 5));
+        const QString now = shown.join(QStringLiteral("; "));
+        add = dlg().askYesNo(QStringLiteral("Do you want to ADD this block to the schedule ?"
+                                            "\r\n\r\nBooked now: ")
+                             + now
+                             + QStringLiteral("\r\nYes adds this block and keeps these; No asks "
+                                              "whether to move the booking here."));
+        if (!add
+            && !dlg().askYesNo(QStringLiteral("Do you want to schedule to ") + block
+                               + QStringLiteral("\r\n\r\nThis moves the booking: ") + now
+                               + QStringLiteral(" will be removed.")))
+            return;
+    } else if (!dlg().askYesNo(QStringLiteral("Do you want to schedule to ") + block)) {
         return;
+    }
     setPointer(true);
     const QDateTime start = atMinute(tag.start);
     const QDateTime end = atMinute(tag.end);
     const QString comment = QStringLiteral("Scheduled at ") + m_s.now().toString(kGeneralDate);
     QDateTime pickup;
+    Change change;
     const Outcome outcome = perform(conn(), [&] {
         PgConnection &c = conn();
+        change = {};
         queries::lockBooker(c, PassAgencyID, PassOrderID);
         queries::lockBlock(c, tag.location, start);
         if (queries::blockTaken(c, tag.location, start))
             return Outcome::Taken;
         // A move: the earlier bookings go in the same transaction as the new one comes.
         if (!add)
-            queries::deleteAllOf(c, PassAgencyID, PassOrderID);
-        queries::insertBooking(c, start, end, PassAgencyID, PassOrderID, tag.location, comment);
+            change.deleted = queries::deleteAllOf(c, PassAgencyID, PassOrderID);
+        change.inserted = queries::insertBooking(c, start, end, PassAgencyID, PassOrderID,
+                                                 tag.location, comment);
         pickup = UpdatePickUpDate();
         return Outcome::Done;
     });
+    if (outcome == Outcome::Done)
+        m_changes.append(change);
     finishChange(outcome, pickup);
 }
 
@@ -171,10 +202,69 @@ QDateTime ScheduleLogic::UpdatePickUpDate()
     if (PassOrderID == 0)
         return {};
     const QDateTime earliest = queries::earliestBooking(conn(), PassOrderID);
-    const QDateTime pickup = earliest.isValid() ? QDateTime(earliest.date(), earliest.time())
-                                                : QDateTime(DTPicker1, QTime(0, 0));
+    // Without a booking left the order keeps the pickup date and time it has.
+    if (!earliest.isValid()) {
+        const QDateTime kept = queries::pickupDate(conn(), PassOrderID);
+        return kept.isValid() ? QDateTime(kept.date(), kept.time()) : kept;
+    }
+    const QDateTime pickup(earliest.date(), earliest.time());
     queries::setPickupDate(conn(), PassOrderID, pickup);
     return pickup;
+}
+
+void ScheduleLogic::Cancel()
+{
+    if (m_changes.isEmpty()) {
+        PassSchedDate = m_passedSchedDate;
+        return;
+    }
+    setPointer(true);
+    const QString user = m_s.common.userName;
+    QStringList left;
+    perform(conn(), [&] {
+        PgConnection &c = conn();
+        left.clear();
+        queries::lockBooker(c, PassAgencyID, PassOrderID);
+        // Newest change first; a row put back gets a key of its own, which a later change that
+        // made the row and is taken back after it then names.
+        QHash<qint64, qint64> now;
+        QStringList restored;
+        QString orderRef;
+        for (qsizetype i = m_changes.size() - 1; i >= 0; --i) {
+            const Change &change = m_changes[i];
+            if (change.inserted != 0)
+                queries::deleteRow(c, now.value(change.inserted, change.inserted));
+            for (const queries::SavedRow &row : change.deleted) {
+                queries::lockBlock(c, row.location, row.begin);
+                const QString when = row.begin.toString(QStringLiteral("MM/dd/yyyy hh:mm AP"));
+                if (queries::blockTaken(c, row.location, row.begin)) {
+                    left.append(when);
+                    continue;
+                }
+                now.insert(row.scheduleID, queries::restoreRow(c, row));
+                if (!change.orderRef.isEmpty()) {
+                    restored.append(when);
+                    orderRef = change.orderRef;
+                }
+            }
+        }
+        if (!restored.isEmpty())
+            queries::insertAudit(c, user, PassOrderID, orderRef,
+                                 QStringLiteral("Restored by ") + user
+                                     + QStringLiteral(" (schedule window cancelled): ")
+                                     + restored.join(QStringLiteral(", ")),
+                                 true);
+        if (PassOrderID != 0 && m_openedPickup.isValid())
+            queries::setPickupDate(c, PassOrderID, m_openedPickup);
+    });
+    m_changes.clear();
+    PassSchedDate = m_passedSchedDate;
+    setPointer(false);
+    if (!left.isEmpty())
+        dlg().inform(QStringLiteral("These bookings could not be put back: another workstation "
+                                    "has booked their blocks meanwhile: ")
+                         + left.join(QStringLiteral(", ")),
+                     {}, Icon::Information);
 }
 
 } // namespace quiv::desk::agencies::schedule

@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/agencies/schedule/ScheduleQueries.h"
+#include "desk/common/Lookups.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <QHash>
@@ -56,8 +57,24 @@ ScheduleLogic::Services ScheduleLogic::fromGlobals()
 
 PgConnection &ScheduleLogic::conn() const { return m_s.common.dataServer().connection(); }
 
+long ScheduleLogic::chooseAgency(const common::Services &s)
+{
+    const QString reference =
+        s.dlg()
+            .input(QStringLiteral("Enter the Agency Ref to schedule."), QStringLiteral("Schedule"))
+            .trimmed();
+    long agency = 0;
+    if (reference.isEmpty() || !common::Find_Agency(s, reference, agency))
+        return 0;
+    return agency;
+}
+
 void ScheduleLogic::Form_Load()
 {
+    // What Cancel goes back to.
+    m_changes.clear();
+    m_passedSchedDate = PassSchedDate;
+    m_openedPickup = queries::pickupDate(conn(), PassOrderID);
     List1[kTypeList] = {{kDelivery, kPickup}, -1};
     List1[kLocationList] = {};
     DTPicker1 = PassSchedDate.isValid() ? PassSchedDate.date() : QDate::currentDate();

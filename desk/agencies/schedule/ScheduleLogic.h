@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/agencies/schedule/ScheduleDay.h"
+#include "desk/agencies/schedule/ScheduleQueries.h"
 #include "desk/common/Services.h"
 
 #include <QDate>
@@ -55,6 +56,9 @@ public:
 
     // The running client's services.
     static Services fromGlobals();
+    // The agency the menu's Schedule is for: its reference asked for and looked up (with the
+    // look-up's own refusals); 0 when none was chosen.
+    static long chooseAgency(const common::Services &s);
 
     explicit ScheduleLogic(Services services);
     const Services &services() const { return m_s; }
@@ -96,6 +100,11 @@ public:
     int viewWidth() const { return m_viewWidth; }
     // A click on block `index` of `blocks`.
     void Click(int index);
+    // Cancel: every booking change this window made is taken back, in one transaction, and the
+    // order's pickup date is as it was when the window opened; a booking whose block another
+    // workstation has taken since is told and left out. OK keeps the changes.
+    void Cancel();
+    bool hasChanges() const { return !m_changes.isEmpty(); }
 
     // The rest of the window's state, for its tests.
     long warehouseID() const { return m_warehouseID; }
@@ -128,6 +137,17 @@ private:
     void finishChange(Outcome outcome, const QDateTime &pickup);
     // The order's pickup date after a change of its bookings; null for the agency alone.
     QDateTime UpdatePickUpDate();
+
+    // One change of the window's, as it can be taken back: the row it made, the rows it deleted.
+    struct Change
+    {
+        qint64 inserted = 0;
+        QList<queries::SavedRow> deleted;
+        QString orderRef; // of a removal, audited: its taking back is audited too
+    };
+    QList<Change> m_changes;
+    QDateTime m_passedSchedDate; // PassSchedDate as the opener passed it
+    QDateTime m_openedPickup;    // the order's pickup date when the window opened
 
     Services m_s;
     long m_warehouseID = 0;

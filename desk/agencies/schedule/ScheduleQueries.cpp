@@ -138,6 +138,20 @@ void lockNamed(PgConnection &c, const QString &name)
               {name});
 }
 
+// The columns a deleted row is kept by.
+const QString kDeletedRow = QStringLiteral("RETURNING ScheduleID, BeginDate, EndDate, AgencyID, "
+                                           "OrderID, SchedLocatID, Comment, EnteredDate");
+
+QList<SavedRow> saved(Recordset r)
+{
+    QList<SavedRow> out;
+    for (; !r.eof(); r.MoveNext())
+        out.append({r.Fields(0).toLong(), r.Fields(1).toDate(), r.Fields(2).toDate(),
+                    long(r.Fields(3).toLong()), long(r.Fields(4).toLong()),
+                    long(r.Fields(5).toLong()), r.Fields(6).toString(), r.Fields(7)});
+    return out;
+}
+
 } // namespace
 
 void lockBooker(PgConnection &c, long agencyID, long orderID)
@@ -165,11 +179,12 @@ bool blockTaken(PgConnection &c, long location, const QDateTime &start)
                 .eof();
 }
 
-void deleteClosingRows(PgConnection &c, long location, const QDateTime &start)
+QList<SavedRow> deleteClosingRows(PgConnection &c, long location, const QDateTime &start)
 {
-    c.execute(QStringLiteral("DELETE FROM tblSchedule WHERE SchedLocatID = $1 AND AgencyID = 0 "
-                             "AND OrderID = 0 AND BeginDate = $2"),
-              {id(location), Variant(start)});
+    return saved(c.query(QStringLiteral("DELETE FROM tblSchedule WHERE SchedLocatID = $1 AND "
+                                        "AgencyID = 0 AND OrderID = 0 AND BeginDate = $2 ")
+                             + kDeletedRow,
+                         {id(location), Variant(start)}));
 }
 
 Recordset bookingForAudit(PgConnection &c, long agencyID, long orderID, long location,
@@ -188,32 +203,87 @@ Recordset bookingForAudit(PgConnection &c, long agencyID, long orderID, long loc
                    {id(agencyID), id(orderID), id(location), Variant(start)});
 }
 
-void deleteBooking(PgConnection &c, long scheduleID)
+QList<SavedRow> deleteBooking(PgConnection &c, long scheduleID)
 {
-    c.execute(QStringLiteral("DELETE FROM tblSchedule WHERE ScheduleID = $1"), {id(scheduleID)});
+    return saved(
+        c.query(QStringLiteral("DELETE FROM tblSchedule WHERE ScheduleID = $1 ") + kDeletedRow,
+                {id(scheduleID)}));
 }
 
 void insertAudit(PgConnection &c, const QString &user, long orderID, const QString &orderRef,
-                 const QString &notes)
+                 const QString &notes, bool restored)
 {
-    c.execute(QStringLiteral("INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, OrderID, "
-                             "OrderRef, UComments, Notes) VALUES ($1, LOCALTIMESTAMP, 'Delete', "
-                             "$2, $3, 'Schedule Deleted', $4)"),
-              {user, id(orderID), orderRef, notes});
+    c.execute(
+        QStringLiteral("INSERT INTO tblOrderAudit (UserName, AuditDate, EditMode, OrderID, "
+                       "OrderRef, UComments, Notes) VALUES ($1, LOCALTIMESTAMP, $5, "
+                       "$2, $3, $6, $4)"),
+        {user, id(orderID), orderRef, notes,
+         restored ? QStringLiteral("Restore") : QStringLiteral("Delete"),
+         restored ? QStringLiteral("Schedule Restored") : QStringLiteral("Schedule Deleted")});
 }
 
-void deleteAllOf(PgConnection &c, long agencyID, long orderID)
+QList<SavedRow> deleteAllOf(PgConnection &c, long agencyID, long orderID)
 {
-    c.execute(QStringLiteral("DELETE FROM tblSchedule WHERE AgencyID = $1 AND OrderID = $2"),
-              {id(agencyID), id(orderID)});
+    return saved(c.query(QStringLiteral("DELETE FROM tblSchedule WHERE AgencyID = $1 AND "
+                                        "OrderID = $2 ")
+                             + kDeletedRow,
+                         {id(agencyID), id(orderID)}));
 }
 
-void insertBooking(PgConnection &c, const QDateTime &begin, const QDateTime &end, long agencyID,
-                   long orderID, long location, const QString &comment)
+qint64 insertBooking(PgConnection &c, const QDateTime &begin, const QDateTime &end, long agencyID,
+                     long orderID, long location, const QString &comment)
 {
-    c.execute(QStringLiteral("INSERT INTO tblSchedule (BeginDate, EndDate, AgencyID, OrderID, "
-                             "SchedLocatID, Comment) VALUES ($1, $2, $3, $4, $5, $6)"),
-              {Variant(begin), Variant(end), id(agencyID), id(orderID), id(location), comment});
+    return c
+        .query(QStringLiteral("INSERT INTO tblSchedule (BeginDate, EndDate, AgencyID, OrderID, "
+                              "SchedLocatID, Comment) VALUES ($1, $2, $3, $4, $5, $6) "
+                              "RETURNING ScheduleID"),
+               {Variant(begin), Variant(end), id(agencyID), id(orderID), id(location), comment})
+        .Fields(0)
+        .toLong();
+}
+
+qint64 restoreRow(PgConnection &c, const SavedRow &row)
+{
+    return c
+        .query(QStringLiteral("INSERT INTO tblSchedule (BeginDate, EndDate, AgencyID, OrderID, "
+                              "SchedLocatID, Comment, EnteredDate) VALUES ($1, $2, $3, $4, $5, "
+                              "$6, $7) RETURNING ScheduleID"),
+               {Variant(row.begin), Variant(row.end), id(row.agencyID), id(row.orderID),
+                id(row.location), row.comment, row.entered})
+        .Fields(0)
+        .toLong();
+}
+
+bool deleteRow(PgConnection &c, qint64 scheduleID)
+{
+    return c.execute(QStringLiteral("DELETE FROM tblSchedule WHERE ScheduleID = $1"),
+                     {Variant(scheduleID)})
+           != 0;
+}
+
+QStringList bookingsOf(PgConnection &c, long agencyID, long orderID)
+{
+    QStringList out;
+    for (Recordset r =
+             c.query(QStringLiteral("SELECT to_char(s.BeginDate, 'MM/DD/YYYY HH12:MI AM') "
+                                    "|| COALESCE(' ' || l.SchedLocatName, '') FROM "
+                                    "tblSchedule s LEFT JOIN tblSchedLocat l ON "
+                                    "l.SchedLocatID = s.SchedLocatID WHERE s.AgencyID = "
+                                    "$1 AND s.OrderID = $2 ORDER BY s.BeginDate, "
+                                    "s.ScheduleID"),
+                     {id(agencyID), id(orderID)});
+         !r.eof(); r.MoveNext())
+        out.append(r.Fields(0).toString());
+    return out;
+}
+
+QDateTime pickupDate(PgConnection &c, long orderID)
+{
+    if (orderID == 0)
+        return {};
+    const Recordset r = c.query(
+        QStringLiteral("SELECT PickUpDate FROM tblOrder WHERE OrderID = $1"), {id(orderID)});
+    return r.eof() || r.Fields(0).isNull() ? QDateTime() : r.Fields(0).toDate();
 }
 
 QDateTime earliestBooking(PgConnection &c, long orderID)

@@ -4,7 +4,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace quiv {
 class PgConnection;
@@ -52,19 +54,40 @@ void lockBlock(PgConnection &c, long location, const QDateTime &start);
 // Whether any row holds the block (starts within its minute at the location).
 bool blockTaken(PgConnection &c, long location, const QDateTime &start);
 
-// Rows that close a block: no agency, no order.
-void deleteClosingRows(PgConnection &c, long location, const QDateTime &start);
+// A row as it stood before this window deleted it, to put it back when the window is cancelled.
+struct SavedRow
+{
+    qint64 scheduleID = 0;
+    QDateTime begin, end;
+    long agencyID = 0, orderID = 0, location = 0;
+    QString comment;
+    Variant entered;
+};
+
+// Rows that close a block: no agency, no order. The rows deleted.
+QList<SavedRow> deleteClosingRows(PgConnection &c, long location, const QDateTime &start);
 // The own booking at a block as the audit names it: ScheduleID, SchedLocatRef, BeginDate,
 // EndDate, AgencyRef, OrdRef ('0' without an order). No row when it is gone.
 Recordset bookingForAudit(PgConnection &c, long agencyID, long orderID, long location,
                           const QDateTime &start);
-void deleteBooking(PgConnection &c, long scheduleID);
+QList<SavedRow> deleteBooking(PgConnection &c, long scheduleID);
+// The order's audit row of a schedule change: "Delete"/"Schedule Deleted" when a booking is
+// removed, "Restore"/"Schedule Restored" when a cancelled window puts bookings back.
 void insertAudit(PgConnection &c, const QString &user, long orderID, const QString &orderRef,
-                 const QString &notes);
+                 const QString &notes, bool restored = false);
 // Every row of the agency and order, every day, every location.
-void deleteAllOf(PgConnection &c, long agencyID, long orderID);
-void insertBooking(PgConnection &c, const QDateTime &begin, const QDateTime &end, long agencyID,
-                   long orderID, long location, const QString &comment);
+QList<SavedRow> deleteAllOf(PgConnection &c, long agencyID, long orderID);
+// The new row's key.
+qint64 insertBooking(PgConnection &c, const QDateTime &begin, const QDateTime &end, long agencyID,
+                     long orderID, long location, const QString &comment);
+// A deleted row again, as it was; its new key.
+qint64 restoreRow(PgConnection &c, const SavedRow &row);
+// Deletes a row this window made; false when it is gone already.
+bool deleteRow(PgConnection &c, qint64 scheduleID);
+// The agency's (and order's) bookings as "MM/dd/yyyy hh:mm AP location", by start.
+QStringList bookingsOf(PgConnection &c, long agencyID, long orderID);
+// The order's pickup date as stored; invalid for no order.
+QDateTime pickupDate(PgConnection &c, long orderID);
 // The order's earliest BeginDate; invalid when it has no booking.
 QDateTime earliestBooking(PgConnection &c, long orderID);
 void setPickupDate(PgConnection &c, long orderID, const QDateTime &pickup);

@@ -3,6 +3,7 @@
 #include "desk/agencies/schedule/Registration.h"
 #include "desk/shell/FormRegistry.h"
 #include "desk/shell/Globals.h"
+#include "desk/shell/MenuCommands.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Settings.h"
 #include "platform/ui/CommandGuard.h"
@@ -387,6 +388,12 @@ void frmOrderSchedNew::cmdAction_Click(int index)
     }
 }
 
+void frmOrderSchedNew::reject()
+{
+    run("Cancel", [this] { m_logic.Cancel(); });
+    QDialog::reject();
+}
+
 void frmOrderSchedNew::done(int result)
 {
     if (!isMinimized()) {
@@ -501,6 +508,15 @@ void registerScheduleWindow()
     FormRegistry &forms = FormRegistry::instance();
     forms.add(QStringLiteral("frmOrderSchedNew"), openSchedule);
     forms.add(QStringLiteral("ShowAgencySchedule"), showAgencySchedule);
+    // Actions > Order Processing > Schedule: an agency's bookings without opening its form.
+    MenuCommands::instance().add(QStringLiteral("mnuActionsOPSchedule"), [] {
+        const long agency = ScheduleLogic::chooseAgency(common::fromGlobals());
+        if (agency == 0)
+            return;
+        OpenRequest request;
+        request.selected = Variant(qint64(agency));
+        showAgencySchedule(request);
+    });
 }
 
 } // namespace quiv::desk::agencies::schedule

@@ -81,6 +81,8 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void done(int result) override;
+    // Cancel, Esc and the title bar's close: the window's booking changes are taken back.
+    void reject() override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

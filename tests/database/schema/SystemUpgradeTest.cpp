@@ -65,11 +65,11 @@ TEST_F(SystemUpgrade, FirstRunMakesTheWholeCatalogue)
     expectCompleted(upgrade());
     for (const char *t : {"tblsystem1", "tbluser", "tblmenu", "tblmenugroup", "tblstateabbr"})
         EXPECT_TRUE(tablesOf(conn(), db.sys()).contains(QLatin1String(t))) << t;
-    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMenu")), 152);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMenu")), 153);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblMenu WHERE Description IS NULL "
                                     "OR MenuName IS NULL")),
               0);
-    EXPECT_EQ(number(QStringLiteral("SELECT count(DISTINCT MenuID) FROM tblMenu")), 152);
+    EXPECT_EQ(number(QStringLiteral("SELECT count(DISTINCT MenuID) FROM tblMenu")), 153);
     const struct
     {
         const char *id;
@@ -87,6 +87,7 @@ TEST_F(SystemUpgrade, FirstRunMakesTheWholeCatalogue)
         {"236", "mnuActionsOPDeliver", "&Deliver/Pick Up Orders"},
         {"237", "mnuActionsOPConfirm", "Co&nfirm Orders"},
         {"238", "mnuActionsOPCash", "&Cash Receipts"},
+        {"23a", "mnuActionsOPSchedule", "Sc&hedule"},
         {"24", "mnuActionsARToGL", "&Post AR to GL"},
         {"25", "mnuActionsSetClose", "&Set Transaction Close/End Dates"},
         {"27", "mnuActionsInventory", "&Inventory"},
@@ -196,8 +197,9 @@ TEST_F(SystemUpgrade, AnOldSystemDatabaseIsBroughtForwardOnce)
     const schema::UpgradeReport report = upgrade();
     expectCompleted(report);
 
-    // Order processing: the holder of "23" and "25" in connection 2 holds the new entries there.
-    EXPECT_EQ(grants(QStringLiteral("CLERKS"), 2), QStringLiteral("23,231,238"));
+    // Order processing: the holder of "23" and "25" in connection 2 holds the new entries there,
+    // the schedule with the order entry.
+    EXPECT_EQ(grants(QStringLiteral("CLERKS"), 2), QStringLiteral("23,231,238,23a"));
     // Agency tabs follow "12" in each connection that holds it, the recurring-orders tab not.
     const QString tabs = QStringLiteral("12,81210,81211,81212,81213,81214,8122,8123,8124,8125,"
                                         "8126,8127,8128,8129");

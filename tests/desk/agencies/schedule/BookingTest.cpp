@@ -15,7 +15,14 @@ namespace {
 const QString kTaken = QStringLiteral("This block was booked at another workstation meanwhile!");
 const QString kTruckLoad =
     QStringLiteral("This order is on a truck load. You cannot change the schedule!");
-const QString kAdd = QStringLiteral("Do you want to ADD this block to the schedule ?");
+// The questions of a block for an order booked already: add, or else move, naming what goes.
+QString addQuestion(const char *booked)
+{
+    return QStringLiteral("Do you want to ADD this block to the schedule ?\r\n\r\nBooked now: "
+                          "%1\r\nYes adds this block and keeps these; No asks whether to move "
+                          "the booking here.")
+        .arg(QLatin1String(booked));
+}
 const QString kDelete = QStringLiteral("Do you want to DELETE this Schedule block ?");
 
 // Scripted answers that let another workstation act while a question is open.
@@ -139,18 +146,27 @@ TEST_F(Booking, AnOrderAlreadyBookedAddsABlockOrMovesAllItsBookings)
     dialogs.clear();
     dialogs.queueYes();
     click(*l, dock, "08:15");
-    EXPECT_EQ(dialogs.texts(), QStringList{kAdd});
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{addQuestion("05/06/2024 09:00 AM Door; 05/07/2024 10:00 AM Door")});
     EXPECT_EQ(rows().size(), 4);
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 08:15"));
     EXPECT_EQ(l->PassSchedDate, QDateTime(monday, QTime(8, 15)));
 
-    // No to adding, Yes to scheduling: every earlier booking of the order goes, other days too.
+    // No to adding, Yes to the move that names what goes: every earlier booking of the order
+    // goes, other days too.
     dialogs.clear();
     dialogs.queueNo();
     dialogs.queueYes();
     click(*l, dock, "10:30");
-    EXPECT_EQ(dialogs.texts(), (QStringList{kAdd, scheduleTo("Monday, May 06, 2024", "10:30:00 AM",
-                                                             "10:45:00 AM", "Dock-OPEN-")}));
+    const char *now =
+        "05/06/2024 08:15 AM Dock; 05/06/2024 09:00 AM Door; 05/07/2024 10:00 AM Door";
+    EXPECT_EQ(
+        dialogs.texts(),
+        (QStringList{addQuestion(now),
+                     scheduleTo("Monday, May 06, 2024", "10:30:00 AM", "10:45:00 AM", "Dock-OPEN-")
+                         + QStringLiteral("\r\n\r\nThis moves the booking: %1 will be "
+                                          "removed.")
+                               .arg(QLatin1String(now))}));
     EXPECT_EQ(rows(), (QStringList{row("05-06 10:30 10:45", hope, o, dock),
                                    row("05-06 11:00 11:15", hope, theirs, door, "other")}));
     EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 10:30"));
@@ -213,14 +229,63 @@ TEST_F(Booking, RemovingABookingWritesTheAuditAndMovesThePickupDate)
     EXPECT_EQ(l->PassSchedDate, QDateTime(monday.addDays(1), QTime(9, 0)));
     EXPECT_EQ(block(*l, dock, "08:15").text, QStringLiteral("Dock-OPEN-"));
 
-    // The last one: the pickup date becomes the day shown.
+    // The last one: the order keeps its pickup date and time, not midnight of the day shown.
     l->stepDay(1);
     dialogs.clear();
     dialogs.queueYes();
     click(*l, dock, "09:00");
     EXPECT_TRUE(rows().isEmpty());
-    EXPECT_EQ(pickup(o), QStringLiteral("2024-05-07 00:00"));
+    EXPECT_EQ(pickup(o), QStringLiteral("2024-05-07 09:00"));
+    EXPECT_EQ(l->PassSchedDate, QDateTime(monday.addDays(1), QTime(9, 0)));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderAudit")), 2);
+}
+
+TEST_F(Booking, CancelTakesBackWhatTheWindowChangedAndKeepsWhatOthersDidMeanwhile)
+{
+    const long grace = agency(QStringLiteral("G1"), QStringLiteral("Grace"));
+    const long o = order(QStringLiteral("O-1"), hope);
+    const long other = order(QStringLiteral("O-2"), grace);
+    exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = '2024-05-06 09:00' WHERE OrderID = $1"),
+         {Variant(qint64(o))});
+    book(hope, o, door, at(monday, QStringLiteral("09:00")), 15, QStringLiteral("old"));
+    book(hope, o, door, at(monday, QStringLiteral("11:00")), 15, QStringLiteral("old"));
+    book(0, 0, dock, at(monday, QStringLiteral("14:00")), 15, QStringLiteral("-CLOSED-"));
+    const QStringList before = rows();
+    const auto l = open(hope, o, monday);
+    const QDateTime passed = l->PassSchedDate;
+
+    // Add a block, move there, remove the booking moved to, open the closed block.
+    dialogs.queueYes();
+    click(*l, dock, "08:15");
+    dialogs.queueNo();
+    dialogs.queueYes();
+    click(*l, dock, "10:30");
+    dialogs.queueYes();
+    click(*l, dock, "10:30");
+    dialogs.queueYes();
+    click(*l, dock, "14:00");
+    ASSERT_TRUE(rows().isEmpty());
+    EXPECT_TRUE(l->hasChanges());
+
+    // Meanwhile another workstation books 11:00 at the door for another agency.
+    book(grace, other, door, at(monday, QStringLiteral("11:00")), 15, QStringLiteral("theirs"));
+    dialogs.clear();
+    l->Cancel();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("These bookings could not be put back: another "
+                                         "workstation has booked their blocks meanwhile: "
+                                         "05/06/2024 11:00 AM")});
+    EXPECT_EQ(rows(),
+              (QStringList{before[0], row("05-06 11:00 11:15", grace, other, door, "theirs"),
+                           before[2]}));
+    EXPECT_EQ(pickup(o), QStringLiteral("2024-05-06 09:00"));
+    EXPECT_EQ(l->PassSchedDate, passed);
+    EXPECT_FALSE(l->hasChanges());
+    // The removal's audit row stays, and the putting back has one of its own.
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(EditMode || ':' || UComments, ',' ORDER "
+                                       "BY AuditDate, EditMode) FROM tblOrderAudit"))
+                  .toString(),
+              QStringLiteral("Delete:Schedule Deleted,Restore:Schedule Restored"));
 }
 
 TEST_F(Booking, ATruckLoadArrivingWhileTheQuestionIsOpenStillRefuses)

@@ -1,5 +1,7 @@
 // The schedule window's logic on a real schema: opening, the lists, the days and the bookings
 // shown in the blocks.
+#include "desk/agencies/schedule/Registration.h"
+#include "desk/shell/MenuCommands.h"
 #include "tests/desk/agencies/schedule/ScheduleFixture.h"
 
 using namespace quiv;
@@ -335,6 +337,34 @@ TEST_F(ScheduleWindow, TheLegendNamesTheColours)
                            "White on Blue Background    = Current Agency/Order ",
                            "Black on Green Background  = Open Schedule Block"}));
     EXPECT_EQ(dialogs.shown()[0].icon, Dialogs::Icon::Information);
+}
+
+TEST_F(ScheduleWindow, TheMenusScheduleAsksForTheAgencyItIsFor)
+{
+    registerScheduleWindow();
+    EXPECT_TRUE(desk::MenuCommands::instance().has(QStringLiteral("mnuActionsOPSchedule")));
+    const QString ref = dataValue(QStringLiteral("SELECT AgencyRef FROM tblAgency WHERE AgencyID "
+                                                 "= $1"),
+                                  {Variant(qint64(hope))})
+                            .toString();
+    const struct
+    {
+        QString typed;
+        long agency;
+        QStringList said; // after the question
+    } cases[] = {
+        {QString(), 0, {}},
+        {QStringLiteral("NOBODY"), 0, {QStringLiteral("Agency not on file!")}},
+        {ref, hope, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        dialogs.clear();
+        dialogs.queueInput(c.typed);
+        EXPECT_EQ(ScheduleLogic::chooseAgency(scheduleServices().common), c.agency);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("Enter the Agency Ref to schedule.")} + c.said);
+    }
 }
 
 } // namespace

@@ -88,10 +88,43 @@ TEST_F(ScheduleForm, AClickOnABlockBooksItAndTheOpenerReadsTheTimeBack)
         QStringLiteral("Monday, May 06, 2024 8:15:00 AM - 8:30:00 AM")));
     EXPECT_EQ(form->property("PassSchedDate").toDateTime(), QDateTime(monday, QTime(8, 15)));
 
-    // Cancel closes; the booking stays and so does the pickup time for the opener.
-    form->cmdAction[1]->click();
+    // OK closes; the booking stays and so does the pickup time for the opener.
+    form->cmdAction[0]->click();
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(form->property("PassSchedDate").toDateTime(), QDateTime(monday, QTime(8, 15)));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule WHERE OrderID = $1"),
+                    {Variant(qint64(o))}),
+              1);
+}
+
+TEST_F(ScheduleForm, CancelAndEscTakeBackTheWindowsBookings)
+{
+    const long dock = location(QStringLiteral("Dock"));
+    const long o = order(QStringLiteral("O-7"), hope);
+    exec(QStringLiteral("UPDATE tblOrder SET PickUpDate = '2024-05-06 09:30' WHERE OrderID = $1"),
+         {Variant(qint64(o))});
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc" : "Cancel");
+        PeekingDialogs answers;
+        const auto form = show(o, &answers);
+        const int i = ScheduleDb::blockAt(form->logic(), dock, QStringLiteral("08:15"));
+        answers.queueYes();
+        QTest::mouseClick(form->Picture2, Qt::LeftButton, {},
+                          form->Picture2->blockRect(i).center());
+        ASSERT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule")), 1);
+        if (escape)
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+        else
+            form->cmdAction[1]->click();
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblSchedule")), 0);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT to_char(PickUpDate, 'MM-DD HH24:MI') FROM "
+                                           "tblOrder WHERE OrderID = $1"),
+                            {Variant(qint64(o))})
+                      .toString(),
+                  QStringLiteral("05-06 09:30"));
+        EXPECT_EQ(form->property("PassSchedDate").toDateTime(), QDateTime(monday, QTime(9, 30)));
+    }
 }
 
 TEST_F(ScheduleForm, TheButtonsListsAndWheelMoveTheDay)
