@@ -234,6 +234,12 @@ bool FoodDriveLogic::deleteDrive()
     return true;
 }
 
+void FoodDriveLogic::Form_Activate()
+{
+    if (editMode == common::EditMode::Update && m_driveID != 0)
+        LoadFoodDriveGrid();
+}
+
 void FoodDriveLogic::openReceipt(int row)
 {
     if (row < 0 || row >= m_rows.size() || !m_s.openReceipt)

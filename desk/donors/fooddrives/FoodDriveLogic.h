@@ -84,6 +84,9 @@ public:
     bool setContainer(int row, const QString &column, const QString &text);
     // The grid's row double click; -1 for no active row.
     void openReceipt(int row);
+    // The window became the active one again: its receipts are read anew, so that counts and
+    // weights entered meanwhile in a receipt's own window show.
+    void Form_Activate();
     bool Form_Unload() { return unloadEntry(); }
     // The user changed the name, a date or the inactive box.
     void edited() { booChanged = true; }

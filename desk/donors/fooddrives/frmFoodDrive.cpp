@@ -9,6 +9,7 @@
 #include "desk/shell/FormRegistry.h"
 #include "grid/GridView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -127,6 +128,7 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
     gridFoodDrive = new grid::GridView(this);
     gridFoodDrive->setItemDelegate(new ReceiptsDelegate(this));
     gridFoodDrive->setEditTriggers(QAbstractItemView::SelectedClicked
+                                   | QAbstractItemView::DoubleClicked
                                    | QAbstractItemView::EditKeyPressed
                                    | QAbstractItemView::AnyKeyPressed);
     auto *addRow = new QHBoxLayout;
@@ -149,11 +151,26 @@ frmFoodDrive::frmFoodDrive(FoodDriveLogic::Services services, QWidget *parent)
     connect(gridFoodDrive, &grid::GridView::layoutInitialising, this, [this] { styleGrid(); });
     connect(gridFoodDrive, &grid::GridView::userLayoutChanged, this,
             [this] { gridFoodDrive->saveLayout(m_logic.layoutFile()); });
-    connect(gridFoodDrive, &grid::GridView::rowOpened, this, [this](int viewRow) {
-        const int row = gridFoodDrive->sourceRow(viewRow);
-        step(QStringLiteral("frmFoodDrive.gridFoodDrive_DblClick"),
-             [this, row] { m_logic.openReceipt(row); });
-    });
+    // A double click on a count edits the count (the DoubleClicked trigger); elsewhere it opens
+    // the row's receipt. Typing after a double click on a count thus goes into the count, not
+    // into a receipt window that opened over it.
+    connect(gridFoodDrive, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) {
+                if (!index.isValid() || isContainerColumn(index.column()))
+                    return;
+                const int row = gridFoodDrive->sourceRow(index.row());
+                step(QStringLiteral("frmFoodDrive.gridFoodDrive_DblClick"),
+                     [this, row] { m_logic.openReceipt(row); });
+            });
+}
+
+void frmFoodDrive::activated()
+{
+    // A count being typed is written first by its own editor; the rows are read after it.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && gridFoodDrive->viewport()->isAncestorOf(focus))
+        return;
+    step(QStringLiteral("frmFoodDrive.Form_Activate"), [this] { m_logic.Form_Activate(); });
 }
 
 void frmFoodDrive::edited()

@@ -47,6 +47,7 @@ private:
     void pull() override;
     After command(int index) override;
     bool unload() override { return m_logic.Form_Unload(); }
+    void activated() override;
     void edited();
     void styleGrid();
 

@@ -11,6 +11,7 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -551,6 +552,64 @@ TEST_F(FoodDriveDb, WindowListsTheReceiptsWithOnlyTheContainersEditableAndAsksOn
     form.close();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Do you want to save changes?")});
     EXPECT_EQ(count(QStringLiteral("tblFoodDrive"), QStringLiteral("name = 'Spring Drive'")), 1);
+}
+
+TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEditsIt)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    const long id = drive(QStringLiteral("201"), QStringLiteral("Spring"));
+    const long r1 = receipt(id, QStringLiteral("R1"), donorA, 0);
+    frmFoodDrive form(driveServices());
+    desk::OpenRequest request;
+    request.selected = Variant(qint64(id));
+    ASSERT_TRUE(form.Pop_frmForm(request));
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    grid::GridView *g = form.gridFoodDrive;
+    const auto cell = [&](const char *column) {
+        return g->cellText(0, g->columnIndex(QLatin1String(column)));
+    };
+    EXPECT_EQ(cell("Cans"), QStringLiteral("0"));
+
+    // The receipt's own window counts its containers and weighs it; back in the drive's
+    // window the grid shows them.
+    QWidget receiptWindow;
+    receiptWindow.show();
+    receiptWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&receiptWindow));
+    db.data_db().execute(QStringLiteral("UPDATE tblLog SET Cans = 120, Boxes = 5, "
+                                        "TotalPounds = 200 WHERE LogID = %1")
+                             .arg(r1));
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(cell("Cans"), QStringLiteral("120"));
+    EXPECT_EQ(cell("Boxes"), QStringLiteral("5"));
+    EXPECT_EQ(cell("TotalPounds"), QStringLiteral("200"));
+
+    // A double click on a count edits the count and opens no receipt; on the donor it opens
+    // the receipt.
+    const auto doubleClick = [&](const char *column) {
+        const QModelIndex at = g->model()->index(0, g->columnIndex(QLatin1String(column)));
+        const QRect r = g->visualRect(at);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    };
+    g->scrollTo(g->model()->index(0, g->columnIndex(QStringLiteral("Cans"))));
+    doubleClick("Cans");
+    EXPECT_TRUE(receiptsOpened.isEmpty());
+    auto *editor = g->viewport()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("120"));
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("4"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor's Return commits through the event queue
+    EXPECT_EQ(count(QStringLiteral("tblLog"), QStringLiteral("Cans = 4")), 1);
+    g->scrollTo(g->model()->index(0, g->columnIndex(QStringLiteral("DonorName"))));
+    doubleClick("DonorName");
+    EXPECT_EQ(receiptsOpened, QList<long>{r1});
 }
 
 TEST_F(FoodDriveDb, ListShowsActiveAndInactiveDrivesAndNewDriveOpensTheWindow)
