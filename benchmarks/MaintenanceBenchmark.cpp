@@ -140,7 +140,9 @@ void BM_PurgeDatabase(benchmark::State &state)
         f.shown.queueYes();
         f.shown.queueInput(QStringLiteral("2030-01-01"));
         quiv::console::purge::PurgeDatabase(s);
-        if (!f.shown.wasShown(QStringLiteral("Purge Complete!"))) {
+        // The message goes on with the counts of what went.
+        const QStringList texts = f.shown.texts();
+        if (texts.isEmpty() || !texts.constLast().startsWith(QStringLiteral("Purge Complete!"))) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('\n')).toStdString().c_str());
             return;
         }

@@ -52,6 +52,11 @@ std::optional<QDate> askCutOff(const Services &s, const QString &prompt, const Q
     return date;
 }
 
+// The statements' cut-off: the typed day is "on or before" whole, up to the next midnight.
+Variant dayAfter(const QDate &cutOff) { return Variant(cutOff.addDays(1)); }
+
+QString shown(const QDate &day) { return day.toString(QStringLiteral("M/d/yyyy")); }
+
 QList<qint64> keys(PgConnection &c, QString &statement, const QString &sql, const Variant &cutOff)
 {
     statement = sql;
@@ -106,12 +111,13 @@ struct StepCounts
     qsizetype held = 0;
 };
 
-StepCounts purgeStep(MaintenanceRun &run, const Services &s, QString &statement,
-                     const PurgeStep &step, const QList<qint64> &list, const Variant &cutOff,
-                     const std::function<QString(qsizetype left, qsizetype deleted)> &status)
+// `total` counts the slices that committed, also when a later one fails or is cancelled.
+void purgeStep(MaintenanceRun &run, const Services &s, QString &statement, const PurgeStep &step,
+               const QList<qint64> &list, const Variant &cutOff,
+               const std::function<QString(qsizetype left, qsizetype deleted)> &status,
+               StepCounts &total)
 {
     PgConnection &c = run.connection();
-    StepCounts total;
     StepCounts slice;
     run.progress().setMaximum(list.size());
     run.forEachSlice(
@@ -140,7 +146,20 @@ StepCounts purgeStep(MaintenanceRun &run, const Services &s, QString &statement,
             run.progress().setValue(end);
             run.status(status(list.size() - end, total.deleted));
         });
-    return total;
+}
+
+// "Products set inactive: n of m last shipped on or before <day>", and why the others stay.
+QString inactiveCount(qsizetype inactivated, qsizetype candidates, const QDate &cutOff)
+{
+    QString text = QStringLiteral("Products set inactive: %1 of %2 last shipped on or before %3.")
+                       .arg(inactivated)
+                       .arg(candidates)
+                       .arg(shown(cutOff));
+    if (inactivated < candidates)
+        text += kCrLf
+                + QStringLiteral("The others stay active: they have stock on hand, or a receipt "
+                                 "or an order after that day.");
+    return text;
 }
 
 } // namespace
@@ -158,6 +177,8 @@ void SetProductsInactive(const Services &s)
         return;
     caption(s, QStringLiteral("Set Products Inactive Running ..."));
     QString statement;
+    qsizetype candidates = 0;
+    qsizetype inactivated = 0;
     ui::RunOutcome outcome;
     {
         const ui::BusyCursor busy;
@@ -166,16 +187,20 @@ void SetProductsInactive(const Services &s)
             QStringLiteral("Set Products Inactive Running ..."),
             [&](MaintenanceRun &run) {
                 PgConnection &c = run.connection();
-                const Variant cut(*cutOff);
+                const Variant cut = dayAfter(*cutOff);
                 const QList<qint64> list = keys(c, statement, queries::kInactiveCandidates, cut);
+                candidates = list.size();
+                qsizetype slice = 0;
                 run.progress().setMaximum(list.size());
                 run.forEachSlice(
                     list.size(), sliceOf(s),
                     [&](qsizetype first, qsizetype count) {
                         statement = queries::kSetInactive;
-                        c.execute(queries::kSetInactive, {keyArray(list, first, count), cut});
+                        slice = c.executePrepared(queries::kSetInactive,
+                                                  {keyArray(list, first, count), cut});
                     },
                     [&](qsizetype end) {
+                        inactivated += slice;
                         run.progress().setValue(end);
                         run.status(QStringLiteral("Products: ")
                                    + QString::number(list.size() - end));
@@ -187,18 +212,24 @@ void SetProductsInactive(const Services &s)
     case ui::RunOutcome::Status::Done:
         if (s.showNormal)
             s.showNormal();
-        s.dialogs->inform(QStringLiteral("Set Products Inactive Complete!"), {},
-                          Dialogs::Icon::Warning);
+        s.dialogs->inform(QStringLiteral("Set Products Inactive Complete!") + kCrLf + kCrLf
+                              + inactiveCount(inactivated, candidates, *cutOff),
+                          {}, Dialogs::Icon::Warning);
         break;
     case ui::RunOutcome::Status::Failed:
-        s.dialogs->inform(failureText(outcome.failure, statement).join(kCrLf) + kCrLf + kCrLf
-                              + QStringLiteral("The products set inactive before the error stay "
-                                               "inactive; run it again to finish."),
-                          {}, Dialogs::Icon::Warning);
+        s.dialogs->inform(
+            failureText(outcome.failure, statement).join(kCrLf) + kCrLf + kCrLf
+                + QStringLiteral("Products set inactive before the error: %1").arg(inactivated)
+                + kCrLf
+                + QStringLiteral("The products set inactive before the error stay "
+                                 "inactive; run it again to finish."),
+            {}, Dialogs::Icon::Warning);
         break;
     case ui::RunOutcome::Status::Cancelled:
         s.dialogs->inform(QStringLiteral("Set Products Inactive was cancelled. The products set "
-                                         "inactive before the cancel stay inactive."),
+                                         "inactive before the cancel stay inactive.")
+                              + kCrLf + kCrLf
+                              + QStringLiteral("Products set inactive: %1").arg(inactivated),
                           {}, Dialogs::Icon::Information);
         break;
     }
@@ -222,6 +253,8 @@ void PurgeDatabase(const Services &s)
     QString statement;
     StepCounts orders;
     StepCounts receipts;
+    StepCounts limits;
+    qsizetype receiptsDated = 0;
     ui::RunOutcome outcome;
     {
         const ui::BusyCursor busy;
@@ -229,25 +262,31 @@ void PurgeDatabase(const Services &s)
             *s.data, QStringLiteral("Purge"), QStringLiteral("Purge Running ..."),
             [&](MaintenanceRun &run) {
                 PgConnection &c = run.connection();
-                const Variant cut(*cutOff);
-                orders = purgeStep(run, s, statement, {kOrderLock, queries::kDeleteOrders},
-                                   keys(c, statement, queries::kOrders, cut), cut,
-                                   [](qsizetype left, qsizetype) {
-                                       return QStringLiteral("Orders: ") + QString::number(left);
-                                   });
+                const Variant cut = dayAfter(*cutOff);
+                purgeStep(
+                    run, s, statement, {kOrderLock, queries::kDeleteOrders},
+                    keys(c, statement, queries::kOrders, cut), cut,
+                    [](qsizetype left, qsizetype) {
+                        return QStringLiteral("Orders: ") + QString::number(left);
+                    },
+                    orders);
                 // After the orders: a receipt whose stock went only to orders deleted above
                 // goes in the same run.
-                receipts =
-                    purgeStep(run, s, statement, {kReceiptLock, queries::kDeleteReceipts},
-                              keys(c, statement, queries::kReceipts, cut), cut,
-                              [](qsizetype left, qsizetype deleted) {
-                                  return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
-                              });
-                purgeStep(run, s, statement, {QString(), queries::kDeleteLimits},
-                          keys(c, statement, queries::kLimits, cut), cut,
-                          [](qsizetype left, qsizetype) {
-                              return QStringLiteral("Limit: ") + QString::number(left);
-                          });
+                const QList<qint64> dated = keys(c, statement, queries::kReceipts, cut);
+                receiptsDated = dated.size();
+                purgeStep(
+                    run, s, statement, {kReceiptLock, queries::kDeleteReceipts}, dated, cut,
+                    [](qsizetype left, qsizetype deleted) {
+                        return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
+                    },
+                    receipts);
+                purgeStep(
+                    run, s, statement, {QString(), queries::kDeleteLimits},
+                    keys(c, statement, queries::kLimits, cut), cut,
+                    [](qsizetype left, qsizetype) {
+                        return QStringLiteral("Limit: ") + QString::number(left);
+                    },
+                    limits);
             },
             s.setCaption);
     }
@@ -255,7 +294,13 @@ void PurgeDatabase(const Services &s)
     case ui::RunOutcome::Status::Done: {
         if (s.showNormal)
             s.showNormal();
-        QString text = QStringLiteral("Purge Complete!");
+        QString text = QStringLiteral("Purge Complete!") + kCrLf + kCrLf
+                       + QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
+                       + QStringLiteral("Receipts deleted: %1 of %2 dated on or before %3")
+                             .arg(receipts.deleted)
+                             .arg(receiptsDated)
+                             .arg(shown(*cutOff))
+                       + kCrLf + QStringLiteral("Limits deleted: %1").arg(limits.deleted);
         QStringList held;
         if (orders.held > 0)
             held << QStringLiteral("Orders kept because another user has them open: %1")
@@ -275,7 +320,11 @@ void PurgeDatabase(const Services &s)
     case ui::RunOutcome::Status::Cancelled:
         s.dialogs->inform(QStringLiteral("Purge was cancelled. What was deleted before the cancel "
                                          "stays deleted; run it again with the same date to "
-                                         "finish."),
+                                         "finish.")
+                              + kCrLf + kCrLf
+                              + QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
+                              + QStringLiteral("Receipts deleted: %1").arg(receipts.deleted) + kCrLf
+                              + QStringLiteral("Limits deleted: %1").arg(limits.deleted),
                           {}, Dialogs::Icon::Information);
         break;
     }

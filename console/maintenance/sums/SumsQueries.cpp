@@ -32,12 +32,12 @@ const QString kOrders =
 
 const QString kOrderSums = QStringLiteral(R"(
 UPDATE tblOrder o
-   SET SumMiscCost = COALESCE(s.MiscCost, o.SumMiscCost),
-       SumPCostGrant = COALESCE(s.PCostGrant, o.SumPCostGrant),
-       SumSFeeGrant = COALESCE(s.SFeeGrant, o.SumSFeeGrant),
-       SumMiscCostGrant = COALESCE(s.MiscCostGrant, o.SumMiscCostGrant),
-       SumPayments = COALESCE(s.Payments, o.SumPayments),
-       LastPayment = COALESCE(s.LastPayment, o.LastPayment)
+   SET SumMiscCost = COALESCE(s.MiscCost, 0),
+       SumPCostGrant = COALESCE(s.PCostGrant, 0),
+       SumSFeeGrant = COALESCE(s.SFeeGrant, 0),
+       SumMiscCostGrant = COALESCE(s.MiscCostGrant, 0),
+       SumPayments = COALESCE(s.Payments, 0),
+       LastPayment = s.LastPayment
   FROM (SELECT k.OrderID,
                (SELECT SUM(m.MiscCost) FROM tblOrderMisc m WHERE m.OrderID = k.OrderID)
                  AS MiscCost,
@@ -68,7 +68,8 @@ UPDATE tblOrder
        ReviewedDate = COALESCE(ReviewedDate, EnteredDate)
  WHERE AgencyID = ANY ($1::integer[]) AND PickedUp <> 0
    AND (ConfirmedDate IS NULL OR PickedCompleteDate IS NULL OR ReleasedDate IS NULL
-        OR ReviewedDate IS NULL))");
+        OR ReviewedDate IS NULL)
+RETURNING OrderID)");
 
 const QString kDonorsWithoutType =
     QStringLiteral("SELECT DonorID FROM tblDonor WHERE ReceiptTypeID = 0 OR ReceiptTypeID IS NULL "
@@ -126,7 +127,35 @@ UPDATE tblProduct p
           FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID
          WHERE d.ProductID = ANY ($1::integer[]) AND o.PickedUp <> 0
          GROUP BY d.ProductID) s
- WHERE p.ProductID = s.ProductID AND s.LastShipped IS NOT NULL)");
+ WHERE p.ProductID = s.ProductID AND s.LastShipped IS NOT NULL
+   AND p.LastShipped IS DISTINCT FROM s.LastShipped)");
+
+const QString kAgencyPrints =
+    QStringLiteral("SELECT a.AgencyID, md5(ROW(a.*)::text) FROM tblAgency a "
+                   "WHERE a.AgencyID = ANY ($1::integer[])");
+
+const QString kOrderPrints = QStringLiteral(R"(
+SELECT o.OrderID,
+       md5(ROW(o.*)::text || COALESCE((SELECT string_agg(ROW(d.*)::text, '|' ORDER BY d.OrderDetID)
+                                         FROM tblOrderDet d WHERE d.OrderID = o.OrderID), ''))
+  FROM tblOrder o
+ WHERE o.OrderID = ANY ($1::integer[]))");
+
+const QString kReceiptPrints = QStringLiteral(R"(
+SELECT l.LogID,
+       md5(ROW(l.*)::text || COALESCE((SELECT string_agg(ROW(d.*)::text, '|'
+                                                         ORDER BY d.ProductID, d.ProductCatID)
+                                         FROM tblLogDet d WHERE d.LogID = l.LogID), ''))
+  FROM tblLog l
+ WHERE l.LogID = ANY ($1::integer[]))");
+
+const QString kGrantPrints = QStringLiteral(R"(
+SELECT g.GrantID,
+       md5(ROW(g.*)::text || COALESCE((SELECT string_agg(ROW(x.*)::text, '|'
+                                                         ORDER BY x.AgencyID)
+                                         FROM tblGrantXAgency x WHERE x.GrantID = g.GrantID), ''))
+  FROM tblGrant g
+ WHERE g.GrantID = ANY ($1::integer[]))");
 
 // Columns of the types "timestamp(0)" and "timestamp(3)" (the original's two date types) of
 // the plain tables of the business schema.

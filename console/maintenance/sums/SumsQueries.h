@@ -16,10 +16,12 @@ extern const QString kAgencyDates;
 
 // Orders entered since the start date ($1) with an agency, by agency.
 extern const QString kOrders;
-// The misc, grant and payment sums of the slice's orders; a sum with no rows behind it keeps
-// the stored value. Payments whose amount and discount add up to 0 do not count.
+// The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
+// and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
+// do not count.
 extern const QString kOrderSums;
-// The step dates of every picked-up order of the slice's agencies, where not set yet.
+// The step dates of every picked-up order of the slice's agencies, where not set yet; returns
+// the orders it wrote.
 extern const QString kOrderStepDates;
 
 // Donors without a receipt type.
@@ -43,8 +45,17 @@ extern const QString kGrants;
 
 // Products on lines of orders picked up since the start date ($1).
 extern const QString kShippedProducts;
-// LastShipped of the slice's products: the latest pick-up of a picked-up order holding them.
+// LastShipped of the slice's products: the latest pick-up of a picked-up order holding them;
+// only products whose date differs are written.
 extern const QString kProductLastShipped;
+
+// A print of each row of the slice's keys ($1) and of what the routine writes with it, to
+// count the rows a routine changed: key, print. An agency or product is its row; an order its
+// row and its lines; a receipt its header and lines; a grant its row and its allotments.
+extern const QString kAgencyPrints;
+extern const QString kOrderPrints;
+extern const QString kReceiptPrints;
+extern const QString kGrantPrints;
 
 // The date columns of the business tables ("tbl..."): table and column, by table.
 extern const QString kDateColumns;

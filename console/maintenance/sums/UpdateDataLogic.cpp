@@ -22,19 +22,32 @@ const QString kCrLf = QStringLiteral("\r\n");
 struct RowRun
 {
     const char *caption; // the window's while it runs
+    const char *counted; // the closing message's line: "<counted>: changed of visited"
     bool usesDate;
-    void (*withDate)(MaintenanceRun &, const QDate &, qsizetype);
-    void (*withoutDate)(MaintenanceRun &, qsizetype);
+    Changed (*withDate)(MaintenanceRun &, const QDate &, qsizetype);
+    Changed (*withoutDate)(MaintenanceRun &, qsizetype);
 };
 
 const std::array<RowRun, UpdateDataLogic::kRows> kRuns = {{
-    {"Update Agency", false, nullptr, &UpdateAgencySums},
-    {"Update Order", true, &UpdateOrderSums, nullptr},
-    {"Update Donor", false, nullptr, &UpdateDonorReceiptTypes},
-    {"Update Receipt", true, &UpdateReceiptSums, nullptr},
-    {"Update Grants", false, nullptr, &UpdateGrantSums},
-    {"Update Product", true, &UpdateProductSums, nullptr},
+    {"Update Agency", "Agencies changed", false, nullptr, &UpdateAgencySums},
+    {"Update Order", "Orders changed", true, &UpdateOrderSums, nullptr},
+    {"Update Donor", "Donors given a receipt type", false, nullptr, &UpdateDonorReceiptTypes},
+    {"Update Receipt", "Receipts changed", true, &UpdateReceiptSums, nullptr},
+    {"Update Grants", "Grants changed", false, nullptr, &UpdateGrantSums},
+    {"Update Product", "Products changed", true, &UpdateProductSums, nullptr},
 }};
+
+// The closing message's lines of the routines that ran.
+QStringList countLines(const QList<std::pair<int, Changed>> &done)
+{
+    QStringList lines;
+    for (const auto &[row, changed] : done)
+        lines << QStringLiteral("%1: %2 of %3")
+                     .arg(QLatin1String(kRuns[row].counted))
+                     .arg(changed.changed)
+                     .arg(changed.visited);
+    return lines;
+}
 
 QString describe(std::exception_ptr failure)
 {
@@ -116,6 +129,7 @@ bool UpdateDataLogic::cmdAction_Click()
     const auto dates = dtpFields;
     const qsizetype slice = m_s.slice;
     const auto show = onCaption;
+    QList<std::pair<int, Changed>> done; // the routines that ran to their end, with their counts
     const ui::RunOutcome outcome = runOnWorker(
         *m_s.data, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
         [&](MaintenanceRun &run) {
@@ -127,28 +141,30 @@ bool UpdateDataLogic::cmdAction_Click()
                 run.progress().setLabel(text + QStringLiteral(" ..."));
                 if (show)
                     MaintenanceRun::post([show, text] { show(text); });
-                if (kRuns[i].usesDate)
-                    kRuns[i].withDate(run, dates[i], slice);
-                else
-                    kRuns[i].withoutDate(run, slice);
+                done.append({i, kRuns[i].usesDate ? kRuns[i].withDate(run, dates[i], slice)
+                                                  : kRuns[i].withoutDate(run, slice)});
             }
         },
         onStatus);
 
+    const QStringList counts = countLines(done);
+    const QString changed = counts.isEmpty() ? QString() : kCrLf + kCrLf + counts.join(kCrLf);
     switch (outcome.status) {
     case ui::RunOutcome::Status::Done:
         caption(QStringLiteral("Update Data"));
-        m_s.dialogs->inform(QStringLiteral("Update Data Complete!"), {}, Dialogs::Icon::None);
+        m_s.dialogs->inform(QStringLiteral("Update Data Complete!") + changed, {},
+                            Dialogs::Icon::None);
         return true;
     case ui::RunOutcome::Status::Failed:
-        m_s.dialogs->inform(describe(outcome.failure), {}, Dialogs::Icon::Warning);
+        m_s.dialogs->inform(describe(outcome.failure) + changed, {}, Dialogs::Icon::Warning);
         return true;
     case ui::RunOutcome::Status::Cancelled:
         break;
     }
     caption(QStringLiteral("Update Data"));
     m_s.dialogs->inform(QStringLiteral("Update Data was cancelled. What was updated before the "
-                                       "cancel stays updated; run it again to finish."),
+                                       "cancel stays updated; run it again to finish.")
+                            + changed,
                         {}, Dialogs::Icon::Information);
     return false;
 }

@@ -41,7 +41,8 @@ public:
     std::array<bool, kRows> chkFields{};
     std::array<QDate, kRows> dtpFields;
 
-    // Process: the ticked rows in order, then "Update Data Complete!". True when the window
+    // Process: the ticked rows in order, then "Update Data Complete!" with a line for each
+    // routine that ran: how many of the rows it looked at it changed. True when the window
     // closes: after the run, or after a routine failed (its message has been shown); false
     // after a cancel.
     bool cmdAction_Click();

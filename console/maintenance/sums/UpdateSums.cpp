@@ -9,6 +9,7 @@
 #include "dataserver/facade/clsDataServer.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace quiv::console::sums {
 namespace {
@@ -90,12 +91,16 @@ Variant groupArray(const DrivingList &list, qsizetype first, qsizetype count)
 }
 
 // The count-down of a driving list of groups: the groups not wholly done.
+// `committed` runs after each slice's transaction has committed.
 void countGroups(MaintenanceRun &run, const DrivingList &list, const QString &prefix,
-                 const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice)
+                 const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice,
+                 const std::function<void()> &committed = {})
 {
     const QList<qsizetype> left = groupsLeft(list.groups);
     run.progress().setMaximum(list.keys.size());
     run.forEachSlice(list.keys.size(), slice, work, [&](qsizetype end) {
+        if (committed)
+            committed();
         run.progress().setValue(end);
         run.status(prefix + QString::number(left.at(end)));
     });
@@ -103,10 +108,13 @@ void countGroups(MaintenanceRun &run, const DrivingList &list, const QString &pr
 
 // The count-down of a driving list of single keys.
 void countKeys(MaintenanceRun &run, const DrivingList &list, const QString &prefix,
-               const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice)
+               const std::function<void(qsizetype, qsizetype)> &work, qsizetype slice,
+               const std::function<void()> &committed = {})
 {
     run.progress().setMaximum(list.keys.size());
     run.forEachSlice(list.keys.size(), slice, work, [&](qsizetype end) {
+        if (committed)
+            committed();
         run.progress().setValue(end);
         if (!prefix.isEmpty())
             run.status(prefix + QString::number(list.keys.size() - end));
@@ -129,14 +137,35 @@ void eachKey(MaintenanceRun &run, QString &statement, const DrivingList &list, q
     }
 }
 
+// A print of each row of the keys: see queries::kAgencyPrints.
+using Prints = QHash<qint64, QString>;
+
+Prints prints(PgConnection &c, QString &statement, const QString &sql, const Variant &keys)
+{
+    statement = sql;
+    Prints p;
+    for (Recordset r = c.query(sql, {keys}); !r.eof(); r.MoveNext())
+        p.insert(r.Fields(0).toLong(), r.Fields(1).toString());
+    return p;
+}
+
+// The keys whose print differs after the work, into `changed`.
+void differing(const Prints &before, const Prints &after, QSet<qint64> &changed)
+{
+    for (auto i = after.cbegin(); i != after.cend(); ++i)
+        if (before.value(i.key()) != i.value())
+            changed.insert(i.key());
+}
+
 } // namespace
 
 RoutineFailed::RoutineFailed(QString message)
     : std::runtime_error(message.toStdString()), m_message(std::move(message))
 {}
 
-void UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
+Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
 {
+    Changed result;
     routine("Agency did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         QHash<qint64, qint64> parents;
@@ -147,6 +176,9 @@ void UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
             list.keys.append(agency);
             parents.insert(agency, r.Fields(1).toLong());
         }
+        // A child's slice also writes its parent's balance: the agencies are compared whole,
+        // before the first slice and after the last.
+        const Prints before = prints(c, statement, queries::kAgencyPrints, keyArray(list.keys));
         countKeys(
             run, list, QStringLiteral("Agency "),
             [&](qsizetype first, qsizetype count) {
@@ -159,40 +191,65 @@ void UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
                 }
             },
             sliceOr(slice, kAgencySlice));
+        QSet<qint64> changed;
+        differing(before, prints(c, statement, queries::kAgencyPrints, keyArray(list.keys)),
+                  changed);
+        result = {list.keys.size(), changed.size()};
     });
+    return result;
 }
 
-void UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
+Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
+    Changed result;
     routine("Order did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kOrders, {startOf(start)});
+        QSet<qint64> changed;
+        QSet<qint64> sliceChanged; // the slice in hand's, kept once it has committed
+        const QSet<qint64> listed(list.keys.cbegin(), list.keys.cend());
         countGroups(
             run, list, QStringLiteral("Order "),
             [&](qsizetype first, qsizetype count) {
-                execute(c, statement, queries::kOrderSums, {keyArray(list.keys, first, count)});
+                sliceChanged.clear();
+                const Variant keys = keyArray(list.keys, first, count);
+                const Prints before = prints(c, statement, queries::kOrderPrints, keys);
+                execute(c, statement, queries::kOrderSums, {keys});
                 // Line sums, totals and balance last, so that the balance takes the sums.
                 eachKey(run, statement, list, first, count,
                         QStringLiteral("Update_Sum_OrderDet %1"),
                         [&](long order) { return run.data().Update_Sum_OrderDet(order); });
-                execute(c, statement, queries::kOrderStepDates, {groupArray(list, first, count)});
+                statement = queries::kOrderStepDates;
+                for (Recordset r =
+                         c.query(queries::kOrderStepDates, {groupArray(list, first, count)});
+                     !r.eof(); r.MoveNext())
+                    sliceChanged.insert(r.Fields(0).toLong());
+                differing(before, prints(c, statement, queries::kOrderPrints, keys), sliceChanged);
             },
-            sliceOr(slice, kOrderSlice));
+            sliceOr(slice, kOrderSlice), [&] { changed.unite(sliceChanged); });
+        qsizetype others = 0; // orders of other dates whose step dates were filled
+        for (const qint64 order : std::as_const(changed))
+            others += listed.contains(order) ? 0 : 1;
+        result = {listed.size() + others, changed.size()};
     });
+    return result;
 }
 
-void UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
+Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
 {
+    Changed result;
     routine("Donor did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kDonorsWithoutType);
+        qsizetype typed = 0;
+        qsizetype sliceTyped = 0;
         countKeys(
             run, list, QStringLiteral("Donor: "),
             [&](qsizetype first, qsizetype count) {
-                execute(c, statement, queries::kDonorTypeFromReceipts,
-                        {keyArray(list.keys, first, count)});
+                sliceTyped = execute(c, statement, queries::kDonorTypeFromReceipts,
+                                     {keyArray(list.keys, first, count)});
             },
-            sliceOr(slice, kKeySlice));
+            sliceOr(slice, kKeySlice), [&] { typed += sliceTyped; });
         statement = queries::kDefaultReceiptType;
         const Recordset type = c.query(queries::kDefaultReceiptType);
         if (type.eof())
@@ -200,60 +257,87 @@ void UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
                                   QStringLiteral("Either BOF or EOF is True, or the current "
                                                  "record has been deleted. Requested operation "
                                                  "requires a current record."));
+        qsizetype defaulted = 0;
         perform(c, [&] {
-            execute(c, statement, queries::kDonorDefaultType, {type.Fields(0).toLong()});
+            defaulted =
+                execute(c, statement, queries::kDonorDefaultType, {type.Fields(0).toLong()});
         });
+        result = {list.keys.size(), typed + defaulted};
     });
+    return result;
 }
 
-void UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
+Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
+    Changed result;
     routine("Receipt did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kReceipts, {startOf(start)});
+        QSet<qint64> changed;
+        QSet<qint64> sliceChanged;
         countGroups(
             run, list, QStringLiteral("Receipt "),
             [&](qsizetype first, qsizetype count) {
+                sliceChanged.clear();
                 const Variant keys = keyArray(list.keys, first, count);
+                const Prints before = prints(c, statement, queries::kReceiptPrints, keys);
                 statement = queries::receiptSums(sql::text(keys.toString()));
                 c.execute(statement);
                 execute(c, statement, queries::kReceiptAvailability, {keys});
+                differing(before, prints(c, statement, queries::kReceiptPrints, keys),
+                          sliceChanged);
             },
-            sliceOr(slice, kReceiptSlice));
+            sliceOr(slice, kReceiptSlice), [&] { changed.unite(sliceChanged); });
+        result = {list.keys.size(), changed.size()};
     });
+    return result;
 }
 
-void UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
+Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
 {
+    Changed result;
     routine("Grants did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kGrants);
+        QSet<qint64> changed;
+        QSet<qint64> sliceChanged;
         countKeys(
             run, list, QString(),
             [&](qsizetype first, qsizetype count) {
+                sliceChanged.clear();
+                const Variant keys = keyArray(list.keys, first, count);
+                const Prints before = prints(c, statement, queries::kGrantPrints, keys);
                 // Each grant's balance and its allotments' in one statement each, from the
                 // applications themselves.
                 eachKey(run, statement, list, first, count,
                         QStringLiteral("Update_Sum_Grant %1, 0"),
                         [&](long grant) { return run.data().Update_Sum_Grant(grant, 0); });
+                differing(before, prints(c, statement, queries::kGrantPrints, keys), sliceChanged);
             },
-            sliceOr(slice, kGrantSlice));
+            sliceOr(slice, kGrantSlice), [&] { changed.unite(sliceChanged); });
+        result = {list.keys.size(), changed.size()};
     });
+    return result;
 }
 
-void UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
+Changed UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
+    Changed result;
     routine("Product did not update correctly!", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kShippedProducts, {startOf(start)});
+        qsizetype changed = 0;
+        qsizetype sliceChanged = 0;
         countKeys(
             run, list, QStringLiteral("Product "),
             [&](qsizetype first, qsizetype count) {
-                execute(c, statement, queries::kProductLastShipped,
-                        {keyArray(list.keys, first, count)});
+                sliceChanged = execute(c, statement, queries::kProductLastShipped,
+                                       {keyArray(list.keys, first, count)});
             },
-            sliceOr(slice, kKeySlice));
+            sliceOr(slice, kKeySlice), [&] { changed += sliceChanged; });
+        result = {list.keys.size(), changed};
     });
+    return result;
 }
 
 } // namespace quiv::console::sums

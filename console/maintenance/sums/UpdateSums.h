@@ -24,6 +24,15 @@ private:
     QString m_message;
 };
 
+// What a recomputation did: the rows of its kind that it looked at, and those of them whose
+// stored values it changed (a row changed twice counts once). A second run straight after the
+// first changes none.
+struct Changed
+{
+    qsizetype visited = 0;
+    qsizetype changed = 0;
+};
+
 // The recomputations of stored summary columns from the rows they sum, each over its driving
 // list a slice of `slice` rows at a time (0: the routine's own size), each slice one
 // transaction. Status texts count the rows of the driving list still to do ("Agency " + n).
@@ -31,22 +40,25 @@ private:
 // the whole list. Rows of a driving list without a key are passed over.
 
 // Every agency: LastSold and LastPickUp from its orders of all dates, then its balance and
-// last payment (and its parent's) through the data server.
-void UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
-// The orders entered since `start`, by agency: misc, grant and payment sums, then the line
-// sums, totals and balance through the data server; the step dates of every picked-up order
-// of those agencies.
-void UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+// last payment (and its parent's) through the data server. Counts agencies.
+Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
+// The orders entered since `start`, by agency: misc, grant and payment sums (0 where there is
+// nothing to sum), then the line sums, totals and balance through the data server; the step
+// dates of every picked-up order of those agencies. Counts orders, those of other dates whose
+// step dates it filled among them.
+Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 // Donors without a receipt type take one of their receipts' types, the rest the first type by
-// name that does not begin with "*"; without such a type the routine fails.
-void UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice = 0);
-// The stock sums of every receipt dated since `start` (of a donor), by donor.
-void UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+// name that does not begin with "*"; without such a type the routine fails. Counts the donors
+// without a type, and those given one.
+Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice = 0);
+// The stock sums of every receipt dated since `start` (of a donor), by donor. Counts receipts
+// (a receipt changed when its header or a line changed).
+Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 // Every grant's and allotment's balance: its amount and interest less what was applied.
-// Shows no status.
-void UpdateGrantSums(MaintenanceRun &run, qsizetype slice = 0);
+// Shows no status. Counts grants (a grant changed when it or one of its allotments changed).
+Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice = 0);
 // LastShipped of the products on lines of orders picked up since `start`: the latest pick-up
-// of all dates.
-void UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
+// of all dates. Counts products.
+Changed UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 
 } // namespace quiv::console::sums

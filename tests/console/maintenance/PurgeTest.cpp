@@ -56,12 +56,15 @@ INSERT INTO tblProduct (ProductID, ProductRef, LastShipped, Inactive) VALUES
   (4, 'ORDERAFTER', '2024-01-01', 0),
   (5, 'RECEIPTAFTER', '2024-01-01', 0),
   (6, 'LATERTHATDAY', '2024-06-30 10:00', 0),
-  (7, 'OLD', '2020-01-01', 0);
+  (7, 'OLD', '2020-01-01', 0),
+  (8, 'NEXTDAY', '2024-07-01', 0),
+  (9, 'ORDERTHATDAY', '2024-01-01', 0);
 INSERT INTO tblLog (LogID, LogDate) VALUES (1, '2019-01-01'), (2, '2024-07-01');
 INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand) VALUES
   (1, 1, 1, 0), (1, 2, 1, 0), (1, 3, 1, 1), (2, 5, 1, 0);
-INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES (1, 0, '2024-07-01');
-INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4);
+INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES
+  (1, 0, '2024-07-01'), (2, 1, '2024-06-30 15:00');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4), (2, 2, 9);
 )"));
     const QString inactive = QStringLiteral(
         "SELECT string_agg(ProductRef, ',' ORDER BY ProductID) FROM tblProduct WHERE Inactive = 1");
@@ -77,14 +80,31 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 4);
     dialogs.clear();
     dialogs.queueInput(kCutOff);
     SetProductsInactive(services(2));
-    EXPECT_EQ(text(inactive), QStringLiteral("ONTHEDAY,OLD"));
-    EXPECT_EQ(informs(), QStringList{QStringLiteral("Set Products Inactive Complete!")});
-    // The candidates (all but the one never shipped and the one shipped later that day) counted
+    // The cut-off is the typed day whole: a time on it is on or before it, and only the next
+    // day is after it.
+    EXPECT_EQ(text(inactive), QStringLiteral("ONTHEDAY,LATERTHATDAY,OLD,ORDERTHATDAY"));
+    EXPECT_EQ(informs(), QStringList{QStringLiteral(
+                             "Set Products Inactive Complete!\r\n\r\n"
+                             "Products set inactive: 4 of 7 last shipped on or before 6/30/2024."
+                             "\r\nThe others stay active: they have stock on hand, or a receipt "
+                             "or an order after that day.")});
+    // The candidates (all but the one never shipped and the one shipped the next day) counted
     // down a slice at a time; the caption keeps the last.
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("Set Products Inactive Running ..."),
-                                     QStringLiteral("Products: 3"), QStringLiteral("Products: 1"),
-                                     QStringLiteral("Products: 0")}));
-    EXPECT_EQ(shownNormal, 1);
+    EXPECT_EQ(captions,
+              (QStringList{QStringLiteral("Set Products Inactive Running ..."),
+                           QStringLiteral("Products: 5"), QStringLiteral("Products: 3"),
+                           QStringLiteral("Products: 1"), QStringLiteral("Products: 0")}));
+
+    // A second run finds the rest still held.
+    dialogs.clear();
+    dialogs.queueInput(kCutOff);
+    SetProductsInactive(services());
+    EXPECT_EQ(informs(), QStringList{QStringLiteral(
+                             "Set Products Inactive Complete!\r\n\r\n"
+                             "Products set inactive: 0 of 3 last shipped on or before 6/30/2024."
+                             "\r\nThe others stay active: they have stock on hand, or a receipt "
+                             "or an order after that day.")});
+    EXPECT_EQ(shownNormal, 2);
 }
 
 TEST_F(Purge, AFailingInactivationKeepsWhatItDidAndSaysSo)
@@ -124,7 +144,7 @@ INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate, Balance) VALUES
   (1, 1, '2024-06-01', 0), (2, 1, '2024-06-02', 0), (3, 1, '2024-06-03', 0),
   (4, 1, '2024-06-04', 0), (5, 1, '2024-06-30', 0),
   (11, 1, '2024-06-01', 0.01), (12, 0, '2024-06-01', 0), (13, 1, NULL, 0),
-  (14, 1, '2024-06-30 08:00', 0);
+  (14, 1, '2024-06-30 08:00', 0), (15, 1, '2024-07-01', 0);
 INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID)
   SELECT OrderID * 10 + k, OrderID, 1 FROM tblOrder, generate_series(1, 2) k;
 INSERT INTO tblOrderMisc (OrderID, MiscCost) SELECT OrderID, 1 FROM tblOrder;
@@ -192,11 +212,23 @@ SELECT string_agg(k || ':' || concat_ws('/',
         UNION SELECT LogID FROM tblLogPhyInv UNION SELECT LogID FROM tblLogTransferDet) r)"));
     }
 
+    // The purge's closing message.
+    static QString complete(int orders, int receipts, int dated, int limits)
+    {
+        return QStringLiteral("Purge Complete!\r\n\r\nOrders deleted: %1\r\n"
+                              "Receipts deleted: %2 of %3 dated on or before 6/30/2024\r\n"
+                              "Limits deleted: %4")
+            .arg(orders)
+            .arg(receipts)
+            .arg(dated)
+            .arg(limits);
+    }
+
     const QString kStayingOrders =
-        QStringLiteral("11:1/2/1/1/1 12:1/2/1/1/1 13:1/2/1/1/1 14:1/2/1/1/1");
+        QStringLiteral("11:1/2/1/1/1 12:1/2/1/1/1 13:1/2/1/1/1 15:1/2/1/1/1");
     const QString kAllOrders = QStringLiteral("1:1/2/1/1/1 2:1/2/1/1/1 3:1/2/1/1/1 4:1/2/1/1/1 "
-                                              "5:1/2/1/1/1 ")
-                               + kStayingOrders;
+                                              "5:1/2/1/1/1 11:1/2/1/1/1 12:1/2/1/1/1 "
+                                              "13:1/2/1/1/1 14:1/2/1/1/1 15:1/2/1/1/1");
 };
 
 TEST_F(PurgeRows, DeletesOldSettledOrdersThenReceiptsLeftWithoutOrdersThenExpiredLimits)
@@ -217,9 +249,11 @@ TEST_F(PurgeRows, DeletesOldSettledOrdersThenReceiptsLeftWithoutOrdersThenExpire
         dialogs.clear();
         captions.clear();
         purge(2);
-        EXPECT_EQ(informs(), QStringList{QStringLiteral("Purge Complete!")}) << run;
-        // A balance of a cent, not picked up, no pick-up date, or picked up later on the day of
-        // the cut-off: the order stays whole.
+        EXPECT_EQ(informs(), QStringList{run == 1 ? complete(6, 3, 5, 1) : complete(0, 0, 2, 0)})
+            << run;
+        // A balance of a cent, not picked up, no pick-up date, or picked up at the first moment
+        // of the day after the cut-off: the order stays whole. One picked up later on the day
+        // of the cut-off goes.
         EXPECT_EQ(orders(), kStayingOrders) << run;
         // Receipts: one with an uncommitted row of nothing, one whose stock an order that stays
         // holds and one dated after the cut-off stay whole; those whose stock went only to
@@ -250,8 +284,8 @@ TEST_F(PurgeRows, TheCaptionCountsDownEachStep)
 {
     purge(2);
     EXPECT_EQ(captions,
-              (QStringList{QStringLiteral("Purge Running ..."), QStringLiteral("Orders: 3"),
-                           QStringLiteral("Orders: 1"), QStringLiteral("Orders: 0"),
+              (QStringList{QStringLiteral("Purge Running ..."), QStringLiteral("Orders: 4"),
+                           QStringLiteral("Orders: 2"), QStringLiteral("Orders: 0"),
                            QStringLiteral("LT 3 DT 1"), QStringLiteral("LT 1 DT 2"),
                            QStringLiteral("LT 0 DT 3"), QStringLiteral("Limit: 0")}));
 }
@@ -262,9 +296,10 @@ TEST_F(PurgeRows, OrdersAndReceiptsSomeoneHasOpenStayAndAreCounted)
                         "('tblOrder', 'clerk', '2'), ('tblLog', 'clerk', '6')"));
     purge();
     EXPECT_EQ(informs(),
-              QStringList{QStringLiteral("Purge Complete!\r\n\r\n"
-                                         "Orders kept because another user has them open: 1\r\n"
-                                         "Receipts kept because another user has them open: 1")});
+              QStringList{complete(5, 1, 5, 1)
+                          + QStringLiteral("\r\n\r\n"
+                                           "Orders kept because another user has them open: 1\r\n"
+                                           "Receipts kept because another user has them open: 1")});
     EXPECT_EQ(orders(), QStringLiteral("2:1/2/1/1/1 ") + kStayingOrders);
     // Receipt 1 gave stock to order 2, which stays.
     EXPECT_EQ(receipts(), QStringLiteral("1:1/2/1/1/1/1/1/1 2:1/2/1/1/1/1/1/1 3:1/1/1/1/1/1/1/1 "
@@ -282,7 +317,7 @@ TEST_F(PurgeRows, AnOrderPaidWhileTheRunWaitsForItStays)
     OnLockWait wait(db.data_db(), [&](qint64) { payment.commit(); });
     purge(2);
     EXPECT_TRUE(wait.fired());
-    EXPECT_EQ(informs(), QStringList{QStringLiteral("Purge Complete!")});
+    EXPECT_EQ(informs(), QStringList{complete(5, 3, 5, 1)});
     EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 ") + kStayingOrders);
 }
 
@@ -302,13 +337,15 @@ TEST_F(PurgeRows, ARunKilledMidSliceLeavesEveryRowWholeOrGoneAndASecondRunFinish
     EXPECT_TRUE(informs()[0].contains(QStringLiteral(" ' "))) << informs()[0].toStdString();
     EXPECT_TRUE(informs()[1].contains(QStringLiteral("DELETE FROM tblOrder")));
     // The first slice went whole; the slice in hand is all there.
-    EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 4:1/2/1/1/1 5:1/2/1/1/1 ") + kStayingOrders);
+    EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 4:1/2/1/1/1 5:1/2/1/1/1 11:1/2/1/1/1 "
+                                       "12:1/2/1/1/1 13:1/2/1/1/1 14:1/2/1/1/1 15:1/2/1/1/1"));
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblLog")), 6);
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblRecordLocks")), 0);
 
     dialogs.clear();
     purge(2);
-    EXPECT_EQ(informs(), QStringList{QStringLiteral("Purge Complete!")});
+    // The orders of the slice that went whole in the first run are not counted again.
+    EXPECT_EQ(informs(), QStringList{complete(4, 3, 5, 1)});
     EXPECT_EQ(orders(), kStayingOrders);
     EXPECT_EQ(keys(QStringLiteral("tblLog"), QStringLiteral("LogID")), QStringLiteral("2,3,5"));
 }

@@ -41,6 +41,12 @@ protected:
     QStringList statuses;
 };
 
+// "changed of visited", as the closing message words a routine's counts.
+std::string counts(const Changed &c)
+{
+    return std::to_string(c.changed) + " of " + std::to_string(c.visited);
+}
+
 const QDate kStart(2024, 1, 1);
 
 TEST_F(Sums, AgenciesTakeTheirOrdersDatesAndBalancesAndKeepWhatNoOrderGives)
@@ -55,7 +61,9 @@ INSERT INTO tblOrder (OrderID, AgencyID, EnteredDate, PickedUp, PickUpDate, Bala
   (3, 1, '2024-02-01 08:00', 1, '2024-05-01 10:00', 12.5),
   (4, 1, '2019-01-01', 1, '2019-04-01', 2.5);
 )"));
-    run([](MaintenanceRun &r) { UpdateAgencySums(r, 2); });
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateAgencySums(r, 2); });
+    EXPECT_EQ(counts(changed), "3 of 3");
     EXPECT_EQ(
         text(QStringLiteral("SELECT string_agg(AgencyID || ' ' || COALESCE(to_char(LastSold, "
                             "'YYYY-MM-DD HH24:MI'), '-') || ' ' || COALESCE(to_char(LastPickUp, "
@@ -66,6 +74,8 @@ INSERT INTO tblOrder (OrderID, AgencyID, EnteredDate, PickedUp, PickUpDate, Bala
                        // the parent's balance is its family's
                        "3 - - 15.00"));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Agency 1"), QStringLiteral("Agency 0")}));
+    run([&](MaintenanceRun &r) { changed = UpdateAgencySums(r, 2); });
+    EXPECT_EQ(counts(changed), "0 of 3");
 }
 
 TEST_F(Sums, OrdersSinceTheStartDateTakeTheirSumsAndPickedUpOrdersTheirStepDates)
@@ -104,14 +114,17 @@ INSERT INTO tblLogDetDet (LogDetDetID, LogID, ProductID, ProductCatID, Warehouse
         "to_char(PickedCompleteDate, 'MM-DD HH24:MI'), to_char(ReleasedDate, 'MM-DD HH24:MI'), "
         "to_char(ReviewedDate, 'MM-DD HH24:MI')), ', ' ORDER BY OrderID) FROM tblOrder");
     for (int pass = 1; pass <= 2; ++pass) {
-        run([](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 1); });
+        Changed changed;
+        run([&](MaintenanceRun &r) { changed = UpdateOrderSums(r, kStart, 1); });
+        // Orders 1 and 2, and order 3 for its step dates; the second pass changes none.
+        EXPECT_EQ(counts(changed), pass == 1 ? "3 of 3" : "0 of 2") << "pass " << pass;
         EXPECT_EQ(text(orders),
                   QStringLiteral(
                       // payments of amount + discount 0 count for neither sum nor date
                       "1 5.00/3.00/2.00/1.00/9.00 2024-03-10 00:00 "
                       "02-03 15:00/02-03 15:00/02-01 10:00/02-01 10:00, "
-                      // nothing to sum: the stored sums stay
-                      "2 7.00/6.00/5.00/4.00/9.00 - , "
+                      // nothing to sum: 0, not what was stored
+                      "2 0.00/0.00/0.00/0.00/0.00 - , "
                       // entered before the start: only the step dates
                       "3 50.00/0.00/0.00/0.00/0.00 - "
                       "12-02 11:00/12-02 11:00/12-01 09:00/12-01 09:00, "
@@ -145,7 +158,9 @@ INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES
 INSERT INTO tblLog (LogID, DonorID, ReceiptTypeID) VALUES (1, 1, NULL), (2, 1, 3), (3, 2, NULL),
   (4, 4, 4);
 )"));
-    run([](MaintenanceRun &r) { UpdateDonorReceiptTypes(r, 2); });
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateDonorReceiptTypes(r, 2); });
+    EXPECT_EQ(counts(changed), "3 of 3");
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(DonorID || ':' || ReceiptTypeID, ' ' "
                                   "ORDER BY DonorID) FROM tblDonor")),
               QStringLiteral("1:3 2:4 3:4 4:3"));
@@ -164,12 +179,16 @@ INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand) VALUES
 INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity) VALUES
   (1, 1, 1, 1, 4), (2, 1, 1, 1, 4), (3, 1, 1, 1, 4);
 )"));
-    run([](MaintenanceRun &r) { UpdateReceiptSums(r, kStart); });
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateReceiptSums(r, kStart); });
+    EXPECT_EQ(counts(changed), "1 of 1");
     // Before the start, or without a donor: not touched.
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(LogID || ':' || SumOnHand, ' ' "
                                   "ORDER BY LogID) FROM tblLogDet")),
               QStringLiteral("1:4 2:99 3:99"));
     EXPECT_EQ(statuses, QStringList{QStringLiteral("Receipt 0")});
+    run([&](MaintenanceRun &r) { changed = UpdateReceiptSums(r, kStart); });
+    EXPECT_EQ(counts(changed), "0 of 1");
 }
 
 TEST_F(Sums, GrantsAreTheirAmountLessEveryApplicationReversalsWithTheirSign)
@@ -187,7 +206,9 @@ INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) VALUES
   (1, 1, 'Purchase Cost', 10), (1, 1, 'Service Fee', 5), (1, 1, 'Purchase Cost', -3);
 INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 2);
 )"));
-    run([](MaintenanceRun &r) { UpdateGrantSums(r, 1); });
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateGrantSums(r, 1); });
+    EXPECT_EQ(counts(changed), "2 of 2");
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(GrantID || ':' || Balance::numeric(9,2), ' ' "
                                   "ORDER BY GrantID) FROM tblGrant")),
               QStringLiteral("1:93.00 2:52.50"));
@@ -195,6 +216,8 @@ INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 2);
                                   "' ' ORDER BY AgencyID) FROM tblGrantXAgency")),
               QStringLiteral("1:47.00 2:40.00"));
     EXPECT_TRUE(statuses.isEmpty());
+    run([&](MaintenanceRun &r) { changed = UpdateGrantSums(r, 1); });
+    EXPECT_EQ(counts(changed), "0 of 2");
 }
 
 TEST_F(Sums, ProductsShippedSinceTheStartDateTakeTheirLatestPickUpOfAllDates)
@@ -208,12 +231,69 @@ INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES
 INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES
   (1, 1, 1), (2, 2, 1), (3, 3, 2), (4, 4, 3), (5, 5, 4), (6, 1, NULL);
 )"));
-    run([](MaintenanceRun &r) { UpdateProductSums(r, kStart, 1); });
+    Changed changed;
+    run([&](MaintenanceRun &r) { changed = UpdateProductSums(r, kStart, 1); });
+    EXPECT_EQ(counts(changed), "2 of 2");
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(ProductID || ':' || COALESCE(to_char("
                                   "LastShipped, 'YYYY-MM-DD HH24:MI'), '-'), ' ' "
                                   "ORDER BY ProductID) FROM tblProduct")),
               QStringLiteral("1:2024-05-01 00:00 2:2024-03-01 00:00 3:- 4:-"));
     EXPECT_EQ(statuses, (QStringList{QStringLiteral("Product 1"), QStringLiteral("Product 0")}));
+    run([&](MaintenanceRun &r) { changed = UpdateProductSums(r, kStart, 1); });
+    EXPECT_EQ(counts(changed), "0 of 2");
+}
+
+TEST_F(Sums, TheRunSaysHowManyRowsEachRoutineChangedAndASecondRunChangesNone)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, 'Retail');
+INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES (1, 'D1', NULL), (2, 'D2', 1);
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight, LastShipped) VALUES
+  (1, 'P1', 1, 1, '2020-01-01'), (2, 'P2', 1, 1, NULL);
+INSERT INTO tblAgency (AgencyID, AgencyRef, Balance) VALUES (1, 'A1', 99), (2, 'A2', 0);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate, SumMiscCost) VALUES (1, 1, 1, 'Order', '2024-02-01', 1, '2024-02-03', 0);
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity) VALUES
+  (1, 1, 1, 1, 1, 2);
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost) VALUES (1, 1, 2, 4);
+INSERT INTO tblLog (LogID, LogType, WarehouseID, DonorID, LogDate) VALUES
+  (1, 'Receipt', 1, 2, '2024-01-10');
+INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumOnHand) VALUES (1, 1, 1, 99);
+INSERT INTO tblLogDetDet (LogDetDetID, LogID, ProductID, ProductCatID, WarehouseID, Quantity,
+  Weight, PurchCost, ServiceFee, OrderDetID, PickedUp) VALUES
+  (1, 1, 1, 1, 1, 2, 2, 0, 0, 1, '2024-02-03'), (2, 1, 1, 1, 1, 3, 3, 0, 0, 0, NULL);
+INSERT INTO tblGrant (GrantID, InitialGrant, AccumInterest, Balance) VALUES
+  (1, 100, 0, 0), (2, 10, 0, 10);
+)"));
+    UpdateDataLogic logic(services());
+    logic.Form_Load();
+    EXPECT_TRUE(logic.cmdAction_Click());
+    // The agency without orders, the donor with a type, the grant and the product that were
+    // right: unchanged.
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!\r\n\r\n"
+                                                          "Agencies changed: 1 of 2\r\n"
+                                                          "Orders changed: 1 of 1\r\n"
+                                                          "Donors given a receipt type: 1 of 1\r\n"
+                                                          "Receipts changed: 1 of 1\r\n"
+                                                          "Grants changed: 1 of 2\r\n"
+                                                          "Products changed: 1 of 1")});
+    EXPECT_EQ(text(QStringLiteral("SELECT concat_ws(' ', (SELECT SumMiscCost::numeric(9,2) FROM "
+                                  "tblOrder), (SELECT SumOnHand FROM tblLogDet), (SELECT "
+                                  "Balance::numeric(9,2) FROM tblGrant WHERE GrantID = 1), "
+                                  "(SELECT to_char(LastShipped, 'YYYY-MM-DD') FROM tblProduct "
+                                  "WHERE ProductID = 1))")),
+              QStringLiteral("4.00 3 100.00 2024-02-03"));
+
+    dialogs.clear();
+    EXPECT_TRUE(logic.cmdAction_Click());
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!\r\n\r\n"
+                                                          "Agencies changed: 0 of 2\r\n"
+                                                          "Orders changed: 0 of 1\r\n"
+                                                          "Donors given a receipt type: 0 of 0\r\n"
+                                                          "Receipts changed: 0 of 1\r\n"
+                                                          "Grants changed: 0 of 2\r\n"
+                                                          "Products changed: 0 of 1")});
 }
 
 TEST_F(Sums, AFailingRowStopsTheRunWithItsMessageAndNothingAfterItRuns)
@@ -294,7 +374,9 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1), (2, 1
     dialogs.clear();
     EXPECT_TRUE(logic.cmdAction_Click());
     EXPECT_EQ(text(shipped), QStringLiteral("1,2,3"));
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+    // The first product was written before the cancel.
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!\r\n\r\n"
+                                                          "Products changed: 2 of 3")});
 }
 
 class DateShift : public Sums
