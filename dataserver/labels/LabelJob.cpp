@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStringEncoder>
 
 namespace quiv::labels {
@@ -448,6 +449,9 @@ bool printLabel(DataServerCore &ds, const LabelJob &job, QString &twoDSetting)
         QDir().mkpath(folder);
         const QString spoolFile =
             folder + QLatin1Char('/') + ds.CreateGUID() + QStringLiteral(".txt");
+        // The print command has taken the file once it has finished; the file goes then,
+        // whether the command printed or failed, so the temporary folder keeps no spool file.
+        const auto removeSpool = qScopeGuard([&spoolFile] { QFile::remove(spoolFile); });
         writeSpoolFile(spoolFile, written.text, lingo);
         runPrintCommand(spoolFile, queue);
 

@@ -64,7 +64,8 @@ protected:
                  .arg(warehouse)
                  .arg(tagType, queue));
     }
-    QStringList spoolFiles() const { return printCommand.spoolFiles(); }
+    // The spool files the print command was given (it keeps a copy of each).
+    QStringList spoolFiles() const { return printCommand.receivedFiles(); }
     // The arguments the print command received.
     QStringList printedArgs() const { return printCommand.lastArguments(); }
     // The text of the only spool file, without its closing line end.
@@ -73,7 +74,7 @@ protected:
         const QStringList files = spoolFiles();
         if (files.size() != 1)
             return QStringLiteral("<%1 spool files>").arg(files.size());
-        QFile f(QDir(printCommand.spoolFolder()).filePath(files.first()));
+        QFile f(QDir(printCommand.receivedFolder()).filePath(files.first()));
         f.open(QIODevice::ReadOnly);
         const QByteArray bytes = f.readAll();
         if (!bytes.endsWith("\r\n"))
@@ -148,6 +149,8 @@ TEST_F(LabelJobs, UsersPrinterWinsAndTheCommandGetsTheSpoolFileAndQueue)
         << files.first().toStdString();
     const QString path = QDir(printCommand.spoolFolder()).filePath(files.first());
     EXPECT_EQ(printedArgs(), (QStringList{path, QStringLiteral("Dock Printer 2")}));
+    // Once the command has taken it, the file leaves the temporary folder.
+    EXPECT_TRUE(printCommand.spoolFiles().isEmpty());
 
     // The queue speaks ZPL: the file holds the product tag's text and one CR LF.
     Recordset rows = db.data_db().query(productQuery());
@@ -163,20 +166,18 @@ TEST_F(LabelJobs, FailuresPrintNothing)
         QString select;
         QString command; // empty: the script of the test
         const char *message;
-        bool spoolFile;
     };
     const Case cases[] = {
-        {"unknown language", "3", productQuery(), {}, "only 1 (IPL) and 2 (ZPL) are known", false},
+        {"unknown language", "3", productQuery(), {}, "only 1 (IPL) and 2 (ZPL) are known"},
         {"writer error",
          "1",
          QStringLiteral("SELECT 'P-7' AS ProductRef, %1 AS WarehouseID").arg(warehouse),
          {},
-         "\r\nLabel_ProductTag",
-         false},
+         "\r\nLabel_ProductTag"},
         {"failing command", "1", productQuery(), QStringLiteral("/bin/false <file> <queue>"),
-         "exit code 1", true},
+         "exit code 1"},
         {"missing command", "1", productQuery(), QStringLiteral("/nonexistent/lp <file>"),
-         "could not be started", true},
+         "could not be started"},
     };
     printer(QStringLiteral("WH-Q"), 1, QStringLiteral("ProductLabels = 1"));
     for (const Case &c : cases) {
@@ -192,10 +193,10 @@ TEST_F(LabelJobs, FailuresPrintNothing)
         EXPECT_EQ(shown.shown().first().title, QStringLiteral("Print Label ProductTag"));
         EXPECT_TRUE(shown.shown().first().text.contains(QLatin1String(c.message)))
             << shown.shown().first().text.toStdString();
-        EXPECT_EQ(spoolFiles().size(), c.spoolFile ? 1 : 0);
+        // A spool file written for a command that failed goes as well.
+        EXPECT_TRUE(printCommand.spoolFiles().isEmpty());
+        EXPECT_TRUE(spoolFiles().isEmpty());
         EXPECT_TRUE(printedArgs().isEmpty());
-        for (const QString &f : spoolFiles())
-            QFile::remove(QDir(printCommand.spoolFolder()).filePath(f));
     }
     // A tag type without a writer is refused, not reported as printed.
     shown.clear();
@@ -257,7 +258,7 @@ TEST_F(LabelJobs, OutboundTagsFollowTheirOwnTwoDFlags)
                           .arg(warehouse)))
         << shown.texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(spooled().contains(QStringLiteral("^FO100,50^BQ,1,8,Q^FDO5001^FS")));
-    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.receivedFolder()).filePath(spoolFiles().first()));
 
     ASSERT_TRUE(print(QStringLiteral("OutBoundTruckTag"),
                       QStringLiteral("SELECT %1 AS WarehouseID, 'DOCK3' AS SchedLocatRef, "
@@ -284,10 +285,10 @@ TEST_F(LabelJobs, SpoolFilesCarryTheirCodePage)
     for (const char *queue : {"ZQ", "IQ"}) {
         SCOPED_TRACE(queue);
         for (const QString &f : spoolFiles())
-            QFile::remove(QDir(printCommand.spoolFolder()).filePath(f));
+            QFile::remove(QDir(printCommand.receivedFolder()).filePath(f));
         ASSERT_TRUE(print(QStringLiteral("ProductTag"), select, 0, 0, QLatin1String(queue)))
             << shown.texts().join(QLatin1Char('\n')).toStdString();
-        QFile f(QDir(printCommand.spoolFolder()).filePath(spoolFiles().value(0)));
+        QFile f(QDir(printCommand.receivedFolder()).filePath(spoolFiles().value(0)));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
         if (QByteArray(queue) == "ZQ") {
@@ -821,12 +822,12 @@ TEST_F(MixedProduct, RegistersTheCaseAndPrintsTheScannableCode)
     EXPECT_TRUE(text.endsWith(QStringLiteral("<STX><ETB><ETX><STX><FF><ETX>")));
     EXPECT_EQ(text.count(QStringLiteral("<FF>")), 1);
 
-    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.receivedFolder()).filePath(spoolFiles().first()));
     ASSERT_TRUE(setup(77, 1, {}));
     EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
 
     // Without a pallet the tags come from the receipt line and nothing is counted.
-    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.receivedFolder()).filePath(spoolFiles().first()));
     ASSERT_TRUE(setup(0, 1, {}));
     EXPECT_EQ(palletRows(), QStringLiteral("77:2:ann"));
     EXPECT_TRUE(spooled().contains(QStringLiteral("<STX>MPR-100+P-7+12.5<CR><ETX>")));
@@ -850,7 +851,7 @@ TEST_F(MixedProduct, TransformCasesCarryTheirInformationTag)
                 && secondCase < secondInfo);
 
     // Language 1: a form feed before each information tag, which ends with its own.
-    QFile::remove(QDir(printCommand.spoolFolder()).filePath(spoolFiles().first()));
+    QFile::remove(QDir(printCommand.receivedFolder()).filePath(spoolFiles().first()));
     exec(QStringLiteral("UPDATE tblServerPrinter SET PrinterLingo = 1"));
     ASSERT_TRUE(setup(77, 2, QStringLiteral("TRANSFORM")));
     const QString ipl = spooled();
