@@ -185,12 +185,15 @@ TEST_F(Documents, TheDonorReceiptSaysWhoReceivedWhatFromWhomAndWhen)
 TEST_F(Documents, APalletTagShowsWhatIsOnThePallet)
 {
     const QString formula = QStringLiteral("{tblLogDet.PrintPalletTag} AND ({tblLog.LogID} = 1)");
+    // A line received on a day of its own shows that day; the others the receipt's.
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblLogDet SET ReceivedDate = '2026-06-02' WHERE ProductID = 2"));
     const QString text =
         print(QStringLiteral("rptPalletTagsVer1.rpt"), formula, QStringLiteral("pallet-tag"));
     expectAll(text, {"Pallet 500 Main Warehouse Location A-01",
-                     "R-11 Valley Grocers BEANS Green Beans, canned 20 50.00",
+                     "R-11 Valley Grocers BEANS Green Beans, canned 20 50.00 06/01/2026",
                      "Pallet 501 Main Warehouse Location B-02",
-                     "R-11 Valley Grocers RICE Rice 10 100.00"});
+                     "R-11 Valley Grocers RICE Rice 10 100.00 06/02/2026"});
 
     // A site without bar codes numbers no pallet: each line's stock at its place is a tag.
     db.data_db().execute(QStringLiteral("UPDATE tblLogDetDet SET PalletID = 0"));
