@@ -75,7 +75,9 @@ QString receiptsQuery(long driveID)
                "tblLog.TotalPounds, tblLog.LogRef FROM tblLog "
                "INNER JOIN tblDonor ON tblLog.DonorID = tblDonor.DonorID INNER JOIN tblWarehouse "
                "ON tblLog.WarehouseID = tblWarehouse.WarehouseID WHERE tblLog.FoodDriveID = ")
-           + sql::number(driveID);
+           + sql::number(driveID)
+           // In the order the receipts were made: a row read again stays where it was.
+           + QStringLiteral(" ORDER BY tblLog.LogID");
 }
 
 Recordset readReceipts(PgConnection &conn, long driveID)

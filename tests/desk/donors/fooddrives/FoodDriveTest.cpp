@@ -560,6 +560,7 @@ TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEdi
     qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
     const long id = drive(QStringLiteral("201"), QStringLiteral("Spring"));
     const long r1 = receipt(id, QStringLiteral("R1"), donorA, 0);
+    receipt(id, QStringLiteral("R2"), donorB, 0);
     frmFoodDrive form(driveServices());
     desk::OpenRequest request;
     request.selected = Variant(qint64(id));
@@ -583,6 +584,8 @@ TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEdi
                              .arg(r1));
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // The receipt written since keeps its row.
+    EXPECT_EQ(cell("LogRef"), QStringLiteral("R1"));
     EXPECT_EQ(cell("Cans"), QStringLiteral("120"));
     EXPECT_EQ(cell("Boxes"), QStringLiteral("5"));
     EXPECT_EQ(cell("TotalPounds"), QStringLiteral("200"));
