@@ -41,11 +41,18 @@ const std::array<RowRun, UpdateDataLogic::kRows> kRuns = {{
 QStringList countLines(const QList<std::pair<int, Changed>> &done)
 {
     QStringList lines;
-    for (const auto &[row, changed] : done)
+    for (const auto &[row, changed] : done) {
         lines << QStringLiteral("%1: %2 of %3")
                      .arg(QLatin1String(kRuns[row].counted))
                      .arg(changed.changed)
                      .arg(changed.visited);
+        if (row == UpdateDataLogic::kDonor && changed.left > 0)
+            lines.last() += QStringLiteral("; %1 left without one: there is no receipt type "
+                                           "to give them (names beginning with \"*\" are "
+                                           "passed over). Add one in Setup, Receipt Type "
+                                           "(Originated), and run Donor again.")
+                                .arg(changed.left);
+    }
     return lines;
 }
 

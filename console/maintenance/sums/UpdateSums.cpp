@@ -252,11 +252,12 @@ Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
             sliceOr(slice, kKeySlice), [&] { typed += sliceTyped; });
         statement = queries::kDefaultReceiptType;
         const Recordset type = c.query(queries::kDefaultReceiptType);
-        if (type.eof())
-            throw DataServerError(err::NoCurrentRecord, clsDataServer::kSource,
-                                  QStringLiteral("Either BOF or EOF is True, or the current "
-                                                 "record has been deleted. Requested operation "
-                                                 "requires a current record."));
+        if (type.eof()) {
+            // No type to give: the donors left stay as they are and are counted, and the run
+            // goes on with the other routines.
+            result = {list.keys.size(), typed, list.keys.size() - typed};
+            return;
+        }
         qsizetype defaulted = 0;
         perform(c, [&] {
             defaulted =

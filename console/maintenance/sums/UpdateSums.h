@@ -31,6 +31,7 @@ struct Changed
 {
     qsizetype visited = 0;
     qsizetype changed = 0;
+    qsizetype left = 0; // rows left as they were for want of what they need (donors: a type)
 };
 
 // The recomputations of stored summary columns from the rows they sum, each over its driving
@@ -48,8 +49,8 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice = 0);
 // step dates it filled among them.
 Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice = 0);
 // Donors without a receipt type take one of their receipts' types, the rest the first type by
-// name that does not begin with "*"; without such a type the routine fails. Counts the donors
-// without a type, and those given one.
+// name that does not begin with "*"; without such a type those donors stay without one and are
+// counted as left. Counts the donors without a type, and those given one.
 Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice = 0);
 // The stock sums of every receipt dated since `start` (of a donor), by donor. Counts receipts
 // (a receipt changed when its header or a line changed).

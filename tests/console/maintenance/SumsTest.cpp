@@ -299,12 +299,13 @@ INSERT INTO tblGrant (GrantID, InitialGrant, AccumInterest, Balance) VALUES
 TEST_F(Sums, AFailingRowStopsTheRunWithItsMessageAndNothingAfterItRuns)
 {
     exec(QStringLiteral(R"(
-INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, '**System'), (2, '*Hidden');
+INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, '**System'), (4, 'Retail');
 INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES (1, 'D1', NULL), (2, 'D2', NULL);
 INSERT INTO tblLog (LogID, DonorID, ReceiptTypeID) VALUES (1, 1, 3);
 INSERT INTO tblProduct (ProductID, ProductRef) VALUES (1, 'P1');
 INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES (1, 1, '2024-05-01');
 INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
+ALTER TABLE tblDonor ADD CONSTRAINT refused CHECK (ReceiptTypeID IS NULL OR DonorRef <> 'D2');
 )"));
     UpdateDataLogic logic(services());
     logic.Form_Load();
@@ -316,8 +317,8 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
     const QStringList message = dialogs.texts().constFirst().split(QStringLiteral("\r\n"));
     ASSERT_EQ(message.size(), 3) << dialogs.texts().constFirst().toStdString();
     EXPECT_EQ(message[0], QStringLiteral("Donor did not update correctly!"));
-    EXPECT_TRUE(message[1].startsWith(QStringLiteral("3021 - Either BOF or EOF is True")));
-    EXPECT_TRUE(message[2].contains(QStringLiteral("FROM tblReceiptType")))
+    EXPECT_TRUE(message[1].contains(QStringLiteral("refused"))) << message[1].toStdString();
+    EXPECT_TRUE(message[2].startsWith(QStringLiteral("UPDATE tblDonor")))
         << message[2].toStdString();
     // The donors' own types went in before the failure; the products were not run.
     EXPECT_EQ(
@@ -332,6 +333,39 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
     logic.chkFields.fill(false);
     EXPECT_TRUE(logic.cmdAction_Click());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Update Data Complete!")});
+}
+
+// A new site's donors without a type, and no type to give them: the donors are left as they
+// are and said to be, and the routines after them run.
+TEST_F(Sums, WithNoReceiptTypeToGiveTheDonorsAreLeftAndTheRunGoesOn)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblReceiptType (ReceiptTypeID, ReceiptTypeName) VALUES (1, '**System'), (2, '*Hidden');
+INSERT INTO tblDonor (DonorID, DonorRef, ReceiptTypeID) VALUES (1, 'D1', NULL), (2, 'D2', NULL);
+INSERT INTO tblLog (LogID, DonorID, ReceiptTypeID) VALUES (1, 1, 3);
+INSERT INTO tblProduct (ProductID, ProductRef) VALUES (1, 'P1');
+INSERT INTO tblOrder (OrderID, PickedUp, PickUpDate) VALUES (1, 1, '2024-05-01');
+INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES (1, 1, 1);
+)"));
+    UpdateDataLogic logic(services());
+    logic.Form_Load();
+    logic.chkFields.fill(false);
+    logic.chkFields[UpdateDataLogic::kDonor] = true;
+    logic.chkFields[UpdateDataLogic::kProduct] = true;
+    EXPECT_TRUE(logic.cmdAction_Click());
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral(
+                  "Update Data Complete!\r\n\r\n"
+                  "Donors given a receipt type: 1 of 2; 1 left without one: there is no "
+                  "receipt type to give them (names beginning with \"*\" are passed over). Add "
+                  "one in Setup, Receipt Type (Originated), and run Donor again.\r\n"
+                  "Products changed: 1 of 1")});
+    EXPECT_EQ(
+        text(QStringLiteral("SELECT string_agg(DonorID || ':' || COALESCE(ReceiptTypeID::text, "
+                            "'-'), ' ' ORDER BY DonorID) FROM tblDonor")),
+        QStringLiteral("1:3 2:-"));
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblProduct WHERE LastShipped IS NULL")),
+              0);
 }
 
 TEST_F(Sums, CancelRollsBackTheSliceInHandAndASecondRunFinishes)
