@@ -130,32 +130,30 @@ UPDATE tblProduct p
  WHERE p.ProductID = s.ProductID AND s.LastShipped IS NOT NULL
    AND p.LastShipped IS DISTINCT FROM s.LastShipped)");
 
-const QString kAgencyPrints =
-    QStringLiteral("SELECT a.AgencyID, md5(ROW(a.*)::text) FROM tblAgency a "
-                   "WHERE a.AgencyID = ANY ($1::integer[])");
+namespace {
 
-const QString kOrderPrints = QStringLiteral(R"(
-SELECT o.OrderID,
-       md5(ROW(o.*)::text || COALESCE((SELECT string_agg(ROW(d.*)::text, '|' ORDER BY d.OrderDetID)
-                                         FROM tblOrderDet d WHERE d.OrderID = o.OrderID), ''))
-  FROM tblOrder o
- WHERE o.OrderID = ANY ($1::integer[]))");
+// The print of each row of `table` whose `key` is in $1: the row itself, and where `children`
+// is named the rows of that table with the same key, in `order`.
+QString prints(const char *table, const char *key, const char *children = nullptr,
+               const char *order = nullptr)
+{
+    const QString rows =
+        children ? QStringLiteral(" || COALESCE((SELECT string_agg(ROW(d.*)::text, "
+                                  "'|' ORDER BY %1) FROM %2 d WHERE d.%3 = p.%3), '')")
+                       .arg(QLatin1String(order), QLatin1String(children), QLatin1String(key))
+                 : QString();
+    return QStringLiteral("SELECT p.%1, md5(ROW(p.*)::text%2) FROM %3 p "
+                          "WHERE p.%1 = ANY ($1::integer[])")
+        .arg(QLatin1String(key), rows, QLatin1String(table));
+}
 
-const QString kReceiptPrints = QStringLiteral(R"(
-SELECT l.LogID,
-       md5(ROW(l.*)::text || COALESCE((SELECT string_agg(ROW(d.*)::text, '|'
-                                                         ORDER BY d.ProductID, d.ProductCatID)
-                                         FROM tblLogDet d WHERE d.LogID = l.LogID), ''))
-  FROM tblLog l
- WHERE l.LogID = ANY ($1::integer[]))");
+} // namespace
 
-const QString kGrantPrints = QStringLiteral(R"(
-SELECT g.GrantID,
-       md5(ROW(g.*)::text || COALESCE((SELECT string_agg(ROW(x.*)::text, '|'
-                                                         ORDER BY x.AgencyID)
-                                         FROM tblGrantXAgency x WHERE x.GrantID = g.GrantID), ''))
-  FROM tblGrant g
- WHERE g.GrantID = ANY ($1::integer[]))");
+const QString kAgencyPrints = prints("tblAgency", "AgencyID");
+const QString kOrderPrints = prints("tblOrder", "OrderID", "tblOrderDet", "d.OrderDetID");
+const QString kReceiptPrints =
+    prints("tblLog", "LogID", "tblLogDet", "d.ProductID, d.ProductCatID");
+const QString kGrantPrints = prints("tblGrant", "GrantID", "tblGrantXAgency", "d.AgencyID");
 
 // Columns of the types "timestamp(0)" and "timestamp(3)" (the original's two date types) of
 // the plain tables of the business schema.

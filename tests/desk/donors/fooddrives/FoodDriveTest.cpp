@@ -108,6 +108,16 @@ protected:
         return f;
     }
     std::unique_ptr<FoodDriveLogic> newDrive() { return opened(Variant(FoodDriveLogic::kNewVerb)); }
+    // The window opened on a stored drive and shown on the screen.
+    bool shown(frmFoodDrive &form, long driveID)
+    {
+        desk::OpenRequest request;
+        request.selected = Variant(qint64(driveID));
+        if (!form.Pop_frmForm(request))
+            return false;
+        form.show();
+        return QTest::qWaitForWindowExposed(&form);
+    }
 
     long wh = 0;
     long cat = 0;
@@ -523,11 +533,7 @@ TEST_F(FoodDriveDb, WindowListsTheReceiptsWithOnlyTheContainersEditableAndAsksOn
     const long id = drive(QStringLiteral("201"), QStringLiteral("Spring"));
     receipt(id, QStringLiteral("R1"), donorA, 10);
     frmFoodDrive form(driveServices());
-    desk::OpenRequest request;
-    request.selected = Variant(qint64(id));
-    ASSERT_TRUE(form.Pop_frmForm(request));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(shown(form, id));
 
     grid::GridView *g = form.gridFoodDrive;
     EXPECT_EQ(g->rowCount(), 1);
@@ -562,11 +568,7 @@ TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEdi
     const long r1 = receipt(id, QStringLiteral("R1"), donorA, 0);
     receipt(id, QStringLiteral("R2"), donorB, 0);
     frmFoodDrive form(driveServices());
-    desk::OpenRequest request;
-    request.selected = Variant(qint64(id));
-    ASSERT_TRUE(form.Pop_frmForm(request));
-    form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(shown(form, id));
     grid::GridView *g = form.gridFoodDrive;
     const auto cell = [&](const char *column) {
         return g->cellText(0, g->columnIndex(QLatin1String(column)));
