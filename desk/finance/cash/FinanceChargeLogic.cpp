@@ -7,6 +7,7 @@
 #include "platform/numbers/BoxNumber.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -93,7 +94,39 @@ bool FinanceChargeLogic::calculate(const QDate &asOf, const QString &rateText,
         dlg.inform(QStringLiteral("There are no Finance Charges to be made."), kTitle, Icon::None);
         return false;
     }
+    // Said before the clerk is asked to write: a second run of the day charges these none.
+    const QStringList charged = alreadyCharged(asOf);
+    if (!charged.isEmpty())
+        dlg.inform(QStringLiteral("Already charged for %1, so Print Regstr writes no finance "
+                                  "charge for:\n- ")
+                           .arg(asOf.toString(QStringLiteral("MM/dd/yyyy")))
+                       + charged.join(QStringLiteral("\n- ")),
+                   kTitle, Icon::Information);
     return true;
+}
+
+QStringList FinanceChargeLogic::alreadyCharged(const QDate &asOf)
+{
+    QStringList out;
+    if (!m_calculated.isOpen() || m_calculated.RecordCount() == 0)
+        return out;
+    QSet<qint64> calculated;
+    const int col = m_calculated.fieldIndex(QStringLiteral("AgencyID"));
+    for (int row = 0; row < m_calculated.RecordCount(); ++row)
+        calculated.insert(m_calculated.value(row, col).toLong());
+    // The first charge of each agency for the day, as the generation finds it.
+    Recordset earlier = c().query(
+        QStringLiteral("SELECT DISTINCT ON (tblOrder.AgencyID) tblOrder.AgencyID, "
+                       "tblAgency.AgencyRef, tblAgency.AgencyName, tblOrder.OrderRef FROM tblOrder "
+                       "JOIN tblAgency ON tblAgency.AgencyID = tblOrder.AgencyID WHERE "
+                       "tblOrder.PickupDate::date = $1::date AND right(tblOrder.OrderRef, 2) = "
+                       "'FC' ORDER BY tblOrder.AgencyID, tblOrder.OrderID"),
+        {asOf});
+    for (; !earlier.eof(); earlier.MoveNext())
+        if (calculated.contains(earlier.Fields(0).toLong()))
+            out << earlier.Fields(1).toString() + QLatin1Char(' ') + earlier.Fields(2).toString()
+                       + QStringLiteral(" (order %1)").arg(earlier.Fields(3).toString());
+    return out;
 }
 
 int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)

@@ -42,9 +42,13 @@ public:
 
     // The charges of a run: AgencyID, AgencyRef, AgencyName, Net, FinChg. The rate, minimum and
     // days are typed numbers; false with a message when one is not a number or nothing is due.
+    // Agencies charged already for `asOf` are named at once, since a generation skips them.
     bool calculate(const QDate &asOf, const QString &rate, const QString &minimum,
                    const QString &days, bool onExistingCharges, bool byDueDate);
     const Recordset &calculated() const { return m_calculated; }
+    // The agencies of the last calculation that already have a finance charge dated `asOf`,
+    // each with the order that charged it; a generation writes them none.
+    QStringList alreadyCharged(const QDate &asOf);
 
     // One order with its finance-charge line per calculated agency, each in one transaction.
     // Every row draws an order number, also one that writes nothing; a number the counter does

@@ -59,6 +59,12 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
         });
         bar->addWidget(cmdAction[i]);
     }
+    // The two steps of a run, said where the clerk points: the first only calculates.
+    cmdAction[kGenerate]->setToolTip(
+        QStringLiteral("Calculates the charges and lists them; nothing is written yet"));
+    cmdAction[kPrintRegister]->setToolTip(
+        QStringLiteral("After Generate FC: writes the listed charges as orders (asked first) and "
+                       "prints the register; otherwise prints the register of the As of Date"));
     bar->addStretch();
     auto *fields = new QGridLayout;
     dtpFields = new QDateEdit(this);
@@ -99,6 +105,8 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     for (QLineEdit *box : txtFields)
         connect(box, &QLineEdit::textChanged, this, [this] { updateUnDo(); });
     connect(chkExisting, &QCheckBox::toggled, this, [this] { updateUnDo(); });
+    m_gridCaption = new QLabel(this);
+    m_gridCaption->setObjectName(QStringLiteral("gridCaption"));
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->viewport()->installEventFilter(this);
@@ -108,6 +116,7 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addLayout(fields);
+    layout->addWidget(m_gridCaption);
     layout->addWidget(gridOpen, 1);
     resize(700, 460);
     m_logic.Get_FCMiscCharge();
@@ -127,6 +136,8 @@ void frmFinanceCharge::keepInputs(bool calculated)
     updateUnDo();
 }
 
+QString frmFinanceCharge::gridCaption() const { return m_gridCaption->text(); }
+
 void frmFinanceCharge::updateUnDo() { cmdAction[kUnDo]->setEnabled(!(inputs() == m_kept)); }
 
 // Puts back what the boxes held when the charges were last calculated (or at New Process), so
@@ -145,6 +156,7 @@ void frmFinanceCharge::UnDo()
     if (dateChanged) {
         if (m_keptCalculation) {
             m_mode = QStringLiteral("Load Grid");
+            m_gridCaption->setText(QStringLiteral("Calculated Finance Charges"));
             gridOpen->setRecordset(m_logic.calculated());
             showMoney(gridOpen);
         } else {
@@ -172,6 +184,7 @@ void frmFinanceCharge::New_Process()
 void frmFinanceCharge::Load_GeneratedGrid()
 {
     m_mode = QStringLiteral("Display Current");
+    m_gridCaption->setText(QStringLiteral("Finance Charges/Orders Generated"));
     gridOpen->setRecordset(m_logic.generated(dtpFields->date()));
     showMoney(gridOpen);
 }
@@ -235,6 +248,7 @@ void frmFinanceCharge::cmdAction_Click(int index)
         break;
     case kGenerate: {
         m_mode = QStringLiteral("Load Grid");
+        m_gridCaption->setText(QStringLiteral("Calculated Finance Charges"));
         const bool found =
             m_logic.calculate(dtpFields->date(), txtFields[0]->text(), txtFields[1]->text(),
                               txtFields[2]->text(), chkExisting->isChecked(),

@@ -30,6 +30,7 @@ public:
     void cmdAction_Click(int index);
     FinanceChargeLogic &logic() { return m_logic; }
     QString gridMode() const { return m_mode; }
+    QString gridCaption() const;
     QPushButton *button(int index) const { return cmdAction[index]; }
 
     std::array<QLineEdit *, 3> txtFields{};
@@ -68,6 +69,7 @@ private:
     bool m_keptCalculation = false; // the kept inputs are those of a calculation not generated
     bool m_restoring = false;
     QLabel *m_percent = nullptr;
+    QLabel *m_gridCaption = nullptr; // what the grid lists: the calculation or the orders
     std::array<QPushButton *, kCommands> cmdAction{};
     grid::GridView *gridOpen = nullptr;
 };

@@ -192,4 +192,41 @@ TEST_F(CashForms, TheFinanceChargeUnDoPutsBackTheBoxesOfTheLastCalculation)
     EXPECT_EQ(grid->rowCount(), 1); // the order generated for 03/01/2026
 }
 
+// The window says which step it is at: the calculation writes nothing, Print Regstr writes once;
+// after New Process the same day's calculation names the agency already charged, and a second
+// Print Regstr writes it nothing.
+TEST_F(CashForms, TheFinanceChargeWindowChargesADayOnceAndSaysWhichStepItIsAt)
+{
+    order(QStringLiteral("OLD"), 200, QStringLiteral("2026-01-01"));
+    frmFinanceCharge form({&ds, &shown, QStringLiteral("ann"), warehouse});
+    const auto count = [&] {
+        return number("SELECT count(*) FROM tblOrder WHERE OrderRef LIKE '%FC'");
+    };
+    EXPECT_EQ(form.gridCaption(), QStringLiteral("Finance Charges/Orders Generated"));
+    EXPECT_FALSE(form.button(frmFinanceCharge::kGenerate)->toolTip().isEmpty());
+    EXPECT_FALSE(form.button(frmFinanceCharge::kPrintRegister)->toolTip().isEmpty());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        shown.clear();
+        form.dtpFields->setDate(QDate(2026, 3, 1));
+        form.txtFields[0]->setText(QStringLiteral("0.015"));
+        form.cmdAction_Click(frmFinanceCharge::kGenerate);
+        EXPECT_EQ(form.gridCaption(), QStringLiteral("Calculated Finance Charges"));
+        EXPECT_EQ(count(), 1 - (run == 0)) << "calculating writes nothing";
+        const QString told = shown.texts().join(QLatin1Char('|'));
+        EXPECT_EQ(told.contains(QLatin1String("Already charged for 03/01/2026")), run == 1)
+            << told.toStdString();
+        EXPECT_EQ(told.contains(QLatin1String("A1 Pantry (order ")), run == 1)
+            << told.toStdString();
+        shown.queueYes();
+        form.cmdAction_Click(frmFinanceCharge::kPrintRegister);
+        EXPECT_EQ(count(), 1);
+        EXPECT_EQ(form.gridCaption(), QStringLiteral("Finance Charges/Orders Generated"));
+        EXPECT_FALSE(form.button(frmFinanceCharge::kGenerate)->isEnabled());
+        form.cmdAction_Click(frmFinanceCharge::kNewProcess);
+        EXPECT_TRUE(form.button(frmFinanceCharge::kGenerate)->isEnabled());
+    }
+    EXPECT_NEAR(number("SELECT Balance FROM tblOrder WHERE OrderRef LIKE '%FC'"), 3, 1e-9);
+}
+
 } // namespace
