@@ -8,6 +8,7 @@
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/TestDatabase.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -230,6 +231,28 @@ TEST_F(Documents, ShippingLabelsAreTheOrdersCases)
     EXPECT_TRUE(piece.contains(QStringLiteral("Pallet 500 BEANS Green Beans, canned 20")))
         << piece.toStdString();
     EXPECT_FALSE(piece.contains(QStringLiteral(" of 3"))) << piece.toStdString();
+}
+
+// Each agency's statement: who sends it, its date, the agency with its address, and per invoice
+// what was charged, what grants and payments took off and what is left.
+TEST_F(Documents, TheStatementSaysWhatEachAgencyOwesAfterGrantsAndPayments)
+{
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblOrder SET PickedUp = 1; "
+                       "UPDATE tblOrder SET SumPayments = 20, Balance = 30 WHERE OrderID = 7"));
+    const QString text =
+        print(QStringLiteral("rptARStatements.rpt"), {}, QStringLiteral("statement"));
+    expectAll(text, {"From: Riverside Food Bank, 1 Dock Road, Riverside, ST 12345, phone 555-0100",
+                     "To: A001 Hope Pantry, 4 Hill Street, Riverside, ST 12345",
+                     "To: A002 Grace Church Pantry, 12 Elm Street, Springfield, ST 12346",
+                     "0006 Order 06/03/2026 10.00 0.00 0.00 10.00",
+                     "0007 Order 06/03/2026 100.00 -50.00 -20.00 30.00"});
+    const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
+    EXPECT_TRUE(text.contains(QStringLiteral("Statement date: ") + today)) << text.toStdString();
+    // Grace's part lists Grace's invoices only.
+    const qsizetype grace = text.indexOf(QLatin1String("To: A002 Grace"));
+    ASSERT_GE(grace, 0);
+    EXPECT_FALSE(text.mid(grace).contains(QLatin1String("0006"))) << text.toStdString();
 }
 
 TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
