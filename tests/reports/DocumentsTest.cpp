@@ -6,13 +6,12 @@
 #include "reports/ReportComponent.h"
 #include "reports/ReportError.h"
 #include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/PdfText.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -102,13 +101,7 @@ protected:
             ADD_FAILURE() << report.toStdString() << ": " << e.description().toStdString();
             return {};
         }
-        QProcess reader;
-        reader.start(QStringLiteral("pdftotext"),
-                     {QStringLiteral("-layout"), c.exportFile, QStringLiteral("-")});
-        EXPECT_TRUE(reader.waitForFinished(30000));
-        return QString::fromUtf8(reader.readAllStandardOutput())
-            .normalized(QString::NormalizationForm_KC)
-            .replace(QRegularExpression(QStringLiteral("[ \t]+")), QStringLiteral(" "));
+        return pdfText(c.exportFile);
     }
 
     // Every line is in the document.
