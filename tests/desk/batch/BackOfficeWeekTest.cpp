@@ -20,13 +20,13 @@
 #include "reports/ReportError.h"
 #include "tests/desk/batch/BatchFixture.h"
 #include "tests/fixtures/PdfText.h"
+#include "tests/fixtures/PlainMessages.h"
 
 #include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -155,21 +155,12 @@ protected:
         return w;
     }
 
-    // Everything shown so far was neither an error box nor a text with SQL or a server's words.
+    // Everything shown so far was plain, and every paper printed.
     void expectNothingWentWrong(const char *step)
     {
-        static const QRegularExpression technical(
-            QStringLiteral("\\b(SELECT|INSERT|UPDATE|DELETE|ERROR|SQL|tbl\\w+|server|"
-                           "violates|syntax|relation|column)\\b"),
-            QRegularExpression::CaseInsensitiveOption);
-        for (const ScriptedDialogs::Shown &s : dialogs.shown()) {
-            EXPECT_NE(s.icon, Dialogs::Icon::Critical) << step << ": " << s.text.toStdString();
-            EXPECT_FALSE(technical.match(s.text).hasMatch())
-                << step << ": " << s.text.toStdString();
-        }
+        expectPlainMessages(dialogs, step);
         EXPECT_TRUE(reportFailures.isEmpty())
             << step << ": " << reportFailures.join('|').toStdString();
-        EXPECT_EQ(dialogs.pendingAnswers(), 0) << step;
         reportFailures.clear();
     }
 

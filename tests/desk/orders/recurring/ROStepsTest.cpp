@@ -46,18 +46,6 @@ protected:
                  {id, q});
         return id;
     }
-    // Free stock of a product in the batch warehouse.
-    void stock(long productID, int units)
-    {
-        const long log = rows.receipt(warehouse, QStringLiteral("R%1").arg(productID));
-        rows.line({log, productID, dryCat, units, units});
-        exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = $2, SumOnHold = 0, SumCommitted = "
-                            "0 WHERE LogID = $1"),
-             {log, units});
-        rows.placement({log, productID, dryCat, warehouse,
-                        rows.location(warehouse, QStringLiteral("L%1").arg(productID)), 0, units,
-                        double(units)});
-    }
     QString text(const QString &sql, const QList<Variant> &params = {})
     {
         return dataValue(sql, params).toString();
@@ -315,8 +303,8 @@ TEST_F(RecurringSteps, AnAgencyGetsOneReviewedOrderOfItsQuantitiesAboveZero)
          {p3});
     exec(QStringLiteral("UPDATE tblAgency SET ROOffsetDays = 3 WHERE AgencyID = $1"), {a1});
     exec(QStringLiteral("UPDATE tblFoodBank SET OrderRef = 40"));
-    stock(p1, 10);
-    stock(p3, 1);
+    stock(p1, 10, 10);
+    stock(p3, 1, 1);
     const long id = batch(QStringLiteral("12"), QStringLiteral("FBOsDone = 1"));
     line(id, a1, p1, 4);
     line(id, a1, p2, 0);
@@ -510,8 +498,8 @@ TEST_F(RecurringSteps, ProductsWithoutAnOverridePriceArePricedByTheRulesAndGrant
                         "WHERE ProductID = $1"),
          {p2});
     exec(QStringLiteral("UPDATE tblFoodBank SET AutoApplyGrants = 1, OrderRef = 40"));
-    stock(p1, 10);
-    stock(p2, 10);
+    stock(p1, 10, 10);
+    stock(p2, 10, 10);
     exec(QStringLiteral("UPDATE tblLogDet SET UnitCost = 3 WHERE ProductID = $1"), {p2});
     const long grant = long(count(
         QStringLiteral("INSERT INTO tblGrant (GrantRef, GrantName, Active, AgencyPooled, "

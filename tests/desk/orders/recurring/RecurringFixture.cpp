@@ -66,6 +66,18 @@ void RecurringDb::exec(const QString &sql, const QList<Variant> &params)
     db.data_db().execute(sql, params);
 }
 
+void RecurringDb::stock(long productID, int units, double unitWeight)
+{
+    const long log = rows.receipt(warehouse, QStringLiteral("R%1").arg(productID));
+    rows.line({log, productID, dryCat, units, units});
+    exec(QStringLiteral("UPDATE tblLogDet SET SumOnHand = $2, SumOnHold = 0, SumCommitted = "
+                        "0 WHERE LogID = $1"),
+         {log, units});
+    rows.placement({log, productID, dryCat, warehouse,
+                    rows.location(warehouse, QStringLiteral("L%1").arg(productID)), 0, units,
+                    unitWeight});
+}
+
 QStringList RecurringDb::quantities(long roID)
 {
     QStringList out;

@@ -29,6 +29,9 @@ protected:
     void exec(const QString &sql, const QList<Variant> &params = {});
     // The batch's quantities "agency ref/product ref=quantity", by agency and product.
     QStringList quantities(long roID);
+    // Free stock of a product in the batch warehouse: `units` on a receipt of its own, at a
+    // location of its own, each weighing `unitWeight`.
+    void stock(long productID, int units, double unitWeight);
     QString lockHolder(long roID);
 
     desk::orders::recurring::ROLogic::Services roServices(const QString &user = "ann");
