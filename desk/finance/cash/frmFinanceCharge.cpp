@@ -107,6 +107,9 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     connect(chkExisting, &QCheckBox::toggled, this, [this] { updateUnDo(); });
     m_gridCaption = new QLabel(this);
     m_gridCaption->setObjectName(QStringLiteral("gridCaption"));
+    QFont captionFont = m_gridCaption->font();
+    captionFont.setBold(true);
+    m_gridCaption->setFont(captionFont);
     gridOpen = new grid::GridView(this);
     gridOpen->setObjectName(QStringLiteral("gridOpen"));
     gridOpen->viewport()->installEventFilter(this);
