@@ -82,7 +82,8 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
     for (const QJsonValue &v : o.value(QLatin1String("groups")).toArray()) {
         const QJsonObject g = v.toObject();
         d.groups.append({g.value(QLatin1String("field")).toString(),
-                         g.value(QLatin1String("caption")).toString()});
+                         g.value(QLatin1String("caption")).toString(),
+                         g.value(QLatin1String("newPage")).toBool(false)});
     }
     for (const QJsonValue &v : o.value(QLatin1String("columns")).toArray()) {
         const QJsonObject c = v.toObject();
@@ -108,6 +109,7 @@ ReportDefinition ReportDefinition::parse(const QByteArray &json, const QString &
         bad(name, QStringLiteral("it has no columns"));
     for (const QJsonValue &t : o.value(QLatin1String("totals")).toArray())
         d.totals.append(t.toString());
+    d.reportTotal = o.value(QLatin1String("reportTotal")).toBool(true);
     return d;
 }
 

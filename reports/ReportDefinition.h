@@ -31,6 +31,7 @@ struct ReportGroup
 {
     QString field;
     QString caption; // shown before the value
+    bool newPage = false; // each value starts a page of its own (a statement per agency)
 };
 
 struct HeaderField
@@ -58,6 +59,9 @@ struct ReportDefinition
     QList<ReportGroup> groups;
     QList<ReportColumn> columns;
     QStringList totals; // fields summed per group and for the whole report
+    // The whole report's total after the groups' ones; off where each group's pages go to a
+    // reader of their own, who must not see the others' sums.
+    bool reportTotal = true;
 
     // Reads a definition; raises ReportError (BadDefinition, FileNotFound).
     static ReportDefinition load(const QString &path);

@@ -126,7 +126,9 @@ void ReportRenderer::buildBands()
         for (int l = levels - 1; l >= 0; --l)
             m_bands.append({Band::GroupTotal, -1, l, QStringLiteral("Total ") + value(n - 1, l),
                             sumOf(start[l], n)});
-        m_bands.append({Band::ReportTotal, -1, 0, QStringLiteral("Report Total"), sumOf(0, n)});
+        if (m_def.reportTotal)
+            m_bands.append(
+                {Band::ReportTotal, -1, 0, QStringLiteral("Report Total"), sumOf(0, n)});
     }
 }
 
@@ -415,7 +417,9 @@ QList<ReportRenderer::Page> ReportRenderer::layOut(QPagedPaintDevice *device)
         // A group heading is never left alone at a page's foot.
         if (m_bands[i].kind == Band::GroupHeader && i + 1 < m_bands.size())
             needed += layBand(m_bands[i + 1]).height;
-        if (onPage > 0 && y + needed > bodyLimit) {
+        const bool ownPage = m_bands[i].kind == Band::GroupHeader
+                             && m_def.groups[m_bands[i].level].newPage;
+        if (onPage > 0 && (ownPage || y + needed > bodyLimit)) {
             finishPage();
             startPage(i);
         }

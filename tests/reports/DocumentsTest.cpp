@@ -242,10 +242,16 @@ TEST_F(Documents, TheStatementSaysWhatEachAgencyOwesAfterGrantsAndPayments)
                      "0007 Order 06/03/2026 100.00 -50.00 -20.00 30.00"});
     const QString today = QDate::currentDate().toString(QStringLiteral("MM/dd/yyyy"));
     EXPECT_TRUE(text.contains(QStringLiteral("Statement date: ") + today)) << text.toStdString();
-    // Grace's part lists Grace's invoices only.
-    const qsizetype grace = text.indexOf(QLatin1String("To: A002 Grace"));
-    ASSERT_GE(grace, 0);
-    EXPECT_FALSE(text.mid(grace).contains(QLatin1String("0006"))) << text.toStdString();
+    // A page for each agency, which names that agency's invoices and sums only.
+    const QStringList pages = text.split(QLatin1Char('\f'), Qt::SkipEmptyParts);
+    ASSERT_GE(pages.size(), 2) << text.toStdString();
+    EXPECT_TRUE(pages[0].contains(QLatin1String("To: A001 Hope Pantry")));
+    EXPECT_FALSE(pages[0].contains(QLatin1String("0007"))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[1].contains(QLatin1String("To: A002 Grace Church Pantry")));
+    EXPECT_FALSE(pages[1].contains(QLatin1String("0006"))) << pages[1].toStdString();
+    for (const QString &page : pages.mid(0, 2))
+        EXPECT_TRUE(page.contains(QLatin1String("From: Riverside Food Bank")));
+    EXPECT_FALSE(text.contains(QLatin1String("Report Total"))) << text.toStdString();
 }
 
 TEST_F(Documents, EveryOtherPaperNamesWhoSendsItWhomItIsForAndItsDate)
