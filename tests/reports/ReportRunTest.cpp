@@ -309,6 +309,52 @@ TEST(ReportLayout, FiguresAndTotalsAreShownWhole)
     }
 }
 
+// A group that starts a page for each value lays each value's rows and total on pages of their
+// own; without the report's total no page shows the sum of all groups.
+TEST(ReportLayout, AGroupMayStartAPageOfItsOwnAndTheReportTotalMayBeLeftOut)
+{
+    ReportDefinition d;
+    d.title = QStringLiteral("Statement");
+    d.groups.append({QStringLiteral("Agency"), QStringLiteral("To")});
+    d.columns.append({QStringLiteral("Ref"), QStringLiteral("Invoice"), 5, ColumnFormat::Text,
+                      2, Qt::AlignLeft});
+    d.columns.append({QStringLiteral("Balance"), QStringLiteral("Balance"), 5,
+                      ColumnFormat::Money, 2, Qt::AlignRight});
+    d.totals << QStringLiteral("Balance");
+    const Recordset rows = Recordset::fromRows(
+        {"Agency", "Ref", "Balance"},
+        {{Variant("Hope"), Variant("H-1"), Variant::currency(10)},
+         {Variant("Hope"), Variant("H-2"), Variant::currency(5)},
+         {Variant("Grace"), Variant("G-1"), Variant::currency(30)}});
+    const struct
+    {
+        bool newPage, reportTotal;
+        int pages;
+    } cases[] = {{false, true, 1}, {true, true, 2}, {true, false, 2}};
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.newPage);
+        SCOPED_TRACE(c.reportTotal);
+        d.groups[0].newPage = c.newPage;
+        d.reportTotal = c.reportTotal;
+        QPdfWriter pdf(dir.filePath(QStringLiteral("groups.pdf")));
+        pdf.setPageSize(QPageSize(QPageSize::Letter));
+        ReportRenderer r(d, rows, QStringLiteral("ann"));
+        const QList<ReportRenderer::Page> pages = r.layOut(&pdf);
+        ASSERT_EQ(pages.size(), c.pages);
+        const QStringList all = textsOf(pages);
+        EXPECT_EQ(all.contains(QStringLiteral("Report Total")), c.reportTotal);
+        EXPECT_EQ(all.contains(QStringLiteral("45.00")), c.reportTotal);
+        if (c.newPage) {
+            const QStringList first = textsOf({pages[0]}), second = textsOf({pages[1]});
+            EXPECT_TRUE(first.contains(QStringLiteral("15.00")));
+            EXPECT_FALSE(first.contains(QStringLiteral("G-1")));
+            EXPECT_TRUE(second.contains(QStringLiteral("To: Grace")));
+            EXPECT_FALSE(second.contains(QStringLiteral("H-1")));
+        }
+    }
+}
+
 // The exported PDF as a reader sees it: the whole total is there.
 TEST(ReportLayout, PdfTextHasTheWholeTotal)
 {
