@@ -65,6 +65,12 @@ protected:
             "INSERT INTO tblMiscCharge (MiscChargeRef, MiscChargeName, GLAcctID, CalcMethod, "
             "Rate) VALUES ('FC', 'Finance Charge', '4100', 'Fixed', 0.015), "
             "('DEL', 'Delivery', '4100', 'Fixed', 0)"));
+        // The dock's printer takes case labels, so releasing an order prints its shipping
+        // labels from their shipped definition.
+        db.data_db().execute(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, "
+                                            "WarehouseID, PrinterLingo, CaseLabels) VALUES "
+                                            "('dock', $1, 2, 1)"),
+                             {Variant(qint64(wh))});
         // Grants post on their order's pickup day. The county's grant covers service fees: 40.00 left to Grace, 30.00 to Hope.
         grant = insert(QStringLiteral(
             "INSERT INTO tblGrant (GrantRef, GrantName, Active, InitialGrant, Balance, "
@@ -127,6 +133,7 @@ protected:
         c.outputMode = QStringLiteral("Export");
         c.reportFile = file;
         c.selectionFormula = formula;
+        made << file;
         const QString keep = qEnvironmentVariable("QUIV_DOCUMENTS_OUT");
         const QDir folder(keep.isEmpty() ? papers.path() : keep);
         c.exportFile =
@@ -164,11 +171,15 @@ protected:
         reportFailures.clear();
     }
 
+    // How many papers of a report were printed.
+    qsizetype papersOf(const QString &file) const { return made.count(file); }
+
     std::string shown() const { return dialogs.texts().join(QLatin1Char('|')).toStdString(); }
 
     QTemporaryDir papers;
     int papersMade = 0;
     QStringList reportFailures;
+    QStringList made; // the report file of every paper printed
     long grace = 0;
     qint64 grant = 0;
 };
@@ -207,7 +218,8 @@ TEST_F(BackOfficeWeek,
                       {Variant(qint64(grace1))}),
                 100, 1e-9);
 
-    // Release: the pick list of both orders prints from the shipped definition.
+    // Release: each order's shipping labels and the pick list of both print from the shipped
+    // definitions.
     {
         QPointer<lists::frmSearch> w = batch(List_ReleaseOrders, {"G-1", "H-1"});
         ASSERT_TRUE(w) << shown();
@@ -215,6 +227,8 @@ TEST_F(BackOfficeWeek,
         EXPECT_TRUE(Run_ReleaseOrders(printing(), *w)) << shown();
         EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Done Releasing Orders!"))) << shown();
     }
+    EXPECT_EQ(papersOf(QStringLiteral("rptShippingBoxLabel1.rpt")), 2) << shown();
+    EXPECT_EQ(papersOf(QStringLiteral("rptPickingList1a.rpt")), 1) << shown();
     expectNothingWentWrong("release");
     EXPECT_EQ(money(QStringLiteral("SELECT count(*) FROM tblOrder WHERE ReleasedDate IS NOT NULL "
                                    "AND OrderRef IN ('G-1', 'H-1')")),
