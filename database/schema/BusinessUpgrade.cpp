@@ -8,6 +8,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
+#include "dataserver/gl/Ledger.h"
 
 #include <QDir>
 #include <QFile>
@@ -705,6 +706,17 @@ WHERE COALESCE(d.DefDeliveryMethodID, '') = '')"),
 
     r.run(QStringLiteral("record lock sessions"), [](Stage &s) {
         s.addColumn(QStringLiteral("tblRecordLocks"), QStringLiteral("SessionKey"));
+    });
+
+    // The ledger beside the business schema belongs to its own package: its header look-up
+    // gets its index where this login may add one; elsewhere the upgrade says so and goes on.
+    r.run(QStringLiteral("ledger look-ups"), [](Stage &s) {
+        if (!s.query(QStringLiteral("SELECT 1 FROM information_schema.tables WHERE "
+                                    "table_schema = $1 AND table_name = 'tblgldaily'"),
+                     {gl::ledgerSchemaName(s.schema())})
+                 .eof())
+            s.tolerate(gl::ledgerLookupIndex(s.connection()),
+                       QStringLiteral("index of the ledger's journal entries"));
     });
 
     return !r.failed();

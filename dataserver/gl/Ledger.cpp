@@ -93,6 +93,14 @@ CREATE TABLE IF NOT EXISTS %1.tblGLDailyDet (
     ProjectID integer NOT NULL DEFAULT 0);
 )")
                   .arg(g));
+    c.execute(ledgerLookupIndex(c));
+}
+
+QString ledgerLookupIndex(const PgConnection &c)
+{
+    return QStringLiteral("CREATE INDEX IF NOT EXISTS IX_tblGLDaily_Entry ON %1.tblGLDaily "
+                          "(CoID, RefNo, TranDate, GLDate, TranCode, Comment)")
+        .arg(ledger(c));
 }
 
 } // namespace quiv::gl

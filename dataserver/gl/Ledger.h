@@ -18,5 +18,8 @@ bool ledgerExists(PgConnection &c);
 // Makes the ledger's tables that are missing (a site without the package, and tests); never
 // changes a table the package made.
 void createLedgerSchema(PgConnection &c);
+// The statement that adds the index a posting finds an entry's header by: without it each
+// posted entry reads the ledger's whole history. Run by the upgrade too, for ledgers made before.
+QString ledgerLookupIndex(const PgConnection &c);
 
 } // namespace quiv::gl

@@ -44,6 +44,10 @@ CREATE TABLE IF NOT EXISTS tblGLInterface (
     CONSTRAINT PK_tblGLInterface PRIMARY KEY (TransactionID)
 );
 
+-- A posting run reads, posts and removes the staged lines one journal entry at a time.
+CREATE INDEX IF NOT EXISTS IX_tblGLInterface_Entry ON tblGLInterface
+    (RefNo, TranDate, GLDate, TranCode, Comment);
+
 CREATE TABLE IF NOT EXISTS tblGLInterfaceDet (
     GLInterfaceID integer,
     CashAccount citext,
@@ -79,3 +83,7 @@ CREATE TABLE IF NOT EXISTS tblGLInterfaceSrc (
     Remark citext,
     CONSTRAINT PK_tblGLInterfaceSrc PRIMARY KEY (SrcRowID)
 );
+
+-- Posting an entry marks and removes its source rows by the entry's key.
+CREATE INDEX IF NOT EXISTS IX_tblGLInterfaceSrc_Entry ON tblGLInterfaceSrc
+    (RefNo, TranDate, GLDate, TranCode, Comment);

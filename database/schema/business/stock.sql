@@ -54,6 +54,9 @@ CREATE TABLE IF NOT EXISTS tblLog (
 
 CREATE INDEX IF NOT EXISTS IX_LOG_WAREHOUSEID ON tblLog (WarehouseID) INCLUDE (LogID, LogType);
 CREATE INDEX IF NOT EXISTS IX_tblLog_DonorID ON tblLog (DonorID);
+-- A new receipt number is checked against the receipts by it, and the find commands look
+-- receipts up by it. Not unique: older sites hold repeated references.
+CREATE INDEX IF NOT EXISTS IX_tblLog_LogRef ON tblLog (LogRef);
 
 CREATE TABLE IF NOT EXISTS tblLogAudit (
     UserName citext,

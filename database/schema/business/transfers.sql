@@ -15,6 +15,10 @@ CREATE TABLE IF NOT EXISTS tblLogTransfer (
     CONSTRAINT PK_tblLogTransfer PRIMARY KEY (TransferID)
 );
 
+-- A new transfer number is checked against the transfers by it. Not unique: older sites hold
+-- repeated references.
+CREATE INDEX IF NOT EXISTS IX_tblLogTransfer_TransferRef ON tblLogTransfer (TransferRef);
+
 CREATE TABLE IF NOT EXISTS tblLogTransferDet (
     TransferID integer,
     LogID integer,

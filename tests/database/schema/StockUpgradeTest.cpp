@@ -2,6 +2,7 @@
 // food-box order, the indexes an order's save and its grants read by, and the reasons the stock
 // operations write as codes of the list.
 #include "dataserver/DataServerError.h"
+#include "dataserver/gl/Ledger.h"
 #include "dataserver/stock/AdjReasons.h"
 #include "tests/database/schema/SchemaTestSupport.h"
 
@@ -94,6 +95,65 @@ TEST_F(StockUpgrade, TheOrderReferenceAndAnAgencysAllotmentsGetTheirIndexes)
     EXPECT_EQ(get(QStringLiteral("SELECT count(*) FROM tblOrder WHERE OrderRef = '5001'")).toLong(),
               2)
         << "the index does not make references unique";
+}
+
+// A site upgraded before a new number and a posting run found their rows by index gets the
+// indexes from the next upgrade, its repeated legacy values untouched; so does the ledger beside
+// it, whose entry headers a posting looks up.
+TEST_F(StockUpgrade, NumbersAndPostingsFindTheirRowsByIndex)
+{
+    struct Case
+    {
+        const char *index, *columns, *repeat, *count;
+    };
+    const Case cases[] = {
+        {"ix_tbllog_logref", "(logref)", "INSERT INTO tblLog (LogRef) VALUES ('77'), ('77')",
+         "SELECT count(*) FROM tblLog WHERE LogRef = '77'"},
+        {"ix_tbllogtransfer_transferref", "(transferref)",
+         "INSERT INTO tblLogTransfer (TransferRef) VALUES ('T1'), ('t1')",
+         "SELECT count(*) FROM tblLogTransfer WHERE TransferRef = 'T1'"},
+        {"ix_tblglinterface_entry", "(refno, trandate, gldate, trancode, comment)",
+         "INSERT INTO tblGLInterface (RefNo, TranDate, GLDate, TranCode, Comment) VALUES "
+         "('9', '2024-01-31', '2024-01-31', 'AR', 'c'), ('9', '2024-01-31', '2024-01-31', 'AR', "
+         "'c')",
+         "SELECT count(*) FROM tblGLInterface WHERE RefNo = '9'"},
+        {"ix_tblglinterfacesrc_entry", "(refno, trandate, gldate, trancode, comment)",
+         "INSERT INTO tblGLInterfaceSrc (RefNo, TranDate, GLDate, TranCode, Comment, SrcKind, "
+         "SrcID, Amount) VALUES ('9', '2024-01-31', '2024-01-31', 'AR', 'c', 1, 1, 1), ('9', "
+         "'2024-01-31', '2024-01-31', 'AR', 'c', 1, 1, 1)",
+         "SELECT count(*) FROM tblGLInterfaceSrc WHERE RefNo = '9'"},
+        {"ix_tblgldaily_entry", "(coid, refno, trandate, gldate, trancode, comment)",
+         "INSERT INTO %1.tblGLDaily (CoID, RefNo) VALUES (1, '9'), (1, '9')",
+         "SELECT count(*) FROM %1.tblGLDaily WHERE RefNo = '9'"},
+    };
+    expectCompleted(upgrade());
+    gl::createLedgerSchema(conn());
+    const QString g = gl::ledger(conn());
+    const QString schemas = QStringLiteral("(current_schema(), '%1')").arg(gl::ledgerSchemaName(conn().schema()));
+    auto definition = [&](const char *index) {
+        return get(QStringLiteral("SELECT regexp_replace(indexdef, '^.* USING btree ', '') FROM "
+                                  "pg_indexes WHERE schemaname IN %1 AND indexname = $1")
+                       .arg(schemas),
+                   {QString::fromLatin1(index)})
+            .toString();
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(definition(c.index), QLatin1String(c.columns)) << c.index;
+        conn().execute(QStringLiteral("DROP INDEX %1.%2")
+                           .arg(get(QStringLiteral("SELECT schemaname FROM pg_indexes WHERE "
+                                                   "indexname = $1 AND schemaname IN %1")
+                                        .arg(schemas),
+                                    {QString::fromLatin1(c.index)})
+                                    .toString(),
+                                QLatin1String(c.index)));
+        conn().execute(QString::fromLatin1(c.repeat).arg(g));
+    }
+    expectCompleted(upgrade());
+    for (const Case &c : cases) {
+        EXPECT_EQ(definition(c.index), QLatin1String(c.columns)) << c.index;
+        EXPECT_EQ(get(QString::fromLatin1(c.count).arg(g)).toLong(), 2)
+            << c.index << ": the index does not make the values unique";
+    }
 }
 
 // Every reason the stock operations write is a code of the list after the upgrade; a site's own
