@@ -295,13 +295,21 @@ bool PostARToGL(ARToGLContext &ctx)
             }
             step = QStringLiteral("Posting");
             const Poster poster{ctx.userName, ctx.machine, ctx.now};
-            for (const EntryKey &entry : stagedEntries(c)) {
+            // Entries post in batches, one transaction each: the batch's lines are read and its
+            // sources marked with a few statements, whatever its size. An entry the ledger
+            // refuses stops the run; the entries before it stay posted.
+            constexpr qsizetype kBatch = 200;
+            const QList<EntryKey> entries = stagedEntries(c);
+            for (qsizetype at = 0; at < entries.size(); at += kBatch) {
+                const QList<EntryKey> batch = entries.mid(at, kBatch);
                 QString reason;
                 const bool posted = perform(c, [&] {
-                    if (!Post_GL(c, entryLines(c, entry), reason, poster))
-                        return false;
-                    markEntryPosted(c, entry);
-                    return true;
+                    const QList<QList<StagedLine>> lines = batchLines(c, batch);
+                    qsizetype done = 0;
+                    while (done < batch.size() && Post_GL(c, lines[done], reason, poster))
+                        ++done;
+                    markBatchPosted(c, batch.mid(0, done));
+                    return done == batch.size();
                 });
                 if (!posted) {
                     ctx.dlg.inform(QStringLiteral("Post AR to GL Failed because ") + reason

@@ -4,28 +4,67 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/Recordset.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 namespace quiv::gl {
 namespace {
 
-// Source kinds of tblGLInterfaceSrc and the twin each one marks.
-struct SrcKind
-{
-    int kind;
-    const char *table;
-    const char *key;
-    const char *twin;
-};
-const SrcKind kKinds[] = {
-    {1, "tblOrderDet", "OrderDetID", "PostedCost"},
-    {2, "tblOrderDet", "OrderDetID", "PostedServiceFee"},
-    {3, "tblOrderMisc", "OrderMiscID", "PostedMiscCost"},
-    {4, "tblOrderDetGrant", "OrderDetGrantID", "PostedApplied"},
-    {5, "tblOrderMiscGrant", "OrderMiscGrantID", "PostedApplied"},
-    {6, "tblOrderPayments", "PaymentID", "PostedAmount"},
-    {7, "tblOrderPayments", "PaymentID", "PostedDiscount"},
-    {8, "tblOrderDet", "OrderDetID", "GLPostedInventory"},
-    {10, "tblLogAdjust", "LogAdjustID", "PostedPurchaseCost"},
-};
+// The posted twins of the source rows a statement's `gone` rows name, each moved by exactly
+// what was recorded for it. A table that several kinds mark is updated once, each twin only
+// where its kind has rows (one statement may not update a row twice). Receipt lines are keyed by
+// receipt, product and category.
+const char *const kMarkTwins = R"(,
+twin AS (SELECT SrcKind, SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM gone
+         GROUP BY SrcKind, SrcID, SrcKey2, SrcKey3),
+od AS (UPDATE tblOrderDet t SET
+         PostedCost = CASE WHEN s.n1 > 0 THEN COALESCE(t.PostedCost, 0) + s.a1
+                      ELSE t.PostedCost END,
+         PostedServiceFee = CASE WHEN s.n2 > 0 THEN COALESCE(t.PostedServiceFee, 0) + s.a2
+                            ELSE t.PostedServiceFee END,
+         GLPostedInventory = CASE WHEN s.n8 > 0 THEN COALESCE(t.GLPostedInventory, 0) + s.a8
+                             ELSE t.GLPostedInventory END
+       FROM (SELECT SrcID,
+               count(*) FILTER (WHERE SrcKind = 1) AS n1, SUM(Amount) FILTER (WHERE SrcKind = 1) AS a1,
+               count(*) FILTER (WHERE SrcKind = 2) AS n2, SUM(Amount) FILTER (WHERE SrcKind = 2) AS a2,
+               count(*) FILTER (WHERE SrcKind = 8) AS n8, SUM(Amount) FILTER (WHERE SrcKind = 8) AS a8
+             FROM twin WHERE SrcKind IN (1, 2, 8) GROUP BY SrcID) s
+       WHERE t.OrderDetID = s.SrcID RETURNING 1),
+om AS (UPDATE tblOrderMisc t SET PostedMiscCost = COALESCE(t.PostedMiscCost, 0) + s.Amount
+       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 3 GROUP BY SrcID) s
+       WHERE t.OrderMiscID = s.SrcID RETURNING 1),
+dg AS (UPDATE tblOrderDetGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
+       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 4 GROUP BY SrcID) s
+       WHERE t.OrderDetGrantID = s.SrcID RETURNING 1),
+mg AS (UPDATE tblOrderMiscGrant t SET PostedApplied = COALESCE(t.PostedApplied, 0) + s.Amount
+       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 5 GROUP BY SrcID) s
+       WHERE t.OrderMiscGrantID = s.SrcID RETURNING 1),
+py AS (UPDATE tblOrderPayments t SET
+         PostedAmount = CASE WHEN s.n6 > 0 THEN COALESCE(t.PostedAmount, 0) + s.a6
+                        ELSE t.PostedAmount END,
+         PostedDiscount = CASE WHEN s.n7 > 0 THEN COALESCE(t.PostedDiscount, 0) + s.a7
+                          ELSE t.PostedDiscount END
+       FROM (SELECT SrcID,
+               count(*) FILTER (WHERE SrcKind = 6) AS n6, SUM(Amount) FILTER (WHERE SrcKind = 6) AS a6,
+               count(*) FILTER (WHERE SrcKind = 7) AS n7, SUM(Amount) FILTER (WHERE SrcKind = 7) AS a7
+             FROM twin WHERE SrcKind IN (6, 7) GROUP BY SrcID) s
+       WHERE t.PaymentID = s.SrcID RETURNING 1),
+ld AS (UPDATE tblLogDet t SET GLPostedInventory = COALESCE(t.GLPostedInventory, 0) + s.Amount
+       FROM (SELECT SrcID, SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 9
+             GROUP BY SrcID, SrcKey2, SrcKey3) s
+       WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND t.ProductCatID = s.SrcKey3
+       RETURNING 1),
+la AS (UPDATE tblLogAdjust t SET PostedPurchaseCost = COALESCE(t.PostedPurchaseCost, 0) + s.Amount
+       FROM (SELECT SrcID, SUM(Amount) AS Amount FROM twin WHERE SrcKind = 10 GROUP BY SrcID) s
+       WHERE t.LogAdjustID = s.SrcID RETURNING 1)
+SELECT count(*) FROM gone)";
+
+// The entries of a batch as rows: "k" (number in the batch), company, reference, dates, code
+// and comment, from $1, the batch as JSON.
+const char *const kBatchKeys =
+    "SELECT * FROM json_to_recordset($1::json) AS k(k integer, c citext, r citext, t date, "
+    "g date, x citext, m citext)";
 
 const char *const kWarehouses =
     " LEFT JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID"
@@ -104,41 +143,58 @@ SELECT Setting, count(DISTINCT RefNo) AS Refs,
   array_to_string((array_agg(DISTINCT RefNo::text ORDER BY RefNo::text))[1:3], ', ') AS First
 FROM t GROUP BY Setting ORDER BY Setting)";
 
-QString entryCondition(const QString &alias)
+// A staged row of `alias` that belongs to the batch's entry k.
+QString batchCondition(const QString &alias)
 {
-    return QStringLiteral("%1RefNo = $1 AND %1TranDate = $2::date AND %1GLDate = $3::date "
-                          "AND %1TranCode = $4 AND %1Comment = $5")
+    return QStringLiteral("%1RefNo = k.r AND %1TranDate = k.t AND %1GLDate = k.g "
+                          "AND %1TranCode = k.x AND %1Comment = k.m")
         .arg(alias);
 }
 
-QList<Variant> entryParams(const EntryKey &e)
+// A missing date matches no staged row, as a Null does not.
+QJsonValue jsonDate(const QDate &d)
 {
-    return {e.refNo, e.tranDate, e.glDate, e.tranCode, e.comment};
+    return d.isValid() ? QJsonValue(d.toString(Qt::ISODate)) : QJsonValue();
+}
+
+QString batchJson(const QList<EntryKey> &batch)
+{
+    QJsonArray rows;
+    for (qsizetype i = 0; i < batch.size(); ++i) {
+        const EntryKey &e = batch[i];
+        rows.append(QJsonObject{{QStringLiteral("k"), int(i)},
+                                {QStringLiteral("c"), e.compRef},
+                                {QStringLiteral("r"), e.refNo},
+                                {QStringLiteral("t"), jsonDate(e.tranDate)},
+                                {QStringLiteral("g"), jsonDate(e.glDate)},
+                                {QStringLiteral("x"), e.tranCode},
+                                {QStringLiteral("m"), e.comment}});
+    }
+    return QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
 
+QString zeroSumGroups(const QString &keys, const QString &filter)
+{
+    QStringList known;
+    for (const QString &k : keys.split(QLatin1Char(',')))
+        known << k.trimmed() + QStringLiteral(" IS NOT NULL");
+    if (!filter.isEmpty())
+        known << filter;
+    return QStringLiteral("SrcRowID IN (SELECT SrcRowID FROM (SELECT SrcRowID, SUM(Amount) OVER w "
+                          "AS Total, MAX(StageAlways) OVER w AS Always FROM tblGLInterfaceSrc "
+                          "WHERE %1 WINDOW w AS (PARTITION BY %2, COALESCE(DebitAcct, ''), "
+                          "COALESCE(CreditAcct, ''))) z WHERE Total = 0 AND Always = 0)")
+        .arg(known.join(QStringLiteral(" AND ")), keys);
+}
+
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params)
 {
-    for (const SrcKind &k : kKinds)
-        c.execute(QStringLiteral("UPDATE %1 t SET %3 = COALESCE(t.%3, 0) + s.Amount FROM "
-                                 "(SELECT SrcID, SUM(Amount) AS Amount FROM tblGLInterfaceSrc "
-                                 "WHERE SrcKind = %4 AND %5 GROUP BY SrcID) s "
-                                 "WHERE t.%2 = s.SrcID")
-                      .arg(QLatin1String(k.table), QLatin1String(k.key), QLatin1String(k.twin))
-                      .arg(k.kind)
-                      .arg(condition),
-                  params);
-    // Receipt lines are keyed by receipt, product and category.
-    c.execute(QStringLiteral("UPDATE tblLogDet t SET GLPostedInventory = "
-                             "COALESCE(t.GLPostedInventory, 0) + s.Amount FROM (SELECT SrcID, "
-                             "SrcKey2, SrcKey3, SUM(Amount) AS Amount FROM tblGLInterfaceSrc "
-                             "WHERE SrcKind = 9 AND %1 GROUP BY SrcID, SrcKey2, SrcKey3) s "
-                             "WHERE t.LogID = s.SrcID AND t.ProductID = s.SrcKey2 AND "
-                             "t.ProductCatID = s.SrcKey3")
-                  .arg(condition),
-              params);
-    c.execute(QStringLiteral("DELETE FROM tblGLInterfaceSrc WHERE ") + condition, params);
+    c.query(QStringLiteral("WITH gone AS (DELETE FROM tblGLInterfaceSrc WHERE ") + condition
+                + QStringLiteral(" RETURNING SrcKind, SrcID, SrcKey2, SrcKey3, Amount)")
+                + QString::fromLatin1(kMarkTwins),
+            params);
 }
 
 void markZeroSumLeftovers(PgConnection &c)
@@ -327,15 +383,8 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
 
     // Pairs that come to nothing and need no line: their rows count as posted now, whatever
     // their accounts.
-    markSourcesWhere(c,
-                     QStringLiteral("(RefNo, TranDate, GLDate, TranCode, Comment, "
-                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '')) IN "
-                                    "(SELECT RefNo, TranDate, GLDate, TranCode, Comment, "
-                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '') FROM "
-                                    "tblGLInterfaceSrc GROUP BY RefNo, TranDate, GLDate, "
-                                    "TranCode, Comment, COALESCE(DebitAcct, ''), "
-                                    "COALESCE(CreditAcct, '') HAVING SUM(Amount) = 0 AND "
-                                    "MAX(StageAlways) = 0)"),
+    markSourcesWhere(c, zeroSumGroups(QStringLiteral("RefNo, TranDate, GLDate, TranCode, Comment"),
+                                      QString()),
                      {});
     // Every pair left needs both its accounts.
     refuseMissingAccounts(c, perWarehouse);
@@ -369,23 +418,36 @@ QList<EntryKey> stagedEntries(PgConnection &c)
     return out;
 }
 
-QList<StagedLine> entryLines(PgConnection &c, const EntryKey &e)
+QList<QList<StagedLine>> batchLines(PgConnection &c, const QList<EntryKey> &batch)
 {
-    QList<Variant> p = entryParams(e);
-    p << e.compRef;
-    return linesOf(c.query(QStringLiteral("SELECT * FROM tblGLInterface WHERE ")
-                               + entryCondition(QString())
-                               + QStringLiteral(" AND CompRef = $6 ORDER BY TransactionID"),
-                           p));
+    QList<QList<StagedLine>> out(batch.size());
+    const Recordset r = c.query(
+        QStringLiteral("SELECT k.k, i.* FROM (") + QString::fromLatin1(kBatchKeys)
+            + QStringLiteral(") k JOIN tblGLInterface i ON ") + batchCondition(QStringLiteral("i."))
+            + QStringLiteral(" AND i.CompRef = k.c ORDER BY k.k, i.TransactionID"),
+        {batchJson(batch)});
+    QList<qsizetype> entryOf;
+    for (Recordset row = r; !row.eof(); row.MoveNext())
+        entryOf << qsizetype(row.Fields(0).toLong());
+    const QList<StagedLine> lines = linesOf(r);
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out[entryOf[i]] << lines[i];
+    return out;
 }
 
-void markEntryPosted(PgConnection &c, const EntryKey &e)
+void markBatchPosted(PgConnection &c, const QList<EntryKey> &batch)
 {
-    markSourcesWhere(c, entryCondition(QString()), entryParams(e));
-    QList<Variant> p = entryParams(e);
-    p << e.compRef;
-    c.execute(QStringLiteral("DELETE FROM tblGLInterface WHERE ") + entryCondition(QString())
-                  + QStringLiteral(" AND CompRef = $6"),
+    if (batch.isEmpty())
+        return;
+    const QList<Variant> p{batchJson(batch)};
+    markSourcesWhere(c,
+                     QStringLiteral("EXISTS (SELECT 1 FROM (") + QString::fromLatin1(kBatchKeys)
+                         + QStringLiteral(") k WHERE ") + batchCondition(QStringLiteral("tblGLInterfaceSrc."))
+                         + QLatin1Char(')'),
+                     p);
+    c.execute(QStringLiteral("DELETE FROM tblGLInterface i USING (") + QString::fromLatin1(kBatchKeys)
+                  + QStringLiteral(") k WHERE ") + batchCondition(QStringLiteral("i."))
+                  + QStringLiteral(" AND i.CompRef = k.c"),
               p);
 }
 

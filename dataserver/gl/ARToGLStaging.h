@@ -37,15 +37,21 @@ void refuseMissingAccounts(PgConnection &c, bool perWarehouse);
 void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, bool perWarehouse);
 
 // Adds to the posted twins of the source rows the condition picks exactly what was recorded for
-// them, and removes those source rows.
+// them, and removes those source rows: one statement, whatever the number of rows.
 void markSourcesWhere(PgConnection &c, const QString &condition, const QList<Variant> &params);
+// The condition for markSourcesWhere that picks the source rows whose group (the comma-separated
+// `keys` columns and both accounts) comes to nothing and need not be staged, among the rows
+// `filter` picks (empty: all). Rows with a Null key are never picked, as they match no group.
+QString zeroSumGroups(const QString &keys, const QString &filter);
 
 // Journal entries of the staged lines, in staging order.
 QList<EntryKey> stagedEntries(PgConnection &c);
-QList<StagedLine> entryLines(PgConnection &c, const EntryKey &e);
-// Adds to the posted twins of the entry's source rows exactly what was staged for them, then
-// removes the entry's staged lines and source rows. The caller's transaction.
-void markEntryPosted(PgConnection &c, const EntryKey &e);
+// The staged lines of each entry of `batch`, in its order: one read for the batch.
+QList<QList<StagedLine>> batchLines(PgConnection &c, const QList<EntryKey> &batch);
+// Adds to the posted twins of the source rows of the batch's entries exactly what was staged for
+// them, then removes their staged lines and source rows: a constant number of statements for the
+// batch. The caller's transaction.
+void markBatchPosted(PgConnection &c, const QList<EntryKey> &batch);
 // The same for everything staged.
 void markAllPosted(PgConnection &c);
 

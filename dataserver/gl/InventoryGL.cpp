@@ -166,13 +166,8 @@ void Build_InventoryGL(PgConnection &c, const Stager &s, const QDate &cutOff, bo
 
     // Receipt groups that come to nothing need no line: their rows count as posted now.
     markSourcesWhere(c,
-                     QStringLiteral("TranCode = 'IC' AND (RefNo, TranDate, Comment, "
-                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '')) IN "
-                                    "(SELECT RefNo, TranDate, Comment, COALESCE(DebitAcct, ''), "
-                                    "COALESCE(CreditAcct, '') FROM tblGLInterfaceSrc WHERE "
-                                    "TranCode = 'IC' GROUP BY RefNo, TranDate, Comment, "
-                                    "COALESCE(DebitAcct, ''), COALESCE(CreditAcct, '') "
-                                    "HAVING SUM(Amount) = 0 AND MAX(StageAlways) = 0)"),
+                     zeroSumGroups(QStringLiteral("RefNo, TranDate, Comment"),
+                                   QStringLiteral("TranCode = 'IC'")),
                      {});
     refuseMissingAccounts(c, perWarehouse);
     // Order lines keep their sign on both sides; receipts and adjustments turn to the other side

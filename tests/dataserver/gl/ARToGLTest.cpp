@@ -104,6 +104,76 @@ TEST_F(ARToGL, AFailedEntryLeavesTheEarlierOnesPostedAndARerunPostsTheRestOnce)
     EXPECT_EQ(number("SELECT count(*) FROM tblOrder WHERE PostedARTrans <> 0"), 5);
 }
 
+// A run of more entries than one transaction posts: each order's lines (purchase cost and service
+// fee, some partly posted before) and misc charge post exactly what is still open, whichever
+// batch they fall in; an entry refused in a later batch leaves every entry before it posted,
+// and the rerun posts the rest once.
+TEST_F(ARToGL, ManyEntriesPostTheirOpenAmountsToTheCentAcrossBatches)
+{
+    account(QStringLiteral("4050"));
+    exec("INSERT INTO tblProductCat (ProductCatRef, ProductCatName, GLPurchCost, GLSharedMaint) "
+         "VALUES ('CAN', 'Canned', '4000', '4050')");
+    exec("INSERT INTO tblMiscCharge (MiscChargeRef, GLAcctID) VALUES ('FC', '4100'), "
+         "('BAD', '4999')");
+    constexpr int kOrders = 230;
+    constexpr int kRefused = 215; // its misc charge's account is not in the ledger
+    exec(QStringLiteral(
+             "INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, PickedUp, PickUpDate, "
+             "PostToGLDate, OrderType) SELECT 'R' || lpad(g::text, 3, '0'), %1, %2, 1, "
+             "'2026-03-10', '2026-03-10', 'Order' FROM generate_series(1, %3) g ORDER BY g;"
+             // Every third line had 1.10 of its cost and 0.05 of its fee posted already.
+             "INSERT INTO tblOrderDet (OrderID, ProductCatID, SumPCost, SumSFee, PostedCost, "
+             "PostedServiceFee) SELECT o.OrderID, c.ProductCatID, 2 + n * 0.01, n % 7 * 0.13, "
+             "CASE WHEN n % 3 = 0 THEN 1.10 ELSE 0 END, CASE WHEN n % 3 = 0 THEN 0.05 ELSE 0 "
+             "END FROM (SELECT *, substr(OrderRef, 2)::int AS n FROM tblOrder) o, "
+             "tblProductCat c;"
+             "INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, PostedMiscCost) SELECT "
+             "o.OrderID, m.MiscChargeID, 0.37 * substr(o.OrderRef, 2)::int, 0 FROM tblOrder o JOIN "
+             "tblMiscCharge m "
+             "ON m.MiscChargeRef = CASE WHEN o.OrderRef = 'R%4' THEN 'BAD' ELSE 'FC' END")
+             .arg(agency)
+             .arg(warehouse)
+             .arg(kOrders)
+             .arg(kRefused));
+    const double owed = number("SELECT SUM(SumPCost - PostedCost + SumSFee - PostedServiceFee) "
+                               "FROM tblOrderDet") + number("SELECT SUM(MiscCost) FROM tblOrderMisc");
+    auto open = [&](const char *refs) {
+        return number(QStringLiteral(
+                          "SELECT count(*) FROM tblOrder o WHERE %1 AND (EXISTS (SELECT 1 FROM "
+                          "tblOrderDet d WHERE d.OrderID = o.OrderID AND (d.PostedCost <> "
+                          "d.SumPCost OR d.PostedServiceFee <> d.SumSFee)) OR EXISTS (SELECT 1 "
+                          "FROM tblOrderMisc m WHERE m.OrderID = o.OrderID AND m.PostedMiscCost "
+                          "<> m.MiscCost))")
+                          .arg(QLatin1String(refs)));
+    };
+
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(shown.wasShown(QStringLiteral("Post AR to GL Failed because Account not found "
+                                              "4999\r\nNO RECORDS WERE PROCESSED!")));
+    // Each order stages its purchase cost, its service fee and its misc charge, in that order of
+    // kinds: every cost and fee entry comes before the first misc charge entry.
+    EXPECT_EQ(open("o.OrderRef < 'R215'"), 0);
+    EXPECT_EQ(open("o.OrderRef >= 'R215'"), kOrders - kRefused + 1);
+    EXPECT_EQ(number("SELECT count(*) FROM tblOrderDet WHERE PostedCost <> SumPCost OR "
+                     "PostedServiceFee <> SumSFee"),
+              0);
+    EXPECT_EQ(ledgerLines(QStringLiteral("R214")),
+              (QStringList{"4000:0.00:4.14", "1100:4.14:0.00", "4050:0.00:0.52", "1100:0.52:0.00",
+                           "4100:0.00:79.18", "1100:79.18:0.00"}));
+    EXPECT_NEAR(ledgerSum("Debit"), ledgerSum("Credit"), 1e-9);
+    EXPECT_EQ(staged(), 0);
+    EXPECT_EQ(number("SELECT count(*) FROM tblGLInterfaceSrc"), 0);
+
+    account(QStringLiteral("4999"));
+    ASSERT_TRUE(run()) << shown.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(open("true"), 0);
+    EXPECT_NEAR(ledgerSum("Debit"), owed, 1e-6);
+    EXPECT_NEAR(ledgerSum("Credit"), owed, 1e-6);
+    EXPECT_EQ(ledgerLines(QStringLiteral("R215")),
+              (QStringList{"4000:0.00:4.15", "1100:4.15:0.00", "4050:0.00:0.65", "1100:0.65:0.00",
+                           "4999:0.00:79.55", "1100:79.55:0.00"}));
+}
+
 TEST_F(ARToGL, ASecondWorkstationIsRefusedWhileARunHoldsTheFlag)
 {
     orderWithMisc(QStringLiteral("R1"), 10);
