@@ -104,13 +104,20 @@ BEGIN
                AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
              GROUP BY dd.ProductID, dd.WarehouseID
         ),
+        -- The open orders of the pairs' warehouses first, then their lines of the products: the
+        -- cost follows the orders still open, not every line the products ever had.
+        openOrders AS MATERIALIZED (
+            SELECT o.OrderID, o.WarehouseID
+              FROM tblOrder o
+             WHERE p_Action = 2 AND o.WarehouseID IN (SELECT k.w FROM k)
+               AND o.PickedUp = 0 AND o.OrderType <> 'CreditMemo'
+        ),
         ordered AS MATERIALIZED (
             SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
-              FROM tblOrderDet od
-              JOIN tblOrder o ON o.OrderID = od.OrderID
-             WHERE p_Action = 2
-               AND (od.ProductID, o.WarehouseID) IN (SELECT k.p, k.w FROM k)
-               AND o.OrderType <> 'CreditMemo' AND o.PickedUp = 0 AND od.Quantity <> 0
+              FROM openOrders o
+              JOIN tblOrderDet od ON od.OrderID = o.OrderID AND od.ProductID = ANY (p_ProductIDs)
+             WHERE (od.ProductID, o.WarehouseID) IN (SELECT k.p, k.w FROM k)
+               AND od.Quantity <> 0
                AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
              GROUP BY od.ProductID, o.WarehouseID
         ),
@@ -172,13 +179,20 @@ BEGIN
                AND dd.PickedUp IS NULL AND l.LogType <> 'PreReceipt'
              GROUP BY dd.ProductID, dd.WarehouseID
         ),
+        openOrders AS MATERIALIZED (
+            SELECT o.OrderID, o.WarehouseID
+              FROM tblOrder o
+             WHERE o.WarehouseID IN
+                   (SELECT a.w FROM a WHERE a.Action IN (0, 2, 3) AND NOT a.FoodBox)
+               AND o.PickedUp = 0 AND o.OrderType <> 'CreditMemo'
+        ),
         ordered AS MATERIALIZED (
             SELECT od.ProductID AS p, o.WarehouseID AS w, SUM(od.Quantity) AS OnOrderNC
-              FROM tblOrderDet od
-              JOIN tblOrder o ON o.OrderID = od.OrderID
+              FROM openOrders o
+              JOIN tblOrderDet od ON od.OrderID = o.OrderID AND od.ProductID = ANY (p_ProductIDs)
              WHERE (od.ProductID, o.WarehouseID) IN
                    (SELECT a.p, a.w FROM a WHERE a.Action IN (0, 2, 3) AND NOT a.FoodBox)
-               AND o.OrderType <> 'CreditMemo' AND o.PickedUp = 0 AND od.Quantity <> 0
+               AND od.Quantity <> 0
                AND NOT EXISTS (SELECT 1 FROM tblLogDetDet dd WHERE dd.OrderDetID = od.OrderDetID)
              GROUP BY od.ProductID, o.WarehouseID
         ),
