@@ -5,6 +5,9 @@
 #include "dataserver/gl/Ledger.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace quiv::gl {
 namespace {
@@ -48,12 +51,30 @@ long Find_GLAccount(PgConnection &c, const QString &acctNo, long coID)
 bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
              const Poster &poster)
 {
+    LedgerLookups known;
+    return Post_GL(c, lines, errorText, poster, known);
+}
+
+bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
+             const Poster &poster, LedgerLookups &known)
+{
     errorText = QStringLiteral("No Data to post.");
     if (lines.isEmpty())
         return true;
     const QString g = ledger(c);
+    const QString coRef = lines.first().compRef;
+    if (!known.companyRead || known.coRef.compare(coRef, Qt::CaseInsensitive) != 0) {
+        known = LedgerLookups();
+        known.companyRead = true;
+        known.coRef = coRef;
+        if (Find_GLCompany(c, coRef)) {
+            const Recordset co = c.query(
+                QStringLiteral("SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1").arg(g), {coRef});
+            known.coID = co.eof() ? -1 : long(co.Fields(0).toLong());
+        }
+    }
     errorText = QStringLiteral("No GL");
-    if (!Find_GLCompany(c, lines.first().compRef))
+    if (known.coID == 0)
         return false;
 
     // A line the staging could not fill.
@@ -76,50 +97,44 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
     }
 
     errorText = QStringLiteral("Company not found");
-    const Recordset co = c.query(
-        QStringLiteral("SELECT CoID FROM %1.tblGLComp WHERE CoRef = $1").arg(g),
-        {lines.first().compRef});
-    if (co.eof())
+    if (known.coID < 0)
         return false;
-    const long coID = long(co.Fields(0).toLong());
+    const long coID = known.coID;
 
-    QHash<QString, bool> codes;
-    QHash<QString, long> accounts;
-    QHash<long, bool> grantsFound, projects;
     auto exists = [&](const QString &sql, const QList<Variant> &params) {
         return !c.query(sql.arg(g), params).eof();
     };
     Money debit = 0, credit = 0;
     for (const StagedLine &l : lines) {
-        if (!codes.contains(l.tranCode.toUpper()))
-            codes[l.tranCode.toUpper()] =
+        if (!known.codes.contains(l.tranCode.toUpper()))
+            known.codes[l.tranCode.toUpper()] =
                 exists(QStringLiteral("SELECT 1 FROM %1.tblGLCode WHERE CoID = $1 AND TranCode = $2"),
                        {coID, l.tranCode});
-        if (!codes.value(l.tranCode.toUpper())) {
+        if (!known.codes.value(l.tranCode.toUpper())) {
             errorText = QStringLiteral("Transaction Code not found ") + l.tranCode;
             return false;
         }
-        if (!accounts.contains(l.acctNo.toUpper()))
-            accounts[l.acctNo.toUpper()] = Find_GLAccount(c, l.acctNo, coID);
-        if (accounts.value(l.acctNo.toUpper()) == 0) {
+        if (!known.accounts.contains(l.acctNo.toUpper()))
+            known.accounts[l.acctNo.toUpper()] = Find_GLAccount(c, l.acctNo, coID);
+        if (known.accounts.value(l.acctNo.toUpper()) == 0) {
             errorText = QStringLiteral("Account not found ") + l.acctNo;
             return false;
         }
         if (l.grantID != 0) {
-            if (!grantsFound.contains(l.grantID))
-                grantsFound[l.grantID] = exists(
+            if (!known.grants.contains(l.grantID))
+                known.grants[l.grantID] = exists(
                     QStringLiteral("SELECT 1 FROM %1.tblGrant WHERE GrantID = $1"), {l.grantID});
-            if (!grantsFound.value(l.grantID)) {
+            if (!known.grants.value(l.grantID)) {
                 errorText = QStringLiteral("Grant Not Found ") + QString::number(l.grantID);
                 return false;
             }
         }
         if (l.projectID != 0) {
-            if (!projects.contains(l.projectID))
-                projects[l.projectID] = exists(
+            if (!known.projects.contains(l.projectID))
+                known.projects[l.projectID] = exists(
                     QStringLiteral("SELECT 1 FROM %1.tblProject WHERE ProjectID = $1"),
                     {l.projectID});
-            if (!projects.value(l.projectID)) {
+            if (!known.projects.value(l.projectID)) {
                 errorText = QStringLiteral("Project Not Found ") + QString::number(l.projectID);
                 return false;
             }
@@ -135,43 +150,67 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
 
     errorText = QStringLiteral("Error posting to GL");
     const QString enterBy = poster.userName + QLatin1Char(';') + poster.machine;
+    // Each run of lines of one header is written with one statement: the header found in the
+    // ledger (or made), then its lines in their order.
+    auto headerKey = [](const StagedLine &l) {
+        return QStringList{withoutApostrophes(l.refNo).toUpper(), l.tranDate.toString(Qt::ISODate),
+                           l.glDate.toString(Qt::ISODate), l.tranCode.toUpper(),
+                           withoutApostrophes(l.comment).toUpper()}
+            .join(QChar(0x1f));
+    };
+    const QString found =
+        QStringLiteral("SELECT EntryID FROM %1.tblGLDaily WHERE CoID = $1 AND RefNo = $2 AND "
+                       "TranDate = $3::date AND GLDate = $4::date AND TranCode = $5 AND "
+                       "Comment = $6 ORDER BY EntryID LIMIT 1")
+            .arg(g);
+    const QString made =
+        QStringLiteral("INSERT INTO %1.tblGLDaily (CoID, RefNo, SysDate, TranDate, GLDate, "
+                       "TranCode, Comment, EnterBy) SELECT $1, $2, $7::timestamp, $3::date, "
+                       "$4::date, $5, $6, $8::text WHERE NOT EXISTS (SELECT 1 FROM f) "
+                       "RETURNING EntryID")
+            .arg(g);
+    // The lines of header h, from the JSON parameter `json`.
+    auto detail = [&g](const char *json) {
+        return QStringLiteral("INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, "
+                              "Credit, Remark, GrantID, ProjectID) SELECT $1, h.EntryID, u.a, "
+                              "u.d::numeric, u.c::numeric, u.r, u.g, u.p FROM h, "
+                              "json_to_recordset(%2::json) AS u(n integer, a integer, d text, "
+                              "c text, r text, g integer, p integer) ORDER BY u.n")
+            .arg(g, QLatin1String(json));
+    };
     QHash<QString, long> headers;
-    for (const StagedLine &l : lines) {
-        const QString refNo = withoutApostrophes(l.refNo);
-        const QString comment = withoutApostrophes(l.comment);
-        const QString key = QStringList{refNo.toUpper(), l.tranDate.toString(Qt::ISODate),
-                                        l.glDate.toString(Qt::ISODate), l.tranCode.toUpper(),
-                                        comment.toUpper()}
-                                .join(QChar(0x1f));
-        long entryID = headers.value(key);
-        if (entryID == 0) {
-            const Recordset found = c.query(
-                QStringLiteral("SELECT EntryID FROM %1.tblGLDaily WHERE CoID = $1 AND RefNo = $2 "
-                               "AND TranDate = $3::date AND GLDate = $4::date AND TranCode = $5 "
-                               "AND Comment = $6 ORDER BY EntryID LIMIT 1")
-                    .arg(g),
-                {coID, refNo, l.tranDate, l.glDate, l.tranCode, comment});
-            entryID = found.eof()
-                          ? long(c.query(QStringLiteral("INSERT INTO %1.tblGLDaily (CoID, RefNo, "
-                                                        "SysDate, TranDate, GLDate, TranCode, "
-                                                        "Comment, EnterBy) VALUES ($1, $2, $3, "
-                                                        "$4::date, $5::date, $6, $7, $8) "
-                                                        "RETURNING EntryID")
-                                             .arg(g),
-                                         {coID, refNo, poster.now, l.tranDate, l.glDate,
-                                          l.tranCode, comment, enterBy})
-                                     .Fields(0)
-                                     .toLong())
-                          : long(found.Fields(0).toLong());
-            headers.insert(key, entryID);
+    for (qsizetype at = 0; at < lines.size();) {
+        const StagedLine &first = lines[at];
+        const QString key = headerKey(first);
+        QJsonArray rows;
+        qsizetype next = at;
+        for (; next < lines.size() && headerKey(lines[next]) == key; ++next) {
+            const StagedLine &l = lines[next];
+            rows.append(QJsonObject{{QStringLiteral("n"), int(next)},
+                                    {QStringLiteral("a"), int(known.accounts.value(l.acctNo.toUpper()))},
+                                    {QStringLiteral("d"), grants::moneyText(l.debit)},
+                                    {QStringLiteral("c"), grants::moneyText(l.credit)},
+                                    {QStringLiteral("r"), withoutApostrophes(l.remark)},
+                                    {QStringLiteral("g"), int(l.grantID)},
+                                    {QStringLiteral("p"), int(l.projectID)}});
         }
-        c.execute(QStringLiteral("INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, "
-                                 "Credit, Remark, GrantID, ProjectID) VALUES ($1, $2, $3, "
-                                 "$4::numeric, $5::numeric, $6, $7, $8)")
-                      .arg(g),
-                  {coID, entryID, accounts.value(l.acctNo.toUpper()),
-                   grants::moneyText(l.debit), grants::moneyText(l.credit),
-                   withoutApostrophes(l.remark), l.grantID, l.projectID});
+        const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+        const long entry = headers.value(key);
+        const Recordset r =
+            entry != 0
+                ? c.query(QStringLiteral("WITH h AS (SELECT $3::integer AS EntryID), d AS (")
+                              + detail("$2") + QStringLiteral(") SELECT EntryID FROM h"),
+                          {coID, json, qint64(entry)})
+                : c.query(QStringLiteral("WITH f AS (") + found + QStringLiteral("), i AS (")
+                              + made
+                              + QStringLiteral("), h AS (SELECT EntryID FROM f UNION ALL SELECT "
+                                               "EntryID FROM i), d AS (")
+                              + detail("$9") + QStringLiteral(") SELECT EntryID FROM h"),
+                          {coID, withoutApostrophes(first.refNo), first.tranDate, first.glDate,
+                           first.tranCode, withoutApostrophes(first.comment), poster.now,
+                           enterBy, json});
+        headers.insert(key, long(r.Fields(0).toLong()));
+        at = next;
     }
     errorText.clear();
     return true;

@@ -3,6 +3,7 @@
 #include "dataserver/gl/GLStaging.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace quiv::gl {
 
@@ -30,5 +31,20 @@ long Find_GLAccount(PgConnection &c, const QString &acctNo, long coID);
 // caller marks its source rows in the same one; a failed write raises.
 bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
              const Poster &poster);
+
+// What Post_GL reads from the ledger besides the journal: kept across the entries posted in one
+// transaction, so that each entry after the first costs one statement.
+struct LedgerLookups
+{
+    bool companyRead = false;
+    QString coRef;
+    long coID = 0; // 0: no ledger or company; -1: the company is gone from the ledger
+    QHash<QString, bool> codes;
+    QHash<QString, long> accounts;
+    QHash<long, bool> grants, projects;
+};
+// Post_GL with the look-ups of the entries before it in the caller's transaction.
+bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
+             const Poster &poster, LedgerLookups &known);
 
 } // namespace quiv::gl
