@@ -33,21 +33,21 @@ void prepareOrders(PgConnection &c, bool byConfirmedDate)
         "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
         "JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = g.OrderMiscID) "
         "WHERE g.GrantAppliedDate IS NULL"));
+    // Driven from the rows still to post (each has its partial index), not from every order.
     c.execute(QStringLiteral(
-        "UPDATE tblOrder o SET PostedARTrans = 0 WHERE EXISTS (SELECT 1 FROM tblOrderDet od "
-        "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID WHERE od.OrderID = o.OrderID "
-        "AND COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0)) OR EXISTS (SELECT 1 "
-        "FROM tblOrderMisc m JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
-        "WHERE m.OrderID = o.OrderID AND COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0)) "
-        "OR EXISTS (SELECT 1 FROM tblOrderPayments py WHERE py.OrderID = o.OrderID AND "
-        "py.CreditRecord <> 0 AND COALESCE(py.Amount, 0) <> COALESCE(py.PostedAmount, 0))"));
+        "UPDATE tblOrder o SET PostedARTrans = 0 WHERE o.OrderID IN (SELECT od.OrderID FROM "
+        "tblOrderDetGrant g JOIN tblOrderDet od ON od.OrderDetID = g.OrderDetID WHERE "
+        "COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0) UNION SELECT m.OrderID FROM "
+        "tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = g.OrderMiscID WHERE "
+        "COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0) UNION SELECT py.OrderID FROM "
+        "tblOrderPayments py WHERE py.CreditRecord <> 0 AND COALESCE(py.Amount, 0) <> "
+        "COALESCE(py.PostedAmount, 0))"));
     c.execute(QStringLiteral(
-                  "UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE EXISTS "
-                  "(SELECT 1 FROM tblOrderDet od WHERE od.OrderID = o.OrderID AND "
-                  "(COALESCE(od.SumPCost, 0) <> COALESCE(od.PostedCost, 0) OR "
-                  "COALESCE(od.SumSFee, 0) <> COALESCE(od.PostedServiceFee, 0))) OR EXISTS "
-                  "(SELECT 1 FROM tblOrderMisc m WHERE m.OrderID = o.OrderID AND "
-                  "COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0))")
+                  "UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE o.OrderID IN "
+                  "(SELECT od.OrderID FROM tblOrderDet od WHERE COALESCE(od.SumPCost, 0) <> "
+                  "COALESCE(od.PostedCost, 0) OR COALESCE(od.SumSFee, 0) <> "
+                  "COALESCE(od.PostedServiceFee, 0) UNION SELECT m.OrderID FROM tblOrderMisc m "
+                  "WHERE COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0))")
                   .arg(dateColumn));
 }
 
@@ -305,8 +305,9 @@ bool PostARToGL(ARToGLContext &ctx)
                 QString reason;
                 const bool posted = perform(c, [&] {
                     const QList<QList<StagedLine>> lines = batchLines(c, batch);
+                    LedgerLookups known;
                     qsizetype done = 0;
-                    while (done < batch.size() && Post_GL(c, lines[done], reason, poster))
+                    while (done < batch.size() && Post_GL(c, lines[done], reason, poster, known))
                         ++done;
                     markBatchPosted(c, batch.mid(0, done));
                     return done == batch.size();

@@ -78,6 +78,9 @@ CREATE INDEX IF NOT EXISTS IX_tblOrder_AgencyID_PickUpDate ON tblOrder (AgencyID
 -- An order's save checks that no other order has its reference; receipts of cash and the find
 -- commands look orders up by it. Not unique: the forms keep references apart.
 CREATE INDEX IF NOT EXISTS IX_tblOrder_OrderRef ON tblOrder (OrderRef);
+-- Post AR To GL finds the picked-up orders not yet posted, and only those, by this index.
+CREATE INDEX IF NOT EXISTS IX_tblOrder_ARUnposted ON tblOrder (OrderID)
+    WHERE PickedUp <> 0 AND PostedARTrans = 0;
 
 CREATE TABLE IF NOT EXISTS tblOrderAudit (
     UserName citext,
@@ -152,6 +155,11 @@ CREATE INDEX IF NOT EXISTS IX_tblOrderDet_OrderID ON tblOrderDet (OrderID);
 -- orders (IX_ORDER_WH_PUP_ORDTYP) to their lines of the product, whatever the history holds.
 CREATE INDEX IF NOT EXISTS IX_tblOrderDet_OrderID_ProductID ON tblOrderDet (OrderID, ProductID)
     INCLUDE (Quantity);
+-- The rows whose amounts differ from what was posted of them: Post AR To GL reads these alone,
+-- not the whole history. Their conditions are the posting's own, as written there.
+CREATE INDEX IF NOT EXISTS IX_tblOrderDet_Unposted ON tblOrderDet (OrderID)
+    WHERE COALESCE(SumPCost, 0) <> COALESCE(PostedCost, 0)
+       OR COALESCE(SumSFee, 0) <> COALESCE(PostedServiceFee, 0);
 
 -- A change log with values before and after, not a snapshot.
 CREATE TABLE IF NOT EXISTS tblOrderDetAudit (
@@ -190,6 +198,8 @@ CREATE TABLE IF NOT EXISTS tblOrderMisc (
 );
 
 CREATE INDEX IF NOT EXISTS IX_tblOrderMisc_OrderID ON tblOrderMisc (OrderID);
+CREATE INDEX IF NOT EXISTS IX_tblOrderMisc_Unposted ON tblOrderMisc (OrderID)
+    WHERE COALESCE(MiscCost, 0) <> COALESCE(PostedMiscCost, 0);
 
 CREATE TABLE IF NOT EXISTS tblOrderMiscAudit (
     UserName citext,
@@ -223,6 +233,10 @@ CREATE TABLE IF NOT EXISTS tblOrderDetGrant (
 );
 
 CREATE INDEX IF NOT EXISTS INX_TBLORDDETGRANT_ORDDETID ON tblOrderDetGrant (OrderDetID);
+CREATE INDEX IF NOT EXISTS IX_tblOrderDetGrant_Unposted ON tblOrderDetGrant (OrderDetID)
+    WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0);
+CREATE INDEX IF NOT EXISTS IX_tblOrderDetGrant_Undated ON tblOrderDetGrant (OrderDetID)
+    WHERE GrantAppliedDate IS NULL;
 CREATE INDEX IF NOT EXISTS INX_TBLORDDETGRANT_GRANTID_INC_APP ON tblOrderDetGrant (GrantID)
     INCLUDE (Applied);
 CREATE INDEX IF NOT EXISTS INX_TBLORDDETGRANT_ORDERID ON tblOrderDetGrant (OrderID);
@@ -241,6 +255,10 @@ CREATE TABLE IF NOT EXISTS tblOrderMiscGrant (
 );
 
 CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_OrderMiscID ON tblOrderMiscGrant (OrderMiscID);
+CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_Unposted ON tblOrderMiscGrant (OrderMiscID)
+    WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0);
+CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_Undated ON tblOrderMiscGrant (OrderMiscID)
+    WHERE GrantAppliedDate IS NULL;
 CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_GrantID ON tblOrderMiscGrant (GrantID);
 CREATE INDEX IF NOT EXISTS IX_tblOrderMiscGrant_OrderID ON tblOrderMiscGrant (OrderID);
 

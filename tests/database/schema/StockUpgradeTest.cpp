@@ -148,12 +148,32 @@ TEST_F(StockUpgrade, NumbersAndPostingsFindTheirRowsByIndex)
                                 QLatin1String(c.index)));
         conn().execute(QString::fromLatin1(c.repeat).arg(g));
     }
+    // The rows a posting run has still to post, each kind by its own partial index.
+    const char *const unposted[] = {"ix_tblorder_arunposted",         "ix_tblorderdet_unposted",
+                                    "ix_tblordermisc_unposted",       "ix_tblorderdetgrant_unposted",
+                                    "ix_tblordermiscgrant_unposted",  "ix_tblorderdetgrant_undated",
+                                    "ix_tblordermiscgrant_undated",   "ix_tblorderpayments_creditunposted"};
+    auto predicate = [&](const char *index) {
+        return get(QStringLiteral("SELECT pg_get_expr(x.indpred, x.indrelid) FROM pg_index x "
+                                  "JOIN pg_class i ON i.oid = x.indexrelid WHERE i.relname = $1 "
+                                  "AND i.relnamespace = current_schema()::regnamespace"),
+                   {QString::fromLatin1(index)})
+            .toString();
+    };
+    QStringList predicates;
+    for (const char *index : unposted) {
+        predicates << predicate(index);
+        EXPECT_FALSE(predicates.last().isEmpty()) << index << " is missing or not partial";
+        conn().execute(QStringLiteral("DROP INDEX %1").arg(QLatin1String(index)));
+    }
     expectCompleted(upgrade());
     for (const Case &c : cases) {
         EXPECT_EQ(definition(c.index), QLatin1String(c.columns)) << c.index;
         EXPECT_EQ(get(QString::fromLatin1(c.count).arg(g)).toLong(), 2)
             << c.index << ": the index does not make the values unique";
     }
+    for (qsizetype i = 0; i < qsizetype(std::size(unposted)); ++i)
+        EXPECT_EQ(predicate(unposted[i]), predicates[i]) << unposted[i];
 }
 
 // Every reason the stock operations write is a code of the list after the upgrade; a site's own
