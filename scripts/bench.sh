@@ -10,7 +10,7 @@ cmake -G Ninja -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCH
   -DQUIV_BUILD_TESTS=ON >/dev/null
 cmake --build build-bench --target dataserver_bench totals_bench stock_bench foodbox_bench list_bench \
   list_window_bench order_line_bench user_query_bench recall_scan_bench engine_bench quivengine \
-  maintenance_bench weborders_bench phyinv_bench recurring_bench order_stock_bench
+  maintenance_bench weborders_bench phyinv_bench recurring_bench order_stock_bench monthend_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 build-bench/benchmarks/dataserver_bench "$@"
@@ -28,3 +28,4 @@ tests/engine/on-session-bus.sh build-bench/engine/quivengine build-bench/benchma
 build-bench/benchmarks/maintenance_bench "$@"
 build-bench/benchmarks/phyinv_bench "$@"
 build-bench/benchmarks/order_stock_bench "$@"
+build-bench/benchmarks/monthend_bench "$@"

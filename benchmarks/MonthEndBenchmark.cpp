@@ -1,0 +1,288 @@
+// What a site with years of history does at month end, beside a set-based reference on the same
+// cluster, each measured in turn with its reference so that both see the same machine:
+// - a new order number on a site of 400,000 orders (goal: under 1 ms), beside a look-up of one
+//   order by its key;
+// - Post AR To GL of 1, 10, 100 and 1,000 invoices (an order line's purchase cost and a misc
+//   charge each, so two journal entries) into a ledger that keeps the earlier runs, beside one
+//   statement that writes the same ledger rows and marks the same amounts posted (goal: at most
+//   5x per invoice at 1,000, and per-invoice time flat from 10 to 1,000).
+// Each reports ms per item for both and "x_ref", the median of the per-pair ratios.
+// QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
+// starts a throwaway cluster.
+#include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/ARToGL.h"
+#include "dataserver/gl/Ledger.h"
+#include "platform/dialogs/ScriptedDialogs.h"
+#include "tests/fixtures/BusinessSchema.h"
+#include "tests/fixtures/CoreTables.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+qint64 historyOrders()
+{
+    bool ok = false;
+    const qint64 n = qEnvironmentVariableIntValue("QUIV_BENCH_ORDERS", &ok);
+    return ok && n > 0 ? n : 400000;
+}
+
+// The history: orders numbered 1 to $1, picked up and posted, with a line each.
+const char *const kHistory = R"(
+INSERT INTO tblOrder (OrderID, OrderRef, AgencyID, WarehouseID, OrderType, PickedUp, PickUpDate,
+  PostToGLDate, PostedARTrans)
+  SELECT g, g::text, 1, 1, 'Order', 1, DATE '2015-01-01' + g / 200, DATE '2015-01-01' + g / 200, 1
+  FROM generate_series(1, $1::integer) g;
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductCatID, SumPCost, PostedCost)
+  SELECT g, g, 1, 1, 5, 5 FROM generate_series(1, $1::integer) g;
+)";
+
+// One statement that posts what the run posts: a ledger header and its two lines per order and
+// kind, the amounts marked posted, the orders marked.
+const char *const kSetBased = R"(
+WITH src AS (
+  SELECT o.OrderID, o.OrderRef, o.PickUpDate::date AS d, 'Post AR To GL - Orders Purchase Cost'
+      AS cmt, 1 AS kind, od.OrderDetID AS id, c.GLPurchCost AS cr, w.GLARAcct AS dr,
+      od.SumPCost - od.PostedCost AS amt
+    FROM tblOrder o JOIN tblOrderDet od ON od.OrderID = o.OrderID
+    JOIN tblProductCat c ON c.ProductCatID = od.ProductCatID
+    JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID
+   WHERE o.PickedUp <> 0 AND o.PostedARTrans = 0 AND od.SumPCost <> od.PostedCost
+  UNION ALL
+  SELECT o.OrderID, o.OrderRef, o.PickUpDate::date, 'Post AR To GL - Misc Charges', 3,
+      m.OrderMiscID, mc.GLAcctID, w.GLARAcct, m.MiscCost - m.PostedMiscCost
+    FROM tblOrder o JOIN tblOrderMisc m ON m.OrderID = o.OrderID
+    JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID
+    JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID
+   WHERE o.PickedUp <> 0 AND o.PostedARTrans = 0 AND m.MiscCost <> m.PostedMiscCost),
+h AS (
+  INSERT INTO %1.tblGLDaily (CoID, RefNo, SysDate, TranDate, GLDate, TranCode, Comment, EnterBy)
+  SELECT DISTINCT 1, OrderRef, LOCALTIMESTAMP, d, d, 'AR', cmt, 'ref' FROM src
+  RETURNING EntryID, RefNo, Comment),
+l AS (
+  INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark)
+  SELECT 1, h.EntryID, a.AcctID, CASE WHEN s.n = 1 THEN 0 ELSE src.amt END,
+         CASE WHEN s.n = 1 THEN src.amt ELSE 0 END, 'ref'
+    FROM h JOIN src ON src.OrderRef = h.RefNo AND src.cmt = h.Comment
+    CROSS JOIN (VALUES (1), (2)) s(n)
+    JOIN %1.tblGLAcct a ON a.CoID = 1 AND a.AcctNo = CASE WHEN s.n = 1 THEN src.cr ELSE src.dr END),
+u1 AS (UPDATE tblOrderDet t SET PostedCost = t.SumPCost FROM src
+        WHERE src.kind = 1 AND t.OrderDetID = src.id),
+u3 AS (UPDATE tblOrderMisc t SET PostedMiscCost = t.MiscCost FROM src
+        WHERE src.kind = 3 AND t.OrderMiscID = src.id)
+UPDATE tblOrder SET PostedARTrans = 1 WHERE OrderID IN (SELECT OrderID FROM src)
+)";
+
+struct Fixture
+{
+    Fixture()
+    {
+        quiv::test::createBusinessSchema(db);
+        quiv::test::createConnectionRecord(db);
+        quiv::PgConnection &c = db.data_db();
+        QElapsedTimer timer;
+        timer.start();
+        quiv::gl::createLedgerSchema(c);
+        g = quiv::gl::ledger(c);
+        c.execute(QStringLiteral("INSERT INTO tblFoodbank (TransCloseDate) SELECT NULL WHERE "
+                                 "NOT EXISTS (SELECT 1 FROM tblFoodbank)"));
+        c.execute(QStringLiteral("UPDATE tblFoodbank SET ZARNGLInUse = 1, ZARNGLCoRef = '001', "
+                                 "ARToGLInProcess = 0, OrderRef = $1::integer + 1"),
+                  {historyOrders()});
+        c.execute(QStringLiteral("INSERT INTO %1.tblGLComp (CoRef) VALUES ('001'); "
+                                 "INSERT INTO %1.tblGLCode (CoID, TranCode) VALUES (1, 'AR'); "
+                                 "INSERT INTO %1.tblGLAcct (CoID, AcctNo) VALUES (1, '1100'), "
+                                 "(1, '4000'), (1, '4100')")
+                      .arg(g));
+        c.execute(QStringLiteral(
+            "INSERT INTO tblWarehouse (WarehouseID, WarehouseName, GLARAcct, GLCashAcct) VALUES "
+            "(1, 'Main', '1100', '1000'); INSERT INTO tblAgency (AgencyID, AgencyRef) VALUES "
+            "(1, 'A1'); INSERT INTO tblProductCat (ProductCatID, ProductCatName, GLPurchCost) "
+            "VALUES (1, 'Dry', '4000'); INSERT INTO tblMiscCharge (MiscChargeID, MiscChargeRef, "
+            "GLAcctID) VALUES (1, 'FC', '4100')"));
+        const QString history = QString::fromLatin1(kHistory);
+        for (const QString &statement : history.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (!statement.trimmed().isEmpty())
+                c.execute(statement, {historyOrders()});
+        for (const char *table : {"tblOrder:OrderID", "tblOrderDet:OrderDetID"}) {
+            const QStringList tk = QString::fromLatin1(table).split(QLatin1Char(':'));
+            c.execute(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                     "(SELECT max(%2) FROM %1))")
+                          .arg(tk[0].toLower(), tk[1].toLower()));
+        }
+        c.execute(QStringLiteral("VACUUM ANALYZE"));
+        std::fprintf(stderr, "database %s: %lld history orders, filled in %lld ms\n",
+                     qPrintable(db.database()), historyOrders(), timer.elapsed());
+        db.setRegistry(db.sysConnect());
+        ds.OpenCon_Data();
+        ds.setDialogs(&shown);
+    }
+
+    // `n` picked-up invoices to post: a line's purchase cost and a misc charge each.
+    void invoices(int n)
+    {
+        db.data_db().execute(
+            QStringLiteral(
+                "WITH o AS (INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, OrderType, "
+                "PickedUp, PickUpDate) SELECT 'M' || nextval(pg_get_serial_sequence('tblorder', "
+                "'orderid')), 1, 1, 'Order', 1, DATE '2026-03-10' FROM generate_series(1, $1) "
+                "RETURNING OrderID), d AS (INSERT INTO tblOrderDet (OrderID, LineID, "
+                "ProductCatID, SumPCost, PostedCost) SELECT OrderID, 1, 1, 7.25, 0 FROM o) "
+                "INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, PostedMiscCost) "
+                "SELECT OrderID, 1, 2.15, 0 FROM o"),
+            {n});
+    }
+
+    bool postARToGL()
+    {
+        shown.clear();
+        shown.queueYes();
+        shown.queueInput(QStringLiteral("03/31/2026"));
+        quiv::gl::ARToGLContext ctx{ds,
+                                    shown,
+                                    QStringLiteral("bench"),
+                                    QStringLiteral("ws-1"),
+                                    QDate(2026, 3, 20),
+                                    QDateTime(QDate(2026, 3, 20), QTime(9, 0)),
+                                    {},
+                                    {},
+                                    nullptr,
+                                    {}};
+        return quiv::gl::PostARToGL(ctx)
+               && shown.wasShown(QStringLiteral("Post AR To GL Completed Successfully!"));
+    }
+
+    quiv::test::TestSchemas db;
+    quiv::clsDataServer ds;
+    quiv::ScriptedDialogs shown;
+    QString g;
+};
+
+Fixture &fixture()
+{
+    static std::unique_ptr<Fixture> f;
+    if (!f)
+        f = std::make_unique<Fixture>();
+    return *f;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Reports the operation's and the reference's ms per item and the median of the pair ratios.
+void report(benchmark::State &state, const std::vector<double> &op,
+            const std::vector<double> &ref, double items)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < op.size() && i < ref.size(); ++i)
+        if (ref[i] > 0)
+            ratios.push_back(op[i] / ref[i]);
+    state.counters["ms_per_item"] = median(op) / items;
+    state.counters["ref_ms_per_item"] = median(ref) / items;
+    state.counters["x_ref"] = median(ratios);
+    state.counters["items"] = items;
+}
+
+double msOf(const std::function<bool()> &work, bool &ok)
+{
+    QElapsedTimer t;
+    t.start();
+    ok = work();
+    return double(t.nsecsElapsed()) / 1e6;
+}
+
+// A new order number on the history site; the reference reads one order by its key.
+void BM_NewOrderNumber(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    std::vector<double> op, ref;
+    qint64 probe = 1;
+    for (auto _ : state) {
+        bool ok = false;
+        op.push_back(msOf(
+            [&] {
+                quiv::Variant number;
+                return f.ds.Get_NewRef(QStringLiteral("ORDER"), number) && !number.isNull();
+            },
+            ok));
+        if (!ok) {
+            state.SkipWithError("no order number was taken");
+            return;
+        }
+        ref.push_back(msOf(
+            [&] {
+                probe = probe % historyOrders() + 7919;
+                return !f.ds.connection()
+                            .queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE "
+                                                          "OrderID = $1"),
+                                           {probe})
+                            .eof();
+            },
+            ok));
+        state.SetIterationTime(op.back() / 1000.0);
+    }
+    report(state, op, ref, 1);
+}
+
+// Post AR To GL of `items` invoices; the reference posts as many with one statement.
+void BM_PostARToGL(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int items = int(state.range(0));
+    std::vector<double> op, ref;
+    for (auto _ : state) {
+        f.invoices(items);
+        bool ok = false;
+        op.push_back(msOf([&] { return f.postARToGL(); }, ok));
+        if (!ok) {
+            state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
+            return;
+        }
+        f.invoices(items);
+        ref.push_back(msOf(
+            [&] {
+                f.db.data_db().execute(QString::fromLatin1(kSetBased).arg(f.g));
+                return true;
+            },
+            ok));
+        state.SetIterationTime(op.back() / 1000.0);
+    }
+    report(state, op, ref, items);
+}
+
+} // namespace
+
+BENCHMARK(BM_NewOrderNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+BENCHMARK(BM_PostARToGL)
+    ->ArgName("invoices")
+    ->Arg(1)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
