@@ -61,9 +61,7 @@ Call &Call::outVariant(const Variant &v) { return add(QVariant::fromValue(toWire
 
 Call &Call::outRecordset(const Recordset &v)
 {
-    QDBusArgument arg;
-    writeRecordset(arg, v);
-    return add(QVariant::fromValue(arg), "(asaa(yv))");
+    return add(QVariant::fromValue(WireRecordset{v}), kRecordsetSignature);
 }
 
 Call &Call::outVariants(const QList<Variant> &v)

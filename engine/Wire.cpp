@@ -44,6 +44,8 @@ void registerWireTypes()
 {
     qDBusRegisterMetaType<WireValue>();
     qDBusRegisterMetaType<QList<WireValue>>();
+    qDBusRegisterMetaType<WireColumn>();
+    qDBusRegisterMetaType<WireRecordset>();
 }
 
 QString dateText(const QDateTime &d)
@@ -163,24 +165,90 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, WireValue &w)
     return arg;
 }
 
-void writeRecordset(QDBusArgument &arg, const Recordset &r)
+QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c)
 {
+    arg.beginStructure();
+    arg << c.kinds << c.numbers << c.fractions << c.texts;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, WireColumn &c)
+{
+    arg.beginStructure();
+    arg >> c.kinds >> c.numbers >> c.fractions >> c.texts;
+    arg.endStructure();
+    return arg;
+}
+
+namespace {
+
+void append(WireColumn &c, const Variant &v)
+{
+    switch (v.type()) {
+    case Variant::Type::Empty:
+        c.kinds += char(Empty);
+        break;
+    case Variant::Type::Null:
+        c.kinds += char(Null);
+        break;
+    case Variant::Type::Boolean:
+        c.kinds += char(Boolean);
+        c.numbers.append(v.toBool() ? 1 : 0);
+        break;
+    case Variant::Type::Long:
+        c.kinds += char(Long);
+        c.numbers.append(v.toLong());
+        break;
+    case Variant::Type::Currency:
+        c.kinds += char(Currency);
+        c.numbers.append(v.currencyScaled());
+        break;
+    case Variant::Type::Double:
+        c.kinds += char(Double);
+        c.fractions.append(v.toDouble());
+        break;
+    case Variant::Type::String:
+        c.kinds += char(String);
+        c.texts.append(v.toString());
+        break;
+    case Variant::Type::Date:
+        c.kinds += char(Date);
+        c.texts.append(dateText(v.toDate()));
+        break;
+    }
+}
+
+} // namespace
+
+QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &w)
+{
+    const Recordset &r = w.rows;
     const int columns = r.FieldCount();
+    const int rows = r.RecordCount();
     QStringList names;
     names.reserve(columns);
     for (int c = 0; c < columns; ++c)
         names << r.FieldName(c);
     arg.beginStructure();
     arg << names;
-    arg.beginArray(QMetaType::fromType<QList<WireValue>>());
-    QList<WireValue> row(columns);
-    for (int i = 0; i < r.RecordCount(); ++i) {
-        for (int c = 0; c < columns; ++c)
-            row[c] = toWire(r.value(i, c));
-        arg << row;
+    arg.beginArray(QMetaType::fromType<WireColumn>());
+    for (int c = 0; c < columns; ++c) {
+        WireColumn column;
+        column.kinds.reserve(rows);
+        for (int i = 0; i < rows; ++i)
+            append(column, r.value(i, c));
+        arg << column;
     }
     arg.endArray();
     arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &w)
+{
+    w.rows = readRecordset(arg);
+    return arg;
 }
 
 Recordset readRecordset(const QDBusArgument &arg)
@@ -190,21 +258,83 @@ Recordset readRecordset(const QDBusArgument &arg)
     arg.beginStructure();
     arg >> names;
     arg.beginArray();
+    int column = 0;
     while (!arg.atEnd()) {
-        QList<WireValue> wire;
-        arg >> wire;
-        if (wire.size() != names.size())
-            throw BadArgument(QStringLiteral("A recordset row holds %1 values for %2 columns.")
-                                  .arg(wire.size())
+        WireColumn c;
+        arg >> c;
+        if (column >= names.size())
+            throw BadArgument(QStringLiteral("A recordset holds more columns than its %1 names.")
                                   .arg(names.size()));
-        QList<Variant> row;
-        row.reserve(wire.size());
-        for (const WireValue &w : wire)
-            row << fromWire(w);
-        rows << row;
+        if (column == 0)
+            rows.resize(c.kinds.size());
+        if (c.kinds.size() != rows.size())
+            throw BadArgument(QStringLiteral("The recordset's column %1 holds %2 rows, its first "
+                                             "column %3.")
+                                  .arg(names[column])
+                                  .arg(c.kinds.size())
+                                  .arg(rows.size()));
+        qsizetype n = 0, f = 0, t = 0;
+        const auto missing = [&](const char *what) {
+            return BadArgument(QStringLiteral("The recordset's column %1 has fewer %2 than its "
+                                              "kinds name.")
+                                   .arg(names[column], QLatin1String(what)));
+        };
+        for (qsizetype i = 0; i < c.kinds.size(); ++i) {
+            const uchar kind = uchar(c.kinds[i]);
+            Variant v;
+            switch (kind) {
+            case Empty:
+                break;
+            case Null:
+                v = Variant::null();
+                break;
+            case Boolean:
+            case Long:
+            case Currency: {
+                if (n >= c.numbers.size())
+                    throw missing("numbers");
+                const qlonglong x = c.numbers[n++];
+                if (kind == Boolean && x != 0 && x != 1)
+                    throw BadArgument(
+                        QStringLiteral("A Boolean of the recordset is %1, not 0 or 1.").arg(x));
+                v = kind == Boolean    ? Variant(x == 1)
+                    : kind == Currency ? Variant::currencyFromScaled(x)
+                                       : Variant(x);
+                break;
+            }
+            case Double:
+                if (f >= c.fractions.size())
+                    throw missing("fractions");
+                v = Variant(c.fractions[f++]);
+                break;
+            case String:
+            case Date:
+                if (t >= c.texts.size())
+                    throw missing("texts");
+                if (kind == String) {
+                    v = Variant(c.texts[t++]);
+                } else {
+                    const QDateTime d = parseDateText(c.texts[t++]);
+                    v = d.isValid() ? Variant(d) : Variant::null();
+                }
+                break;
+            default:
+                throw BadArgument(QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(kind)));
+            }
+            rows[i].append(v);
+        }
+        if (n != c.numbers.size() || f != c.fractions.size() || t != c.texts.size())
+            throw BadArgument(
+                QStringLiteral("The recordset's column %1 has more values than its kinds name.")
+                    .arg(names[column]));
+        ++column;
     }
     arg.endArray();
     arg.endStructure();
+    if (column != names.size() && !(column == 0 && rows.isEmpty()))
+        throw BadArgument(QStringLiteral("A recordset names %1 columns and holds %2.")
+                              .arg(names.size())
+                              .arg(column));
     return Recordset::fromRows(names, rows);
 }
 

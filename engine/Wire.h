@@ -1,8 +1,10 @@
 #pragma once
 
 // How the data server's values travel on the bus (the interfaces' XML says the same):
-// a Variant is (yv), a kind byte and a value; a Recordset is (asaa(yv)), its column names and
-// rows; a Date is ISO text without a time zone; PutRst's field list is a(s(yv)).
+// a Variant is (yv), a kind byte and a value; a Recordset is (asa(ayaxadas)), its column names
+// and its columns, each a kind byte per row and its values in one array per kind of value
+// (numbers, fractions, texts), in row order; a Date is ISO text without a time zone; PutRst's
+// field list is a(s(yv)).
 
 #include "dataserver/FieldList.h"
 #include "dataserver/Recordset.h"
@@ -39,6 +41,25 @@ struct WireValue
     QDBusVariant value;
 };
 
+// The D-Bus signature of a Recordset.
+inline constexpr char kRecordsetSignature[] = "(asa(ayaxadas))";
+
+// One column of a Recordset as it travels: (ayaxadas).
+struct WireColumn
+{
+    QByteArray kinds;
+    QList<qlonglong> numbers; // Long, Currency in ten-thousandths, Boolean 0 or 1
+    QList<double> fractions;  // Double
+    QStringList texts;        // String, Date as ISO text
+};
+
+// A Recordset as it travels (see above): written straight into the message. A value of its own
+// variant each made a 10,000-row result cost the bus thirty times its reading.
+struct WireRecordset
+{
+    Recordset rows;
+};
+
 // The D-Bus types above, registered once before the bus is used.
 void registerWireTypes();
 
@@ -53,7 +74,10 @@ QDateTime parseDateText(const QString &text);
 // Writers and readers of the composite forms; a reader raises BadArgument.
 QDBusArgument &operator<<(QDBusArgument &arg, const WireValue &w);
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireValue &w);
-void writeRecordset(QDBusArgument &arg, const Recordset &r);
+QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c);
+const QDBusArgument &operator>>(const QDBusArgument &arg, WireColumn &c);
+QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &r);
+const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &r);
 Recordset readRecordset(const QDBusArgument &arg);
 void writeVariants(QDBusArgument &arg, const QList<Variant> &values);
 QList<Variant> readVariants(const QDBusArgument &arg);
@@ -62,3 +86,5 @@ FieldList readFieldList(const QDBusArgument &arg);
 } // namespace quiv::engine
 
 Q_DECLARE_METATYPE(quiv::engine::WireValue)
+Q_DECLARE_METATYPE(quiv::engine::WireColumn)
+Q_DECLARE_METATYPE(quiv::engine::WireRecordset)

@@ -17,6 +17,7 @@ void registerTypes()
         qDBusRegisterMetaType<QList<BusValue>>();
         qDBusRegisterMetaType<BusField>();
         qDBusRegisterMetaType<QList<BusField>>();
+        qDBusRegisterMetaType<BusColumn>();
         qDBusRegisterMetaType<BusTable>();
         return true;
     }();
@@ -68,19 +69,89 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, BusField &f)
     return arg;
 }
 
-QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
+QDBusArgument &operator<<(QDBusArgument &arg, const BusColumn &c)
 {
     arg.beginStructure();
-    arg << t.columns << t.rows;
+    arg << c.kinds << c.numbers << c.fractions << c.texts;
+    arg.endStructure();
+    return arg;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusColumn &c)
+{
+    arg.beginStructure();
+    arg >> c.kinds >> c.numbers >> c.fractions >> c.texts;
+    arg.endStructure();
+    return arg;
+}
+
+// Each value goes into the array of its kind, as the interface's XML says.
+QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t)
+{
+    QList<BusColumn> columns(t.columns.size());
+    for (const QList<BusValue> &row : t.rows)
+        for (qsizetype c = 0; c < row.size() && c < columns.size(); ++c) {
+            BusColumn &column = columns[c];
+            const BusValue &v = row[c];
+            column.kinds += char(v.kind);
+            switch (v.kind) {
+            case BusValue::Boolean:
+            case BusValue::Long:
+            case BusValue::Currency:
+                column.numbers.append(v.plain().toLongLong());
+                break;
+            case BusValue::Double:
+                column.fractions.append(v.plain().toDouble());
+                break;
+            case BusValue::String:
+            case BusValue::Date:
+                column.texts.append(v.plain().toString());
+                break;
+            default:
+                break;
+            }
+        }
+    arg.beginStructure();
+    arg << t.columns << columns;
     arg.endStructure();
     return arg;
 }
 
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t)
 {
+    QList<BusColumn> columns;
     arg.beginStructure();
-    arg >> t.columns >> t.rows;
+    arg >> t.columns >> columns;
     arg.endStructure();
+    t.rows.clear();
+    if (columns.isEmpty())
+        return arg;
+    t.rows.resize(columns.first().kinds.size());
+    for (BusColumn &column : columns) {
+        qsizetype n = 0, f = 0, s = 0;
+        for (qsizetype r = 0; r < column.kinds.size() && r < t.rows.size(); ++r) {
+            const auto kind = BusValue::Kind(uchar(column.kinds[r]));
+            switch (kind) {
+            case BusValue::Boolean:
+                t.rows[r].append(BusValue::of(kind, column.numbers.value(n++) != 0));
+                break;
+            case BusValue::Long:
+            case BusValue::Currency:
+                t.rows[r].append(BusValue::of(kind, column.numbers.value(n++)));
+                break;
+            case BusValue::Double:
+                t.rows[r].append(BusValue::of(kind, column.fractions.value(f++)));
+                break;
+            case BusValue::String:
+            case BusValue::Date:
+                t.rows[r].append(BusValue::of(kind, column.texts.value(s++)));
+                break;
+            default:
+                t.rows[r].append(BusValue::of(kind));
+                break;
+            }
+        }
+    }
     return arg;
 }
 

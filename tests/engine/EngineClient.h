@@ -30,17 +30,29 @@ struct BusField
     BusValue value;
 };
 
-// A Recordset on the bus, (asaa(yv)).
+// A Recordset on the bus, (asa(ayaxadas)): the column names and per column the kind of each
+// row's value and the values by kind. Read into rows, as a client uses it.
 struct BusTable
 {
     QStringList columns;
     QList<QList<BusValue>> rows;
 };
 
+// One column of it on the bus, (ayaxadas).
+struct BusColumn
+{
+    QByteArray kinds;
+    QList<qlonglong> numbers;
+    QList<double> fractions;
+    QStringList texts;
+};
+
 QDBusArgument &operator<<(QDBusArgument &arg, const BusValue &v);
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusValue &v);
 QDBusArgument &operator<<(QDBusArgument &arg, const BusField &f);
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusField &f);
+QDBusArgument &operator<<(QDBusArgument &arg, const BusColumn &c);
+const QDBusArgument &operator>>(const QDBusArgument &arg, BusColumn &c);
 QDBusArgument &operator<<(QDBusArgument &arg, const BusTable &t);
 const QDBusArgument &operator>>(const QDBusArgument &arg, BusTable &t);
 
@@ -80,4 +92,5 @@ QString interfaceOf(const QString &path);
 
 Q_DECLARE_METATYPE(quiv::test::BusValue)
 Q_DECLARE_METATYPE(quiv::test::BusField)
+Q_DECLARE_METATYPE(quiv::test::BusColumn)
 Q_DECLARE_METATYPE(quiv::test::BusTable)

@@ -212,7 +212,7 @@ TEST_F(EngineTest, EveryMemberAnswersInTheFormItsInterfaceDeclares)
                     args << QStringList();
                 else if (type == QLatin1String("(yv)"))
                     args << empty();
-                else if (type == QLatin1String("(asaa(yv))"))
+                else if (type == QLatin1String("(asa(ayaxadas))"))
                     args << noRows();
                 else if (type == QLatin1String("a(yv)"))
                     args << QVariant::fromValue(QList<BusValue>());
@@ -274,6 +274,82 @@ TEST_F(EngineTest, AnObjectOpensItsRecordAndAnswersWithRecordsetsAndReferences)
         EXPECT_EQ(out.value(0), false);
         EXPECT_EQ(busValue(out.value(1)).kind, kind);
     }
+}
+
+TEST_F(EngineTest, ARecordsetComesOverTheBusAsTheDataServerReadsIt)
+{
+    // Every kind a column can have, each also missing, over many rows.
+    const QString sql = QStringLiteral(
+        "SELECT g AS n, g::bigint * 1000000007 AS big, (g % 3 - 1)::smallint AS small, "
+        "CASE WHEN g % 5 = 0 THEN NULL ELSE g / 7.0::float8 END AS ratio, "
+        "CASE WHEN g % 6 = 0 THEN NULL ELSE (g - 500) * 1.2345::numeric(19,4) END AS amount, "
+        "CASE WHEN g % 4 = 0 THEN NULL ELSE g % 2 = 0 END AS flag, "
+        "CASE WHEN g % 9 = 0 THEN NULL WHEN g % 9 = 1 THEN '' ELSE 'Zürich ' || g END AS name, "
+        "CASE WHEN g % 8 = 0 THEN NULL ELSE TIMESTAMP '2026-01-31 10:20:30.125' + g * "
+        "interval '1 hour' END AS stamp, "
+        "CASE WHEN g % 7 = 0 THEN NULL ELSE DATE '2024-02-28' + g END AS day "
+        "FROM generate_series(1, 3000) g ORDER BY g");
+    EngineClient client;
+    const QString ds = openDataServer(client);
+    const QVariantList out = ok(client.call(ds, QStringLiteral("GetRst_Static"), {sql, noRows()}));
+    ASSERT_EQ(out.size(), 2);
+    const BusTable bus = busTable(out[1]);
+    const Recordset here = db.data_db().query(sql);
+    ASSERT_EQ(bus.columns.size(), here.FieldCount());
+    ASSERT_EQ(bus.rows.size(), here.RecordCount());
+    const auto kindOf = [](const Variant &v) {
+        switch (v.type()) {
+        case Variant::Type::Empty:
+            return BusValue::Empty;
+        case Variant::Type::Null:
+            return BusValue::Null;
+        case Variant::Type::Boolean:
+            return BusValue::Boolean;
+        case Variant::Type::Long:
+            return BusValue::Long;
+        case Variant::Type::Double:
+            return BusValue::Double;
+        case Variant::Type::Currency:
+            return BusValue::Currency;
+        case Variant::Type::String:
+            return BusValue::String;
+        case Variant::Type::Date:
+            return BusValue::Date;
+        }
+        return BusValue::Empty;
+    };
+    for (int r = 0; r < here.RecordCount(); ++r)
+        for (int c = 0; c < here.FieldCount(); ++c) {
+            SCOPED_TRACE(QStringLiteral("row %1, %2").arg(r).arg(here.FieldName(c)).toStdString());
+            const Variant v = here.value(r, c);
+            const BusValue &b = bus.rows[r][c];
+            ASSERT_EQ(b.kind, kindOf(v));
+            switch (v.type()) {
+            case Variant::Type::Boolean:
+                EXPECT_EQ(b.plain().toLongLong() != 0, v.toBool());
+                break;
+            case Variant::Type::Long:
+                EXPECT_EQ(b.plain().toLongLong(), v.toLong());
+                break;
+            case Variant::Type::Currency:
+                EXPECT_EQ(b.plain().toLongLong(), v.currencyScaled());
+                break;
+            case Variant::Type::Double:
+                EXPECT_EQ(b.plain().toDouble(), v.toDouble());
+                break;
+            case Variant::Type::String:
+                EXPECT_EQ(b.plain().toString(), v.toString());
+                break;
+            case Variant::Type::Date:
+                EXPECT_EQ(b.plain().toString(),
+                          v.toDate().toString(v.toDate().time().msec()
+                                                  ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+                                                  : QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+                break;
+            default:
+                break;
+            }
+        }
 }
 
 TEST_F(EngineTest, FailuresReachTheClientAndTheEngineServesOn)
