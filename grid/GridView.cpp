@@ -12,7 +12,6 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
-#include <QSortFilterProxyModel>
 #include <QStyledItemDelegate>
 #include <QThread>
 #include <QTimer>
@@ -43,67 +42,12 @@ protected:
     }
 };
 
-// Sorts on the model's kept sort keys: a sort compares every row many times, and reading a
-// value afresh each time made sorting a long list take seconds. Filters on the text a cell
-// shows.
-class SortProxy : public QSortFilterProxyModel
-{
-public:
-    SortProxy(RecordsetModel *model, QObject *parent)
-        : QSortFilterProxyModel(parent), m_model(model)
-    {}
-
-    QString filter(int column) const { return m_filters.value(column); }
-    bool filtered() const { return !m_filters.isEmpty(); }
-    void setFilter(int column, const QString &text)
-    {
-        if (text.isEmpty())
-            m_filters.remove(column);
-        else
-            m_filters.insert(column, text);
-        invalidateFilter();
-    }
-    bool clearFilters()
-    {
-        if (m_filters.isEmpty())
-            return false;
-        m_filters.clear();
-        invalidateFilter();
-        return true;
-    }
-
-protected:
-    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override
-    {
-        return m_model->lessThan(left.row(), right.row(), left.column());
-    }
-
-    bool filterAcceptsRow(int sourceRow, const QModelIndex &) const override
-    {
-        for (auto f = m_filters.cbegin(); f != m_filters.cend(); ++f) {
-            if (!m_model->displayText(sourceRow, f.key()).contains(f.value(), Qt::CaseInsensitive))
-                return false;
-        }
-        return true;
-    }
-
-private:
-    RecordsetModel *m_model;
-    QHash<int, QString> m_filters;
-};
-
-SortProxy *sortProxy(QSortFilterProxyModel *proxy) { return static_cast<SortProxy *>(proxy); }
-
 } // namespace
 
 GridView::GridView(QWidget *parent)
-    : QTableView(parent), m_model(new RecordsetModel(this)), m_proxy(new SortProxy(m_model, this)),
+    : QTableView(parent), m_model(new RecordsetModel(this)), m_proxy(new GridRows(m_model, this)),
       m_resizeTimer(new QTimer(this))
 {
-    m_proxy->setSourceModel(m_model);
-    m_proxy->setSortRole(RecordsetModel::RawRole);
-    m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-    m_proxy->setDynamicSortFilter(true);
     setModel(m_proxy);
     setItemDelegate(new MarkDelegate(this));
 
@@ -127,24 +71,13 @@ GridView::GridView(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, [this] { userChange(true); });
     connect(header, &QHeaderView::sectionResized, this, [this] { userChange(false); });
     connect(header, &QHeaderView::sortIndicatorChanged, this, [this] { userChange(true); });
-    // A sort orders every row that has arrived. Rows still to come are placed as they arrive,
-    // not sorted again with every page (that kept the window busy for seconds on a long list);
-    // once the last has arrived the order is checked on ranks worked out on another thread.
-    connect(m_proxy, &QSortFilterProxyModel::layoutChanged, this, [this] {
-        const bool sorted = m_proxy->sortColumn() >= 0;
-        m_model->setFetchAllAsLoaded(sorted || isFiltered());
-        if (sorted && m_model->isLoading())
-            m_proxy->setDynamicSortFilter(false);
+    // A sort orders every row that has arrived, and those still to come as they arrive.
+    connect(header, &QHeaderView::sortIndicatorChanged, this, [this] {
+        m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0 || isFiltered());
     });
-    connect(m_model, &RecordsetModel::rowsLoaded, this, [this](int rows) {
-        // The sort keys of rows waiting for their places are made as they come, not all at
-        // the end.
-        if (!m_proxy->dynamicSortFilter() && m_proxy->sortColumn() >= 0)
-            m_model->sortKeys(m_proxy->sortColumn());
-        emit rowsLoaded(rows);
-    });
+    connect(m_model, &RecordsetModel::rowsLoaded, this, &GridView::rowsLoaded);
     connect(m_model, &RecordsetModel::loadFinished, this, &GridView::finishLoad);
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &GridView::dropPendingSort);
+    connect(m_proxy, &GridRows::sortSettled, this, &GridView::sortSettledAfterLoad);
 
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current, const QModelIndex &previous) {
@@ -191,9 +124,8 @@ void GridView::bind(const std::function<void()> &fill)
     QHeaderView *header = horizontalHeader();
     header->setSortIndicator(-1, Qt::AscendingOrder);
     m_proxy->sort(-1);
-    m_proxy->setDynamicSortFilter(true); // a sorted load may have left it off
     // New rows: a filter typed over the old ones goes.
-    const bool wasFiltered = sortProxy(m_proxy)->clearFilters();
+    const bool wasFiltered = m_proxy->clearFilters();
     m_model->setFetchAllAsLoaded(false);
     std::exception_ptr failure;
     try {
@@ -225,93 +157,34 @@ int GridView::totalRowCount() const { return m_model->totalRows(); }
 
 void GridView::fetchAll() { m_model->fetchAll(); }
 
-// Ordering a long list on the window's thread kept it from its events for most of a second, so
-// the rows of a sorted load are ranked on a thread of their own; the view then checks its order
-// and, if need be, sorts on the ranks.
+// A sorted or filtered view takes every row that has arrived; loadFinished tells of the rows in
+// their places, ranked away from the window's thread.
 void GridView::finishLoad(bool complete)
 {
-    if (m_proxy->dynamicSortFilter()) {
-        emit loadFinished(complete);
-        return;
-    }
-    const int column = m_proxy->sortColumn();
-    if (column < 0) {
+    if (m_proxy->sortColumn() >= 0 || isFiltered())
         m_model->fetchAll();
-        m_proxy->setDynamicSortFilter(true);
+    if (!m_proxy->isSortPending()) {
         emit loadFinished(complete);
         return;
     }
-    m_sortPending = true;
-    const quint64 generation = ++m_sortGeneration;
-    auto ranks = std::make_shared<QList<int>>();
-    QThread *worker = QThread::create([keys = m_model->sortKeys(column), ranks] {
-        *ranks = RecordsetModel::rankKeys(keys);
-    });
-    // The thread ends on its own also when the grid has gone.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, generation, column, ranks, complete] {
-        if (generation != m_sortGeneration)
-            return;
-        m_model->setSortRanks(column, std::move(*ranks));
-        settleSort(generation, complete);
-    });
-    worker->start(QThread::LowPriority);
+    m_loadEndPending = true;
+    m_loadComplete = complete;
 }
 
-// The rows not yet in the view go in a slice per turn of the event loop (all at once, with the
-// sort after them, held the window for a tenth of a second), then the whole is put in order.
-void GridView::settleSort(quint64 generation, bool complete)
+void GridView::sortSettledAfterLoad()
 {
-    if (generation != m_sortGeneration)
+    if (!m_loadEndPending)
         return;
-    constexpr int kSlice = 10000;
-    if (m_model->fetchSome(kSlice)) {
-        QTimer::singleShot(0, this, [this, generation, complete] {
-            settleSort(generation, complete);
-        });
-        return;
-    }
-    m_sortPending = false;
-    // Ordering it all again only when a row is out of place spares the window a sort of every
-    // row.
-    if (!inSortedOrder())
-        m_proxy->setDynamicSortFilter(true); // sorts again, now on the ranks
+    m_loadEndPending = false;
     emit sortSettled();
-    emit loadFinished(complete);
-}
-
-bool GridView::inSortedOrder() const
-{
-    const int column = m_proxy->sortColumn();
-    if (column < 0)
-        return true;
-    const bool descending = m_proxy->sortOrder() == Qt::DescendingOrder;
-    int previous = -1;
-    for (int row = 0; row < m_proxy->rowCount(); ++row) {
-        const int source = m_proxy->mapToSource(m_proxy->index(row, column)).row();
-        if (previous >= 0
-            && (descending ? m_model->lessThan(previous, source, column)
-                           : m_model->lessThan(source, previous, column)))
-            return false;
-        previous = source;
-    }
-    return true;
-}
-
-void GridView::dropPendingSort()
-{
-    if (!m_sortPending)
-        return;
-    ++m_sortGeneration;
-    m_sortPending = false;
-    m_proxy->setDynamicSortFilter(true);
-    emit sortSettled();
+    // Given up for new rows: those have a load of their own.
+    if (m_proxy->sortColumn() >= 0 && !m_model->isLoading())
+        emit loadFinished(m_loadComplete);
 }
 
 void GridView::cancelLoad()
 {
     m_model->cancelLoad();
-    dropPendingSort();
 }
 
 bool GridView::waitForLoad()
@@ -320,9 +193,9 @@ bool GridView::waitForLoad()
     const bool complete = m_model->waitForLoad();
     if (!self)
         return false;
-    if (m_sortPending) {
+    while (m_proxy->isSortPending()) {
         QEventLoop loop;
-        connect(this, &GridView::sortSettled, &loop, &QEventLoop::quit);
+        connect(m_proxy, &GridRows::sortSettled, &loop, &QEventLoop::quit);
         // No user input meanwhile: a click could close the window that owns this grid.
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (!self)
@@ -356,12 +229,7 @@ void GridView::setActiveRow(int row)
     scrollTo(index);
 }
 
-int GridView::sourceRow(int viewRow) const
-{
-    if (viewRow < 0 || viewRow >= rowCount())
-        return -1;
-    return m_proxy->mapToSource(m_proxy->index(viewRow, 0)).row();
-}
+int GridView::sourceRow(int viewRow) const { return m_proxy->sourceRow(viewRow); }
 
 Variant GridView::cellValue(int row, int column) const
 {
@@ -413,22 +281,21 @@ void GridView::setColumnFilter(int column, const QString &text)
 {
     if (column < 0 || column >= columnCount() || columnFilter(column) == text)
         return;
-    SortProxy *proxy = sortProxy(m_proxy);
-    proxy->setFilter(column, text);
+    m_proxy->setFilter(column, text);
     // Every row that has arrived is filtered, and the rows still to come join as they arrive.
-    m_model->setFetchAllAsLoaded(proxy->filtered() || m_proxy->sortColumn() >= 0);
-    if (proxy->filtered())
+    m_model->setFetchAllAsLoaded(m_proxy->filtered() || m_proxy->sortColumn() >= 0);
+    if (m_proxy->filtered())
         m_model->fetchAll();
     emit filterChanged();
 }
 
-QString GridView::columnFilter(int column) const { return sortProxy(m_proxy)->filter(column); }
+QString GridView::columnFilter(int column) const { return m_proxy->filter(column); }
 
-bool GridView::isFiltered() const { return sortProxy(m_proxy)->filtered(); }
+bool GridView::isFiltered() const { return m_proxy->filtered(); }
 
 void GridView::clearFilters()
 {
-    if (!sortProxy(m_proxy)->clearFilters())
+    if (!m_proxy->clearFilters())
         return;
     m_model->setFetchAllAsLoaded(m_proxy->sortColumn() >= 0);
     emit filterChanged();
@@ -459,6 +326,57 @@ int GridView::firstSortColumn() const
 {
     const int column = m_proxy->sortColumn();
     return column >= 0 && column < columnCount() ? column : -1;
+}
+
+int GridView::findRowBeginning(int column, const QString &text, Qt::CaseSensitivity cs, int from)
+{
+    if (column < 0 || column >= columnCount() || text.isEmpty())
+        return -1;
+    from = qMax(from, 0);
+    // In the order they arrived the view's rows are the model's: the rows not in the view yet
+    // are searched where they lie, and only the rows up to the one found come into it.
+    if (m_proxy->inArrivalOrder()) {
+        const int row = m_model->findPrefix(column, text, cs, from);
+        if (row >= 0)
+            m_model->fetchThrough(row);
+        return row;
+    }
+    const int rows = rowCount();
+    const QString folded = text.toCaseFolded();
+    const auto matches = [&](int viewRow) {
+        const int source = m_proxy->sourceRow(viewRow);
+        return cs == Qt::CaseSensitive
+                   ? m_model->displayText(source, column).startsWith(text, Qt::CaseSensitive)
+                   : m_model->matchKey(source, column).startsWith(folded);
+    };
+    // Sorted on the column as its text reads, the rows beginning with the text lie together:
+    // the first of them is found by halving.
+    if (cs == Qt::CaseInsensitive && m_proxy->isSortedOn(column) && m_model->sortsAsShown(column)) {
+        const bool ascending = m_proxy->sortOrder() == Qt::AscendingOrder;
+        // Ascending: the rows before them sort below the text. Descending: above it without
+        // beginning with it (a missing value sorts above every text).
+        const auto before = [&](int viewRow) {
+            const QVariant &key = m_model->sortKey(m_proxy->sourceRow(viewRow), column);
+            if (key.userType() != QMetaType::QString)
+                return !ascending;
+            const QString &k = *static_cast<const QString *>(key.constData());
+            return ascending ? k < folded : k > folded && !k.startsWith(folded);
+        };
+        int low = 0, high = rows;
+        while (low < high) {
+            const int mid = low + (high - low) / 2;
+            if (before(mid))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        const int row = qMax(low, from);
+        return row < rows && matches(row) ? row : -1;
+    }
+    for (int row = from; row < rows; ++row)
+        if (matches(row))
+            return row;
+    return -1;
 }
 
 void GridView::spellCaptions(const QString &statement)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "grid/GridLayout.h"
+#include "grid/GridRows.h"
 #include "grid/RecordsetModel.h"
 
 #include <QColor>
@@ -11,7 +12,6 @@
 #include <memory>
 
 class QLineEdit;
-class QSortFilterProxyModel;
 class QTimer;
 
 namespace quiv {
@@ -51,9 +51,9 @@ private:
     bool m_pending = false;
 };
 
-// The grid of the list windows: a read-only table over a RecordsetModel, sorted through a
-// QSortFilterProxyModel. Rows are given in view order (as sorted); columns by the model's
-// column index. The owner reacts to keys through an event filter.
+// The grid of the list windows: a read-only table over a RecordsetModel, sorted and filtered
+// through GridRows. Rows are given in view order (as sorted); columns by the model's column
+// index. The owner reacts to keys through an event filter.
 class GridView : public QTableView
 {
     Q_OBJECT
@@ -64,7 +64,7 @@ public:
     explicit GridView(QWidget *parent = nullptr);
 
     RecordsetModel *recordsetModel() const { return m_model; }
-    QSortFilterProxyModel *proxyModel() const { return m_proxy; }
+    GridRows *proxyModel() const { return m_proxy; }
 
     // Binds new rows: the sort and the column arrangement start afresh, then
     // layoutInitialising lets the owner hide columns and choose formats.
@@ -76,7 +76,10 @@ public:
                   const QStringList &frame = {});
 
     // Rows are still arriving, or the sort they wait for is still being worked out.
-    bool isLoading() const { return m_model->isLoading() || m_sortPending; }
+    bool isLoading() const
+    {
+        return m_model->isLoading() || m_loadEndPending || m_proxy->isSortPending();
+    }
     // Stops a running load; the connection is the caller's again when this returns.
     void cancelLoad();
     // Lets events run until every row has arrived and is in its sorted place; false when the
@@ -124,6 +127,11 @@ public:
     QList<int> visibleColumnsInDisplayOrder() const;
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
+
+    // Type-ahead: the first row in view order from `from` on (the top when negative) whose
+    // text in the column begins with `text`, letter case as `cs` says; -1 when none does. Rows
+    // that have arrived but are not in the view yet count, and come into it up to the one found.
+    int findRowBeginning(int column, const QString &text, Qt::CaseSensitivity cs, int from);
 
     // The database folds unquoted column names and aliases to lower case: captions still equal
     // to such a name take the spelling the statement gives it.
@@ -174,17 +182,16 @@ private:
     void userChange(bool immediate);
     void bind(const std::function<void()> &fill);
     void finishLoad(bool complete);
-    void settleSort(quint64 generation, bool complete);
-    void dropPendingSort();
-    bool inSortedOrder() const;
+    void sortSettledAfterLoad();
 
     RecordsetModel *m_model;
-    QSortFilterProxyModel *m_proxy;
+    GridRows *m_proxy;
     GridFilterRow *m_filterRow = nullptr;
     QTimer *m_resizeTimer;
     int m_applying = 0;
-    bool m_sortPending = false;
-    quint64 m_sortGeneration = 0;
+    // The load has ended; loadFinished waits for the rows' sorted places.
+    bool m_loadEndPending = false;
+    bool m_loadComplete = false;
 };
 
 } // namespace quiv::grid

@@ -5,6 +5,7 @@
 
 #include <QEventLoop>
 #include <QLocale>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -95,7 +96,27 @@ QVariant sortKeyOf(const Variant &v)
     return key;
 }
 
+// What type-ahead and the filters compare for one value (see matchKey).
+QString matchKeyOf(const Variant &v, DisplayFormat format)
+{
+    return formatValue(v, format).toCaseFolded();
+}
+
 } // namespace
+
+// The keys the worker made for one page: the sort column's and those of the columns searched.
+struct RecordsetModel::PageKeys
+{
+    int sortColumn = -1;
+    QList<QVariant> sortKeys;
+    struct Match
+    {
+        int column;
+        DisplayFormat format;
+        QList<QString> keys;
+    };
+    QList<Match> match;
+};
 
 // The background part of a load: the worker thread and what it works with. The connection is
 // the worker's until the thread has ended.
@@ -111,6 +132,9 @@ struct RecordsetModel::Loader
     // needs them, and making them on the window's thread held it a good part of a page's
     // arrival.
     std::atomic<int> keyColumn{-1};
+    // The columns whose match keys it makes, each in the format it shows.
+    QMutex matchMutex;
+    QList<std::pair<int, DisplayFormat>> matchColumns;
 };
 
 namespace {
@@ -132,7 +156,9 @@ void RecordsetModel::bind(const Recordset &first)
     const int oldFields = fieldCount();
     m_pages.clear();
     m_sortKeys.clear();
-    setSortRanks(-1, {});
+    m_matchKeys.clear();
+    m_cellsSet.clear();
+    ++m_keyVersion;
     m_pageStart.clear();
     m_lastPage = 0;
     m_loaded = 0;
@@ -215,17 +241,32 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
                 rows = qMin(rows * 2, kLargestPage);
                 if (page.RecordCount() <= 0)
                     continue;
+                PageKeys keys;
                 const int column = l->keyColumn.load();
-                QList<QVariant> keys;
                 if (column >= 0 && column < page.FieldCount()) {
-                    keys.reserve(page.RecordCount());
+                    keys.sortColumn = column;
+                    keys.sortKeys.reserve(page.RecordCount());
                     for (int r = 0; r < page.RecordCount(); ++r)
-                        keys.append(sortKeyOf(page.value(r, column)));
+                        keys.sortKeys.append(sortKeyOf(page.value(r, column)));
+                }
+                QList<std::pair<int, DisplayFormat>> searched;
+                {
+                    QMutexLocker lock(&l->matchMutex);
+                    searched = l->matchColumns;
+                }
+                for (const auto &[c, format] : searched) {
+                    if (c >= page.FieldCount())
+                        continue;
+                    PageKeys::Match m{c, format, {}};
+                    m.keys.reserve(page.RecordCount());
+                    for (int r = 0; r < page.RecordCount(); ++r)
+                        m.keys.append(matchKeyOf(page.value(r, c), format));
+                    keys.match.append(std::move(m));
                 }
                 QMetaObject::invokeMethod(
                     this,
-                    [this, page, column, keys = std::move(keys), g = l->generation] {
-                        appendPage(page, g, column, keys);
+                    [this, page, keys = std::move(keys), g = l->generation] {
+                        appendPage(page, g, keys);
                     },
                     Qt::QueuedConnection);
             }
@@ -246,16 +287,21 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
     l->thread->start();
 }
 
-void RecordsetModel::appendPage(const Recordset &page, int generation, int keyColumn,
-                                const QList<QVariant> &keys)
+void RecordsetModel::appendPage(const Recordset &page, int generation, const PageKeys &keys)
 {
     if (!m_loader || generation != m_loader->generation)
         return;
     // The page's keys join the column's only where those reach this page's first row.
-    if (!keys.isEmpty()) {
-        const auto made = m_sortKeys.find(keyColumn);
+    if (!keys.sortKeys.isEmpty()) {
+        const auto made = m_sortKeys.find(keys.sortColumn);
         if (made != m_sortKeys.end() && made->size() == m_loaded)
-            made->append(keys);
+            made->append(keys.sortKeys);
+    }
+    for (const PageKeys::Match &m : keys.match) {
+        const auto made = m_matchKeys.find(m.column);
+        if (made != m_matchKeys.end() && made->size() == m_loaded
+            && displayFormat(m.column) == m.format)
+            made->append(m.keys);
     }
     m_pages.append(page);
     m_pageStart.append(m_loaded);
@@ -380,9 +426,6 @@ bool keyLess(const QVariant &a, const QVariant &b)
 
 bool RecordsetModel::lessThan(int leftRow, int rightRow, int column) const
 {
-    if (column == m_rankColumn && leftRow >= 0 && rightRow >= 0 && leftRow < m_ranks.size()
-        && rightRow < m_ranks.size())
-        return m_ranks[leftRow] < m_ranks[rightRow];
     return keyLess(sortKey(leftRow, column), sortKey(rightRow, column));
 }
 
@@ -413,10 +456,126 @@ QList<int> RecordsetModel::rankKeys(const QList<QVariant> &keys)
     return ranks;
 }
 
-void RecordsetModel::setSortRanks(int column, QList<int> ranks)
+RecordsetModel::SortKeyJob RecordsetModel::sortKeyJob(int column) const
 {
-    m_rankColumn = column;
-    m_ranks = std::move(ranks);
+    SortKeyJob job;
+    if (column < 0 || column >= columnCount())
+        return job;
+    job.column = column;
+    job.rows = m_loaded;
+    job.pages = m_pages;
+    job.pageStart = m_pageStart;
+    job.field = column < fieldCount();
+    job.check = isCheckColumn(column);
+    for (auto e = m_edits.cbegin(); e != m_edits.cend(); ++e)
+        if (e.key().second == column)
+            job.edits.insert(e.key().first, e.value());
+    job.made = m_sortKeys.value(column);
+    job.version = m_keyVersion;
+    job.cellsSet = m_cellsSet.value(column);
+    if (m_loader)
+        m_loader->keyColumn = job.field ? column : -1; // pages still to come
+    return job;
+}
+
+QList<QVariant> RecordsetModel::SortKeyJob::keys() const
+{
+    QList<QVariant> keys = made;
+    keys.reserve(rows);
+    int page = 0;
+    for (int r = int(keys.size()); r < rows; ++r) {
+        const auto edit = edits.constFind(r);
+        if (edit != edits.cend()) {
+            keys.append(sortKeyOf(*edit));
+            continue;
+        }
+        if (!field) {
+            keys.append(sortKeyOf(check ? Variant(false) : Variant::null()));
+            continue;
+        }
+        while (page + 1 < pageStart.size() && pageStart[page + 1] <= r)
+            ++page;
+        keys.append(sortKeyOf(pages[page].value(r - pageStart[page], column)));
+    }
+    return keys;
+}
+
+bool RecordsetModel::adoptSortKeys(const SortKeyJob &job, QList<QVariant> keys)
+{
+    if (job.column < 0 || job.version != m_keyVersion
+        || job.cellsSet != m_cellsSet.value(job.column) || keys.size() > m_loaded)
+        return false;
+    QList<QVariant> &made = m_sortKeys[job.column];
+    if (keys.size() > made.size())
+        made = std::move(keys);
+    return true;
+}
+
+QList<QString> &RecordsetModel::matchKeysUpTo(int column, int rows) const
+{
+    QList<QString> &keys = m_matchKeys[column];
+    if (keys.size() >= rows)
+        return keys;
+    {
+        const DisplayFormat format = displayFormat(column);
+        // A text column shown as it is folds as it sorts: its sort keys serve, shared.
+        const auto sorted = m_sortKeys.constFind(column);
+        const bool shared = sorted != m_sortKeys.cend() && sortsAsShown(column);
+        keys.reserve(m_loaded);
+        for (int r = int(keys.size()); r < rows; ++r) {
+            if (shared && r < sorted->size() && sorted->at(r).userType() == QMetaType::QString)
+                keys.append(*static_cast<const QString *>(sorted->at(r).constData()));
+            else
+                keys.append(matchKeyOf(value(r, column), format));
+        }
+    }
+    // The pages still to come bring this column's keys along (kept to one format each).
+    if (m_loader && column < fieldCount()) {
+        QMutexLocker lock(&m_loader->matchMutex);
+        auto &wanted = m_loader->matchColumns;
+        const auto known = std::find_if(wanted.begin(), wanted.end(),
+                                        [column](const auto &w) { return w.first == column; });
+        if (known == wanted.end())
+            wanted.append({column, displayFormat(column)});
+        else
+            known->second = displayFormat(column);
+    }
+    return keys;
+}
+
+const QString &RecordsetModel::matchKey(int row, int column) const
+{
+    static const QString none;
+    if (row < 0 || row >= m_loaded || column < 0 || column >= columnCount())
+        return none;
+    return matchKeysUpTo(column, m_loaded)[row];
+}
+
+int RecordsetModel::findPrefix(int column, const QString &text, Qt::CaseSensitivity cs,
+                               int from) const
+{
+    if (column < 0 || column >= columnCount())
+        return -1;
+    from = qMax(from, 0);
+    if (cs == Qt::CaseSensitive) {
+        for (int r = from; r < m_loaded; ++r)
+            if (displayText(r, column).startsWith(text, Qt::CaseSensitive))
+                return r;
+        return -1;
+    }
+    const QString folded = text.toCaseFolded();
+    const QList<QString> &keys = matchKeysUpTo(column, m_loaded);
+    for (int r = from; r < m_loaded; ++r)
+        if (keys[r].startsWith(folded))
+            return r;
+    return -1;
+}
+
+bool RecordsetModel::sortsAsShown(int column) const
+{
+    return column >= 0 && column < fieldCount()
+           && columnKind(column) == Recordset::FieldKind::String
+           && displayFormat(column) == DisplayFormat::Plain;
 }
 
 QString RecordsetModel::displayText(int row, int column) const
@@ -586,9 +745,12 @@ void RecordsetModel::setValue(int row, int column, const Variant &value)
     if (row < 0 || row >= totalRows() || column < 0 || column >= columnCount())
         return;
     m_edits.insert({row, column}, value);
-    m_sortKeys.remove(column);
-    if (column == m_rankColumn)
-        setSortRanks(-1, {});
+    ++m_cellsSet[column];
+    // The keys made already stay; the cell's own follow its value.
+    if (auto keys = m_sortKeys.find(column); keys != m_sortKeys.end() && row < keys->size())
+        (*keys)[row] = sortKeyOf(value);
+    if (auto keys = m_matchKeys.find(column); keys != m_matchKeys.end() && row < keys->size())
+        (*keys)[row] = matchKeyOf(value, displayFormat(column));
     if (row < m_fetched) {
         const QModelIndex i = index(row, column);
         emit dataChanged(i, i);
@@ -694,6 +856,7 @@ void RecordsetModel::setDisplayFormat(int column, DisplayFormat format)
     if (column < 0 || column >= columnCount() || m_formats[column] == format)
         return;
     m_formats[column] = format;
+    m_matchKeys.remove(column);
     if (m_fetched > 0)
         emit dataChanged(index(0, column), index(m_fetched - 1, column), {Qt::DisplayRole});
 }

@@ -117,12 +117,42 @@ public:
     // another thread). While rows load, the worker then makes the column's keys of the pages
     // still to come.
     QList<QVariant> sortKeys(int column) const;
-    // Each row's place among the keys in lessThan's order, equal keys sharing one: worked out
-    // away from the window's thread, after which a sort compares plain numbers.
+    // Each row's place among the keys in lessThan's order, equal keys sharing one (on any
+    // thread).
     static QList<int> rankKeys(const QList<QVariant> &keys);
-    // Ranks of a column's rows from rankKeys; rows past them compare by their keys. Dropped when
-    // the rows are bound again or a cell of the column changes.
-    void setSortRanks(int column, QList<int> ranks);
+    // What a worker thread needs to make a column's sort keys of the first `rows` rows: the pages,
+    // the cells set since reading and the keys made already, all shared copies.
+    struct SortKeyJob
+    {
+        QList<Recordset> pages;
+        QList<int> pageStart;
+        QHash<int, Variant> edits; // row -> value, this column's only
+        QList<QVariant> made;
+        int column = -1;
+        int rows = 0;
+        bool field = true;  // one of the query's columns, not the program's own
+        bool check = false; // a check column: False where nothing was set
+        quint64 version = 0;
+        quint64 cellsSet = 0;
+        QList<QVariant> keys() const; // on any thread
+    };
+    SortKeyJob sortKeyJob(int column) const;
+    // Keys a job made, kept when no row or cell of the column changed since the job was taken;
+    // false when one did (the keys no longer hold).
+    bool adoptSortKeys(const SortKeyJob &job, QList<QVariant> keys);
+
+    // What type-ahead and the filters compare: the text a cell shows, case-folded; kept per
+    // column once asked for, the loading worker making it for the pages still to come. Dropped
+    // when the rows are bound again or the column's format changes; a changed cell updates it.
+    const QString &matchKey(int row, int column) const;
+    // The first row from `from` on, among the rows that have arrived, whose text in the column
+    // begins with `text` (letter case as `cs` says); -1 when none does.
+    int findPrefix(int column, const QString &text, Qt::CaseSensitivity cs, int from) const;
+    // Whether the column sorts as its cells' text reads (text shown as it is), so that the rows
+    // whose text begins alike sit together once sorted on it.
+    bool sortsAsShown(int column) const;
+    // Into the view: the rows up to and including `row` (one that has arrived).
+    void fetchThrough(int row) { fetchUpTo(row + 1); }
 
     // A check-box column of the program's own after the query's columns (Boolean, False in every
     // row at first); it stays through later binds, its ticks do not. -1 when the key is taken.
@@ -156,8 +186,8 @@ signals:
 private:
     struct Loader;
     void bind(const Recordset &first);
-    void appendPage(const Recordset &page, int generation, int keyColumn,
-                    const QList<QVariant> &keys);
+    struct PageKeys;
+    void appendPage(const Recordset &page, int generation, const PageKeys &keys);
     void finishLoad(const QString &failure, const QString &state, int generation);
     void stopLoader(bool notify);
     void fetchUpTo(int rows);
@@ -166,8 +196,12 @@ private:
 
     QList<Recordset> m_pages; // the rows in arrival order; the first one names the columns
     mutable QHash<int, QList<QVariant>> m_sortKeys;
-    int m_rankColumn = -1;
-    QList<int> m_ranks;
+    mutable QHash<int, QList<QString>> m_matchKeys;
+    // Counts binds and changed cells, so that keys made away from the window's thread are taken
+    // only while they still hold.
+    quint64 m_keyVersion = 0;
+    QHash<int, quint64> m_cellsSet; // column -> cells set so far
+    QList<QString> &matchKeysUpTo(int column, int rows) const;
     QList<int> m_pageStart; // first row of each page
     int m_loaded = 0;
     mutable int m_lastPage = 0;

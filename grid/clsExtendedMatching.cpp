@@ -9,20 +9,8 @@
 
 namespace quiv::grid {
 
-void clsRowLoop::LoopThroughRows(GridView &grid, int startRow, const QVariant &eventData)
-{
-    grid.fetchAll();
-    for (int row = startRow < 0 ? 0 : startRow; row < grid.rowCount(); ++row) {
-        bool cancel = false;
-        emit RowFound(row, eventData, &cancel);
-        if (cancel)
-            return;
-    }
-    emit EndOfRows();
-}
-
 clsExtendedMatching::clsExtendedMatching(const QString &programTitle, QObject *parent)
-    : QObject(parent), m_loop(new clsRowLoop(this))
+    : QObject(parent)
 {
     const QString title =
         programTitle.isEmpty() ? QCoreApplication::applicationName() : programTitle;
@@ -33,7 +21,6 @@ clsExtendedMatching::clsExtendedMatching(const QString &programTitle, QObject *p
             .toInt(&ok);
     if (ok)
         Threshold = delay;
-    connect(m_loop, &clsRowLoop::RowFound, this, &clsExtendedMatching::onRowFound);
     m_clock = [] {
         static QElapsedTimer timer;
         if (!timer.isValid())
@@ -117,10 +104,14 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
     search(grid, start);
     if (m_found || !grid.isLoading())
         return;
-    // The row may be among those still to come. Unsorted, they come after the rows searched.
-    const auto retry = [this, &grid, start, searched = grid.rowCount()]() mutable {
-        search(grid, grid.firstSortColumn() < 0 ? qMax(start, searched) : start);
-        searched = grid.rowCount();
+    // The row may be among those still to come. In the order they arrive, they come after the
+    // rows searched.
+    const auto arrived = [&grid] {
+        return grid.proxyModel()->inArrivalOrder() ? grid.totalRowCount() : 0;
+    };
+    const auto retry = [this, &grid, start, arrived, searched = arrived()]() mutable {
+        search(grid, qMax(start, searched));
+        searched = arrived();
         if (m_found || !grid.isLoading())
             dropPending();
     };
@@ -130,29 +121,19 @@ void clsExtendedMatching::ProcessKeypress(GridView &grid, int KeyAscii)
 
 void clsExtendedMatching::search(GridView &grid, int start)
 {
-    m_found = false;
-    m_grid = &grid;
-    m_loop->LoopThroughRows(grid, start);
-    m_grid = nullptr;
+    const int row = grid.findRowBeginning(
+        m_column, m_text, CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive, start);
+    m_found = row >= 0;
+    if (!m_found)
+        return;
+    grid.setActiveRow(row);
+    grid.markRow(row);
 }
 
 void clsExtendedMatching::dropPending()
 {
     disconnect(m_pendingRows);
     disconnect(m_pendingEnd);
-}
-
-void clsExtendedMatching::onRowFound(int row, const QVariant &, bool *cancel)
-{
-    if (!m_grid)
-        return;
-    const Qt::CaseSensitivity cs = CaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    if (!m_grid->cellText(row, m_column).startsWith(m_text, cs))
-        return;
-    m_grid->setActiveRow(row);
-    m_grid->markRow(row);
-    m_found = true;
-    *cancel = true;
 }
 
 int clsExtendedMatching::keyCodeOf(int qtKey)

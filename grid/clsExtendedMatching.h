@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QVariant>
 
 #include <functional>
 
@@ -10,28 +9,15 @@ namespace quiv::grid {
 class GridView;
 class TypeAheadRows;
 
-// Walks a grid's rows from a start row to the last, raising RowFound for each until a handler
-// cancels, then EndOfRows when the rows ran out.
-class clsRowLoop : public QObject
-{
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-
-    // startRow -1: from the first row.
-    void LoopThroughRows(GridView &grid, int startRow = -1, const QVariant &eventData = {});
-
-signals:
-    void RowFound(int row, const QVariant &eventData, bool *cancel);
-    void EndOfRows();
-};
-
 // Type-ahead of the list grids: characters typed in quick succession are collected and the
 // first row whose text in the search column begins with them becomes the active row, marked
 // yellow. The search column is the column sorted on, else the first column the grid shows.
 // While the grid's rows are still arriving, a search that found nothing is tried again as more
 // arrive, until a row matches, the load ends or another key is pressed.
+//
+// A key costs the window a search of the grid's prepared, case-folded texts of the column (see
+// GridView::findRowBeginning), not a walk that shows every row: on a list of 100,000 rows a clerk
+// typing quickly is never held up.
 class clsExtendedMatching : public QObject
 {
     Q_OBJECT
@@ -77,12 +63,9 @@ private:
     // Collects the typed character; false when the key only cleared the text. `start` is the
     // row to search from (-1: the first).
     bool collect(int KeyAscii, int activeRow, int &start);
-    void onRowFound(int row, const QVariant &eventData, bool *cancel);
     void search(GridView &grid, int start);
     void dropPending();
 
-    clsRowLoop *m_loop;
-    GridView *m_grid = nullptr;
     int m_column = -1;
     QString m_text;
     bool m_found = false;

@@ -4,13 +4,17 @@
 #include "grid/clsExtendedMatching.h"
 #include "tests/fixtures/TestDatabase.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTest>
+#include <QTimer>
 #include <QSortFilterProxyModel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <numeric>
 
 using namespace quiv;
 using namespace quiv::grid;
@@ -208,5 +212,79 @@ TEST_F(Loading, ASortStillBeingWorkedOutIsDroppedForNewRows)
     EXPECT_FALSE(view.isLoading());
     ASSERT_EQ(view.rowCount(), 3);
     EXPECT_EQ(view.cellValue(0, 0).toLong(), 3) << "in the statement's own order";
+    expectConnectionFree();
+}
+
+TEST(HeaderSort, ManyRowsAreRankedAwayFromTheWindowAndPlacedInOneStep)
+{
+    // More rows than are sorted at once; names in both cases, repeated, and missing.
+    constexpr int kMany = GridRows::kRankedAtOnce + 5000;
+    QList<QList<Variant>> rows;
+    rows.reserve(kMany);
+    for (int i = 0; i < kMany; ++i) {
+        const int k = (i * 7919) % 4001;
+        rows.append({qint64(i), k == 0 ? Variant::null()
+                                       : Variant((k % 2 ? QStringLiteral("N") : QStringLiteral("n"))
+                                                 + QString::number(k).rightJustified(4, u'0'))});
+    }
+    GridView view;
+    view.setRecordset(Recordset::fromRows({QStringLiteral("ID"), QStringLiteral("Name")}, rows));
+    // The expected order: folded text, missing names last, equal names in their own order; a
+    // descending sort turns the names round and keeps equal ones in their order.
+    const auto key = [&](int i) {
+        return rows[i][1].isNull() ? QString() : rows[i][1].toString().toCaseFolded();
+    };
+    for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        QList<int> expected(kMany);
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+            const bool na = rows[a][1].isNull(), nb = rows[b][1].isNull();
+            if (na != nb)
+                return order == Qt::AscendingOrder ? nb : na;
+            return order == Qt::AscendingOrder ? key(a) < key(b) : key(b) < key(a);
+        });
+        view.sortByColumn(1, order);
+        EXPECT_TRUE(view.isLoading()) << "ranked on a worker";
+        ASSERT_TRUE(view.waitForLoad());
+        EXPECT_FALSE(view.isLoading());
+        ASSERT_EQ(view.rowCount(), kMany);
+        for (int row = 0; row < kMany; ++row)
+            ASSERT_EQ(view.cellValue(row, 0).toLong(), expected[row]) << order << " row " << row;
+    }
+    // A changed cell takes its row to its new place at once.
+    view.recordsetModel()->setColumnEditable(1, true);
+    const qint64 id = view.cellValue(kMany / 2, 0).toLong();
+    view.setCellValue(kMany / 2, 1, Variant(QStringLiteral("zzzz")));
+    EXPECT_FALSE(view.isLoading());
+    const int missing = int(std::count_if(rows.cbegin(), rows.cend(),
+                                          [](const QList<Variant> &r) { return r[1].isNull(); }));
+    ASSERT_GT(missing, 0);
+    EXPECT_EQ(view.cellValue(missing, 0).toLong(), id)
+        << "first of the names of a descending sort, after the missing ones";
+    EXPECT_EQ(view.cellText(missing, 1), QStringLiteral("zzzz"));
+}
+
+TEST_F(Loading, ASortChosenWhenManyRowsHaveArrivedSettlesOnceTheLastHasItsPlace)
+{
+    // More rows than are ranked at once have arrived when the user sorts; more come after.
+    constexpr int kMany = 3 * GridRows::kRankedAtOnce;
+    GridView view;
+    view.setQuery(reader, QStringLiteral("SELECT g AS ListID, md5(g::text) AS Memo FROM "
+                                         "generate_series(1, %1) g ORDER BY g")
+                              .arg(kMany));
+    QElapsedTimer waited;
+    waited.start();
+    while (view.totalRowCount() < kMany / 2 && view.isLoading() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    view.sortByColumn(1, Qt::AscendingOrder);
+    QTimer::singleShot(20000, &view, [&] {
+        ADD_FAILURE() << "the sort never settled";
+        view.cancelLoad();
+        view.sortByColumn(-1, Qt::AscendingOrder);
+    });
+    ASSERT_TRUE(view.waitForLoad());
+    ASSERT_EQ(view.rowCount(), kMany);
+    for (int row = 1; row < kMany; ++row)
+        ASSERT_LE(view.cellText(row - 1, 1), view.cellText(row, 1)) << row;
     expectConnectionFree();
 }

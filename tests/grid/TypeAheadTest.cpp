@@ -1,0 +1,196 @@
+#include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
+#include "platform/settings/Settings.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+
+using namespace quiv;
+using namespace quiv::grid;
+
+namespace {
+
+// Names in both cases, repeated, accented and missing, beyond the first batch the view takes.
+Recordset names()
+{
+    const QList<QList<Variant>> few{
+        {1, "Bethel Pantry", 40},      {2, "alder Kitchen", 7}, {3, "Bethany House", 12},
+        {4, "Cedar Shelter", 105},     {5, Variant::null(), 3}, {6, "bethany annex", 1},
+        {7, "Émile's Table", 19},      {8, "Zeta Mission", 10}, {9, "Alder Kitchen", 250},
+        {10, "beta", Variant::null()},
+    };
+    QList<QList<Variant>> rows = few;
+    for (int i = 1; i <= 3000; ++i)
+        rows.append({10 + i, QStringLiteral("Item %1").arg(i, 4, 10, QLatin1Char('0')), i % 13});
+    return Recordset::fromRows(
+        {QStringLiteral("AgencyID"), QStringLiteral("AgencyName"), QStringLiteral("Amount")}, rows);
+}
+
+// What the grid shows in view order, every row: the search of the old walker.
+int walked(const Recordset &rs, int sortColumn, Qt::SortOrder order, const QString &filter,
+           int column, const QString &text, Qt::CaseSensitivity cs, int from)
+{
+    GridView all;
+    all.setRecordset(rs);
+    if (!filter.isEmpty())
+        all.setColumnFilter(1, filter);
+    if (sortColumn >= 0)
+        all.sortByColumn(sortColumn, order);
+    all.waitForLoad();
+    all.fetchAll();
+    for (int row = qMax(from, 0); row < all.rowCount(); ++row)
+        if (all.cellText(row, column).startsWith(text, cs))
+            return row;
+    return -1;
+}
+
+struct Case
+{
+    const char *what;
+    int sortColumn; // -1: as the rows came
+    Qt::SortOrder order;
+    const char *filter; // on the name, "" for none
+    const char *typed;  // keys in quick succession
+    bool caseSensitive;
+    const char *found; // the active row's name afterwards; "" when no row is active
+};
+
+const Case kCases[] = {
+    {"a prefix", -1, Qt::AscendingOrder, "", "bet", false, "Bethel Pantry"},
+    {"letter case ignored", -1, Qt::AscendingOrder, "", "BETHA", false, "Bethany House"},
+    {"a longer prefix moves on from the row", -1, Qt::AscendingOrder, "", "bethany a", false,
+     "bethany annex"},
+    {"no match", -1, Qt::AscendingOrder, "", "qq", false, ""},
+    {"no match after a match keeps the row", -1, Qt::AscendingOrder, "", "zx", false,
+     "Zeta Mission"},
+    {"an accented letter", -1, Qt::AscendingOrder, "", "é", false, "Émile's Table"},
+    {"a row the view has not taken yet", -1, Qt::AscendingOrder, "", "item 2650", false,
+     "Item 2650"},
+    {"letter case kept", -1, Qt::AscendingOrder, "", "be", true, "bethany annex"},
+    {"letter case kept, no match", -1, Qt::AscendingOrder, "", "BE", true, "Bethel Pantry"},
+    {"sorted on the name", 1, Qt::AscendingOrder, "", "bet", false, "beta"},
+    {"sorted on the name, upper case", 1, Qt::AscendingOrder, "", "BETHE", false, "Bethel Pantry"},
+    {"sorted on the name, descending", 1, Qt::DescendingOrder, "", "bet", false, "Bethel Pantry"},
+    {"sorted, descending, missing names first", 1, Qt::DescendingOrder, "", "a", false,
+     "alder Kitchen"},
+    {"sorted, no match between two names", 1, Qt::AscendingOrder, "", "bf", false, "beta"},
+    {"sorted, past the last name", 1, Qt::AscendingOrder, "", "zz", false, "Zeta Mission"},
+    {"sorted, descending, past the first name", 1, Qt::DescendingOrder, "", "zz", false,
+     "Zeta Mission"},
+    {"sorted, nothing begins so", 1, Qt::AscendingOrder, "", "q", false, ""},
+    {"sorted, the last rows", 1, Qt::DescendingOrder, "", "alder k", false, "alder Kitchen"},
+    {"sorted, letter case kept", 1, Qt::AscendingOrder, "", "Be", true, "Bethany House"},
+    {"sorted on a number: its text", 2, Qt::AscendingOrder, "", "1", false, "bethany annex"},
+    {"sorted on a number, descending", 2, Qt::DescendingOrder, "", "10", false, "Cedar Shelter"},
+    {"filtered", -1, Qt::AscendingOrder, "house", "b", false, "Bethany House"},
+    {"filtered and sorted", 1, Qt::DescendingOrder, "an", "b", false, "Bethel Pantry"},
+    {"filtered, the row filtered out", -1, Qt::AscendingOrder, "item", "b", false, ""},
+};
+
+class TypeAheadCases : public ::testing::TestWithParam<Case>
+{
+protected:
+    void SetUp() override { settings::setConfigRoot(m_dir.path()); }
+    QTemporaryDir m_dir;
+};
+
+} // namespace
+
+TEST_P(TypeAheadCases, FindTheRowTheWalkOfEveryRowFinds)
+{
+    const Case &c = GetParam();
+    const Recordset rs = names();
+    GridView grid;
+    grid.setRecordset(rs);
+    grid.hideIdColumns();
+    if (*c.filter)
+        grid.setColumnFilter(1, QString::fromUtf8(c.filter));
+    if (c.sortColumn >= 0)
+        grid.sortByColumn(c.sortColumn, c.order);
+    ASSERT_TRUE(grid.waitForLoad());
+
+    clsExtendedMatching m(QStringLiteral("quivtest"));
+    m.CaseSensitive = c.caseSensitive;
+    qint64 now = 0;
+    m.setClock([&now] { return now; });
+    const QString typed = QString::fromUtf8(c.typed);
+    const int column = c.sortColumn >= 0 ? c.sortColumn : 1; // the first column shown
+    const Qt::CaseSensitivity cs = c.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    // Key after key, each search starting where the walk of the old matcher started: at the top
+    // for the first key, at the active row for the keys that extend it.
+    int active = -1;
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        now += 100;
+        const int from = k == 0 ? -1 : active;
+        const int expected = walked(rs, c.sortColumn, c.order, QString::fromUtf8(c.filter), column,
+                                    typed.left(k + 1), cs, from);
+        m.ProcessKeypress(grid, typed.at(k).unicode());
+        if (expected >= 0)
+            active = expected;
+        ASSERT_EQ(grid.activeRow(), active) << c.what << ", key " << k;
+    }
+    EXPECT_EQ(active < 0 ? QString() : grid.cellText(active, 1), QString::fromUtf8(c.found))
+        << c.what;
+    if (active >= 0) {
+        EXPECT_EQ(grid.rowMark(active), GridView::kMarkColour) << c.what;
+    }
+    if (c.sortColumn < 0 && !*c.filter) {
+        EXPECT_LT(grid.rowCount(), rs.RecordCount()) << c.what << ": every row was fetched";
+    }
+}
+
+namespace {
+
+std::string caseName(const ::testing::TestParamInfo<Case> &c)
+{
+    std::string name = std::to_string(c.index) + "_";
+    for (const char *p = c.param.what; *p; ++p)
+        name += std::isalnum(uchar(*p)) ? *p : '_';
+    return name;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, TypeAheadCases, ::testing::ValuesIn(kCases), caseName);
+
+TEST(TypeAhead, AnEmptyGridOrTextFindsNothing)
+{
+    QTemporaryDir dir;
+    settings::setConfigRoot(dir.path());
+    GridView grid;
+    grid.setRecordset(Recordset::fromRows({QStringLiteral("AgencyName")}, {}));
+    clsExtendedMatching m(QStringLiteral("quivtest"));
+    m.ProcessKeypress(grid, 'a');
+    EXPECT_EQ(grid.activeRow(), -1);
+    grid.setRecordset(names());
+    EXPECT_EQ(grid.findRowBeginning(1, QString(), Qt::CaseInsensitive, 0), -1);
+    EXPECT_EQ(grid.findRowBeginning(-1, QStringLiteral("b"), Qt::CaseInsensitive, 0), -1);
+    EXPECT_EQ(grid.findRowBeginning(1, QStringLiteral("b"), Qt::CaseInsensitive, 5000), -1);
+}
+
+TEST(TypeAhead, AChangedCellIsFoundByItsNewText)
+{
+    QTemporaryDir dir;
+    settings::setConfigRoot(dir.path());
+    for (const int sort : {-1, 1}) {
+        GridView grid;
+        grid.setRecordset(names());
+        const int name = 1;
+        grid.recordsetModel()->setColumnEditable(name, true);
+        if (sort >= 0)
+            grid.sortByColumn(sort, Qt::AscendingOrder);
+        EXPECT_EQ(grid.findRowBeginning(name, QStringLiteral("yak"), Qt::CaseInsensitive, 0), -1);
+        const int row = grid.findRowBeginning(name, QStringLiteral("zeta"), Qt::CaseInsensitive, 0);
+        ASSERT_GE(row, 0);
+        grid.setCellValue(row, name, Variant(QStringLiteral("Yak Farm")));
+        const int moved =
+            grid.findRowBeginning(name, QStringLiteral("yak"), Qt::CaseInsensitive, 0);
+        ASSERT_GE(moved, 0) << sort;
+        EXPECT_EQ(grid.cellText(moved, name), QStringLiteral("Yak Farm"));
+        EXPECT_EQ(grid.findRowBeginning(name, QStringLiteral("zeta"), Qt::CaseInsensitive, 0), -1);
+    }
+}
