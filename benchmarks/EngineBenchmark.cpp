@@ -1,6 +1,7 @@
-// Round trips of GetRst_Static, 1 row and 10,000 rows, over the session bus to quivengine and
-// against the data server in this process. Run with scripts/bench.sh, which gives it a cluster
-// and a session bus with the engine registered.
+// Round trips of GetRst_Static, 1 row and 10,000 rows, over the session bus to quivengine and,
+// in turn, against the data server in this process. Run with scripts/bench.sh, which gives it a
+// cluster and a session bus with the engine registered.
+#include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/settings/Settings.h"
 #include "tests/engine/EngineClient.h"
@@ -54,44 +55,41 @@ Fixture &fixture()
     return f;
 }
 
-void roundTrips(benchmark::State &state)
-{
-    state.counters["round_trips"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-}
-
-void BM_GetRstStatic_InProcess(benchmark::State &state)
-{
-    auto &f = fixture();
-    const QString sql = query(state.range(0));
-    for (auto _ : state) {
-        quiv::Recordset r;
-        f.local.GetRst_Static(sql, r);
-        benchmark::DoNotOptimize(r.RecordCount());
-    }
-    roundTrips(state);
-}
-
+// One GetRst_Static over the bus and one in this process in every round, in turn first (see
+// Pairs); the ratio is the median of the rounds' own.
 void BM_GetRstStatic_OverTheBus(benchmark::State &state)
 {
     auto &f = fixture();
     const QString sql = query(state.range(0));
     const QVariant none = quiv::test::arg(quiv::test::BusTable{});
+    quiv::bench::Pairs pairs;
     for (auto _ : state) {
-        const QDBusMessage reply = f.bus.call(f.path, QStringLiteral("GetRst_Static"), {sql, none});
-        const quiv::test::BusTable rows = quiv::test::busTable(reply.arguments().value(1));
-        if (rows.rows.size() != state.range(0)) {
-            state.SkipWithError("the engine gave another number of rows");
-            break;
-        }
+        const double ms = pairs.round(
+            [&] {
+                const QDBusMessage reply =
+                    f.bus.call(f.path, QStringLiteral("GetRst_Static"), {sql, none});
+                const quiv::test::BusTable rows = quiv::test::busTable(reply.arguments().value(1));
+                if (rows.rows.size() != state.range(0))
+                    state.SkipWithError("the engine gave another number of rows");
+            },
+            [&] {
+                quiv::Recordset r;
+                f.local.GetRst_Static(sql, r);
+                benchmark::DoNotOptimize(r.RecordCount());
+            });
+        state.SetIterationTime(ms / 1000.0);
     }
-    roundTrips(state);
+    pairs.report(state, "bus_ms", "in_process_ms", "x_in_process");
 }
 
 } // namespace
 
-BENCHMARK(BM_GetRstStatic_InProcess)->Arg(1)->Arg(10000)->UseRealTime();
-BENCHMARK(BM_GetRstStatic_OverTheBus)->Arg(1)->Arg(10000)->UseRealTime();
+BENCHMARK(BM_GetRstStatic_OverTheBus)
+    ->Arg(1)
+    ->Arg(10000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 int main(int argc, char **argv)
 {

@@ -1,5 +1,7 @@
-// Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq in the same run.
+// Reads 100,000 rows x 10 columns through GetRst_Static and through raw libpq, in turn, in the
+// same rounds.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/Pairs.h"
 #include "benchmarks/RawRead.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "tests/fixtures/CoreTables.h"
@@ -39,6 +41,8 @@ Fixture &fixture()
     return f;
 }
 
+// Both reads in every round, in turn first (see Pairs): the ratio is the median of the rounds'
+// own, so that a change of the machine's pace during the run does not show as one of the code.
 void BM_GetRstStatic(benchmark::State &state)
 {
     auto &f = fixture();
@@ -48,45 +52,39 @@ void BM_GetRstStatic(benchmark::State &state)
                                QStringLiteral("Weight"),      QStringLiteral("Created"),
                                QStringLiteral("Flag"),        QStringLiteral("Ref"),
                                QStringLiteral("WarehouseID"), QStringLiteral("Memo")};
-    for (auto _ : state) {
-        quiv::Recordset r;
-        f.ds.GetRst_Static(QString::fromLatin1(kQuery), r);
-        double sum = 0;
-        qsizetype chars = 0;
-        for (; !r.eof(); r.MoveNext()) {
-            for (const QString &c : columns) {
-                const quiv::Variant v = r.Fields(c);
-                if (v.type() == quiv::Variant::Type::String)
-                    chars += v.toString().size();
-                else
-                    sum += v.toDouble();
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-        benchmark::DoNotOptimize(chars);
-    }
-    state.SetItemsProcessed(state.iterations() * 100000);
-}
-
-void BM_RawLibpq(benchmark::State &state)
-{
-    auto &f = fixture();
-    const QByteArray conninfo = [&] {
-        QByteArray s = "options='-c search_path=" + f.db.data().toUtf8() + ",public'";
-        return s;
-    }();
+    const QByteArray conninfo = "options='-c search_path=" + f.db.data().toUtf8() + ",public'";
     PGconn *conn = PQconnectdb(conninfo.constData());
+    quiv::bench::Pairs pairs;
     for (auto _ : state) {
-        quiv::bench::readWholeRaw(conn, kQuery);
+        const double ms = pairs.round(
+            [&] {
+                quiv::Recordset r;
+                f.ds.GetRst_Static(QString::fromLatin1(kQuery), r);
+                double sum = 0;
+                qsizetype chars = 0;
+                for (; !r.eof(); r.MoveNext()) {
+                    for (const QString &c : columns) {
+                        const quiv::Variant v = r.Fields(c);
+                        if (v.type() == quiv::Variant::Type::String)
+                            chars += v.toString().size();
+                        else
+                            sum += v.toDouble();
+                    }
+                }
+                benchmark::DoNotOptimize(sum);
+                benchmark::DoNotOptimize(chars);
+            },
+            [&] { quiv::bench::readWholeRaw(conn, kQuery); });
+        state.SetIterationTime(ms / 1000.0);
     }
     PQfinish(conn);
+    pairs.report(state, "getrst_ms", "raw_libpq_ms", "x_raw_libpq");
     state.SetItemsProcessed(state.iterations() * 100000);
 }
 
 } // namespace
 
-BENCHMARK(BM_RawLibpq)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_GetRstStatic)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_GetRstStatic)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 int main(int argc, char **argv)
 {

@@ -1,10 +1,16 @@
-// Opens a list of 100,000 rows x 10 columns in the grid the list windows use and times its
-// first screen (the first page read and drawn; the rest still on its way), against reading the
-// whole result with raw libpq, in the same iterations. Also the time until every row is there.
+// Opens a list of 100,000 rows x 10 columns in the grid the list windows use. Times its first
+// screen (the first page read and drawn, the rest still on its way) against reading the same
+// first page through a cursor with raw libpq, in turn in the same rounds; the time until every
+// row is there against reading the whole result raw; a sort the user asks for while rows still
+// arrive and a header sort of every row, with the longest the window's thread was kept from its
+// events; and type-ahead on the list: a jump to row 98,760 and a clerk typing.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/Headless.h"
+#include "benchmarks/Pairs.h"
 #include "benchmarks/RawRead.h"
 #include "dataserver/PgConnection.h"
 #include "grid/GridView.h"
+#include "grid/clsExtendedMatching.h"
 #include "tests/fixtures/TestDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -12,6 +18,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHeaderView>
 #include <QPixmap>
 #include <QTimer>
 
@@ -49,117 +57,298 @@ Fixture &fixture()
     return f;
 }
 
-// The whole result through libpq, every value converted as a caller would.
-double readWholeRaw(PGconn *conn)
+constexpr int kFirstPage = 200; // GridView::setQuery's first page
+
+// The first page through a cursor with libpq, every value converted as a caller would: what the
+// grid reads before it can draw its first screen.
+void readFirstPageRaw(PGconn *conn)
 {
-    QElapsedTimer clock;
-    clock.start();
-    quiv::bench::readWholeRaw(conn, kQuery);
-    return clock.nsecsElapsed() / 1e9;
+    PQclear(PQexec(conn, "BEGIN"));
+    PQclear(
+        PQexec(conn, (QByteArray("DECLARE raw_first NO SCROLL CURSOR FOR ") + kQuery).constData()));
+    quiv::bench::readWholeRaw(conn, QByteArray("FETCH FORWARD ")
+                                        .append(QByteArray::number(kFirstPage))
+                                        .append(" FROM raw_first")
+                                        .constData());
+    PQclear(PQexec(conn, "ROLLBACK"));
+}
+
+// The longest gap between the ticks of a 5 ms timer on the window's thread while it runs: how
+// long the window was kept from its events.
+class StallMeter
+{
+public:
+    StallMeter()
+    {
+        m_tick.setInterval(5);
+        QObject::connect(&m_tick, &QTimer::timeout,
+                         [this] { m_longest = qMax(m_longest, m_gap.restart()); });
+        m_gap.start();
+        m_tick.start();
+    }
+    // A gap still open counts too.
+    qint64 longest() const { return qMax(m_longest, m_gap.elapsed()); }
+    void restart()
+    {
+        m_longest = 0;
+        m_gap.restart();
+    }
+
+private:
+    QTimer m_tick;
+    QElapsedTimer m_gap;
+    qint64 m_longest = 0;
+};
+
+// Lets events run until `done` holds or half a minute has gone; false on the timeout.
+template<class Done>
+bool runUntil(Done &&done)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > 30000)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
 }
 
 void BM_ListFirstScreen(benchmark::State &state)
 {
     auto &f = fixture();
-    double raw = 0, first = 0;
+    quiv::bench::Pairs pairs;
     for (auto _ : state) {
-        raw += readWholeRaw(f.raw);
-
         quiv::grid::GridView view;
         view.resize(1000, 700);
         view.show();
-        QElapsedTimer clock;
-        clock.start();
-        view.setQuery(f.list, QString::fromLatin1(kQuery));
-        const QPixmap screen = view.viewport()->grab(); // the first screen, drawn
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        benchmark::DoNotOptimize(screen.cacheKey());
-        if (view.rowCount() < 30 || !view.isLoading())
+        bool background = true;
+        const double ms = pairs.round(
+            [&] {
+                view.setQuery(f.list, QString::fromLatin1(kQuery));
+                const QPixmap screen = view.viewport()->grab(); // the first screen, drawn
+                benchmark::DoNotOptimize(screen.cacheKey());
+                background = view.rowCount() >= 30 && view.isLoading();
+            },
+            [&] { readFirstPageRaw(f.raw); });
+        if (!background)
             state.SkipWithError("the first screen did not come from a background load");
-        first += seconds;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(ms / 1000.0);
         view.cancelLoad(); // the window closes
     }
-    state.counters["raw_libpq_whole_ms"] =
-        benchmark::Counter(raw * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["first_screen_ms"] =
-        benchmark::Counter(first * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_to_raw"] = benchmark::Counter(raw > 0 ? first / raw : 0);
+    pairs.report(state, "first_screen_ms", "raw_first_page_ms", "x_raw_first_page");
 }
 
 void BM_ListAllRows(benchmark::State &state)
 {
     auto &f = fixture();
-    double raw = 0, all = 0;
+    quiv::bench::Pairs pairs;
     for (auto _ : state) {
-        raw += readWholeRaw(f.raw);
-        quiv::grid::GridView view;
-        view.resize(1000, 700);
-        view.show();
-        QElapsedTimer clock;
-        clock.start();
-        view.setQuery(f.list, QString::fromLatin1(kQuery));
-        if (!view.waitForLoad() || view.totalRowCount() != 100000)
+        bool whole = true;
+        const double ms = pairs.round(
+            [&] {
+                quiv::grid::GridView view;
+                view.resize(1000, 700);
+                view.show();
+                view.setQuery(f.list, QString::fromLatin1(kQuery));
+                whole = view.waitForLoad() && view.totalRowCount() == 100000;
+            },
+            [&] { quiv::bench::readWholeRaw(f.raw, kQuery); });
+        if (!whole)
             state.SkipWithError("the list did not load whole");
-        const double seconds = clock.nsecsElapsed() / 1e9;
-        all += seconds;
-        state.SetIterationTime(seconds);
+        state.SetIterationTime(ms / 1000.0);
     }
-    state.counters["raw_libpq_whole_ms"] =
-        benchmark::Counter(raw * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["all_rows_ms"] =
-        benchmark::Counter(all * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["ratio_to_raw"] = benchmark::Counter(raw > 0 ? all / raw : 0);
+    pairs.report(state, "all_rows_ms", "raw_libpq_whole_ms", "x_raw_libpq");
 }
 
-// The user sorts on a text column as soon as the first screen shows: time until every row is
-// there in order, and the longest the window's thread was kept from its events meanwhile.
+bool sortedOnMemo(const quiv::grid::GridView &view)
+{
+    for (int row = 1; row < view.rowCount(); ++row)
+        if (view.cellText(row - 1, 9) > view.cellText(row, 9))
+            return false;
+    return true;
+}
+
+// The user sorts on a text column once half the rows have arrived: the rows there are ranked
+// and the rest take their places as they come. Time from the sort until every row is there in
+// order, and the longest the window's thread was kept from its events from the start of the
+// load to its end.
 void BM_ListSortedWhileLoading(benchmark::State &state)
 {
     auto &f = fixture();
-    double all = 0;
+    double all = 0, call = 0;
     qint64 longestStall = 0;
+    int arrivedAtSort = 0;
     for (auto _ : state) {
         quiv::grid::GridView view;
         view.resize(1000, 700);
         view.show();
+        StallMeter stall;
+        view.setQuery(f.list, QString::fromLatin1(kQuery));
+        if (!runUntil([&] { return view.totalRowCount() >= 50000 || !view.isLoading(); })
+            || !view.isLoading()) {
+            state.SkipWithError("the list loaded before the user could sort");
+            break;
+        }
+        arrivedAtSort = view.totalRowCount();
         QElapsedTimer clock;
         clock.start();
-        view.setQuery(f.list, QString::fromLatin1(kQuery));
         view.sortByColumn(9, Qt::AscendingOrder); // Memo: no order the rows come in
-        QElapsedTimer gap;
-        gap.start();
-        QTimer tick;
-        tick.setInterval(5);
-        QObject::connect(&tick, &QTimer::timeout,
-                         [&] { longestStall = qMax(longestStall, gap.restart()); });
-        tick.start();
+        call += clock.nsecsElapsed() / 1e6;
         if (!view.waitForLoad() || view.rowCount() != 100000)
             state.SkipWithError("the list did not load whole");
         const double seconds = clock.nsecsElapsed() / 1e9;
+        longestStall = qMax(longestStall, stall.longest());
         all += seconds;
         state.SetIterationTime(seconds);
-        for (int row = 1; row < view.rowCount(); ++row)
-            if (view.cellText(row - 1, 9) > view.cellText(row, 9)) {
-                state.SkipWithError("not sorted");
-                break;
-            }
+        if (!sortedOnMemo(view))
+            state.SkipWithError("not sorted");
     }
-    state.counters["all_rows_sorted_ms"] =
-        benchmark::Counter(all * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["longest_stall_ms"] = benchmark::Counter(double(longestStall));
+    const double n = double(qMax<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["sorted_after_ms"] = all * 1000 / n;
+    state.counters["sort_call_ms"] = call / n;
+    state.counters["rows_at_sort"] = arrivedAtSort;
+    state.counters["longest_stall_ms"] = double(longestStall);
+}
+
+// A click on the header of a text column of a list whose 100,000 rows are all there.
+void BM_ListHeaderSort(benchmark::State &state)
+{
+    auto &f = fixture();
+    quiv::grid::GridView view;
+    view.resize(1000, 700);
+    view.show();
+    view.setQuery(f.list, QString::fromLatin1(kQuery));
+    if (!view.waitForLoad() || view.totalRowCount() != 100000) {
+        state.SkipWithError("the list did not load whole");
+        return;
+    }
+    qint64 longestStall = 0;
+    bool ascending = false;
+    for (auto _ : state) {
+        view.sortByColumn(-1, Qt::AscendingOrder);
+        QCoreApplication::processEvents();
+        StallMeter stall;
+        QElapsedTimer clock;
+        clock.start();
+        ascending = !ascending;
+        view.sortByColumn(9, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        if (!view.waitForLoad())
+            state.SkipWithError("the sort did not settle");
+        const QPixmap screen = view.viewport()->grab(); // the sorted screen, drawn
+        benchmark::DoNotOptimize(screen.cacheKey());
+        state.SetIterationTime(clock.nsecsElapsed() / 1e9);
+        longestStall = qMax(longestStall, stall.longest());
+        if (ascending && !sortedOnMemo(view))
+            state.SkipWithError("not sorted");
+    }
+    state.counters["longest_stall_ms"] = double(longestStall);
+}
+
+// One key typed into the grid, with the repaint it asks for: milliseconds.
+double keystroke(quiv::grid::clsExtendedMatching &m, quiv::grid::GridView &view, QChar key)
+{
+    QElapsedTimer t;
+    t.start();
+    m.ProcessKeypress(view, key.unicode());
+    const QPixmap screen = view.viewport()->grab();
+    benchmark::DoNotOptimize(screen.cacheKey());
+    return t.nsecsElapsed() / 1e6;
+}
+
+// Type-ahead on the list in the order its rows came, every row arrived, the view holding only
+// the first of them: a clerk types 98761 in the ID column, 120 ms a key; the last key jumps from
+// row 9,875 to row 98,760. Reports that jump and the longest key.
+void BM_TypeAheadJump(benchmark::State &state)
+{
+    auto &f = fixture();
+    double jump = 0;
+    double longestKey = 0;
+    for (auto _ : state) {
+        quiv::grid::GridView view;
+        view.resize(1000, 700);
+        view.show();
+        view.setQuery(f.list, QString::fromLatin1(kQuery));
+        if (!view.waitForLoad() || view.totalRowCount() != 100000)
+            state.SkipWithError("the list did not load whole");
+        QCoreApplication::processEvents();
+        quiv::grid::clsExtendedMatching m(QStringLiteral("quivbench"));
+        qint64 now = 0;
+        m.setClock([&now] { return now; });
+        const QString typed = QStringLiteral("98761");
+        double last = 0;
+        for (qsizetype k = 0; k < typed.size(); ++k) {
+            now += 120;
+            last = keystroke(m, view, typed.at(k));
+            longestKey = qMax(longestKey, last);
+        }
+        state.SetIterationTime(last / 1000.0);
+        jump += last;
+        if (view.activeRow() != 98760)
+            state.SkipWithError("the jump did not land on row 98,760");
+    }
+    const double n = double(qMax<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["jump_ms"] = jump / n;
+    state.counters["longest_key_ms"] = longestKey;
+}
+
+// A clerk typing product names, 120 ms a key, into a list sorted on them, and into the same list
+// in the order its rows came: the longest any key held the window.
+void BM_TypeAheadTyping(benchmark::State &state)
+{
+    auto &f = fixture();
+    const bool sorted = state.range(0) != 0;
+    quiv::grid::GridView view;
+    view.resize(1000, 700);
+    view.show();
+    view.setQuery(f.list, QString::fromLatin1(kQuery));
+    if (sorted)
+        view.sortByColumn(2, Qt::AscendingOrder);
+    if (!view.waitForLoad() || view.totalRowCount() != 100000) {
+        state.SkipWithError("the list did not load whole");
+        return;
+    }
+    const int name = 2;
+    if (!sorted)
+        view.horizontalHeader()->moveSection(view.horizontalHeader()->visualIndex(name), 0);
+    QCoreApplication::processEvents();
+    double longestKey = 0;
+    qint64 now = 0;
+    int word = 0;
+    for (auto _ : state) {
+        quiv::grid::clsExtendedMatching m(QStringLiteral("quivbench"));
+        m.setClock([&now] { return now; });
+        const QString typed = QStringLiteral("product %1").arg(99991 - (word++ * 7919) % 99990);
+        double total = 0;
+        for (const QChar key : typed) {
+            now += 120;
+            const double ms = keystroke(m, view, key);
+            longestKey = qMax(longestKey, ms);
+            total += ms;
+        }
+        now += 5000; // a pause: the next name starts afresh
+        state.SetIterationTime(total / 1000.0 / double(typed.size()));
+    }
+    state.counters["longest_key_ms"] = longestKey;
 }
 
 } // namespace
 
-BENCHMARK(BM_ListSortedWhileLoading)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_ListAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_ListSortedWhileLoading)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListFirstScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ListAllRows)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ListHeaderSort)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(6);
+BENCHMARK(BM_TypeAheadJump)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TypeAheadTyping)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

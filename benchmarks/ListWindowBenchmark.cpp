@@ -2,6 +2,7 @@
 // (Setup_Grid until the rows of the window are drawn, the rest still arriving) and a type-ahead
 // jump (keys typed in quick succession until the matching row deep in the list is active).
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/Headless.h"
 #include "dataserver/PgConnection.h"
 #include "desk/lists/frmSearch.h"
 #include "grid/GridView.h"
@@ -108,8 +109,7 @@ BENCHMARK(BM_ListWindowTypeAheadJump)->UseManualTime()->Unit(benchmark::kMillise
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -1,6 +1,7 @@
 // Saves an order of 50 lines through the order line window's logic, each line checked, written,
 // given its stock and audited in its own transaction, and reports the time and the statements
 // (round trips) per line. Run against a throwaway cluster, as scripts/bench.sh runs the others.
+#include "benchmarks/Headless.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetLogic.h"
@@ -125,6 +126,7 @@ BENCHMARK(BM_SaveOrderOf50Lines)->Unit(benchmark::kMillisecond)->Iterations(3)->
 
 int main(int argc, char **argv)
 {
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

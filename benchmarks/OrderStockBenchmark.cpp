@@ -1,8 +1,12 @@
 // The order and stock paths beside a pgbench TPC-B transaction on the same cluster, in the same
 // run: one order-line save, confirming an order of 1 and of 50 lines, receiving a pre-receipt of
-// 1 and of 50 lines. Each benchmark runs pgbench just before it and reports "x_pgbench", its time
-// per operation over pgbench's average latency. Run by scripts/bench.sh (a throwaway cluster);
-// pgbench comes from the server's own folder (pg_config --bindir).
+// 1 and of 50 lines. Each benchmark alternates the operation with short pgbench runs and reports
+// "x_pgbench", the median over the pairs of the operation's time over that pgbench's average
+// latency: the cluster's pace swings within a run, and a reference taken once moved the ratio
+// with it. Run by scripts/bench.sh (a throwaway cluster); pgbench comes from the server's own
+// folder (pg_config --bindir).
+#include "benchmarks/Headless.h"
+#include "benchmarks/Pairs.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -261,8 +265,9 @@ Site &site()
     return s;
 }
 
-// The average latency of a pgbench TPC-B transaction on this cluster, one client, just now.
-double pgbenchMs()
+// The average latency of a pgbench TPC-B transaction on this cluster, one client, just now: over
+// a fixed number of transactions, or over three seconds.
+double pgbenchMs(int transactions = 0)
 {
     static const QString bin = pgBin() + QStringLiteral("/pgbench");
     static const QString database = [] {
@@ -279,21 +284,54 @@ double pgbenchMs()
         return name;
     }();
     QProcess run;
-    run.start(bin, {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
-                    QStringLiteral("-T"), QStringLiteral("3"), database});
+    run.start(bin,
+              {QStringLiteral("-n"), QStringLiteral("-c"), QStringLiteral("1"),
+               transactions > 0 ? QStringLiteral("-t") : QStringLiteral("-T"),
+               transactions > 0 ? QString::number(transactions) : QStringLiteral("3"), database});
     run.waitForFinished(-1);
     static const QRegularExpression latency(QStringLiteral("latency average = ([0-9.]+) ms"));
     const auto m = latency.match(QString::fromLocal8Bit(run.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toDouble() : 0;
 }
 
-void report(benchmark::State &state, double pgbench, double totalMs, qint64 operations)
+// The operation's times, each group of `each` operations paired with a pgbench run right after
+// it.
+class PgbenchPairs
 {
-    const double each = operations ? totalMs / double(operations) : 0;
-    state.counters["ms_each"] = each;
-    state.counters["pgbench_ms"] = pgbench;
-    state.counters["x_pgbench"] = pgbench > 0 ? each / pgbench : 0;
-}
+public:
+    explicit PgbenchPairs(int each) : m_each(each) {}
+
+    void add(double ms)
+    {
+        m_total += ms;
+        ++m_count;
+        m_group += ms;
+        if (++m_inGroup < m_each)
+            return;
+        const double pgbench = pgbenchMs(kPairTransactions);
+        m_pgbench.push_back(pgbench);
+        if (pgbench > 0)
+            m_ratios.push_back(m_group / m_inGroup / pgbench);
+        m_group = 0;
+        m_inGroup = 0;
+    }
+
+    void report(benchmark::State &state) const
+    {
+        state.counters["ms_each"] = m_count ? m_total / double(m_count) : 0;
+        state.counters["pgbench_ms"] = quiv::bench::Pairs::median(m_pgbench);
+        state.counters["x_pgbench"] = quiv::bench::Pairs::median(m_ratios);
+    }
+
+private:
+    static constexpr int kPairTransactions = 200;
+    int m_each;
+    double m_total = 0;
+    qint64 m_count = 0;
+    double m_group = 0;
+    int m_inGroup = 0;
+    std::vector<double> m_pgbench, m_ratios;
+};
 
 void BM_Pgbench(benchmark::State &state)
 {
@@ -322,14 +360,13 @@ void BM_OrderLineSave(benchmark::State &state)
                    QStringLiteral("12")))
         state.SkipWithError("a warm-up line was refused");
     const double warmUp = double(w.nsecsElapsed()) / 1e6 / kWarmUpSaves;
-    const double pgbench = pgbenchMs();
+    PgbenchPairs pairs(5);
     quiv::desk::orders::line::OrderDetLogic form(s.lineServices());
     form.PassSelected = quiv::Variant(QStringLiteral("NewOrderDet"));
     form.PassSelectedOrder = quiv::Variant(qint64(s.newOrder()));
     form.PassSelectedWarehouse = quiv::Variant(QStringLiteral("1"));
     form.Pop_frmForm();
     int product = 0;
-    double total = 0;
     qint64 sent = 0;
     double entry = 0;
     for (auto _ : state) {
@@ -347,10 +384,13 @@ void BM_OrderLineSave(benchmark::State &state)
         t.start();
         if (!form.SaveOrderDet())
             state.SkipWithError("a line was refused");
-        total += double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
         sent += s.ds.connection().statementCount() - before;
+        state.PauseTiming();
+        pairs.add(ms);
+        state.ResumeTiming();
     }
-    report(state, pgbench, total, state.iterations());
+    pairs.report(state);
     state.counters["statements"] = double(sent) / double(state.iterations());
     // Entering the product (its look-ups of limits and stock), before the save.
     state.counters["entry_ms"] = entry / double(state.iterations());
@@ -363,7 +403,7 @@ void BM_ConfirmOrder(benchmark::State &state)
     Site &s = site();
     s.history(state.range(1) != 0);
     const int lines = int(state.range(0));
-    const double pgbench = pgbenchMs();
+    PgbenchPairs pairs(1);
     quiv::desk::orders::OrderWorkflow::Services w;
     w.common.data = &s.ds;
     w.common.sys = &s.sys;
@@ -371,7 +411,6 @@ void BM_ConfirmOrder(benchmark::State &state)
     w.common.userName = QStringLiteral("ann");
     w.checkPermission = [](const QString &) { return true; };
     w.runReport = [](const QString &, const QString &, int) { return true; };
-    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.restore();
@@ -385,9 +424,12 @@ void BM_ConfirmOrder(benchmark::State &state)
         if (!quiv::desk::orders::OrderWorkflow(w).ConfirmAnOrder(1, order, QDate::currentDate()))
             state.SkipWithError(
                 ("not confirmed: " + s.shown.texts().join(QLatin1Char('|'))).toStdString().c_str());
-        total += double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        pairs.add(ms);
+        state.ResumeTiming();
     }
-    report(state, pgbench, total, state.iterations());
+    pairs.report(state);
 }
 
 // A pre-receipt of N lines received: its type, every line's sums and dates in one transaction.
@@ -396,9 +438,8 @@ void BM_ReceivePreReceipt(benchmark::State &state)
     Site &s = site();
     s.history(state.range(1) != 0);
     const int lines = int(state.range(0));
-    const double pgbench = pgbenchMs();
+    PgbenchPairs pairs(1);
     quiv::PgConnection &c = s.ds.connection();
-    double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
         s.restore();
@@ -410,9 +451,12 @@ void BM_ReceivePreReceipt(benchmark::State &state)
             quiv::desk::receiving::queries::receivePreReceipt(c, log, QDateTime::currentDateTime());
             quiv::desk::receiving::queries::raiseLastDonation(c, log);
         });
-        total += double(t.nsecsElapsed()) / 1e6;
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        state.PauseTiming();
+        pairs.add(ms);
+        state.ResumeTiming();
     }
-    report(state, pgbench, total, state.iterations());
+    pairs.report(state);
 }
 
 // Several clerks at once, each a process of its own (as at the desks) with its own agency and
@@ -564,6 +608,7 @@ BENCHMARK(BM_OrderLineSaveClerks)
 
 int main(int argc, char **argv)
 {
+    quiv::bench::headless();
     QApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("QUIV_BENCH_CLERK"))
         return runClerk(qEnvironmentVariable("QUIV_BENCH_CLERK"));

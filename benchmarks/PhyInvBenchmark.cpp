@@ -3,6 +3,7 @@
 // and 5,000 counted rows. Besides the time they report the statements sent: step 2's must not
 // grow with the groups, step 6's per row must not grow with the rows.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/Headless.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/products/phyinv/PhyInvLogic.h"
@@ -151,6 +152,7 @@ BENCHMARK(BM_AddItemsToFile)
 
 int main(int argc, char **argv)
 {
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -4,6 +4,7 @@
 // agencies by 1 and by 5 products, with the statements per agency, which do not grow with the
 // lines (the review of each order is measured with the review itself). Run against a throwaway
 // cluster, as scripts/bench.sh runs the others.
+#include "benchmarks/Headless.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
@@ -175,6 +176,7 @@ BENCHMARK(BM_AgencyOrdersOf500Agencies)
 
 int main(int argc, char **argv)
 {
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -2,6 +2,7 @@
 // (the run key chosen until the window shows its first rows, the rest still arriving) and the
 // last row (until every row has arrived). Run with scripts/bench.sh, which starts a throwaway
 // cluster.
+#include "benchmarks/Headless.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/queries/RunUserQuery.h"
@@ -119,8 +120,7 @@ BENCHMARK(BM_UserQueryLastRow)->UseManualTime()->Unit(benchmark::kMillisecond)->
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    quiv::bench::headless();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

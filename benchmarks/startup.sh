@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Cold start of the administration program to its sign-in window, against the least Qt program
-# that shows one dialog, timed the same way in the same run: each program is started under its
-# own Xvfb display and the time runs until its window is mapped. Runs alternate; medians count.
+# Cold start of both programs, the desk program and the administration program, to their sign-in
+# windows, against the least Qt program that shows one dialog, timed the same way in the same
+# run: each is started under this run's own Xvfb display and the time runs until its window is
+# mapped. The three alternate round by round; each program's ratio is the median of the rounds'
+# own ratios to the dialog of the same round. The goal: at most 1.3 for each.
 #
 #   benchmarks/startup.sh [BUILD_DIR] [ROUNDS]     (BUILD_DIR configured with benchmarks on)
 set -euo pipefail
@@ -14,7 +16,7 @@ source scripts/pgcluster.sh
 if [[ ! -f $build/build.ninja ]]; then
   cmake -G Ninja -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUIV_BUILD_BENCHMARKS=ON >/dev/null
 fi
-cmake --build "$build" --target quivconsole minimal_dialog >/dev/null
+cmake --build "$build" --target quivconsole quivdesk minimal_dialog >/dev/null
 
 work=$(mktemp -d -t quiv-startup.XXXXXX)
 xvfb_pid=
@@ -31,6 +33,7 @@ pg_throwaway_up
 app=$work/program
 mkdir -p "$app"
 cp -r "$build/console/quivconsole" "$build/console/querytool" "$build"/console/FADonor*.txt "$app/"
+cp "$build/desk/quivdesk" "$app/"
 cp "$build/benchmarks/minimal_dialog" "$app/"
 printf '%s\n' "Data Source=$PGHOST;port=$PGPORT;User ID=$PGUSER;dbname=$PGDATABASE;Initial Catalog=quivsystem" \
   >"$app/quivconsole.ini"
@@ -67,17 +70,23 @@ time_to_window() {
 
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
-# One untimed start of each, so that both begin with the same warm file cache.
+# One untimed start of each, so that all begin with the same warm file cache.
 time_to_window Minimal "$app/minimal_dialog" >/dev/null
 time_to_window Login "$app/quivconsole" >/dev/null
+time_to_window "Orvindale Login" "$app/quivdesk" >/dev/null
 
-minimal=() console=()
+minimal=() console=() desk=() console_x=() desk_x=()
 for _ in $(seq "$rounds"); do
-  minimal+=("$(time_to_window Minimal "$app/minimal_dialog")")
-  console+=("$(time_to_window Login "$app/quivconsole")")
+  m=$(time_to_window Minimal "$app/minimal_dialog")
+  c=$(time_to_window Login "$app/quivconsole")
+  d=$(time_to_window "Orvindale Login" "$app/quivdesk")
+  minimal+=("$m") console+=("$c") desk+=("$d")
+  console_x+=("$(awk -v a="$c" -v b="$m" 'BEGIN {printf "%.4f", a / b}')")
+  desk_x+=("$(awk -v a="$d" -v b="$m" 'BEGIN {printf "%.4f", a / b}')")
 done
-m=$(printf '%s\n' "${minimal[@]}" | median)
-c=$(printf '%s\n' "${console[@]}" | median)
-echo "minimal Qt dialog:        ${minimal[*]} ms (median $m)"
-echo "quivconsole to sign-in:   ${console[*]} ms (median $c)"
-awk -v c="$c" -v m="$m" 'BEGIN {printf "ratio: %.2f (goal: at most 2.5)\n", c / m}'
+median_of() { printf '%s\n' "$@" | median; }
+echo "minimal Qt dialog:        ${minimal[*]} ms (median $(median_of "${minimal[@]}"))"
+echo "quivconsole to sign-in:   ${console[*]} ms (median $(median_of "${console[@]}"))"
+echo "quivdesk to sign-in:      ${desk[*]} ms (median $(median_of "${desk[@]}"))"
+printf 'quivconsole ratio: %.2f (goal: at most 1.3)\n' "$(median_of "${console_x[@]}")"
+printf 'quivdesk ratio:    %.2f (goal: at most 1.3)\n' "$(median_of "${desk_x[@]}")"

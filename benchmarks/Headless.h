@@ -1,0 +1,16 @@
+#pragma once
+
+// Every benchmark runs without a display (on the offscreen platform) unless told otherwise, so
+// that scripts/bench.sh runs to its end on a machine with no screen.
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace quiv::bench {
+
+inline void headless()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+} // namespace quiv::bench

@@ -1,0 +1,75 @@
+#pragma once
+
+// Two things timed side by side: each round runs both, one after the other, first one then the
+// other, so that a machine that speeds up or slows down during the run weighs on both alike. The
+// ratio reported is the median of the rounds' own ratios, not a ratio of two averages taken at
+// different moments.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <vector>
+
+namespace quiv::bench {
+
+class Pairs
+{
+public:
+    // Milliseconds of one run of each; `subject` is what is measured, `reference` its yardstick.
+    void add(double subjectMs, double referenceMs)
+    {
+        m_subject.push_back(subjectMs);
+        m_reference.push_back(referenceMs);
+        if (referenceMs > 0)
+            m_ratios.push_back(subjectMs / referenceMs);
+    }
+
+    // Runs both, in turn first, and adds the round; gives the subject's milliseconds.
+    template<class Subject, class Reference>
+    double round(Subject &&subject, Reference &&reference)
+    {
+        double s = 0, r = 0;
+        if (m_subject.size() % 2 == 0) {
+            s = timed(subject);
+            r = timed(reference);
+        } else {
+            r = timed(reference);
+            s = timed(subject);
+        }
+        add(s, r);
+        return s;
+    }
+
+    static double median(std::vector<double> v)
+    {
+        if (v.empty())
+            return 0;
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    }
+
+    // The counters: each side's median in milliseconds and the median of the rounds' ratios.
+    void report(benchmark::State &state, const char *subject, const char *reference,
+                const char *ratio) const
+    {
+        state.counters[subject] = median(m_subject);
+        state.counters[reference] = median(m_reference);
+        state.counters[ratio] = median(m_ratios);
+    }
+
+private:
+    template<class F>
+    static double timed(F &&f)
+    {
+        QElapsedTimer t;
+        t.start();
+        f();
+        return double(t.nsecsElapsed()) / 1e6;
+    }
+
+    std::vector<double> m_subject, m_reference, m_ratios;
+};
+
+} // namespace quiv::bench
