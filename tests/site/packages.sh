@@ -75,8 +75,10 @@ if [[ -n ${deb[quiv-engine]-} ]]; then
     fail "quiv-engine does not depend on a session bus: $depends"
 fi
 # The site's folders beside the packages' files come and go with quiv-common's scripts.
-dpkg-deb --ctrl-tarfile "${deb[quiv-common]}" | tar -t | grep -qx './postinst' ||
-  fail "quiv-common has no postinst"
+# The listing is read whole first: grep -q stops at its match, and under pipefail the tar it
+# leaves writing into a closed pipe would fail the check now and then.
+control=$(dpkg-deb --ctrl-tarfile "${deb[quiv-common]}" | tar -t)
+grep -qx './postinst' <<<"$control" || fail "quiv-common has no postinst"
 recommends=$(dpkg-deb -f "${deb[quiv-desk]}" Recommends)
 [[ $recommends == *pkexec* ]] || fail "quiv-desk does not recommend pkexec: $recommends"
 
