@@ -398,17 +398,16 @@ void AgencyLogic::AddNewAgency()
     editMode = EditMode::AddNew;
     PassSelected = Variant(kNewAgency);
     LoadAgency();
-    setPointer(true);
-    Variant ref;
-    try {
-        m_s.common.dataServer().Get_NewRef(QStringLiteral("AGENCY"), ref);
-    } catch (const DataServerError &e) {
-        setPointer(false);
-        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
-        return;
-    }
-    txtFields[0] = ref.toString() == QLatin1String("NoRef") ? QString() : ref.toString();
+    // A numbering site draws the reference when the agency is saved, so a save refused or a new
+    // agency closed unsaved uses up no number; a reference typed meanwhile is kept as typed.
+    txtFields[0].clear();
     setPointer(false);
+}
+
+bool AgencyLogic::numbersAgencies() const
+{
+    const Variant begin = fieldOf(m_settings, "AgencyRefBegin");
+    return begin.isNull() || begin.toLong() != -1;
 }
 
 void AgencyLogic::LoadAgency()

@@ -174,6 +174,8 @@ public:
     // The tab change to General 1 and then to the tab last used.
     void showRememberedTab();
     void AddNewAgency();
+    // Whether the site numbers its agencies (a new one's reference is drawn at its save).
+    bool numbersAgencies() const;
     void LoadAgency();
 
     // ---- Saving: true when the checks passed and the agency is stored (or was unchanged).

@@ -8,6 +8,7 @@
 #include "desk/common/EmailList.h"
 #include "desk/common/Numbers.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/SmallHelpers.h"
 #include "platform/dialogs/Dialogs.h"
 
 #include <cmath>
@@ -36,8 +37,11 @@ bool AgencyLogic::checkFields()
         requestFocus(array, index);
         return false;
     };
-    if (txtFields[0].trimmed().isEmpty())
+    const bool drawnAtSave = editMode == EditMode::AddNew && numbersAgencies();
+    if (txtFields[0].trimmed().isEmpty() && !drawnAtSave)
         return refuse(QStringLiteral("Agency No cannot be blank!"), kTxtName, 0);
+    if (!common::validZip(txtFields[5]))
+        return refuse(common::kZipRefused, kTxtName, 5);
     // Every code the agency lacks is named at once; a list with no code in it yet says where a
     // new site sets it up.
     const std::array<std::tuple<int, const char *, const char *>, 7> required = {
@@ -233,7 +237,9 @@ void AgencyLogic::writeAgency(qint64 &newKey)
     const bool addNew = editMode == EditMode::AddNew;
     const qint64 shown = agencyID();
     const QString user = m_s.common.userName;
-    const FieldList fields = fieldList();
+    FieldList fields = fieldList();
+    const bool drawRef = addNew && txtFields[0].trimmed().isEmpty();
+    QString drawn;
     const QString &tag = cmbFields[13].tag;
     const QString &chosen = cmbFields[13].bound;
     const qint64 formerParent = tag.isEmpty() ? 0 : qint64(valOf(tag));
@@ -263,6 +269,15 @@ void AgencyLogic::writeAgency(qint64 &newKey)
                                              "Programs!"),
                               kCmbName, 13};
         }
+        if (drawRef) {
+            // Taken in the save's transaction: a failed save gives the number back.
+            Variant ref;
+            data.Get_NewRef(QStringLiteral("AGENCY"), ref);
+            if (ref.toString() == QLatin1String("NoRef"))
+                throw Refusal{QStringLiteral("Agency No cannot be blank!"), kTxtName, 0};
+            drawn = ref.toString().trimmed().toUpper();
+            fields.set(1, QStringLiteral("AgencyRef"), Variant(drawn));
+        }
         QList<Variant> keys;
         data.PutRst(strAgencySQL, fields, fields.count(), common::editModeName(editMode),
                     {QStringLiteral("AgencyID")}, 1, &keys);
@@ -282,6 +297,8 @@ void AgencyLogic::writeAgency(qint64 &newKey)
         }
     });
     rstAgency = written;
+    if (drawRef)
+        txtFields[0] = drawn;
 }
 
 bool AgencyLogic::SaveAgency()

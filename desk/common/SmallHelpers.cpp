@@ -2,6 +2,8 @@
 
 #include "dataserver/facade/clsDataServer.h"
 
+#include <QRegularExpression>
+
 #include <optional>
 
 namespace quiv::desk::common {
@@ -75,6 +77,12 @@ void Make_Salutation(const Services &s, const Recordset &donor, QString &heading
     h += QStringLiteral("\nDear: ") + column(donor, "Contact").value_or(QString())
          + QLatin1Char('\n');
     heading = h;
+}
+
+bool validZip(const QString &text)
+{
+    static const QRegularExpression zip(QStringLiteral("^([0-9]{5}(-?[0-9]{4})?)?$"));
+    return zip.match(text.trimmed()).hasMatch();
 }
 
 } // namespace quiv::desk::common

@@ -21,6 +21,12 @@ void Replace_Text(QString &text, const QString &find, const QString &replacement
 // the donor's address block from the donor row and "Dear: " with the donor's contact.
 void Make_Salutation(const Services &s, const Recordset &donor, QString &heading);
 
+// A zip code as an address may carry it: none, five digits, or five and four more (12345-6789,
+// 123456789); blanks around it allowed.
+bool validZip(const QString &text);
+inline const QString kZipRefused =
+    QStringLiteral("Zip must be 5 digits or 5+4 digits (12345 or 12345-6789)!");
+
 // Kept for the correspondence windows that call them; they do nothing.
 inline void Trace(const QString &) {}
 inline Variant Get_Empty() { return Variant(); }

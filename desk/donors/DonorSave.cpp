@@ -5,6 +5,7 @@
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/RecordChanges.h"
+#include "desk/common/SmallHelpers.h"
 #include "desk/donors/DonorFields.h"
 #include "desk/donors/DonorLogic.h"
 #include "grid/EditableTreeModel.h"
@@ -61,6 +62,11 @@ bool DonorLogic::checkFields()
         return refuse(QStringLiteral("Stop Number Range is 1 to 100!"), kTxtName, kStopNumber);
     if (txtFields[kDonorRef].trimmed().isEmpty())
         return refuse(QStringLiteral("Donor No cannot be blank!"), kTxtName, kDonorRef);
+    // A donor without a name cannot be found again nor thanked.
+    if (txtFields[kDonorName].trimmed().isEmpty())
+        return refuse(QStringLiteral("Donor Name cannot be blank!"), kTxtName, kDonorName);
+    if (!common::validZip(txtFields[kZip]))
+        return refuse(common::kZipRefused, kTxtName, kZip);
     if (txtFields[kDonorRef] != LoadedDonorRef
         && queries::referenceInUse(conn(), txtFields[kDonorRef].trimmed(), donorID())) {
         txtFields[kDonorRef] = LoadedDonorRef;

@@ -777,7 +777,7 @@ double wholeNumber(const QString &text, const QString &what)
     const std::optional<double> v = numbers::weight(text, numbers::Sign::Any);
     if (!v)
         throw DataServerError(13, kCommandTitle,
-                              QStringLiteral("Type mismatch: the %1 \"%2\" is not a number.")
+                              QStringLiteral("The %1 \"%2\" is not a number.")
                                   .arg(what, text));
     return *v;
 }
@@ -963,9 +963,15 @@ void TransformLogic::Update_TIHI()
     if (m_toProduct[QStringLiteral("QtyPerPallet")].toString() == ti
         && m_toProduct[QStringLiteral("HIValue")].toString() == hi)
         return;
-    queries::updateTIHI(db(), boundKey(cmbFields[kToProduct]),
-                        qint64(std::nearbyint(wholeNumber(ti, QStringLiteral("TI")))),
-                        qint64(std::nearbyint(wholeNumber(hi, QStringLiteral("HI")))));
+    const qint64 tiValue = qint64(std::nearbyint(wholeNumber(ti, QStringLiteral("TI"))));
+    const qint64 hiValue = qint64(std::nearbyint(wholeNumber(hi, QStringLiteral("HI"))));
+    // A pallet of no cases is never complete: the product would take every transform.
+    if (tiValue <= 0 || hiValue <= 0) {
+        dlg().inform(QStringLiteral("The TI/HI for this product cannot be zero"), {},
+                     Dialogs::Icon::Warning);
+        return;
+    }
+    queries::updateTIHI(db(), boundKey(cmbFields[kToProduct]), tiValue, hiValue);
     dlg().inform(QStringLiteral("You have changed the total TI/HI! Make sure all pallets are "
                                 "moved from the TO location or the next transform may be placed "
                                 "on a completed pallet!"),

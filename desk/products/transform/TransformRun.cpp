@@ -311,6 +311,18 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                                     "all that was moved!")
                          .arg(qint64(fromQuantity - out.remaining)),
                      kTitle, Dialogs::Icon::Information);
+    else {
+        // The form clears for the next entry: say what this one did first.
+        const auto plain = [](double q) { return QString::number(qint64(std::nearbyint(q))); };
+        QString done = move ? QStringLiteral("Moved %1 of %2 from %3 to %4.")
+                                  .arg(plain(fromQuantity), fromRef, fromName, toName)
+                            : QStringLiteral("Transformed %1 of %2 into %3 of %4 at %5.")
+                                  .arg(plain(fromQuantity), fromRef, plain(toQuantityTyped), toRef,
+                                       toName);
+        if (m_s.useBarcode && out.toPallet != 0)
+            done += QStringLiteral(" Pallet %1.").arg(out.toPallet);
+        dlg().inform(done, kTitle, Dialogs::Icon::Information);
+    }
     if (m_s.useBarcode)
         txtFields[kToPallet].text = QString::number(out.toPallet);
     for (LabelJob &job : out.labels) {

@@ -136,7 +136,7 @@ protected:
     QStringList picked;
 };
 
-TEST_F(AgencyForm, NewAgencyStartsWithTheNextReferenceAndItsDefaults)
+TEST_F(AgencyForm, NewAgencyStartsWithItsDefaultsAndTakesNoReferenceBeforeItsSave)
 {
     for (const int begin : {100, -1}) {
         SCOPED_TRACE(begin);
@@ -145,7 +145,8 @@ TEST_F(AgencyForm, NewAgencyStartsWithTheNextReferenceAndItsDefaults)
                              {begin});
         auto f = form();
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
-        EXPECT_EQ(f->txtFields[0], begin == -1 ? QString() : QStringLiteral("101"));
+        EXPECT_EQ(f->txtFields[0], QString());
+        EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")), 0);
         EXPECT_EQ(f->dtpFields[4], QDateTime(QDate::currentDate(), QTime(0, 0)));
         EXPECT_EQ(f->cmbFields[14].bound, QString::number(warehouse));
         EXPECT_EQ(f->cmbFields[14].text, QStringLiteral("Main"));
@@ -482,6 +483,55 @@ TEST_F(AgencyForm, NewAgencyWithAParentLocksLinksGroupsAndRecomputesTheParent)
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("This agency's suspended status has changed. Do "
                                                  "you want to send them an email "
                                                  "notification?")));
+}
+
+// A numbering site draws the reference at the save: refused saves take none, the saved agency
+// the next one, and a reference typed by the user is kept. A site that does not number asks for
+// one.
+TEST_F(AgencyForm, TheReferenceIsDrawnWhenTheAgencySavesAndARefusedSaveTakesNone)
+{
+    const struct
+    {
+        int begin;
+        const char *typed;
+        const char *stored; // empty: refused as blank
+    } cases[] = {
+        {100, "", "101"},
+        {100, "own7", "OWN7"},
+        {-1, "", ""},
+        {-1, "own8", "OWN8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.begin) + " " + c.typed);
+        auto &d = db.data_db();
+        d.execute(QStringLiteral("DELETE FROM tblAgency"));
+        d.execute(QStringLiteral("UPDATE tblFoodBank SET AgencyRef = 0, AgencyRefBegin = $1"),
+                  {c.begin});
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(QStringLiteral("NewAgency")))));
+        f->txtFields_Change(1, QStringLiteral("New Kitchen"));
+        f->txtFields_Change(0, QLatin1String(c.typed));
+        // Refused for a missing code first: no number goes.
+        const auto county = f->cmbFields[10];
+        f->cmbFields[10].text.clear();
+        f->cmbFields[10].bound.clear();
+        dialogs.clear();
+        EXPECT_FALSE(f->SaveAgency());
+        EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")), 0);
+        f->cmbFields[10] = county;
+        dialogs.clear();
+        if (QLatin1String(c.stored).isEmpty()) {
+            EXPECT_FALSE(f->SaveAgency());
+            EXPECT_EQ(dialogs.texts(), QStringList{kBlank});
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), 0);
+            continue;
+        }
+        ASSERT_TRUE(f->SaveAgency()) << shown();
+        EXPECT_EQ(column(f->agencyID(), "AgencyRef").toString(), QLatin1String(c.stored));
+        EXPECT_EQ(f->txtFields[0], QLatin1String(c.stored));
+        EXPECT_EQ(count(QStringLiteral("SELECT AgencyRef FROM tblFoodBank")),
+                  QLatin1String(c.typed).isEmpty() ? 101 : 0);
+    }
 }
 
 // A lock left by a killed client no longer refuses a save: it is cleared, and the user told

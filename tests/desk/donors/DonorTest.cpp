@@ -109,6 +109,7 @@ TEST_F(Donor, ANewDonorTakesTheNextReferenceItsDefaultsAndItsAutomaticGroups)
     auto typed = opened(Variant(QStringLiteral("NewDonor")));
     EXPECT_EQ(typed->txtFields[kDonorRef], QString());
     typed->txtFields_Change(kDonorRef, QStringLiteral("T1"));
+    typed->txtFields_Change(kDonorName, QStringLiteral("Typed Farms"));
     typed->cmbFields1_Click(kDefaultOriginated, QString());
     ASSERT_TRUE(typed->SaveDonor()) << shown();
     EXPECT_EQ(column(typed->donorID(), "ReceiptTypeID").toLong(), 0);
@@ -154,6 +155,40 @@ TEST_F(Donor, ChecksRefuseWithTheirMessagesAndWriteNothing)
     EXPECT_EQ(column(acme, "StopNumber").toLong(), 100);
     EXPECT_EQ(column(acme, "ParentDonorRef").toString(), QString::number(parent));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonorAudit")), 1);
+}
+
+// A new donor needs a name, and a zip code is five digits with four more or none.
+TEST_F(Donor, ANameIsNeededAndAZipCodeIsDigits)
+{
+    const struct
+    {
+        const char *name;
+        const char *zip;
+        const char *message; // empty: saved
+    } cases[] = {
+        {"", "", "Donor Name cannot be blank!"},
+        {"   ", "12345", "Donor Name cannot be blank!"},
+        {"Corner Grocer", "ABCDE", "Zip must be 5 digits or 5+4 digits (12345 or 12345-6789)!"},
+        {"Corner Grocer", "1234", "Zip must be 5 digits or 5+4 digits (12345 or 12345-6789)!"},
+        {"Corner Grocer", "12345-67", "Zip must be 5 digits or 5+4 digits (12345 or 12345-6789)!"},
+        {"Corner Grocer", "12345", ""},
+        {"Corner Grocer", " 12345-6789 ", ""},
+        {"Corner Grocer", "123456789", ""},
+        {"Corner Grocer", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.zip);
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        const qint64 before = count(QStringLiteral("SELECT count(*) FROM tblDonor"));
+        auto f = opened(Variant(QStringLiteral("NewDonor")));
+        f->txtFields_Change(kDonorName, QLatin1String(c.name));
+        f->txtFields_Change(kZip, QLatin1String(c.zip));
+        dialogs.clear();
+        const bool saved = QLatin1String(c.message).isEmpty();
+        EXPECT_EQ(f->SaveDonor(), saved);
+        EXPECT_EQ(dialogs.texts().join(u'|'), QLatin1String(c.message));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblDonor")), before + (saved ? 1 : 0));
+    }
 }
 
 TEST_F(Donor, EachSaveWritesTheStoredRowAsItsBeforeImage)
@@ -233,6 +268,7 @@ TEST_F(Donor, ReferencesAreUniqueInAnyCaseAlsoWhenTwoClerksSaveAtOnce)
     // A number stored by another workstation after the check: the index refuses it.
     auto f = opened(Variant(QStringLiteral("NewDonor")));
     f->txtFields_Change(kDonorRef, QStringLiteral("d100"));
+    f->txtFields_Change(kDonorName, QStringLiteral("Race Farms"));
     f->LoadedDonorRef = QStringLiteral("d100"); // the check passes, as a race would leave it
     dialogs.clear();
     EXPECT_FALSE(f->SaveDonor());
@@ -471,6 +507,7 @@ TEST_F(Donor, FieldRulesPickListsAndCommands)
 TEST_F(Donor, ARightClickSavesFirstAndActsOnTheSavedDonor)
 {
     auto f = opened(Variant(QStringLiteral("NewDonor")));
+    f->txtFields_Change(kDonorName, QStringLiteral("Menu Farms"));
     f->txtFields_Change(kDonorRef, {});
     dialogs.clear();
     EXPECT_FALSE(f->contextMenu());

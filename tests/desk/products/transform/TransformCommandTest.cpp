@@ -207,6 +207,21 @@ TEST_F(TransformCommand, UpdateWritesAChangedTIAndHIOnly)
                         {qint64(rice)})
                   .toLong(),
               10);
+    // A TI or HI of 0 would make a pallet that is never complete: refused, nothing written.
+    for (const auto &[ti, hi] : {std::pair{"0", "5"}, std::pair{"10", "0"}, std::pair{"-2", "5"}}) {
+        SCOPED_TRACE(std::string(ti) + "x" + hi);
+        f->txtFields[kTI].text = QLatin1String(ti);
+        f->txtFields[kHI].text = QLatin1String(hi);
+        dialogs.clear();
+        f->cmdAction_Click(3);
+        EXPECT_EQ(dialogs.texts(),
+                  QStringList{QStringLiteral("The TI/HI for this product cannot be zero")});
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT QtyPerPallet || 'x' || HIValue FROM "
+                                           "tblProduct WHERE ProductID = $1"),
+                            {qint64(rice)})
+                      .toString(),
+                  QStringLiteral("10x5"));
+    }
 }
 
 TEST_F(TransformCommand, TheFloorScaleWeighsAMixedToProduct)

@@ -65,7 +65,8 @@ TEST_F(TransformRun, AMoveGoesOutAndInRowByRow)
     type(*f, kFromQuantity, QStringLiteral("50"));
     ASSERT_EQ(f->txtFields[kToQuantity].text, QStringLiteral("50"));
     f->cmdAction_Click(0);
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    // The form clears for the next entry once it has said what it did.
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Moved 50 of CANS from BULK to DOCK.")});
     EXPECT_EQ(journal(), QStringLiteral("**Move**:-30,**Move**:30,**Move**:-20,**Move**:20"));
     EXPECT_EQ(dataValue(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE ProductID = "
                                        "$1 AND LocationID = $2"),
@@ -89,7 +90,8 @@ TEST_F(TransformRun, ATransformSharesTheToQuantityOverTheRows)
     f->txtFields[kFromQuantity].text = QStringLiteral("100");
     f->txtFields[kToQuantity].text = QStringLiteral("40");
     f->cmdAction_Click(0);
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Transformed 100 of FLOUR into 40 of BAGS at DOCK.")});
     EXPECT_EQ(placed(bags), QStringLiteral("R2:24,R3:16"));
     EXPECT_EQ(placed(flour), QStringLiteral("R3:30"));
 
@@ -118,7 +120,8 @@ TEST_F(TransformRun, ALeftoverWeightIsWrittenOff)
     f->txtFields[kFromUnitWeight].text = QStringLiteral("2");
     f->txtFields[kToQuantity].text = QStringLiteral("4");
     f->cmdAction_Click(0);
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("Transformed 5 of MIXF into 4 of BAGS at DOCK.")});
     EXPECT_EQ(placed(bags), QStringLiteral("R2:4"));
     const Recordset out = db.data_db().query(QStringLiteral(
         "SELECT AdjQty, AdjWeight FROM tblLogAdjust WHERE AdjReasonID = '**TOut**' "
@@ -206,10 +209,15 @@ TEST_F(TransformRun, TwoClerksAtOnceTakeTheStockOnce)
     // One took 40; the other took the 20 left and said so, or found its rows gone and undid
     // all it had begun. Either way every pound is accounted for once.
     EXPECT_EQ(double(units(flour)) + 2.5 * double(units(bags)), 60.0);
-    int quiet = 0;
+    // The one that took all it asked for says only what it did.
+    int whole = 0;
     for (Clerk &k : clerks)
-        quiet += k.dialogs.shown().isEmpty() ? 1 : 0;
-    EXPECT_GE(quiet, 1);
+        whole += k.dialogs.texts()
+                         == QStringList{QStringLiteral(
+                             "Transformed 40 of FLOUR into 16 of BAGS at DOCK.")}
+                     ? 1
+                     : 0;
+    EXPECT_GE(whole, 1);
     if (units(flour) == 0) {
         EXPECT_EQ(units(bags), 24);
     } else {
