@@ -187,8 +187,7 @@ lists::frmSearch *ShowGrantList(const lists::SearchServices &services, const QSt
         }
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                              {}, Dialogs::Icon::Warning);
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
     }
     w->setAction(0, true, QStringLiteral("     &1 Active Grants"));
     w->setAction(1, true, QStringLiteral("     &2 Agencys"));

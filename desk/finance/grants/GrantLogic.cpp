@@ -295,8 +295,7 @@ bool GrantLogic::SaveGrant()
                                         m_s.common.userName, nowLocal());
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Icon::None);
+        dlg().inform(e.display(), {}, Icon::None);
         return false;
     }
     if (!saved.refusal.isEmpty())

@@ -182,6 +182,12 @@ bool GrantTabRows::beforeCellUpdate(const QModelIndex &row, const QString &key,
             dlg().inform(QStringLiteral("Please choose a product category."), {}, Icon::Warning);
             return false;
         }
+        if (categoryTaken(row, typed)) {
+            // Refused as it is chosen, so the grid never shows a row the grant cannot store.
+            dlg().inform(QStringLiteral("This Category is already on this Grant!"), {},
+                         Icon::Warning);
+            return false;
+        }
         // A category takes the grant's defaults as last read.
         g.setValue(row, QStringLiteral("CoversServiceFees"), Variant(qint64(m_grant.coversFees)));
         g.setValue(row, QStringLiteral("CoversCosts"), Variant(qint64(m_grant.coversCosts)));
@@ -220,6 +226,26 @@ bool GrantTabRows::beforeCellUpdate(const QModelIndex &row, const QString &key,
         return false;
     }
     return true;
+}
+
+bool GrantTabRows::categoryTaken(const QModelIndex &row, const QString &category) const
+{
+    grid::EditableTreeModel &g = *m_grid;
+    const QString key = QStringLiteral("ProductCatID");
+    if (!g.isNewRow(row) && g.storedValue(row, key).toString() == category)
+        return false; // the row's own category, chosen again
+    for (int i = 0; i < g.topRowCount(); ++i) {
+        const QModelIndex other = g.topRow(i);
+        if (other != row && g.value(other, key).toString() == category)
+            return true;
+    }
+    // Another workstation may have added it since the rows were read.
+    return !m_s.dataServer()
+                .connection()
+                .query(QStringLiteral("SELECT 1 FROM tblGrantXProdCat WHERE GrantID = $1 AND "
+                                      "ProductCatID = $2"),
+                       {qint64(m_grant.id), Variant(category.toLongLong())})
+                .eof();
 }
 
 void GrantTabRows::afterRowInsert(const QModelIndex &row)
@@ -339,8 +365,7 @@ bool GrantTabRows::writeRow(const QModelIndex &row)
             dlg().inform(m_error, {}, Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                     Icon::Warning);
+        dlg().inform(e.display(), {}, Icon::Warning);
         g.requery(); // the rows as they are on file
         return false;
     }

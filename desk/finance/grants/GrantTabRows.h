@@ -64,6 +64,8 @@ public:
 
 private:
     bool beforeCellUpdate(const QModelIndex &row, const QString &key, const Variant &value);
+    // Whether another row of the grid or of the grant on file has the category.
+    bool categoryTaken(const QModelIndex &row, const QString &category) const;
     void beforeRowUpdate(const QModelIndex &row);
     void afterRowInsert(const QModelIndex &row);
     QString source() const;

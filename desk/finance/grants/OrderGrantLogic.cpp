@@ -173,8 +173,7 @@ bool OrderGrantLogic::SaveOrderGrant()
             {m_s.userName, nowLocal()});
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Icon::None);
+        dlg().inform(e.display(), {}, Icon::None);
         return false;
     }
     if (!refused.text.isEmpty())
@@ -201,8 +200,7 @@ bool OrderGrantLogic::RemoveAll()
                 [&] { reverseOrderGrants(ds, m_orderID, 0, m_s.userName, onPickup, nowLocal()); });
     } catch (const DataServerError &e) {
         m_s.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Icon::None);
+        dlg().inform(e.display(), {}, Icon::None);
         return false;
     }
     m_s.setPointer(false);

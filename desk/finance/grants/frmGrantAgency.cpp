@@ -263,8 +263,7 @@ bool frmGrantAgency::SaveGrantAgency()
     try {
         refused = quiv::grants::saveAllotment(m_s.dataServer(), a, isNew, m_s.userName);
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                         Icon::None);
+        m_s.dlg().inform(e.display(), {}, Icon::None);
         return false;
     }
     if (!refused.isEmpty()) {

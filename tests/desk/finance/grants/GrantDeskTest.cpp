@@ -502,6 +502,41 @@ TEST_F(GrantDesk, AllotmentsAndCategoriesAreEditedInPlaceWithTheirBeforeImages)
     EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCatAudit WHERE Comment = ''"), 1);
 }
 
+// A category the grant has (stored, or in a row not yet written) is refused as it is chosen:
+// the grid never shows a second row of it, and the grant keeps one.
+TEST_F(GrantDesk, ACategoryTheGrantHasIsRefusedAsItIsChosen)
+{
+    const qint64 stored = insert("SELECT ProductCatID FROM tblGrantXProdCat");
+    const qint64 frozen = insert(
+        "INSERT INTO tblProductCat (ProductCatName) VALUES ('Frozen') RETURNING ProductCatID");
+    auto form = openGrant(grantServices());
+    ASSERT_NE(form, nullptr);
+    form->showTab(kCategoriesTab);
+    GrantTabRows &cats = *form->tabRows(kCategoriesTab);
+    grid::EditableTreeModel &c = cats.grid();
+    ASSERT_EQ(c.topRowCount(), 1);
+    const QString taken = QStringLiteral("This Category is already on this Grant!");
+
+    QModelIndex row = cats.addRow();
+    ASSERT_TRUE(row.isValid());
+    dialogs.clear();
+    EXPECT_FALSE(c.editValue(row, QStringLiteral("ProductCatID"), Variant(stored)));
+    EXPECT_EQ(dialogs.texts(), QStringList{taken});
+    EXPECT_TRUE(c.value(row, QStringLiteral("ProductCatID")).isNull()
+                || c.value(row, QStringLiteral("ProductCatID")).toString().isEmpty());
+    // Another category goes in; the stored row may take its own category again.
+    EXPECT_TRUE(c.editValue(row, QStringLiteral("ProductCatID"), Variant(frozen)));
+    const QModelIndex first = c.topRow(0) == row ? c.topRow(1) : c.topRow(0);
+    dialogs.clear();
+    EXPECT_TRUE(c.editValue(first, QStringLiteral("ProductCatID"), Variant(stored)));
+    // ... but not the one the new row, not yet written, holds.
+    EXPECT_FALSE(c.editValue(first, QStringLiteral("ProductCatID"), Variant(frozen)));
+    EXPECT_EQ(dialogs.texts(), QStringList{taken});
+    EXPECT_TRUE(cats.commit());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM tblGrantXProdCat"), 2);
+    EXPECT_EQ(number("SELECT COUNT(DISTINCT ProductCatID) FROM tblGrantXProdCat"), 2);
+}
+
 // A clerk changes an allotment in the grid while another applies the grant on an order: the
 // grid's write waits for the grant and the balance counts both.
 TEST_F(GrantDesk, AnAllotmentChangedInTheGridWhileTheGrantIsAppliedKeepsBoth)
