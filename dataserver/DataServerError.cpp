@@ -41,7 +41,10 @@ DataServerError DataServerError::withSource(const QString &source) const
 
 QString DataServerError::display() const
 {
-    return QString::number(m_number) + QLatin1String(" - ") + m_description;
+    // The error number is the program's, not the user's: the description says what happened.
+    if (!m_description.trimmed().isEmpty())
+        return m_description;
+    return QStringLiteral("The operation could not be completed (error %1).").arg(m_number);
 }
 
 } // namespace quiv

@@ -61,7 +61,7 @@ public:
     // The same failure raised again under another source.
     DataServerError withSource(const QString &source) const;
 
-    // "number - description", as the forms show it.
+    // The failure as a message shows it: its description, without the error number.
     QString display() const;
 
 private:

@@ -103,6 +103,10 @@ QString plainDataError(const QString &state)
         {"22008", "A date or time is out of range; nothing was saved."},
         {"22012", "A figure was divided by zero; nothing was saved."},
         {"22P02", "A value is not of the kind its field takes; nothing was saved."},
+        {"23502", "A value that must be filled in is missing; nothing was saved."},
+        {"23503", "The change refers to a record that is not on file, or removes one that other "
+                  "records still refer to; nothing was saved."},
+        {"23514", "A value is outside what its field allows; nothing was saved."},
     };
     for (const auto &p : plain)
         if (state == QLatin1String(p.state))
@@ -128,8 +132,9 @@ QString plainDataError(const QString &state)
         const QRegularExpressionMatch m =
             taken.match(QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
         if (classifySqlState(state) == ErrorKind::UniqueViolation && m.hasMatch())
-            message = QStringLiteral("Another row already has %1 = %2: it must be unique.")
-                          .arg(m.captured(1), m.captured(2));
+            message = QStringLiteral("The same entry (%1) is already on file; it must be unique, "
+                                     "and nothing was saved.")
+                          .arg(m.captured(2));
         PQclear(res);
     }
     if (message.isEmpty())
@@ -141,14 +146,16 @@ QString plainDataError(const QString &state)
                               QStringLiteral("The connection to the database server was lost; "
                                              "this change was not saved. Please try again."),
                               state, sql);
-    if (const QString plain = plainDataError(state); !plain.isEmpty())
+    const bool flagRefused =
+        classifySqlState(state) == ErrorKind::CheckViolation && dataType == sql::kFlagDomain;
+    if (const QString plain = plainDataError(state); !plain.isEmpty() && !flagRefused)
         message = plain;
     // Only the last of the operation's tries reaches a clerk: say it plainly.
     if (classifySqlState(state) == ErrorKind::Retryable)
         message = QStringLiteral("Another workstation was changing the same records at the same "
                                  "time, and every try of this change met it. Nothing was saved; "
                                  "please try again.");
-    if (classifySqlState(state) == ErrorKind::CheckViolation && dataType == sql::kFlagDomain)
+    if (flagRefused)
         message = QStringLiteral("A flag column holds only 0 or 1; the statement gave it another "
                                  "value (%1).")
                       .arg(message);

@@ -90,8 +90,7 @@ QString ClosedDatesLogic::usedMessage() const
 void ClosedDatesLogic::report(const std::exception &failure)
 {
     if (const auto *e = dynamic_cast<const DataServerError *>(&failure))
-        dlg().inform(QString::number(e->number()) + QStringLiteral(" ' ") + e->description(), {},
-                     Dialogs::Icon::Critical);
+        dlg().inform(e->display(), {}, Dialogs::Icon::Critical);
     else
         dlg().inform(QString::fromUtf8(failure.what()), {}, Dialogs::Icon::Critical);
 }

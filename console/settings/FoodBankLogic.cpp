@@ -35,10 +35,7 @@ constexpr qint64 kLeastPalletCounter = 99999;
 constexpr qint64 kMostPalletCounter = 999998;
 
 // The message of a failure while reading or writing: number, " ' ", description.
-QString failureText(const DataServerError &e)
-{
-    return QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
-}
+QString failureText(const DataServerError &e) { return e.display(); }
 
 Variant fieldOf(const Recordset &r, const char *column)
 {

@@ -213,10 +213,7 @@ bool CheckConLogic::CheckConnection(bool quiet)
         else
             PgConnection::connect(connect, 5);
     } catch (const DataServerError &e) {
-        dlg().inform(QStringLiteral("CheckCon: %1 '%2'\rOpen DATA Database")
-                         .arg(e.number())
-                         .arg(e.description()),
-                     {}, Dialogs::Icon::None);
+        dlg().inform(e.display() + QStringLiteral("\rOpen DATA Database"), {}, Dialogs::Icon::None);
         return false;
     }
     if (!quiet)

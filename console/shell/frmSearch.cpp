@@ -64,8 +64,8 @@ grid::DisplayFormat dataFilterFormat(Recordset::FieldKind kind, const QString &k
 QString errorText(const std::exception &e)
 {
     if (const auto *d = dynamic_cast<const DataServerError *>(&e))
-        return QStringLiteral("%1 ' %2").arg(d->number()).arg(d->description());
-    return QStringLiteral("0 ' ") + QString::fromUtf8(e.what());
+        return d->display();
+    return QString::fromUtf8(e.what());
 }
 
 } // namespace

@@ -157,8 +157,8 @@ LoginLogic::Result LoginLogic::cmdOK(const QString &userName, const QString &pas
         settings::saveSetting(QStringLiteral("QUIVDataServer"), userName,
                               QStringLiteral("CurrentSystemID"), key);
     } catch (const DataServerError &e) {
-        m_dialogs.inform(QStringLiteral("%1 %2\nUser Login").arg(e.number()).arg(e.description()),
-                         kProgramTitle, Dialogs::Icon::None);
+        m_dialogs.inform(e.display() + QStringLiteral("\nUser Login"), kProgramTitle,
+                         Dialogs::Icon::None);
         return Result::EndProgram;
     }
 

@@ -17,7 +17,7 @@ long GetCurrentSystemID(const QString &section)
     const double number = value.trimmed().toDouble(&ok);
     if (!ok || std::abs(number) > 2147483647.0)
         throw DataServerError(err::TypeMismatch, kProgramTitle,
-                              QStringLiteral("Type mismatch: CurrentSystemID '%1' is not a "
+                              QStringLiteral("CurrentSystemID '%1' is not a "
                                              "number")
                                   .arg(value));
     return long(std::nearbyint(number));

@@ -66,10 +66,8 @@ bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
         g.gReportsPathAdmin = textOrEmpty(row, "ReportsPath");
         g.gEXEPath = textOrEmpty(row, "EXEPath");
     } catch (const DataServerError &e) {
-        dialogs.inform(QStringLiteral("Main: %1 '%2'\nOpen SYSTEM Database")
-                           .arg(e.number())
-                           .arg(e.description()),
-                       kProgramTitle, Dialogs::Icon::None);
+        dialogs.inform(e.display() + QStringLiteral("\nOpen SYSTEM Database"), kProgramTitle,
+                       Dialogs::Icon::None);
         return false;
     }
     return true;

@@ -113,8 +113,7 @@ void UserLogic::ShowFirstUser()
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QLatin1Char('-') + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
     cmbUserName = m_userNames.value(0);
@@ -169,8 +168,7 @@ void UserLogic::LoadUser()
         }
         m_changed = false;
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QLatin1Char('-') + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
 }
 
@@ -372,8 +370,7 @@ void UserLogic::DeleteUser()
                   {name, qint64(m_s.sysID)});
         tx.commit();
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QLatin1Char(' ') + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
 
@@ -384,8 +381,7 @@ void UserLogic::DeleteUser()
     try {
         OpenUserList();
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QLatin1Char(' ') + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
     LoadUser();
 }

@@ -919,8 +919,7 @@ void AgencyLogic::deleteAgency(After &after)
         return;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
     common::recordChanged(kTable, id);

@@ -336,8 +336,7 @@ bool AgencyLogic::SaveAgency()
             return false;
         }
         // Nothing of the save stays: the form keeps its values and may save again.
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
 

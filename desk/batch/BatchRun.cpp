@@ -18,7 +18,7 @@ QString describe(std::exception_ptr failure, const QString &separator)
     try {
         std::rethrow_exception(failure);
     } catch (const DataServerError &e) {
-        return QString::number(e.number()) + separator + e.description();
+        return e.display();
     } catch (...) {
         return ui::describeFailure(failure);
     }

@@ -380,9 +380,7 @@ void Send_BlueReceiptsFile(const BatchServices &s)
         });
     } catch (const DataServerError &failure) {
         c.setPointer(false);
-        dlg.inform(QString::number(failure.number()) + QStringLiteral(" - ")
-                       + failure.description(),
-                   QStringLiteral("Error_Actions_BlueToA2H"), Icon::Critical);
+        dlg.inform(failure.display(), QStringLiteral("Error_Actions_BlueToA2H"), Icon::Critical);
         return;
     }
     c.setPointer(false);

@@ -29,4 +29,9 @@ double leadingNumber(const QString &text);
 // The text with its digit grouping (every comma) dropped.
 QString withoutGrouping(QString text);
 
+// The message for a box that should hold a number and holds something else.
+inline const QString kNotANumber =
+    QStringLiteral("A box that takes a number holds something else. Please correct it and try "
+                   "again.");
+
 } // namespace quiv::desk::common

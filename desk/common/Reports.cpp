@@ -24,8 +24,7 @@ bool runComponent(const Services &s, const QString &title)
         return true;
     } catch (const reports::ReportError &e) {
         s.setPointer(false);
-        s.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), title,
-                       Dialogs::Icon::Critical);
+        s.dlg().inform(e.description(), title, Dialogs::Icon::Critical);
     } catch (const std::exception &e) {
         s.setPointer(false);
         s.dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), title,

@@ -126,8 +126,7 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
         }
     } catch (const DataServerError &e) {
         services.setPointer(false);
-        services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                              {}, Dialogs::Icon::Warning);
+        services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         return nullptr;
     }
     lists::frmSearch *w = g_donors;
@@ -144,9 +143,7 @@ lists::frmSearch *ShowDonorList(const lists::SearchServices &services, const QSt
             }
         } catch (const DataServerError &e) {
             services.setPointer(false);
-            services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ")
-                                      + e.description(),
-                                  {}, Dialogs::Icon::Warning);
+            services.dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         }
     } else {
         // The active donors again, under their own caption, whichever list was shown before.

@@ -204,8 +204,7 @@ bool DonorLogic::SaveDonor()
         if (m_gridKind == GridKind::Rows && m_grid->activeRow().isValid())
             m_grid->cancelRowUpdate(m_grid->activeRow());
         setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     if (!booChanged)
@@ -230,8 +229,7 @@ bool DonorLogic::SaveDonor()
             return false;
         }
         // Nothing of the save stays: the form keeps its values and its mode.
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
 
@@ -293,8 +291,7 @@ DonorLogic::After DonorLogic::deleteDonor()
         return After::Stay;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return After::Stay;
     }
     common::recordChanged(kTable, id);

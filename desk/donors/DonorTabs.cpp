@@ -213,8 +213,7 @@ void DonorLogic::bindRows(int tab)
         g.bind(tab == kGroupsTab ? m_groups->statement(donorID())
                                  : queries::tabStatement(tab, donorID()));
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                     Dialogs::Icon::Warning);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         return;
     }
     const grid::GridLayout layout = grid::GridLayout::load(layoutFile(tab));
@@ -279,8 +278,7 @@ void DonorLogic::bindActions()
         common::bindActions(*m_actions, conn(), queries::tabStatement(kActionsTab, donorID()),
                             layoutFile(kActionsTab));
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                     Dialogs::Icon::Warning);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
     }
 }
 
@@ -358,7 +356,7 @@ bool DonorLogic::writeGridRow(const QModelIndex &row)
         gridWriteFailed(m_gridError);
     } catch (const DataServerError &e) {
         m_rowAudited = false;
-        gridWriteFailed(QString::number(e.number()) + QStringLiteral(" - ") + e.description());
+        gridWriteFailed(e.display());
     }
     return false;
 }

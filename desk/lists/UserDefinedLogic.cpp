@@ -210,8 +210,7 @@ UserDefinedLogic::Outcome UserDefinedLogic::guardedAction(F &&action)
     } catch (const Overflow &) {
         m_s.dlg().inform(QStringLiteral("6 - Overflow"), kActionTitle, Dialogs::Icon::Critical);
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                         kActionTitle, Dialogs::Icon::Critical);
+        m_s.dlg().inform(e.display(), kActionTitle, Dialogs::Icon::Critical);
     } catch (const std::exception &e) {
         m_s.dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()), kActionTitle,
                          Dialogs::Icon::Critical);

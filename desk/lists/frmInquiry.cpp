@@ -143,7 +143,7 @@ void frmInquiry::Form_Load()
         if (m_logic.availableProducts())
             prepareAvailableProducts();
     } catch (const DataServerError &e) {
-        failLoad(QString::number(e.number()) + QStringLiteral(" - ") + e.description());
+        failLoad(e.display());
     } catch (const std::exception &e) {
         failLoad(QStringLiteral("0 - ") + QString::fromUtf8(e.what()));
     }

@@ -92,9 +92,8 @@ void frmInquiry2::Form_Load()
             Grid1->setColumnHidden(key, true);
         m_logic.services().selected() = 0;
     } catch (const DataServerError &e) {
-        m_logic.services().dlg().inform(
-            QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-            QStringLiteral("frmInquiry2 Form_Load"), Dialogs::Icon::None);
+        m_logic.services().dlg().inform(e.display(), QStringLiteral("frmInquiry2 Form_Load"),
+                                        Dialogs::Icon::None);
     } catch (const std::exception &e) {
         m_logic.services().dlg().inform(QStringLiteral("0 - ") + QString::fromUtf8(e.what()),
                                         QStringLiteral("frmInquiry2 Form_Load"),

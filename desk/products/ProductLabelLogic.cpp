@@ -56,7 +56,7 @@ bool ProductLabelLogic::Pop_frmForm(long productID)
             return false;
         }
     } catch (const DataServerError &e) {
-        failed(QStringLiteral(" ' "), int(e.number()), e.description());
+        failed(e.display());
         return false;
     }
     Load_Label();
@@ -153,7 +153,7 @@ bool ProductLabelLogic::Save_Label()
             {header, detail1, b(LD1Address), b(LD1Transform), b(LD1Receipt), detail2, b(LD2Address),
              b(LD2Transform), b(LD2Receipt), Variant(qint64(m_product))});
     } catch (const DataServerError &e) {
-        failed(QStringLiteral(" ' "), int(e.number()), e.description());
+        failed(e.display());
         return false;
     }
     booChanged = false;
@@ -187,7 +187,7 @@ bool ProductLabelLogic::command(int index)
             return false;
         }
     } catch (const DataServerError &e) {
-        failed(QStringLiteral(", "), int(e.number()), e.description());
+        failed(e.display());
         return false;
     }
 }
@@ -266,10 +266,10 @@ void ProductLabelLogic::releaseLock()
     }
 }
 
-void ProductLabelLogic::failed(const QString &separator, int number, const QString &text)
+void ProductLabelLogic::failed(const QString &text)
 {
     m_s.setPointer(false);
-    m_s.dlg().inform(QString::number(number) + separator + text, {}, Dialogs::Icon::None);
+    m_s.dlg().inform(text, {}, Dialogs::Icon::None);
 }
 
 } // namespace quiv::desk::products

@@ -80,7 +80,7 @@ public:
 private:
     void releaseEntryLock() override { releaseLock(); }
     bool print();
-    void failed(const QString &separator, int number, const QString &text);
+    void failed(const QString &text);
 
     common::Services m_s;
     long m_product = 0;

@@ -138,8 +138,7 @@ lists::frmSearch *Show_ProductList(const lists::SearchServices &services, QWidge
             }
         } catch (const DataServerError &e) {
             services.setPointer(false);
-            services.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ")
-                                  + e.description());
+            services.dlg().inform(e.display());
         }
     } else if (mode.isEmpty()) {
         // The active products again, under their own caption, whichever tab was shown before.

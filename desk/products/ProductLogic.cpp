@@ -851,8 +851,7 @@ void ProductLogic::Update_ReceiptServiceFees()
 
 void ProductLogic::showError(const DataServerError &e, const QString &separator)
 {
-    dlg().inform(QString::number(e.number()) + separator + e.description(), {},
-                 Dialogs::Icon::None);
+    dlg().inform(e.display(), {}, Dialogs::Icon::None);
 }
 
 // ---------------------------------------------------------------------------------- commands

@@ -321,8 +321,8 @@ bool ProductLogic::setDefaultPick(const QModelIndex &row, const Variant &value)
             return false;
         PQ::setDefaultPickLocation(data().connection(), location, warehouse, productID());
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                     QStringLiteral("Update tblProductXWH"), Dialogs::Icon::Information);
+        dlg().inform(e.display(), QStringLiteral("Update tblProductXWH"),
+                     Dialogs::Icon::Information);
         return false;
     }
     g.removeValueList(QStringLiteral("lstLoc"));

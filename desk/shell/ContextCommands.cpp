@@ -485,8 +485,7 @@ bool ContextCommands::runRecordCommand(const QString &key, ContextRoute route)
         try {
             m_s.applyMembershipFee(fee);
         } catch (const DataServerError &e) {
-            m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                             {}, Icon::Critical);
+            m_s.dlg().inform(e.display(), {}, Icon::Critical);
             return true;
         }
         m_s.dlg().inform(QStringLiteral("Completed Apply Agency Membership Fee."), {},

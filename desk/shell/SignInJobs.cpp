@@ -220,9 +220,8 @@ int SignInJobs::Create_MonitoringReminders(const Recordset &settingsRow)
         t.commit();
         return int(rows.size());
     } catch (const DataServerError &e) {
-        dlg().inform(
-            QStringLiteral("%1 %2\nSend Next Monitored").arg(e.number()).arg(e.description()), {},
-            Dialogs::Icon::None);
+        dlg().inform(e.display() + QStringLiteral("\nSend Next Monitored"), {},
+                     Dialogs::Icon::None);
         return 0;
     }
 }
@@ -247,9 +246,8 @@ int SignInJobs::Review_AgencyPickups()
         return int(written);
     } catch (const DataServerError &e) {
         // Rolled back: the claim is released and the next permitted sign-in runs the review.
-        dlg().inform(
-            QStringLiteral("%1 - %2\nReview Agency Pickups").arg(e.number()).arg(e.description()),
-            {}, Dialogs::Icon::None);
+        dlg().inform(e.display() + QStringLiteral("\nReview Agency Pickups"), {},
+                     Dialogs::Icon::None);
         return -1;
     }
 }

@@ -230,8 +230,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             storeLocalConnection(dialogs, g.gConnectSys);
             return StartResult::EndProgram;
         }
-        dialogs.inform(QStringLiteral("%1 ' %2").arg(e.number()).arg(e.description()),
-                       QStringLiteral("modMain"), Dialogs::Icon::Critical);
+        dialogs.inform(e.display(), QStringLiteral("modMain"), Dialogs::Icon::Critical);
         return StartResult::EndProgram;
     }
 

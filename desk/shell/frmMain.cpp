@@ -209,9 +209,7 @@ bool frmMain::Form_Load()
         gl().Adodc1 = m_logic.loadCodeLists();
         splashStep(70);
     } catch (const DataServerError &e) {
-        m_s.logic.dialogs->inform(QString::number(e.number()) + QStringLiteral(" ' ")
-                                      + e.description(),
-                                  {}, Dialogs::Icon::None);
+        m_s.logic.dialogs->inform(e.display(), {}, Dialogs::Icon::None);
         frmSplash::unload();
         return false;
     }

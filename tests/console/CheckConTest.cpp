@@ -91,8 +91,9 @@ TEST_F(CheckCon, ANewRecordStartsFromTheDefaults)
     // message.
     EXPECT_FALSE(logic.CheckConnection(false));
     ASSERT_EQ(dialogs.shown().size(), 1);
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("CheckCon: ")));
-    EXPECT_TRUE(dialogs.shown()[0].text.endsWith(QStringLiteral("'\rOpen DATA Database")));
+    EXPECT_TRUE(dialogs.shown()[0].text.endsWith(QStringLiteral("\rOpen DATA Database")));
+    EXPECT_FALSE(dialogs.shown()[0].text.front().isDigit()
+                 || dialogs.shown()[0].text.front() == u'-');
 }
 
 TEST_F(CheckCon, SavingANewConnectionAddsItsAdministrators)
@@ -199,7 +200,7 @@ TEST_F(CheckCon, TheFirstConnectionIsNeverStoredInactive)
     ASSERT_TRUE(logic.SaveConnection());
     EXPECT_FALSE(logic.check(0));
     EXPECT_EQ(column("SELECT Inactive FROM tblSystem1 WHERE SysID = 1"), Variant(0));
-    EXPECT_TRUE(dialogs.texts().value(0).startsWith(QStringLiteral("CheckCon: ")));
+    EXPECT_TRUE(dialogs.texts().value(0).endsWith(QStringLiteral("\rOpen DATA Database")));
 }
 
 TEST_F(CheckCon, MasksPasswordsAndKeepsThemWhenOtherPartsChange)

@@ -312,7 +312,7 @@ TEST_F(ListWindowDb, OpensTheEntryFormForARowOrANewRecord)
 
     form.fail = true;
     w.openChosenRow();
-    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("3021 ' No current record.")));
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("No current record.")));
 
     form.fail = false;
     form.popResult = true;

@@ -119,6 +119,11 @@ TEST_F(Statements, ServerTextsBecomePlainMessages)
          "A value is not of the kind its field takes; nothing was saved."},
         {"INSERT INTO tblSample (Due) VALUES ('2024-02-30')", "22008",
          "A date or time is out of range; nothing was saved."},
+        // Neither the column nor the constraint is named.
+        {"INSERT INTO tblSample (Name) VALUES (NULL)", "23502",
+         "A value that must be filled in is missing; nothing was saved."},
+        {"INSERT INTO tblSample (SampleID) VALUES (1), (1)", "23505",
+         "The same entry (1) is already on file; it must be unique, and nothing was saved."},
     };
     for (const auto &c : cases) {
         try {
@@ -127,9 +132,8 @@ TEST_F(Statements, ServerTextsBecomePlainMessages)
         } catch (const DataServerError &e) {
             EXPECT_EQ(e.sqlState(), QLatin1String(c.state)) << c.sql;
             EXPECT_EQ(e.description().toStdString(), c.description) << c.sql;
-            EXPECT_EQ(e.display().toStdString(),
-                      std::to_string(err::StatementFailed) + " - " + c.description)
-                << c.sql;
+            // A message shows the description alone, never the error number.
+            EXPECT_EQ(e.display().toStdString(), c.description) << c.sql;
         }
     }
     // A failure the server words itself keeps its words, without their frame.

@@ -222,7 +222,8 @@ TEST_F(Totals, FailedStepLeavesNothingAndIsReported)
     shown.clear();
     EXPECT_FALSE(ds.Update_Sum_OrderGrant(999999));
     ASSERT_EQ(shown.shown().size(), 1);
-    EXPECT_TRUE(shown.texts().first().startsWith(QStringLiteral("Sum_OrderGrant: 3021 - ")));
+    EXPECT_TRUE(shown.texts().first().startsWith(QStringLiteral("Sum_OrderGrant: ")));
+    EXPECT_FALSE(shown.texts().first().contains(QStringLiteral("3021")));
 }
 
 // ---- Prices of order lines and receipt values

@@ -85,7 +85,7 @@ QStringList failureText(std::exception_ptr failure, const QString &statement)
     try {
         std::rethrow_exception(failure);
     } catch (const DataServerError &e) {
-        text << QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
+        text << e.display();
         if (!e.statement().isEmpty())
             last = e.statement();
     } catch (...) {

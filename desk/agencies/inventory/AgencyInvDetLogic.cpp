@@ -16,10 +16,7 @@ QString countText(const Variant &v)
     return v.isNull() || v.isEmpty() ? QStringLiteral("0") : QString::number(v.toLong());
 }
 
-QString errorText(const DataServerError &e)
-{
-    return QString::number(e.number()) + QStringLiteral(", ") + e.description();
-}
+QString errorText(const DataServerError &e) { return e.display(); }
 
 } // namespace
 

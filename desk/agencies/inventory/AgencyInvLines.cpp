@@ -129,7 +129,7 @@ bool AgencyInvLines::beforeCellUpdate(const QModelIndex &row, const QString &key
             return false;
         }
     } catch (const DataServerError &e) {
-        reportFailure(QString::number(e.number()) + QStringLiteral(" ' ") + e.description());
+        reportFailure(e.display());
         return false;
     }
     // Written already: the grid only shows it.
@@ -170,10 +170,9 @@ bool AgencyInvLines::lookupProduct()
         }
     } catch (const DataServerError &e) {
         // Another workstation put the product on the report meanwhile.
-        const QString text =
-            e.kind() == ErrorKind::UniqueViolation
-                ? QStringLiteral("This product is already on this inventory.")
-                : QString::number(e.number()) + QStringLiteral(" ' ") + e.description();
+        const QString text = e.kind() == ErrorKind::UniqueViolation
+                                 ? QStringLiteral("This product is already on this inventory.")
+                                 : e.display();
         reportFailure(text);
         return false;
     }
@@ -200,7 +199,7 @@ bool AgencyInvLines::deleteRows()
     try {
         queries::deleteLine(conn(), line);
     } catch (const DataServerError &e) {
-        reportFailure(QString::number(e.number()) + QStringLiteral(" ' ") + e.description());
+        reportFailure(e.display());
         return false;
     }
     bind(m_report, m_agency, m_category);

@@ -190,8 +190,7 @@ bool AgencyInvLogic::commentRefused()
 
 void AgencyInvLogic::showError(const DataServerError &e, const QString &separator)
 {
-    dlg().inform(QString::number(e.number()) + separator + e.description(), {},
-                 Dialogs::Icon::Critical);
+    dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
 }
 
 AgencyInvLogic::Written AgencyInvLogic::addReport(bool withLines)

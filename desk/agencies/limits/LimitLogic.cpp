@@ -318,8 +318,7 @@ bool LimitLogic::SaveLimit()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::Warning);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         return false;
     }
     booChanged = false;
@@ -458,8 +457,7 @@ LimitLogic::After LimitLogic::cmdAction_Click(int index)
         try {
             queries::deleteLimit(conn(), LimitID, ProductID, ProductCatID);
         } catch (const DataServerError &e) {
-            dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                         Dialogs::Icon::Warning);
+            dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
             return After::Stay;
         }
         releaseLock();

@@ -210,8 +210,7 @@ bool StatLogic::SaveAgencyStat()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::Warning);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         return false;
     }
     booChanged = false;
@@ -242,8 +241,7 @@ StatLogic::After StatLogic::cmdAction_Click(int index)
                            keys);
         });
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                     Dialogs::Icon::Warning);
+        dlg().inform(e.display(), {}, Dialogs::Icon::Warning);
         return After::Stay;
     }
     releaseLocks();

@@ -30,9 +30,7 @@ void reported(const ScheduleLogic::Services &s, const char *name, Step step)
         step();
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        s.common.dlg().inform(QLatin1String(name) + QLatin1Char(' ') + QString::number(e.number())
-                                  + QStringLiteral(" ' ") + e.description(),
-                              {}, Icon::None);
+        s.common.dlg().inform(QLatin1String(name) + QLatin1Char(' ') + e.display(), {}, Icon::None);
     }
 }
 

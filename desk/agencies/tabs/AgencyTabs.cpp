@@ -619,8 +619,7 @@ bool AgencyTabs::bindFailed(const DataServerError &e)
 {
     m_s.common.setPointer(false);
     m_tab = -1;
-    dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                 QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
+    dlg().inform(e.display(), QStringLiteral("Agency Form - SSTab_Click"), Dialogs::Icon::Critical);
     return false;
 }
 

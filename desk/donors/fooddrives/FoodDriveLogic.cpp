@@ -38,8 +38,7 @@ QString FoodDriveLogic::layoutFile() const
 void FoodDriveLogic::failed(const DataServerError &e, const QString &separator)
 {
     m_s.common.setPointer(false);
-    m_s.common.dlg().inform(QString::number(e.number()) + separator + e.description(), {},
-                            Icon::Critical);
+    m_s.common.dlg().inform(e.display(), {}, Icon::Critical);
 }
 
 // ------------------------------------------------------------------------------------ opening

@@ -67,8 +67,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
         perform(conn, [&] { remove(conn); });
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        s.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                       Dialogs::Icon::None);
+        s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     return true;
@@ -77,8 +76,7 @@ bool confirmDelete(const common::Services &s, const std::function<void(PgConnect
 void showSaveError(const common::Services &s, const DataServerError &e)
 {
     s.setPointer(false);
-    s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                   Dialogs::Icon::None);
+    s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
 }
 
 } // namespace quiv::desk::donors::relations

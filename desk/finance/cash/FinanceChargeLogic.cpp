@@ -235,9 +235,7 @@ int FinanceChargeLogic::Generate_FinanceCharges(const QDate &asOf)
                                  + QStringLiteral(": already charged for %1 (order %2)")
                                        .arg(day, existing);
         } catch (const DataServerError &e) {
-            m_s.dialogs->inform(QString::number(e.number()) + QStringLiteral(" ' ")
-                                    + e.description(),
-                                {}, Icon::None);
+            m_s.dialogs->inform(e.display(), {}, Icon::None);
             break;
         }
     }

@@ -80,10 +80,9 @@ bool CreditLogic::ApplyCredits(long orderID)
                          order.Fields(QStringLiteral("AgencyID")).toLong(),
                          text(order, "OrderRef"));
     } catch (const DataServerError &e) {
-        m_s.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                         Dialogs::Icon::None);
+        m_s.dlg().inform(e.display(), {}, Dialogs::Icon::None);
     } catch (const TypeMismatch &) {
-        m_s.dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Dialogs::Icon::None);
+        m_s.dlg().inform(common::kNotANumber, {}, Dialogs::Icon::None);
     }
     return false;
 }

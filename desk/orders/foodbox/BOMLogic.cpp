@@ -89,9 +89,7 @@ void BOMLogic::failed(const std::exception &e) const
 {
     m_s.common.setPointer(false);
     if (const auto *d = dynamic_cast<const DataServerError *>(&e))
-        m_s.common.dlg().inform(QString::number(d->number()) + QStringLiteral(", ")
-                                    + d->description(),
-                                {}, Dialogs::Icon::None);
+        m_s.common.dlg().inform(d->display(), {}, Dialogs::Icon::None);
     else
         m_s.common.dlg().inform(QString::fromUtf8(e.what()), {}, Dialogs::Icon::None);
 }

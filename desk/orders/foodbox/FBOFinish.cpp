@@ -21,10 +21,7 @@ struct Refusal
     Dialogs::Icon icon = Dialogs::Icon::Warning;
 };
 
-QString errorText(const DataServerError &e)
-{
-    return QString::number(e.number()) + QStringLiteral(" - ") + e.description();
-}
+QString errorText(const DataServerError &e) { return e.display(); }
 
 // One bulk unit yields this many component units; 0 when it cannot be told.
 long makeFromRatio(double fromUnitWeight, double toUnitWeight)

@@ -379,9 +379,7 @@ bool FBOLogic::SaveFBO()
             warn(kReferenceInUse, QStringLiteral("txtFields(0)"));
             return false;
         }
-        m_s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ")
-                                    + e.description(),
-                                {}, Dialogs::Icon::None);
+        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     if (!out.refusal.isEmpty()) {

@@ -46,8 +46,7 @@ bool FBOLogic::deleteFBO()
         ordered = long(stored.Fields(QStringLiteral("OrderQuantity")).toLong());
         shipped = long(stored.Fields(QStringLiteral("ShippedQuantity")).toLong());
     } catch (const DataServerError &e) {
-        failed(QString::number(e.number()) + QStringLiteral(", ") + e.description(),
-               Dialogs::Icon::None);
+        failed(e.display(), Dialogs::Icon::None);
         return false;
     }
     Dialogs &dlg = m_s.common.dlg();
@@ -82,8 +81,7 @@ bool FBOLogic::deleteFBO()
         failed(kChangedElsewhere, Dialogs::Icon::Warning);
         return false;
     } catch (const DataServerError &e) {
-        failed(QString::number(e.number()) + QStringLiteral(", ") + e.description(),
-               Dialogs::Icon::None);
+        failed(e.display(), Dialogs::Icon::None);
         return false;
     }
     m_s.common.setPointer(false);
@@ -108,8 +106,7 @@ bool FBOLogic::build()
     try {
         status = perform(conn(), [&] { return Q::build(conn(), m_fboID); });
     } catch (const DataServerError &e) {
-        failed(QString::number(e.number()) + QStringLiteral(", ") + e.description(),
-               Dialogs::Icon::None);
+        failed(e.display(), Dialogs::Icon::None);
         return false;
     }
     txtFields[kStatus] = status;
@@ -160,8 +157,7 @@ void FBOLogic::commit()
         if (e.number() == clsDataServer::kFoodBoxRefusal)
             failed(e.description(), Dialogs::Icon::Critical);
         else
-            failed(QString::number(e.number()) + QStringLiteral(", ") + e.description(),
-                   Dialogs::Icon::None);
+            failed(e.display(), Dialogs::Icon::None);
         return;
     }
     txtFields[kStatus] = QStringLiteral("3-Committed");
@@ -182,8 +178,7 @@ void FBOLogic::pickList()
     try {
         txtFields[kStatus] = perform(conn(), [&] { return Q::setPrinted(conn(), m_fboID); });
     } catch (const DataServerError &e) {
-        failed(QString::number(e.number()) + QStringLiteral(", ") + e.description(),
-               Dialogs::Icon::None);
+        failed(e.display(), Dialogs::Icon::None);
     }
 }
 

@@ -353,9 +353,8 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
         lngLimitQty = 0;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        dlg.inform(QString::number(e.number()) + QStringLiteral(", ") + e.description() + kCrLf
-                       + kCrLf + QStringLiteral("Is product inactive?"),
-                   {}, Dialogs::Icon::Information);
+        dlg.inform(e.display() + kCrLf + kCrLf + QStringLiteral("Is product inactive?"), {},
+                   Dialogs::Icon::Information);
         return false;
     }
 

@@ -85,8 +85,7 @@ void OrderDetLogic::EstimateItemTotals(long &lngQuantity)
             lngQuantity -= qty;
         }
     } catch (const DataServerError &e) {
-        s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                              {}, Dialogs::Icon::None);
+        s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return;
     }
     box.totals[1] = fixed(feeTotal, 2);

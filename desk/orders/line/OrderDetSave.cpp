@@ -540,8 +540,7 @@ bool OrderDetLogic::DeleteOrderDet()
     } catch (const DataServerError &e) {
         rstOrderDet = before;
         s.common.setPointer(false);
-        dlg.inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                   Dialogs::Icon::None);
+        dlg.inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     s.common.setPointer(false);

@@ -265,8 +265,7 @@ bool OrderMiscLogic::DeleteOrderMisc()
         return false;
     } catch (const DataServerError &e) {
         s.common.setPointer(false);
-        dlg.inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                   Dialogs::Icon::None);
+        dlg.inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     s.common.setPointer(false);

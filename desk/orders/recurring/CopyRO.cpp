@@ -80,8 +80,7 @@ bool CopyRO(const common::Services &s, const QString &sourceRef, bool copyQuanti
         if (e.kind() == ErrorKind::UniqueViolation)
             return fail(inUse);
         s.setPointer(false);
-        dlg.inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                   QStringLiteral("Copy RO"), Dialogs::Icon::Critical);
+        dlg.inform(e.display(), QStringLiteral("Copy RO"), Dialogs::Icon::Critical);
         return false;
     }
 }

@@ -309,9 +309,7 @@ bool ROLogic::SaveRO()
             warn(kReferenceInUse, QStringLiteral("txtFields(1)"));
             return false;
         }
-        m_s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ")
-                                    + e.description(),
-                                {}, Dialogs::Icon::None);
+        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     if (!out.refusal.isEmpty()) {
@@ -381,7 +379,7 @@ void ROLogic::stepFailed(std::exception_ptr failure)
     try {
         std::rethrow_exception(failure);
     } catch (const DataServerError &e) {
-        text = QString::number(e.number()) + QStringLiteral(" - ") + e.description();
+        text = e.display();
     } catch (...) {
         text = ui::describeFailure(failure);
     }
@@ -716,9 +714,7 @@ bool ROLogic::deleteBatch()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        m_s.common.dlg().inform(QString::number(e.number()) + QStringLiteral(" - ")
-                                    + e.description(),
-                                {}, Dialogs::Icon::Critical);
+        m_s.common.dlg().inform(e.display(), {}, Dialogs::Icon::Critical);
         return false;
     }
     if (!refusal.isEmpty()) {

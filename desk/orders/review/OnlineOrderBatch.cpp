@@ -76,8 +76,7 @@ bool OnlineOrderBatch::ReviewSelectedOOLOrders(const QList<Row> &rows)
         }
     } catch (const DataServerError &e) {
         cs.setPointer(false);
-        cs.dlg().inform(QString::number(e.number()) + QStringLiteral(" _ ") + e.description(), {},
-                        Dialogs::Icon::None);
+        cs.dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     cs.setPointer(false);

@@ -149,7 +149,7 @@ bool OrderMailLogic::SendOOLEmail(long orderID, const QString &folder)
                 ? QStringLiteral("Please enter a valid Name in Agency Maintenance, Contacts")
             : e.number() == 32003
                 ? QStringLiteral("Orvindale cannot access email. Please try opening Outlook")
-                : QString::number(e.number()) + QStringLiteral(" - ") + e.description();
+                : e.display();
         m_s.dlg().inform(msg, kCaption, Dialogs::Icon::Critical);
         return false;
     }

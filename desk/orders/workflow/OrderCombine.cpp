@@ -216,8 +216,7 @@ bool OrderWorkflow::Combine_Orders(long sourceOrderID)
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" : ") + e.description(),
-                     QStringLiteral("Combine_Orders"), Icon::None);
+        dlg().inform(e.display(), QStringLiteral("Combine_Orders"), Icon::None);
         return false;
     }
 }

@@ -65,8 +65,7 @@ void OrderCommands::run(int index)
         dispatch(index);
     } catch (const DataServerError &e) {
         call(m_s.clearBusy);
-        m_wf.dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                          Icon::None);
+        m_wf.dlg().inform(e.display(), {}, Icon::None);
         m_s.workflow.common.setPointer(false);
     } catch (const std::exception &e) {
         call(m_s.clearBusy);

@@ -245,9 +245,7 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + QString::number(e.number())
-                         + QStringLiteral(" - ") + e.description(),
-                     {}, Icon::None);
+        dlg().inform(QStringLiteral("ConfirmAnOrder: ") + e.display(), {}, Icon::None);
         return false;
     }
 }

@@ -135,8 +135,7 @@ bool OrderWorkflow::PickOrder(long orderID, const QString &storage)
         return true;
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                     Icon::None);
+        dlg().inform(e.display(), {}, Icon::None);
         return false;
     }
 }

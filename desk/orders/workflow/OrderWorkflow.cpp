@@ -100,8 +100,7 @@ bool OrderWorkflow::Check_For_Bulk(long orderID, const QString &action, const QS
         }
         return true;
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                     QStringLiteral("Check_For_Bulk"), Icon::None);
+        dlg().inform(e.display(), QStringLiteral("Check_For_Bulk"), Icon::None);
         return false;
     }
 }

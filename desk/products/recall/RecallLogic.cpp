@@ -132,8 +132,7 @@ bool RecallLogic::Save_Recall()
         m_s.common.setPointer(false);
         // Another workstation saved the same UPC and day meanwhile: the index refused this one.
         if (e.kind() != ErrorKind::UniqueViolation) {
-            dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                             {}, Icon::Critical);
+            dialogs().inform(e.display(), {}, Icon::Critical);
             return false;
         }
     }
@@ -165,9 +164,7 @@ bool RecallLogic::cmdAction_Click(int index)
             try {
                 deleteRecall(m_s.common.dataServer().connection(), m_recallID);
             } catch (const DataServerError &e) {
-                dialogs().inform(QString::number(e.number()) + QStringLiteral(", ")
-                                     + e.description(),
-                                 {}, Icon::Critical);
+                dialogs().inform(e.display(), {}, Icon::Critical);
                 return false;
             }
         }

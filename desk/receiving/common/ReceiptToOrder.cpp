@@ -415,8 +415,7 @@ bool Create_OrderFromReceipt(const ReceiptServices &rs, const QString &mode, lon
         return true;
     } catch (const DataServerError &e) {
         s.setPointer(false);
-        dlg.inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                   QStringLiteral("Receipt to Order"), Dialogs::Icon::Critical);
+        dlg.inform(e.display(), QStringLiteral("Receipt to Order"), Dialogs::Icon::Critical);
         return false;
     }
 }

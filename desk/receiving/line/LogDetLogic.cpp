@@ -142,7 +142,7 @@ bool LogDetLogic::refuse(const QString &text, const QString &focus, Icon icon)
 void LogDetLogic::showError(const DataServerError &e, const QString &separator)
 {
     m_s.common.setPointer(false);
-    dlg().inform(QString::number(e.number()) + separator + e.description(), {}, Icon::None);
+    dlg().inform(e.display(), {}, Icon::None);
 }
 
 QString LogDetLogic::productRef(const Variant &key) const

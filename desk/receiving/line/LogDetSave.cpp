@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
 #include "desk/common/Access.h"
+#include "desk/common/Numbers.h"
 #include "desk/common/ProductWeight.h"
 #include "desk/receiving/line/LogDetQueries.h"
 #include "desk/receiving/line/LogDetShared.h"
@@ -251,7 +252,7 @@ bool LogDetLogic::Save_frmLogDet()
             formatNumber(amount(txtFields[21]), 3) != formatNumber(amount(txtTag[21]), 3);
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
-        dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Icon::None);
+        dlg().inform(common::kNotANumber, {}, Icon::None);
         return false;
     } catch (const DataServerError &e) {
         showError(e, QStringLiteral(" ' "));
@@ -325,7 +326,7 @@ bool LogDetLogic::writeLine(Plan &plan)
     } catch (const TypeMismatch &) {
         m_s.common.setPointer(false);
         booChanged = changedBefore;
-        dlg().inform(QStringLiteral("13 ' Type mismatch"), {}, Icon::None);
+        dlg().inform(common::kNotANumber, {}, Icon::None);
         return false;
     } catch (const DataServerError &e) {
         m_line = lineBefore;

@@ -226,8 +226,7 @@ bool MoveProductLogic::Move()
         return refuse(refusal.text, {}, 2);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(),
-                         QStringLiteral("Error_cmdAction_Click"), Icon::Critical);
+        dialogs().inform(e.display(), QStringLiteral("Error_cmdAction_Click"), Icon::Critical);
         return false;
     }
     m_s.common.setPointer(false);

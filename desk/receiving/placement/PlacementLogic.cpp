@@ -326,7 +326,8 @@ void PlacementLogic::txtFields_LostFocus(int index)
         double q = 0, w = 0;
         if (!txtFields[0].isEmpty() && !txtFields[5].isEmpty()) {
             if (!strictNumber(txtFields[0], q) || !strictNumber(txtFields[5], w)) {
-                dialogs().inform(QStringLiteral("13, Type mismatch"), {}, Icon::None);
+                dialogs().inform(QStringLiteral("Quantity and Weight must be numbers!"), {},
+                                 Icon::None);
                 return;
             }
             txtFields[7] = plain(q * w);
@@ -568,8 +569,7 @@ bool PlacementLogic::Save_frmLogDetDet()
         }
         if (e.source() == QLatin1String("PlacementLogic"))
             return refuse(e.description(), {}, 1);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                         Icon::None);
+        dialogs().inform(e.display(), {}, Icon::None);
         return false;
     }
     if (adjustRefused)
@@ -722,8 +722,7 @@ bool PlacementLogic::changePallet(long newPallet, double qty, double weight)
         if (e.source() == QLatin1String("Master_Inv_Adj"))
             dialogs().inform(e.description(), {}, Icon::Warning);
         else
-            dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(),
-                             {}, Icon::None);
+            dialogs().inform(e.display(), {}, Icon::None);
         return false;
     }
     dialogs().inform(QStringLiteral("Pallets Combined!"), {}, Icon::None);
@@ -776,8 +775,7 @@ bool PlacementLogic::Write_LogAdjust(double, double, const QString &reasonCode)
         perform(data().connection(), [&] { writeJournal(reasonCode); });
         return true;
     } catch (const DataServerError &e) {
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                         Icon::None);
+        dialogs().inform(e.display(), {}, Icon::None);
         return false;
     }
 }
@@ -829,8 +827,7 @@ bool PlacementLogic::deletePlacement()
             });
         }
     } catch (const DataServerError &e) {
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                         Icon::None);
+        dialogs().inform(e.display(), {}, Icon::None);
         return false;
     }
     booChanged = false;

@@ -112,8 +112,7 @@ ReceiptLogic::After ReceiptLogic::cmdAction_Click(int index)
         }
     } catch (const DataServerError &e) {
         busy = 0;
-        dlg().inform(QString::number(e.number()) + QStringLiteral(", ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         setPointer(false);
     }
     return after;

@@ -226,7 +226,7 @@ bool ReceiptLogic::Pop_frmForm(const OpenRequest &request)
         const qint64 key = verb.trimmed().toLongLong(&numeric);
         if (!numeric)
             throw DataServerError(13, QStringLiteral("frmReceipt"),
-                                  QStringLiteral("Type mismatch"));
+                                  QStringLiteral("Receipt not on file!"));
         strLockUser = m_s.common.userName;
         if (!m_s.common.dataServer()
                  .RecordLockAdd(queries::kLockTable, strLockUser, QString::number(key))
@@ -757,8 +757,7 @@ void ReceiptLogic::openLine(int row)
         Calc_LogTotals();
         Load_LogDetsGrid();
     } catch (const DataServerError &e) {
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
     busy = 0;
     setPointer(false);

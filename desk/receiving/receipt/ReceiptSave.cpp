@@ -173,7 +173,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         const qint64 warehouse = cmbFields[0].bound.toLongLong(&numeric);
         if (!numeric)
             throw DataServerError(13, QStringLiteral("frmReceipt"),
-                                  QStringLiteral("Type mismatch"));
+                                  QStringLiteral("Warehouse cannot be blank!"));
 
         FieldList f;
         f.add(QStringLiteral("LogType"), cmbFields1[0]);
@@ -265,8 +265,7 @@ bool ReceiptLogic::Save_frmLog()
             return false;
     } catch (const DataServerError &e) {
         setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     setPointer(true);
@@ -286,8 +285,7 @@ bool ReceiptLogic::Save_frmLog()
         // Nothing of the save stays: the form keeps its mode and values and may save again.
         busy = 0;
         setPointer(false);
-        dlg().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                     Dialogs::Icon::None);
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
         return false;
     }
     strLogSQL = queries::headerSql(key);

@@ -247,8 +247,7 @@ bool TransferLogic::Save_frmLogTransfer()
         }
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" ' ") + e.description(), {},
-                         Icon::None);
+        dialogs().inform(e.display(), {}, Icon::None);
         return false;
     }
     booChanged = false;
@@ -430,8 +429,7 @@ void TransferLogic::addStock(int row)
         dialogs().inform(refusal.text, {}, Icon::Warning);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Icon::Warning);
+        dialogs().inform(e.display(), {}, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -461,8 +459,7 @@ void TransferLogic::removeLine(int row)
                              QStringLiteral("Remove"), 0, weight);
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Icon::Warning);
+        dialogs().inform(e.display(), {}, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -510,8 +507,7 @@ void TransferLogic::transferAll()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Icon::Warning);
+        dialogs().inform(e.display(), {}, Icon::Warning);
     }
     Load_TransferGrids();
     m_s.common.setPointer(false);
@@ -538,8 +534,7 @@ void TransferLogic::receive()
             Q::closeTransfer(data(), transfer);
         });
     } catch (const DataServerError &e) {
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Icon::Warning);
+        dialogs().inform(e.display(), {}, Icon::Warning);
         return;
     }
     readRecord(transfer);
@@ -573,8 +568,7 @@ void TransferLogic::printTags()
         });
     } catch (const DataServerError &e) {
         m_s.common.setPointer(false);
-        dialogs().inform(QString::number(e.number()) + QStringLiteral(" - ") + e.description(), {},
-                         Icon::Warning);
+        dialogs().inform(e.display(), {}, Icon::Warning);
         return;
     }
     QString type = QStringLiteral("OutBoundPalletTag");

@@ -121,8 +121,8 @@ ALTER TABLE tblProduct ADD CONSTRAINT refused CHECK (Inactive = 0 OR ProductRef 
               QStringLiteral("A"));
     ASSERT_EQ(informs().size(), 1);
     const QString message = informs().constFirst();
-    EXPECT_TRUE(message.contains(QStringLiteral(" ' "))
-                && message.contains(QStringLiteral("refused"))
+    EXPECT_TRUE(!message.contains(QStringLiteral(" ' "))
+                && message.contains(QStringLiteral("outside what its field allows"))
                 && message.contains(QStringLiteral("UPDATE tblProduct"))
                 && message.endsWith(QStringLiteral("The products set inactive before the error "
                                                    "stay inactive; run it again to finish.")))
@@ -334,7 +334,9 @@ TEST_F(PurgeRows, ARunKilledMidSliceLeavesEveryRowWholeOrGoneAndASecondRunFinish
     EXPECT_TRUE(wait.fired());
     // The error, then the statement; no completion.
     ASSERT_EQ(informs().size(), 2) << informs().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(informs()[0].contains(QStringLiteral(" ' "))) << informs()[0].toStdString();
+    EXPECT_TRUE(informs()[0].startsWith(QStringLiteral("The connection to the database server "
+                                                       "was lost")))
+        << informs()[0].toStdString();
     EXPECT_TRUE(informs()[1].contains(QStringLiteral("DELETE FROM tblOrder")));
     // The first slice went whole; the slice in hand is all there.
     EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 4:1/2/1/1/1 5:1/2/1/1/1 11:1/2/1/1/1 "

@@ -317,7 +317,8 @@ ALTER TABLE tblDonor ADD CONSTRAINT refused CHECK (ReceiptTypeID IS NULL OR Dono
     const QStringList message = dialogs.texts().constFirst().split(QStringLiteral("\r\n"));
     ASSERT_EQ(message.size(), 3) << dialogs.texts().constFirst().toStdString();
     EXPECT_EQ(message[0], QStringLiteral("Donor did not update correctly!"));
-    EXPECT_TRUE(message[1].contains(QStringLiteral("refused"))) << message[1].toStdString();
+    EXPECT_EQ(message[1],
+              QStringLiteral("A value is outside what its field allows; nothing was saved."));
     EXPECT_TRUE(message[2].startsWith(QStringLiteral("UPDATE tblDonor")))
         << message[2].toStdString();
     // The donors' own types went in before the failure; the products were not run.

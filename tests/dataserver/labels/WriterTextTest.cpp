@@ -405,7 +405,7 @@ TEST(WriterStructure, AnErrorStopsMidLabelAndNamesTheWriter)
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.failure->member, QStringLiteral("Label_PalletTag"));
     EXPECT_EQ(r.failure->title(), QStringLiteral("Print Label PalletTag"));
-    EXPECT_TRUE(r.failure->message().startsWith(QStringLiteral("3265 - ")));
+    EXPECT_FALSE(r.failure->message().contains(QStringLiteral("3265")));
     EXPECT_TRUE(r.failure->message().endsWith(QStringLiteral("\r\nLabel_PalletTag")));
     EXPECT_TRUE(r.text.endsWith(QStringLiteral("^FDRec Date: 1/2/2025^FS")));
 

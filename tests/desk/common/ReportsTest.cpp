@@ -51,14 +51,15 @@ TEST_F(Reports, MissingComponentAndFailedRuns)
                             QStringLiteral("x.pdf")));
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("In Program Reports"));
-    EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("20507 - ")));
+    EXPECT_FALSE(dialogs.shown()[0].text.contains(QStringLiteral("20507")));
     EXPECT_EQ(pointer, (QList<bool>{true, false}));
 
     dialogs.clear();
     EXPECT_FALSE(Run_Report(s, QStringLiteral("Export"), QStringLiteral("rptCodeTable.rpt"),
                             QStringLiteral("{tblCode.CodeID} = 'x' OR 1=1 --"), 1,
                             QStringLiteral("x.pdf")));
-    EXPECT_TRUE(dialogs.shown().value(0).text.startsWith(QStringLiteral("20515 - ")));
+    EXPECT_FALSE(dialogs.shown().value(0).text.isEmpty());
+    EXPECT_FALSE(dialogs.shown().value(0).text.contains(QStringLiteral("20515")));
 }
 
 TEST_F(Reports, ReceiptPdfMailedToThreeAddresses)

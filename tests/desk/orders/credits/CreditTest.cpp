@@ -1,6 +1,7 @@
 // Credits of an agency applied to an order's balance due, automatically and as the user
 // chooses, under a lock that two users cannot pass with one credit; and the payment discount.
 #include "dataserver/PgConnection.h"
+#include "desk/common/Numbers.h"
 #include "desk/orders/credits/CreditLogic.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
@@ -130,7 +131,7 @@ TEST_F(CreditTest, TheUserChoosesCreditAndAmountAndIsRefusedMoreThanIsDueOrAvail
     dialogs.clear();
     dialogs.queueInput(QStringLiteral("x"));
     EXPECT_FALSE(logic.ApplyCredits(due));
-    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("13 ' Type mismatch"));
+    EXPECT_EQ(dialogs.texts().last(), desk::common::kNotANumber);
     db.data_db().execute(QStringLiteral("UPDATE tblOrder SET Void = 1 WHERE OrderID = $1"),
                          {qint64(credit)});
     dialogs.clear();

@@ -294,8 +294,9 @@ TEST_F(Bom, SaveAndCloseThatCannotZeroTheBlanksSaysSoAndStaysOpen)
     exec(QStringLiteral("ALTER TABLE tblBOMDet DROP CONSTRAINT NoZeroYet"));
     EXPECT_FALSE(closed);
     ASSERT_FALSE(dialogs.shown().isEmpty());
-    EXPECT_TRUE(dialogs.shown().last().text.contains(QStringLiteral("nozeroyet")))
-        << dialogs.shown().last().text.toStdString();
+    // Said plainly: the constraint's name is the database's, not the clerk's.
+    EXPECT_EQ(dialogs.shown().last().text,
+              QStringLiteral("A value is outside what its field allows; nothing was saved."));
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblBOMDet WHERE QuantityPer IS NULL AND "
                                    "ParentProductID = $1"),
                     {box}),

@@ -54,7 +54,6 @@ TEST_F(Steps, VoidTakesTheOrderApartInOneGo)
     OrderCommands(s).run(OrderCommands::Delete);
     EXPECT_EQ(state(), QStringLiteral("1,%1,1,1,0/0,0").arg(l));
     ASSERT_EQ(dialogs.texts().size(), 2);
-    EXPECT_TRUE(dialogs.texts()[1].contains(QStringLiteral(", ")));
     EXPECT_TRUE(dialogs.texts()[1].contains(QStringLiteral("bookings locked")));
     EXPECT_FALSE(hidden);
 
@@ -345,7 +344,7 @@ TEST_F(Steps, FrameGuardsAndInvoiceOfACreditMemo)
     };
     dialogs.clear();
     OrderCommands(s).run(OrderCommands::Confirm);
-    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("5, Invalid procedure call")});
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Invalid procedure call")});
 }
 
 TEST_F(Steps, BulkGuardCountsOnlyPickLocations)
