@@ -405,8 +405,36 @@ void EditableTreeView::moveToNextCell()
         setCurrentIndex(next.sibling(next.row(), 0));
 }
 
+bool EditableTreeView::atTabEdge(bool backwards) const
+{
+    const QModelIndex cell = currentIndex();
+    if (!m_model || !cell.isValid())
+        return true;
+    if (backwards)
+        return cell.column() == 0;
+    if (cell.column() + 1 < int(m_model->visibleColumns(m_model->bandOf(cell)).size()))
+        return false;
+    QModelIndex next = indexBelow(cell.sibling(cell.row(), 0));
+    while (next.isValid() && m_model->isHeaderLine(next))
+        next = indexBelow(next);
+    return !next.isValid();
+}
+
+bool EditableTreeView::focusNextPrevChild(bool next)
+{
+    if (isEditing() || !hasFocus() || atTabEdge(!next))
+        return QTreeView::focusNextPrevChild(next);
+    advance(!next);
+    return true;
+}
+
 void EditableTreeView::advance(bool backwards)
 {
+    if (atTabEdge(backwards)) {
+        // On to the form's next control, as a user expects after the last cell.
+        QTreeView::focusNextPrevChild(!backwards);
+        return;
+    }
     const QModelIndex from = currentIndex();
     if (backwards)
         moveToPreviousCell();

@@ -36,7 +36,8 @@ public:
     // The next shown cell of the row, else the first of the next row.
     void moveToNextCell();
     void moveToPreviousCell();
-    // Tab: the next (previous) cell, opened for typing while it is in the same row.
+    // Tab: the next (previous) cell, opened for typing while it is in the same row; past the
+    // last cell of the last row (before a row's first cell) the focus leaves the grid.
     void advance(bool backwards);
     // Sizes the columns to the captions and values of every band, at least the widths set;
     // `growOnly` keeps columns that are wider already.
@@ -71,8 +72,12 @@ protected:
     void selectionChanged(const QItemSelection &selected,
                           const QItemSelection &deselected) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    // Tab and Shift+Tab walk the cells, whatever kind of cell (a check box too) is active.
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // Whether Tab (Shift+Tab) from the active cell goes past the grid's cells.
+    bool atTabEdge(bool backwards) const;
     void followActiveRow();
     void restoreExpansion();
 
