@@ -451,12 +451,11 @@ bool OrderDetLogic::LoadProductInfo(long lngProductCatID)
     box.printLabelVisible = boxInventory;
 
     bool result = true;
+    box.notice.clear();
     if (box.productBound != 0 && editMode == EditMode::AddNew) {
         Recordset r = Q::productWarehouse(c, box.productBound, warehouseID());
         if (!r.eof() && r.Fields(0).toLong() != 0) {
-            dlg.inform(QStringLiteral("This product is inactive for this warehouse!"),
-                       QStringLiteral("Check Product Warehouse Inactive"),
-                       Dialogs::Icon::Information);
+            box.notice = QStringLiteral("This product is inactive for this warehouse!");
             result = false;
         }
     }

@@ -73,6 +73,9 @@ public:
         bool zeroBoxesVisible = true;
         bool deleteEnabled = true;
         bool printLabelVisible = false;
+        // A warning about the product entered, shown on the form beside it: a message box
+        // would take the quantity the clerk types next.
+        QString notice;
         // Details tab: Label3(0..7) and the Item/Order totals txtFields1(0..9)
         QString facts[8];
         QString totals[10];

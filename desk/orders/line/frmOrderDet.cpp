@@ -228,6 +228,10 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     productRow->addWidget(m_pick);
     form->addWidget(new QLabel(QStringLiteral("Product (?)"), this), 1, 0);
     form->addLayout(productRow, 1, 1);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("lblNotice"));
+    m_notice->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_notice->hide();
     // The notes box is a QPlainTextEdit of its own.
     for (int i = 0; i < 8; ++i)
         if (i != kNotes)
@@ -250,6 +254,7 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
     form->addWidget(m_zero[kPriceZero], 3, 4);
     form->addWidget(m_zero[kServiceZero], 3, 5);
     top->addLayout(form);
+    top->addWidget(m_notice);
 
     m_tabs = new QTabWidget(this);
     m_lines = new QTableView(this);
@@ -314,13 +319,16 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
                         ? long(m_piecesModel->value(index.row(), 0).toLong())
                         : 0;
             });
-    // Enter in the quantity box estimates the line's totals from the free stock.
+    // Enter in the quantity box estimates the line's totals from the free stock, then saves the
+    // line and starts the next one at its product, as keyboard entry of an order goes.
     connect(m_txt[kQuantity], &QLineEdit::returnPressed, this, [this] {
         step(QStringLiteral("frmOrderDet.txtFields_KeyPress"), [&] {
             long quantity = OrderDetLogic::boxQuantity(m_logic.box.quantity);
             if (m_logic.lngProductID != 0)
                 m_logic.EstimateItemTotals(quantity);
         });
+        if (m_logic.lngProductID != 0 && !m_logic.closeRequested)
+            cmdAction_Click(2);
     });
     connect(m_pieces, &QTableView::doubleClicked, this, [this](const QModelIndex &index) {
         if (m_tabs->currentIndex() != 3 || !index.isValid())
@@ -371,7 +379,8 @@ frmOrderDet::frmOrderDet(OrderDetLogic::Services services, QWidget *parent)
                 return;
             }
             pull();
-            if (m_logic.enterProduct(text))
+            // A product with only a notice about it takes its quantity next all the same.
+            if (m_logic.enterProduct(text) || !m_logic.box.notice.isEmpty())
                 m_txt[kQuantity]->setFocus();
             refresh();
             loadLines();
@@ -435,6 +444,8 @@ void frmOrderDet::refresh()
     m_header[2]->setText(b.orderRef);
     m_product->setText(b.product);
     m_product->setEnabled(b.productEnabled);
+    m_notice->setText(b.notice);
+    m_notice->setVisible(!b.notice.isEmpty());
     m_txt[kDescription]->setText(b.description);
     m_txt[kCategory]->setText(b.category);
     m_txt[kQuantity]->setText(b.quantity);

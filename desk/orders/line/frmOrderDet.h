@@ -49,6 +49,7 @@ public:
     // Controls, by their roles, for the window's own wiring and for tests.
     QLineEdit *productBox() const { return m_product; }
     QLineEdit *quantityBox() const { return m_txt[2]; }
+    QLabel *noticeLabel() const { return m_notice; }
     QTableWidget *quickEntry() const { return m_quick; }
     QTabWidget *tabs() const { return m_tabs; }
     QTableView *pieces() const { return m_pieces; }
@@ -93,6 +94,7 @@ private:
     std::array<QLineEdit *, 3> m_header{};
     QLineEdit *m_product = nullptr;
     QPushButton *m_pick = nullptr;
+    QLabel *m_notice = nullptr;
     std::array<QLineEdit *, 8> m_txt{};
     QPlainTextEdit *m_notes = nullptr;
     std::array<QCheckBox *, 2> m_zero{};

@@ -2,8 +2,10 @@
 #include "grid/GridLayout.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -100,6 +102,48 @@ TEST_F(QuickEntry, CellsAndKeys)
     emit grid->cellDoubleClicked(1, 0);
     EXPECT_FALSE(grid->isVisible());
     EXPECT_EQ(form->productBox()->text(), QStringLiteral("CORN"));
+}
+
+// Typed from the keyboard as a clerk does: product, Tab, quantity, Enter saves the line and the
+// next starts at its product. A product inactive in the warehouse is said on the form, so the
+// quantity typed after Tab still goes into its box.
+TEST_F(QuickEntry, TheKeyboardEntersALineAndEnterSavesIt)
+{
+    const long corn = long(dataValue(QStringLiteral("SELECT ProductID FROM tblProduct WHERE "
+                                                    "ProductRef = 'CORN'"))
+                               .toLong());
+    db.data_db().execute(QStringLiteral("INSERT INTO tblProductXWH (ProductID, WarehouseID, "
+                                        "InActive) VALUES ($1, $2, 1) ON CONFLICT (ProductID, "
+                                        "WarehouseID) DO UPDATE SET InActive = 1"),
+                         {qint64(corn), qint64(warehouse)});
+    form->activateWindow();
+    QApplication::setActiveWindow(form.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    const auto typeLine = [&](const QString &product, const QString &quantity) {
+        form->productBox()->setFocus();
+        QTest::keyClicks(QApplication::focusWidget(), product);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClicks(QApplication::focusWidget(), quantity);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    };
+    dialogs.clear();
+    typeLine(QStringLiteral("BEANS"), QStringLiteral("4"));
+    EXPECT_EQ(lines(), QStringLiteral("BEANS 4"));
+    EXPECT_TRUE(form->productBox()->hasFocus());
+    EXPECT_TRUE(form->productBox()->text().isEmpty());
+    EXPECT_TRUE(form->noticeLabel()->isHidden());
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
+
+    form->productBox()->setFocus();
+    QTest::keyClicks(form->productBox(), QStringLiteral("CORN"));
+    QTest::keyClick(form->productBox(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), form->quantityBox());
+    EXPECT_EQ(form->noticeLabel()->text(),
+              QStringLiteral("This product is inactive for this warehouse!"));
+    EXPECT_FALSE(form->noticeLabel()->isHidden());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+    EXPECT_EQ(form->quantityBox()->text(), QStringLiteral("2"));
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(u'|').toStdString();
 }
 
 // The grid's column layout is written when the user changes it and read when it opens again.
