@@ -19,7 +19,7 @@ const QString kProduct = QStringLiteral("Product");
 const QString kMakeFrom = QStringLiteral("Make From Product");
 const QString kQuantityPer = QStringLiteral("QuantityPer");
 const QString kBlankQuantity =
-    QStringLiteral("QuantityPer cannot be blank! Please enter an number.");
+    QStringLiteral("Quantity Per cannot be blank! Please enter a number.");
 const QString kOrdersOnFile = QStringLiteral("Food Box Orders on file. Cannot Delete!");
 
 // The read-only cells beside a choice: of the component, then of the make-from product.

@@ -134,7 +134,7 @@ TEST_F(Bom, RowsAreCheckedAndWrittenWhenLeft)
     g.editValue(rice, QStringLiteral("Description"), Variant(QStringLiteral("Rice")));
     EXPECT_FALSE(f->leaveRow());
     EXPECT_EQ(dialogs.texts(),
-              QStringList{QStringLiteral("QuantityPer cannot be blank! Please enter an number.")});
+              QStringList{QStringLiteral("Quantity Per cannot be blank! Please enter a number.")});
     EXPECT_EQ(lines(box), 1);
     EXPECT_FALSE(g.editValue(rice, QStringLiteral("QuantityPer"), Variant(QStringLiteral("abc"))));
     EXPECT_TRUE(g.editValue(rice, QStringLiteral("QuantityPer"), Variant(QStringLiteral("3"))));
