@@ -226,6 +226,21 @@ void frmDonor::build()
     h->setColumnStretch(3, 1);
     h->setColumnStretch(5, 2);
     h->setColumnStretch(7, 2);
+    // Tab goes down the name and address first, then the number and phones on the right: the
+    // address is typed after the name, never into the donor's number.
+    QWidget *const chain[] = {txtFields[kDonorName],
+                              txtFields[kAddress1],
+                              txtFields[kAddress2],
+                              txtFields[kCity],
+                              cmbFields,
+                              txtFields[kZip],
+                              txtFields[kEmail],
+                              txtFields[kDonorRef],
+                              mskFields[kPhone],
+                              mskFields[kFax],
+                              txtFields[kContact]};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
     layout->addWidget(header);
     auto *rule = new QFrame(this);
     rule->setObjectName(QStringLiteral("Line1"));

@@ -650,6 +650,10 @@ bool frmOrder::eventFilter(QObject *watched, QEvent *event)
             && focus->reason() != Qt::ActiveWindowFocusReason) {
             ui::runCommand(QStringLiteral("frmOrder.cmbFields_LostFocus"),
                            [&] { m_logic.cmbFields_LostFocus(kAgency); });
+            // An agency found leaves the focus where the user's Tab or click put it, never back
+            // on the clerk box above it; an agency refused still takes the focus back.
+            if (m_logic.focusRequest == QLatin1String("txtFields(1)"))
+                m_logic.focusRequest.clear();
             QMetaObject::invokeMethod(
                 this, [this] { afterLogic(); }, Qt::QueuedConnection);
         }

@@ -3,6 +3,7 @@
 #include "desk/donors/frmDonor.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
+#include "tests/desk/common/KeyboardPath.h"
 #include "tests/desk/donors/DonorFixture.h"
 
 #include <QCheckBox>
@@ -115,6 +116,23 @@ TEST_F(DonorForm, ALockedDonorLeavesTheWindowHiddenAndTheSiteRelabelsFields)
     EXPECT_TRUE(f->chkFields[kSendThankYous]->isVisibleTo(f.get()));
     EXPECT_EQ(static_cast<QLineEdit *>(f->txtFields[kStopNumber])->text(), QStringLiteral("1"));
     EXPECT_EQ(f->cmbFields1[kDefaultOriginated]->currentText(), QStringLiteral("Food Drive"));
+}
+
+// Tab goes down the name and address, then the number and phones: the address typed after the
+// name never lands in the donor's number.
+TEST_F(DonorForm, TabGoesDownTheAddressBeforeTheNumber)
+{
+    auto f = window();
+    ASSERT_TRUE(f->open(request(Variant(QStringLiteral("NewDonor"))))) << shown();
+    const QStringList header = {QStringLiteral("txtFields_2"),  QStringLiteral("txtFields_3"),
+                                QStringLiteral("txtFields_4"),  QStringLiteral("txtFields_5"),
+                                QStringLiteral("cmbFields_0"),  QStringLiteral("txtFields_7"),
+                                QStringLiteral("txtFields_10"), QStringLiteral("txtFields_0"),
+                                QStringLiteral("mskFields_0"),  QStringLiteral("mskFields_1"),
+                                QStringLiteral("txtFields_9")};
+    const QStringList walk = tabWalk(f.get(), f->txtFields[kDonorName]);
+    EXPECT_EQ(inOrderOf(walk, header), header) << walk.join(u' ').toStdString();
+    EXPECT_EQ(walk.mid(0, header.size()), header);
 }
 
 } // namespace

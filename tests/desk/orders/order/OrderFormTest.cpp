@@ -1,6 +1,7 @@
 #include "desk/orders/order/frmOrder.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/EditableTreeView.h"
+#include "tests/desk/common/KeyboardPath.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 
 #include <QApplication>
@@ -149,6 +150,30 @@ TEST_F(OrderForm, WorkflowButtonsGoThroughTheHookAndNewOrderStartsEmpty)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder")), 2)
         << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(f->isVisible());
+}
+
+// Tab from the agency typed goes on to the next box, not back up to the clerk; an agency that
+// is not on file keeps the focus.
+TEST_F(OrderForm, TabFromTheAgencyGoesOnToItsName)
+{
+    agency(QStringLiteral("A1"));
+    const struct
+    {
+        const char *typed;
+        const char *next;
+    } cases[] = {{"A1", "txtFields_4"}, {"", "cmbFields_1"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        auto f = window(false);
+        desk::OpenRequest request;
+        request.selected = Variant(QStringLiteral("NewOrder"));
+        ASSERT_TRUE(f->open(request)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        quiv::test::focusIn(f.get(), f->cmbFields(1));
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(quiv::test::controlName(QApplication::focusWidget()), QLatin1String(c.next));
+    }
 }
 
 } // namespace
