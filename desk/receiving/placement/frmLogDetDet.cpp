@@ -153,6 +153,22 @@ frmLogDetDet::frmLogDetDet(PlacementLogic::Services services, QWidget *parent)
     field(27, txtFields[kEnteredBy], 6, 0);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
+    // Tab in reading order, row by row: the location, then its pallet, then the quantities.
+    QWidget *const chain[] = {cmbFields[kLocation],
+                              txtFields[kPalletID],
+                              txtFields[kQuantity],
+                              txtFields[kQtyPerPallet],
+                              txtFields[kCaseWeight],
+                              txtFields[kBoxWeight],
+                              txtFields[kTotalWeight],
+                              chkExpire,
+                              dtpExpire,
+                              cmbFields[kReason],
+                              chkOnHold,
+                              txtFields[kComments],
+                              txtFields[kEnteredBy]};
+    for (size_t i = 1; i < std::size(chain); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 
     auto *top = new QVBoxLayout(this);
     top->addWidget(bar);

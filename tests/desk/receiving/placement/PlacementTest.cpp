@@ -1,11 +1,13 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/receiving/placement/MoveProductLogic.h"
 #include "desk/receiving/placement/PalletInquiry.h"
+#include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -343,6 +345,40 @@ TEST_F(PlacementDb, TheWindowClosesThroughItsPromptAndGivesTheLockBack)
     dialogs.queueNo();
     EXPECT_TRUE(w->close());
     EXPECT_EQ(locks(), 0);
+}
+
+// Tab goes in reading order: the location, its pallet, then the quantities and the rest, never
+// from the pallet back up to the location.
+TEST_F(PlacementDb, TabGoesFromTheLocationToItsPalletAndOnDownTheForm)
+{
+    auto *w = window(first);
+    ASSERT_TRUE(w);
+    using namespace desk::receiving::placement;
+    QList<QWidget *> expected;
+    for (QWidget *c : std::initializer_list<QWidget *>{
+             w->cmbFields[kLocation], w->txtFields[kPalletID], w->txtFields[kQuantity],
+             w->txtFields[kQtyPerPallet], w->txtFields[kCaseWeight], w->txtFields[kBoxWeight],
+             w->txtFields[kTotalWeight], w->cmbFields[kReason], w->txtFields[kComments]})
+        if (c->isVisible() && c->isEnabled())
+            expected << c;
+    ASSERT_GE(expected.size(), 3);
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    expected.first()->setFocus();
+    QList<QWidget *> met{QApplication::focusWidget()};
+    for (int i = 0; i < 20; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        met << QApplication::focusWidget();
+    }
+    QList<QWidget *> inOrder;
+    for (QWidget *m : met)
+        if (expected.contains(m) && !inOrder.contains(m))
+            inOrder << m;
+    EXPECT_EQ(inOrder, expected);
+    EXPECT_EQ(met.value(1), expected.value(1)); // straight from the location to the pallet
+    w->close();
 }
 
 // A new pallet number and a new location typed into one save: both are stored, the move with
