@@ -8,6 +8,7 @@
 #include "console/setup/frmStatGroup.h"
 #include "grid/EditableTreeView.h"
 #include "tests/console/setup/SetupFixture.h"
+#include "tests/fixtures/ClerkText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -103,22 +104,6 @@ const Round kRounds[] = {
 
 // Test names and failures name the grid by its catalogue key.
 void PrintTo(const Round &round, std::ostream *out) { *out << round.key; }
-
-// What a message may not hold: statement words, the server's words, and names of columns.
-bool plainWords(const QString &text, const QStringList &columns)
-{
-    static const QRegularExpression server(
-        QStringLiteral("\\b(SELECT|INSERT|UPDATE|DELETE|ERROR|syntax|violates|relation|"
-                       "constraint|null value|double precision|citext|integer)\\b|\\$[0-9]"));
-    if (server.match(text).hasMatch())
-        return false;
-    for (const QString &c : columns)
-        if (QRegularExpression(QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(c)))
-                .match(text)
-                .hasMatch())
-            return false;
-    return true;
-}
 
 class GridRound : public SetupDb, public ::testing::WithParamInterface<Round>
 {
@@ -300,7 +285,7 @@ TEST_P(GridRound, EscUnDoBadNumbersDuplicatesAndEmptyCodes)
     expectStoredRowsShown(form, now);
 
     for (const QString &text : dialogs.texts())
-        EXPECT_TRUE(plainWords(text, columns)) << text.toStdString();
+        EXPECT_FALSE(showsInternals(text, columns)) << text.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryGrid, GridRound, ::testing::ValuesIn(kRounds),
@@ -360,7 +345,8 @@ TEST_F(SetupKeyboard, StatGroupsRefuseADuplicateAndAGroupWithoutCode)
     grid.cancelRowUpdate(grid.activeRow());
     EXPECT_EQ(grid.topRowCount(), shown);
     for (const QString &text : dialogs.texts())
-        EXPECT_TRUE(plainWords(text, {QStringLiteral("StatGroup"), QStringLiteral("CodeTypeID")}))
+        EXPECT_FALSE(
+            showsInternals(text, {QStringLiteral("StatGroup"), QStringLiteral("CodeTypeID")}))
             << text.toStdString();
 }
 

@@ -16,27 +16,37 @@
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/line/OrderDetLogic.h"
 #include "desk/orders/lists/OrderLists.h"
+#include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderLogic.h"
+#include "desk/orders/order/frmOrder.h"
 #include "desk/orders/workflow/OrderCommands.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/products/ProductFields.h"
 #include "desk/products/ProductList.h"
 #include "desk/products/ProductLogic.h"
+#include "desk/products/frmProduct.h"
 #include "desk/receiving/common/Receipts.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLogic.h"
 #include "desk/receiving/lists/ReceiptLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
+#include "desk/receiving/placement/MoveProductLogic.h"
+#include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementLogic.h"
+#include "desk/receiving/placement/frmLogDetDet.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
+#include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/EditableTreeModel.h"
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/ClerkText.h"
 #include "tests/fixtures/FakePrintCommand.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
@@ -75,7 +85,8 @@ protected:
             "INSERT INTO tblServiceFee (ServiceFeeRef, ServiceFeeName) VALUES ('STD', 'Standard'); "
             "INSERT INTO tblMarkup (MarkupName) VALUES ('NONE'); "
             "INSERT INTO tblUnitMeasure (UnitMeasureRef, UnitMeasureName) VALUES ('CS', 'Case'); "
-            "INSERT INTO tblProductCat (ProductCatRef, ProductCatName) VALUES ('DRY', 'Dry Goods'); "
+            "INSERT INTO tblProductCat (ProductCatRef, ProductCatName) VALUES ('DRY', 'Dry "
+            "Goods'); "
             "INSERT INTO tblA2HProdCat (A2HProdCatRef, A2HProdCatName, QPRGroup) VALUES "
             "('GRO', 'Grocery', '1 Donated'); "
             "INSERT INTO tblReceiptType (ReceiptTypeName, QPRGroup) VALUES "
@@ -116,6 +127,28 @@ protected:
         return s;
     }
 
+    // A window's services as the running client gives them, no other window open.
+    template<typename Logic>
+    typename Logic::Services formServices()
+    {
+        typename Logic::Services s;
+        s.common = clerk();
+        s.hasForm = [](const QString &) { return false; };
+        return s;
+    }
+
+    // The receipt window's, with the confirmation the client runs.
+    receiving::ReceiptLogic::Services receipts()
+    {
+        auto s = formServices<receiving::ReceiptLogic>();
+        s.confirmReceipt = [this](qint64 logID, const QDateTime &when) {
+            receiving::ReceiptServices r;
+            r.common = clerk();
+            receiving::Confirm_Receipt(r, long(logID), when);
+        };
+        return s;
+    }
+
     static OpenRequest request(const Variant &selected)
     {
         OpenRequest r;
@@ -125,10 +158,7 @@ protected:
 
     qint64 product(const QString &name, const QString &weight, const QString &perPallet)
     {
-        products::ProductLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        products::ProductLogic f(s);
+        products::ProductLogic f(formServices<products::ProductLogic>());
         f.Form_Load();
         f.PassSelected = Variant(QStringLiteral("NewProduct"));
         EXPECT_TRUE(f.Pop_frmForm()) << shown();
@@ -140,24 +170,44 @@ protected:
         return f.PassSelected.toLong();
     }
 
-    // A receipt line typed in the line window, then its dock placement moved to an aisle.
-    void receive(qint64 log, const QString &productRef, const QString &quantity, qint64 aisle)
+    // A receipt line typed in the line window.
+    void typeLine(qint64 log, const QString &productRef, const QString &quantity,
+                  const QString &pallets)
     {
-        receiving::LogDetLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        receiving::LogDetLogic line(s);
+        receiving::LogDetLogic line(formServices<receiving::LogDetLogic>());
         line.PassSelected = Variant(log);
         line.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
         ASSERT_TRUE(line.Pop_frmForm()) << shown();
         line.cmbFields0_LostFocus(productRef);
         line.txtFields_Change(receiving::kQuantityReceived, quantity);
         line.txtFields_LostFocus(receiving::kQuantityReceived);
-        line.txtFields_Change(receiving::kPallets, QStringLiteral("1"));
+        line.txtFields_Change(receiving::kPallets, pallets);
         line.cmbFields_Click(receiving::kFaProductCat,
                              dataValue(QStringLiteral("SELECT A2HProdCatID FROM tblA2HProdCat")));
         ASSERT_TRUE(line.Save_frmLogDet()) << shown();
         ASSERT_TRUE(line.Form_Unload());
+    }
+
+    // A placement of a receipt line opened in its window.
+    std::unique_ptr<receiving::placement::PlacementLogic> placementOf(const Variant &row,
+                                                                      qint64 log, qint64 productID)
+    {
+        receiving::placement::PlacementLogic::Services ps;
+        ps.common = clerk();
+        ps.permitted = [](const QString &) { return true; };
+        auto f = std::make_unique<receiving::placement::PlacementLogic>(ps);
+        f->PassSelected = row;
+        f->PassSelectedLog = Variant(log);
+        f->PassSelectedProductID = Variant(productID);
+        f->PassSelectedProductCatID = Variant(category());
+        EXPECT_TRUE(f->Pop_frmForm()) << shown();
+        return f;
+    }
+
+    // A receipt line typed in the line window, then its dock placement moved to an aisle.
+    void receive(qint64 log, const QString &productRef, const QString &quantity, qint64 aisle)
+    {
+        typeLine(log, productRef, quantity, QStringLiteral("1"));
 
         const qint64 productID = dataValue(QStringLiteral("SELECT ProductID FROM tblProduct "
                                                           "WHERE ProductRef = $1"),
@@ -168,21 +218,77 @@ protected:
                                                         "AND LocationID = $3"),
                                          {log, productID, dock});
         ASSERT_FALSE(placed.isNull()) << "the line is received at the warehouse's dock";
-        receiving::placement::PlacementLogic::Services ps;
-        ps.common = clerk();
-        ps.permitted = [](const QString &) { return true; };
-        receiving::placement::PlacementLogic placement(ps);
-        placement.PassSelected = placed;
-        placement.PassSelectedLog = Variant(log);
-        placement.PassSelectedProductID = Variant(productID);
-        placement.PassSelectedProductCatID = Variant(category());
-        ASSERT_TRUE(placement.Pop_frmForm()) << shown();
-        placement.location = Variant(aisle);
-        placement.edited();
-        ASSERT_TRUE(placement.Save_frmLogDetDet()) << shown();
+        const auto placement = placementOf(placed, log, productID);
+        placement->location = Variant(aisle);
+        placement->edited();
+        ASSERT_TRUE(placement->Save_frmLogDetDet()) << shown();
+        ASSERT_TRUE(placement->Form_Unload());
     }
 
-    qint64 category() { return dataValue(QStringLiteral("SELECT ProductCatID FROM tblProductCat")).toLong(); }
+    // Maintenance › Orders, "New Order" for the agency typed; the order's key.
+    qint64 newOrder(const QString &agencyTyped)
+    {
+        orders::OrderLogic order(formServices<orders::OrderLogic>());
+        order.Form_Load();
+        order.PassSelected = Variant(QStringLiteral("NewOrder"));
+        EXPECT_TRUE(order.Pop_frmForm()) << shown();
+        order.cmbFields[1].text = agencyTyped;
+        order.cmbFields_LostFocus(1);
+        EXPECT_TRUE(order.SaveOrder()) << shown();
+        const qint64 id = order.PassSelected.toLong();
+        order.Form_Unload();
+        return id;
+    }
+
+    // "Add Product" on the order: the product and quantity typed and saved. False when the save
+    // was refused; `left` gets what the quantity box then holds.
+    bool orderLine(qint64 orderID, const QString &productRef, const QString &quantity,
+                   QString *left = nullptr)
+    {
+        orders::line::OrderDetLogic::Services ls;
+        ls.common = clerk();
+        orders::line::OrderDetLogic line(ls);
+        line.PassSelected = Variant(QStringLiteral("NewOrderDet"));
+        line.PassSelectedOrder = Variant(orderID);
+        line.PassSelectedWarehouse = Variant(QString::number(warehouse));
+        EXPECT_TRUE(line.Pop_frmForm()) << shown();
+        EXPECT_TRUE(line.enterProduct(productRef)) << shown();
+        line.box.quantity = quantity;
+        line.changed();
+        const bool saved = line.SaveOrderDet();
+        if (left != nullptr)
+            *left = line.box.quantity;
+        return saved;
+    }
+
+    // The order window's workflow, its reports recorded in `reports`.
+    orders::OrderWorkflow::Services workflow(QStringList &reports)
+    {
+        orders::OrderWorkflow::Services ws;
+        ws.common = clerk();
+        ws.runReport = [&reports](const QString &file, const QString &formula, int) {
+            reports.append(file + QLatin1Char('|') + formula);
+            return true;
+        };
+        return ws;
+    }
+
+    // The order window's command bar over a saved order.
+    static orders::OrderCommands::Services commandsOf(qint64 orderID,
+                                                      const orders::OrderWorkflow::Services &ws)
+    {
+        orders::OrderCommands::Services cs;
+        cs.workflow = ws;
+        cs.orderID = [orderID] { return long(orderID); };
+        cs.isNew = [] { return false; };
+        cs.saveOrder = [] { return true; };
+        return cs;
+    }
+
+    qint64 category()
+    {
+        return dataValue(QStringLiteral("SELECT ProductCatID FROM tblProductCat")).toLong();
+    }
 
     std::string shown() const { return dialogs.texts().join(QLatin1Char('|')).toStdString(); }
 
@@ -201,10 +307,7 @@ TEST_F(FirstDay, AnAgencyRefusedForMissingCodesNamesThemAllAtOnce)
 {
     db.data_db().execute(
         QStringLiteral("DELETE FROM tblCode WHERE CodeTypeID IN ('AgSiz', 'AgCounty')"));
-    agencies::AgencyLogic::Services s;
-    s.common = clerk();
-    s.hasForm = [](const QString &) { return false; };
-    agencies::AgencyLogic f(s);
+    agencies::AgencyLogic f(formServices<agencies::AgencyLogic>());
     f.Form_Load();
     ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
     f.txtFields_Change(agencies::kAgencyName, QStringLiteral("Hope Pantry"));
@@ -225,21 +328,18 @@ TEST_F(FirstDay, AnAgencyRefusedForMissingCodesNamesThemAllAtOnce)
 TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
 {
     // Maintenance › Product: two products.
-    const qint64 beans = product(QStringLiteral("Green Beans, canned"), QStringLiteral("25"),
-                                 QStringLiteral("40"));
+    const qint64 beans =
+        product(QStringLiteral("Green Beans, canned"), QStringLiteral("25"), QStringLiteral("40"));
     product(QStringLiteral("Rice, 10 lb bag"), QStringLiteral("10"), QStringLiteral("60"));
     ASSERT_EQ(number(QStringLiteral("SELECT count(*) FROM tblProduct")), 2);
-    EXPECT_EQ(dataValue(QStringLiteral("SELECT ProductRef FROM tblProduct WHERE ProductID = $1"),
-                        {beans})
-                  .toString(),
-              QStringLiteral("1"));
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT ProductRef FROM tblProduct WHERE ProductID = $1"), {beans})
+            .toString(),
+        QStringLiteral("1"));
 
     // Maintenance › Donor / Vendor: the first donor.
     {
-        donors::DonorLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        donors::DonorLogic f(s);
+        donors::DonorLogic f(formServices<donors::DonorLogic>());
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewDonor"))))) << shown();
         f.txtFields_Change(donors::kDonorName, QStringLiteral("Valley Grocers"));
@@ -250,10 +350,7 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
     // links the one category.
     qint64 agency = 0;
     {
-        agencies::AgencyLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        agencies::AgencyLogic f(s);
+        agencies::AgencyLogic f(formServices<agencies::AgencyLogic>());
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
         f.txtFields_Change(agencies::kAgencyName, QStringLiteral("Hope Pantry"));
@@ -274,14 +371,7 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
 
     // Maintenance › Receipts › Receipt: a receipt from donor 1 with two lines, each placed at
     // an aisle, then confirmed.
-    receiving::ReceiptLogic::Services rs;
-    rs.common = clerk();
-    rs.hasForm = [](const QString &) { return false; };
-    rs.confirmReceipt = [this](qint64 logID, const QDateTime &when) {
-        receiving::ReceiptServices s;
-        s.common = clerk();
-        receiving::Confirm_Receipt(s, long(logID), when);
-    };
+    const receiving::ReceiptLogic::Services rs = receipts();
     qint64 log = 0;
     {
         receiving::ReceiptLogic f(rs);
@@ -339,31 +429,9 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
 
     // Maintenance › Orders: 12 cases of product 1 for agency 1, picked as it is stored (a
     // site without the pick process), confirmed and invoiced.
-    orders::OrderLogic::Services os;
-    os.common = clerk();
-    os.hasForm = [](const QString &) { return false; };
-    orders::OrderLogic order(os);
-    order.Form_Load();
-    order.PassSelected = Variant(QStringLiteral("NewOrder"));
-    ASSERT_TRUE(order.Pop_frmForm()) << shown();
-    order.cmbFields[1].text = QStringLiteral("1");
-    order.cmbFields_LostFocus(1);
-    ASSERT_TRUE(order.SaveOrder()) << shown();
-    const qint64 orderID = order.PassSelected.toLong();
+    const qint64 orderID = newOrder(QStringLiteral("1"));
     ASSERT_GT(orderID, 0);
-    {
-        orders::line::OrderDetLogic::Services ls;
-        ls.common = clerk();
-        orders::line::OrderDetLogic line(ls);
-        line.PassSelected = Variant(QStringLiteral("NewOrderDet"));
-        line.PassSelectedOrder = Variant(orderID);
-        line.PassSelectedWarehouse = Variant(QString::number(warehouse));
-        ASSERT_TRUE(line.Pop_frmForm()) << shown();
-        ASSERT_TRUE(line.enterProduct(QStringLiteral("1"))) << shown();
-        line.box.quantity = QStringLiteral("12");
-        line.changed();
-        ASSERT_TRUE(line.SaveOrderDet()) << shown();
-    }
+    ASSERT_TRUE(orderLine(orderID, QStringLiteral("1"), QStringLiteral("12")));
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(d.Quantity) FROM tblLogDetDet d JOIN tblOrderDet "
                                     "o ON o.OrderDetID = d.OrderDetID WHERE o.OrderID = $1 AND "
                                     "d.LocationID = $2"),
@@ -371,23 +439,12 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
               12);
 
     QStringList reports;
-    orders::OrderWorkflow::Services ws;
-    ws.common = clerk();
-    ws.runReport = [&reports](const QString &file, const QString &formula, int) {
-        reports.append(file + QLatin1Char('|') + formula);
-        return true;
-    };
+    const orders::OrderWorkflow::Services ws = workflow(reports);
     ASSERT_TRUE(orders::OrderWorkflow(ws).ConfirmAnOrder(agency, orderID, QDate::currentDate()))
         << shown();
-    EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"),
-                     {orderID}),
+    EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {orderID}),
               1);
-    orders::OrderCommands::Services cs;
-    cs.workflow = ws;
-    cs.orderID = [orderID] { return long(orderID); };
-    cs.isNew = [] { return false; };
-    cs.saveOrder = [] { return true; };
-    orders::OrderCommands commands(cs);
+    orders::OrderCommands commands(commandsOf(orderID, ws));
     commands.run(orders::OrderCommands::Invoice);
     ASSERT_FALSE(reports.isEmpty()) << shown();
     EXPECT_TRUE(reports.last().startsWith(QStringLiteral("rptAgencyInvoice.rpt|")))
@@ -406,7 +463,7 @@ TEST_F(FirstDay, AProductReceivedOrderedConfirmedAndInvoicedLeavesTheRestOnHand)
     EXPECT_EQ(top.Fields(QStringLiteral("On Hand")).toLong(), 28);
     EXPECT_EQ(top.Fields(QStringLiteral("Committed")).toLong(), 0);
     Recordset shelf = c.query(QStringLiteral("SELECT * FROM (") + inquiry.bands[2].sql
-                              + QStringLiteral(") p WHERE p.ProductID = $1"),
+                                  + QStringLiteral(") p WHERE p.ProductID = $1"),
                               {beans});
     qint64 left = 0;
     for (; !shelf.eof(); shelf.MoveNext()) {
@@ -481,6 +538,24 @@ protected:
         return row < 0 ? QString() : g.cellText(row, g.columnIndex(key));
     }
 
+    // The lists a clerk keeps open beside the forms.
+    struct OpenLists
+    {
+        grid::GridView *donors, *agencies, *products, *preReceipts, *orders;
+    };
+    OpenLists openLists()
+    {
+        lists::frmSearch *donorList = keep(donors::ShowDonorList(listServices()));
+        lists::frmSearchIrop *agencyList = keep(agencies::lists::ShowAgencyList(listServices()));
+        lists::frmSearch *productList = keep(products::Show_ProductList(listServices()));
+        lists::frmSearch *preReceipts = keep(receiving::Show_PreReceipts(listServices()));
+        lists::frmSearchIrop *orderList = keep(orders::OrderLists(
+            listServices(), orders::OrderListOptions::fromSettings(
+                                db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank")))));
+        return {donorList->gridSearch, agencyList->gridInterop, productList->gridSearch,
+                preReceipts->gridSearch, orderList->gridInterop};
+    }
+
     qint64 agencyRow(const QString &name)
     {
         return insert(QStringLiteral("INSERT INTO tblAgency (AgencyRef, AgencyName, AgencySizeID, "
@@ -521,18 +596,12 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
                          {pre, beans, category()});
 
     // The lists, each with the clerk on a row of it.
-    lists::frmSearch *donorList = keep(donors::ShowDonorList(listServices()));
-    lists::frmSearchIrop *agencyList = keep(agencies::lists::ShowAgencyList(listServices()));
-    lists::frmSearch *productList = keep(products::Show_ProductList(listServices()));
-    lists::frmSearch *preReceipts = keep(receiving::Show_PreReceipts(listServices()));
-    lists::frmSearchIrop *orderList = keep(orders::OrderLists(
-        listServices(), orders::OrderListOptions::fromSettings(
-                            db.data_db().query(QStringLiteral("SELECT * FROM tblFoodBank")))));
-    grid::GridView &donorsGrid = *donorList->gridSearch;
-    grid::GridView &agenciesGrid = *agencyList->gridInterop;
-    grid::GridView &productsGrid = *productList->gridSearch;
-    grid::GridView &preGrid = *preReceipts->gridSearch;
-    grid::GridView &ordersGrid = *orderList->gridInterop;
+    const OpenLists open = openLists();
+    grid::GridView &donorsGrid = *open.donors;
+    grid::GridView &agenciesGrid = *open.agencies;
+    grid::GridView &productsGrid = *open.products;
+    grid::GridView &preGrid = *open.preReceipts;
+    grid::GridView &ordersGrid = *open.orders;
     const QString donorName = QStringLiteral("DonorName");
     const QString agencyName = QStringLiteral("AgencyName");
     stand(donorsGrid, donorName, QStringLiteral("Corner Bakery"));
@@ -545,10 +614,7 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
 
     // Maintenance › Donor: a new donor saved and closed in the window.
     {
-        donors::DonorLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        donors::frmDonor f(s);
+        donors::frmDonor f(formServices<donors::DonorLogic>());
         f.Form_Load();
         ASSERT_TRUE(f.open(request(Variant(QStringLiteral("NewDonor"))))) << shown();
         f.show();
@@ -571,10 +637,7 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
 
     // Maintenance › Agency: a new agency saved and closed in the window.
     {
-        agencies::AgencyLogic::Services s;
-        s.common = clerk();
-        s.hasForm = [](const QString &) { return false; };
-        agencies::frmAgency f(s);
+        agencies::frmAgency f(formServices<agencies::AgencyLogic>());
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
         f.show();
@@ -595,10 +658,7 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
 
     // The pre-receipt received in the receipt window leaves the pre-receipt list.
     {
-        receiving::ReceiptLogic::Services rs;
-        rs.common = clerk();
-        rs.hasForm = [](const QString &) { return false; };
-        receiving::ReceiptLogic f(rs);
+        receiving::ReceiptLogic f(formServices<receiving::ReceiptLogic>());
         f.Form_Load();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(pre)))) << shown();
         dialogs.queueYes(); // receive
@@ -615,21 +675,444 @@ TEST_F(ListsBesideForms, EveryOpenListShowsWhatItsFormsSavedDeletedAndReceived)
     EXPECT_TRUE(column(preGrid, QStringLiteral("LogRef")).isEmpty());
 
     // Maintenance › Orders: a new order for the agency.
-    {
-        orders::OrderLogic::Services os;
-        os.common = clerk();
-        os.hasForm = [](const QString &) { return false; };
-        orders::OrderLogic order(os);
-        order.Form_Load();
-        order.PassSelected = Variant(QStringLiteral("NewOrder"));
-        ASSERT_TRUE(order.Pop_frmForm()) << shown();
-        order.cmbFields[1].text = QStringLiteral("Ark Pantry");
-        order.cmbFields_LostFocus(1);
-        ASSERT_TRUE(order.SaveOrder()) << shown();
-        order.Form_Unload();
-    }
+    ASSERT_GT(newOrder(QStringLiteral("Ark Pantry")), 0);
     deliver();
     EXPECT_EQ(column(ordersGrid, QStringLiteral("OrderID")).size(), ordersBefore + 1);
+}
+
+// A new site's first week through its windows, as a clerk types it: every message the road
+// shows is one a clerk can read, every open list follows its forms, and the stored figures are
+// the ones typed. With QUIV_SCREENSHOTS naming a folder, each window is saved there as a
+// picture at its step (docs/first-day is made so, under Xvfb).
+class FirstWeek : public ListsBesideForms
+{
+protected:
+    // Writes the window as it stands to the pictures' folder, when one is named.
+    static void picture(QWidget *w, const QString &name)
+    {
+        const QString folder = qEnvironmentVariable("QUIV_SCREENSHOTS");
+        if (folder.isEmpty() || w == nullptr)
+            return;
+        QCoreApplication::processEvents();
+        QDir().mkpath(folder);
+        EXPECT_TRUE(w->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png")))
+            << name.toStdString();
+    }
+
+    // Every message shown so far on the road that a clerk could not read.
+    QStringList unreadable() const
+    {
+        QStringList out;
+        for (const ScriptedDialogs::Shown &m : dialogs.shown())
+            if (test::showsInternals(m.text) || test::showsInternals(m.title))
+                out << m.text;
+        return out;
+    }
+
+    // Typed into a box reached by Tab, which selects what the box holds.
+    static void enter(QWidget *box, const QString &text)
+    {
+        QApplication::setActiveWindow(box->window());
+        box->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(box, text);
+    }
+
+    qint64 productID(const QString &name)
+    {
+        return number(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductName = $1"),
+                      {name});
+    }
+};
+
+// Texts a clerk must never see, and texts a clerk sees every day: the check that the road's
+// messages pass.
+TEST(ClerkMessages, InternalsAreToldApartFromPlainWords)
+{
+    const struct
+    {
+        const char *text;
+        bool internal;
+    } cases[] = {
+        {"invalid input syntax for type double precision: \"abc\"", true},
+        {"ERROR:  duplicate key value violates unique constraint \"tblcode_pkey\"", true},
+        {"13 ' Type mismatch", true},
+        {"agencyid, productcatid = 1, 2", true},
+        {"SELECT * FROM tblAgency WHERE AgencyID = 1", true},
+        {"PalletID needs to be set in tblFoodbank to a number over 100000", true},
+        {"column \"onhandweight\" does not exist", true},
+        {"null value in column \"donorid\" violates not-null constraint", true},
+        {"CoversServiceFees cannot be blank", true},
+        {"Do you want to confirm this receipt?", false},
+        {"You cannot order more than is available!", false},
+        {"Pallet ID: 100001", false},
+        {"Are the Unit Weight and Product Category correct?", false},
+        {"Agency Size Cannot be blank! (none set up yet: quivconsole, Setup > General, code "
+         "type AGSiz)",
+         false},
+        {"For Category: \r\nPantry Size: P1 =  20\r\nOver Limit Not Allowed!", false},
+        {"You are using the Bar Code Option. Please enter a Pre-Receipt!", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(test::showsInternals(QString::fromUtf8(c.text)), c.internal) << c.text;
+}
+
+TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
+{
+    // What the first run leaves: the pallet counter where six-digit pallet numbers begin.
+    EXPECT_EQ(number(QStringLiteral("SELECT PalletID FROM tblFoodBank")), 100000);
+    // The administration program's Setup: an adjustment reason, the service fee at 4 cents a
+    // pound, charged on the product category.
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES ('AdjReason', 'DMG', "
+        "'Damaged') ON CONFLICT DO NOTHING; UPDATE tblServiceFee SET DefaultAmount = 0.04; "
+        "UPDATE tblProductCat SET ChargeServiceFee = 1"));
+
+    // The lists a clerk keeps open, empty on a new site.
+    const OpenLists open = openLists();
+    picture(open.agencies->window(), QStringLiteral("01-agency-list"));
+    EXPECT_TRUE(column(*open.products, QStringLiteral("ProductName")).isEmpty());
+
+    // Maintenance › Product, "New Product": two products typed and saved.
+    const struct
+    {
+        const char *name, *weight, *perPallet;
+    } typedProducts[] = {{"Green Beans, canned", "25", "40"}, {"Rice, 10 lb bag", "10", "60"}};
+    for (const auto &p : typedProducts) {
+        products::frmProduct f(formServices<products::ProductLogic>());
+        OpenRequest r;
+        r.selected = Variant(QStringLiteral("NewProduct"));
+        ASSERT_TRUE(f.open(r)) << shown();
+        f.show();
+        enter(f.txtFields(products::kProductName), QString::fromUtf8(p.name));
+        enter(f.txtFields(products::kUnitWeight), QString::fromUtf8(p.weight));
+        enter(f.txtFields(products::kQtyPerPallet), QString::fromUtf8(p.perPallet));
+        if (QString::fromUtf8(p.weight) == QStringLiteral("25"))
+            picture(&f, QStringLiteral("02-product"));
+        dialogs.queueYes();      // "Are the Unit Weight and Product Category correct?"
+        f.cmdAction(0)->click(); // Save and Close
+        deliver();
+        EXPECT_FALSE(f.isVisible()) << shown();
+    }
+    const qint64 beans = productID(QStringLiteral("Green Beans, canned"));
+    const qint64 rice = productID(QStringLiteral("Rice, 10 lb bag"));
+    ASSERT_GT(beans, 0) << shown();
+    ASSERT_GT(rice, 0) << shown();
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', ProductRef, UnitWeight, "
+                                       "QtyPerPallet) FROM tblProduct WHERE ProductID = $1"),
+                        {beans})
+                  .toString(),
+              QStringLiteral("1,25,40"));
+    EXPECT_EQ(
+        column(*open.products, QStringLiteral("ProductName")),
+        (QStringList{QStringLiteral("Green Beans, canned"), QStringLiteral("Rice, 10 lb bag")}));
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // Maintenance › Donor / Vendor, "New Donor".
+    {
+        donors::frmDonor f(formServices<donors::DonorLogic>());
+        f.Form_Load();
+        ASSERT_TRUE(f.open(request(Variant(QStringLiteral("NewDonor"))))) << shown();
+        f.show();
+        enter(f.txtFields[donors::kDonorName], QStringLiteral("Valley Grocers"));
+        picture(&f, QStringLiteral("03-donor"));
+        f.cmdAction(0)->click(); // Save and Close
+        deliver();
+    }
+    EXPECT_EQ(column(*open.donors, QStringLiteral("DonorName")),
+              QStringList{QStringLiteral("Valley Grocers")})
+        << shown();
+
+    // Maintenance › Agency, "New Agency": Hope Pantry picking up its orders, "all" product
+    // categories.
+    qint64 agency = 0;
+    {
+        agencies::frmAgency f(formServices<agencies::AgencyLogic>());
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewAgency"))))) << shown();
+        f.show();
+        enter(f.txtFields[agencies::kAgencyName], QStringLiteral("Hope Pantry"));
+        f.logic().cmbFields_Click(agencies::kDefaultShipVia, QStringLiteral("PU"));
+        f.logic().SSTab1_Click(agencies::tabs::AgencyTabs::kCategories); // saves the header
+        agency = f.logic().agencyID();
+        ASSERT_GT(agency, 0) << shown();
+        dialogs.queueYes(); // "Do you want to ADD ALL Categories to this Agency?"
+        f.logic().tabs().addRow();
+        grid::EditableTreeModel &g = f.logic().tabs().grid();
+        g.editValue(g.activeRow(), QStringLiteral("ProductCatID"), Variant(QStringLiteral("all")));
+        picture(&f, QStringLiteral("04-agency"));
+        f.cmdAction(0)->click(); // Save and Close
+        deliver();
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblAgencyXProdCat WHERE AgencyID = $1"),
+                     {agency}),
+              1);
+    EXPECT_EQ(column(*open.agencies, QStringLiteral("AgencyName")),
+              QStringList{QStringLiteral("Hope Pantry")})
+        << shown();
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // Maintenance › Receipts › Receipt without bar codes: "New Receipt" from donor 1, two
+    // lines placed at the aisles, confirmed.
+    const receiving::ReceiptLogic::Services rs = receipts();
+    qint64 log = 0;
+    {
+        receiving::frmReceipt f(rs);
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewLog"))))) << shown();
+        f.show();
+        enter(f.cmbFields[1]->lineEdit(), QStringLiteral("1"));
+        f.logic().cmbFields_LostFocus(1);
+        ASSERT_TRUE(f.logic().Save_frmLog()) << shown();
+        log = f.logic().logID();
+        ASSERT_GT(log, 0);
+        receive(log, QStringLiteral("1"), QStringLiteral("40"), aisle1);
+        receive(log, QStringLiteral("2"), QStringLiteral("30"), aisle2);
+        f.display();
+        picture(&f, QStringLiteral("05-receipt"));
+        dialogs.queueYes(); // "Do you want to confirm this receipt?"
+        f.cmdAction(12)->click();
+        EXPECT_EQ(number(QStringLiteral("SELECT LogConfirmed FROM tblLog WHERE LogID = $1"), {log}),
+                  1)
+            << shown();
+        f.logic().Form_Unload();
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = $1 AND "
+                                    "LocationID = $2 AND ProductID = $3"),
+                     {log, aisle1, beans}),
+              40);
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // Setup › Foodbank turns bar coding on: "New Receipt" sends the clerk to a pre-receipt,
+    // whose pallet tags put its stock on pallets numbered on from the counter, and "Receive"
+    // makes it a receipt.
+    db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET UseBarCode = 1"));
+    qint64 pre = 0;
+    {
+        receiving::frmReceipt f(rs);
+        f.Form_Load();
+        dialogs.clear();
+        EXPECT_FALSE(receiving::ReceiptLogic::newReceiptAllowed(clerk())); // Actions › Receipt
+        EXPECT_TRUE(dialogs.wasShown(
+            QStringLiteral("You are using the Bar Code Option. Please enter a Pre-Receipt!")))
+            << shown();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(QStringLiteral("NewPreLog"))))) << shown();
+        f.show();
+        enter(f.cmbFields[1]->lineEdit(), QStringLiteral("1"));
+        f.logic().cmbFields_LostFocus(1);
+        ASSERT_TRUE(f.logic().Save_frmLog()) << shown();
+        pre = f.logic().logID();
+        f.logic().Form_Unload();
+    }
+    ASSERT_GT(pre, 0);
+    deliver();
+    EXPECT_EQ(column(*open.preReceipts, QStringLiteral("LogID")),
+              QStringList{QString::number(pre)});
+    {
+        receiving::LogDetLogic line(formServices<receiving::LogDetLogic>());
+        line.PassSelected = Variant(pre);
+        line.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
+        ASSERT_TRUE(line.Pop_frmForm()) << shown();
+        line.cmbFields0_LostFocus(QStringLiteral("1"));
+        line.txtFields_Change(receiving::kQuantityReceived, QStringLiteral("80"));
+        line.txtFields_LostFocus(receiving::kQuantityReceived);
+        line.txtFields_Change(receiving::kPallets, QStringLiteral("2"));
+        line.cmbFields_Click(receiving::kFaProductCat,
+                             dataValue(QStringLiteral("SELECT A2HProdCatID FROM tblA2HProdCat")));
+        ASSERT_TRUE(line.Save_frmLogDet()) << shown();
+        ASSERT_TRUE(line.Form_Unload());
+    }
+    {
+        receiving::frmReceipt f(rs);
+        f.Form_Load();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(pre)))) << shown();
+        f.show();
+        dialogs.queueYes();      // put the stock on no pallet on the new pallets
+        f.cmdAction(8)->click(); // Print Pallet Tags
+        picture(&f, QStringLiteral("06-pallet-tags"));
+        dialogs.queueYes(); // receive
+        dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
+        dialogs.queueNo();       // print
+        f.cmdAction(6)->click(); // Receive
+        f.logic().Form_Unload();
+    }
+    EXPECT_EQ(
+        dataValue(QStringLiteral("SELECT LogType FROM tblLog WHERE LogID = $1"), {pre}).toString(),
+        QStringLiteral("Receipt"))
+        << shown();
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(PalletID::text || ':' || Quantity, ',' "
+                                       "ORDER BY PalletID) FROM tblLogDetDet WHERE LogID = $1"),
+                        {pre})
+                  .toString(),
+              QStringLiteral("100001:40,100002:40"))
+        << shown();
+    EXPECT_EQ(printer.printout().count(QStringLiteral("^XA")), 2);
+    deliver();
+    EXPECT_TRUE(column(*open.preReceipts, QStringLiteral("LogID")).isEmpty());
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // Actions › Inventory › Move Product: pallet 100002 by its number onto aisle A-02.
+    {
+        receiving::placement::MoveProductLogic::Services s;
+        s.common = clerk();
+        s.permitted = [](const QString &) { return true; };
+        receiving::placement::MoveProductLogic move(s);
+        move.Form_Load();
+        move.setWarehouse(long(warehouse));
+        move.setFromPallet(true);
+        move.fromPalletText = QStringLiteral("100002");
+        move.toLocation = long(aisle2);
+        dialogs.queueYes(); // "There is already product in this location. ..."
+        dialogs.queueYes(); // "Do you want to move all of the product on Pallet ID ..."
+        ASSERT_TRUE(move.Move()) << shown();
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE PalletID = "
+                                    "100002 AND LocationID = $1"),
+                     {aisle2}),
+              40)
+        << shown();
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // Maintenance › Agency Limits: 20 a pantry size and 10 an on-site size, 30 in all for the
+    // category. The site reviews, releases and picks its orders.
+    const qint64 limit = insert(QStringLiteral("INSERT INTO tblLimit (LimitType, ProductID, "
+                                               "ProductCatID) VALUES ('Period', 0, $1) "
+                                               "RETURNING LimitID"),
+                                {category()});
+    db.data_db().execute(QStringLiteral("INSERT INTO tblLimitDet (LimitID, CodeTypeID, CodeID, "
+                                        "Amount) VALUES ($1, 'AgPsz', 'P1', 20), "
+                                        "($1, 'AgSsz', 'O1', 10)"),
+                         {limit});
+    db.data_db().execute(
+        QStringLiteral("UPDATE tblFoodBank SET UseReleaseOrders = 1, UsePickingOrders = 1"));
+
+    // Maintenance › Orders, "New Order" for agency 1: more beans than there are, then more
+    // than the limit, then 12; then rice over what the limit leaves, then 10. Its command bar
+    // reviews, releases, picks, confirms and invoices it.
+    QStringList reports;
+    const orders::OrderWorkflow::Services ws = workflow(reports);
+    auto os = formServices<orders::OrderLogic>();
+    orders::frmOrder *window = nullptr;
+    os.runCommand = [&window, &ws](int index) {
+        orders::OrderCommands(commandsOf(window->passSelected(), ws)).run(index);
+        return true;
+    };
+    orders::frmOrder order(os);
+    window = &order;
+    ASSERT_TRUE(order.open(request(Variant(QStringLiteral("NewOrder"))))) << shown();
+    order.show();
+    enter(order.cmbFields(orders::kAgency)->lineEdit(), QStringLiteral("1"));
+    QTest::keyClick(order.cmbFields(orders::kAgency), Qt::Key_Tab);
+    ASSERT_TRUE(order.logic().SaveOrder()) << shown();
+    const qint64 orderID = order.passSelected();
+    ASSERT_GT(orderID, 0);
+    const struct
+    {
+        const char *product, *quantity;
+        bool saved;
+        const char *told, *left;
+    } typedLines[] = {
+        {"1", "500", false, "You cannot order more than is available!", "120"},
+        {"1", "40", false, "Over Limit Not Allowed!", "30"},
+        {"1", "12", true, nullptr, "12"},
+        {"2", "25", false, "Over Limit Not Allowed!", "30"},
+        {"2", "10", true, nullptr, "10"},
+    };
+    for (const auto &c : typedLines) {
+        const qsizetype before = dialogs.texts().size();
+        QString left;
+        EXPECT_EQ(
+            orderLine(orderID, QString::fromUtf8(c.product), QString::fromUtf8(c.quantity), &left),
+            c.saved)
+            << c.quantity << " " << shown();
+        if (c.told != nullptr) {
+            ASSERT_GT(dialogs.texts().size(), before) << c.quantity;
+            EXPECT_TRUE(dialogs.texts().last().endsWith(QString::fromUtf8(c.told))) << shown();
+        }
+        EXPECT_EQ(left, QString::fromUtf8(c.left)) << c.quantity;
+    }
+    EXPECT_EQ(unreadable(), QStringList());
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ProductID::text || ':' || Quantity, ',' "
+                                       "ORDER BY ProductID) FROM tblOrderDet WHERE OrderID = $1"),
+                        {orderID})
+                  .toString(),
+              QStringLiteral("%1:12,%2:10").arg(beans).arg(rice));
+    deliver();
+    EXPECT_TRUE(column(*open.orders, QStringLiteral("OrderID")).contains(QString::number(orderID)));
+    ASSERT_TRUE(order.open(request(Variant(orderID)))) << shown();
+    picture(&order, QStringLiteral("07-order"));
+    dialogs.queueYes(); // "Do you want to release the order?"
+    order.cmdAction(orders::OrderCommands::Release)->click();
+    dialogs.queueYes();
+    order.cmdAction(orders::OrderCommands::Pick)->click();
+    dialogs.queueYes();
+    order.cmdAction(orders::OrderCommands::Confirm)->click();
+    EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {orderID}),
+              1)
+        << shown();
+    picture(&order, QStringLiteral("08-order-confirmed"));
+    // The totals the invoice bills: 400 lb at the service fee's 4 cents.
+    EXPECT_EQ(order.txtFields(17)->text(), QStringLiteral("$16.00")); // items
+    EXPECT_EQ(order.txtFields(22)->text(), QStringLiteral("$16.00")); // balance
+    EXPECT_EQ(order.txtFields(23)->text(), QStringLiteral("400"));    // weight
+    EXPECT_EQ(order.txtFields(25)->text(), QStringLiteral("22"));     // cases
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SUM(SumSFee)::text FROM tblOrderDet WHERE "
+                                       "OrderID = $1"),
+                        {orderID})
+                  .toString(),
+              QStringLiteral("16.0000"));
+    order.cmdAction(orders::OrderCommands::Invoice)->click();
+    ASSERT_FALSE(reports.isEmpty()) << shown();
+    EXPECT_TRUE(reports.last().startsWith(QStringLiteral("rptAgencyInvoice.rpt|")));
+    order.logic().Form_Unload();
+    deliver(); // the open orders' list lets a confirmed order go
+    EXPECT_FALSE(
+        column(*open.orders, QStringLiteral("OrderID")).contains(QString::number(orderID)));
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // A stock adjustment: two cases of rice at aisle A-02 found damaged.
+    {
+        const Variant row = dataValue(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet "
+                                                     "WHERE LogID = $1 AND ProductID = $2 AND "
+                                                     "COALESCE(OrderDetID, 0) = 0"),
+                                      {log, rice});
+        ASSERT_FALSE(row.isNull());
+        receiving::placement::PlacementLogic::Services ps;
+        ps.common = clerk();
+        ps.permitted = [](const QString &) { return true; };
+        receiving::placement::frmLogDetDet f(ps);
+        ASSERT_TRUE(f.Pop_frmForm(request(row))) << shown();
+        f.show();
+        enter(f.txtFields[receiving::placement::kQuantity], QStringLiteral("-2"));
+        QComboBox *reasons = f.cmbFields[receiving::placement::kReason];
+        reasons->setCurrentIndex(reasons->findText(QStringLiteral("Damaged")));
+        picture(&f, QStringLiteral("09-adjustment"));
+        f.cmdAction(0)->click(); // Save and Close
+        EXPECT_FALSE(f.isVisible()) << shown();
+    }
+    EXPECT_EQ(number(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE AdjReasonID = "
+                                    "'DMG'")),
+              -2);
+    EXPECT_EQ(unreadable(), QStringList());
+
+    // What is left: 120 cases of beans received, 12 gone; 30 of rice, 10 gone, 2 damaged.
+    const struct
+    {
+        qint64 product;
+        const char *left;
+    } shelves[] = {{beans, "108,0"}, {rice, "18,0"}};
+    for (const auto &c : shelves) {
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', OnHand, Committed) FROM "
+                                           "tblProductXWH2 WHERE ProductID = $1 AND WarehouseID "
+                                           "= $2"),
+                            {c.product, warehouse})
+                      .toString(),
+                  QString::fromUtf8(c.left));
+        EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE ProductID "
+                                        "= $1 AND COALESCE(OrderDetID, 0) = 0"),
+                         {c.product}),
+                  QString::fromUtf8(c.left).section(QLatin1Char(','), 0, 0).toLongLong());
+    }
 }
 
 } // namespace
