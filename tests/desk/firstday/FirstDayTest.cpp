@@ -15,6 +15,7 @@
 #include "desk/lists/frmSearch.h"
 #include "desk/lists/frmSearchIrop.h"
 #include "desk/orders/line/OrderDetLogic.h"
+#include "desk/orders/line/frmOrderDet.h"
 #include "desk/orders/lists/OrderLists.h"
 #include "desk/orders/order/OrderFields.h"
 #include "desk/orders/order/OrderLogic.h"
@@ -30,10 +31,10 @@
 #include "desk/receiving/line/LogDetLogic.h"
 #include "desk/receiving/lists/ReceiptLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
-#include "desk/receiving/placement/MoveProductLogic.h"
 #include "desk/receiving/placement/PlacementFields.h"
 #include "desk/receiving/placement/PlacementLogic.h"
 #include "desk/receiving/placement/frmLogDetDet.h"
+#include "desk/receiving/placement/frmProductMove.h"
 #include "desk/receiving/receipt/ReceiptLogic.h"
 #include "desk/receiving/receipt/frmReceipt.h"
 #include "grid/EditableTreeModel.h"
@@ -48,6 +49,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -956,15 +959,17 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         receiving::placement::MoveProductLogic::Services s;
         s.common = clerk();
         s.permitted = [](const QString &) { return true; };
-        receiving::placement::MoveProductLogic move(s);
-        move.Form_Load();
-        move.setWarehouse(long(warehouse));
-        move.setFromPallet(true);
-        move.fromPalletText = QStringLiteral("100002");
-        move.toLocation = long(aisle2);
+        receiving::placement::frmProductMove f(s);
+        f.show();
+        QTest::mouseClick(f.optFields[1], Qt::LeftButton); // from a pallet
+        enter(f.txtFields[0], QStringLiteral("100002"));
+        QComboBox *to = f.cmbFields[2];
+        to->setCurrentIndex(to->findText(QStringLiteral("A-02")));
+        ASSERT_GE(to->currentIndex(), 0);
+        picture(&f, QStringLiteral("06-move-pallet"));
         dialogs.queueYes(); // "There is already product in this location. ..."
         dialogs.queueYes(); // "Do you want to move all of the product on Pallet ID ..."
-        ASSERT_TRUE(move.Move()) << shown();
+        f.cmdMove->click();
     }
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE PalletID = "
                                     "100002 AND LocationID = $1"),
@@ -1020,16 +1025,32 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     };
     for (const auto &c : typedLines) {
         const qsizetype before = dialogs.texts().size();
-        QString left;
-        EXPECT_EQ(
-            orderLine(orderID, QString::fromUtf8(c.product), QString::fromUtf8(c.quantity), &left),
-            c.saved)
+        const qint64 lines = number(
+            QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"), {orderID});
+        orders::line::OrderDetLogic::Services ls;
+        ls.common = clerk();
+        orders::line::frmOrderDet f(ls);
+        ASSERT_TRUE(f.open(Variant(QStringLiteral("NewOrderDet")), Variant(orderID),
+                           Variant(QString::number(warehouse))))
+            << shown();
+        f.show();
+        enter(f.productBox(), QString::fromUtf8(c.product));
+        QTest::keyClick(f.productBox(), Qt::Key_Return);
+        enter(f.quantityBox(), QString::fromUtf8(c.quantity));
+        if (c.told != nullptr && QByteArray(c.told).startsWith("Over"))
+            picture(&f, QStringLiteral("07-order-line-over-limit"));
+        f.cmdAction(0)->click(); // Save and Close
+        EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
+                         {orderID}),
+                  lines + (c.saved ? 1 : 0))
             << c.quantity << " " << shown();
+        EXPECT_EQ(f.isVisible(), !c.saved) << c.quantity;
         if (c.told != nullptr) {
             ASSERT_GT(dialogs.texts().size(), before) << c.quantity;
             EXPECT_TRUE(dialogs.texts().last().endsWith(QString::fromUtf8(c.told))) << shown();
+            EXPECT_EQ(f.quantityBox()->text(), QString::fromUtf8(c.left)) << c.quantity;
         }
-        EXPECT_EQ(left, QString::fromUtf8(c.left)) << c.quantity;
+        f.logic().Form_Unload();
     }
     EXPECT_EQ(unreadable(), QStringList());
     EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ProductID::text || ':' || Quantity, ',' "
