@@ -773,7 +773,6 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
 
     // The lists a clerk keeps open, empty on a new site.
     const OpenLists open = openLists();
-    picture(open.agencies->window(), QStringLiteral("01-agency-list"));
     EXPECT_TRUE(column(*open.products, QStringLiteral("ProductName")).isEmpty());
 
     // Maintenance › Product, "New Product": two products typed and saved.
@@ -791,7 +790,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         enter(f.txtFields(products::kUnitWeight), QString::fromUtf8(p.weight));
         enter(f.txtFields(products::kQtyPerPallet), QString::fromUtf8(p.perPallet));
         if (QString::fromUtf8(p.weight) == QStringLiteral("25"))
-            picture(&f, QStringLiteral("02-product"));
+            picture(&f, QStringLiteral("01-product"));
         dialogs.queueYes();      // "Are the Unit Weight and Product Category correct?"
         f.cmdAction(0)->click(); // Save and Close
         deliver();
@@ -809,6 +808,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     EXPECT_EQ(
         column(*open.products, QStringLiteral("ProductName")),
         (QStringList{QStringLiteral("Green Beans, canned"), QStringLiteral("Rice, 10 lb bag")}));
+    picture(open.products->window(), QStringLiteral("02-product-list"));
     EXPECT_EQ(unreadable(), QStringList());
 
     // Maintenance › Donor / Vendor, "New Donor".
@@ -853,11 +853,14 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     EXPECT_EQ(column(*open.agencies, QStringLiteral("AgencyName")),
               QStringList{QStringLiteral("Hope Pantry")})
         << shown();
+    picture(open.agencies->window(), QStringLiteral("05-agency-list"));
     EXPECT_EQ(unreadable(), QStringList());
 
     // Maintenance › Receipts › Receipt without bar codes: "New Receipt" from donor 1, two
     // lines placed at the aisles, confirmed.
-    const receiving::ReceiptLogic::Services rs = receipts();
+    // The client has the line window the Details tab opens.
+    receiving::ReceiptLogic::Services rs = receipts();
+    rs.hasLineForm = [] { return true; };
     qint64 log = 0;
     {
         receiving::frmReceipt f(rs);
@@ -871,8 +874,12 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         ASSERT_GT(log, 0);
         receive(log, QStringLiteral("1"), QStringLiteral("40"), aisle1);
         receive(log, QStringLiteral("2"), QStringLiteral("30"), aisle2);
-        f.display();
-        picture(&f, QStringLiteral("05-receipt"));
+        // The receipt opened again from its list shows the lines on its Details tab.
+        f.logic().Form_Unload();
+        ASSERT_TRUE(f.Pop_frmForm(request(Variant(log)))) << shown();
+        f.SSTab1->setCurrentIndex(2);
+        picture(&f, QStringLiteral("06-receipt"));
+        f.SSTab1->setCurrentIndex(0);
         dialogs.queueYes(); // "Do you want to confirm this receipt?"
         f.cmdAction(12)->click();
         EXPECT_EQ(number(QStringLiteral("SELECT LogConfirmed FROM tblLog WHERE LogID = $1"), {log}),
@@ -932,7 +939,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         f.show();
         dialogs.queueYes();      // put the stock on no pallet on the new pallets
         f.cmdAction(8)->click(); // Print Pallet Tags
-        picture(&f, QStringLiteral("06-pallet-tags"));
+        picture(&f, QStringLiteral("07-pallet-tags"));
         dialogs.queueYes(); // receive
         dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
         dialogs.queueNo();       // print
@@ -966,7 +973,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         QComboBox *to = f.cmbFields[2];
         to->setCurrentIndex(to->findText(QStringLiteral("A-02")));
         ASSERT_GE(to->currentIndex(), 0);
-        picture(&f, QStringLiteral("06-move-pallet"));
+        picture(&f, QStringLiteral("08-move-pallet"));
         dialogs.queueYes(); // "There is already product in this location. ..."
         dialogs.queueYes(); // "Do you want to move all of the product on Pallet ID ..."
         f.cmdMove->click();
@@ -997,6 +1004,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     QStringList reports;
     const orders::OrderWorkflow::Services ws = workflow(reports);
     auto os = formServices<orders::OrderLogic>();
+    os.hasForm = [](const QString &name) { return name == QLatin1String("frmOrderDet"); };
     orders::frmOrder *window = nullptr;
     os.runCommand = [&window, &ws](int index) {
         orders::OrderCommands(commandsOf(window->passSelected(), ws)).run(index);
@@ -1037,8 +1045,8 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         enter(f.productBox(), QString::fromUtf8(c.product));
         QTest::keyClick(f.productBox(), Qt::Key_Return);
         enter(f.quantityBox(), QString::fromUtf8(c.quantity));
-        if (c.told != nullptr && QByteArray(c.told).startsWith("Over"))
-            picture(&f, QStringLiteral("07-order-line-over-limit"));
+        if (QByteArray(c.product) == "2" && !c.saved)
+            picture(&f, QStringLiteral("09-order-line"));
         f.cmdAction(0)->click(); // Save and Close
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
                          {orderID}),
@@ -1061,7 +1069,9 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     deliver();
     EXPECT_TRUE(column(*open.orders, QStringLiteral("OrderID")).contains(QString::number(orderID)));
     ASSERT_TRUE(order.open(request(Variant(orderID)))) << shown();
-    picture(&order, QStringLiteral("07-order"));
+    order.SSTab1()->setCurrentIndex(2);
+    picture(&order, QStringLiteral("10-order-lines"));
+    order.SSTab1()->setCurrentIndex(0);
     dialogs.queueYes(); // "Do you want to release the order?"
     order.cmdAction(orders::OrderCommands::Release)->click();
     dialogs.queueYes();
@@ -1071,7 +1081,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
     EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {orderID}),
               1)
         << shown();
-    picture(&order, QStringLiteral("08-order-confirmed"));
+    picture(&order, QStringLiteral("11-order-confirmed"));
     // The totals the invoice bills: 400 lb at the service fee's 4 cents.
     EXPECT_EQ(order.txtFields(17)->text(), QStringLiteral("$16.00")); // items
     EXPECT_EQ(order.txtFields(22)->text(), QStringLiteral("$16.00")); // balance
@@ -1107,7 +1117,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
         enter(f.txtFields[receiving::placement::kQuantity], QStringLiteral("-2"));
         QComboBox *reasons = f.cmbFields[receiving::placement::kReason];
         reasons->setCurrentIndex(reasons->findText(QStringLiteral("Damaged")));
-        picture(&f, QStringLiteral("09-adjustment"));
+        picture(&f, QStringLiteral("12-adjustment"));
         f.cmdAction(0)->click(); // Save and Close
         EXPECT_FALSE(f.isVisible()) << shown();
     }
