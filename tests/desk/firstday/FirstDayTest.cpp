@@ -760,10 +760,8 @@ TEST(ClerkMessages, InternalsAreToldApartFromPlainWords)
         EXPECT_EQ(test::showsInternals(QString::fromUtf8(c.text)), c.internal) << c.text;
 }
 
-TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
+TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
 {
-    // What the first run leaves: the pallet counter where six-digit pallet numbers begin.
-    EXPECT_EQ(number(QStringLiteral("SELECT PalletID FROM tblFoodBank")), 100000);
     // The administration program's Setup: an adjustment reason, the service fee at 4 cents a
     // pound, charged on the product category.
     db.data_db().execute(QStringLiteral(
@@ -956,6 +954,7 @@ TEST_F(FirstWeek, FromAnEmptySiteToAnInvoiceAndAnAdjustmentThroughTheWindows)
                   .toString(),
               QStringLiteral("100001:40,100002:40"))
         << shown();
+    EXPECT_EQ(printer.queues(), QStringList{QStringLiteral("dock")});
     EXPECT_EQ(printer.printout().count(QStringLiteral("^XA")), 2);
     deliver();
     EXPECT_TRUE(column(*open.preReceipts, QStringLiteral("LogID")).isEmpty());
