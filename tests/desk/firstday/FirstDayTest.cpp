@@ -29,6 +29,7 @@
 #include "desk/receiving/common/Receipts.h"
 #include "desk/receiving/line/LogDetFields.h"
 #include "desk/receiving/line/LogDetLogic.h"
+#include "desk/receiving/line/frmLogDet.h"
 #include "desk/receiving/lists/ReceiptLists.h"
 #include "desk/receiving/lists/ReceiptViews.h"
 #include "desk/receiving/placement/PlacementFields.h"
@@ -191,14 +192,20 @@ protected:
         ASSERT_TRUE(line.Form_Unload());
     }
 
-    // A placement of a receipt line opened in its window.
-    std::unique_ptr<receiving::placement::PlacementLogic> placementOf(const Variant &row,
-                                                                      qint64 log, qint64 productID)
+    // The placement windows' services, every function permitted.
+    receiving::placement::PlacementLogic::Services placements()
     {
         receiving::placement::PlacementLogic::Services ps;
         ps.common = clerk();
         ps.permitted = [](const QString &) { return true; };
-        auto f = std::make_unique<receiving::placement::PlacementLogic>(ps);
+        return ps;
+    }
+
+    // A placement of a receipt line opened in its window.
+    std::unique_ptr<receiving::placement::PlacementLogic> placementOf(const Variant &row,
+                                                                      qint64 log, qint64 productID)
+    {
+        auto f = std::make_unique<receiving::placement::PlacementLogic>(placements());
         f->PassSelected = row;
         f->PassSelectedLog = Variant(log);
         f->PassSelectedProductID = Variant(productID);
@@ -721,6 +728,59 @@ protected:
         QTest::keyClicks(box, text);
     }
 
+    // An entry of a drop-down list chosen by typing its first letters, as from the keyboard.
+    static void choose(QComboBox *list, const QString &entry)
+    {
+        QApplication::setActiveWindow(list->window());
+        list->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClicks(list, entry);
+        EXPECT_EQ(list->currentText(), entry);
+    }
+
+    // A receipt line typed in Receipt Detail Maintenance, Tab after each box, Save and Close.
+    void lineInWindow(qint64 log, const QString &productRef, const QString &quantity,
+                      const QString &pallets, const QString &pictureName = {})
+    {
+        receiving::frmLogDet f(formServices<receiving::LogDetLogic>());
+        OpenRequest r = request(Variant(log));
+        r.pass.insert(QStringLiteral("PassSelectedProductID"), QStringLiteral("NewLogDet"));
+        ASSERT_TRUE(f.open(r)) << shown();
+        f.show();
+        const auto typeAndTab = [](QWidget *box, QWidget *leaving, const QString &text) {
+            enter(box, text);
+            QTest::keyClick(leaving, Qt::Key_Tab);
+        };
+        QComboBox *product = f.cmbFields(receiving::kProduct);
+        typeAndTab(product->lineEdit(), product, productRef);
+        QLineEdit *received = f.txtFields(receiving::kQuantityReceived);
+        typeAndTab(received, received, quantity);
+        typeAndTab(f.txtFields(receiving::kPallets), f.txtFields(receiving::kPallets), pallets);
+        if (!pictureName.isEmpty())
+            picture(&f, pictureName);
+        f.cmdAction(0)->click(); // Save and Close
+        EXPECT_FALSE(f.isVisible()) << shown();
+    }
+
+    // The line's placement at the dock opened in Location Maintenance and put away at `aisle`.
+    void putAway(qint64 log, qint64 productID, const QString &aisle,
+                 const QString &pictureName = {})
+    {
+        const Variant row = dataValue(QStringLiteral("SELECT LogDetDetID FROM tblLogDetDet "
+                                                     "WHERE LogID = $1 AND ProductID = $2 AND "
+                                                     "LocationID = $3"),
+                                      {log, productID, dock});
+        ASSERT_FALSE(row.isNull()) << "the line is received at the warehouse's dock";
+        receiving::placement::frmLogDetDet f(placements());
+        ASSERT_TRUE(f.Pop_frmForm(request(row))) << shown();
+        f.show();
+        choose(f.cmbFields[receiving::placement::kLocation], aisle);
+        if (!pictureName.isEmpty())
+            picture(&f, pictureName);
+        f.cmdAction(0)->click(); // Save and Close
+        EXPECT_FALSE(f.isVisible()) << shown();
+    }
+
     qint64 productID(const QString &name)
     {
         return number(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductName = $1"),
@@ -870,13 +930,15 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         ASSERT_TRUE(f.logic().Save_frmLog()) << shown();
         log = f.logic().logID();
         ASSERT_GT(log, 0);
-        receive(log, QStringLiteral("1"), QStringLiteral("40"), aisle1);
-        receive(log, QStringLiteral("2"), QStringLiteral("30"), aisle2);
+        lineInWindow(log, QStringLiteral("1"), QStringLiteral("40"), QStringLiteral("1"));
+        lineInWindow(log, QStringLiteral("2"), QStringLiteral("30"), QStringLiteral("1"));
+        putAway(log, beans, QStringLiteral("A-01"), QStringLiteral("06-placement"));
+        putAway(log, rice, QStringLiteral("A-02"));
         // The receipt opened again from its list shows the lines on its Details tab.
         f.logic().Form_Unload();
         ASSERT_TRUE(f.Pop_frmForm(request(Variant(log)))) << shown();
         f.SSTab1->setCurrentIndex(2);
-        picture(&f, QStringLiteral("06-receipt"));
+        picture(&f, QStringLiteral("07-receipt"));
         f.SSTab1->setCurrentIndex(0);
         dialogs.queueYes(); // "Do you want to confirm this receipt?"
         f.cmdAction(12)->click();
@@ -916,20 +978,15 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     deliver();
     EXPECT_EQ(column(*open.preReceipts, QStringLiteral("LogID")),
               QStringList{QString::number(pre)});
-    {
-        receiving::LogDetLogic line(formServices<receiving::LogDetLogic>());
-        line.PassSelected = Variant(pre);
-        line.PassSelectedProductID = Variant(QStringLiteral("NewLogDet"));
-        ASSERT_TRUE(line.Pop_frmForm()) << shown();
-        line.cmbFields0_LostFocus(QStringLiteral("1"));
-        line.txtFields_Change(receiving::kQuantityReceived, QStringLiteral("80"));
-        line.txtFields_LostFocus(receiving::kQuantityReceived);
-        line.txtFields_Change(receiving::kPallets, QStringLiteral("2"));
-        line.cmbFields_Click(receiving::kFaProductCat,
-                             dataValue(QStringLiteral("SELECT A2HProdCatID FROM tblA2HProdCat")));
-        ASSERT_TRUE(line.Save_frmLogDet()) << shown();
-        ASSERT_TRUE(line.Form_Unload());
-    }
+    // Its line typed in Receipt Detail Maintenance: 80 cases of product 1 on 2 pallets.
+    lineInWindow(pre, QStringLiteral("1"), QStringLiteral("80"), QStringLiteral("2"),
+                 QStringLiteral("08-pre-receipt-line"));
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT concat_ws(',', ProductID, QuantityReceived) FROM "
+                                       "tblLogDet WHERE LogID = $1"),
+                        {pre})
+                  .toString(),
+              QStringLiteral("%1,80").arg(beans))
+        << shown();
     {
         receiving::frmReceipt f(rs);
         f.Form_Load();
@@ -937,7 +994,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         f.show();
         dialogs.queueYes();      // put the stock on no pallet on the new pallets
         f.cmdAction(8)->click(); // Print Pallet Tags
-        picture(&f, QStringLiteral("07-pallet-tags"));
+        picture(&f, QStringLiteral("09-pallet-tags"));
         dialogs.queueYes(); // receive
         dialogs.queueInput(QDate::currentDate().toString(QStringLiteral("M/d/yyyy")));
         dialogs.queueNo();       // print
@@ -969,10 +1026,8 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         f.show();
         QTest::mouseClick(f.optFields[1], Qt::LeftButton); // from a pallet
         enter(f.txtFields[0], QStringLiteral("100002"));
-        QComboBox *to = f.cmbFields[2];
-        to->setCurrentIndex(to->findText(QStringLiteral("A-02")));
-        ASSERT_GE(to->currentIndex(), 0);
-        picture(&f, QStringLiteral("08-move-pallet"));
+        choose(f.cmbFields[2], QStringLiteral("A-02")); // to a location
+        picture(&f, QStringLiteral("10-move-pallet"));
         dialogs.queueYes(); // "There is already product in this location. ..."
         dialogs.queueYes(); // "Do you want to move all of the product on Pallet ID ..."
         f.cmdMove->click();
@@ -1045,7 +1100,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         QTest::keyClick(f.productBox(), Qt::Key_Return);
         enter(f.quantityBox(), QString::fromUtf8(c.quantity));
         if (QByteArray(c.product) == "2" && !c.saved)
-            picture(&f, QStringLiteral("09-order-line"));
+            picture(&f, QStringLiteral("11-order-line"));
         f.cmdAction(0)->click(); // Save and Close
         EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
                          {orderID}),
@@ -1069,7 +1124,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     EXPECT_TRUE(column(*open.orders, QStringLiteral("OrderID")).contains(QString::number(orderID)));
     ASSERT_TRUE(order.open(request(Variant(orderID)))) << shown();
     order.SSTab1()->setCurrentIndex(2);
-    picture(&order, QStringLiteral("10-order-lines"));
+    picture(&order, QStringLiteral("12-order-lines"));
     order.SSTab1()->setCurrentIndex(0);
     dialogs.queueYes(); // "Do you want to release the order?"
     order.cmdAction(orders::OrderCommands::Release)->click();
@@ -1080,7 +1135,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {orderID}),
               1)
         << shown();
-    picture(&order, QStringLiteral("11-order-confirmed"));
+    picture(&order, QStringLiteral("13-order-confirmed"));
     // The totals the invoice bills: 400 lb at the service fee's 4 cents.
     EXPECT_EQ(order.txtFields(17)->text(), QStringLiteral("$16.00")); // items
     EXPECT_EQ(order.txtFields(22)->text(), QStringLiteral("$16.00")); // balance
@@ -1107,16 +1162,12 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
                                                      "COALESCE(OrderDetID, 0) = 0"),
                                       {log, rice});
         ASSERT_FALSE(row.isNull());
-        receiving::placement::PlacementLogic::Services ps;
-        ps.common = clerk();
-        ps.permitted = [](const QString &) { return true; };
-        receiving::placement::frmLogDetDet f(ps);
+        receiving::placement::frmLogDetDet f(placements());
         ASSERT_TRUE(f.Pop_frmForm(request(row))) << shown();
         f.show();
         enter(f.txtFields[receiving::placement::kQuantity], QStringLiteral("-2"));
-        QComboBox *reasons = f.cmbFields[receiving::placement::kReason];
-        reasons->setCurrentIndex(reasons->findText(QStringLiteral("Damaged")));
-        picture(&f, QStringLiteral("12-adjustment"));
+        choose(f.cmbFields[receiving::placement::kReason], QStringLiteral("Damaged"));
+        picture(&f, QStringLiteral("14-adjustment"));
         f.cmdAction(0)->click(); // Save and Close
         EXPECT_FALSE(f.isVisible()) << shown();
     }
