@@ -8,7 +8,7 @@
 #include "console/setup/frmStatGroup.h"
 #include "grid/EditableTreeView.h"
 #include "tests/console/setup/SetupFixture.h"
-#include "tests/fixtures/ClerkText.h"
+#include "tests/fixtures/PlainMessages.h"
 
 #include <QApplication>
 #include <QComboBox>

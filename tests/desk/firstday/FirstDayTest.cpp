@@ -42,8 +42,8 @@
 #include "grid/GridView.h"
 #include "grid/ShapeCommand.h"
 #include "tests/desk/common/CommonFixture.h"
-#include "tests/fixtures/ClerkText.h"
 #include "tests/fixtures/FakePrintCommand.h"
+#include "tests/fixtures/PlainMessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -709,16 +709,6 @@ protected:
             << name.toStdString();
     }
 
-    // Every message shown so far on the road that a clerk could not read.
-    QStringList unreadable() const
-    {
-        QStringList out;
-        for (const ScriptedDialogs::Shown &m : dialogs.shown())
-            if (test::showsInternals(m.text) || test::showsInternals(m.title))
-                out << m.text;
-        return out;
-    }
-
     // Typed into a box reached by Tab, which selects what the box holds.
     static void enter(QWidget *box, const QString &text)
     {
@@ -867,7 +857,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         column(*open.products, QStringLiteral("ProductName")),
         (QStringList{QStringLiteral("Green Beans, canned"), QStringLiteral("Rice, 10 lb bag")}));
     picture(open.products->window(), QStringLiteral("02-product-list"));
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "products");
 
     // Maintenance › Donor / Vendor, "New Donor".
     {
@@ -912,7 +902,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
               QStringList{QStringLiteral("Hope Pantry")})
         << shown();
     picture(open.agencies->window(), QStringLiteral("05-agency-list"));
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "donor and agency");
 
     // Maintenance › Receipts › Receipt without bar codes: "New Receipt" from donor 1, two
     // lines placed at the aisles, confirmed.
@@ -951,7 +941,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
                                     "LocationID = $2 AND ProductID = $3"),
                      {log, aisle1, beans}),
               40);
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "receipt");
 
     // Setup › Foodbank turns bar coding on: "New Receipt" sends the clerk to a pre-receipt,
     // whose pallet tags put its stock on pallets numbered on from the counter, and "Receive"
@@ -1015,7 +1005,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     EXPECT_EQ(printer.printout().count(QStringLiteral("^XA")), 2);
     deliver();
     EXPECT_TRUE(column(*open.preReceipts, QStringLiteral("LogID")).isEmpty());
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "pre-receipt");
 
     // Actions › Inventory › Move Product: pallet 100002 by its number onto aisle A-02.
     {
@@ -1037,7 +1027,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
                      {aisle2}),
               40)
         << shown();
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "pallet move");
 
     // Maintenance › Agency Limits: 20 a pantry size and 10 an on-site size, 30 in all for the
     // category. The site reviews, releases and picks its orders.
@@ -1114,7 +1104,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         }
         f.logic().Form_Unload();
     }
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "order lines");
     EXPECT_EQ(dataValue(QStringLiteral("SELECT string_agg(ProductID::text || ':' || Quantity, ',' "
                                        "ORDER BY ProductID) FROM tblOrderDet WHERE OrderID = $1"),
                         {orderID})
@@ -1128,9 +1118,9 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     order.SSTab1()->setCurrentIndex(0);
     dialogs.queueYes(); // "Do you want to release the order?"
     order.cmdAction(orders::OrderCommands::Release)->click();
-    dialogs.queueYes();
     order.cmdAction(orders::OrderCommands::Pick)->click();
-    dialogs.queueYes();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("Order Picked!"))) << shown();
+    dialogs.queueYes(); // "Do you want to confirm the order?"
     order.cmdAction(orders::OrderCommands::Confirm)->click();
     EXPECT_EQ(number(QStringLiteral("SELECT PickedUp FROM tblOrder WHERE OrderID = $1"), {orderID}),
               1)
@@ -1153,7 +1143,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     deliver(); // the open orders' list lets a confirmed order go
     EXPECT_FALSE(
         column(*open.orders, QStringLiteral("OrderID")).contains(QString::number(orderID)));
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "release to invoice");
 
     // A stock adjustment: two cases of rice at aisle A-02 found damaged.
     {
@@ -1174,7 +1164,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(AdjQty) FROM tblLogAdjust WHERE AdjReasonID = "
                                     "'DMG'")),
               -2);
-    EXPECT_EQ(unreadable(), QStringList());
+    test::expectPlainMessages(dialogs, "adjustment");
 
     // What is left: 120 cases of beans received, 12 gone; 30 of rice, 10 gone, 2 damaged.
     const struct
