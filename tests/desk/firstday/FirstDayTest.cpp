@@ -821,6 +821,8 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
 
     // The lists a clerk keeps open, empty on a new site.
     const OpenLists open = openLists();
+    grid::GridView &receiptList = *keep(receiving::Show_ReceiptSearch(listServices()))->gridSearch;
+    EXPECT_TRUE(column(receiptList, QStringLiteral("LogRef")).isEmpty());
     EXPECT_TRUE(column(*open.products, QStringLiteral("ProductName")).isEmpty());
 
     // Maintenance › Product, "New Product": two products typed and saved.
@@ -920,6 +922,8 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
         ASSERT_TRUE(f.logic().Save_frmLog()) << shown();
         log = f.logic().logID();
         ASSERT_GT(log, 0);
+        deliver();
+        EXPECT_EQ(column(receiptList, QStringLiteral("LogRef")), QStringList{QStringLiteral("1")});
         lineInWindow(log, QStringLiteral("1"), QStringLiteral("40"), QStringLiteral("1"));
         lineInWindow(log, QStringLiteral("2"), QStringLiteral("30"), QStringLiteral("1"));
         putAway(log, beans, QStringLiteral("A-01"), QStringLiteral("06-placement"));
@@ -937,6 +941,8 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
             << shown();
         f.logic().Form_Unload();
     }
+    deliver(); // the open receipts' list lets a confirmed receipt go
+    EXPECT_TRUE(column(receiptList, QStringLiteral("LogRef")).isEmpty());
     EXPECT_EQ(number(QStringLiteral("SELECT SUM(Quantity) FROM tblLogDetDet WHERE LogID = $1 AND "
                                     "LocationID = $2 AND ProductID = $3"),
                      {log, aisle1, beans}),
@@ -1005,6 +1011,7 @@ TEST_F(FirstWeek, ASetUpSiteGoesFromItsFirstProductToAnInvoiceAndAnAdjustment)
     EXPECT_EQ(printer.printout().count(QStringLiteral("^XA")), 2);
     deliver();
     EXPECT_TRUE(column(*open.preReceipts, QStringLiteral("LogID")).isEmpty());
+    EXPECT_EQ(column(receiptList, QStringLiteral("LogRef")), QStringList{QStringLiteral("2")});
     test::expectPlainMessages(dialogs, "pre-receipt");
 
     // Actions › Inventory › Move Product: pallet 100002 by its number onto aisle A-02.
