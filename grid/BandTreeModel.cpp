@@ -155,6 +155,7 @@ void BandTreeModel::readBand(int b)
     Band &band = *m_bands[size_t(b)];
     const Recordset rs = m_conn->query(band.sql);
     const QHash<QString, QString> spelling = spellingOf(band.sql);
+    const QHash<QString, QString> sources = aliasSources(band.sql);
     for (int i = 0; i < rs.FieldCount(); ++i) {
         Column c;
         const QString name = rs.FieldName(i);
@@ -162,6 +163,7 @@ void BandTreeModel::readBand(int b)
         c.key = folded ? spelling.value(name, name) : name;
         c.caption = folded && !spelling.contains(name) ? columnCaption(name) : c.key;
         c.kind = rs.fieldKind(i);
+        c.format = defaultFormat(c.kind, sources.value(name.toLower(), c.key));
         band.columns.append(c);
         band.order.append(i);
     }
@@ -652,7 +654,7 @@ QVariant BandTreeModel::data(const QModelIndex &index, int role) const
         return {};
     case HeaderLine:
         if (role == Qt::DisplayRole)
-            return column >= 0 ? band.columns[column].caption : QString();
+            return column >= 0 ? shownCaption(band.columns[column].caption) : QString();
         if (role == Qt::BackgroundRole)
             return QBrush(QColor(0xE4, 0xE4, 0xE4));
         if (role == Qt::FontRole) {
@@ -667,13 +669,8 @@ QVariant BandTreeModel::data(const QModelIndex &index, int role) const
     if (role == Qt::DisplayRole || role == Qt::ToolTipRole)
         return column >= 0 ? formatValue(item->values.at(column), band.columns[column].format)
                            : QString();
-    if (role == Qt::TextAlignmentRole && column >= 0) {
-        const Recordset::FieldKind kind = band.columns[column].kind;
-        if (kind == Recordset::FieldKind::Long || kind == Recordset::FieldKind::Double
-            || kind == Recordset::FieldKind::Currency)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole && column >= 0)
+        return int(alignmentOf(band.columns[column].kind, band.columns[column].format));
     if (role == Qt::BackgroundRole && m_marked.isValid()
         && m_marked.internalPointer() == index.internalPointer())
         return QBrush(QColor(0xFF, 0xFF, 0x00));
@@ -686,7 +683,7 @@ QVariant BandTreeModel::headerData(int section, Qt::Orientation orientation, int
         return {};
     const Band &top = *m_bands.front();
     const int column = top.visible.value(section, -1);
-    return column >= 0 ? top.columns[column].caption : QString();
+    return column >= 0 ? shownCaption(top.columns[column].caption) : QString();
 }
 
 Qt::ItemFlags BandTreeModel::flags(const QModelIndex &index) const

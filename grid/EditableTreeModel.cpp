@@ -1,5 +1,7 @@
 #include "grid/EditableTreeModel.h"
 
+#include "grid/ColumnCaptions.h"
+#include "grid/ColumnLook.h"
 #include "grid/Spelling.h"
 
 #include "dataserver/DataServerError.h"
@@ -49,17 +51,6 @@ bool sameValue(const Variant &a, const Variant &b)
 
 Variant sendable(const Variant &v) { return v.isEmpty() ? Variant::null() : v; }
 
-// $1,234.500: the money columns of the setup grids, whatever the workstation's currency.
-QString currencyText(double amount)
-{
-    const QLocale c = QLocale::c();
-    QString digits = c.toString(std::abs(amount), 'f', 3);
-    const int point = int(digits.indexOf(QLatin1Char('.')));
-    QString whole = digits.left(point);
-    for (int i = int(whole.size()) - 3; i > 0; i -= 3)
-        whole.insert(i, QLatin1Char(','));
-    return (amount < 0 ? QStringLiteral("-$") : QStringLiteral("$")) + whole + digits.mid(point);
-}
 
 } // namespace
 
@@ -248,7 +239,9 @@ void EditableTreeModel::describeBand(Band &band, const Recordset &rs, const QLis
                 ci.tableOid == table ? *written : m_conn->tableInfo(ci.tableOid, ci.tableColumn);
             c.flag = from.columns.value(ci.tableColumn).isFlag;
         }
-        c.currency = c.kind == Recordset::FieldKind::Currency;
+        c.currency = c.kind == Recordset::FieldKind::Currency
+                     || (c.kind == Recordset::FieldKind::Double
+                         && declaredKind(c.key) == DeclaredKind::Money);
         band.columns.append(c);
     }
 }
@@ -745,7 +738,7 @@ QString EditableTreeModel::displayText(int band, int column, const Variant &valu
                 return shown;
         }
     const QString text =
-        c.currency && value.isNumeric() ? currencyText(value.toDouble()) : value.toString();
+        c.currency && value.isNumeric() ? moneyText(value, m_moneyDecimals) : value.toString();
     return m_hooks.shownText ? m_hooks.shownText(c, value, text) : text;
 }
 
@@ -1458,7 +1451,7 @@ QVariant EditableTreeModel::data(const QModelIndex &index, int role) const
         switch (role) {
         case Qt::DisplayRole:
             return index.column() < visible.size()
-                       ? m_bands[1]->columns[visible[index.column()]].caption
+                       ? shownCaption(m_bands[1]->columns[visible[index.column()]].caption)
                        : QString();
         case Qt::FontRole: {
             QFont f;
@@ -1558,7 +1551,7 @@ QVariant EditableTreeModel::headerData(int section, Qt::Orientation orientation,
     const QList<int> &visible = m_bands[0]->visible;
     if (role == Qt::DisplayRole)
         return section >= 0 && section < visible.size()
-                   ? m_bands[0]->columns[visible[section]].caption
+                   ? shownCaption(m_bands[0]->columns[visible[section]].caption)
                    : QString();
     return {};
 }

@@ -56,7 +56,7 @@ struct BandColumn
     QString valueList; // key of a list of the grid; empty when none
     Recordset::FieldKind kind = Recordset::FieldKind::String;
     bool flag = false;     // a 0/1 column, shown as a check box
-    bool currency = false; // money: shown as $#,##0.000
+    bool currency = false; // money: shown as $#,##0.00 (see setMoneyDecimals)
     bool trim = false;     // typed text is kept without the blanks around it
     bool bound = true;
     unsigned int typeOid = 0; // of the database column; 0 for an unbound column
@@ -113,6 +113,8 @@ public:
     // Names of columns as they are to be spelled: the database folds unquoted names to lower
     // case, the captions take the spelling from here (keys in lower case).
     void setSpelling(QHash<QString, QString> spelling) { m_spelling = std::move(spelling); }
+    // Decimals of the money columns' text: 2, or 3 where rates per pound are kept.
+    void setMoneyDecimals(int decimals) { m_moneyDecimals = decimals; }
 
     // Reads the rows of a select or a two-level shape; raises DataServerError. An empty source
     // leaves the grid without bands.
@@ -297,6 +299,7 @@ private:
     PgConnection *m_conn = nullptr;
     Hooks m_hooks;
     QHash<QString, QString> m_spelling;
+    int m_moneyDecimals = 2;
     QString m_source;
     ShapeCommand m_shape;
     std::vector<std::unique_ptr<Band>> m_bands;

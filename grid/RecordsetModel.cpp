@@ -2,6 +2,7 @@
 
 #include "dataserver/PagedQuery.h"
 #include "grid/ColumnCaptions.h"
+#include "grid/Spelling.h"
 
 #include <QEventLoop>
 #include <QLocale>
@@ -15,53 +16,6 @@
 #include <numeric>
 
 namespace quiv::grid {
-
-QString formatValue(const Variant &value, DisplayFormat format)
-{
-    if (value.isNull() || value.isEmpty())
-        return {};
-    switch (format) {
-    case DisplayFormat::Plain:
-        break;
-    case DisplayFormat::Currency:
-        if (value.isNumeric()) {
-            const QLocale locale;
-            return locale.toCurrencyString(value.toDouble(), locale.currencySymbol(), 2);
-        }
-        break;
-    case DisplayFormat::Date:
-    case DisplayFormat::DateOnly:
-    case DisplayFormat::DateTime:
-        if (value.type() == Variant::Type::Date || value.type() == Variant::Type::String) {
-            const QDateTime d = value.toDate();
-            // A value that holds a time of day shows it, unless the column shows dates only.
-            if (!d.isValid())
-                break;
-            if (d.time() == QTime(0, 0) || format == DisplayFormat::DateOnly)
-                return d.toString(QStringLiteral("MM/dd/yyyy"));
-            return d.toString(format == DisplayFormat::DateTime
-                                  ? QStringLiteral("MM/dd/yyyy h:mm:ss AP")
-                                  : QStringLiteral("MM/dd/yyyy h:mm AP"));
-        }
-        break;
-    case DisplayFormat::Phone: {
-        QString digits;
-        for (const QChar c : value.toString())
-            if (c.isDigit())
-                digits += c;
-        if (digits.isEmpty())
-            break;
-        QString out;
-        qsizetype d = 0;
-        for (const QChar m : QStringLiteral("(###) ###-####"))
-            out += m != QLatin1Char('#') ? m
-                   : d < digits.size()   ? digits[d++]
-                                         : QLatin1Char('_');
-        return out;
-    }
-    }
-    return value.toString();
-}
 
 namespace {
 
@@ -173,9 +127,12 @@ void RecordsetModel::bind(const Recordset &first)
     const int columns = first.isOpen() ? first.FieldCount() : 0;
     m_captions.clear();
     m_formats.clear();
+    // A column shown under another name shows its values as the column does.
+    const QHash<QString, QString> sources = aliasSources(m_statement);
     for (int c = 0; c < columns; ++c) {
-        m_captions.append(columnCaption(first.FieldName(c)));
-        m_formats.append(DisplayFormat::Plain);
+        const QString name = first.FieldName(c);
+        m_captions.append(columnCaption(name));
+        m_formats.append(defaultFormat(first.fieldKind(c), sources.value(name.toLower(), name)));
     }
     // Check columns stay, editable as they were; the query's columns are read-only again.
     QSet<int> editable;
@@ -195,6 +152,7 @@ void RecordsetModel::bind(const Recordset &first)
 void RecordsetModel::setRecordset(const Recordset &rs)
 {
     stopLoader(true);
+    m_statement.clear();
     m_loadFailure.clear();
     m_loadFailureState.clear();
     m_complete = true;
@@ -209,6 +167,7 @@ void RecordsetModel::load(std::shared_ptr<PgConnection> connection, const QStrin
     m_loadFailureState.clear();
     m_complete = true;
     firstPage = qMax(firstPage, 1);
+    m_statement = sql;
     std::unique_ptr<PagedQuery> query;
     Recordset first;
     try {
@@ -607,15 +566,10 @@ QVariant RecordsetModel::data(const QModelIndex &index, int role) const
         const QColor c = m_foregrounds.value(index.row());
         return c.isValid() ? QVariant(c) : QVariant();
     }
-    case Qt::TextAlignmentRole:
-        switch (columnKind(index.column())) {
-        case Recordset::FieldKind::Long:
-        case Recordset::FieldKind::Double:
-        case Recordset::FieldKind::Currency:
-            return QVariant(Qt::AlignRight | Qt::AlignVCenter);
-        default:
-            return {};
-        }
+    case Qt::TextAlignmentRole: {
+        const Qt::Alignment a = alignmentOf(columnKind(index.column()), displayFormat(index.column()));
+        return a & Qt::AlignLeft ? QVariant() : QVariant(a);
+    }
     default:
         return {};
     }
@@ -626,7 +580,7 @@ QVariant RecordsetModel::headerData(int section, Qt::Orientation orientation, in
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
     if (role == Qt::DisplayRole)
-        return m_captions[section];
+        return shownCaption(m_captions[section]);
     if (role == KeyRole)
         return columnKey(section);
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dataserver/Recordset.h"
+#include "grid/ColumnLook.h"
 
 #include <QAbstractTableModel>
 #include <QColor>
@@ -16,20 +17,6 @@ class PgConnection;
 }
 
 namespace quiv::grid {
-
-// How a column shows its values. The list windows choose per column; the raw value stays
-// available under RawRole for sorting and copying.
-enum class DisplayFormat {
-    Plain,    // the value's own text
-    Currency, // the workstation's currency format
-    Date,     // MM/dd/yyyy, and the time of day when the value holds one
-    DateOnly, // MM/dd/yyyy, a time of day left out
-    DateTime, // MM/dd/yyyy and the time of day to the second when the value holds one
-    Phone,    // "(###) ###-####" with the value's digits, "_" for a digit missing
-};
-
-// Display text of a value in a format; a value that does not fit the format comes out as it is.
-QString formatValue(const Variant &value, DisplayFormat format);
 
 // The one table model over a Recordset. Read-only: the rows are the recordset's, fetched into
 // the view in batches so the first screen of a long list shows at once.
@@ -214,6 +201,7 @@ private:
     bool m_feedPending = false;
     int m_fetched = 0;
     int m_batch = 256;
+    QString m_statement; // of the last load; empty for rows handed in
     QList<QString> m_captions;
     QList<DisplayFormat> m_formats;
     QHash<int, QColor> m_backgrounds;

@@ -171,6 +171,8 @@ void CodeFormLogic::Form_Load()
     m_loaded = true;
     m_rules = rulesFor(PassName);
     m_grid.setSpelling(columnSpelling());
+    // Setup money is shown to a tenth of a cent: service fees and markups are rates per pound.
+    m_grid.setMoneyDecimals(3);
     grid::EditableTreeModel::Hooks hooks;
     hooks.beforeCellUpdate = [this](const QModelIndex &row, const QString &key,
                                     const Variant &value) {

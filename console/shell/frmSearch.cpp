@@ -53,12 +53,10 @@ grid::DisplayFormat dataFilterFormat(Recordset::FieldKind kind, const QString &k
 {
     if (kind == Recordset::FieldKind::Currency)
         return grid::DisplayFormat::Currency;
-    if (kind == Recordset::FieldKind::Boolean)
-        return grid::DisplayFormat::Plain;
     if (kind == Recordset::FieldKind::Date
         || key.contains(QLatin1String("DATE"), Qt::CaseInsensitive))
         return grid::DisplayFormat::Date;
-    return grid::DisplayFormat::Plain;
+    return grid::defaultFormat(kind, key);
 }
 
 QString errorText(const std::exception &e)

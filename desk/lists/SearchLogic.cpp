@@ -165,14 +165,11 @@ void SearchLogic::reportCount(int rows) const
 
 grid::DisplayFormat SearchLogic::formatFor(Recordset::FieldKind kind, const QString &key)
 {
-    switch (kind) {
-    case Recordset::FieldKind::Currency:
-        return grid::DisplayFormat::Currency;
-    case Recordset::FieldKind::Date:
+    // Dates show the day only, but for the columns that show when on the day; the rest as
+    // every grid shows it.
+    if (kind == Recordset::FieldKind::Date)
         return showsFullTime(key) ? grid::DisplayFormat::DateTime : grid::DisplayFormat::DateOnly;
-    default:
-        return grid::DisplayFormat::Plain;
-    }
+    return grid::defaultFormat(kind, key);
 }
 
 bool SearchLogic::isHiddenIdCaption(const QString &caption)

@@ -138,7 +138,8 @@ public:
     void reportCount(int rows) const;
 
     // Display format of a column by its type: dates as "MM/dd/yyyy" without their time of day,
-    // except the change and audit times, which show date and time in full.
+    // except the change and audit times, which show date and time in full; money, flags and
+    // the rest as every grid shows them.
     static grid::DisplayFormat formatFor(Recordset::FieldKind kind, const QString &key);
     // Whether a column is a key column the list hides: its caption ends in "ID", except
     // "Pallet ID".

@@ -469,7 +469,8 @@ void frmSearch::initialiseBands()
     for (int b = 0; b < m_tree->bandCount(); ++b)
         for (int c = 0; c < m_tree->bandColumnCount(b); ++c) {
             const grid::BandTreeModel::Column *column = m_tree->columnAt(b, c);
-            m_tree->setDisplayFormat(b, c, SearchLogic::formatFor(column->kind, column->key));
+            if (column->kind == Recordset::FieldKind::Date) // else as every grid shows it
+                m_tree->setDisplayFormat(b, c, SearchLogic::formatFor(column->kind, column->key));
             if (SearchLogic::isHiddenIdCaption(column->caption))
                 m_tree->setColumnHidden(b, column->key, true);
         }
@@ -482,8 +483,9 @@ void frmSearch::initialiseLayout()
     gridSearch->spellCaptions(m_shownSQL);
     auto *model = gridSearch->recordsetModel();
     for (int c = 0; c < gridSearch->columnCount(); ++c) {
-        model->setDisplayFormat(
-            c, SearchLogic::formatFor(model->columnKind(c), gridSearch->columnKey(c)));
+        if (model->columnKind(c) == Recordset::FieldKind::Date) // else as every grid shows it
+            model->setDisplayFormat(
+                c, SearchLogic::formatFor(model->columnKind(c), gridSearch->columnKey(c)));
         if (SearchLogic::isHiddenIdCaption(gridSearch->caption(c)))
             gridSearch->setColumnHidden(c, true);
     }

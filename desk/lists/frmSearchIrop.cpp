@@ -61,8 +61,9 @@ frmSearchIrop::frmSearchIrop(InteropServices services, QWidget *parent)
         gridInterop->spellCaptions(m_shownSQL);
         auto *model = gridInterop->recordsetModel();
         for (int c = 0; c < gridInterop->columnCount(); ++c) {
-            model->setDisplayFormat(
-                c, SearchLogic::formatFor(model->columnKind(c), gridInterop->columnKey(c)));
+            if (model->columnKind(c) == Recordset::FieldKind::Date) // else as every grid shows it
+                model->setDisplayFormat(
+                    c, SearchLogic::formatFor(model->columnKind(c), gridInterop->columnKey(c)));
             if (SearchLogic::isHiddenIdCaption(gridInterop->caption(c)))
                 gridInterop->setColumnHidden(c, true);
         }

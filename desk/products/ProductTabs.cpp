@@ -117,6 +117,8 @@ void ProductLogic::bindTab(int tab)
                              "OverrideAmount", "MemoDate", "Comment", "UserID", "CodeID"})
         spelling.insert(QString::fromLatin1(name).toLower(), QString::fromLatin1(name));
     g.setSpelling(spelling);
+    // Service fees are rates per pound: their amounts show a tenth of a cent.
+    g.setMoneyDecimals(3);
     try {
         g.bind(PQ::tabSql(tab, productID(), QString::number(PassSelected.toLong())));
     } catch (const DataServerError &e) {

@@ -6,6 +6,7 @@
 #include "desk/shell/MenuCommands.h"
 #include "desk/shell/frmSplash.h"
 #include "desk/shell/frmSysTray.h"
+#include "grid/ColumnCaptions.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
@@ -784,7 +785,8 @@ void frmMain::printGrid(grid::GridView &grid, bool preview)
     const QList<int> columns = grid.visibleColumnsInDisplayOrder();
     QString html = QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr>");
     for (int c : columns)
-        html += QStringLiteral("<th>") + grid.caption(c).toHtmlEscaped() + QStringLiteral("</th>");
+        html += QStringLiteral("<th>") + grid::shownCaption(grid.caption(c)).toHtmlEscaped()
+                + QStringLiteral("</th>");
     html += QStringLiteral("</tr>");
     for (int r = 0; r < grid.rowCount(); ++r) {
         html += QStringLiteral("<tr>");

@@ -493,7 +493,7 @@ void frmOrderDet::loadLines()
     try {
         m_linesModel->setRecordset(m_logic.linesRecordset());
         for (int c = 0; c < m_linesModel->columnCount(); ++c) {
-            const QString name = m_linesModel->headerData(c, Qt::Horizontal).toString();
+            const QString name = m_linesModel->caption(c);
             m_lines->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
                                             && name != QStringLiteral("Pallet ID"));
         }
@@ -535,7 +535,7 @@ void frmOrderDet::loadPieces(int page)
         auto *layout = m_pages[size_t(page)]->layout();
         layout->addWidget(m_pieces);
         for (int c = 0; c < m_piecesModel->columnCount(); ++c) {
-            const QString name = m_piecesModel->headerData(c, Qt::Horizontal).toString();
+            const QString name = m_piecesModel->caption(c);
             m_pieces->setColumnHidden(c, name.endsWith(QStringLiteral("ID"), Qt::CaseInsensitive)
                                              && name != QStringLiteral("Pallet ID"));
         }

@@ -104,14 +104,14 @@ TEST_F(BandList, RowsShowUnderTheirParentsWithLabelsFormatsAndHiddenKeys)
     ASSERT_EQ(m.topRowCount(), 3);
     const QModelIndex a = m.topRow(0);
     EXPECT_EQ(lines(m, a), (QStringList{"L:Items", "H:Item", "D:Beans", "D:Rice", "L:Payments",
-                                        "H:PayDate", "D:03/01/2024"}));
+                                        "H:Pay Date", "D:03/01/2024"}));
     EXPECT_EQ(lines(m, m.topRow(1)), (QStringList{"L:Items", "H:Item", "D:Milk"}));
-    EXPECT_EQ(lines(m, m.topRow(2)), (QStringList{"L:Payments", "H:PayDate", "D:03/02/2024"}));
+    EXPECT_EQ(lines(m, m.topRow(2)), (QStringList{"L:Payments", "H:Pay Date", "D:03/02/2024"}));
     const QModelIndex beans = m.childRow(a, 0, 1);
     EXPECT_EQ(lines(m, beans),
-              (QStringList{"L:Grants Applied to Items", "H:GrantName", "D:Grant X", "D:Grant Z"}));
+              (QStringList{"L:Grants Applied to Items", "H:Grant Name", "D:Grant X", "D:Grant Z"}));
     EXPECT_EQ(lines(m, m.childRow(a, 1, 1)),
-              (QStringList{"L:Grants Applied to Items", "H:GrantName", "D:Grant Y"}));
+              (QStringList{"L:Grants Applied to Items", "H:Grant Name", "D:Grant Y"}));
     // A label spans the view; the grant that relates to no line shows nowhere.
     EXPECT_TRUE(w->treeSearch->isFirstColumnSpanned(0, a));
     EXPECT_EQ(m.allRows().size(), 3 + 3 + 2 + 3);
