@@ -11,6 +11,7 @@ quiv_packages=(
   libsodium-dev # password hashes (Argon2id); secrets kept in database columns are sealed
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth socat openssl
+  openbox # a window manager on the tests' Xvfb: windows are drawn as on a desktop
   poppler-utils # pdftotext: the tests read the PDFs the reports write with the format's own reader
   python3 # its csv module reads the national network's receipts file as the network would
   cups-client # lpstat lists the label printers' queues; lp prints the label jobs

@@ -1,5 +1,8 @@
 #include "desk/shell/FormRegistry.h"
 
+#include "platform/ui/WindowPlace.h"
+
+#include <QApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMdiArea>
@@ -66,6 +69,8 @@ bool showModal(QWidget *form)
     if (!form)
         return false;
     QPointer<QWidget> alive(form);
+    // Over the window the user works in, inside the screen: never past its bottom edge.
+    ui::placeOnScreen(form, QApplication::activeWindow());
     if (auto *dialog = qobject_cast<QDialog *>(form)) {
         dialog->exec();
     } else {

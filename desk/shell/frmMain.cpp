@@ -12,6 +12,7 @@
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/UpdateLock.h"
+#include "platform/ui/WindowPlace.h"
 #include "reports/ReportComponent.h"
 
 #include <QAction>
@@ -163,29 +164,31 @@ frmMain::frmMain(Services services, QWidget *parent)
 void frmMain::fitIntoArea(QMdiSubWindow *sub)
 {
     // A window larger than the area, or reaching out of it, would hide its title bar buttons
-    // or its last rows: it opens inside the area, shrunk to it where it can be. One that cannot
-    // shrink so far makes the main window larger, as far as the screen allows.
+    // or its last rows: it opens inside the area, a margin from its edges, shrunk to it where
+    // it can be. One that cannot shrink so far makes the main window larger, as far as the
+    // screen allows, and the main window stays on the screen.
     QRect area = mdiArea->viewport()->rect();
-    if (!sub || area.isEmpty())
+    // One that opens maximized (the window in front is) fills the area as it is.
+    if (!sub || area.isEmpty() || sub->isMaximized())
         return;
     const QSize least = sub->minimumSize().expandedTo(sub->minimumSizeHint());
-    const QSize lacking(std::max(0, least.width() - area.width()),
-                        std::max(0, least.height() - area.height()));
+    const int margins = 2 * ui::kWindowMargin;
+    const QSize lacking(std::max(0, least.width() + margins - area.width()),
+                        std::max(0, least.height() + margins - area.height()));
     if (!lacking.isNull() && !isMaximized() && !isFullScreen()) {
         QSize target = size() + lacking;
-        if (QScreen *s = screen())
-            target = target.boundedTo(s->availableGeometry().size());
+        if (QScreen *s = screen()) {
+            const QRect screenRoom = s->availableGeometry();
+            const QSize frame = frameGeometry().size() - size();
+            target = target.boundedTo(screenRoom.size() - frame);
+            const QRect outer = ui::placedInside(QRect(frameGeometry().topLeft(), target + frame),
+                                                 {}, screenRoom, 0);
+            move(outer.topLeft());
+        }
         area.setSize(area.size() + (target - size()));
         resize(target);
     }
-    QRect g = sub->geometry();
-    g.setSize(g.size().boundedTo(area.size()).expandedTo(least));
-    if (g.right() > area.right())
-        g.moveRight(area.right());
-    if (g.bottom() > area.bottom())
-        g.moveBottom(area.bottom());
-    g.moveTopLeft(QPoint(std::max(g.left(), 0), std::max(g.top(), 0)));
-    sub->setGeometry(g);
+    sub->setGeometry(ui::placedInside(sub->geometry(), least, area));
 }
 
 frmMain::~frmMain()

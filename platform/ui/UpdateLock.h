@@ -19,8 +19,14 @@ public:
     }
     ~UpdateLock()
     {
-        if (m_window)
-            m_window->setUpdatesEnabled(true);
+        if (!m_window)
+            return;
+        m_window->setUpdatesEnabled(true);
+        // A repaint the window system asked for while drawing was stopped was dropped, and the
+        // parts marked for drawing since wait for a request that is not coming (the area under
+        // a closed menu stayed as it was until the window was resized): draw the window now.
+        if (m_window->isVisible())
+            m_window->repaint();
     }
     UpdateLock(const UpdateLock &) = delete;
     UpdateLock &operator=(const UpdateLock &) = delete;

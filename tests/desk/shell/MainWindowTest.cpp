@@ -5,6 +5,7 @@
 #include "desk/shell/frmSysTray.h"
 #include "grid/GridView.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/WindowPlace.h"
 #include "tests/desk/shell/DeskFixture.h"
 
 #include <QAction>
@@ -250,7 +251,10 @@ TEST_F(MainWindowTest, HostedWindowsOpenInsideTheArea)
     ASSERT_NE(sub, nullptr);
     const QRect area = w->mdiArea->viewport()->rect();
     EXPECT_TRUE(area.contains(sub->geometry())) << sub->geometry().width();
-    EXPECT_EQ(sub->geometry().topLeft(), QPoint(0, 0));
+    // A margin from the area's edges, not against them.
+    const int m = ui::kWindowMargin;
+    EXPECT_TRUE(area.adjusted(m, m, -m, -m).contains(sub->geometry()));
+    EXPECT_EQ(sub->geometry().topLeft(), QPoint(m, m));
 
     // One that cannot shrink into the area makes the main window larger.
     w->resize(640, 480);
