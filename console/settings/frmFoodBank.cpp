@@ -630,6 +630,12 @@ void frmFoodBank::display()
             if (QCheckBox *box = chkFields[size_t(i)])
                 box->setChecked(m_logic.chkFields[size_t(i)]);
         chkFields[53]->setEnabled(m_logic.chk53Enabled);
+        // A greyed setting says why.
+        chkFields[53]->setToolTip(
+            m_logic.chk53Enabled
+                ? QString()
+                : QStringLiteral("Only where inventory goes to the ledger: tick \"Post Purchased "
+                                 "Inventory to GL\" or \"Post Donated Inventory to GL\" first."));
         for (int i = 0; i < kCmbFields; ++i) {
             QComboBox *box = cmbFields1[size_t(i)];
             const QString &value = m_logic.cmbFields1[size_t(i)];
@@ -672,13 +678,22 @@ void frmFoodBank::displayClosedDates(bool withFocus)
     dtpFields[3]->setValue(
         closed.closedThroughDate.isValid() ? naiveDateTime(closed.closedThroughDate) : QDateTime());
     for (QWidget *input : {static_cast<QWidget *>(dtpFields[2]), txtFields[64],
-                           static_cast<QWidget *>(dtpFields[3])})
+                           static_cast<QWidget *>(dtpFields[3])}) {
         input->setEnabled(closed.inputsEnabled());
+        input->setToolTip(closed.inputsEnabled()
+                              ? QString()
+                              : QStringLiteral("Press Edit to change this closed date, or New to "
+                                               "add one."));
+    }
     cmdAction[9]->setText(closed.firstCaption());
     cmdAction[10]->setText(closed.secondCaption());
     for (int i : {11, 12, 13}) {
         cmdAction[size_t(i)]->setVisible(closed.navigationVisible());
         cmdAction[size_t(i)]->setEnabled(closed.navigationEnabled());
+        cmdAction[size_t(i)]->setToolTip(
+            closed.navigationEnabled()
+                ? QString()
+                : QStringLiteral("Save the closed date being entered, or Cancel it, first."));
     }
     positionLabel->setText(closed.positionText());
     positionLabel->setVisible(closed.positionVisible());

@@ -776,6 +776,54 @@ bool OrderLogic::commandAvailable(int index) const
     return m_s.runCommand && (!m_s.commandOffered || m_s.commandOffered(index));
 }
 
+QString OrderLogic::whyUnavailable(int index) const
+{
+    if (index < 0 || index >= kCommands || commandAvailable(index))
+        return {};
+    const auto notUsed = [](const char *what, const char *box) {
+        return QStringLiteral("The site does not use %1: Setup › Foodbank, \"%2\".")
+            .arg(QLatin1String(what), QLatin1String(box));
+    };
+    const auto noRight = [this](const char *key) -> QString {
+        if (permission(QString::fromLatin1(key), false))
+            return {};
+        return QStringLiteral("Your menu group does not include this command: an administrator "
+                              "adds it in quivconsole, Users › Menu Groups.");
+    };
+    QString why;
+    switch (index) {
+    case 11: // Review
+        why = noRight("mnuActionsOPReviewINet");
+        break;
+    case 13: // Release
+        why = !on(QStringLiteral("UseReleaseOrders"))
+                  ? notUsed("the release of orders", "Use Release Orders Process")
+                  : noRight("mnuActionsOPRelease");
+        break;
+    case 16: // Pick
+        why = !on(QStringLiteral("UsePickingOrders"))
+                  ? notUsed("the pick process", "Use Pick Orders Process")
+                  : noRight("mnuActionsOPPick");
+        break;
+    case 7: // Confirm
+        why = noRight("mnuActionsOPConfirm");
+        break;
+    case 18: // Print Tags
+    case 19: // View Pallets
+        if (!txtEnabled[11])
+            return QStringLiteral("The warehouse does not use outbound pallet tags: quivconsole, "
+                                  "Setup › Warehouse-Locations.");
+        break;
+    default:
+        break;
+    }
+    if (!why.isEmpty() || Label2.isEmpty())
+        return why;
+    // Available in another state of the order.
+    return QStringLiteral("Not for this order now: ") + QString(Label2).simplified()
+           + QLatin1Char('.');
+}
+
 void OrderLogic::newOrder()
 {
     if (m_lockedOrder != 0) {

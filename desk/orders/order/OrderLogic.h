@@ -120,6 +120,10 @@ public:
     // Commands of the bar. True when the form is to be closed.
     bool cmdAction_Click(int index);
     bool commandAvailable(int index) const;
+    // Why a greyed command is greyed, for its tooltip: the site's setting that leaves it out
+    // and where it is set, a right the user lacks, or the order's state; empty when it is not
+    // greyed or no reason is known.
+    QString whyUnavailable(int index) const;
 
     // ---- What the workflow's frame calls
     long orderID() const;

@@ -559,6 +559,10 @@ void frmOrder::refresh()
     for (int i = 0; i < OrderLogic::kCommands; ++i) {
         cmdAction(i)->setText(m_logic.cmdCaption[i]);
         cmdAction(i)->setEnabled(m_logic.commandAvailable(i));
+        // A greyed command says why.
+        const QString why = m_logic.whyUnavailable(i);
+        cmdAction(i)->setToolTip(why);
+        cmdAction(i)->setStatusTip(why);
     }
     m_status->setText(m_logic.Label2);
     m_cashAndCarry->setVisible(m_logic.cashAndCarryShown);

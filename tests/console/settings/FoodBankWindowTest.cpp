@@ -84,6 +84,47 @@ TEST_F(FoodBankWindow, OpensOnTheSettingsRowAndSavesWhenAnotherPageIsChosen)
     EXPECT_FALSE(form->logic().changed());
 }
 
+// Whatever the window shows greyed says why in its tooltip, and an enabled box says nothing of
+// the kind: the posting by category while no inventory goes to the ledger, and the closed
+// dates' boxes and record buttons between Edit and Update.
+TEST_F(FoodBankWindow, AGreyedSettingSaysWhy)
+{
+    exec(QStringLiteral("UPDATE tblFoodBank SET UseGLInventory = 0, PostDonated = 0"));
+    ASSERT_TRUE(show());
+    const auto greyedSayWhy = [this](const char *when) {
+        int greyed = 0;
+        for (QWidget *box : form->findChildren<QWidget *>()) {
+            if (box->isEnabled() || !box->parentWidget() || !box->parentWidget()->isEnabled()
+                || qobject_cast<QLabel *>(box))
+                continue;
+            const QString name = box->objectName();
+            if (!name.startsWith(QLatin1String("chkFields")) && !name.startsWith(QLatin1String("cmdAction"))
+                && !name.startsWith(QLatin1String("txtFields")) && !name.startsWith(QLatin1String("dtpFields")))
+                continue;
+            ++greyed;
+            EXPECT_FALSE(box->toolTip().isEmpty()) << when << ": " << name.toStdString();
+        }
+        return greyed;
+    };
+    EXPECT_FALSE(form->chkFields[53]->isEnabled());
+    EXPECT_TRUE(form->chkFields[53]->toolTip().contains(QStringLiteral("Post Purchased Inventory to GL")));
+    EXPECT_GE(greyedSayWhy("on a site without ledger postings"), 1);
+
+    form->SSTab1->setCurrentIndex(frmFoodBank::kClosedDatesPage);
+    form->dtpFields[2]->editor()->setDate(QDate(2030, 7, 4));
+    QTest::keyClicks(form->lineEdit(64), QStringLiteral("Holiday"));
+    form->cmdAction[9]->click(); // Insert: the day is shown, its boxes greyed until Edit
+    ASSERT_FALSE(form->lineEdit(64)->isEnabled());
+    EXPECT_FALSE(form->lineEdit(64)->toolTip().isEmpty());
+    EXPECT_GE(greyedSayWhy("a closed day shown"), 3);
+    form->cmdAction[9]->click(); // Edit
+    ASSERT_TRUE(form->lineEdit(64)->isEnabled());
+    EXPECT_TRUE(form->lineEdit(64)->toolTip().isEmpty());
+    EXPECT_FALSE(form->cmdAction[12]->isEnabled());
+    EXPECT_FALSE(form->cmdAction[12]->toolTip().isEmpty());
+    greyedSayWhy("a closed day being changed");
+}
+
 TEST_F(FoodBankWindow, ARefusedSaveShowsTheBoxItReset)
 {
     ASSERT_TRUE(show());

@@ -123,6 +123,32 @@ TEST_F(Order, StatusNamesTheFirstStepNotDoneAndTakesAwayDoneCommands)
         1);
 }
 
+// A greyed command says why: the site's setting that leaves it out and where it is set, or the
+// order's state; a command that can run says nothing.
+TEST_F(Order, AGreyedCommandSaysWhy)
+{
+    settings(QStringLiteral("UseReleaseOrders = 0, UsePickingOrders = 0"));
+    auto f = opened(Variant(qint64(order())));
+    EXPECT_FALSE(f->commandAvailable(13));
+    EXPECT_EQ(f->whyUnavailable(13),
+              QStringLiteral("The site does not use the release of orders: Setup \u203a Foodbank, "
+                             "\"Use Release Orders Process\"."));
+    EXPECT_FALSE(f->commandAvailable(16));
+    EXPECT_EQ(f->whyUnavailable(16),
+              QStringLiteral("The site does not use the pick process: Setup \u203a Foodbank, "
+                             "\"Use Pick Orders Process\"."));
+    EXPECT_TRUE(f->commandAvailable(0));
+    EXPECT_TRUE(f->whyUnavailable(0).isEmpty());
+    f->Form_Unload();
+
+    // A site that releases: an order released already is past it.
+    settings(QStringLiteral("UseReleaseOrders = 1, UsePickingOrders = 1"));
+    auto g = opened(Variant(qint64(order(QStringLiteral("ReleasedDate = '2025-03-01'")))));
+    EXPECT_FALSE(g->commandAvailable(13));
+    EXPECT_EQ(g->whyUnavailable(13),
+              QStringLiteral("Not for this order now: Waiting to be Reviewed."));
+}
+
 TEST_F(Order, ALockHeldElsewhereRefusesTheOrderAndKeepsWhatTheUserHeld)
 {
     const long mine = order();
