@@ -2,8 +2,14 @@
 
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/DateTyping.h"
 
 namespace quiv::ui {
+
+GuardedApplication::GuardedApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    installDateTyping(this);
+}
 
 bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -6,11 +6,11 @@ namespace quiv::ui {
 
 // The desktop programs' application object: the last net under the command guard. An exception
 // that an event handler lets escape (one no command wrapped) is reported as runCommand reports
-// it, instead of ending the program.
+// it, instead of ending the program. Its date boxes take dates typed in one go (DateTyping.h).
 class GuardedApplication : public QApplication
 {
 public:
-    using QApplication::QApplication;
+    GuardedApplication(int &argc, char **argv);
 
     bool notify(QObject *receiver, QEvent *event) override;
 };
