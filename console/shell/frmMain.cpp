@@ -254,6 +254,25 @@ int storedPixels(const char *key)
     return int(twips / kTwipsPerPixel);
 }
 
+// A run that shows its progress in the main window's caption leaves the last of it there while
+// its closing message is read; then the window has its own title again ("LT 0 DT 0" stayed).
+class TitleKept
+{
+public:
+    explicit TitleKept(QMainWindow *main) : m_window(main), m_title(main->windowTitle()) {}
+    ~TitleKept()
+    {
+        if (m_window)
+            m_window->setWindowTitle(m_title);
+    }
+    TitleKept(const TitleKept &) = delete;
+    TitleKept &operator=(const TitleKept &) = delete;
+
+private:
+    QPointer<QMainWindow> m_window;
+    QString m_title;
+};
+
 // What Set Products Inactive and the purge take from the main window: its caption is their
 // progress line.
 purge::Services purgeServices(QMainWindow *main, clsDataServer &data)
@@ -342,10 +361,13 @@ void frmMain::buildMenus()
         {QStringLiteral("mnuActionsSum"),
          withData([this](clsDataServer &d) { sums::UpdateSummaryFields(this, {&d, &dlg()}); })},
         {QStringLiteral("mnuActionsSetProdInactive"), withData([this](clsDataServer &d) {
+             const TitleKept title(this);
              purge::SetProductsInactive(purgeServices(this, d));
          })},
-        {QStringLiteral("mnuActionsPurge"),
-         withData([this](clsDataServer &d) { purge::PurgeDatabase(purgeServices(this, d)); })},
+        {QStringLiteral("mnuActionsPurge"), withData([this](clsDataServer &d) {
+             const TitleKept title(this);
+             purge::PurgeDatabase(purgeServices(this, d));
+         })},
         // The after-conversion entries, hidden as delivered.
         {QStringLiteral("mnuActionsA2HProdCat"), withData([this](clsDataServer &d) {
              conversion::UpdateA2HProdCats({&d, &dlg(), g().gUserName});

@@ -1,4 +1,5 @@
 #include "console/core/Program.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "console/shell/frmCheckCon.h"
 #include "console/shell/frmMain.h"
 #include "console/shell/frmSearch.h"
@@ -19,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolBar>
@@ -311,4 +313,31 @@ TEST_F(MainWindow, EditCommandsOnTextAndComboBoxes)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Warehouse East"));
     main.mnuEditCut_Click();
     EXPECT_EQ(combo->currentText(), QString());
+}
+
+// A maintenance run shows its progress in the caption; once its closing messages have been read
+// the window has its own title again ("LT 0 DT 0" stayed). Here the run fails at its first
+// statement (this schema has no orders), which ends it as any other end does.
+TEST_F(MainWindow, AMaintenanceRunGivesTheCaptionBackWhenItEnds)
+{
+    auto &gl = console::g();
+    gl.gDataServer = std::make_unique<clsDataServer>();
+    gl.gDataServer->setDialogs(&dialogs);
+    gl.gDataServer->Set_SysID(1);
+    ASSERT_TRUE(gl.gDataServer->OpenCon_Data());
+    const auto closeData = qScopeGuard([&] { gl.gDataServer.reset(); });
+    frmMain main;
+    main.show();
+    const QString title = main.windowTitle();
+    QStringList captionsWhileTold;
+    dialogs.onShown([&](const ScriptedDialogs::Shown &) { captionsWhileTold << main.windowTitle(); });
+    dialogs.queueYes(); // "This process will permanantly delete data ..."
+    dialogs.queueInput(QStringLiteral("01/01/2000"));
+    main.menuAction(QStringLiteral("mnuActionsPurge"))->trigger();
+    // The progress text stands while the run's last message is read, and then goes.
+    ASSERT_GE(captionsWhileTold.size(), 3) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(captionsWhileTold.last(), QStringLiteral("Purge Running ..."));
+    EXPECT_EQ(main.windowTitle(), title);
+    EXPECT_NE(title, QStringLiteral("Purge Running ..."));
+    main.showNormal();
 }
