@@ -2,6 +2,7 @@
 
 #include "desk/common/Access.h"
 #include "desk/common/Desktop.h"
+#include "grid/ColumnCaptions.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "reports/ReportError.h"
@@ -10,8 +11,23 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiSubWindow>
 
 namespace quiv::desk::common {
+namespace {
+
+// The title of the list window a grid is in (the main window's work area holds it), not the
+// main window's.
+QString listTitle(const grid::GridView &grid)
+{
+    for (const QWidget *w = &grid; w; w = w->parentWidget()) {
+        if (w->isWindow() || qobject_cast<const QMdiSubWindow *>(w->parentWidget()))
+            return w->windowTitle();
+    }
+    return {};
+}
+
+} // namespace
 
 QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStringList &keyColumns,
                        const QString &name)
@@ -27,7 +43,7 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
             continue;
         columns.append(c);
         sheetColumns.append(
-            {grid.caption(c), model->displayFormat(c) == grid::DisplayFormat::Currency});
+            {grid::shownCaption(grid.caption(c)), model->displayFormat(c) == grid::DisplayFormat::Currency});
     }
     QList<QList<Variant>> rows;
     const int total = model->totalRows();
@@ -40,7 +56,7 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
         rows.append(row);
     }
 
-    QString base = name.isEmpty() ? grid.window()->windowTitle() : name;
+    QString base = name.isEmpty() ? listTitle(grid) : name;
     base = base.section(QStringLiteral(" :"), 0, 0).simplified();
     for (QChar &ch : base)
         if (!ch.isLetterOrNumber() && ch != QLatin1Char('-') && ch != QLatin1Char('_'))
@@ -49,25 +65,36 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
         base = QStringLiteral("List");
     const QString folder = Get_UserFolder(s.userName) + QStringLiteral("/exports");
     QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + base + QLatin1Char('-')
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
-                         + QStringLiteral(".xlsx");
+    const QString proposed = folder + QLatin1Char('/') + base + QLatin1Char('-')
+                             + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))
+                             + QStringLiteral(".xlsx");
+    s.setPointer(false); // the rows are read: the rest waits for the user
+    QString path = s.dlg().saveFileName(proposed, QStringLiteral("Export to Excel"),
+                                        QStringLiteral("Excel workbooks (*.xlsx)"));
+    if (path.trimmed().isEmpty())
+        return {};
+    if (QFileInfo(path).suffix().compare(QLatin1String("xlsx"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".xlsx");
     QString notice;
     try {
         notice = reports::writeXlsx(path, base, sheetColumns, rows);
     } catch (const reports::ReportError &e) {
-        s.setPointer(false);
         s.dlg().inform(e.description(), {}, Dialogs::Icon::Warning);
         return {};
     }
-    if (!notice.isEmpty()) {
-        s.setPointer(false);
+    if (!notice.isEmpty())
         s.dlg().inform(notice, {}, Dialogs::Icon::Warning);
-    }
-    if (!s.desk().open(path))
-        s.dlg().inform(QStringLiteral("The spreadsheet was saved as '%1'.").arg(path), {},
+    // Where the rows went, said every time.
+    const QFileInfo file(path);
+    const QString saved = QStringLiteral("The list was saved as \"%1\" in the folder %2.")
+                              .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    if (s.desk().open(path))
+        s.dlg().inform(saved + QStringLiteral(" It opens in the spreadsheet program."), {},
                        Dialogs::Icon::Information);
-    s.setPointer(false);
+    else
+        s.dlg().inform(saved + QStringLiteral(" No program to open it was found on this "
+                                              "workstation."),
+                       {}, Dialogs::Icon::Information);
     return path;
 }
 

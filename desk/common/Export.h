@@ -13,11 +13,13 @@ class GridView;
 
 namespace quiv::desk::common {
 
-// Copies the rows behind a list into a new .xlsx workbook in the user's folder and opens it with
-// the desktop's spreadsheet program: the visible columns' captions in row 1, then every row of
-// the list from the first (whatever row is current). Hidden columns and the list's declared key
-// columns are left out. Returns the workbook's path; empty, after a message, when it could not
-// be written.
+// Copies the rows behind a list into a new .xlsx workbook and opens it with the desktop's
+// spreadsheet program: the visible columns' headers as the list shows them in row 1, then every
+// row of the list from the first (whatever row is current). Hidden columns and the list's
+// declared key columns are left out. The user chooses where it goes, starting from a name made
+// of the list window's title (or `name`) and the time in the user's exports folder, and is told
+// the file's name and folder. Returns the workbook's path; empty when the user cancelled, or
+// after a message when it could not be written.
 QString Export_ToExcel(const Services &s, const grid::GridView &grid,
                        const QStringList &keyColumns = {}, const QString &name = {});
 

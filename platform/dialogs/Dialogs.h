@@ -36,6 +36,15 @@ public:
     {
         return input(prompt, title);
     }
+    // Where to write a file: the user's choice, starting at `proposed` (a folder and a name);
+    // `filter` as "Excel workbooks (*.xlsx)". Empty when the user cancels, and where nobody
+    // watches: nothing is written then.
+    virtual QString saveFileName([[maybe_unused]] const QString &proposed,
+                                 [[maybe_unused]] const QString &title = {},
+                                 [[maybe_unused]] const QString &filter = {})
+    {
+        return {};
+    }
 };
 
 // Program-wide instance used where no Dialogs is handed in. Defaults to the unattended one.

@@ -44,6 +44,16 @@ QString ScriptedDialogs::input(const QString &prompt, const QString &title,
     return m_inputs.isEmpty() ? QString() : m_inputs.takeFirst();
 }
 
+QString ScriptedDialogs::saveFileName(const QString &proposed, const QString &title,
+                                      const QString &)
+{
+    record({Shown::SaveFile, proposed, title, Icon::None});
+    if (m_files.isEmpty())
+        return {};
+    const QString path = m_files.takeFirst();
+    return path.isEmpty() ? proposed : path;
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

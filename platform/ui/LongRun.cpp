@@ -265,4 +265,12 @@ QString RunDialogs::input(const QString &prompt, const QString &title,
     return answer;
 }
 
+QString RunDialogs::saveFileName(const QString &proposed, const QString &title,
+                                 const QString &filter)
+{
+    QString answer;
+    m_progress.onWindowThread([&] { answer = m_target.saveFileName(proposed, title, filter); });
+    return answer;
+}
+
 } // namespace quiv::ui

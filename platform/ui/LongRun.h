@@ -109,6 +109,8 @@ public:
     void inform(const QString &text, const QString &title = {}, Icon icon = Icon::Warning) override;
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
+    QString saveFileName(const QString &proposed, const QString &title = {},
+                         const QString &filter = {}) override;
 
 private:
     RunProgress &m_progress;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/BusyCursor.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -83,6 +84,13 @@ QString MessageBoxDialogs::inputSecret(const QString &prompt, const QString &tit
     const QString s =
         QInputDialog::getText(m_parent, titleOr(title), prompt, QLineEdit::Password, {}, &ok);
     return ok ? s : QString();
+}
+
+QString MessageBoxDialogs::saveFileName(const QString &proposed, const QString &title,
+                                        const QString &filter)
+{
+    const ui::PointerPause pause;
+    return QFileDialog::getSaveFileName(m_parent, titleOr(title), proposed, filter);
 }
 
 } // namespace quiv

@@ -20,6 +20,8 @@ public:
     QString input(const QString &prompt, const QString &title = {},
                   const QString &defaultValue = {}) override;
     QString inputSecret(const QString &prompt, const QString &title = {}) override;
+    QString saveFileName(const QString &proposed, const QString &title = {},
+                         const QString &filter = {}) override;
 
     void setParent(QWidget *parent) { m_parent = parent; }
 

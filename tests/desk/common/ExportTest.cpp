@@ -7,6 +7,10 @@
 #include "platform/dialogs/ScriptedDialogs.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -47,17 +51,33 @@ TEST(GridHelpers, KeyColumnsAreTheDeclaredOnes)
     EXPECT_EQ(jump.count(), 3);
 }
 
-TEST(ExportToExcel, EveryRowAndNoKeyColumn)
+// An export's surroundings: the user's folder in a folder of its own, scripted answers and a
+// desktop that records what it opened.
+struct Exporting
 {
+    Exporting()
+    {
+        qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+        s.dialogs = &dialogs;
+        s.desktop = &desktop;
+        s.userName = QStringLiteral("ann");
+    }
+    ~Exporting() { qputenv("XDG_DATA_HOME", saved); }
+
     QTemporaryDir dir;
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
-    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
     Services s;
-    s.dialogs = &dialogs;
-    s.desktop = &desktop;
-    s.userName = QStringLiteral("ann");
+};
+
+TEST(ExportToExcel, EveryRowAndNoKeyColumn)
+{
+    Exporting e;
+    ScriptedDialogs &dialogs = e.dialogs;
+    RecordingDesktop &desktop = e.desktop;
+    Services &s = e.s;
+    const QTemporaryDir &dir = e.dir;
     QList<bool> pointer;
     s.pointer = [&pointer](bool busy) { pointer.append(busy); };
 
@@ -68,6 +88,7 @@ TEST(ExportToExcel, EveryRowAndNoKeyColumn)
     grid.setColumnHidden(3, true); // hidden by the user's layout
     ASSERT_LT(grid.rowCount(), 700);
 
+    dialogs.queueSaveFile(); // the name proposed
     const QString path = Export_ToExcel(s, grid, {QStringLiteral("AgencyID")});
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(path.startsWith(dir.path() + QStringLiteral("/quiv/exports/Agencys-")));
@@ -78,10 +99,77 @@ TEST(ExportToExcel, EveryRowAndNoKeyColumn)
     ASSERT_TRUE(sheet.error.isEmpty()) << sheet.error.toStdString();
     EXPECT_EQ(sheet.sheetName, QStringLiteral("Agencys"));
     ASSERT_EQ(sheet.rows.size(), 701);
-    EXPECT_EQ(sheet.rows[0], (QStringList{"Agency Ref", "AgencyName", "Paid"}));
+    // The headers as the list shows them.
+    EXPECT_EQ(sheet.rows[0], (QStringList{"Agency Ref", "Agency Name", "Paid"}));
     EXPECT_EQ(sheet.rows[1], (QStringList{"A0000", "Pantry 0", "0"}));
     EXPECT_EQ(sheet.rows[700], (QStringList{"A0699", "Pantry 699", "1048.5"}));
-    qputenv("XDG_DATA_HOME", saved);
+    // The user is asked where, then told the file's name and where it went.
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Shown::SaveFile);
+    EXPECT_EQ(dialogs.shown()[0].text, path);
+    const QFileInfo file(path);
+    EXPECT_EQ(dialogs.shown()[1].text,
+              QStringLiteral("The list was saved as \"%1\" in the folder %2. It opens in the "
+                             "spreadsheet program.")
+                  .arg(file.fileName(), file.absolutePath()));
+}
+
+// A list in the main window's work area names the file, not the main window's title; a
+// workstation without a spreadsheet program is told so, and where the file is.
+TEST(ExportToExcel, NamedAfterTheListWindowAndToldWhereItWent)
+{
+    Exporting e;
+    ScriptedDialogs &dialogs = e.dialogs;
+    e.desktop.canOpen = false;
+
+    QMainWindow main;
+    main.setWindowTitle(QStringLiteral("ZARN Orvindale - Main Warehouse - admin"));
+    auto *area = new QMdiArea;
+    main.setCentralWidget(area);
+    auto *list = new QWidget;
+    list->setWindowTitle(QStringLiteral("Products"));
+    auto *grid = new grid::GridView(list);
+    grid->setRecordset(agencies(2));
+    area->addSubWindow(list);
+
+    dialogs.queueSaveFile();
+    const QString path = Export_ToExcel(e.s, *grid);
+    EXPECT_TRUE(path.startsWith(e.dir.path() + QStringLiteral("/quiv/exports/Products-")))
+        << path.toStdString();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_TRUE(dialogs.shown()[1].text.contains(QFileInfo(path).fileName()));
+    EXPECT_TRUE(dialogs.shown()[1].text.endsWith(
+        QStringLiteral("No program to open it was found on this workstation.")));
+}
+
+// The file goes where the user says, a workbook's ending added when left off; Cancel writes
+// nothing and says nothing more.
+TEST(ExportToExcel, GoesWhereTheUserChooses)
+{
+    struct Case
+    {
+        const char *what;
+        bool cancel;
+    };
+    for (const Case &c : {Case{"cancelled", true}, Case{"a folder and name chosen", false}}) {
+        Exporting e;
+        const QString chosen = e.dir.path() + QStringLiteral("/elsewhere/march");
+        QDir().mkpath(e.dir.path() + QStringLiteral("/elsewhere"));
+        grid::GridView grid;
+        grid.setRecordset(agencies(3));
+        if (!c.cancel)
+            e.dialogs.queueSaveFile(chosen);
+        const QString path = Export_ToExcel(e.s, grid);
+        EXPECT_EQ(path, c.cancel ? QString() : chosen + QStringLiteral(".xlsx")) << c.what;
+        EXPECT_EQ(QFileInfo::exists(chosen + QStringLiteral(".xlsx")), !c.cancel) << c.what;
+        EXPECT_EQ(e.dialogs.shown().size(), c.cancel ? 1 : 2) << c.what;
+        EXPECT_EQ(e.desktop.opened.size(), c.cancel ? 0 : 1) << c.what;
+        if (!c.cancel) {
+            EXPECT_EQ(readXlsx(path).rows.size(), 4) << c.what;
+        }
+        // Nothing is left where the name was proposed.
+        EXPECT_TRUE(QDir(e.dir.path() + QStringLiteral("/quiv/exports")).isEmpty()) << c.what;
+    }
 }
 
 TEST(ShellOpen, PathGoesAsOneArgument)
