@@ -114,6 +114,7 @@ DataServerCore::~DataServerCore()
     // Ending the object never raises.
     try {
         m_work.close();
+        m_counters.reset();
         m_conn.reset(); // closes it unless start-up shares it still
     } catch (...) {}
 }
@@ -155,6 +156,7 @@ bool DataServerCore::attempt(const QString &label, const QString &connect, DataS
         m_storedPath = textOf(m_work, QStringLiteral("EXEPath"));
         m_storedRev = textOf(m_work, QStringLiteral("CurrentVersion"));
 
+        m_counters.reset();
         m_conn.reset();
         m_conn = openShared(m_businessConnect, 0);
         return true;
@@ -498,7 +500,7 @@ bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
     try {
         PgConnection &c = connection();
         for (;;) {
-            m_work = c.query(take);
+            m_work = takeCounter(take, counter);
             if (m_work.eof()) {
                 const qint64 rows =
                     c.query(QStringLiteral("SELECT count(*) FROM tblFoodBank")).Fields(0).toLong();
@@ -520,6 +522,7 @@ bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
             }
             const qint64 n = m_work.Fields(0).toLong();
             const Variant probe = kind->ownerIsText ? Variant(QString::number(n)) : Variant(n);
+            // On the business connection: its own transaction's records count as used too.
             m_work = c.query(used, {probe});
             if (m_work.eof()) {
                 strRefNo = Variant(QString::number(n));
@@ -529,6 +532,51 @@ bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
     }
+}
+
+Recordset DataServerCore::takeCounter(const QString &take, const QString &counter)
+{
+    PgConnection &c = connection();
+    if (c.transactionDepth() == 0)
+        return c.query(take);
+    // Inside a transaction the counter row would stay locked until that transaction ends, and
+    // every other workstation's numbers would wait for it: the number is taken in a short
+    // transaction of its own on a second session. A transaction that has itself written the
+    // settings row (its lock shows as a row-level lock of the table) already holds the row:
+    // taking the number there keeps it from waiting on itself.
+    const bool holdsRow =
+        c.queryPrepared(QStringLiteral(
+                            "SELECT EXISTS (SELECT 1 FROM pg_locks WHERE pid = pg_backend_pid() "
+                            "AND locktype = 'relation' AND relation = to_regclass('tblfoodbank') "
+                            "AND mode NOT IN ('AccessShareLock'))"))
+            .Fields(0)
+            .toBool();
+    if (holdsRow)
+        return c.query(take);
+    Recordset taken;
+    try {
+        if (!m_counters)
+            m_counters = PgConnection::connect(c.connectionString());
+        // A wait that long means a transaction that holds the row for longer than a number
+        // takes (one that wrote the settings row, perhaps waiting on this one): then the
+        // number is taken where a deadlock can be seen, in the running transaction.
+        taken = m_counters->query(QStringLiteral("SET lock_timeout = '5s'; ") + take);
+    } catch (const DataServerError &e) {
+        if (e.sqlState() != QLatin1String("55P03"))
+            throw;
+        return c.query(take);
+    }
+    // Should the transaction roll back, the number goes back too unless another workstation
+    // has taken one since (then it stays a gap in the numbers).
+    if (!taken.eof() && !taken.Fields(0).isNull() && !taken.Fields(1).isNull()
+        && taken.Fields(1).toLong() != -1) {
+        const QString giveBack =
+            QStringLiteral("UPDATE tblFoodBank SET %1 = %1 - 1 WHERE %1 = $1").arg(counter);
+        c.onRollback([counters = m_counters, giveBack, n = taken.Fields(0).toLong()] {
+            counters->query(giveBack, {n});
+        });
+    }
+    return taken;
 }
 
 void DataServerCore::openAsWorkerOf(const DataServerCore &source, Dialogs &dialogs)

@@ -180,6 +180,10 @@ private:
         QString table, user, key1, key2, key3;
     };
     QList<LockKey> m_failedReleases;
+    // Runs a counter's update: at once outside a transaction, else in a short transaction of
+    // its own, so the settings row is never held while the caller's work goes on; a number
+    // of a transaction that rolls back is given back when it is still the counter's last.
+    Recordset takeCounter(const QString &take, const QString &counter);
     // Update_Order_Balance's work inside the caller's transaction, its first statement sent in
     // one round trip after `before` (the caller's statements that lead up to it) and before
     // `after` (statements that read what it wrote), whose results it returns. The agency's
@@ -202,6 +206,9 @@ private:
     QString m_storedPath;
     QString m_storedRev;
     std::shared_ptr<PgConnection> m_conn;
+    // The session that reference numbers are taken on while m_conn is inside a transaction;
+    // opened at the first such number.
+    std::shared_ptr<PgConnection> m_counters;
     Recordset m_work;
     Dialogs *m_dialogs = nullptr;
 };

@@ -47,6 +47,9 @@ struct PgConnection::Impl
         std::function<void()> work;
     };
     std::vector<AfterCommit> afterCommit;
+    // Work undoing, outside the transaction, what its levels did elsewhere: run when the level
+    // that queued it (or one around it) rolls back or is lost, dropped at the outermost COMMIT.
+    std::vector<AfterCommit> onRollback;
 
     // Whether a statement of executeWithNext waits in `pending`.
     bool workPending() const
@@ -65,12 +68,35 @@ struct PgConnection::Impl
         pending.clear();
         afterCommit.clear();
         depth = 0;
+        // A transaction still open is gone with its session.
+        undo(0);
     }
 
     // What a rolled-back level and those under it queued.
     void dropAfterCommit(int level)
     {
         std::erase_if(afterCommit, [level](const AfterCommit &a) { return a.level >= level; });
+    }
+
+    // The undo work of a rolled-back level and those under it, the latest first; a failure is
+    // passed over (what it would undo stays done).
+    void undo(int level)
+    {
+        std::vector<AfterCommit> mine;
+        for (auto it = onRollback.begin(); it != onRollback.end();) {
+            if (it->level >= level) {
+                mine.push_back(std::move(*it));
+                it = onRollback.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = mine.rbegin(); it != mine.rend(); ++it) {
+            try {
+                it->work();
+            } catch (...) {
+            }
+        }
     }
 };
 
@@ -804,6 +830,12 @@ void PgConnection::afterCommit(std::function<void()> work)
         d->afterCommit.push_back({d->depth, std::move(work)});
 }
 
+void PgConnection::onRollback(std::function<void()> undo)
+{
+    if (undo && d->depth > 0)
+        d->onRollback.push_back({d->depth, std::move(undo)});
+}
+
 qint64 PgConnection::statementCount() const { return d->statements; }
 
 qint64 PgConnection::sessionsOpened() { return g_sessions; }
@@ -950,6 +982,9 @@ void Transaction::commit()
         for (PgConnection::Impl::AfterCommit &a : d.afterCommit)
             if (a.level >= m_level)
                 a.level = m_level - 1;
+        for (PgConnection::Impl::AfterCommit &a : d.onRollback)
+            if (a.level >= m_level)
+                a.level = m_level - 1;
         m_done = true;
         --d.depth;
         return;
@@ -974,10 +1009,12 @@ void Transaction::commit()
             if (d.conn && PQtransactionStatus(d.conn) != PQTRANS_IDLE)
                 PQclear(PQexec(d.conn, "ROLLBACK"));
             d.afterCommit.clear();
+            d.undo(0);
             throw;
         }
     }
     m_committed = true;
+    d.onRollback.clear();
     // Outside the transaction now: work queued for this moment may ask, print or begin another
     // transaction (whose own queue is its own). Every entry runs; the first failure is raised
     // after the others.
@@ -1004,6 +1041,13 @@ void Transaction::rollback()
     // A session opened since is not this transaction's: its work went with the old one.
     if (d.session != m_session)
         return;
+    // The undo work runs once the rollback is done (or has failed, the session with it).
+    struct Undo
+    {
+        PgConnection::Impl &d;
+        int level;
+        ~Undo() { d.undo(level); }
+    } undo{d, m_level};
     LeaveLevel leave{d.depth};
     d.dropAfterCommit(m_level);
     if (!m_conn.isOpen())

@@ -112,6 +112,11 @@ public:
     // step queued; an operation run again queues its work again. What an entry raises reaches
     // the committer after the other entries have run.
     void afterCommit(std::function<void()> work);
+    // Work that undoes, should the running transaction or its running step roll back (or its
+    // session be lost), what it did outside the transaction (a number taken on another
+    // session): run once that rollback is done, the latest first; dropped when the outermost
+    // COMMIT succeeds. Outside a transaction there is nothing to undo and it is not kept.
+    void onRollback(std::function<void()> undo);
 
     // Statements sent since the object was created (each query or execute call counts once,
     // whatever its text holds; a batch counts each of its statements); benchmarks and tests read

@@ -133,6 +133,67 @@ TEST_F(NewRef, ConcurrentWorkstationsNeverShareANumber)
     EXPECT_EQ(counter(QStringLiteral("OrderRef")), kStations * kEach);
 }
 
+// A number taken inside a long transaction (an import) never holds the counter row: another
+// workstation, whose business connection gives up on any lock wait, numbers at once. The
+// transaction's own unsaved records are skipped; its numbers go back when it rolls back,
+// unless another workstation has numbered since (then they stay gaps).
+TEST_F(NewRef, ANumberInsideATransactionDoesNotHoldTheCounter)
+{
+    settings(QStringLiteral("OrderRef = 100, OrderRefBegin = 0"));
+    clsDataServer other;
+    ASSERT_TRUE(other.OpenCon_Data());
+    other.connection().execute(QStringLiteral("SET lock_timeout = '1ms'"));
+    {
+        Transaction longWork(ds.connection());
+        ds.connection().execute(QStringLiteral("INSERT INTO tblOrder (OrderRef) VALUES ('102')"));
+        EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("101"));
+        EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("103")); // 102 is this one's
+        Variant ref;
+        ASSERT_NO_THROW(other.Get_NewRef(QStringLiteral("ORDER"), ref));
+        EXPECT_EQ(ref.toString(), QStringLiteral("104"));
+        {
+            // The other workstation inside a transaction of its own numbers as well.
+            Transaction step(other.connection());
+            ASSERT_NO_THROW(other.Get_NewRef(QStringLiteral("ORDER"), ref));
+            EXPECT_EQ(ref.toString(), QStringLiteral("105"));
+            step.commit();
+        }
+        longWork.rollback();
+    }
+    EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("106"));
+    EXPECT_EQ(counter(QStringLiteral("OrderRef")), 106);
+    // Nobody numbered in between: the rolled-back numbers are the next ones again, a step's
+    // rolled back with the step.
+    {
+        Transaction work(ds.connection());
+        EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("107"));
+        {
+            Transaction step(ds.connection());
+            EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("108"));
+            step.rollback();
+        }
+        EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("108"));
+        work.rollback();
+    }
+    EXPECT_EQ(counter(QStringLiteral("OrderRef")), 106);
+    EXPECT_EQ(next(QStringLiteral("ORDER")), QStringLiteral("107"));
+}
+
+// A transaction that has written the settings row itself takes its numbers there instead of
+// waiting on its own lock, and opens no second session for them.
+TEST_F(NewRef, ATransactionHoldingTheSettingsRowNumbersWithoutWaitingOnItself)
+{
+    settings(QStringLiteral("ReceiptRef = 7, ReceiptRefBegin = 0"));
+    Transaction work(ds.connection());
+    ds.connection().execute(QStringLiteral("UPDATE tblFoodBank SET DonorRefBegin = 0"));
+    const qint64 sessions = PgConnection::sessionsOpened();
+    EXPECT_EQ(next(QStringLiteral("RECEIPT")), QStringLiteral("8"));
+    EXPECT_EQ(next(QStringLiteral("RECEIPT")), QStringLiteral("9"));
+    EXPECT_EQ(PgConnection::sessionsOpened(), sessions);
+    work.commit();
+    EXPECT_EQ(counter(QStringLiteral("ReceiptRef")), 9);
+}
+
 TEST_F(NewRef, ASecondSettingsRowIsRefusedAndNoCounterMoves)
 {
     settings(QStringLiteral("DonorRef = 10, DonorRefBegin = 0"));
