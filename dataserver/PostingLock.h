@@ -15,4 +15,16 @@ QString postingLockKeySql();
 // holds it.
 bool tryPostingLockForTransaction(PgConnection &business);
 
+// A posting flag whose run's session is gone (its program was killed, or the server restarted
+// under it) is cleared, with the lines that run had staged, in a transaction of its own: the
+// run's holder ("ann on DESK1 since 2026-03-01 09:30", or "another workstation" when it is not
+// known), empty when the flag is free or its run is still connected. Outside a transaction
+// only.
+QString clearAbandonedPosting(PgConnection &business);
+
+// For a run that holds the flag as `holder`: true while this session still holds the posting
+// lock. A session opened again after a lost connection takes the lock again when the flag
+// still names `holder`; false when another run has taken over since.
+bool postingStillHeld(PgConnection &business, const QString &holder);
+
 } // namespace quiv

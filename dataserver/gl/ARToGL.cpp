@@ -3,6 +3,7 @@
 #include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
+#include "dataserver/PostingLock.h"
 #include "dataserver/Recordset.h"
 #include "dataserver/gl/ARToGLStaging.h"
 #include "dataserver/gl/InventoryGL.h"
@@ -19,6 +20,11 @@ namespace {
 using Icon = Dialogs::Icon;
 
 const QString kBusy = QStringLiteral("Someone is already running Post AR To GL!");
+
+// The run's hold on the posting is gone (its session was lost and another workstation has
+// taken the posting over since): it stops without touching what the other run staged.
+struct LostHold
+{};
 
 // Amounts changed since their last posting make their order unposted again.
 void prepareOrders(PgConnection &c, bool byConfirmedDate)
@@ -167,6 +173,12 @@ bool Check_Credit_Accounts(ARToGLContext &ctx)
 bool PostARToGL(ARToGLContext &ctx)
 {
     PgConnection &c = ctx.ds.connection();
+    // A run cut off with its workstation (killed, or its session lost) keeps nobody waiting.
+    if (const QString gone = clearAbandonedPosting(c); !gone.isEmpty())
+        ctx.dlg.inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation is "
+                                      "no longer connected.")
+                           .arg(gone),
+                       {}, Icon::Information);
     if (postingFlagTaken(c)) {
         ctx.dlg.inform(kBusy, {}, Icon::Warning);
         return false;
@@ -177,17 +189,33 @@ bool PostARToGL(ARToGLContext &ctx)
     const QDate cutOff = askCutOff(ctx, cancelled);
     if (cancelled)
         return true;
-    if (!takePostingFlag(c, ctx.userName + QStringLiteral(" on ") + ctx.machine)) {
-        const QString holder = postingFlagHolder(c);
-        ctx.dlg.inform(holder.isEmpty() ? kBusy
-                                        : kBusy + QStringLiteral("\n(") + holder
-                                              + QLatin1Char(')'),
+    const QString holder = ctx.userName + QStringLiteral(" on ") + ctx.machine;
+    if (!takePostingFlag(c, holder)) {
+        const QString other = postingFlagHolder(c);
+        ctx.dlg.inform(other.isEmpty() ? kBusy
+                                       : kBusy + QStringLiteral("\n(") + other
+                                             + QLatin1Char(')'),
                        {}, Icon::Warning);
         return false;
     }
 
     QString step;
-    auto clear = [&c] { clearGLInterfaceQuietly(c); };
+    // What the run staged goes, and the flag is given back, unless another run has taken the
+    // posting over since this one lost its session.
+    auto clear = [&c, &holder] {
+        bool ours = true;
+        try {
+            ours = postingStillHeld(c, holder);
+        } catch (const DataServerError &) {
+        }
+        if (ours)
+            clearGLInterfaceQuietly(c);
+    };
+    // Every step begins by making sure the posting is still this run's.
+    auto held = [&c, &holder] {
+        if (!postingStillHeld(c, holder))
+            throw LostHold{};
+    };
     QString mode = ctx.reportMode ? *ctx.reportMode : QString();
     // Where a register goes: asked for the detail register; later registers go where it went,
     // to a file named again, or, when none was chosen since the program started, where the
@@ -212,13 +240,17 @@ bool PostARToGL(ARToGLContext &ctx)
         const Recordset fb = c.query(QStringLiteral(
             "SELECT COALESCE(UseARConfirmedDate, 0) FROM tblFoodBank ORDER BY FoodBankID "
             "LIMIT 1"));
-        perform(c, [&] { prepareOrders(c, !fb.eof() && fb.Fields(0).toLong() != 0); });
+        perform(c, [&] {
+            held();
+            prepareOrders(c, !fb.eof() && fb.Fields(0).toLong() != 0);
+        });
         step = QStringLiteral("Check_Credit_Accounts");
         if (!Check_Credit_Accounts(ctx)) {
             clear();
             return false;
         }
         perform(c, [&] {
+            held();
             markZeroSumLeftovers(c);
             c.execute(QStringLiteral(
                 "DELETE FROM tblOrderPayments WHERE OrderID <> 0 AND COALESCE(Amount, 0) = 0 AND "
@@ -233,6 +265,7 @@ bool PostARToGL(ARToGLContext &ctx)
         step = QStringLiteral("Deleting from GLInterface");
         const Stager stager{ctx.userName, ctx.today, companyRef(c)};
         perform(c, [&] {
+            held();
             c.execute(QStringLiteral("DELETE FROM tblGLInterface; DELETE FROM tblGLInterfaceDet; "
                                      "DELETE FROM tblGLInterfaceSrc"));
             c.execute(QStringLiteral("INSERT INTO tblGLInterfaceDet (GLInterfaceID, PickUpDate) "
@@ -250,6 +283,7 @@ bool PostARToGL(ARToGLContext &ctx)
 
         const QString dayAfter = cutOff.addDays(1).toString(Qt::ISODate);
         auto finish = [&] {
+            held();
             c.execute(QStringLiteral("UPDATE tblOrder SET PostedARTrans = 1 WHERE PickedUp <> 0 "
                                      "AND PostedARTrans = 0 AND PostToGLDate < $1::date"),
                       {dayAfter});
@@ -304,6 +338,7 @@ bool PostARToGL(ARToGLContext &ctx)
                 const QList<EntryKey> batch = entries.mid(at, kBatch);
                 QString reason;
                 const bool posted = perform(c, [&] {
+                    held();
                     const QList<QList<StagedLine>> lines = batchLines(c, batch);
                     LedgerLookups known;
                     qsizetype done = 0;
@@ -335,9 +370,19 @@ bool PostARToGL(ARToGLContext &ctx)
                 return false;
             }
             step = QStringLiteral("Updating Posted Amounts - OrderDet");
-            perform(c, [&] { markAllPosted(c); });
+            perform(c, [&] {
+                held();
+                markAllPosted(c);
+            });
         }
         return finish();
+    } catch (const LostHold &) {
+        ctx.dlg.inform(QStringLiteral("This AR to GL run lost its connection to the server and "
+                                      "another workstation has taken the posting over since. "
+                                      "What this run posted stays posted; run AR to GL again "
+                                      "for the rest."),
+                       step, Icon::Warning);
+        return false;
     } catch (const DataServerError &e) {
         clear();
         ctx.dlg.inform(e.display(), step, Icon::None);

@@ -71,6 +71,12 @@ bool OrderWorkflow::confirmChecks(long orderID, QString &orderType)
                      {}, Icon::Warning);
         return false;
     }
+    // A posting run cut off with its workstation no longer keeps every order from confirming.
+    if (const QString gone = clearAbandonedPosting(c()); !gone.isEmpty())
+        dlg().inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation is no "
+                                    "longer connected.")
+                         .arg(gone),
+                     {}, Icon::Information);
     if (c().query(QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"))
             .Fields(0)
             .toDouble()

@@ -1,3 +1,4 @@
+#include "dataserver/PostingLock.h"
 #include "dataserver/gl/GLStaging.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
 
@@ -193,6 +194,63 @@ TEST_F(ARToGL, ASecondWorkstationIsRefusedWhileARunHoldsTheFlag)
     gl::Clear_GLInterface(other.connection());
     EXPECT_TRUE(gl::takePostingFlag(db.data_db(), QStringLiteral("ann on ws-1")));
     gl::Clear_GLInterface(db.data_db());
+}
+
+// A run whose workstation died (its session ended) left the flag and its staged lines: the
+// next run clears them, says whose run it was and posts.
+TEST_F(ARToGL, ARunWhoseSessionIsGoneIsTakenOverByTheNextRun)
+{
+    orderWithMisc(QStringLiteral("R1"), 10);
+    {
+        clsDataServer killed;
+        ASSERT_TRUE(killed.OpenCon_Data());
+        ASSERT_TRUE(gl::takePostingFlag(killed.connection(), QStringLiteral("bob on ws-2")));
+        killed.connection().execute(QStringLiteral(
+            "INSERT INTO tblGLInterface (CompRef, RefNo, TranCode, AcctNo, Debit, Credit) "
+            "VALUES ('001', 'LEFT', 'AR', '1100', 99, 0)"));
+        const qint64 pid = killed.connection()
+                               .query(QStringLiteral("SELECT pg_backend_pid()"))
+                               .Fields(0)
+                               .toLong();
+        exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+    }
+    ASSERT_TRUE(run()) << shown.texts().join('\n').toStdString();
+    const QString said = shown.texts().value(0);
+    EXPECT_TRUE(said.startsWith(QStringLiteral("The AR to GL run of bob on ws-2 since ")))
+        << said.toStdString();
+    EXPECT_TRUE(said.endsWith(QStringLiteral(" was cleared: that workstation is no longer "
+                                             "connected.")))
+        << said.toStdString();
+    EXPECT_EQ(ledgerLines(QStringLiteral("R1")).size(), 2);
+    EXPECT_TRUE(ledgerLines(QStringLiteral("LEFT")).isEmpty());
+    EXPECT_EQ(number("SELECT ARToGLInProcess FROM tblFoodBank"), 0);
+    EXPECT_EQ(staged(), 0);
+}
+
+// A run's session lost and opened again: the run keeps the posting while the flag still names
+// it, and stops, touching nothing, once another workstation has taken the posting over.
+TEST_F(ARToGL, ARunWhoseSessionWasRenewedKeepsThePostingUnlessTakenOver)
+{
+    for (const bool takenOver : {false, true}) {
+        clsDataServer run;
+        ASSERT_TRUE(run.OpenCon_Data());
+        PgConnection &c = run.connection();
+        const QString holder = QStringLiteral("bob on ws-2");
+        ASSERT_TRUE(gl::takePostingFlag(c, holder));
+        EXPECT_TRUE(postingStillHeld(c, holder));
+        const qint64 pid = c.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+        exec(QStringLiteral("SELECT pg_terminate_backend(%1, 5000)").arg(pid));
+        if (takenOver) {
+            EXPECT_EQ(clearAbandonedPosting(db.data_db()).left(11), holder);
+        }
+        // The first statement after the loss opens a new session.
+        EXPECT_EQ(postingStillHeld(c, holder), !takenOver);
+        EXPECT_EQ(postingStillHeld(c, holder), !takenOver);
+        // Held again: nobody else can take it.
+        EXPECT_EQ(clearAbandonedPosting(db.data_db()), QString());
+        EXPECT_EQ(gl::takePostingFlag(db.data_db(), QStringLiteral("ann on ws-1")), takenOver);
+        gl::Clear_GLInterface(takenOver ? db.data_db() : c);
+    }
 }
 
 TEST_F(ARToGL, OfManyWorkstationsTakingTheFlagAtOnceExactlyOneWins)

@@ -4,6 +4,7 @@
 #include "tests/desk/orders/workflow/WorkflowFixture.h"
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -65,6 +66,7 @@ protected:
 TEST_F(Confirm, RefusalsWriteNothing)
 {
     const long p = product(QStringLiteral("P-1"));
+    std::unique_ptr<PgConnection> poster;
     struct Case
     {
         const char *name;
@@ -79,7 +81,14 @@ TEST_F(Confirm, RefusalsWriteNothing)
          QStringLiteral("The Period is closed. Transaction Close Date = ")
              + QDate::currentDate().toString(QStringLiteral("M/d/yyyy")) + QStringLiteral("!")},
         {"posting flag",
-         [&](long, long) { exec(QStringLiteral("UPDATE tblFoodBank SET ARToGLInProcess = 1")); },
+         [&](long, long) {
+             // Taken by a run that is still connected.
+             poster = std::make_unique<PgConnection>();
+             poster->open(db.dataConnect());
+             poster->execute(QStringLiteral("SELECT pg_advisory_lock(%1); UPDATE tblFoodBank SET "
+                                            "ARToGLInProcess = 1, ARToGLHolder = 'bob on ws-2'")
+                                 .arg(postingLockKeySql()));
+         },
          QStringLiteral("Someone is posting AR to GL or posting a deposit. Cannot confirm orders "
                         "at this time!")},
         {"committed differs",
@@ -119,6 +128,7 @@ TEST_F(Confirm, RefusalsWriteNothing)
     int n = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        poster.reset();
         exec(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL, ARToGLInProcess = 0"));
         exec(QStringLiteral("DELETE FROM tblLogPhyInv"));
         const long o = order(QStringLiteral("C-%1").arg(++n));
@@ -426,6 +436,26 @@ TEST_F(Confirm, LineSavesAndConfirmsOfOneAgencyAllFinish)
                                    "o.AgencyID = a.AgencyID AND o.PickedUp <> 0), 0)) > 0.001"))
                   .toLong(),
               0);
+}
+
+// The flag of a posting run whose workstation is gone (killed, or cut off by a server restart)
+// no longer keeps orders from confirming: the confirmation clears it and says whose run it was.
+TEST_F(Confirm, APostingFlagWhoseRunIsGoneIsTakenOver)
+{
+    const long o = order(QStringLiteral("O-1"));
+    {
+        PgConnection killed;
+        killed.open(db.dataConnect());
+        killed.execute(QStringLiteral("SELECT pg_advisory_lock(%1); UPDATE tblFoodBank SET "
+                                      "ARToGLInProcess = 1, ARToGLHolder = 'bob on ws-2', "
+                                      "ARToGLTaken = '2026-03-01 09:30'")
+                           .arg(postingLockKeySql()));
+    }
+    EXPECT_TRUE(confirm(o)) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(dialogs.texts(),
+              QStringList{QStringLiteral("The AR to GL run of bob on ws-2 since 2026-03-01 09:30 "
+                                         "was cleared: that workstation is no longer connected.")});
+    EXPECT_EQ(value(QStringLiteral("SELECT ARToGLInProcess FROM tblFoodBank")).toLong(), 0);
 }
 
 TEST_F(Confirm, PostingLockHeldElsewhereRefuses)
