@@ -682,6 +682,23 @@ bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
             values << qint64(GrantID);
         const QString grants =
             GrantID != 0 ? QStringLiteral("GrantID = $1") : QStringLiteral("TRUE");
+        // The grant rows, then the allotments, locked first in key order as every writer of
+        // applications takes them: the sums below, each a statement of its own, then see every
+        // application committed while this waited.
+        rows(c,
+             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrant WHERE ") + grants
+                 + QStringLiteral(" ORDER BY GrantID FOR UPDATE) g"),
+             values);
+        QList<Variant> allotments = values;
+        if (AgencyID != 0)
+            allotments << qint64(AgencyID);
+        rows(c,
+             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrantXAgency WHERE ")
+                 + grants
+                 + (AgencyID != 0 ? QStringLiteral(" AND AgencyID = $%1").arg(allotments.size())
+                                  : QString())
+                 + QStringLiteral(" ORDER BY GrantID, AgencyID FOR UPDATE) x"),
+             allotments);
         run(c,
             QStringLiteral("UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
                            "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "

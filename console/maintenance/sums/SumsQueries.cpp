@@ -14,6 +14,13 @@ SELECT a.AgencyID,
   FROM tblAgency a
  ORDER BY a.AgencyID)");
 
+const QString kLockAgencies = QStringLiteral(R"(
+SELECT 1 FROM tblAgency
+ WHERE AgencyID = ANY ($1::integer[])
+    OR AgencyID IN (SELECT ParentAgencyID FROM tblAgency WHERE AgencyID = ANY ($1::integer[]))
+ ORDER BY AgencyID
+   FOR NO KEY UPDATE)");
+
 const QString kAgencyDates = QStringLiteral(R"(
 UPDATE tblAgency a
    SET LastSold = COALESCE(s.LastSold, a.LastSold),
@@ -29,6 +36,23 @@ UPDATE tblAgency a
 const QString kOrders =
     QStringLiteral("SELECT AgencyID, OrderID FROM tblOrder WHERE EnteredDate >= $1::timestamp "
                    "AND AgencyID IS NOT NULL ORDER BY AgencyID, OrderID");
+
+const QList<QString> kLockOrders = {QStringLiteral(R"(
+SELECT 1 FROM tblAgency
+ WHERE AgencyID IN (SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = ANY ($1::integer[])
+                    UNION
+                    SELECT a.ParentAgencyID FROM tblAgency a JOIN tblOrder o ON o.AgencyID = a.AgencyID
+                     WHERE o.OrderID = ANY ($1::integer[]))
+ ORDER BY AgencyID
+   FOR NO KEY UPDATE)"),
+                                     QStringLiteral(R"(
+SELECT 1 FROM tblOrder WHERE OrderID = ANY ($1::integer[]) ORDER BY OrderID FOR UPDATE)"),
+                                     QStringLiteral(R"(
+SELECT count(pg_advisory_xact_lock(s.k))
+  FROM (SELECT DISTINCT o.WarehouseID, d.ProductID, Get_StockLockKey(o.WarehouseID, d.ProductID) AS k
+          FROM tblOrder o JOIN tblOrderDet d ON d.OrderID = o.OrderID
+         WHERE o.OrderID = ANY ($1::integer[]) AND o.WarehouseID <> 0 AND d.ProductID <> 0
+         ORDER BY o.WarehouseID, d.ProductID) s)")};
 
 const QString kOrderSums = QStringLiteral(R"(
 UPDATE tblOrder o
@@ -96,6 +120,15 @@ const QString kDonorDefaultType =
 const QString kReceipts =
     QStringLiteral("SELECT DonorID, LogID FROM tblLog WHERE LogDate >= $1::timestamp "
                    "AND DonorID IS NOT NULL ORDER BY DonorID, LogID");
+
+const QList<QString> kLockReceipts = {QStringLiteral(R"(
+SELECT count(pg_advisory_xact_lock(s.k))
+  FROM (SELECT DISTINCT l.WarehouseID, d.ProductID, Get_StockLockKey(l.WarehouseID, d.ProductID) AS k
+          FROM tblLog l JOIN tblLogDet d ON d.LogID = l.LogID
+         WHERE l.LogID = ANY ($1::integer[]) AND l.WarehouseID <> 0 AND d.ProductID <> 0
+         ORDER BY l.WarehouseID, d.ProductID) s)"),
+                                       QStringLiteral(R"(
+SELECT 1 FROM tblLog WHERE LogID = ANY ($1::integer[]) ORDER BY LogID FOR NO KEY UPDATE)")};
 
 QString receiptSums(const QString &keyArrayLiteral)
 {

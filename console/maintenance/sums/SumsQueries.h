@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -10,12 +11,20 @@ namespace quiv::console::sums::queries {
 
 // Agencies: every agency with its family's head (0 for none).
 extern const QString kAgencies;
+// The first locks of an agency slice, in the order every writer takes them: the slice's
+// agencies and their heads, by key.
+extern const QString kLockAgencies;
 // LastSold and LastPickUp of the slice's agencies from their orders of all dates; an agency
 // without such orders keeps what it has.
 extern const QString kAgencyDates;
 
 // Orders entered since the start date ($1) with an agency, by agency.
 extern const QString kOrders;
+// The first locks of an order slice, in the order every writer of an order takes them: its
+// orders' agencies and their heads, then the orders, then the stock lock of each product of
+// their lines in the order's warehouse, each kind by key. The recomputes that follow take no
+// lock of an earlier kind, so a clerk and the run never wait on each other in a circle.
+extern const QList<QString> kLockOrders;
 // The misc, grant and payment sums of the slice's orders; a sum with no rows behind it is 0,
 // and LastPayment without a payment is empty. Payments whose amount and discount add up to 0
 // do not count.
@@ -35,6 +44,9 @@ extern const QString kDonorDefaultType;
 
 // Receipts dated since the start date ($1) with a donor, by donor.
 extern const QString kReceipts;
+// The first locks of a receipt slice, as every stock writer takes them: the stock lock of each
+// product of the receipts' lines in the receipt's warehouse, then the receipts, by key.
+extern const QList<QString> kLockReceipts;
 // The stock sums of the receipts of a slice, one receipt after the other, in one statement.
 QString receiptSums(const QString &keyArrayLiteral);
 // The availability of the products of the slice's receipts in their warehouses.

@@ -11,18 +11,21 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 namespace quiv::console::sums {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-// Rows of a slice per transaction. The order routine's slice is of orders, each recomputed
-// by the data server with several statements; the others are single statements over a slice.
-constexpr qsizetype kAgencySlice = 200;
-constexpr qsizetype kOrderSlice = 200;
+// Rows of a slice per transaction. A slice that locks rows clerks write (agencies, orders,
+// stock, receipts, grants) is small, so that a clerk waits on the run no longer than on a
+// colleague; the others are single statements over a slice of rows no clerk locks.
+constexpr qsizetype kAgencySlice = 25;
+constexpr qsizetype kOrderSlice = 20;
 constexpr qsizetype kKeySlice = 1000;
-constexpr qsizetype kReceiptSlice = 200;
-constexpr qsizetype kGrantSlice = 100;
+constexpr qsizetype kReceiptSlice = 20;
+constexpr qsizetype kGrantSlice = 10;
 
 qsizetype sliceOr(qsizetype slice, qsizetype fallback) { return slice > 0 ? slice : fallback; }
 
@@ -78,6 +81,25 @@ qint64 execute(PgConnection &c, QString &statement, const QString &sql,
 {
     statement = sql;
     return c.executePrepared(sql, params);
+}
+
+// A slice's first locks, in the lock order, in one round trip.
+void lockFirst(PgConnection &c, QString &statement, const QList<QString> &locks,
+               const Variant &keys)
+{
+    QList<PgConnection::Statement> batch;
+    for (const QString &sql : locks)
+        batch.append({sql, {keys}});
+    statement = locks.join(QStringLiteral(";\n"));
+    c.queryPreparedBatch(batch);
+}
+
+// Keys first .. first + count - 1 of a list, in ascending order, as one parameter.
+Variant sortedKeys(const QList<qint64> &keys, qsizetype first, qsizetype count)
+{
+    QList<qint64> slice = keys.mid(first, count);
+    std::sort(slice.begin(), slice.end());
+    return keyArray(slice);
 }
 
 // The distinct groups of rows first .. first + count - 1 of a list sorted by group.
@@ -182,7 +204,9 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
         countKeys(
             run, list, QStringLiteral("Agency "),
             [&](qsizetype first, qsizetype count) {
-                execute(c, statement, queries::kAgencyDates, {keyArray(list.keys, first, count)});
+                const Variant keys = keyArray(list.keys, first, count);
+                lockFirst(c, statement, {queries::kLockAgencies}, keys);
+                execute(c, statement, queries::kAgencyDates, {keys});
                 for (qsizetype i = first; i < first + count; ++i) {
                     const qint64 agency = list.keys.at(i);
                     // The data server names the statement it runs last.
@@ -213,6 +237,7 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
             [&](qsizetype first, qsizetype count) {
                 sliceChanged.clear();
                 const Variant keys = keyArray(list.keys, first, count);
+                lockFirst(c, statement, queries::kLockOrders, keys);
                 const Prints before = prints(c, statement, queries::kOrderPrints, keys);
                 execute(c, statement, queries::kOrderSums, {keys});
                 // Line sums, totals and balance last, so that the balance takes the sums.
@@ -280,7 +305,9 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
             run, list, QStringLiteral("Receipt "),
             [&](qsizetype first, qsizetype count) {
                 sliceChanged.clear();
-                const Variant keys = keyArray(list.keys, first, count);
+                // Receipts by key, as every writer of receipt lines goes.
+                const Variant keys = sortedKeys(list.keys, first, count);
+                lockFirst(c, statement, queries::kLockReceipts, keys);
                 const Prints before = prints(c, statement, queries::kReceiptPrints, keys);
                 statement = queries::receiptSums(sql::text(keys.toString()));
                 c.execute(statement);
