@@ -14,11 +14,15 @@
 #include "platform/ui/CommandGuard.h"
 #include "platform/ui/LongRun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMap>
+#include <QSet>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 
@@ -26,6 +30,8 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <tuple>
 #include <utility>
 
 namespace quiv::desk::receiving {
@@ -34,9 +40,36 @@ namespace {
 const QString kNoticeTitle = QStringLiteral("Feeding Americal MealConnect");
 const QString kErrorTitle = QStringLiteral("Actions_mnuFAOM");
 
-// A file refused for its contents: the transaction is rolled back, the errors reported.
-struct Refused
-{};
+// Pickups per transaction when the services name none: each step commits whole pickups, so
+// a stop loses only the step in hand, and no row other clerks write (an agency's balance, a
+// product's stock) stays locked for the length of a file.
+constexpr int kPickupsPerStep = 25;
+
+// One pickup of the file: a receipt and its order.
+struct Pickup
+{
+    long agency = 0;
+    long donor = 0;
+    QDate ofRecord;
+    int recordId = 0;
+};
+
+// What is known of a product named in the file.
+struct ProductRow
+{
+    long id = -1; // -1: not on file
+    long category = 0;
+    long faCategory = 0;
+};
+
+// A file's record of import: the pickups it holds, those imported so far and the last
+// order number (in the file) among them.
+struct FileRecord
+{
+    long id = 0;
+    QString name, user, when;
+    int pickups = 0, done = 0, lastRecord = 0;
+};
 
 struct StageKey
 {
@@ -167,6 +200,7 @@ bool ImportMealConnect(const MealConnectServices &ms)
     clsDataServer &program = s.dataServer();
     Dialogs &dlg = s.dlg();
     const QString user = s.userName;
+    const int perStep = ms.pickupsPerStep > 0 ? ms.pickupsPerStep : kPickupsPerStep;
 
     QString processed = ms.processedFolder;
     if (processed.isEmpty()) {
@@ -214,242 +248,338 @@ bool ImportMealConnect(const MealConnectServices &ms)
     }
     const QByteArray content = in.readAll();
     in.close();
+    const QString fileName = QFileInfo(chosen).fileName();
     QList<MealConnectEvent> events;
     QString parseError;
     if (!parseMealConnect(content, events, parseError)) {
-        dlg.inform(QStringLiteral("The file ") + QFileInfo(chosen).fileName()
+        dlg.inform(QStringLiteral("The file ") + fileName
                        + QStringLiteral(" is not a complete MealConnect file (") + parseError
                        + QStringLiteral("). Nothing was imported."),
                    kErrorTitle, Dialogs::Icon::Critical);
         return false;
     }
     const QList<QByteArray> lines = content.split('\n');
+    // A file is known by what it holds, whatever it is called now.
+    const QString sha =
+        QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex());
 
     QStringList errors;
-    QStringList told; // what the orders' steps said, shown after the transaction
-    bool refused = false;
+    QStringList told; // what the steps said, shown after the run
+    bool refused = false, busy = false;
+    std::optional<FileRecord> already; // imported whole before
+    FileRecord record;
+    int pickups = 0, done = 0, begunWith = 0;
     GatheredDialogs gathered;
-    // The import runs on a worker with its own connection: Cancel rolls it back and the file
-    // stays where it is.
+    // The import runs on a worker with its own connection. Each step is one transaction of
+    // whole pickups: Cancel or a failure rolls back the step in hand, and importing the file
+    // again goes on after the last step that committed.
     const ui::RunOutcome outcome = ui::runLong(
-        QStringLiteral("FA MealConnect"),
-        QStringLiteral("Importing ") + QFileInfo(chosen).fileName(), [&](ui::RunProgress &p) {
+        QStringLiteral("FA MealConnect"), QStringLiteral("Importing ") + fileName,
+        [&](ui::RunProgress &p) {
             const std::unique_ptr<clsDataServer> worker = program.openWorker(gathered);
             p.setCanceller(worker->connection().canceller());
             const ReceiptServices wrs = onWorker(rs, *worker, gathered);
             clsDataServer &ds = *worker;
-            try {
-                perform(ds.connection(), [&] {
-                    gathered.take();
-                    errors.clear();
-                    ds.connection().execute(
-                        QStringLiteral("DELETE FROM tblImportProcessing WHERE UserName = $1"),
-                        {user});
+            PgConnection &c = ds.connection();
 
-                    // References are looked up once each, exactly as they stand between the tags.
-                    QHash<QString, long> agencies, donors, products;
-                    const auto find = [&](QHash<QString, long> &cache, const QString &sql,
-                                          const QString &value) -> long {
-                        const auto it = cache.constFind(value);
-                        if (it != cache.cend())
-                            return it.value();
-                        const Recordset r = ds.connection().query(sql, {value});
-                        const long key = r.eof() ? -1 : long(r.Fields(0).toLong());
-                        cache.insert(value, key);
-                        return key;
-                    };
+            // One import of a file at a time, on any workstation; the lock goes with the
+            // worker's session.
+            if (!c.query(QStringLiteral("SELECT pg_try_advisory_lock(hashtextextended("
+                                        "'quiv MealConnect ' || current_schema() || $1, 0))"),
+                         {sha})
+                     .Fields(0)
+                     .toBool()) {
+                busy = true;
+                return;
+            }
+            const auto readRecord = [&]() -> std::optional<FileRecord> {
+                const Recordset r = c.query(
+                    QStringLiteral("SELECT MealConnectFileID, FileName, UserName, "
+                                   "to_char(ImportedDate, 'YYYY-MM-DD HH24:MI'), Pickups, "
+                                   "PickupsDone, LastRecordID FROM tblMealConnectFile WHERE "
+                                   "FileSHA256 = $1"),
+                    {sha});
+                if (r.eof())
+                    return std::nullopt;
+                return FileRecord{long(r.Fields(0).toLong()), r.Fields(1).toString(),
+                                  r.Fields(2).toString(),     r.Fields(3).toString(),
+                                  int(r.Fields(4).toLong()),  int(r.Fields(5).toLong()),
+                                  int(r.Fields(6).toLong())};
+            };
+            const std::optional<FileRecord> before = readRecord();
+            if (before && before->done >= before->pickups) {
+                already = before;
+                return;
+            }
+            const int resumeAfter = before ? before->lastRecord : 0;
+            begunWith = before ? before->done : 0;
 
-                    long agency = 0, donor = 0, product = 0;
-                    QDate posting(2000, 1, 1);
-                    int order = 1;
-                    QMap<StageKey, qint64> open;   // the order being read
-                    QMap<StageKey, qint64> staged; // orders read to their end
-                    QMap<int, QDate> dates;
-                    for (const MealConnectEvent &e : events) {
-                        switch (e.kind) {
-                        case MealConnectEvent::AgencyNo: {
-                            const long k =
-                                find(agencies,
-                                     QStringLiteral("SELECT AgencyID FROM tblAgency WHERE "
-                                                    "AgencyRef = $1"),
-                                     e.value);
-                            if (k < 0)
-                                errors.append(QStringLiteral("Agency ") + e.value
-                                              + QStringLiteral(" does not exist."));
-                            else
-                                agency = k;
-                            break;
-                        }
-                        case MealConnectEvent::DonorNo: {
-                            const long k = find(donors,
-                                                QStringLiteral("SELECT DonorID FROM tblDonor WHERE "
-                                                               "DonorRef = $1"),
-                                                e.value);
-                            if (k < 0)
-                                errors.append(QStringLiteral("Donor ") + e.value
-                                              + QStringLiteral(" does not exist."));
-                            else
-                                donor = k;
-                            break;
-                        }
-                        case MealConnectEvent::ItemNo: {
-                            const long k =
-                                find(products,
-                                     QStringLiteral("SELECT ProductID FROM tblProduct WHERE "
-                                                    "ProductRef = $1"),
-                                     e.value);
-                            if (k < 0)
-                                errors.append(QStringLiteral("Product ") + e.value
-                                              + QStringLiteral(" does not exist."));
-                            else
-                                product = k;
-                            break;
-                        }
-                        case MealConnectEvent::Quantity: {
-                            // Any size here: one beyond a count is told as an overflow.
-                            const auto typed = numbers::rate(e.value, numbers::Sign::Any);
-                            if (!typed) {
-                                errors.append(QStringLiteral("Quantity is not a number ")
-                                              + lineOf(lines, e.line));
-                                break;
-                            }
-                            // A pickup takes food from its donor: it cannot give any back.
-                            if (*typed < 0) {
-                                errors.append(QStringLiteral("Quantity is below zero ")
-                                              + lineOf(lines, e.line));
-                                break;
-                            }
-                            // Whole units, halves to the even number.
-                            const double whole = std::nearbyint(*typed);
-                            if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))
-                                throw DataServerError(
-                                    6, kErrorTitle,
-                                    QStringLiteral("Overflow: quantity %1 on line %2")
-                                        .arg(e.value)
-                                        .arg(e.line));
-                            open[{agency, donor, product, order}] += qint64(whole);
-                            break;
-                        }
-                        case MealConnectEvent::PostingDate: {
-                            const QDateTime d = parseDateText(e.value);
-                            if (!d.isValid())
-                                errors.append(QStringLiteral("Posting date is not a date ")
-                                              + lineOf(lines, e.line));
-                            else
-                                posting = d.date();
-                            break;
-                        }
-                        case MealConnectEvent::OrderEnd:
-                            for (auto it = open.cbegin(); it != open.cend(); ++it)
-                                staged[it.key()] += it.value();
-                            dates[order] = posting;
-                            open.clear();
-                            agency = donor = product = 0;
-                            posting = QDate(2000, 1, 1);
-                            ++order;
-                            break;
-                        }
+            // Every reference of the file looked up at once, matched exactly as it stands
+            // between the tags (blanks included).
+            QSet<QString> agencyRefs, donorRefs, productRefs;
+            for (const MealConnectEvent &e : events) {
+                if (e.kind == MealConnectEvent::AgencyNo)
+                    agencyRefs.insert(e.value);
+                else if (e.kind == MealConnectEvent::DonorNo)
+                    donorRefs.insert(e.value);
+                else if (e.kind == MealConnectEvent::ItemNo)
+                    productRefs.insert(e.value);
+            }
+            const auto keysOf = [&](const QString &sql, const QSet<QString> &refs) {
+                QHash<QString, QList<Variant>> found;
+                if (refs.isEmpty())
+                    return found;
+                QJsonArray values;
+                for (const QString &v : refs)
+                    values.append(v);
+                const QString json =
+                    QString::fromUtf8(QJsonDocument(values).toJson(QJsonDocument::Compact));
+                for (Recordset r = c.query(sql, {json}); !r.eof(); r.MoveNext()) {
+                    QList<Variant> row;
+                    for (int i = 1; i < r.FieldCount(); ++i)
+                        row << r.Fields(i);
+                    found.insert(r.Fields(0).toString(), row);
+                }
+                return found;
+            };
+            const auto agencyKeys = keysOf(
+                QStringLiteral("SELECT v.ref, (SELECT a.AgencyID FROM tblAgency a WHERE "
+                               "a.AgencyRef = v.ref::citext LIMIT 1) FROM json_array_elements_text($1::json) AS v(ref)"),
+                agencyRefs);
+            const auto donorKeys = keysOf(
+                QStringLiteral("SELECT v.ref, (SELECT d.DonorID FROM tblDonor d WHERE "
+                               "d.DonorRef = v.ref::citext LIMIT 1) FROM json_array_elements_text($1::json) AS v(ref)"),
+                donorRefs);
+            const auto productKeys = keysOf(
+                QStringLiteral("SELECT v.ref, p.ProductID, p.ProductCatID, p.A2HProdCatID "
+                               "FROM json_array_elements_text($1::json) AS v(ref) LEFT JOIN LATERAL (SELECT "
+                               "ProductID, ProductCatID, A2HProdCatID FROM tblProduct WHERE "
+                               "ProductRef = v.ref::citext LIMIT 1) p ON TRUE"),
+                productRefs);
+            const auto keyOf = [](const QHash<QString, QList<Variant>> &keys, const QString &v) {
+                const QList<Variant> row = keys.value(v);
+                return row.isEmpty() || row.first().isNull() ? -1L : long(row.first().toLong());
+            };
+            QHash<long, ProductRow> productRows;
+            for (auto it = productKeys.cbegin(); it != productKeys.cend(); ++it)
+                if (!it.value().first().isNull())
+                    productRows.insert(long(it.value().at(0).toLong()),
+                                       {long(it.value().at(0).toLong()),
+                                        long(it.value().at(1).toLong()),
+                                        long(it.value().at(2).toLong())});
+
+            long agency = 0, donor = 0, product = 0;
+            QDate posting(2000, 1, 1);
+            int order = 1;
+            QMap<StageKey, qint64> open;   // the order being read
+            QMap<StageKey, qint64> staged; // orders read to their end
+            QMap<int, QDate> dates;
+            for (const MealConnectEvent &e : events) {
+                switch (e.kind) {
+                case MealConnectEvent::AgencyNo: {
+                    const long k = keyOf(agencyKeys, e.value);
+                    if (k < 0)
+                        errors.append(QStringLiteral("Agency ") + e.value
+                                      + QStringLiteral(" does not exist."));
+                    else
+                        agency = k;
+                    break;
+                }
+                case MealConnectEvent::DonorNo: {
+                    const long k = keyOf(donorKeys, e.value);
+                    if (k < 0)
+                        errors.append(QStringLiteral("Donor ") + e.value
+                                      + QStringLiteral(" does not exist."));
+                    else
+                        donor = k;
+                    break;
+                }
+                case MealConnectEvent::ItemNo: {
+                    const long k = keyOf(productKeys, e.value);
+                    if (k < 0)
+                        errors.append(QStringLiteral("Product ") + e.value
+                                      + QStringLiteral(" does not exist."));
+                    else
+                        product = k;
+                    break;
+                }
+                case MealConnectEvent::Quantity: {
+                    // Any size here: one beyond a count is told as an overflow.
+                    const auto typed = numbers::rate(e.value, numbers::Sign::Any);
+                    if (!typed) {
+                        errors.append(QStringLiteral("Quantity is not a number ")
+                                      + lineOf(lines, e.line));
+                        break;
                     }
-                    if (!errors.isEmpty())
-                        throw Refused{};
+                    // A pickup takes food from its donor: it cannot give any back.
+                    if (*typed < 0) {
+                        errors.append(QStringLiteral("Quantity is below zero ")
+                                      + lineOf(lines, e.line));
+                        break;
+                    }
+                    // Whole units, halves to the even number.
+                    const double whole = std::nearbyint(*typed);
+                    if (std::fabs(whole) > double(std::numeric_limits<qint32>::max()))
+                        throw DataServerError(6, kErrorTitle,
+                                              QStringLiteral("Overflow: quantity %1 on line %2")
+                                                  .arg(e.value)
+                                                  .arg(e.line));
+                    open[{agency, donor, product, order}] += qint64(whole);
+                    break;
+                }
+                case MealConnectEvent::PostingDate: {
+                    const QDateTime d = parseDateText(e.value);
+                    if (!d.isValid())
+                        errors.append(QStringLiteral("Posting date is not a date ")
+                                      + lineOf(lines, e.line));
+                    else
+                        posting = d.date();
+                    break;
+                }
+                case MealConnectEvent::OrderEnd:
+                    for (auto it = open.cbegin(); it != open.cend(); ++it)
+                        staged[it.key()] += it.value();
+                    dates[order] = posting;
+                    open.clear();
+                    agency = donor = product = 0;
+                    posting = QDate(2000, 1, 1);
+                    ++order;
+                    break;
+                }
+            }
+            if (!errors.isEmpty()) {
+                refused = true;
+                return;
+            }
 
-                    for (auto it = staged.cbegin(); it != staged.cend(); ++it)
-                        ds.connection().execute(
-                            QStringLiteral("INSERT INTO tblImportProcessing (UserName, AgencyID, "
-                                           "DonorID, ProductID, Quantity, DateOfRecord, recordId, "
-                                           "ProcessFlag) VALUES ($1, $2, $3, $4, $5, $6, $7, 1)"),
-                            {user, Variant(it.key().agency), Variant(it.key().donor),
-                             Variant(it.key().product), Variant(it.value()),
-                             Variant(dates.value(it.key().order)), Variant(it.key().order)});
+            // The pickups of the file in the order they are made: by order number, agency and
+            // donor; each with its items (a product named twice summed).
+            QMap<std::tuple<int, long, long>, QList<QPair<long, qint64>>> items;
+            for (auto it = staged.cbegin(); it != staged.cend(); ++it)
+                items[{it.key().order, it.key().agency, it.key().donor}].append(
+                    {it.key().product, it.value()});
+            QList<Pickup> all;
+            for (auto it = items.cbegin(); it != items.cend(); ++it)
+                all.append({std::get<1>(it.key()), std::get<2>(it.key()),
+                            dates.value(std::get<0>(it.key())), std::get<0>(it.key())});
+            pickups = int(all.size());
+            QList<Pickup> todo;
+            for (const Pickup &pk : all)
+                if (pk.recordId > resumeAfter)
+                    todo.append(pk);
 
-                    const Recordset ordersRead = ds.connection().query(
-                        QStringLiteral(
-                            "SELECT DISTINCT AgencyID, DonorID, DateOfRecord, recordId FROM "
-                            "tblImportProcessing WHERE UserName = $1 AND ProcessFlag = 1 "
-                            "ORDER BY recordId, AgencyID, DonorID"),
-                        {user});
-                    p.setMaximum(ordersRead.RecordCount());
-                    for (int i = 1; i <= ordersRead.RecordCount(); ++i) {
+            // The file's record and what is left of it staged, in one transaction.
+            perform(c, [&] {
+                c.execute(QStringLiteral("DELETE FROM tblImportProcessing WHERE UserName = $1"),
+                          {user});
+                QStringList a, d, pr, q, dt, r;
+                for (auto it = staged.cbegin(); it != staged.cend(); ++it) {
+                    if (it.key().order <= resumeAfter)
+                        continue;
+                    a << QString::number(it.key().agency);
+                    d << QString::number(it.key().donor);
+                    pr << QString::number(it.key().product);
+                    q << QString::number(it.value());
+                    dt << dates.value(it.key().order).toString(Qt::ISODate);
+                    r << QString::number(it.key().order);
+                }
+                const auto array = [](const QStringList &v) {
+                    return Variant(QLatin1Char('{') + v.join(QLatin1Char(',')) + QLatin1Char('}'));
+                };
+                c.execute(QStringLiteral("INSERT INTO tblImportProcessing (UserName, AgencyID, "
+                                         "DonorID, ProductID, Quantity, DateOfRecord, recordId, "
+                                         "ProcessFlag) SELECT $1, u.a, u.d, u.p, u.q, u.dt, u.r, 1 "
+                                         "FROM unnest($2::integer[], $3::integer[], "
+                                         "$4::integer[], $5::integer[], $6::date[], "
+                                         "$7::integer[]) AS u(a, d, p, q, dt, r)"),
+                          {user, array(a), array(d), array(pr), array(q), array(dt), array(r)});
+                c.execute(QStringLiteral("INSERT INTO tblMealConnectFile (FileSHA256, FileName, "
+                                         "UserName, Pickups) VALUES ($1, $2, $3, $4) "
+                                         "ON CONFLICT (FileSHA256) DO NOTHING"),
+                          {sha, fileName, user, qint64(pickups)});
+            });
+            const std::optional<FileRecord> now = readRecord();
+            if (!now)
+                throw DataServerError(err::NoCurrentRecord, kErrorTitle,
+                                      QStringLiteral("The record of file %1 is gone.").arg(fileName));
+            record = *now;
+            done = record.done;
+
+            p.setMaximum(todo.size());
+            qsizetype at = 0;
+            while (at < todo.size()) {
+                // A step of whole orders of the file: an order's pickups never part.
+                qsizetype end = qMin(at + perStep, todo.size());
+                while (end < todo.size() && todo[end].recordId == todo[end - 1].recordId)
+                    ++end;
+                p.checkpoint();
+                perform(c, [&] {
+                    // A step run again tells only what its last run said.
+                    gathered.take();
+                    QStringList records;
+                    for (qsizetype i = at; i < end; ++i) {
                         p.checkpoint();
-                        p.setValue(i - 1);
-                        Recordset o = ordersRead;
-                        o.setAbsolutePosition(i);
-                        const long agencyID = long(o.Fields(QStringLiteral("AgencyID")).toLong());
-                        const long donorID = long(o.Fields(QStringLiteral("DonorID")).toLong());
-                        const long recordId = long(o.Fields(QStringLiteral("recordId")).toLong());
-                        const QDate ofRecord =
-                            o.Fields(QStringLiteral("DateOfRecord")).toDate().date();
-                        QDate receiptDate = ofRecord;
+                        p.setValue(i);
+                        const Pickup &pk = todo[i];
+                        QDate receiptDate = pk.ofRecord;
                         QString note;
-                        if (closeDate.isValid() && ofRecord <= closeDate) {
+                        if (closeDate.isValid() && pk.ofRecord <= closeDate) {
                             receiptDate = closeDate.addDays(1);
                             note = QStringLiteral("Agency Pickup Original Date of Record: ")
-                                   + ofRecord.toString(Qt::ISODate);
+                                   + pk.ofRecord.toString(Qt::ISODate);
                         }
                         const QDateTime when(receiptDate, QTime(0, 0));
                         const long logID = long(ds.Data_tblLog(
-                            QStringLiteral("AddNew"), 0, s.warehouseID, {}, donorID,
+                            QStringLiteral("AddNew"), 0, s.warehouseID, {}, pk.donor,
                             QStringLiteral("PreReceipt"), when, QStringLiteral("Pickup"), {}, {}, 0,
                             0, {}, {}, 0, 0, {}, QStringLiteral("Agency Pickup"), {}, user, 0,
                             kFAOMAgencyPickup, Variant(1), when));
-                        ds.Execute_SQL(
-                            QStringLiteral("UPDATE tblLog SET FAReceiptImport = 1 WHERE LogID "
-                                           "= %1")
-                                .arg(sql::number(qint64(logID))));
-                        const Recordset items = ds.connection().query(
-                            QStringLiteral(
-                                "SELECT tblProduct.ProductID, SUM(tblImportProcessing.Quantity) "
-                                "AS Quantity, tblProduct.ProductCatID, "
-                                "tblProduct.A2HProdCatID FROM tblImportProcessing INNER JOIN "
-                                "tblProduct ON tblImportProcessing.ProductID = "
-                                "tblProduct.ProductID WHERE tblImportProcessing.AgencyID = $1 "
-                                "AND tblImportProcessing.DonorID = $2 AND "
-                                "tblImportProcessing.recordId = $3 AND "
-                                "tblImportProcessing.ProcessFlag = 1 AND "
-                                "tblImportProcessing.UserName = $4 GROUP BY "
-                                "tblProduct.ProductID, tblProduct.ProductCatID, "
-                                "tblProduct.A2HProdCatID ORDER BY tblProduct.ProductID"),
-                            {Variant(agencyID), Variant(donorID), Variant(recordId), user});
-                        for (int j = 1; j <= items.RecordCount(); ++j) {
-                            Recordset item = items;
-                            item.setAbsolutePosition(j);
-                            const double qty = item.Fields(QStringLiteral("Quantity")).toDouble();
-                            ds.Data_tblLogDet(
-                                QStringLiteral("AddNew"), QStringLiteral("PreReceipt"),
-                                s.warehouseID, logID,
-                                long(item.Fields(QStringLiteral("ProductID")).toLong()),
-                                long(item.Fields(QStringLiteral("ProductCatID")).toLong()), qty,
-                                qty, 1, {}, 0, {}, 0, 0, when, 0, 0, 0, 0, 1, 0, {},
-                                long(item.Fields(QStringLiteral("A2HProdCatID")).toLong()), {}, 0);
+                        c.executePrepared(QStringLiteral("UPDATE tblLog SET FAReceiptImport = 1 "
+                                                         "WHERE LogID = $1"),
+                                          {qint64(logID)});
+                        for (const auto &[productID, qty] :
+                             items.value({pk.recordId, pk.agency, pk.donor})) {
+                            const ProductRow pr = productRows.value(productID);
+                            ds.Data_tblLogDet(QStringLiteral("AddNew"), QStringLiteral("PreReceipt"),
+                                              s.warehouseID, logID, productID, pr.category,
+                                              double(qty), double(qty), 1, {}, 0, {}, 0, 0, when,
+                                              0, 0, 0, 0, 1, 0, {}, pr.faCategory, {}, 0);
                         }
-                        ds.Execute_SQL(
-                            QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 WHERE LogID = "
-                                           "%1")
-                                .arg(sql::number(qint64(logID))));
+                        c.executePrepared(QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 "
+                                                         "WHERE LogID = $1"),
+                                          {qint64(logID)});
                         QString notes = note;
-                        // A receipt that cannot become its order stays a receipt: it is reported and
-                        // the rest of the file imports.
-                        if (!Create_OrderFromReceipt(wrs, kFAOMAgencyPickup, logID, when, agencyID,
-                                                     true, notes))
+                        // A receipt that cannot become its order stays a receipt: it is
+                        // reported and the rest of the file imports.
+                        if (!Create_OrderFromReceipt(wrs, kFAOMAgencyPickup, logID, when,
+                                                     pk.agency, true, notes))
                             gathered.inform(
                                 QStringLiteral("The order of pickup %1 could not be made; "
                                                "its receipt %2 was imported.")
-                                    .arg(recordId)
+                                    .arg(pk.recordId)
                                     .arg(logID),
                                 {}, Dialogs::Icon::Warning);
-                        ds.connection().execute(
-                            QStringLiteral("UPDATE tblImportProcessing SET ProcessFlag = 2 WHERE "
-                                           "UserName = $1 AND AgencyID = $2 AND DonorID = $3 AND "
-                                           "recordId = $4"),
-                            {user, Variant(agencyID), Variant(donorID), Variant(recordId)});
+                        records << QString::number(pk.recordId);
                     }
+                    c.execute(QStringLiteral("UPDATE tblImportProcessing SET ProcessFlag = 2 "
+                                             "WHERE UserName = $1 AND recordId = ANY($2::integer[])"),
+                              {user, QLatin1Char('{') + records.join(QLatin1Char(','))
+                                         + QLatin1Char('}')});
+                    c.execute(QStringLiteral("UPDATE tblMealConnectFile SET PickupsDone = "
+                                             "PickupsDone + $2, LastRecordID = $3, UserName = $4, "
+                                             "ImportedDate = LOCALTIMESTAMP WHERE "
+                                             "MealConnectFileID = $1"),
+                              {qint64(record.id), qint64(end - at),
+                               qint64(todo[end - 1].recordId), user});
                 });
-            } catch (const Refused &) {
-                refused = true;
+                told += gathered.take();
+                done += int(end - at);
+                at = end;
             }
             p.setValue(p.state().maximum);
         });
-    told = gathered.take();
+    // Whatever ended the run, what its committed steps said is told.
+    told += gathered.take();
     if (refused) {
         QSaveFile out(errorFile);
         if (out.open(QIODevice::WriteOnly | QIODevice::Text)) {
@@ -460,26 +590,55 @@ bool ImportMealConnect(const MealConnectServices &ms)
         s.desk().open(errorFile);
         return false;
     }
-    if (outcome.status == ui::RunOutcome::Status::Cancelled) {
-        dlg.inform(QStringLiteral("FA MealConnect was cancelled. Nothing was imported."),
-                   kProgramTitle, Dialogs::Icon::None);
+    if (busy) {
+        dlg.inform(QStringLiteral("The file ") + fileName
+                       + QStringLiteral(" is being imported on another workstation. Nothing was "
+                                        "imported."),
+                   kErrorTitle, Dialogs::Icon::Warning);
         return false;
     }
-    if (outcome.status == ui::RunOutcome::Status::Failed) {
-        // What the steps said before the failure, then the failure: nothing was imported.
-        for (const QString &t : told)
-            dlg.inform(t, kProgramTitle, Dialogs::Icon::Warning);
-        try {
-            std::rethrow_exception(outcome.failure);
-        } catch (const DataServerError &e) {
-            dlg.inform(e.display(), kErrorTitle, Dialogs::Icon::None);
-        } catch (...) {
-            dlg.inform(ui::describeFailure(outcome.failure), kErrorTitle, Dialogs::Icon::None);
-        }
+    if (already) {
+        dlg.inform(QStringLiteral("The file ") + fileName
+                       + QStringLiteral(" was imported already (as %1 by %2 on %3). It is not "
+                                        "imported again.")
+                             .arg(already->name, already->user, already->when),
+                   kErrorTitle, Dialogs::Icon::Warning);
         return false;
     }
     for (const QString &t : told)
         dlg.inform(t, kProgramTitle, Dialogs::Icon::Warning);
+    // Pickups of the file imported now and before, for a run that stopped.
+    const auto soFar = [&] {
+        return done == 0 ? QStringLiteral("Nothing was imported.")
+                         : QStringLiteral("%1 of the file's %2 pickups are imported; importing "
+                                          "the file again imports the rest.")
+                               .arg(done)
+                               .arg(pickups);
+    };
+    if (outcome.status == ui::RunOutcome::Status::Cancelled) {
+        dlg.inform(QStringLiteral("FA MealConnect was cancelled. ") + soFar(), kProgramTitle,
+                   Dialogs::Icon::None);
+        return false;
+    }
+    if (outcome.status == ui::RunOutcome::Status::Failed) {
+        QString why;
+        try {
+            std::rethrow_exception(outcome.failure);
+        } catch (const DataServerError &e) {
+            why = e.display();
+        } catch (...) {
+            why = ui::describeFailure(outcome.failure);
+        }
+        dlg.inform(why + (pickups > 0 ? QStringLiteral("\n\n") + soFar() : QString()),
+                   kErrorTitle, Dialogs::Icon::None);
+        return false;
+    }
+    if (begunWith > 0)
+        dlg.inform(QStringLiteral("This file had been imported up to its pickup %1 of %2; the "
+                                  "rest is imported now.")
+                       .arg(begunWith)
+                       .arg(pickups),
+                   kProgramTitle, Dialogs::Icon::Information);
 
     // Committed: the file moves to the processed files; a name taken in the same second gets a
     // number, so the earlier copy survives.
@@ -494,8 +653,8 @@ bool ImportMealConnect(const MealConnectServices &ms)
     if (!moved) {
         dlg.inform(QStringLiteral("Unable to copy \n\n") + chosen + QStringLiteral("\n\nto\n\n")
                        + target
-                       + QStringLiteral("\n\nThe file has been imported: move it away by hand and "
-                                        "do not import it again."),
+                       + QStringLiteral("\n\nThe file has been imported; it will not be "
+                                        "imported again."),
                    QStringLiteral("Error copying a file!"), Dialogs::Icon::Critical);
         return true;
     }

@@ -34,14 +34,17 @@ struct MealConnectServices
     QString processedFolder;
     // The error file; empty: "FAOMErrors.txt" in the user's folder.
     QString errorFile;
+    // Pickups committed together (whole orders of the file); 0: the import's own number.
+    int pickupsPerStep = 0;
 };
 
 // "FA MealConnect": imports one MealConnect file the user chooses. Every agency, donor, product,
 // quantity and posting date is checked first; one error refuses the whole file (the errors go
 // to the error file, which is opened, and the file stays where it is). A good file becomes, per
-// order, one agency-pickup pre-receipt and through receipt-to-order one confirmed order, all in
-// one transaction; the file moves to the processed folder only after it committed. True when the
-// import completed.
+// order, one agency-pickup pre-receipt and through receipt-to-order one confirmed order,
+// committed in steps of whole orders; a file is known by its content, so one imported before
+// (under any name) is refused and one that stopped part-way goes on after its last step. The
+// file moves to the processed folder once all of it is in. True when the import completed.
 bool ImportMealConnect(const MealConnectServices &s);
 
 // The processed-files name of an import at `when`: "processed" + yyyyMMddhhmmss + ".xml".

@@ -1,4 +1,6 @@
 // The MealConnect import: the file parser, refused files and a good file's receipts and orders.
+#include "dataserver/DataServerError.h"
+#include "dataserver/facade/clsDataServer.h"
 #include "desk/receiving/import/MealConnect.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
@@ -9,6 +11,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+
+#include <functional>
 
 using namespace quiv;
 using namespace quiv::desk::receiving;
@@ -112,8 +116,17 @@ protected:
                 return confirm(on, agencyID, orderID, date);
             };
         }
+        if (duringConfirm)
+            s.receipt.confirmOrderOn = [confirm = s.receipt.confirmOrderOn,
+                                        hook = duringConfirm](const desk::common::Services &on,
+                                                              long agencyID, long orderID,
+                                                              const QDateTime &date) {
+                hook();
+                return confirm(on, agencyID, orderID, date);
+            };
         s.processedFolder = processed();
         s.errorFile = errors();
+        s.pickupsPerStep = perStep;
         return ImportMealConnect(s);
     }
     QString errorText()
@@ -122,9 +135,34 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // The pickups of the orders dated 10 June and after, one order each, with one line.
+    QByteArray pickups(int n)
+    {
+        QByteArray orders;
+        for (int i = 0; i < n; ++i)
+            orders += order("A1", "000012",
+                            QDate(2024, 6, 10).addDays(i).toString(Qt::ISODate).toLatin1(),
+                            {{"P-2", QByteArray::number(i + 1)}});
+        return file(orders);
+    }
+    // Each receipt of the import with its one order, confirmed: nothing half-made.
+    void expectWholePickups(long n)
+    {
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), n);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog l WHERE l.LogConfirmed = 1 "
+                                        "AND (SELECT COUNT(*) FROM tblOrder o WHERE "
+                                        "o.ReceiptToOrderLogID = l.LogID AND o.PickedUp = 1) = 1 "
+                                        "AND (SELECT COUNT(*) FROM tblLogDet d WHERE d.LogID = "
+                                        "l.LogID) = 1")),
+                  n);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), n);
+    }
+
     RecordingDesktop desktop;
     long agency = 0;
     bool slowConfirm = false;
+    int perStep = 0;
+    std::function<void()> duringConfirm;
 };
 
 TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
@@ -279,7 +317,102 @@ TEST_F(MealConnect, APickupWithoutAnOrderIsReportedAndTheRestImports)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-// Cancel while the import runs rolls everything back and leaves the file where it was.
+// A file is known by its content: imported once, it is refused under its own name and any
+// other, and nothing more is written.
+TEST_F(MealConnect, AFileImportedOnceIsRefusedUnderAnyName)
+{
+    const QByteArray content = pickups(2);
+    ASSERT_TRUE(import(write(content))) << dialogs.texts().join('\n').toStdString();
+    expectWholePickups(2);
+    for (const char *name : {"orders.xml", "copy of orders.xml"}) {
+        SCOPED_TRACE(name);
+        const QString path = inbox() + QLatin1Char('/') + QLatin1String(name);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        f.close();
+        dialogs.clear();
+        EXPECT_FALSE(import(path));
+        EXPECT_TRUE(dialogs.texts().last().startsWith(
+            QStringLiteral("The file %1 was imported already (as orders.xml by ann on ")
+                .arg(QLatin1String(name))))
+            << dialogs.texts().last().toStdString();
+        EXPECT_TRUE(QFile::exists(path));
+        expectWholePickups(2);
+    }
+    // Another file of the same pickups, one more line apart, is another file.
+    dialogs.clear();
+    EXPECT_TRUE(import(write(content + "\r\n")));
+    expectWholePickups(4);
+}
+
+// Steps of whole orders: a failure part-way keeps the steps committed before it, each pickup
+// with its receipt and its order; importing the file again imports the rest, once.
+TEST_F(MealConnect, AStopPartWayKeepsWholeOrdersAndTheNextImportDoesTheRest)
+{
+    perStep = 2;
+    db.data_db().execute(QStringLiteral(
+        "CREATE FUNCTION refuse_fifth() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+        "IF NEW.LogDate >= '2024-06-14' THEN RAISE EXCEPTION 'disk full'; END IF; "
+        "RETURN NEW; END $$; CREATE TRIGGER refuse_fifth BEFORE INSERT ON tblLog FOR EACH ROW "
+        "EXECUTE FUNCTION refuse_fifth()"));
+    const QString path = write(pickups(6));
+    EXPECT_FALSE(import(path));
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("disk full")))
+        << dialogs.texts().last().toStdString();
+    EXPECT_TRUE(dialogs.texts().last().endsWith(
+        QStringLiteral("4 of the file's 6 pickups are imported; importing the file again "
+                       "imports the rest.")))
+        << dialogs.texts().last().toStdString();
+    EXPECT_TRUE(QFile::exists(path));
+    expectWholePickups(4);
+
+    db.data_db().execute(QStringLiteral("DROP TRIGGER refuse_fifth ON tblLog"));
+    dialogs.clear();
+    ASSERT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("This file had been imported up to its pickup 4 "
+                                                "of 6; the rest is imported now.")));
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Import of FA MealConnect complete!"));
+    EXPECT_FALSE(QFile::exists(path));
+    expectWholePickups(6);
+    EXPECT_EQ(text(QStringLiteral("SELECT string_agg(d.QuantityReceived::text, ',' ORDER BY "
+                                  "l.LogDate) FROM tblLog l JOIN tblLogDet d ON d.LogID = "
+                                  "l.LogID")),
+              QStringLiteral("1,2,3,4,5,6"));
+}
+
+// While an import's step holds its transaction, another workstation that will not wait on any
+// lock still numbers orders, receipts and transfers.
+TEST_F(MealConnect, NumbersAreTakenElsewhereWhileAnImportRuns)
+{
+    clsDataServer other;
+    other.setDialogs(&dialogs);
+    ASSERT_TRUE(other.OpenCon_Data());
+    other.connection().execute(QStringLiteral("SET lock_timeout = '1ms'"));
+    QStringList drawn, failures;
+    duringConfirm = [&] {
+        for (const char *kind : {"ORDER", "RECEIPT", "TRANSFER"}) {
+            try {
+                Variant ref;
+                other.Get_NewRef(QLatin1String(kind), ref);
+                drawn << ref.toString();
+            } catch (const DataServerError &e) {
+                failures << e.display();
+            }
+        }
+    };
+    ASSERT_TRUE(import(write(pickups(3)))) << dialogs.texts().join('\n').toStdString();
+    EXPECT_EQ(failures, QStringList());
+    EXPECT_EQ(drawn.size(), 9);
+    // The import's own numbers and the other workstation's never meet.
+    const QStringList refs =
+        text(QStringLiteral("SELECT string_agg(OrderRef, ',') FROM tblOrder")).split(',');
+    for (const QString &r : refs)
+        for (int i = 0; i < drawn.size(); i += 3)
+            EXPECT_NE(r, drawn[i]);
+}
+
+// Cancel while the import runs rolls the step in hand back and leaves the file where it was.
 TEST_F(MealConnect, CancelRollsBackAndKeepsTheFile)
 {
     QTimer user;
