@@ -536,7 +536,8 @@ bool DataServerCore::Update_Sum_OrderMisc(long OrderID)
             QStringLiteral("UPDATE tblOrder SET SumMiscCost = COALESCE((SELECT SUM(MiscCost) "
                            "FROM tblOrderMisc WHERE OrderID = $1), 0) WHERE OrderID = $1"),
             {qint64(OrderID)});
-        Update_Order_Balance(OrderID);
+        // Charges change no payment: the agency's figures move only with a confirmed order.
+        orderBalance(c, OrderID, {}, {}, false);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {
@@ -661,7 +662,8 @@ bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
                                  "ON m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = $1), 0) "
                                  "WHERE OrderID = $1"),
             {qint64(OrderID)});
-        Update_Order_Balance(OrderID);
+        // Grants change no payment: the agency's figures move only with a confirmed order.
+        orderBalance(c, OrderID, {}, {}, false);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {

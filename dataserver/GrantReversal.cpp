@@ -1,5 +1,6 @@
 #include "dataserver/GrantReversal.h"
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/DataServerCore.h"
@@ -17,14 +18,13 @@ DataServerError failed(const QString &what)
 
 void lockOrderForGrants(PgConnection &c, long OrderID)
 {
-    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID IN (SELECT o.AgencyID "
-                                   "FROM tblOrder o WHERE o.OrderID = $1 UNION SELECT "
-                                   "a.ParentAgencyID FROM tblOrder o JOIN tblAgency a ON "
-                                   "a.AgencyID = o.AgencyID WHERE o.OrderID = $1) ORDER BY "
-                                   "AgencyID FOR UPDATE"),
-                    {qint64(OrderID)});
-    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-                    {qint64(OrderID)});
+    // An open order's grants change no figure of its agency: only the order is locked, as the
+    // line save that applies them locks it.
+    const AgencyHold hold = agencyHoldFor(c, OrderID, false);
+    const QList<Recordset> locked =
+        c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false));
+    if (hold == AgencyHold::None)
+        checkNoHold(locked.at(1));
 }
 
 QString grantLedgerDateSql(const QString &date)

@@ -24,7 +24,8 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                         bool glOnPickupDate, const QDateTime &now);
 
 // Locks what a writer of an order's grant money holds, in the stock engine's lock order: the
-// order's agency and its parent (by AgencyID), then the order. Grant and allotment rows come
+// order's agency and its parent (by AgencyID), then the order; for an open order only the order,
+// since its grants change no figure of the agency (AgencyHold). Grant and allotment rows come
 // after every kind of that order (they are written last), by GrantID.
 void lockOrderForGrants(PgConnection &c, long OrderID);
 

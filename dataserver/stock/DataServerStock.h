@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dataserver/AgencyLock.h"
 #include "dataserver/labels/DataServerLabels.h"
 
 #include <QHash>
@@ -22,6 +23,8 @@ namespace quiv {
 // goes back to an earlier kind once it holds a later one (take the earlier one up front instead):
 //   1. agencies (tblAgency, by AgencyID; a parent and its child in key order), which every writer
 //      of an order's money takes first, since the order's totals end in the agency's balance;
+//      a writer of an open order's lines or grants that changes no figure of the agency takes
+//      none and never asks for one later (AgencyHold);
 //   2. orders (tblOrder, by OrderID);
 //   3. order lines (tblOrderDet, by OrderDetID);
 //   4. product stock: the stock lock of each (warehouse, product), by WarehouseID then
@@ -289,6 +292,11 @@ public:
     // (work that the caller rolls back when the order's state refuses it); their rows in order.
     Recordset LockOrderForWrite(long lngOrderID, const QList<PgConnection::Statement> &then,
                                 QList<Recordset> &thenRows);
+    // The same for a write of the order's lines: for an open order of an agency without limits
+    // the order's row alone (see AgencyHold), so that the clerks of one agency save the lines
+    // of its open orders side by side. The caller then writes no figure of the agency.
+    Recordset LockOrderLinesForWrite(long lngOrderID, const QList<PgConnection::Statement> &then,
+                                     QList<Recordset> &thenRows);
     // The locks that follow those of a write of the order's stock as a whole (its pickup): the
     // stock lock of every product of its lines in its warehouse and in the warehouse of each
     // receipt that gave them stock, then those receipts and their lines of those products
@@ -317,6 +325,9 @@ public:
     };
 
 private:
+    Recordset lockAgencyAndOrder(long lngOrderID, AgencyHold hold, bool limits,
+                                 const QList<PgConnection::Statement> &then,
+                                 QList<Recordset> &thenRows);
     struct StockTouched;
     struct FoodBoxRun;
     void prepareFoodBoxRun(FoodBoxRun &run);

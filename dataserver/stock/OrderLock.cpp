@@ -1,3 +1,4 @@
+#include "dataserver/AgencyLock.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/stock/DataServerStock.h"
 
@@ -13,22 +14,31 @@ Recordset DataServerStock::LockOrderForWrite(long lngOrderID,
                                              const QList<PgConnection::Statement> &then,
                                              QList<Recordset> &thenRows)
 {
+    return lockAgencyAndOrder(lngOrderID, AgencyHold::Update, true, then, thenRows);
+}
+
+Recordset DataServerStock::LockOrderLinesForWrite(long lngOrderID,
+                                                  const QList<PgConnection::Statement> &then,
+                                                  QList<Recordset> &thenRows)
+{
+    return lockAgencyAndOrder(lngOrderID, agencyHoldFor(connection(), lngOrderID, true), true,
+                              then, thenRows);
+}
+
+Recordset DataServerStock::lockAgencyAndOrder(long lngOrderID, AgencyHold hold, bool limits,
+                                              const QList<PgConnection::Statement> &then,
+                                              QList<Recordset> &thenRows)
+{
     PgConnection &c = connection();
-    // NO KEY UPDATE: what the balance update takes later, and no obstacle to new orders' key
-    // checks. The agencies first, then the order, in one round trip.
-    QList<Recordset> locked = c.queryPreparedEach(
-        QList<PgConnection::Statement>{
-            {QStringLiteral("SELECT a.AgencyID FROM tblAgency a WHERE a.AgencyID IN "
-                            "(SELECT o.AgencyID FROM tblOrder o WHERE o.OrderID = $1 "
-                            "UNION SELECT p.ParentAgencyID FROM tblAgency p JOIN tblOrder o "
-                            "ON o.AgencyID = p.AgencyID WHERE o.OrderID = $1) "
-                            "ORDER BY a.AgencyID FOR NO KEY UPDATE OF a"),
-             {qint64(lngOrderID)}},
-            {QStringLiteral("SELECT AgencyID, PickedUp, Void, PickedCompleteDate, EntryComplete, "
-                            "OrderType, WarehouseID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
-             {qint64(lngOrderID)}}}
-        + then);
-    thenRows = locked.mid(2);
+    // The agencies first (NO KEY UPDATE: no obstacle to new orders' key checks), then the
+    // order, in one round trip.
+    const QList<PgConnection::Statement> locks = agencyAndOrderLocks(lngOrderID, hold, limits);
+    QList<Recordset> locked = c.queryPreparedEach(locks + then);
+    thenRows = locked.mid(locks.size());
+    if (hold == AgencyHold::None) {
+        checkNoHold(locked.at(1));
+        return locked.at(0);
+    }
     const Recordset &family = locked.at(0);
     Recordset order = locked.at(1);
     if (!order.eof()) {

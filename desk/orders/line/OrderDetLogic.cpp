@@ -725,7 +725,8 @@ bool OrderDetLogic::ApplyReceiptPiece(long logDetDetID)
         rstOrderDet = before;
         refused = false;
         // In the lock order: agency and order, the product's stock, then the piece.
-        ds.LockOrderForWrite(orderID());
+        QList<Recordset> none;
+        ds.LockOrderLinesForWrite(orderID(), {}, none);
         c.execute(stock::lockStock(warehouseID(), lngProductID));
         // The piece as it is now: still free, not on hold, holding the units asked for.
         if (!Q::lockPieceToApply(c, logDetDetID, quantity)) {

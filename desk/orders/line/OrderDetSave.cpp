@@ -85,7 +85,8 @@ QString OrderDetLogic::lockAndRecheck(bool deleting, Recordset *state,
 {
     QList<Recordset> unread;
     const Recordset order =
-        s.common.dataServer().LockOrderForWrite(orderID(), then, thenRows ? *thenRows : unread);
+        s.common.dataServer().LockOrderLinesForWrite(orderID(), then,
+                                                     thenRows ? *thenRows : unread);
     if (state)
         *state = order;
     if (order.eof())
@@ -516,12 +517,13 @@ bool OrderDetLogic::DeleteOrderDet()
                 throw Refused{refused};
             if (rstOrderAgency["EntryComplete"].toLong() != 0)
                 writeAudit(key, QStringLiteral("**DELETION**"), false, true);
+            // The stock first, then the grants, as a line's save takes them.
+            ds.UnAllocate(s.common.userName, key, 0);
             reverseOrderGrants(
                 ds, orderID(), key, s.common.userName,
                 m_settings.grantPostDate.compare(QStringLiteral("PickupDate"), Qt::CaseInsensitive)
                     == 0,
                 QDateTime::currentDateTime());
-            ds.UnAllocate(s.common.userName, key, 0);
             if (Q::deleteLine(c, key) != 1)
                 throw Refused{QStringLiteral("The order line is no longer on file.")};
             if (booAllocLimit && !isCreditMemo())

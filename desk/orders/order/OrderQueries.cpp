@@ -472,7 +472,10 @@ void setColumns(PgConnection &conn, long orderID, const QString &set, QList<Vari
 
 void setLastSold(PgConnection &conn, long agencyID, const Variant &date)
 {
-    conn.execute(QStringLiteral("UPDATE tblAgency SET LastSold = $2 WHERE AgencyID = $1"),
+    // Written only when it changes: the agency row is every clerk's, and the day's next order
+    // leaves it (and its lock) alone.
+    conn.execute(QStringLiteral("UPDATE tblAgency SET LastSold = $2 WHERE AgencyID = $1 AND "
+                                "LastSold IS DISTINCT FROM $2"),
                  {agencyID, date});
 }
 

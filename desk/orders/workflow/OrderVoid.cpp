@@ -51,6 +51,8 @@ OrderWorkflow::VoidResult OrderWorkflow::VoidOrder(long orderID)
         if (before.eof() || flagOf(before, "PickedUp") || flagOf(before, "Void"))
             return false;
         const long warehouse = long(before[QStringLiteral("WarehouseID")].toLong());
+        // The stock of every line before the grants, as a line's save takes them.
+        ds.LockOrderStock(orderID);
         reverseOrderGrants(ds, orderID, 0, user, glOnPickup, stamp);
         Recordset lines = c().query(QStringLiteral("SELECT OrderDetID, ProductID FROM tblOrderDet "
                                                    "WHERE OrderID = $1 ORDER BY OrderDetID"),

@@ -1,5 +1,6 @@
 #include "desk/receiving/placement/MoveProductQueries.h"
 
+#include "dataserver/PgConnection.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/stock/StockSql.h"
@@ -89,12 +90,16 @@ Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
     // The stock lock of each product found there first, in the house order (warehouse, then
     // product), as every stock writer takes them before its rows: a move and an allocation of
     // the same product queue instead of deadlocking.
-    data.connection().query(
+    const Recordset locked = data.connection().query(
         QStringLiteral("SELECT count(") + stock::lockStockOf(QStringLiteral("s.WarehouseID"),
                                                              QStringLiteral("s.ProductID"))
-        + QStringLiteral(") FROM (SELECT DISTINCT WarehouseID, ProductID FROM tblLogDetDet "
-                         "WHERE ")
+        + QStringLiteral("), '{' || COALESCE(string_agg(s.ProductID::text, ','), '') || '}' "
+                         "FROM (SELECT DISTINCT WarehouseID, ProductID FROM tblLogDetDet WHERE ")
         + rowsOf(from, warehouseID) + kFree + QStringLiteral(" ORDER BY 1, 2) s"));
+    const QString products = locked.Fields(1).toString();
+    // Only the rows of those products move: stock of another product that came there since
+    // (its writer committed after the locks were taken) is not under this move's locks and
+    // stays where it came to.
     return common::staticRows(data,
                               QStringLiteral("SELECT tblLogDetDet.LogDetDetID, "
                                              "tblLogDetDet.LogID, tblLogDetDet.ProductID, "
@@ -103,8 +108,11 @@ Recordset lockFree(clsDataServer &data, const Place &from, long warehouseID)
                                              "JOIN tblLocation ON tblLogDetDet.LocationID = "
                                              "tblLocation.LocationID WHERE ")
                                   + rowsOf(from, warehouseID) + kFree
-                                  + QStringLiteral(" ORDER BY tblLogDetDet.LogDetDetID FOR "
-                                                   "UPDATE OF tblLogDetDet"));
+                                  + QStringLiteral(" AND tblLogDetDet.ProductID = ANY (")
+                                  + sql::text(products)
+                                  + QStringLiteral("::integer[]) ORDER BY "
+                                                   "tblLogDetDet.LogDetDetID FOR UPDATE OF "
+                                                   "tblLogDetDet"));
 }
 
 void move(clsDataServer &data, const Place &to, const QList<long> &logDetDetIDs)
