@@ -4,7 +4,12 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "dataserver/gl/ARToGL.h"
+#include "dataserver/gl/CashPosting.h"
+#include "dataserver/grants/GrantApplication.h"
+#include "desk/finance/cash/CashReceiptLogic.h"
 #include "desk/orders/line/OrderDetLogic.h"
+#include "desk/orders/order/OrderLogic.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
 #include "desk/receiving/line/LogDetLogic.h"
 #include "desk/receiving/placement/MoveProductLogic.h"
@@ -66,6 +71,12 @@ private:
     }
 };
 
+} // namespace
+
+const int kPaceMs = 10000;
+
+namespace {
+
 void say(const QString &line)
 {
     std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
@@ -77,7 +88,7 @@ void say(const QString &line)
 bool isFailure(const QString &text)
 {
     static const QRegularExpression failure(
-        QStringLiteral("^(-?\\d+\\s*[-,:']|ConfirmAnOrder:|Sum_|Error )"));
+        QStringLiteral("^(-?\\d+\\s*[-,:']|ConfirmAnOrder:|Sum_|Error |Post AR to GL Failed)"));
     return failure.match(text).hasMatch();
 }
 
@@ -100,6 +111,7 @@ public:
         m_warehouse = long(value(QStringLiteral("SELECT min(WarehouseID) FROM tblWarehouse")));
         QElapsedTimer clock;
         clock.start();
+        m_sinceLedger.start();
         while (clock.elapsed() < qint64(m_run.seconds) * 1000) {
             m_dialogs.clear();
             bool threw = false;
@@ -115,6 +127,10 @@ public:
                 thrown = QString::fromUtf8(e.what());
             }
             ++m_ops;
+            const qsizetype bucket = qsizetype(clock.elapsed() / kPaceMs);
+            if (m_pace.size() <= bucket)
+                m_pace.resize(bucket + 1, 0);
+            ++m_pace[bucket];
             QStringList failures;
             if (threw)
                 failures << thrown;
@@ -130,6 +146,10 @@ public:
                 ++m_refused;
             }
         }
+        QStringList pace;
+        for (const int n : m_pace)
+            pace << QString::number(n);
+        say(QStringLiteral("PACE ") + pace.join(QLatin1Char(',')));
         say(QStringLiteral("RESULT ops=%1 refused=%2 failed=%3 intx=%4")
                 .arg(m_ops)
                 .arg(m_refused)
@@ -174,6 +194,11 @@ private:
     {
         desk::orders::line::OrderDetLogic::Services s;
         s.common = common();
+        // Grants are applied at every save, as the site is set up to.
+        s.allocateOrderGrants = [this](long order, long agency, long line) {
+            grants::allocateOrderGrants(m_data, order, agency, line,
+                                        {QStringLiteral("ann"), QDateTime::currentDateTime()});
+        };
         auto form = std::make_unique<desk::orders::line::OrderDetLogic>(s);
         form->PassSelected = selected;
         form->PassSelectedOrder = Variant(qint64(orderID));
@@ -202,7 +227,19 @@ private:
     // One operation, as a clerk would do it; false when there was nothing to do it on.
     bool step()
     {
+        // Two clerks run AR to GL now and then, the other clerks working on meanwhile; the
+        // killed clerk may be killed in the middle of one.
+        if (m_run.clerk <= 1 && m_sinceLedger.elapsed() > (m_run.clerk == 0 ? 9000 : 14000)) {
+            m_sinceLedger.restart();
+            m_what = QStringLiteral("AR to GL");
+            return ledgerRun();
+        }
         const int roll = pick(100);
+        // Orders keep coming in: a new one whenever few are open, now and then besides.
+        if (roll == 99 || (roll < 30 && openOrders() < 8)) {
+            m_what = QStringLiteral("new order");
+            return newOrder();
+        }
         if (roll < 30) { // a new line
             m_what = QStringLiteral("new line");
             const long order = openOrder(false);
@@ -264,22 +301,28 @@ private:
             return true;
         }
         m_what = roll < 76   ? QStringLiteral("combine")
-                 : roll < 83 ? QStringLiteral("receipt line")
-                 : roll < 85 ? QStringLiteral("location move")
-                 : roll < 91 ? QStringLiteral("placement move")
-                 : roll < 95 ? QStringLiteral("transfer")
+                 : roll < 81 ? QStringLiteral("receipt line")
+                 : roll < 83 ? QStringLiteral("location move")
+                 : roll < 87 ? QStringLiteral("placement move")
+                 : roll < 90 ? QStringLiteral("transfer")
+                 : roll < 95 ? QStringLiteral("check")
+                 : roll < 96 ? QStringLiteral("deposit")
                              : QStringLiteral("adjustment");
         if (roll < 76)
             return combine();
-        if (roll < 83)
+        if (roll < 81)
             return receiptLine();
         // A location's move takes every free row there, so it comes seldom.
-        if (roll < 85)
+        if (roll < 83)
             return moveLocation();
-        if (roll < 91)
+        if (roll < 87)
             return movePlacement();
-        if (roll < 95)
+        if (roll < 90)
             return transfer();
+        if (roll < 95)
+            return check();
+        if (roll < 96)
+            return deposit();
         // Stock comes in (or goes out again) by an adjustment of a product's free stock.
         const long product = productKey(1 + pick(3));
         const long category =
@@ -427,6 +470,112 @@ private:
         return rows > 0;
     }
 
+    qint64 openOrders()
+    {
+        return value(QStringLiteral("SELECT count(*) FROM tblOrder o JOIN tblAgency a ON "
+                                    "a.AgencyID = o.AgencyID WHERE o.PickedUp = 0 AND o.Void = 0 "
+                                    "AND a.AgencyRef <> 'A4'"));
+    }
+
+    // A new order of one of the agencies A1 to A3, entered on the order form.
+    bool newOrder()
+    {
+        desk::orders::OrderLogic::Services s;
+        s.common = common();
+        s.common.warehouseID = m_warehouse;
+        s.openModal = [](const QString &, const desk::OpenRequest &) { return false; };
+        s.hasForm = [](const QString &) { return false; };
+        desk::orders::OrderLogic form(s);
+        form.Form_Load();
+        form.PassSelected = Variant(QStringLiteral("NewOrder"));
+        if (!form.Pop_frmForm())
+            return true;
+        form.cmbFields[1].text = QStringLiteral("A%1").arg(1 + pick(3));
+        form.cmbFields_LostFocus(1);
+        form.SaveOrder();
+        return true;
+    }
+
+    // A check of the clerk's deposit pays part of a random confirmed order that still owes.
+    bool check()
+    {
+        const Recordset owed = m_data.connection().query(QStringLiteral(
+            "SELECT o.OrderRef, a.AgencyRef, o.Balance FROM tblOrder o JOIN tblAgency a ON "
+            "a.AgencyID = o.AgencyID WHERE o.PickedUp <> 0 AND o.Void = 0 AND o.Balance >= 0.02 "
+            "ORDER BY random() LIMIT 1"));
+        if (owed.eof())
+            return false;
+        desk::finance::cash::CashServices cs{&m_data,
+                                             &m_dialogs,
+                                             QStringLiteral("ann"),
+                                             m_warehouse,
+                                             false,
+                                             QDate::currentDate(),
+                                             [](const QString &, const QString &) { return 0L; }};
+        desk::finance::cash::CashReceiptLogic form(cs);
+        if (!form.Pop_frmForm(QStringLiteral("NewCash Receipts"), {}))
+            return true;
+        form.depositRef = depositRef();
+        form.cashAccount = QStringLiteral("1000");
+        form.checkNo = QStringLiteral("C%1-%2").arg(m_run.clerk).arg(++m_checks);
+        // Cents of the balance, at most half of it.
+        const qint64 cents = std::max<qint64>(
+            1, std::llround(owed.Fields(2).toDouble() * 100) / 2 - pick(3));
+        const grants::Money amount = grants::Money(cents * 100);
+        form.checkAmount = amount;
+        if (form.setAgency(owed.Fields(1).toString())
+            && form.applyToInvoice(owed.Fields(0).toString(), amount)) {
+            grants::Money distributed = 0;
+            for (const desk::finance::cash::PaymentRow &r : form.rows())
+                distributed += r.amount;
+            form.checkAmount = distributed;
+            if (form.Check_Balance())
+                m_depositChecks += 1;
+        }
+        if (!form.close())
+            form.deleteCheck();
+        return true;
+    }
+
+    // The clerk's deposit, posted once it holds a few checks: its slip staged, then posted.
+    bool deposit()
+    {
+        if (m_depositChecks < 3)
+            return false;
+        const gl::Poster poster{QStringLiteral("ann"), common().machineName,
+                                QDateTime::currentDateTime()};
+        const gl::Deposit d{QDate::currentDate(), depositRef(), QStringLiteral("1000")};
+        if (gl::Post_CashReceiptsToGL(m_data, m_dialogs, poster, d, true)
+            && gl::Post_CashReceiptsToGL(m_data, m_dialogs, poster, d, false)) {
+            ++m_deposit;
+            m_depositChecks = 0;
+        }
+        return true;
+    }
+
+    QString depositRef() const { return QStringLiteral("S%1-%2").arg(m_run.clerk).arg(m_deposit); }
+
+    // AR to GL up to the end of this month, without its registers.
+    bool ledgerRun()
+    {
+        m_dialogs.queueYes();
+        const QDate today = QDate::currentDate();
+        m_dialogs.queueInput(gl::proposedCutOff(today).toString(QStringLiteral("MM/dd/yyyy")));
+        m_dialogs.queueNo();
+        gl::ARToGLContext ctx{m_data,
+                              m_dialogs,
+                              QStringLiteral("ann"),
+                              common().machineName,
+                              today,
+                              QDateTime::currentDateTime(),
+                              {},
+                              {},
+                              &m_reportMode,
+                              {}};
+        gl::PostARToGL(ctx);
+        return true;
+    }
+
     long locationKey(const char *name)
     {
         return long(value(QStringLiteral("SELECT LocationID FROM tblLocation WHERE WarehouseID = "
@@ -441,6 +590,10 @@ private:
     clsSYSServer m_sys;
     long m_warehouse = 0;
     int m_ops = 0, m_refused = 0, m_failed = 0;
+    QList<int> m_pace; // operations ended in each kPaceMs of the run
+    int m_checks = 0, m_deposit = 1, m_depositChecks = 0;
+    QString m_reportMode;
+    QElapsedTimer m_sinceLedger;
     QString m_what; // the operation under way, named in its failure
 };
 

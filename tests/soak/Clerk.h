@@ -15,8 +15,12 @@ struct ClerkRun
     quint32 seed = 1;
 };
 
-// The clerk's loop; prints one line per failure ("FAIL <text>"), then a summary line
-// ("RESULT ops=N refused=N failed=N intx=N"). Returns the process's exit code.
+// The length of one step of a clerk's pace: the operations it ended in each such step of its
+// run are printed at its end ("PACE n,n,...").
+extern const int kPaceMs;
+
+// The clerk's loop; prints one line per failure ("FAIL <text>"), then its pace and a summary
+// line ("RESULT ops=N refused=N failed=N intx=N"). Returns the process's exit code.
 int runClerk(const ClerkRun &run);
 
 // The command-line form of a run, and back; false when the arguments are not a clerk's.

@@ -1,9 +1,13 @@
+#include "console/maintenance/sums/UpdateDataLogic.h"
+#include "dataserver/gl/Ledger.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/StockRows.h"
 #include "tests/soak/Clerk.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 
@@ -18,6 +22,32 @@ using namespace quiv::test;
 namespace {
 
 constexpr int kClerks = 16;
+
+// The clerks' pace: operations per 30 s through the run, and the last stretch's against the
+// first (the first minute, or the first half of a shorter run). A figure to read, not a test:
+// how the site holds up under load is measured by the long run (QUIV_SOAK_SECONDS=300).
+void reportPace(const QList<int> &pace, int seconds)
+{
+    const int perStep = soak::kPaceMs / 1000;
+    const int steps = qMax(1, seconds / perStep);
+    QStringList per30;
+    for (int b = 0; b < steps; b += 30 / perStep) {
+        int n = 0;
+        for (int k = b; k < b + 30 / perStep && k < steps; ++k)
+            n += pace.value(k);
+        per30 << QString::number(n);
+    }
+    const int window = qMax(1, qMin(60, seconds / 2) / perStep);
+    int first = 0, last = 0;
+    for (int k = 0; k < window; ++k) {
+        first += pace.value(k);
+        last += pace.value(steps - window + k);
+    }
+    std::printf("soak: pace per 30 s: %s; the last %d s at %.0f %% of the first %d s "
+                "(%d against %d operations)\n",
+                per30.join(QLatin1Char(' ')).toUtf8().constData(), window * perStep,
+                first > 0 ? 100.0 * last / first : 0.0, window * perStep, last, first);
+}
 
 int soakSeconds()
 {
@@ -39,7 +69,7 @@ protected:
         db.sys_db().execute(QStringLiteral(
             "INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT 'CLERKS', MenuID, 1 FROM "
             "tblMenu WHERE MenuName IN ('mnuMaintOrdersDet', 'mnuMaintLimits', "
-            "'mnuMaintReceiptDet', 'tabReceiptDetLocations')"));
+            "'mnuMaintReceiptDet', 'tabReceiptDetLocations', 'mnuMaintOrders')"));
         const long warehouse = rows.warehouse(QStringLiteral("Main"));
         const long location = rows.location(warehouse, QStringLiteral("B1"));
         rows.location(warehouse, QStringLiteral("B2"));
@@ -67,6 +97,14 @@ protected:
         }
         exec(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID = $2"),
              {qint64(agencies[1]), qint64(agencies[2])});
+        // What the order form needs of an agency to enter a new order for it.
+        exec(QStringLiteral("INSERT INTO tblCode (CodeTypeID, CodeID, CodeName) VALUES "
+                            "('OrdShipVia', 'TRUCK', 'Delivery truck'), ('AgSiz', 'S', 'Small'), "
+                            "('AgPsz', 'P1', 'Up to 50'), ('AgSsz', 'O1', 'On site small'); "
+                            "UPDATE tblAgency SET DefShipViaID = 'TRUCK', AgencySizeID = 'S', "
+                            "PantrySizeID = 'P1', OnSiteSizeID = 'O1', Contact = 'Pat'; "
+                            "UPDATE tblFoodBank SET UseReleaseOrders = 0, UseEntryComplete = 0, "
+                            "CreditApplyPrompt = '0', PickupTimeDefault = '3'"));
         QList<long> orders;
         for (const long agency : agencies)
             for (int o = 0; o < 12; ++o)
@@ -109,6 +147,47 @@ protected:
         exec(QStringLiteral("UPDATE tblProduct SET A2HProdCatID = $1, UnitMeasureID = $2, "
                             "QtyPerPallet = 10"),
              {faCategory, unit});
+        money(category);
+    }
+
+    // What the money paths need: stock that costs 1.25 a unit and 0.10 a pound in fees, every
+    // order numbered, a grant of 150.00 for A1 to A3 (50.00 each) applied at every line save,
+    // and a ledger with the site's accounts, so that checks, deposits and AR to GL post.
+    void money(long category)
+    {
+        exec(QStringLiteral("UPDATE tblProductCat SET ChargePurchaseCost = 1, ChargeMarkup = 0, "
+                            "ChargeServiceFee = 1, GLPurchCost = '4000', GLSharedMaint = '4050'; "
+                            "UPDATE tblLogDet SET UnitCost = 1.25; "
+                            "UPDATE tblProduct SET CoveredByGrant = 1; "
+                            "UPDATE tblOrder SET OrderRef = 'S' || OrderID"));
+        const qint64 fee = dataValue(QStringLiteral(
+            "INSERT INTO tblServiceFee (ServiceFeeRef, DefaultAmount) VALUES ('F', 0.10) "
+            "RETURNING ServiceFeeID")).toLong();
+        exec(QStringLiteral("UPDATE tblAgency SET ServiceFeeID = $1"), {fee});
+        const qint64 grant = dataValue(QStringLiteral(
+            "INSERT INTO tblGrant (GrantRef, Active, InitialGrant, Balance, FirstPriority, "
+            "GLAcctID) VALUES ('G1', 1, 150, 150, 1, '4300') RETURNING GrantID")).toLong();
+        exec(QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
+                            "InitialGrant, Balance) SELECT $1, AgencyID, 1, 50, 50 FROM tblAgency "
+                            "WHERE AgencyRef IN ('A1', 'A2', 'A3'); "),
+             {grant});
+        exec(QStringLiteral("INSERT INTO tblGrantXProdCat (GrantID, ProductCatID, CoversCosts, "
+                            "CoversServiceFees) VALUES ($1, $2, 1, 1)"),
+             {grant, qint64(category)});
+        gl::createLedgerSchema(db.data_db());
+        const QString g = gl::ledger(db.data_db());
+        exec(QStringLiteral("UPDATE tblFoodBank SET ZARNGLInUse = 1, ZARNGLCoRef = '001', "
+                            "ARToGLInProcess = 0, AutoApplyGrants = 1; "
+                            "UPDATE tblWarehouse SET GLARAcct = '1100', GLCashAcct = '1000', "
+                            "GLDiscAcct = '4200'; "
+                            "INSERT INTO %1.tblGLComp (CoRef) VALUES ('001'); "
+                            "INSERT INTO %1.tblGLCode (CoID, TranCode) VALUES (1, 'AR'), "
+                            "(1, 'GA'), (1, 'CR'); "
+                            "INSERT INTO %1.tblGLAcct (CoID, AcctNo, MaskedAcct, AcctDesc) "
+                            "SELECT 1, a, '01-' || a, 'Account ' || a FROM unnest(ARRAY['1000', "
+                            "'1100', '4000', '4050', '4200', '4300']) a")
+                 .arg(g));
+        ledger = g;
     }
 
     void exec(const QString &sql, const QList<Variant> &params = {})
@@ -116,6 +195,99 @@ protected:
         db.data_db().execute(sql, params);
     }
     qint64 count(const QString &sql) { return dataValue(sql).toLong(); }
+    // Every money figure stored is its rows': grants and allotments, never spent beyond what
+    // they hold or what a line costs; each order's balance its formula; each agency's its
+    // orders' (a parent's with its children's); every ledger entry balanced, and no row marked
+    // posted beyond what it holds.
+    void expectMoneyHolds()
+    {
+        const struct
+        {
+            const char *what;
+            const char *sql;
+        } rules[] = {
+            {"a grant whose balance is not its rows'",
+             "SELECT count(*) FROM tblGrant g WHERE abs(g.Balance - (COALESCE(g.InitialGrant, 0) "
+             "+ COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(Applied) FROM "
+             "tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - COALESCE((SELECT "
+             "SUM(Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g.GrantID), 0))) > 0.0001"},
+            {"an allotment whose balance is not its rows'",
+             "SELECT count(*) FROM tblGrantXAgency x WHERE abs(x.Balance - (COALESCE("
+             "x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - COALESCE((SELECT "
+             "SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = "
+             "a.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x.GrantID "
+             "AND o.AgencyID = x.AgencyID), 0) - COALESCE((SELECT SUM(a.Applied) FROM "
+             "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID JOIN "
+             "tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = "
+             "x.AgencyID), 0))) > 0.0001"},
+            {"a grant or allotment spent beyond what it holds",
+             "SELECT (SELECT count(*) FROM tblGrant WHERE Balance < -0.0001) + (SELECT count(*) "
+             "FROM tblGrantXAgency WHERE Balance < -0.0001)"},
+            {"a line paid by grants beyond its cost",
+             "SELECT count(*) FROM tblOrderDet d WHERE COALESCE((SELECT SUM(Applied) FROM "
+             "tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = 'Purchase "
+             "Cost'), 0) > COALESCE(d.SumPCost, 0) + 0.0001 OR COALESCE((SELECT SUM(Applied) "
+             "FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = "
+             "'Service Fee'), 0) > COALESCE(d.SumSFee, 0) + 0.0001"},
+            {"an order whose sums of grants and payments are not its rows'",
+             "SELECT count(*) FROM tblOrder o WHERE o.Void = 0 AND (abs(COALESCE(o.SumPCostGrant, "
+             "0) - COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
+             "d.OrderDetID = a.OrderDetID WHERE d.OrderID = o.OrderID AND a.CostType = 'Purchase "
+             "Cost'), 0)) > 0.0001 OR abs(COALESCE(o.SumSFeeGrant, 0) - COALESCE((SELECT "
+             "SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = "
+             "a.OrderDetID WHERE d.OrderID = o.OrderID AND a.CostType = 'Service Fee'), 0)) > "
+             "0.0001 OR abs(COALESCE(o.SumPayments, 0) - COALESCE((SELECT SUM(COALESCE(Amount, 0) "
+             "+ COALESCE(Discount, 0)) FROM tblOrderPayments p WHERE p.OrderID = o.OrderID), 0)) "
+             "> 0.0001)"},
+            {"an order whose balance is not its formula",
+             "SELECT count(*) FROM tblOrder o WHERE o.Void = 0 AND abs(COALESCE(o.Balance, 0) - "
+             "ROUND((COALESCE(o.SumPCost, 0) + COALESCE(o.SumSFee, 0) + COALESCE(o.SumMiscCost, "
+             "0)) - (COALESCE(o.SumPCostGrant, 0) + COALESCE(o.SumSFeeGrant, 0) + "
+             "COALESCE(o.SumMiscCostGrant, 0) + COALESCE(o.SumPayments, 0)), 2)) > 0.001"},
+            {"a parent agency whose balance is not its family's orders'",
+             "SELECT count(*) FROM tblAgency a WHERE EXISTS (SELECT 1 FROM tblAgency c WHERE "
+             "c.ParentAgencyID = a.AgencyID) AND abs(COALESCE(a.Balance, 0) - COALESCE((SELECT "
+             "SUM(o.Balance) FROM tblOrder o WHERE o.PickedUp <> 0 AND (o.AgencyID = a.AgencyID "
+             "OR o.AgencyID IN (SELECT c.AgencyID FROM tblAgency c WHERE c.ParentAgencyID = "
+             "a.AgencyID))), 0)) > 0.001"},
+            {"a row marked posted beyond what it holds",
+             "SELECT (SELECT count(*) FROM tblOrderPayments WHERE abs(COALESCE(PostedAmount, 0)) "
+             "> abs(COALESCE(Amount, 0)) + 0.0001 OR COALESCE(PostedAmount, 0) * "
+             "COALESCE(Amount, 0) < 0) + (SELECT count(*) FROM tblOrderDet WHERE "
+             "abs(COALESCE(PostedCost, 0)) > abs(COALESCE(SumPCost, 0)) + 0.0001 OR "
+             "abs(COALESCE(PostedServiceFee, 0)) > abs(COALESCE(SumSFee, 0)) + 0.0001) + "
+             "(SELECT count(*) FROM tblOrderDetGrant WHERE abs(COALESCE(PostedApplied, 0)) > "
+             "abs(COALESCE(Applied, 0)) + 0.0001 OR COALESCE(PostedApplied, 0) * "
+             "COALESCE(Applied, 0) < 0)"},
+        };
+        for (const auto &r : rules)
+            EXPECT_EQ(count(QLatin1String(r.sql)), 0) << r.what;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM (SELECT EntryID FROM "
+                                       "%1.tblGLDailyDet GROUP BY EntryID HAVING abs(SUM(Debit) "
+                                       "- SUM(Credit)) > 0.0001) e")
+                            .arg(ledger)),
+                  0)
+            << "a ledger entry that does not balance";
+        // What the ledger holds of each account is what the rows marked posted say.
+        const auto net = [&](const char *acct) {
+            return dataValue(QStringLiteral("SELECT COALESCE(SUM(d.Debit - d.Credit), 0)::float8 "
+                                            "FROM %1.tblGLDailyDet d JOIN %1.tblGLAcct a ON "
+                                            "a.AcctID = d.AcctID WHERE a.AcctNo = $1")
+                                 .arg(ledger),
+                             {QString::fromLatin1(acct)})
+                .toDouble();
+        };
+        const auto sum = [&](const char *sql) {
+            return dataValue(QStringLiteral("SELECT COALESCE((%1), 0)::float8")
+                                 .arg(QLatin1String(sql)))
+                .toDouble();
+        };
+        EXPECT_NEAR(net("4000"), -sum("SELECT SUM(PostedCost) FROM tblOrderDet"), 0.0001);
+        EXPECT_NEAR(net("4050"), -sum("SELECT SUM(PostedServiceFee) FROM tblOrderDet"), 0.0001);
+        EXPECT_NEAR(net("4300"), sum("SELECT SUM(PostedApplied) FROM tblOrderDetGrant"), 0.0001);
+        EXPECT_NEAR(net("1000"), sum("SELECT SUM(PostedAmount) FROM tblOrderPayments"), 0.0001);
+    }
+
     // The rows of a query, one line each, for a failure's message.
     std::string dump(const QString &sql)
     {
@@ -130,7 +302,107 @@ protected:
         return lines.join(QLatin1Char('\n')).toStdString();
     }
 
+    // Clerk processes started together, and what they said once they ended.
+    struct Clerks
+    {
+        std::vector<std::unique_ptr<QProcess>> processes;
+        int ops = 0, failed = 0, refused = 0, inTransaction = 0;
+        QList<int> pace; // operations of all clerks in each step of the run
+        QStringList failures;
+
+        bool stillWorking() const
+        {
+            for (const auto &p : processes)
+                if (p->state() == QProcess::Running)
+                    return true;
+            return false;
+        }
+        // Waits for every clerk and reads its lines; `killed` is the one whose end is not its
+        // own (-1: none).
+        bool collect(int seconds, int killed)
+        {
+            for (int i = 0; i < int(processes.size()); ++i) {
+                QProcess &p = *processes[size_t(i)];
+                if (!p.waitForFinished((seconds + 120) * 1000)) {
+                    ADD_FAILURE() << "clerk " << i << " did not end";
+                    return false;
+                }
+                const QStringList lines =
+                    QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
+                for (const QString &line : lines) {
+                    if (line.startsWith(QLatin1String("FAIL ")))
+                        failures << QStringLiteral("clerk %1: ").arg(i) + line.mid(5);
+                    if (line.startsWith(QLatin1String("PACE "))) {
+                        const QStringList steps = line.mid(5).split(QLatin1Char(','));
+                        for (qsizetype b = 0; b < steps.size(); ++b) {
+                            if (pace.size() <= b)
+                                pace.resize(b + 1, 0);
+                            pace[b] += steps[b].toInt();
+                        }
+                    }
+                    if (!line.startsWith(QLatin1String("RESULT ")))
+                        continue;
+                    for (const QString &part : line.mid(7).split(QLatin1Char(' '))) {
+                        const int v = part.section(QLatin1Char('='), 1).toInt();
+                        if (part.startsWith(QLatin1String("ops=")))
+                            ops += v;
+                        else if (part.startsWith(QLatin1String("failed=")))
+                            failed += v;
+                        else if (part.startsWith(QLatin1String("refused=")))
+                            refused += v;
+                        else if (part.startsWith(QLatin1String("intx=")))
+                            inTransaction += v;
+                    }
+                }
+                if (i != killed) {
+                    EXPECT_EQ(p.exitCode(), 0) << "clerk " << i;
+                }
+            }
+            return true;
+        }
+        // No message while a transaction held its locks; no failure a retry would have hidden
+        // or that shows the server's own text.
+        void expectPlainFailures() const
+        {
+            EXPECT_EQ(inTransaction, 0) << "messages shown while a transaction held its locks";
+            for (const QString &f : failures) {
+                EXPECT_FALSE(f.contains(QLatin1String("deadlock detected"))) << f.toStdString();
+                EXPECT_FALSE(f.contains(QLatin1String("could not serialize"))) << f.toStdString();
+                EXPECT_FALSE(f.contains(QLatin1String("every try of this change met it")))
+                    << f.toStdString();
+                EXPECT_FALSE(f.contains(QLatin1String("DETAIL"))) << f.toStdString();
+            }
+        }
+    };
+
+    Clerks startClerks(int n, int seconds)
+    {
+        Clerks clerks;
+        for (int i = 0; i < n; ++i) {
+            soak::ClerkRun run;
+            run.clerk = i;
+            run.seconds = seconds;
+            run.configDir = db.configDir();
+            run.seed = quint32(1000 + i);
+            auto p = std::make_unique<QProcess>();
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), soak::clerkArguments(run));
+            EXPECT_TRUE(p->waitForStarted()) << i;
+            clerks.processes.push_back(std::move(p));
+        }
+        return clerks;
+    }
+
+    qint64 deadlockCount()
+    {
+        return count(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = "
+                                    "current_database()"));
+    }
+
+    void expectEverySumHolds();
+
     StockRows rows{db};
+    QString ledger;
 };
 
 // Sixteen clerk processes line-save, delete, confirm, void and combine orders, save receipt lines,
@@ -141,66 +413,24 @@ protected:
 TEST_F(Soak, ClerksOnFewProductsKeepEverySum)
 {
     const int seconds = soakSeconds();
-    const qint64 deadlocksBefore =
-        count(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = "
-                             "current_database()"));
-    std::vector<std::unique_ptr<QProcess>> clerks;
-    for (int i = 0; i < kClerks; ++i) {
-        soak::ClerkRun run;
-        run.clerk = i;
-        run.seconds = seconds;
-        run.configDir = db.configDir();
-        run.seed = quint32(1000 + i);
-        auto p = std::make_unique<QProcess>();
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), soak::clerkArguments(run));
-        ASSERT_TRUE(p->waitForStarted()) << i;
-        clerks.push_back(std::move(p));
-    }
+    const qint64 deadlocksBefore = deadlockCount();
+    Clerks clerks = startClerks(kClerks, seconds);
     QThread::msleep(ulong(seconds) * 1000 / 3);
     // What a server restart does to the clerks: every session of the site is gone at once.
     db.admin_db().query(QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
                                        "WHERE datname = $1 AND pid <> pg_backend_pid()"),
                         {db.database()});
     QThread::msleep(ulong(seconds) * 1000 / 6);
-    clerks[0]->kill();
-
-    int ops = 0, failed = 0, refused = 0, inTransaction = 0;
-    QStringList failures;
-    for (int i = 0; i < kClerks; ++i) {
-        QProcess &p = *clerks[size_t(i)];
-        ASSERT_TRUE(p.waitForFinished((seconds + 120) * 1000)) << "clerk " << i;
-        const QStringList lines =
-            QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'));
-        for (const QString &line : lines) {
-            if (line.startsWith(QLatin1String("FAIL ")))
-                failures << QStringLiteral("clerk %1: ").arg(i) + line.mid(5);
-            if (!line.startsWith(QLatin1String("RESULT ")))
-                continue;
-            for (const QString &part : line.mid(7).split(QLatin1Char(' '))) {
-                const int v = part.section(QLatin1Char('='), 1).toInt();
-                if (part.startsWith(QLatin1String("ops=")))
-                    ops += v;
-                else if (part.startsWith(QLatin1String("failed=")))
-                    failed += v;
-                else if (part.startsWith(QLatin1String("refused=")))
-                    refused += v;
-                else if (part.startsWith(QLatin1String("intx=")))
-                    inTransaction += v;
-            }
-        }
-        if (i != 0) {
-            EXPECT_EQ(p.exitCode(), 0) << "clerk " << i;
-        }
-    }
-    const qint64 deadlocks =
-        count(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = "
-                             "current_database()"))
-        - deadlocksBefore;
+    clerks.processes[0]->kill();
+    ASSERT_TRUE(clerks.collect(seconds, 0));
+    const int ops = clerks.ops, failed = clerks.failed, refused = clerks.refused;
+    const QStringList &failures = clerks.failures;
+    const qint64 deadlocks = deadlockCount() - deadlocksBefore;
     std::printf("soak: %d s, %d operations, %d refused, %d failed, %lld deadlocks (retried)\n",
                 seconds, ops, refused, failed, static_cast<long long>(deadlocks));
     for (const QString &f : failures)
         std::printf("  %s\n", f.toUtf8().constData());
+    reportPace(clerks.pace, seconds);
 
     EXPECT_GT(ops, kClerks * seconds / 10) << "the clerks hardly worked";
     // Every kind of write got through now and then.
@@ -210,6 +440,11 @@ TEST_F(Soak, ClerksOnFewProductsKeepEverySum)
     const qint64 receiptLines = count(QStringLiteral("SELECT count(*) FROM tblLogDetAudit"));
     const qint64 combines = count(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE "
                                                  "UComments LIKE 'Combined to Order%'"));
+    std::printf("soak: %lld orders (%lld confirmed), %lld order lines\n",
+                static_cast<long long>(count(QStringLiteral("SELECT count(*) FROM tblOrder"))),
+                static_cast<long long>(
+                    count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE PickedUp <> 0"))),
+                static_cast<long long>(count(QStringLiteral("SELECT count(*) FROM tblOrderDet"))));
     std::printf("soak: %lld moves, %lld transfers, %lld receipt line saves, %lld combines\n",
                 static_cast<long long>(moves), static_cast<long long>(transfers),
                 static_cast<long long>(receiptLines), static_cast<long long>(combines));
@@ -217,13 +452,66 @@ TEST_F(Soak, ClerksOnFewProductsKeepEverySum)
     EXPECT_GT(transfers, 0);
     EXPECT_GT(receiptLines, 0);
     EXPECT_GT(combines, 0);
+    const qint64 grantRows = count(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant"));
+    const qint64 checks = count(QStringLiteral("SELECT count(*) FROM tblOrderPayments"));
+    const qint64 deposits = count(QStringLiteral(
+        "SELECT count(DISTINCT DepositRef) FROM tblOrderPayments WHERE PostedAmount <> 0"));
+    const qint64 entries = count(QStringLiteral("SELECT count(*) FROM %1.tblGLDaily").arg(ledger));
+    std::printf("soak: %lld grant applications, %lld checks, %lld deposits posted, %lld ledger "
+                "entries\n",
+                static_cast<long long>(grantRows), static_cast<long long>(checks),
+                static_cast<long long>(deposits), static_cast<long long>(entries));
+    EXPECT_GT(grantRows, 0);
+    EXPECT_GT(checks, 0);
+    EXPECT_GT(deposits, 0);
+    EXPECT_GT(entries, 0);
     EXPECT_LT(failed * 100, ops) << failures.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(inTransaction, 0) << "messages shown while a transaction held its locks";
-    for (const QString &f : failures) {
-        EXPECT_FALSE(f.contains(QLatin1String("deadlock detected"))) << f.toStdString();
-        EXPECT_FALSE(f.contains(QLatin1String("could not serialize"))) << f.toStdString();
-        EXPECT_FALSE(f.contains(QLatin1String("DETAIL"))) << f.toStdString();
+    clerks.expectPlainFailures();
+    expectEverySumHolds();
+}
+
+// Update Data, every routine from 1991, run three times over while eight clerks work the site:
+// each run finishes ("Update Data Complete!"), no clerk meets a deadlock, and every sum holds
+// afterwards.
+TEST_F(Soak, UpdateDataFinishesWhileEightClerksWork)
+{
+    constexpr int kSeconds = 25;
+    Clerks clerks = startClerks(8, kSeconds);
+    QThread::msleep(3000);
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        ScriptedDialogs told;
+        clsDataServer admin;
+        admin.setDialogs(&told);
+        admin.Set_SysID(1);
+        ASSERT_TRUE(admin.OpenCon_Data());
+        console::sums::UpdateDataLogic form({&admin, &told, 0});
+        form.Form_Load();
+        QElapsedTimer took;
+        took.start();
+        EXPECT_TRUE(form.cmdAction_Click());
+        std::printf("update data: run %d took %.1f s beside eight clerks\n", run + 1,
+                    double(took.elapsed()) / 1000.0);
+        // Its one message, the routines' counts under it.
+        ASSERT_EQ(told.texts().size(), 1) << told.texts().join('|').toStdString();
+        EXPECT_TRUE(told.texts().at(0).startsWith(QLatin1String("Update Data Complete!")))
+            << told.texts().at(0).toStdString();
+        EXPECT_TRUE(clerks.stillWorking()) << "the clerks stopped before Update Data finished";
     }
+    ASSERT_TRUE(clerks.collect(kSeconds, -1));
+    std::printf("update data: %d clerk operations beside it, %d failed\n", clerks.ops,
+                clerks.failed);
+    for (const QString &f : clerks.failures)
+        std::printf("  %s\n", f.toUtf8().constData());
+    EXPECT_GT(clerks.ops, 8 * kSeconds / 10) << "the clerks hardly worked";
+    EXPECT_LT(clerks.failed * 100, clerks.ops) << clerks.failures.join('\n').toStdString();
+    clerks.expectPlainFailures();
+    expectEverySumHolds();
+}
+
+// Every stored sum equals its rows (the money's included).
+void Soak::expectEverySumHolds()
+{
 
     // Stock: nothing negative, nothing committed twice, shipped stock off hand.
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLogDetDet WHERE Quantity < 0")), 0);
@@ -269,6 +557,7 @@ TEST_F(Soak, ClerksOnFewProductsKeepEverySum)
                   "d.OrderID = o.OrderID), 0)) > 0.001)")),
               0)
         << "an order whose sums are not its lines'";
+    expectMoneyHolds();
     // Agencies without children: the balance is their confirmed orders'.
     EXPECT_EQ(count(QStringLiteral(
                   "SELECT count(*) FROM tblAgency a WHERE NOT EXISTS (SELECT 1 FROM tblAgency c "
