@@ -5,6 +5,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/batch/BatchQueries.h"
 #include "desk/batch/OrderRunQueries.h"
+#include "desk/common/Access.h"
 #include "desk/common/Lookups.h"
 #include "desk/lists/SearchLogic.h"
 #include "desk/shell/FormRegistry.h"
@@ -418,6 +419,14 @@ void Set_TransactionDates(const BatchServices &s)
 int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, double fee)
 {
     const common::Services &c = s.common();
+    // Charging agencies is an action of the Actions menu's: its right is checked here, where
+    // the orders are written, whichever window asked. The refusal is the run's one message.
+    const bool allowed = s.checkPermission
+                             ? s.checkPermission(kMembershipFeeRight)
+                             : common::Check_Permission(c, kMembershipFeeRight, false);
+    if (!allowed)
+        refuseFee(QStringLiteral("You do not have permission to access this function! "
+                                 "Membership Fee Not Applied!"));
     PgConnection &db = conn(s);
     // To the cent, halves away from zero; a negative fee is charged as it stands.
     const double amount = std::round(fee * 100.0) / 100.0;

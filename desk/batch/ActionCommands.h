@@ -26,11 +26,13 @@ void Check_AgencySignIn(const BatchServices &s, long agencyID, const QString &ca
 void Set_TransactionDates(const BatchServices &s);
 
 // ---- Membership fees
+// The right a membership-fee run needs: the one that charges agencies on the Actions menu.
+inline const QString kMembershipFeeRight = QStringLiteral("mnuActionsFinCharges");
 // One membership-fee order with its one fee line per agency (an agency listed twice gets two),
 // the fee rounded to the cent (a negative one too), the order's and agency's balances following
-// it. The whole run is one transaction: it raises, and writes no order at all, when the period
-// is closed, the "MEMFEE" charge is missing or any write fails; the number of orders written
-// otherwise.
+// it. The whole run is one transaction: it raises, and writes no order at all, when the user
+// lacks the right, the period is closed, the "MEMFEE" charge is missing or any write fails; the
+// number of orders written otherwise.
 int Apply_MembershipFee(const BatchServices &s, const QList<long> &agencies, double fee);
 
 } // namespace quiv::desk::batch

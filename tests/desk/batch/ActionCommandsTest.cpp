@@ -162,7 +162,7 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
                                         "VALUES ('MEMFEE')"));
     const long a2 = rows.agency(QStringLiteral("A2"));
     const long a3 = rows.agency(QStringLiteral("A3"));
-    EXPECT_EQ(Apply_MembershipFee(batchServices(), {agency, a2, a3}, 25), 3);
+    EXPECT_EQ(Apply_MembershipFee(permitted(), {agency, a2, a3}, 25), 3);
     EXPECT_EQ(text(QStringLiteral(
                   "SELECT string_agg(o.OrderRef || ':' || to_char(o.Balance, 'FM990.00') || ':' || "
                   "m.OrderMiscRef || ':' || to_char(m.MiscCost, 'FM990.00') || ':' || m.LineID || "
@@ -187,7 +187,7 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
     db.data_db().execute(QStringLiteral(
         "UPDATE tblFoodBank SET OrderRefBegin = -1; DELETE FROM tblOrderMisc; DELETE FROM tblOrder; "
         "INSERT INTO tblOrder (OrderRef, AgencyID) VALUES ('MF9', 1), ('MF10', 1), ('MFX', 1)"));
-    EXPECT_EQ(Apply_MembershipFee(batchServices(), {agency, agency}, 10.005), 2);
+    EXPECT_EQ(Apply_MembershipFee(permitted(), {agency, agency}, 10.005), 2);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(OrderRef || ':' || to_char(Balance, "
                                   "'FM990.00'), ' ' ORDER BY OrderRef) FROM tblOrder WHERE "
                                   "ContactName = 'Membership Fee'")),
@@ -196,7 +196,7 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
     // A negative fee is charged as it stands; the reference keeps its "MF" in front whatever
     // the credit-memo suffix setting says.
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET CRDMAsSuffix = 1"));
-    EXPECT_EQ(Apply_MembershipFee(batchServices(), {a2}, -5), 1);
+    EXPECT_EQ(Apply_MembershipFee(permitted(), {a2}, -5), 1);
     EXPECT_EQ(text(QStringLiteral("SELECT OrderRef || ':' || to_char(Balance, 'FM990.00') || "
                                   "':' || to_char(SumMiscCost, 'FM990.00') FROM tblOrder WHERE "
                                   "AgencyID = %1 AND ContactName = 'Membership Fee'")
@@ -205,13 +205,47 @@ TEST_F(Actions, MembershipFeesMakeOneWholeOrderPerAgency)
 
     // Refusals write nothing.
     const long before = number(QStringLiteral("SELECT COUNT(*) FROM tblOrder"));
-    EXPECT_EQ(Apply_MembershipFee(batchServices(), {}, 5), 0);
+    EXPECT_EQ(Apply_MembershipFee(permitted(), {}, 5), 0);
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = '2024-06-30'"));
-    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
+    EXPECT_THROW(Apply_MembershipFee(permitted(), {agency}, 5), DataServerError);
     db.data_db().execute(QStringLiteral("UPDATE tblFoodBank SET TransCloseDate = NULL; "
                                         "DELETE FROM tblMiscCharge"));
-    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
+    EXPECT_THROW(Apply_MembershipFee(permitted(), {agency}, 5), DataServerError);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), before);
+}
+
+// The run checks the right to charge agencies itself, whatever window asked for it: without it
+// nothing is written and the one message says why; with the right in the user's menu group the
+// run charges.
+TEST_F(Actions, AMembershipFeeNeedsTheRightToChargeAgencies)
+{
+    db.data_db().execute(QStringLiteral("INSERT INTO tblMiscCharge (MiscChargeRef) "
+                                        "VALUES ('MEMFEE')"));
+    QStringList asked;
+    BatchServices s = batchServices();
+    s.checkPermission = [&asked](const QString &key) {
+        asked << key;
+        return false;
+    };
+    try {
+        Apply_MembershipFee(s, {agency}, 5);
+        ADD_FAILURE() << "charged without the right";
+    } catch (const DataServerError &e) {
+        EXPECT_EQ(e.description(), QStringLiteral("You do not have permission to access this "
+                                                  "function! Membership Fee Not Applied!"));
+    }
+    EXPECT_EQ(asked, QStringList{QStringLiteral("mnuActionsFinCharges")});
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 0);
+    // Through the permission catalogue: the user's group lacks it, then holds it.
+    EXPECT_THROW(Apply_MembershipFee(batchServices(), {agency}, 5), DataServerError);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 0);
+    addUser(QStringLiteral("cal"), QStringLiteral("BILLING"));
+    db.sys_db().execute(QStringLiteral("INSERT INTO tblMenuGroup (GroupID, MenuID, SysID) SELECT "
+                                       "'BILLING', MenuID, 1 FROM tblMenu WHERE MenuName = "
+                                       "'mnuActionsFinCharges'"));
+    EXPECT_EQ(Apply_MembershipFee(batchServices(QStringLiteral("cal")), {agency}, 5), 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
 // A run is one transaction: a write that fails at the third agency leaves no fee order at all,
@@ -230,13 +264,13 @@ TEST_F(Actions, AMembershipFeeRunThatFailsPartWayChargesNobodyAndARerunChargesEa
                        "RETURN NEW; END $$; CREATE TRIGGER refuse_third BEFORE INSERT ON tblOrder "
                        "FOR EACH ROW EXECUTE FUNCTION pg_temp.refuse_third()")
             .arg(agencies[2]));
-    EXPECT_THROW(Apply_MembershipFee(batchServices(), agencies, 20), DataServerError);
+    EXPECT_THROW(Apply_MembershipFee(permitted(), agencies, 20), DataServerError);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder")), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderMisc")), 0);
     EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(Balance), 0) FROM tblAgency")), 0);
 
     db.data_db().execute(QStringLiteral("DROP TRIGGER refuse_third ON tblOrder"));
-    EXPECT_EQ(Apply_MembershipFee(batchServices(), agencies, 20), 4);
+    EXPECT_EQ(Apply_MembershipFee(permitted(), agencies, 20), 4);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(n::text, ',' ORDER BY a) FROM (SELECT "
                                   "AgencyID AS a, COUNT(*) AS n FROM tblOrder GROUP BY AgencyID) "
                                   "x")),
@@ -252,8 +286,8 @@ TEST_F(Actions, MembershipFeesOfTwoClerksAtOnceTakeDistinctReferences)
     ScriptedDialogs quiet;
     auto first = data->openWorker(quiet);
     auto second = data->openWorker(quiet);
-    BatchServices a = batchServices();
-    BatchServices b = batchServices();
+    BatchServices a = permitted();
+    BatchServices b = permitted();
     a.list.data = first.get();
     b.list.data = second.get();
     QList<long> agencies(20, agency);
