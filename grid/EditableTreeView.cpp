@@ -4,6 +4,7 @@
 #include "grid/TypeAheadRows.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QAbstractItemView>
 #include <QBrush>
 #include <QComboBox>
@@ -250,6 +251,8 @@ void EditableTreeView::followActiveRow()
 
 void EditableTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    if (m_clickedCell != current)
+        m_clickEdit.stop(); // a click on another cell asks for nothing any more
     // While the model inserts, removes or reads rows the cursor moves with them: no row is left,
     // and the model says afterwards which row is active.
     if (m_syncing || !m_model || m_model->isChangingRows()) {
@@ -297,12 +300,61 @@ bool EditableTreeView::edit(const QModelIndex &index, EditTrigger trigger, QEven
 {
     if (m_model && m_model->isHeaderLine(index))
         return false;
+    const EditTrigger last = m_lastTrigger;
+    m_lastTrigger = trigger;
+    if (trigger == SelectedClicked) {
+        // A check box takes the click itself.
+        if (!(index.flags() & Qt::ItemIsEditable))
+            return QTreeView::edit(index, trigger, event);
+        // The grid waits for a possible double-click itself rather than leaving the wait to
+        // the view, which refuses F2 and passes typed keys by until the cell opens.
+        if (last == DoubleClicked || !(editTriggers() & SelectedClicked))
+            return false;
+        m_clickedCell = index;
+        m_clickEdit.start(QApplication::doubleClickInterval(), this);
+        return true;
+    }
+    if (trigger == DoubleClicked)
+        m_clickEdit.stop();
     return QTreeView::edit(index, trigger, event);
+}
+
+void EditableTreeView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_clickEdit.timerId()) {
+        QTreeView::timerEvent(event);
+        return;
+    }
+    openClickedCellNow();
+}
+
+bool EditableTreeView::openClickedCellNow()
+{
+    if (!m_clickEdit.isActive())
+        return false;
+    m_clickEdit.stop();
+    const QModelIndex cell = m_clickedCell;
+    m_clickedCell = QPersistentModelIndex();
+    if (!cell.isValid() || cell != currentIndex() || isEditing())
+        return false;
+    return QTreeView::edit(cell, AllEditTriggers, nullptr);
 }
 
 void EditableTreeView::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
+    if (m_clickEdit.isActive()) {
+        // A cell clicked for editing and not open yet: F2 and typed text go into it now.
+        const QString text = event->text();
+        const bool typed = !text.isEmpty() && text.at(0).isPrint()
+                           && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if ((key == Qt::Key_F2 || typed) && openClickedCellNow()) {
+            if (typed && QApplication::focusWidget() && QApplication::focusWidget() != this)
+                QApplication::sendEvent(QApplication::focusWidget(), event);
+            return;
+        }
+        m_clickEdit.stop();
+    }
     if (isEditing()) {
         QTreeView::keyPressEvent(event);
         return;
@@ -336,6 +388,8 @@ void EditableTreeView::mouseDoubleClickEvent(QMouseEvent *event)
         QTreeView::mouseDoubleClickEvent(event);
         return;
     }
+    m_clickEdit.stop();
+    m_lastTrigger = DoubleClicked;
     emit rowDoubleClicked(index);
     // A row without a child band opens its cell for editing instead.
     if (m_model->bandCount() < 2 || m_model->bandOf(index) > 0)

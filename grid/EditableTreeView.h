@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBasicTimer>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTreeView>
 
@@ -74,17 +76,25 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     // Tab and Shift+Tab walk the cells, whatever kind of cell (a check box too) is active.
     bool focusNextPrevChild(bool next) override;
+    void timerEvent(QTimerEvent *event) override;
 
 private:
     // Whether Tab (Shift+Tab) from the active cell goes past the grid's cells.
     bool atTabEdge(bool backwards) const;
     void followActiveRow();
     void restoreExpansion();
+    // Opens the cell a click on the selected row asked for now, before a key it would lose.
+    bool openClickedCellNow();
 
     EditableTreeModel *m_model = nullptr;
     std::unique_ptr<TypeAheadRows> m_typeAhead;
     QPointer<QWidget> m_editor;
     int m_syncing = 0;
+    // A click on a cell of the selected row opens it once no double-click follows; a key
+    // pressed meanwhile opens it at once.
+    QBasicTimer m_clickEdit;
+    QPersistentModelIndex m_clickedCell;
+    EditTrigger m_lastTrigger = NoEditTriggers;
 };
 
 } // namespace quiv::grid

@@ -351,3 +351,62 @@ TEST_F(SetupKeyboard, StatGroupsRefuseADuplicateAndAGroupWithoutCode)
 }
 
 } // namespace
+
+namespace {
+
+// Keys as the window system hands them over: to whichever widget has the focus at the time.
+void typeAtWindow(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// A printer's description typed at once after F2, after a click on the selected row's cell, or
+// both: every letter gets in, none is lost to the wait for a double-click.
+TEST_F(SetupKeyboard, KeysTypedAtOnceAfterF2OrAClickAllGetIn)
+{
+    const struct
+    {
+        const char *what;
+        bool click;  // a click on the cell of the selected row first
+        bool f2;     // then F2
+        bool wait;   // the click's wait for a double-click runs out before typing
+    } cases[] = {
+        {"F2 on the active cell", false, true, false},
+        {"a click, then F2 at once", true, true, false},
+        {"a click, then typing at once", true, false, false},
+        {"a click and a wait", true, false, true},
+    };
+    exec(QStringLiteral("INSERT INTO tblServerPrinter (QueueName, Description) VALUES "
+                        "('Zebra_Dock', 'old')"));
+    frmCode *form = openForm("ServerPrinters");
+    ASSERT_NE(form, nullptr);
+    grid::EditableTreeView *view = form->gridCode;
+    const QString text = QStringLiteral("Dock label printer");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QModelIndex first = model(form).topRow(0);
+        model(form).setActiveRow(first);
+        const QModelIndex cell = model(form).cellIndex(first, QStringLiteral("Description"));
+        view->setFocus();
+        view->setCurrentIndex(cell);
+        QApplication::processEvents();
+        if (c.click)
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cell).center());
+        if (c.wait)
+            QTRY_VERIFY(view->isEditing());
+        if (c.f2)
+            QTest::keyClick(mdi.windowHandle(), Qt::Key_F2);
+        typeAtWindow(&mdi, text);
+        QTest::keyClick(mdi.windowHandle(), Qt::Key_Tab);
+        EXPECT_EQ(model(form).value(first, QStringLiteral("Description")).toString(), text);
+        // No editor opens late over what was typed.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        EXPECT_EQ(model(form).value(first, QStringLiteral("Description")).toString(), text);
+        model(form).cancelRowUpdate(first);
+        if (view->isEditing())
+            view->discardEdit();
+    }
+}
+
+} // namespace
