@@ -21,6 +21,21 @@ namespace {
 
 bool isEnterKey(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Whether the active cell is the last shown cell of the last shown row.
+bool atLastCell(const EditableTreeView &view)
+{
+    const EditableTreeModel *model = view.gridModel();
+    const QModelIndex cell = view.currentIndex();
+    if (!model || !cell.isValid())
+        return true;
+    if (cell.column() + 1 < int(model->visibleColumns(model->bandOf(cell)).size()))
+        return false;
+    QModelIndex next = view.indexBelow(cell.sibling(cell.row(), 0));
+    while (next.isValid() && model->isHeaderLine(next))
+        next = view.indexBelow(next);
+    return !next.isValid();
+}
+
 // Editors of the grid: a drop-down for cells with a value list (typing allowed unless the
 // column takes list items only), a line edit otherwise. Enter and Esc are the grid's.
 class CellDelegate : public QStyledItemDelegate
@@ -140,6 +155,13 @@ protected:
                     return true;
                 }
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                if (isEnterKey(key) && atLastCell(*m_view)) {
+                    // Enter after the last cell keeps the keys typed next in the grid rather
+                    // than handing them to the window's next control, a button that a blank
+                    // would press; Tab goes on there.
+                    m_view->setFocus();
+                    return true;
+                }
                 m_view->advance(key == Qt::Key_Backtab);
                 return true;
             }
@@ -466,12 +488,7 @@ bool EditableTreeView::atTabEdge(bool backwards) const
         return true;
     if (backwards)
         return cell.column() == 0;
-    if (cell.column() + 1 < int(m_model->visibleColumns(m_model->bandOf(cell)).size()))
-        return false;
-    QModelIndex next = indexBelow(cell.sibling(cell.row(), 0));
-    while (next.isValid() && m_model->isHeaderLine(next))
-        next = indexBelow(next);
-    return !next.isValid();
+    return atLastCell(*this);
 }
 
 bool EditableTreeView::focusNextPrevChild(bool next)

@@ -224,6 +224,16 @@ TEST_F(EditableGridDb, TabWalksEveryCellAndLeavesAfterTheLast)
     QTest::keyClick(view, Qt::Key_Backtab);
     QApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), before);
+
+    // Enter in the editor of the last cell keeps the focus in the grid; only Tab goes on.
+    view->setFocus();
+    view->setCurrentIndex(grid.topRow(1).siblingAtColumn(shown - 1));
+    view->editActiveCell();
+    ASSERT_TRUE(view->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(inGrid());
+    EXPECT_EQ(view->currentIndex(), grid.topRow(1).siblingAtColumn(shown - 1));
 }
 
 // A refused write tells the user what happened without the server's words.
