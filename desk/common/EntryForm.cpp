@@ -46,6 +46,9 @@ QAbstractButton *EntryForm::commandButton(const Command &command, BarStyle style
     if (style == BarStyle::ToolBar) {
         auto *tool = new QToolButton(this);
         tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        // As on any tool bar the buttons take no focus (their Alt keys reach them), so Tab past
+        // a form's last control never rests on one, where the next blank typed would press it.
+        tool->setFocusPolicy(Qt::NoFocus);
         button = tool;
     } else {
         button = new QPushButton(this);

@@ -14,6 +14,8 @@
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -1196,6 +1198,64 @@ TEST_F(AgencyDetail, AContactsWebPasswordIsAskedTwiceMaskedThroughTheDialogs)
         EXPECT_EQ(dialogs.texts(), r.texts);
         EXPECT_EQ(dialogs.pendingAnswers(), 0);
         EXPECT_EQ(stored(), QString::fromLatin1(r.stored));
+    }
+}
+
+// Keys as the window system hands them over: to whichever widget has the focus at the time.
+void typeAtWindow(QWidget *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window->windowHandle(), c.toLatin1());
+}
+
+// A contact typed cell after cell, in letters that are the form's buttons' too, and the next
+// one typed at once after the last cell: Enter keeps the keys in the grid, Tab takes them to the
+// form's next box, and neither lands on a button that a blank would press.
+TEST_F(AgencyDetail, TypingContactsPastTheLastCellFiresNoButton)
+{
+    grant({"tabAgencyContacts"});
+    const struct
+    {
+        const char *what;
+        Qt::Key key; // from cell to cell
+        bool staysInGrid;
+    } cases[] = {{"Enter", Qt::Key_Return, true}, {"Tab", Qt::Key_Tab, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = agency(QString::fromLatin1(c.what));
+        const qint64 agencies = count(QStringLiteral("SELECT count(*) FROM tblAgency"));
+        frmAgency w(agencyServices());
+        w.Form_Load();
+        ASSERT_TRUE(w.Pop_frmForm(request(Variant(id))));
+        w.show();
+        QApplication::setActiveWindow(&w);
+        w.SSTab1->setCurrentIndex(4);
+        QApplication::processEvents();
+        grid::EditableTreeModel &g = w.logic().tabs().grid();
+        const auto inGrid = [&w] {
+            const QWidget *f = QApplication::focusWidget();
+            return f == w.gridOpen || (f && w.gridOpen->isAncestorOf(f));
+        };
+        dialogs.clear();
+        QTest::mouseClick(w.addButton, Qt::LeftButton);
+        ASSERT_TRUE(w.gridOpen->isEditing());
+        QTest::keyClick(w.windowHandle(), Qt::Key_Tab); // from the record type to the name
+        // The letters of New Agency, Save and Close, Delete, UnDo, Search Grid and Hard Copy.
+        typeAtWindow(&w, QStringLiteral("Nan Dupsg"));
+        const QModelIndex row = g.activeRow();
+        for (int cell = 0; cell < g.columnCount() + 2 && inGrid(); ++cell)
+            QTest::keyClick(w.windowHandle(), c.key);
+        EXPECT_EQ(g.value(row, QStringLiteral("Name")).toString(), QStringLiteral("Nan Dupsg"));
+        typeAtWindow(&w, QStringLiteral("Pat Smith"));
+        QTest::keyClick(w.windowHandle(), Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(inGrid(), c.staysInGrid);
+        EXPECT_EQ(qobject_cast<QAbstractButton *>(QApplication::focusWidget()), nullptr);
+        EXPECT_EQ(w.logic().agencyID(), id);
+        EXPECT_EQ(qobject_cast<QLineEdit *>(w.txtFields[1])->text(), QStringLiteral("Hope Pantry"));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency")), agencies);
+        EXPECT_EQ(dialogs.texts(), QStringList());
+        w.logic().booChanged = false;
     }
 }
 
