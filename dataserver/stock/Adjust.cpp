@@ -445,12 +445,51 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
     const QString preReceipt = stock::preReceiptLines(journal);
     if (!preReceipt.isEmpty())
         after << preReceipt;
-    const QString sums = stock::lineSums(pairs);
-    if (!sums.isEmpty())
-        after << sums;
+    if (m_lineSumsByCaller) {
+        m_linesToSum.unite(pairs);
+    } else {
+        const QString sums = stock::lineSums(pairs);
+        if (!sums.isEmpty())
+            after << sums;
+    }
     if (!after.isEmpty())
         Execute_SQL(after.join(QStringLiteral("; ")));
     return true;
+}
+
+void DataServerStock::LockStockOf(const QList<QPair<long, long>> &warehouseProducts)
+{
+    if (warehouseProducts.isEmpty())
+        return;
+    try {
+        QStringList warehouses, products;
+        for (const auto &[warehouse, product] : warehouseProducts) {
+            warehouses << n(warehouse);
+            products << n(product);
+        }
+        connection().query(QStringLiteral("SELECT ")
+                               + stock::lockStockOf(QStringLiteral("s.w::text"),
+                                                    QStringLiteral("s.p::text"))
+                               + QStringLiteral(" FROM (SELECT DISTINCT u.w, u.p FROM "
+                                                "unnest($1::integer[], $2::integer[]) AS u(w, p)) "
+                                                "s ORDER BY s.w, s.p"),
+                           {QLatin1Char('{') + warehouses.join(QLatin1Char(',')) + QLatin1Char('}'),
+                            QLatin1Char('{') + products.join(QLatin1Char(',')) + QLatin1Char('}')});
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
+}
+
+void DataServerStock::RefreshLineSums()
+{
+    try {
+        const QString sums = stock::lineSums(m_linesToSum);
+        if (!sums.isEmpty())
+            Execute_SQL(sums);
+        m_linesToSum.clear();
+    } catch (const DataServerError &e) {
+        throw e.source() == kSource ? e : e.withSource(kSource);
+    }
 }
 
 void DataServerStock::Update_LogDet_FromPallets(long lngQtyAdjust, const QDateTime &dateTransDate,

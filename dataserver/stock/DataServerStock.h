@@ -324,6 +324,40 @@ public:
         bool m_before;
     };
 
+    // While one lives, Master_Inv_Adj leaves the receipt-line sums and availability of the lines
+    // it touched to the caller, which runs them once for many adjustments with
+    // RefreshLineSums() before its transaction ends: a count of many rows of one line recomputes
+    // that line once instead of once per row. The caller holds the stock locks of every product
+    // it adjusts from before the first adjustment, as the refresh comes after the placements.
+    class LineSumsByCaller
+    {
+    public:
+        explicit LineSumsByCaller(DataServerStock &ds)
+            : m_ds(ds), m_before(ds.m_lineSumsByCaller)
+        {
+            ds.m_lineSumsByCaller = true;
+            ds.m_linesToSum.clear();
+        }
+        ~LineSumsByCaller()
+        {
+            m_ds.m_lineSumsByCaller = m_before;
+            m_ds.m_linesToSum.clear();
+        }
+        LineSumsByCaller(const LineSumsByCaller &) = delete;
+        LineSumsByCaller &operator=(const LineSumsByCaller &) = delete;
+
+    private:
+        DataServerStock &m_ds;
+        bool m_before;
+    };
+    // Takes the stock locks of these (warehouse, product) pairs in the lock order (WarehouseID,
+    // then ProductID), for a caller that adjusts several products in one transaction. Inside a
+    // running transaction only.
+    void LockStockOf(const QList<QPair<long, long>> &warehouseProducts);
+    // The sums and availability of every receipt line adjusted since the guard was made (or
+    // since the last refresh), in one statement. Inside the caller's running transaction.
+    void RefreshLineSums();
+
 private:
     Recordset lockAgencyAndOrder(long lngOrderID, AgencyHold hold, bool limits,
                                  const QList<PgConnection::Statement> &then,
@@ -357,6 +391,10 @@ private:
     Recordset m_rstAdjust;
     bool m_inFoodBoxAdj = false; // the order's recompute inside Master_FBInv_Adj calls it back
     bool m_availabilityByCaller = false;
+    bool m_lineSumsByCaller = false;
+    // The lines whose sums wait for RefreshLineSums(). A line of an adjustment rolled back since
+    // may stay: its sums are recomputed from its rows, so a refresh too many changes nothing.
+    QSet<QPair<qint64, qint64>> m_linesToSum;
     // Whether the sums of these receipt lines may leave availability to the caller: asked for,
     // and every pair of the one product the caller refreshes.
     bool availabilityLater(const QSet<QPair<qint64, qint64>> &pairs, qint64 productID) const;

@@ -82,7 +82,11 @@ QList<CountRow> readSelection(PgConnection &c, long warehouseID, long categoryID
     return rows;
 }
 
-RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, QString &error)
+namespace {
+
+// The row taken out of the file and adjusted, as one step (a savepoint inside a slice).
+RowOutcome postInPlace(clsDataServer &data, const Posting &p, const CountRow &read,
+                       QString &error)
 {
     PgConnection &c = data.connection();
     error.clear();
@@ -160,22 +164,88 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
         error = refused.text;
         return RowOutcome::Failed;
     }
+    return outcome;
+}
+
+// The receipt line of a posted row checked against its placements and journal, in debug mode.
+void checkBalance(clsDataServer &data, const CountRow &read)
+{
+    data.Find_Unbalanced_Records(
+        QStringLiteral("frmPhyInv"),
+        QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
+                       "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3 AND "
+                       "tblLog.WarehouseID = %4")
+            .arg(read.key.logID)
+            .arg(read.key.productID)
+            .arg(read.key.productCatID)
+            .arg(read.key.warehouseID));
+}
+
+} // namespace
+
+RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, QString &error)
+{
+    const RowOutcome outcome = postInPlace(data, p, read, error);
     // Boxes counted over without a pallet may have gone on new pallets: their tags, now that
     // they are in stock.
     if (outcome == RowOutcome::Posted && read.foodBox && read.key.palletID == 0
         && read.quantityDifference() > 0)
         data.PrintFoodBoxTags(read.fboID, p.user);
     if (outcome == RowOutcome::Posted && p.debugMode)
-        data.Find_Unbalanced_Records(
-            QStringLiteral("frmPhyInv"),
-            QStringLiteral("WHERE tblLog.LogType = 'Receipt' AND tblLog.LogID = %1 AND "
-                           "tblLogDet.ProductID = %2 AND tblLogDet.ProductCatID = %3 AND "
-                           "tblLog.WarehouseID = %4")
-                .arg(read.key.logID)
-                .arg(read.key.productID)
-                .arg(read.key.productCatID)
-                .arg(read.key.warehouseID));
+        checkBalance(data, read);
     return outcome;
+}
+
+bool postsInSlice(const CountRow &row) { return !row.foodBox; }
+
+QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<CountRow> &rows)
+{
+    QList<RowResult> results;
+    QList<QPair<long, long>> stock;
+    stock.reserve(rows.size());
+    for (const CountRow &row : rows)
+        stock.append({row.key.warehouseID, row.key.productID});
+    perform(data.connection(), [&] {
+        results.clear();
+        DataServerStock::LineSumsByCaller later(data);
+        // Every product's stock before any row: the sums at the end lock receipts and lines of
+        // all of them, which come after the stock locks.
+        data.LockStockOf(stock);
+        for (const CountRow &row : rows) {
+            RowResult r;
+            r.outcome = postInPlace(data, p, row, r.error);
+            results.append(r);
+        }
+        data.RefreshLineSums();
+    });
+    if (p.debugMode)
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (results[i].outcome == RowOutcome::Posted)
+                checkBalance(data, rows[i]);
+    return results;
+}
+
+void postAll(clsDataServer &data, const Posting &p, const QList<CountRow> &rows,
+             const std::function<void(qsizetype next)> &before,
+             const std::function<void(const CountRow &, const RowResult &)> &told)
+{
+    const qsizetype total = rows.size();
+    for (qsizetype i = 0; i < total;) {
+        before(i);
+        if (!postsInSlice(rows[i])) {
+            RowResult r;
+            r.outcome = postRow(data, p, rows[i], r.error);
+            told(rows[i], r);
+            ++i;
+            continue;
+        }
+        QList<CountRow> slice;
+        for (; i < total && slice.size() < kSliceRows && postsInSlice(rows[i]); ++i)
+            slice.append(rows[i]);
+        const QList<RowResult> results = postSlice(data, p, slice);
+        for (qsizetype k = 0; k < slice.size(); ++k)
+            told(slice[k], results[k]);
+    }
 }
 
 void cleanUp(PgConnection &c, long warehouseID, long categoryID, const QList<CountRow> &posted)

@@ -14,8 +14,9 @@ class PgConnection;
 } // namespace quiv
 
 // Step 6 of a count: every row of the selection posts its difference to stock and goes to the
-// history, one transaction per row, so a row is never posted twice and a failure keeps only
-// that row back.
+// history. Rows post in slices, a slice one transaction and each row of it under its own
+// savepoint, so a row is never posted twice and a failure keeps only that row back; the
+// receipt-line sums and availability of a slice are recomputed once, at its end.
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 
 // One count row as the step reads it, with what its posting needs of its product.
@@ -66,6 +67,33 @@ enum class RowOutcome {
 // One row in one transaction: taken out of the file by its key with its count as read, copied
 // to the history, its difference adjusted. A failure or an error leaves everything as it was.
 RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &row, QString &error);
+
+struct RowResult
+{
+    RowOutcome outcome = RowOutcome::Gone;
+    QString error; // why, when Failed
+};
+
+// How many rows a slice holds at most.
+inline constexpr qsizetype kSliceRows = 250;
+
+// Whether a row can post in a slice with others: a food-box row goes through its food-box
+// order, whose own locks come in their own transaction.
+bool postsInSlice(const CountRow &row);
+
+// Rows that post in a slice (postsInSlice), in one transaction: the stock locks of all their
+// products first, then row after row as postRow does, then the sums of every receipt line they
+// touched. The outcomes, in the rows' order, are those committed; a failure of the database
+// rolls the whole slice back and is raised.
+QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<CountRow> &rows);
+
+// Every row in its turn: runs of slice rows in slices of kSliceRows, any other row alone with
+// postRow. `before` is called with the index of the next row before each slice or row (it may
+// raise to stop the run: what was committed stays); `told` gets each row's outcome once it is
+// committed, in the rows' order.
+void postAll(clsDataServer &data, const Posting &p, const QList<CountRow> &rows,
+             const std::function<void(qsizetype next)> &before,
+             const std::function<void(const CountRow &, const RowResult &)> &told);
 
 // After the rows: the audit rows and the mixed-product case entries of the count that belong to
 // the rows posted, unless a row still in the file (added since, or kept back) shares them.

@@ -163,19 +163,15 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
             const std::unique_ptr<clsDataServer> data = m_s.common.dataServer().openWorker(ask);
             p.setCanceller(data->connection().canceller());
             p.setMaximum(total);
-            for (qsizetype i = 0; i < total; ++i) {
-                p.checkpoint();
-                p.setValue(i);
-                const P::CountRow &row = rows[i];
-                QString error;
-                switch (P::postRow(*data, how, row, error)) {
+            const auto told = [&](const P::CountRow &row, const P::RowResult &r) {
+                switch (r.outcome) {
                 case P::RowOutcome::Posted:
                     posted.append(row);
                     break;
                 case P::RowOutcome::Failed:
                     ++failed;
-                    // Told after the row's rollback; the run goes on with the next row.
-                    ask.inform(error, {}, Icon::Warning);
+                    // Told once its slice is committed; the run goes on with the next row.
+                    ask.inform(r.error, {}, Icon::Warning);
                     break;
                 case P::RowOutcome::Changed:
                     ++changed;
@@ -183,7 +179,14 @@ void PhyInvLogic::postSelection(const P::Posting &how, const QList<P::CountRow> 
                 case P::RowOutcome::Gone:
                     break;
                 }
-            }
+            };
+            P::postAll(
+                *data, how, rows,
+                [&](qsizetype next) {
+                    p.checkpoint();
+                    p.setValue(next);
+                },
+                told);
             p.setValue(total);
         });
     // What was posted is cleaned up whatever ended the run.

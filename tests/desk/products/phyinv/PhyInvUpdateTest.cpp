@@ -73,6 +73,16 @@ protected:
                              {d.isValid() ? Variant(d.startOfDay()) : Variant::null()});
     }
 
+    // A posting of plain adjustments by ann, today.
+    static P::Posting posting()
+    {
+        P::Posting how;
+        how.user = QStringLiteral("ann");
+        how.comment = QStringLiteral("Physical Inventory Adjustment");
+        how.postDate = QDateTime::currentDateTime();
+        return how;
+    }
+
     QStringList boxCalls;
     bool boxesOk = true;
 };
@@ -397,10 +407,7 @@ TEST_F(PhyInvUpdate, TwoWorkstationsPostingAtOnceAdjustEachRowOnce)
     const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
     ASSERT_EQ(list.size(), kRows);
 
-    P::Posting how;
-    how.user = QStringLiteral("ann");
-    how.comment = QStringLiteral("Physical Inventory Adjustment");
-    how.postDate = QDateTime::currentDateTime();
+    const P::Posting how = posting();
     std::atomic<int> posted{0}, gone{0};
     const auto workstation = [&](bool reversed) {
         ScriptedDialogs says;
@@ -445,6 +452,176 @@ TEST_F(PhyInvUpdate, TwoWorkstationsPostingAtOnceAdjustEachRowOnce)
     P::cleanUp(db.data_db(), wh, 0, list);
     EXPECT_EQ(fileRows(), 1);
     EXPECT_EQ(dataValue(QStringLiteral("SELECT count(*) FROM tblLogPhyInvAudit")).toLong(), 1);
+}
+
+// Receipt lines whose sums are not their placements', and product figures that are not the
+// placements' of their warehouse: none after any posting.
+long unbalanced(PgConnection &c)
+{
+    return long(c.query(QStringLiteral(
+                            "SELECT (SELECT count(*) FROM tblLogDet ld WHERE ld.SumOnHand <> "
+                            "COALESCE((SELECT SUM(dd.Quantity) FROM tblLogDetDet dd WHERE "
+                            "dd.LogID = ld.LogID AND dd.ProductID = ld.ProductID AND "
+                            "dd.ProductCatID = ld.ProductCatID AND dd.PickedUp IS NULL), 0) OR "
+                            "ld.SumAvailable <> COALESCE((SELECT SUM(dd.Quantity) FROM "
+                            "tblLogDetDet dd WHERE dd.LogID = ld.LogID AND dd.ProductID = "
+                            "ld.ProductID AND dd.ProductCatID = ld.ProductCatID AND dd.PickedUp "
+                            "IS NULL AND dd.OrderDetID = 0), 0)) + (SELECT count(*) FROM "
+                            "tblProductXWH2 x WHERE x.OnHand <> COALESCE((SELECT "
+                            "SUM(dd.Quantity) FROM tblLogDetDet dd WHERE dd.ProductID = "
+                            "x.ProductID AND dd.WarehouseID = x.WarehouseID AND dd.PickedUp IS "
+                            "NULL), 0))"))
+                    .Fields(0)
+                    .toLong());
+}
+
+TEST_F(PhyInvUpdate, RowsOfOneLinePostInOneSliceAndItsSumsAreTheirRows)
+{
+    // Pallets of one receipt line of beans, each counted: (on hand, counted); -1 counts a pallet
+    // of a product that has no line here, so its adjustment fails in the middle of the slice.
+    struct Case
+    {
+        const char *name;
+        QList<QPair<int, int>> pallets;
+        int failed;
+    };
+    const QList<Case> cases{
+        {"over, under, even and emptied", {{5, 6}, {5, 3}, {4, 4}, {3, 0}}, 0},
+        {"every pallet over", {{2, 3}, {2, 3}, {2, 3}, {2, 3}, {2, 3}}, 0},
+        {"a failed row between posted ones", {{5, 7}, {-1, 3}, {5, 1}}, 1},
+    };
+    const long ghost = rows.product(QStringLiteral("GHOST"), dry, 1);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        db.data_db().execute(QStringLiteral(
+            "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; DELETE FROM tblLogAdjust; "
+            "DELETE FROM tblLogDetDet; DELETE FROM tblLogDet; DELETE FROM tblLog"));
+        const long log = rows.receipt(wh, QStringLiteral("C") + QString::number(++receipts));
+        int onHand = 0, expected = 0;
+        for (int i = 0; i < k.pallets.size(); ++i) {
+            const auto [quantity, counted] = k.pallets[i];
+            if (quantity >= 0) {
+                onHand += quantity;
+                expected += counted;
+            }
+        }
+        rows.line({log, beans, dry, onHand, onHand});
+        for (int i = 0; i < k.pallets.size(); ++i)
+            if (k.pallets[i].first >= 0)
+                rows.placement({log, beans, dry, wh, bulk, 100 + i, k.pallets[i].first, 2.0});
+        sums(log, beans);
+        auto f = opened();
+        add(*f, pi::kByName, pi::kHowAll);
+        for (int i = 0; i < k.pallets.size(); ++i) {
+            const auto [quantity, counted] = k.pallets[i];
+            if (quantity < 0)
+                db.data_db().execute(
+                    QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                   "WarehouseID, LocationID, PalletID, QuantityOnHand, "
+                                   "PhysicalCount, QuantityCommitted, PhysicalWeight, "
+                                   "PrintedEntered) VALUES ($1, $2, $3, $4, $5, $6, 0, $7::integer, "
+                                   "0, $7::integer, 2)"),
+                    {qint64(log), qint64(ghost), qint64(dry), qint64(wh), qint64(bulk),
+                     qint64(100 + i), qint64(counted)});
+            else
+                db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = $2, "
+                                                    "PhysicalWeight = $2 * 2, PrintedEntered = 2 "
+                                                    "WHERE PalletID = $1"),
+                                     {qint64(100 + i), qint64(counted)});
+        }
+        const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+        ASSERT_EQ(list.size(), k.pallets.size());
+        const P::Posting how = posting();
+        const QList<P::RowResult> results = P::postSlice(*data, how, list);
+        ASSERT_EQ(results.size(), list.size());
+        int failed = 0;
+        for (const P::RowResult &r : results)
+            failed += r.outcome == P::RowOutcome::Failed;
+        EXPECT_EQ(failed, k.failed);
+        EXPECT_EQ(fileRows(), k.failed) << "a failed row stays in the file, no other";
+        EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(beans)), expected);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT SumOnHand FROM tblLogDet WHERE LogID = $1 AND "
+                                           "ProductID = $2"),
+                            {qint64(log), qint64(beans)})
+                      .toLong(),
+                  expected);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT OnHand FROM tblProductXWH2 WHERE "
+                                           "WarehouseID = $1 AND ProductID = $2"),
+                            {qint64(wh), qint64(beans)})
+                      .toLong(),
+                  expected);
+        EXPECT_EQ(unbalanced(db.data_db()), 0);
+        EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(ghost)), 0)
+            << "nothing of the failed row is left";
+    }
+}
+
+TEST_F(PhyInvUpdate, AClerkAdjustingTheProductWhileTheCountPostsKeepsBothChanges)
+{
+    constexpr int kPallets = 30;
+    constexpr int kClerkTurns = 20;
+    const long log = rows.receipt(wh, QStringLiteral("C1"));
+    rows.line({log, beans, dry, 4 * kPallets + 100, 4 * kPallets + 100});
+    for (int i = 0; i < kPallets; ++i)
+        rows.placement({log, beans, dry, wh, bulk, 100 + i, 4, 2.0});
+    // The clerk's own pallet, not in the count.
+    rows.placement({log, beans, dry, wh, bulk, 900, 100, 2.0});
+    sums(log, beans);
+    auto f = opened();
+    add(*f, pi::kByName, pi::kHowAll);
+    db.data_db().execute(QStringLiteral("DELETE FROM tblLogPhyInv WHERE PalletID = 900; "
+                                        "UPDATE tblLogPhyInv SET PhysicalCount = 5, "
+                                        "PhysicalWeight = 10, PrintedEntered = 2"));
+    const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+    ASSERT_EQ(list.size(), kPallets);
+
+    const P::Posting how = posting();
+    std::atomic<bool> go{false};
+    const auto server = [](ScriptedDialogs &says, clsDataServer &s) {
+        s.setDialogs(&says);
+        s.Set_SysID(1);
+        return s.OpenCon_Data();
+    };
+    std::thread counter([&] {
+        ScriptedDialogs says;
+        clsDataServer s;
+        ASSERT_TRUE(server(says, s));
+        while (!go)
+            std::this_thread::yield();
+        // Slices of a few rows, so that the clerk's turns fall between and inside them.
+        for (qsizetype i = 0; i < list.size(); i += 7) {
+            const QList<P::RowResult> results = P::postSlice(s, how, list.mid(i, 7));
+            for (const P::RowResult &r : results)
+                EXPECT_EQ(r.outcome, P::RowOutcome::Posted) << r.error.toStdString();
+        }
+    });
+    std::thread clerk([&] {
+        ScriptedDialogs says;
+        clsDataServer s;
+        ASSERT_TRUE(server(says, s));
+        go = true;
+        for (int i = 0; i < kClerkTurns; ++i) {
+            long logID = log, location = bulk, quantity = -1;
+            double weight = -2;
+            QString error;
+            EXPECT_TRUE(s.Master_Inv_Adj(wh, beans, dry, logID, location, 900, "bob", "00",
+                                         "Damaged", quantity, weight, error,
+                                         QDateTime::currentDateTime()))
+                << error.toStdString();
+        }
+    });
+    counter.join();
+    clerk.join();
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID = 900")), 100 - kClerkTurns);
+    EXPECT_EQ(rows.units(QStringLiteral("PalletID <> 900")), 5 * kPallets);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SumOnHand FROM tblLogDet WHERE LogID = $1"),
+                        {qint64(log)})
+                  .toLong(),
+              5 * kPallets + 100 - kClerkTurns);
+    EXPECT_EQ(unbalanced(db.data_db()), 0);
+    EXPECT_EQ(adjustments().size(), kPallets + kClerkTurns);
+    EXPECT_EQ(fileRows(), 0);
+    EXPECT_EQ(history(), kPallets);
 }
 
 } // namespace
