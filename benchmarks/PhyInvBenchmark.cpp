@@ -1,9 +1,12 @@
 // Step 2 of a warehouse count (adding the selected stock to the count file) over 100 and 10,000
-// placement groups, each a pallet of one receipt line, and step 6 (posting the count) over 100
-// and 5,000 counted rows. Besides the time they report the statements sent: step 2's must not
-// grow with the groups, step 6's per row must not grow with the rows.
+// placement groups, each a pallet of one receipt line, and step 6 (posting the count) of 1 to
+// 5,000 counted pallets of one 5,000-pallet line beside a set-based posting of the same rows
+// (goals: a 5,000-row count in under 15 s, at most 5x the set-based posting per row at 1,000
+// rows, per-row time flat from 10 to 1,000). Besides the time they report the statements sent:
+// step 2's must not grow with the groups, step 6's per row must not grow with the rows.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
 #include "benchmarks/Headless.h"
+#include "benchmarks/Pairs.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/products/phyinv/PhyInvLogic.h"
@@ -15,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <map>
 #include <memory>
@@ -56,6 +60,9 @@ struct Fixture
     quiv::clsDataServer data;
 };
 
+// The pallets of the receipt line the count posting is measured on.
+constexpr int kLinePallets = 5000;
+
 Fixture &fixture(int groups)
 {
     static std::map<int, std::unique_ptr<Fixture>> fixtures;
@@ -95,40 +102,90 @@ void BM_AddItemsToFile(benchmark::State &state)
                                  .toDouble();
 }
 
-// Arguments: counted rows, each one unit over its pallet's stock.
+// One statement per table that posts what the count posts when every counted pallet is one
+// unit over: the rows out of the file into the history, the pallets raised, a journal row each,
+// then the line's sums and the product's availability once.
+const char *const kSetBasedPosting = R"(
+WITH gone AS (DELETE FROM tblLogPhyInv RETURNING *),
+h AS (INSERT INTO tblLogPhyInvHist (LogID, ProductID, ProductCatID, WarehouseID, LocationID,
+  PalletID, PhysicalCount, QuantityOnHand, QuantityCommitted, PrintedEntered, PhysicalWeight,
+  WeightOnHand, PhyInvUpdatedDate, PhyInvUpdatedBy)
+  SELECT LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID, PhysicalCount,
+    QuantityOnHand, QuantityCommitted, PrintedEntered, PhysicalWeight, WeightOnHand,
+    LOCALTIMESTAMP, 'ref' FROM gone),
+u AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + (g.PhysicalCount - g.QuantityOnHand)
+  FROM gone g WHERE d.LogID = g.LogID AND d.ProductID = g.ProductID
+    AND d.ProductCatID = g.ProductCatID AND d.WarehouseID = g.WarehouseID
+    AND d.PalletID = g.PalletID AND d.OrderDetID = 0 AND d.FBODetID = 0
+  RETURNING d.LogDetDetID, d.LogID, d.ProductID, d.ProductCatID, d.WarehouseID, d.Quantity,
+    d.Weight, d.DonorValue, d.PalletID, g.PhysicalCount - g.QuantityOnHand AS aq)
+INSERT INTO tblLogAdjust (LogDetDetID, ProductID, ProductCatID, WarehouseID, LogID, ServiceFeeID,
+  TransDate, UserName, Comments, OrigQty, AdjQty, AdjReasonID, DonorValue, Weight, PalletID,
+  AdjWeight, OrderDetID)
+  SELECT LogDetDetID, ProductID, ProductCatID, WarehouseID, LogID, 0, LOCALTIMESTAMP, 'ref',
+    'Physical Inventory Adjustment', Quantity - aq, aq, '00', DonorValue, Weight, PalletID,
+    aq * Weight, 0 FROM u;
+SELECT procUpdateSumLogDetSet(ARRAY[1], ARRAY[1]);
+)";
+
+// Arguments: counted rows, each a pallet of the one 5,000-pallet receipt line, each one unit
+// over its stock. Each run is paired with the set-based posting of as many rows; reported are
+// ms per row of both and "x_ref", the median of the per-pair ratios.
 void BM_UpdateInventory(benchmark::State &state)
 {
     namespace P = pi::PhyInvPosting;
-    Fixture &f = fixture(int(state.range(0)));
+    Fixture &f = fixture(kLinePallets);
     quiv::PgConnection &c = f.data.connection();
+    const qint64 counted = state.range(0);
+    const auto fill = [&] {
+        c.execute(QStringLiteral(
+                      "DELETE FROM tblLogPhyInv; INSERT INTO tblLogPhyInv (LogID, ProductID, "
+                      "ProductCatID, WarehouseID, LocationID, PalletID, QuantityOnHand, "
+                      "QuantityCommitted, PhysicalCount, PhysicalWeight, WeightOnHand, "
+                      "PrintedEntered) SELECT LogID, ProductID, ProductCatID, WarehouseID, "
+                      "LocationID, PalletID, Quantity, 0, Quantity + 1, (Quantity + 1) * Weight, "
+                      "Quantity * Weight, 2 FROM tblLogDetDet WHERE PalletID <= %1")
+                      .arg(counted));
+    };
     P::Posting how;
     how.user = QStringLiteral("ann");
     how.comment = QStringLiteral("Physical Inventory Adjustment");
     how.postDate = QDateTime::currentDateTime();
+    quiv::bench::Pairs pairs;
     double perRow = 0;
     qsizetype posted = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        c.execute(QStringLiteral(
-            "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; "
-            "INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, WarehouseID, LocationID, "
-            "PalletID, QuantityOnHand, QuantityCommitted, PhysicalCount, PhysicalWeight, "
-            "WeightOnHand, PrintedEntered) SELECT LogID, ProductID, ProductCatID, WarehouseID, "
-            "LocationID, PalletID, Quantity, 0, Quantity + 1, (Quantity + 1) * Weight, "
-            "Quantity * Weight, 2 FROM tblLogDetDet"));
-        state.ResumeTiming();
+        fill();
+        QElapsedTimer t;
+        t.start();
         const qint64 before = c.statementCount();
         const QList<P::CountRow> rows = P::readSelection(c, 1, 0);
         QList<P::CountRow> done;
-        for (const P::CountRow &row : rows) {
-            QString error;
-            if (P::postRow(f.data, how, row, error) == P::RowOutcome::Posted)
-                done.append(row);
-        }
+        P::postAll(
+            f.data, how, rows, [](qsizetype) {},
+            [&](const P::CountRow &row, const P::RowResult &r) {
+                if (r.outcome == P::RowOutcome::Posted)
+                    done.append(row);
+            });
         P::cleanUp(c, 1, 0, done);
+        const double opMs = double(t.nsecsElapsed()) / 1e6;
         posted = done.size();
         perRow = rows.isEmpty() ? 0 : double(c.statementCount() - before) / double(rows.size());
+        if (posted != counted) {
+            state.SkipWithError("not every counted row was posted");
+            return;
+        }
+
+        fill();
+        t.restart();
+        quiv::perform(c, [&] { c.execute(QString::fromLatin1(kSetBasedPosting)); });
+        pairs.add(opMs, double(t.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(opMs / 1000.0);
     }
+    // Per row: the run's and the reference's medians over the rows counted.
+    pairs.report(state, "ms", "ref_ms", "x_ref");
+    state.counters["ms_per_row"] = state.counters["ms"] / double(counted);
+    state.counters["ref_ms_per_row"] = state.counters["ref_ms"] / double(counted);
     state.counters["rows"] = double(posted);
     state.counters["statements_per_row"] = perRow;
 }
@@ -137,11 +194,14 @@ void BM_UpdateInventory(benchmark::State &state)
 
 BENCHMARK(BM_UpdateInventory)
     ->ArgName("rows")
+    ->Arg(1)
+    ->Arg(10)
     ->Arg(100)
+    ->Arg(1000)
     ->Arg(5000)
-    ->Iterations(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseManualTime();
 
 BENCHMARK(BM_AddItemsToFile)
     ->ArgName("groups")
