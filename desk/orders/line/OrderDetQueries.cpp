@@ -103,7 +103,9 @@ QString orderLinesSql(const QString &codeCaption, long orderID)
                "tblProduct.ProductName, tblCode.CodeTypeID, tblProductCat.ProductCatName AS "
                "\"Product Category\", tblCode.CodeName AS \"%1\", tblOrderDet.Quantity, "
                "tblOrderDet.SumWeight AS \"Pounds\", tblOrderDet.SumPCost AS \"Purchase Cost\", "
-               "tblOrderDet.SumSFee AS \"Service Fee\", tblOrderDet.SumPCost + tblOrderDet.SumSFee "
+               "tblOrderDet.SumSFee AS \"Service Fee\", "
+               // A sum of two money columns loses their scale; cast back, the list shows money.
+               "(tblOrderDet.SumPCost + tblOrderDet.SumSFee)::numeric(19,4) "
                "AS \"Total Cost\" FROM tblOrderDet JOIN tblOrder ON tblOrder.OrderID = "
                "tblOrderDet.OrderID JOIN tblProduct ON tblProduct.ProductID = "
                "tblOrderDet.ProductID JOIN tblProductCat ON tblProductCat.ProductCatID = "

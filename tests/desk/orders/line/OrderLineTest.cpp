@@ -168,6 +168,22 @@ TEST_F(OrderLine, LineNumbersAndFeeMaximum)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), lines);
 }
 
+// The order's lines list shows every amount as money: the line's total is a sum of two money
+// columns, which comes back from the server without their scale unless it is cast.
+TEST_F(OrderLine, TheLinesListReadsEveryAmountAsMoney)
+{
+    const long p = product(QStringLiteral("BEANS"));
+    stock(p, {100});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    ASSERT_TRUE(addLine(*form, QStringLiteral("BEANS"), QStringLiteral("1")));
+    const Recordset lines = form->linesRecordset();
+    for (const char *column : {"Purchase Cost", "Service Fee", "Total Cost"}) {
+        const int i = lines.fieldIndex(QString::fromLatin1(column));
+        ASSERT_GE(i, 0) << column;
+        EXPECT_EQ(lines.fieldKind(i), Recordset::FieldKind::Currency) << column;
+    }
+}
+
 // A "Period" category limit counts the agency's other lines; the line's new quantity comes on
 // top of them, its old one does not count twice.
 TEST_F(OrderLine, PeriodCategoryLimit)
