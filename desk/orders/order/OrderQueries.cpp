@@ -330,8 +330,9 @@ QString tabSource(int tab, long orderID, const QString &customerType)
                    "tblProductCat.ProductCatName AS \"Product Category\", tblOrderDet.Quantity, "
                    "tblOrderDet.SumWeight AS \"Weight\", tblProduct.MixedProduct, "
                    "tblOrderDet.SumPCost AS \"Price\", tblOrderDet.SumSFee AS \"Service Fee\", "
-                   "COALESCE(tblOrderDet.SumPCost, 0) + COALESCE(tblOrderDet.SumSFee, 0) "
-                   "AS \"Total\", tblOrderDet.PickedCompleteDate, tblOrderDet.PickedCompleteBy "
+                   // A sum of two money columns loses their scale; cast back, the tab shows money.
+                   "(COALESCE(tblOrderDet.SumPCost, 0) + COALESCE(tblOrderDet.SumSFee, 0))"
+                   "::numeric(19,4) AS \"Total\", tblOrderDet.PickedCompleteDate, tblOrderDet.PickedCompleteBy "
                    "FROM tblOrder JOIN tblOrderDet ON tblOrderDet.OrderID = tblOrder.OrderID "
                    "JOIN tblProduct ON tblProduct.ProductID = tblOrderDet.ProductID "
                    "JOIN tblProductCat ON tblProductCat.ProductCatID = tblOrderDet.ProductCatID "

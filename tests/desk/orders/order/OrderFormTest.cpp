@@ -90,6 +90,10 @@ TEST_F(OrderForm, ShowsAnOrderWithItsLinesPaymentsAndTotals)
     EXPECT_EQ(f->logic().gridModel().text(f->logic().gridModel().topRow(0),
                                           QStringLiteral("ProductName")),
               QStringLiteral("Canned beans"));
+    // The line's total is money like its price and fee beside it.
+    EXPECT_EQ(f->logic().gridModel().text(f->logic().gridModel().topRow(0),
+                                          QStringLiteral("Total")),
+              QStringLiteral("$100.00"));
     if (!qEnvironmentVariableIsEmpty("QUIV_ORDER_SCREENSHOT")) {
         f->resize(1000, 640);
         f->grab().save(qEnvironmentVariable("QUIV_ORDER_SCREENSHOT"));
