@@ -9,6 +9,7 @@
 // Each reports ms per item for both and "x_ref", the median of the per-pair ratios.
 // QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
 // starts a throwaway cluster.
+#include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/ARToGL.h"
 #include "dataserver/gl/Ledger.h"
@@ -21,7 +22,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -175,26 +175,18 @@ Fixture &fixture()
     return *f;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
-
 // Reports the operation's and the reference's ms per item and the median of the pair ratios.
 void report(benchmark::State &state, const std::vector<double> &op,
             const std::vector<double> &ref, double items)
 {
+    using quiv::bench::Pairs;
     std::vector<double> ratios;
     for (size_t i = 0; i < op.size() && i < ref.size(); ++i)
         if (ref[i] > 0)
             ratios.push_back(op[i] / ref[i]);
-    state.counters["ms_per_item"] = median(op) / items;
-    state.counters["ref_ms_per_item"] = median(ref) / items;
-    state.counters["x_ref"] = median(ratios);
+    state.counters["ms_per_item"] = Pairs::median(op) / items;
+    state.counters["ref_ms_per_item"] = Pairs::median(ref) / items;
+    state.counters["x_ref"] = Pairs::median(ratios);
     state.counters["items"] = items;
 }
 
