@@ -10,8 +10,8 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/common/SmallHelpers.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
-#include <cmath>
 #include <tuple>
 
 // The save of an agency: its checks, then the agency, its audit and its groups in one
@@ -20,7 +20,6 @@ namespace quiv::desk::agencies {
 
 using namespace agencyform;
 using common::EditMode;
-using common::typedNumber;
 
 namespace {
 
@@ -66,28 +65,47 @@ bool AgencyLogic::checkFields()
         }
     if (!missing.isEmpty())
         return refuse(missing.join(QLatin1Char('\n')), kCmbName, firstMissing);
-    const std::array<std::tuple<int, const char *, const char *>, 4> numbers = {
-        std::tuple{31, "Credit Limit Must Be a Number!", "0.00"},
-        {32, "Weight Limit Must Be a Number!", "0"},
-        {34, "Longitude Must Be a Number!", "0.00"},
-        {35, "Latitude Must Be a Number!", "0.00"}};
-    for (const auto &[box, message, reset] : numbers)
-        if (!typedNumber(txtFields[box])) {
-            txtFields[box] = QLatin1String(reset);
-            return refuse(QLatin1String(message), kTxtName, box);
-        }
+    // A limit, a credit limit or a count of deliveries below 0 means nothing; the map's
+    // coordinates take either sign.
+    using numbers::Sign;
+    const QString notNegative = QStringLiteral("%1 cannot be negative!");
+    const auto refuseNumber = [&](int box, const QString &message, const char *reset) {
+        txtFields[box] = QLatin1String(reset);
+        return refuse(message, kTxtName, box);
+    };
+    const auto negative = [&](int box) {
+        const std::optional<double> n = numbers::rate(txtFields[box], Sign::Any);
+        return n && *n < 0.0;
+    };
+    if (!numbers::money(txtFields[31], Sign::NotNegative)) {
+        if (negative(31))
+            return refuse(notNegative.arg(QStringLiteral("Monthly Credit Limit")), kTxtName, 31);
+        return refuseNumber(31, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
+    }
+    if (!numbers::wholeQuantity(txtFields[32], Sign::NotNegative)) {
+        if (negative(32))
+            return refuse(notNegative.arg(QStringLiteral("Monthly Weight Limit")), kTxtName, 32);
+        return refuseNumber(32, QStringLiteral("Weight Limit Must Be a Number!"), "0");
+    }
+    if (!numbers::rate(txtFields[34], Sign::Any))
+        return refuseNumber(34, QStringLiteral("Longitude Must Be a Number!"), "0.00");
+    if (!numbers::rate(txtFields[35], Sign::Any))
+        return refuseNumber(35, QStringLiteral("Latitude Must Be a Number!"), "0.00");
     // Two boxes the write reads as numbers: an empty one is 0, anything else must be a number.
-    if (!txtFields[18].trimmed().isEmpty() && !typedNumber(txtFields[18])) {
-        txtFields[18] = QStringLiteral("0.00");
-        return refuse(QStringLiteral("Credit Limit Must Be a Number!"), kTxtName, 18);
+    if (!txtFields[18].trimmed().isEmpty() && !numbers::money(txtFields[18], Sign::NotNegative)) {
+        if (negative(18))
+            return refuse(notNegative.arg(QStringLiteral("Credit Limit")), kTxtName, 18);
+        return refuseNumber(18, QStringLiteral("Credit Limit Must Be a Number!"), "0.00");
     }
     if (!txtFields[37].trimmed().isEmpty()
-        && (!typedNumber(txtFields[37])
-            || *typedNumber(txtFields[37]) != std::trunc(*typedNumber(txtFields[37]))
-            || std::abs(*typedNumber(txtFields[37])) > 2147483647.0)) {
-        txtFields[37] = QStringLiteral("0");
-        return refuse(QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!"),
-                      kTxtName, 37);
+        && !numbers::wholeNumber(txtFields[37], Sign::NotNegative)) {
+        if (negative(37))
+            return refuse(notNegative.arg(QStringLiteral("Allocations Max Deliveries per Period")),
+                          kTxtName, 37);
+        return refuseNumber(37,
+                            QStringLiteral("Allocations Max Deliveries per Period Must Be a "
+                                           "Number!"),
+                            "0");
     }
     if (txtFields[0] != strAgencyRef
         && queries::referenceInUse(conn(), txtFields[0].trimmed(), agencyID())) {
@@ -127,8 +145,14 @@ FieldList AgencyLogic::fieldList() const
     auto date = [&](const char *column, int picker) {
         f.add(QLatin1String(column), dateOf(dtpFields[picker]));
     };
+    // The checks passed: every number box holds the value read here, an empty one 0.
     auto amountOf = [&](const char *column, int box) {
-        f.add(QLatin1String(column), Variant(typedNumber(txtFields[box]).value_or(0.0)));
+        f.add(QLatin1String(column),
+              Variant(numbers::money(txtFields[box], numbers::Sign::NotNegative).value_or(0.0)));
+    };
+    auto coordinateOf = [&](const char *column, int box) {
+        f.add(QLatin1String(column),
+              Variant(numbers::rate(txtFields[box], numbers::Sign::Any).value_or(0.0)));
     };
     const std::array<const char *, 7> days = {"Sun", "Mon", "Tue", "Wed", "Thr", "Fri", "Sat"};
 
@@ -184,7 +208,8 @@ FieldList AgencyLogic::fieldList() const
     flag("Open24", 19);
     flag("LateCharge", 20);
     f.add(QStringLiteral("DeliveriesPerPeriod"),
-          Variant(qint64(typedNumber(txtFields[37]).value_or(0.0))));
+          Variant(qint64(numbers::wholeNumber(txtFields[37], numbers::Sign::NotNegative)
+                             .value_or(0))));
     // The stored portal password is written only when a new one was typed.
     if (passwordTyped())
         textOf("WEBPassword", 28);
@@ -210,7 +235,8 @@ FieldList AgencyLogic::fieldList() const
     amountOf("MonthlyCreditLimit", 31);
     // Half goes to the even neighbour.
     f.add(QStringLiteral("MonthlyWeightLimit"),
-          Variant(qint64(std::nearbyint(typedNumber(txtFields[32]).value_or(0.0)))));
+          Variant(qint64(numbers::wholeQuantity(txtFields[32], numbers::Sign::NotNegative)
+                             .value_or(0))));
     textOf("SuspendedReason", 33);
     date("DateSuspended", 8);
     code("AssignedTo", 20);
@@ -218,8 +244,8 @@ FieldList AgencyLogic::fieldList() const
     flag("DefaultRetailPUD", 27);
     flag("GiveFood", 28);
     flag("GetFood", 29);
-    amountOf("Latitude", 35);
-    amountOf("Longitude", 34);
+    coordinateOf("Latitude", 35);
+    coordinateOf("Longitude", 34);
     textOf("DonationHours", 36);
     flag("HomeDelivery", 30);
     f.add(QStringLiteral("EIN"), Variant(mskFields[2].text));

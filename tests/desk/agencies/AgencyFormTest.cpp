@@ -393,6 +393,83 @@ TEST_F(AgencyForm, SavedValuesFollowTheFormsConversions)
     }
 }
 
+TEST_F(AgencyForm, NumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
+{
+    const qint64 a = agency(QStringLiteral("A1"));
+    const QString credit = QStringLiteral("Credit Limit Must Be a Number!");
+    const QString weight = QStringLiteral("Weight Limit Must Be a Number!");
+    const QString deliveries =
+        QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!");
+    struct Case
+    {
+        int box;
+        const char *typed;
+        const char *column; // the stored value when the save passes
+        const char *stored;
+        QString message; // the refusal otherwise
+    };
+    const Case cases[] = {
+        {18, "nan", "", "", credit},
+        {18, "inf", "", "", credit},
+        {18, "1e1", "", "", credit},
+        {18, "5e-1", "", "", credit},
+        {18, "12abc", "", "", credit},
+        {18, "12,34", "", "", credit},
+        {18, "123456789012345678", "", "", credit},
+        {18, "-3", "", "", QStringLiteral("Credit Limit cannot be negative!")},
+        {18, "", "CreditLimit::float8", "0", {}},
+        {18, "1,000.25", "CreditLimit::float8", "1000.25", {}},
+        {18, " 0.5 ", "CreditLimit::float8", "0.5", {}},
+        {31, "nan", "", "", credit},
+        {31, "1e1", "", "", credit},
+        {31, "-3", "", "", QStringLiteral("Monthly Credit Limit cannot be negative!")},
+        {31, "$2,500.00", "MonthlyCreditLimit::float8", "2500", {}},
+        {32, "inf", "", "", weight},
+        {32, "5e-1", "", "", weight},
+        {32, "12abc", "", "", weight},
+        {32, "99999999999", "", "", weight},
+        {32, "-3", "", "", QStringLiteral("Monthly Weight Limit cannot be negative!")},
+        {32, "1,500", "MonthlyWeightLimit", "1500", {}},
+        {37, "2.5", "", "", deliveries},
+        {37, "1e1", "", "", deliveries},
+        {37, "-1", "", "",
+         QStringLiteral("Allocations Max Deliveries per Period cannot be negative!")},
+        {37, "", "DeliveriesPerPeriod", "0", {}},
+        {37, "12", "DeliveriesPerPeriod", "12", {}},
+        {34, "nan", "", "", QStringLiteral("Longitude Must Be a Number!")},
+        {35, "1e1", "", "", QStringLiteral("Latitude Must Be a Number!")},
+        {34, "-73.25", "Longitude", "-73.25", {}},
+        {35, "-41.5", "Latitude", "-41.5", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
+        db.data_db().execute(QStringLiteral("UPDATE tblAgency SET CreditLimit = 7, "
+                                            "MonthlyCreditLimit = 7, MonthlyWeightLimit = 7, "
+                                            "DeliveriesPerPeriod = 7, Latitude = 7, "
+                                            "Longitude = 7 WHERE AgencyID = $1"),
+                             {a});
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(a))));
+        dialogs.clear();
+        f->txtFields_Change(c.box, QLatin1String(c.typed));
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(f->SaveAgency()) << shown();
+            EXPECT_EQ(column(a, c.column).toString(), QLatin1String(c.stored));
+        } else {
+            EXPECT_FALSE(f->SaveAgency());
+            EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+            // Nothing of the refused save was stored.
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblAgency WHERE CreditLimit = 7 "
+                                           "AND MonthlyCreditLimit = 7 AND MonthlyWeightLimit = 7 "
+                                           "AND DeliveriesPerPeriod = 7 AND Latitude = 7 AND "
+                                           "Longitude = 7")),
+                      1);
+            dialogs.queueNo();
+        }
+        f->Form_Unload();
+    }
+}
+
 TEST_F(AgencyForm, EachSaveWritesOneAuditRowOfTheStoredAgencyWithoutItsPassword)
 {
     const qint64 a = agency(QStringLiteral("O'B1"), QStringLiteral("O'Brien's Pantry"),
