@@ -906,10 +906,13 @@ void ReceiptLogic::dtpFields_Change(int index, const QDateTime &value)
 void ReceiptLogic::txtFields_LostFocus(int index)
 {
     if (index == 4) {
-        if (const auto n = typedNumber(txtFields[4])) {
+        if (const auto n = numbers::money(txtFields[4], numbers::Sign::NotNegative)) {
             txtFields[4] = twoDecimals(*n);
         } else {
-            dlg().inform(QStringLiteral("Must be a number"), {}, Dialogs::Icon::None);
+            dlg().inform(negativeNumber(txtFields[4])
+                             ? QStringLiteral("Total Freight cannot be negative!")
+                             : QStringLiteral("Must be a number"),
+                         {}, Dialogs::Icon::None);
             requestFocus(kTxtName, 4);
         }
     } else if (index == 6) {

@@ -12,7 +12,6 @@
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
-#include <cmath>
 
 // The save of a receipt header: its checks, then the header and its audit in one transaction.
 namespace quiv::desk::receiving {
@@ -53,17 +52,23 @@ bool ReceiptLogic::checkHeader()
         dlg().inform(QStringLiteral("Type cannot be blank!"), {}, Dialogs::Icon::Warning);
         return false;
     }
-    // Number boxes refuse what is no number, never storing 0 or the leading digits.
+    // Number boxes refuse what is no number, never storing 0 or the leading digits, and none
+    // of them takes a number below 0; the counts take no decimals.
     for (const auto &[box, caption] :
          {std::pair{4, "Total Freight"}, std::pair{15, "Barrels"}, std::pair{16, "Cans"},
           std::pair{17, "Boxes"}, std::pair{18, "Totes"}, std::pair{19, "Bags"},
           std::pair{20, "Money Box"}}) {
-        if (!txtFields[box].trimmed().isEmpty() && !typedNumber(txtFields[box])) {
-            dlg().inform(QString::fromLatin1(caption) + QStringLiteral(" must be a number!"), {},
-                         Dialogs::Icon::Warning);
-            requestFocus(kTxtName, box);
-            return false;
-        }
+        const QString &typed = txtFields[box];
+        if (typed.trimmed().isEmpty()
+            || (box == 4 ? numbers::money(typed, numbers::Sign::NotNegative).has_value()
+                         : numbers::wholeNumber(typed, numbers::Sign::NotNegative).has_value()))
+            continue;
+        dlg().inform(QString::fromLatin1(caption)
+                         + (negativeNumber(typed) ? QStringLiteral(" cannot be negative!")
+                                                  : QStringLiteral(" must be a number!")),
+                     {}, Dialogs::Icon::Warning);
+        requestFocus(kTxtName, box);
+        return false;
     }
     if (cmbFields[1].text.isEmpty()) {
         dlg().inform(QStringLiteral("Donor No cannot be blank!"), {}, Dialogs::Icon::Warning);
@@ -120,8 +125,12 @@ bool ReceiptLogic::checkHeader()
                                                    + shortDate(end) + QStringLiteral(".")))
             return false;
     }
-    if (!txtFields[21].isEmpty() && !typedNumber(txtFields[21])) {
-        dlg().inform(QStringLiteral("Please enter a valid amount!"), {}, Dialogs::Icon::None);
+    if (!txtFields[21].trimmed().isEmpty()
+        && !numbers::money(txtFields[21], numbers::Sign::NotNegative)) {
+        dlg().inform(negativeNumber(txtFields[21])
+                         ? QStringLiteral("Donation Amount cannot be negative!")
+                         : QStringLiteral("Please enter a valid amount!"),
+                     {}, Dialogs::Icon::None);
         requestFocus(kTxtName, 21);
         return false;
     }
@@ -139,8 +148,13 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
     const QString user = m_s.common.userName;
     clsDataServer &data = m_s.common.dataServer();
     const auto flag = [&](int i) { return Variant(chkFields[i] == 1 ? 1 : 0); };
+    // The checks passed: an amount box holds the amount read here, an empty one 0.
+    const auto amountOf = [](const QString &typed) {
+        return Variant(numbers::money(typed, numbers::Sign::NotNegative).value_or(0.0));
+    };
     const auto whole = [&](int i) {
-        return Variant(qint64(std::llround(typedNumber(txtFields[i]).value_or(0.0))));
+        return Variant(qint64(numbers::wholeNumber(txtFields[i], numbers::Sign::NotNegative)
+                                  .value_or(0)));
     };
     Recordset written;
 
@@ -181,7 +195,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("DonorID"), Variant(donor));
         f.add(QStringLiteral("OriginCity"), txtFields[2]);
         f.add(QStringLiteral("DeliveredBy"), txtFields[3]);
-        f.add(QStringLiteral("TotalFreight"), Variant(typedNumber(txtFields[4]).value_or(0.0)));
+        f.add(QStringLiteral("TotalFreight"), amountOf(txtFields[4]));
         f.add(QStringLiteral("SecHarvNo"), txtFields[5]);
         f.add(QStringLiteral("Comment"), txtFields[6]);
         f.add(QStringLiteral("FromOffSite"), flag(0));
@@ -212,7 +226,7 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         f.add(QStringLiteral("RetailPUD"), flag(7));
         f.add(QStringLiteral("FoodDrive"), flag(8));
         f.add(QStringLiteral("FoodDriveEndDate"), dateOf(dtpFields[3]));
-        f.add(QStringLiteral("DonationAmount"), Variant(typedNumber(txtFields[21]).value_or(0.0)));
+        f.add(QStringLiteral("DonationAmount"), amountOf(txtFields[21]));
         f.add(QStringLiteral("ApprovedBy"), txtFields[14]);
 
         if (!addNew) {

@@ -3,10 +3,13 @@
 #include "dataserver/Recordset.h"
 #include "dataserver/Variant.h"
 #include "desk/common/Numbers.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
+
+#include <optional>
 
 // What the units of "Receipt Maintenance" share: its constants, the refusal its save throws and
 // the readings of its rows and boxes.
@@ -33,12 +36,12 @@ struct Refusal
 };
 
 using common::amountLocale;
-using common::typedNumber;
 
-// The number at the start of a text, 0 when there is none (1,250 counts as 1250).
-inline double leadingNumber(const QString &text)
+// Whether a box holds a number below 0, which none of the header's number boxes takes.
+inline bool negativeNumber(const QString &text)
 {
-    return common::leadingNumber(common::withoutGrouping(text));
+    const std::optional<double> n = numbers::rate(text, numbers::Sign::Any);
+    return n && *n < 0.0;
 }
 
 inline QString twoDecimals(double v) { return QLocale::c().toString(v, 'f', 2); }

@@ -509,6 +509,85 @@ TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
     EXPECT_EQ(f->lines().RecordCount(), 1);
 }
 
+TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
+{
+    const qint64 log = receipt(QStringLiteral("R4"));
+    struct Case
+    {
+        int box;
+        const char *typed;
+        const char *column; // the stored value when the save passes
+        const char *stored;
+        const char *message; // the refusal otherwise
+    };
+    const Case cases[] = {
+        {4, "nan", "", "", "Total Freight must be a number!"},
+        {4, "inf", "", "", "Total Freight must be a number!"},
+        {4, "1e1", "", "", "Total Freight must be a number!"},
+        {4, "5e-1", "", "", "Total Freight must be a number!"},
+        {4, "12abc", "", "", "Total Freight must be a number!"},
+        {4, "12,34", "", "", "Total Freight must be a number!"},
+        {4, "123456789012345678", "", "", "Total Freight must be a number!"},
+        {4, "-3", "", "", "Total Freight cannot be negative!"},
+        {4, "(3)", "", "", "Total Freight must be a number!"},
+        {4, "", "TotalFreight::text", "0.0000", ""},
+        {4, "$1,250.5", "TotalFreight::text", "1250.5000", ""},
+        {21, "nan", "", "", "Please enter a valid amount!"},
+        {21, "1e1", "", "", "Please enter a valid amount!"},
+        {21, "0.12345", "", "", "Please enter a valid amount!"},
+        {21, "-3", "", "", "Donation Amount cannot be negative!"},
+        {21, "", "DonationAmount", "0", ""},
+        {21, "1,234.56", "DonationAmount", "1234.56", ""},
+        {16, "2.5", "", "", "Cans must be a number!"},
+        {16, "1e1", "", "", "Cans must be a number!"},
+        {16, "99999999999", "", "", "Cans must be a number!"},
+        {16, "-1", "", "", "Cans cannot be negative!"},
+        {16, "1,000", "Cans", "1000", ""},
+        {20, "", "MoneyBox", "0", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
+        db.data_db().execute(QStringLiteral("UPDATE tblLog SET TotalFreight = 7, "
+                                            "DonationAmount = 7, Cans = 7, MoneyBox = 7 WHERE "
+                                            "LogID = $1"),
+                             {log});
+        auto f = form();
+        ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+        dialogs.clear();
+        f->txtFields_Change(c.box, QLatin1String(c.typed));
+        if (*c.message == 0) {
+            ASSERT_TRUE(f->Save_frmLog()) << shown();
+            EXPECT_EQ(dataValue(QStringLiteral("SELECT %1 FROM tblLog WHERE LogID = $1")
+                                    .arg(QLatin1String(c.column)),
+                                {log})
+                          .toString(),
+                      QLatin1String(c.stored));
+        } else {
+            EXPECT_FALSE(f->Save_frmLog());
+            EXPECT_EQ(shown(), c.message);
+            EXPECT_EQ(f->takeFocusRequest().index, c.box);
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE LogID = $1 AND "
+                                           "TotalFreight = 7 AND DonationAmount = 7 AND Cans = 7 "
+                                           "AND MoneyBox = 7"),
+                            {log}),
+                      1);
+            dialogs.queueNo();
+        }
+        ASSERT_TRUE(f->Form_Unload());
+    }
+    // Leaving the freight box says so at once.
+    auto f = form();
+    ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
+    for (const auto &[typed, message] : {std::pair{"-5", "Total Freight cannot be negative!"},
+                                         std::pair{"nan", "Must be a number"}}) {
+        dialogs.clear();
+        f->txtFields_Change(4, QLatin1String(typed));
+        f->txtFields_LostFocus(4);
+        EXPECT_EQ(shown(), message);
+        EXPECT_EQ(f->takeFocusRequest().index, 4);
+    }
+}
+
 class PalletTags : public ReceiptForm
 {
 protected:
