@@ -208,8 +208,8 @@ FieldList AgencyLogic::fieldList() const
     flag("Open24", 19);
     flag("LateCharge", 20);
     f.add(QStringLiteral("DeliveriesPerPeriod"),
-          Variant(qint64(numbers::wholeNumber(txtFields[37], numbers::Sign::NotNegative)
-                             .value_or(0))));
+          Variant(
+              qint64(numbers::wholeNumber(txtFields[37], numbers::Sign::NotNegative).value_or(0))));
     // The stored portal password is written only when a new one was typed.
     if (passwordTyped())
         textOf("WEBPassword", 28);
@@ -235,8 +235,8 @@ FieldList AgencyLogic::fieldList() const
     amountOf("MonthlyCreditLimit", 31);
     // Half goes to the even neighbour.
     f.add(QStringLiteral("MonthlyWeightLimit"),
-          Variant(qint64(numbers::wholeQuantity(txtFields[32], numbers::Sign::NotNegative)
-                             .value_or(0))));
+          Variant(qint64(
+              numbers::wholeQuantity(txtFields[32], numbers::Sign::NotNegative).value_or(0))));
     textOf("SuspendedReason", 33);
     date("DateSuspended", 8);
     code("AssignedTo", 20);

@@ -10,13 +10,13 @@
 #include "desk/common/RecordChanges.h"
 #include "desk/common/Reports.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 #include "reports/SelectionFormula.h"
 
 #include <QDateTime>
 #include <QLocale>
 
 #include <cmath>
-#include <limits>
 
 namespace quiv::desk::products {
 
@@ -36,18 +36,6 @@ struct Declined
 {};
 
 using common::uiLocale;
-
-// The number a text starts with (0 when it starts with none), as a numeric column takes it.
-double leadingNumber(const QString &text)
-{
-    return common::leadingNumber(common::withoutGrouping(text));
-}
-
-bool fitsInteger(double v)
-{
-    return std::isfinite(v) && v >= double(std::numeric_limits<qint32>::min())
-           && v <= double(std::numeric_limits<qint32>::max());
-}
 
 double roundTo(double value, int decimals)
 {
@@ -124,19 +112,26 @@ long ProductLogic::productID() const
 
 QString ProductLogic::formatNumber(double value, int decimals)
 {
-    return uiLocale().toString(value, 'f', decimals);
+    return common::amountLocale().toString(value, 'f', decimals);
 }
 
-bool ProductLogic::parseNumber(const QString &text, double &value)
+std::optional<double> ProductLogic::boxNumber(int box) const
 {
-    const QLocale l = uiLocale();
-    QString t = text.trimmed();
-    if (t.startsWith(l.currencySymbol()))
-        t.remove(0, l.currencySymbol().size());
-    t.remove(l.groupSeparator());
-    bool ok = false;
-    value = l.toDouble(t, &ok);
-    return ok && std::isfinite(value);
+    const QString &t = txtFields[box];
+    switch (box) {
+    case 5: // a markup below 0 sells under cost, as a discount does
+        return numbers::rate(t, numbers::Sign::Any);
+    case 7:
+        return numbers::weight(t, numbers::Sign::NotNegative);
+    default: // base price, donor value, override price
+        return numbers::money(t, numbers::Sign::NotNegative);
+    }
+}
+
+bool ProductLogic::negativeNumber(int box) const
+{
+    const std::optional<double> n = numbers::rate(txtFields[box], numbers::Sign::Any);
+    return n && *n < 0.0;
 }
 
 // ---------------------------------------------------------------------------------- set-up
@@ -515,18 +510,40 @@ bool ProductLogic::refuse(const QString &text, const QString &focus, Dialogs::Ic
 bool ProductLogic::wholeNumber(int box, const QString &caption, Variant &value)
 {
     const QString text = txtFields[box].trimmed();
-    double v = 0;
     if (text.isEmpty()) {
         value = Variant(0);
         return true;
     }
-    if (!parseNumber(text, v) || !fitsInteger(std::nearbyint(v)))
+    // None of these counts and weights is below 0, and none takes decimals.
+    const std::optional<long> n = numbers::wholeNumber(text, numbers::Sign::NotNegative);
+    if (!n)
         return refuse(caption
-                          + QStringLiteral(" must be a whole number from -2147483648 to "
-                                           "2147483647!"),
+                          + (negativeNumber(box)
+                                 ? QStringLiteral(" cannot be negative!")
+                                 : QStringLiteral(" must be a whole number from 0 to 2147483647!")),
                       QStringLiteral("txtFields(%1)").arg(box), Dialogs::Icon::Warning);
-    value = Variant(qint64(std::nearbyint(v)));
+    value = Variant(qint64(*n));
     return true;
+}
+
+std::optional<double> ProductLogic::checkedNumber(int box, const QString &caption,
+                                                  const QString &reset)
+{
+    const std::optional<double> n = boxNumber(box);
+    if (n)
+        return n;
+    if (negativeNumber(box)) {
+        refuse(caption + QStringLiteral(" cannot be negative!"),
+               txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
+               Dialogs::Icon::Warning);
+        return std::nullopt;
+    }
+    if (!reset.isEmpty())
+        txtFields[box] = reset;
+    refuse(caption + QStringLiteral(" must be a number!"),
+           txtEnabled[box] ? QStringLiteral("txtFields(%1)").arg(box) : QString(),
+           Dialogs::Icon::Warning);
+    return std::nullopt;
 }
 
 bool ProductLogic::checkFields(const Recordset &settings)
@@ -564,32 +581,33 @@ bool ProductLogic::checkFields(const Recordset &settings)
     if (txtFields[7].trimmed().isEmpty())
         return refuse(QStringLiteral("Unit Weight cannot be blank!"),
                       QStringLiteral("txtFields(7)"), W);
-    double weight = 0;
-    if (!parseNumber(txtFields[7], weight))
-        return refuse(QStringLiteral("Unit Weight must be a number!"),
-                      QStringLiteral("txtFields(7)"), W);
+    const std::optional<double> weight = checkedNumber(7, QStringLiteral("Unit Weight"), {});
+    if (!weight)
+        return false;
     const QString maxWeight = limitText(settings, "MaxUnitWeight");
-    if (over(weight, maxWeight))
+    if (over(*weight, maxWeight))
         return refuse(QStringLiteral("You cannot have a Unit Weight greater than ") + maxWeight,
                       QStringLiteral("txtFields(7)"), Icon::None);
-    if (m_useBarcode && leadingNumber(txtFields[4]) * leadingNumber(txtFields[20]) <= 0)
-        return refuse(QStringLiteral("Check the TI-HI for this product!"), {}, Icon::Information);
-    double basePrice = 0;
-    if (!parseNumber(txtFields[13], basePrice)) {
-        txtFields[13] = QStringLiteral("0.00");
-        return refuse(QStringLiteral("Base Price must be a number!"),
-                      QStringLiteral("txtFields(13)"), W);
+    if (m_useBarcode) {
+        const auto count = [&](int box) {
+            return numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0);
+        };
+        if (count(4) == 0 || count(20) == 0)
+            return refuse(QStringLiteral("Check the TI-HI for this product!"), {},
+                          Icon::Information);
     }
+    const std::optional<double> basePrice =
+        checkedNumber(13, QStringLiteral("Base Price"), QStringLiteral("0.00"));
+    if (!basePrice)
+        return false;
     const QString maxPrice = limitText(settings, "MaxPrice");
-    if (over(basePrice, maxPrice))
+    if (over(*basePrice, maxPrice))
         return refuse(QStringLiteral("You cannot have a Base Price greater than $") + maxPrice,
                       QStringLiteral("txtFields(13)"), Icon::None);
-    double donorValue = 0;
-    if (!parseNumber(txtFields[10], donorValue)) {
-        txtFields[10] = QStringLiteral("0.0000");
-        return refuse(QStringLiteral("Donor Value must be a number!"),
-                      QStringLiteral("txtFields(10)"), W);
-    }
+    const std::optional<double> donorValue =
+        checkedNumber(10, QStringLiteral("Donor Value"), QStringLiteral("0.0000"));
+    if (!donorValue)
+        return false;
 
     const PQ::CategoryFlags cat = PQ::category(data(), long(cmbFields[2].toLong()));
     if (cat.chargePurchaseCost && txtFields[13] == QLatin1String("0.00"))
@@ -598,20 +616,20 @@ bool ProductLogic::checkFields(const Recordset &settings)
         dlg().inform(QStringLiteral("WARNING: Food Bank Cost/Donor Value is zero!"), {}, W);
     if (cat.purchased) {
         const QString limit = limitText(settings, "MaxFoodbankCost");
-        if (over(donorValue, limit))
+        if (over(*donorValue, limit))
             return refuse(QStringLiteral("You cannot have a Food Bank Cost greater than $") + limit,
                           QStringLiteral("txtFields(10)"), Icon::None);
     } else {
         const QString limit = limitText(settings, "MaxDonorValue");
-        if (over(donorValue, limit))
+        if (over(*donorValue, limit))
             return refuse(QStringLiteral("You cannot have a Donor Value greater than $") + limit,
                           QStringLiteral("txtFields(10)"), Icon::None);
     }
-    double overridePrice = 0;
-    if (!parseNumber(txtFields[14], overridePrice))
-        return refuse(QStringLiteral("Override Unit Price must be a number!"),
-                      txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), W);
-    if (over(overridePrice, maxPrice))
+    const std::optional<double> overridePrice =
+        checkedNumber(14, QStringLiteral("Override Unit Price"), {});
+    if (!overridePrice)
+        return false;
+    if (over(*overridePrice, maxPrice))
         return refuse(QStringLiteral("You cannot have an Override Price greater than $") + maxPrice,
                       txtEnabled[14] ? QStringLiteral("txtFields(14)") : QString(), Icon::None);
     // Whole-number columns hold 32 bits; a value beyond them, or a text that is no number
@@ -624,8 +642,7 @@ bool ProductLogic::checkFields(const Recordset &settings)
         if (!wholeNumber(box, QString::fromLatin1(caption), v))
             return false;
     }
-    double markup = 0;
-    if (!txtFields[5].trimmed().isEmpty() && !parseNumber(txtFields[5], markup))
+    if (!txtFields[5].trimmed().isEmpty() && !boxNumber(5))
         return refuse(QStringLiteral("Markup Percent must be a number!"),
                       QStringLiteral("txtFields(5)"), W);
     return true;
@@ -698,37 +715,31 @@ bool ProductLogic::write(const Recordset &settings)
                                          : Variant(cmbFields[combo].toString());
     };
     auto flag = [&](int box) { return Variant(chkFields[box] ? 1 : 0); };
-    auto plain = [](const QString &t) { return Variant(QString(t).remove(QLatin1Char(','))); };
+    // The checks passed: each box holds the number read here, an empty one 0.
+    auto amount = [&](int box) { return Variant(boxNumber(box).value_or(0.0)); };
     auto whole = [&](int box) {
-        double v = 0;
-        return txtFields[box].trimmed().isEmpty() || !parseNumber(txtFields[box], v)
-                   ? Variant(0)
-                   : Variant(qint64(std::nearbyint(v)));
+        return Variant(
+            qint64(numbers::wholeNumber(txtFields[box], numbers::Sign::NotNegative).value_or(0)));
     };
-    double weight = 0;
-    parseNumber(txtFields[7], weight);
-    weight = roundTo(weight, 3);
-    double overridePrice = 0;
-    parseNumber(txtFields[14], overridePrice);
+    const double weight = roundTo(boxNumber(7).value_or(0.0), 3);
+    const double overridePrice = boxNumber(14).value_or(0.0);
 
     FieldList f;
     f.add("ProductRef", reference);
     f.add("ProductName", txtFields[1]);
     // Last Shipped is the confirmations' to write: the date the form read when it opened would
     // take back a shipment confirmed meanwhile.
-    double markup = 0;
-    parseNumber(txtFields[5], markup);
     f.add("ReOrderPoint", whole(3));
     f.add("QtyPerPallet", whole(4));
-    f.add("MarkupPercent", Variant(markup));
+    f.add("MarkupPercent", amount(5));
     f.add("Packing", txtFields[6]);
     f.add("UnitWeight", Variant(weight));
     f.add("ReorderQuantity", whole(8));
     f.add("DispositionID", key(6));
-    f.add("DefaultDonorValue", plain(txtFields[10]));
+    f.add("DefaultDonorValue", amount(10));
     f.add("DefaultCube", txtFields[11]);
     f.add("DefaultWHLoc", txtFields[12]);
-    f.add("DefaultUnitCost", plain(txtFields[13]));
+    f.add("DefaultUnitCost", amount(13));
     f.add("OverrideUnitCost", Variant(roundTo(overridePrice, 2)));
     f.add("CoveredByGrant", flag(0));
     f.add("Inactive", flag(1));
@@ -765,8 +776,8 @@ bool ProductLogic::write(const Recordset &settings)
 
     const bool adding = editMode == EditMode::AddNew;
     const long id = productID();
-    double loadedWeight = 0;
-    parseNumber(unitWeightTag, loadedWeight);
+    // The tag holds the stored weight as the database wrote it.
+    const double loadedWeight = unitWeightTag.toDouble();
     const bool weightChanged = !adding && roundTo(loadedWeight, 3) != weight;
     const bool useBarcode = !settings.eof() && truthy(settings.Fields("UseBarcode"));
     const QString user = m_s.common.userName;

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quiv {
 class DataServerError;
@@ -172,10 +173,8 @@ public:
     long productID() const;
     const Recordset &rstProduct() const { return m_product; }
 
-    // Number formats of the form: grouped with the user's separators.
+    // Numbers as the form shows them, grouped as its boxes read them whatever the region.
     static QString formatNumber(double value, int decimals);
-    // A number as the user may type it (grouping allowed); false when the text is none.
-    static bool parseNumber(const QString &text, double &value);
 
     bool saveEntry() override { return Save_Product(); }
     const common::Services &entryServices() const override { return m_s.common; }
@@ -193,6 +192,12 @@ private:
     bool refuse(const QString &text, const QString &focus, Dialogs::Icon icon);
     bool checkFields(const Recordset &settings);
     bool wholeNumber(int box, const QString &caption, Variant &value);
+    // The number of a price, cost, weight or markup box; nothing when it holds none it takes.
+    std::optional<double> boxNumber(int box) const;
+    bool negativeNumber(int box) const;
+    // The box's number, or nothing after refusing the box with its caption; a box that holds
+    // no number shows the reset text when one is given.
+    std::optional<double> checkedNumber(int box, const QString &caption, const QString &reset);
     bool write(const Recordset &settings);
     bool deleteProduct();
     void Update_ReceiptServiceFees();

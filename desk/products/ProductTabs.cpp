@@ -8,6 +8,7 @@
 #include "desk/products/ProductLogic.h"
 
 #include "grid/GridLayout.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -272,11 +273,16 @@ bool ProductLogic::beforeCellUpdate(const QModelIndex &row, const QString &key,
         return key.compare(QString::fromLatin1(name), Qt::CaseInsensitive) == 0;
     };
     if (m_boundTab == 4 && (is("DefaultAmount") || is("OverrideAmount"))) {
-        double amount = 0;
-        if (value.isNull() || value.isEmpty() || !parseNumber(value.toString(), amount)) {
+        // A fee is never below 0.
+        const std::optional<double> fee =
+            value.isNull() || value.isEmpty()
+                ? std::nullopt
+                : numbers::money(value.toString(), numbers::Sign::NotNegative);
+        if (!fee) {
             dlg().inform(QStringLiteral("Invalid value"), {}, Dialogs::Icon::None);
             return false;
         }
+        const double amount = *fee;
         const Recordset settings = PQ::settings(data());
         const Variant max = settings.eof() ? Variant() : settings.Fields("MaxServiceFee");
         if (!max.isNull() && !max.isEmpty() && amount > max.toDouble()) {

@@ -12,7 +12,6 @@
 #include "desk/shell/Globals.h"
 #include "platform/dialogs/Dialogs.h"
 
-
 // The save of a receipt header: its checks, then the header and its audit in one transaction.
 namespace quiv::desk::receiving {
 
@@ -153,8 +152,8 @@ void ReceiptLogic::writeHeader(qint64 &newKey)
         return Variant(numbers::money(typed, numbers::Sign::NotNegative).value_or(0.0));
     };
     const auto whole = [&](int i) {
-        return Variant(qint64(numbers::wholeNumber(txtFields[i], numbers::Sign::NotNegative)
-                                  .value_or(0)));
+        return Variant(
+            qint64(numbers::wholeNumber(txtFields[i], numbers::Sign::NotNegative).value_or(0)));
     };
     Recordset written;
 

@@ -13,6 +13,7 @@
 #include "reports/ReportComponent.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/desk/common/RecordingDesktop.h"
+#include "tests/fixtures/TypedNumbers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -400,48 +401,35 @@ TEST_F(AgencyForm, NumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
     const QString weight = QStringLiteral("Weight Limit Must Be a Number!");
     const QString deliveries =
         QStringLiteral("Allocations Max Deliveries per Period Must Be a Number!");
-    struct Case
-    {
-        int box;
-        const char *typed;
-        const char *column; // the stored value when the save passes
-        const char *stored;
-        QString message; // the refusal otherwise
-    };
-    const Case cases[] = {
-        {18, "nan", "", "", credit},
-        {18, "inf", "", "", credit},
-        {18, "1e1", "", "", credit},
-        {18, "5e-1", "", "", credit},
-        {18, "12abc", "", "", credit},
-        {18, "12,34", "", "", credit},
-        {18, "123456789012345678", "", "", credit},
-        {18, "-3", "", "", QStringLiteral("Credit Limit cannot be negative!")},
-        {18, "", "CreditLimit::float8", "0", {}},
-        {18, "1,000.25", "CreditLimit::float8", "1000.25", {}},
-        {18, " 0.5 ", "CreditLimit::float8", "0.5", {}},
-        {31, "nan", "", "", credit},
-        {31, "1e1", "", "", credit},
-        {31, "-3", "", "", QStringLiteral("Monthly Credit Limit cannot be negative!")},
-        {31, "$2,500.00", "MonthlyCreditLimit::float8", "2500", {}},
-        {32, "inf", "", "", weight},
-        {32, "5e-1", "", "", weight},
-        {32, "12abc", "", "", weight},
-        {32, "99999999999", "", "", weight},
-        {32, "-3", "", "", QStringLiteral("Monthly Weight Limit cannot be negative!")},
-        {32, "1,500", "MonthlyWeightLimit", "1500", {}},
-        {37, "2.5", "", "", deliveries},
-        {37, "1e1", "", "", deliveries},
-        {37, "-1", "", "",
-         QStringLiteral("Allocations Max Deliveries per Period cannot be negative!")},
-        {37, "", "DeliveriesPerPeriod", "0", {}},
-        {37, "12", "DeliveriesPerPeriod", "12", {}},
-        {34, "nan", "", "", QStringLiteral("Longitude Must Be a Number!")},
-        {35, "1e1", "", "", QStringLiteral("Latitude Must Be a Number!")},
-        {34, "-73.25", "Longitude", "-73.25", {}},
-        {35, "-41.5", "Latitude", "-41.5", {}},
-    };
-    for (const Case &c : cases) {
+    const std::vector<test::TypedNumber> cases = test::joined({
+        test::neverNumbers(18, credit),
+        test::neverNumbers(31, credit),
+        test::neverNumbers(32, weight),
+        test::neverNumbers(37, deliveries),
+        test::neverNumbers(34, QStringLiteral("Longitude Must Be a Number!")),
+        {
+            {18, "12,34", "", "", credit},
+            {18, "123456789012345678", "", "", credit},
+            {18, "-3", "", "", QStringLiteral("Credit Limit cannot be negative!")},
+            {18, "", "CreditLimit::float8", "0", {}},
+            {18, "1,000.25", "CreditLimit::float8", "1000.25", {}},
+            {18, " 0.5 ", "CreditLimit::float8", "0.5", {}},
+            {31, "-3", "", "", QStringLiteral("Monthly Credit Limit cannot be negative!")},
+            {31, "$2,500.00", "MonthlyCreditLimit::float8", "2500", {}},
+            {32, "99999999999", "", "", weight},
+            {32, "-3", "", "", QStringLiteral("Monthly Weight Limit cannot be negative!")},
+            {32, "1,500", "MonthlyWeightLimit", "1500", {}},
+            {37, "2.5", "", "", deliveries},
+            {37, "-1", "", "",
+             QStringLiteral("Allocations Max Deliveries per Period cannot be negative!")},
+            {37, "", "DeliveriesPerPeriod", "0", {}},
+            {37, "12", "DeliveriesPerPeriod", "12", {}},
+            {35, "1e1", "", "", QStringLiteral("Latitude Must Be a Number!")},
+            {34, "-73.25", "Longitude", "-73.25", {}},
+            {35, "-41.5", "Latitude", "-41.5", {}},
+        },
+    });
+    for (const test::TypedNumber &c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
         db.data_db().execute(QStringLiteral("UPDATE tblAgency SET CreditLimit = 7, "
                                             "MonthlyCreditLimit = 7, MonthlyWeightLimit = 7, "

@@ -1,5 +1,6 @@
 #include "desk/products/ProductFields.h"
 #include "tests/desk/products/ProductFixture.h"
+#include "tests/fixtures/TypedNumbers.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -183,18 +184,18 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
         {{},
          8,
          QStringLiteral("3000000000"),
-         QStringLiteral("Reorder Qty must be a whole number from -2147483648 to 2147483647!")},
+         QStringLiteral("Reorder Qty must be a whole number from 0 to 2147483647!")},
         {{}, 13, QStringLiteral("abc"), QStringLiteral("Base Price must be a number!")},
         // Letters are refused, never stored as 0 or as their leading digits.
         {{},
          4,
          QStringLiteral("forty"),
-         QStringLiteral("Qty Per Pallet must be a whole number from -2147483648 to "
+         QStringLiteral("Qty Per Pallet must be a whole number from 0 to "
                         "2147483647!")},
         {{},
          3,
          QStringLiteral("12abc"),
-         QStringLiteral("ReOrder Point must be a whole number from -2147483648 to 2147483647!")},
+         QStringLiteral("ReOrder Point must be a whole number from 0 to 2147483647!")},
         {{}, 5, QStringLiteral("5%x"), QStringLiteral("Markup Percent must be a number!")},
         {{}, 3, QStringLiteral("12"), {}},
     };
@@ -219,6 +220,73 @@ TEST_F(Product, ChecksRefuseWithTheirMessagesAndWholeNumbersKeep32Bits)
     EXPECT_EQ(count(QStringLiteral("SELECT ReOrderPoint FROM tblProduct WHERE ProductID = $1"),
                     {Variant(qint64(kProduct))}),
               12);
+}
+
+TEST_F(Product, NumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
+{
+    const QString weight = QStringLiteral("Unit Weight must be a number!");
+    const QString price = QStringLiteral("Base Price must be a number!");
+    const QString pallet =
+        QStringLiteral("Qty Per Pallet must be a whole number from 0 to 2147483647!");
+    const std::vector<test::TypedNumber> cases = test::joined({
+        test::neverNumbers(7, weight),
+        test::neverNumbers(13, price),
+        test::neverNumbers(4, pallet),
+        {
+            {7, "1,5", "", "", weight},
+            {7, "-3", "", "", QStringLiteral("Unit Weight cannot be negative!")},
+            {7, "1,250.5", "UnitWeight", "1250.5", {}},
+            {7, "0.25", "UnitWeight", "0.25", {}},
+            {13, "123456789012345678", "", "", price},
+            {13, "-3", "", "", QStringLiteral("Base Price cannot be negative!")},
+            {13, "$1.25", "DefaultUnitCost::float8", "1.25", {}},
+            {13, "1,000.25", "", "",
+             QStringLiteral("You cannot have a Base Price greater than $500")},
+            {10, "inf", "", "", QStringLiteral("Donor Value must be a number!")},
+            {10, "-0.5", "", "", QStringLiteral("Donor Value cannot be negative!")},
+            {10, "0.1234", "DefaultDonorValue::float8", "0.1234", {}},
+            {14, "5e-1", "", "", QStringLiteral("Override Unit Price must be a number!")},
+            {14, "-1", "", "", QStringLiteral("Override Unit Price cannot be negative!")},
+            {14, "2.5", "OverrideUnitCost::float8", "2.5", {}},
+            {5, "nan", "", "", QStringLiteral("Markup Percent must be a number!")},
+            {5, "-10", "MarkupPercent::float8", "-10", {}},
+            {4, "2.5", "", "", pallet},
+            {4, "-40", "", "", QStringLiteral("Qty Per Pallet cannot be negative!")},
+            {4, "1,000", "QtyPerPallet", "1000", {}},
+            {16, "-1", "", "", QStringLiteral("Non Inventory - Wt cannot be negative!")},
+        },
+    });
+    for (const test::TypedNumber &c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
+        db.data_db().execute(QStringLiteral("DELETE FROM tblRecordLocks"));
+        db.data_db().execute(QStringLiteral("UPDATE tblProduct SET UnitWeight = 7, "
+                                            "DefaultUnitCost = 7, DefaultDonorValue = 7, "
+                                            "OverrideUnitCost = 7, MarkupPercent = 7, "
+                                            "QtyPerPallet = 7, NIWeight = 7 WHERE ProductID = $1"),
+                             {Variant(qint64(kProduct))});
+        dialogs.clear();
+        auto f = opened(Variant(qint64(kProduct)));
+        f->txtFields_Change(c.box, QLatin1String(c.typed));
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(save(*f)) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(dataValue(QStringLiteral("SELECT %1 FROM tblProduct WHERE ProductID = $1")
+                                    .arg(QLatin1String(c.column)),
+                                {Variant(qint64(kProduct))})
+                          .toString(),
+                      QLatin1String(c.stored));
+        } else {
+            EXPECT_FALSE(save(*f));
+            EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+            EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblProduct WHERE ProductID = $1 "
+                                           "AND UnitWeight = 7 AND DefaultUnitCost = 7 AND "
+                                           "DefaultDonorValue = 7 AND OverrideUnitCost = 7 AND "
+                                           "MarkupPercent = 7 AND QtyPerPallet = 7 AND "
+                                           "NIWeight = 7"),
+                            {Variant(qint64(kProduct))}),
+                      1);
+        }
+        f->cmdAction_Click(0);
+    }
 }
 
 TEST_F(Product, ANewProductGetsWarehouseRowsAndAutomaticGroupsInItsOwnTransaction)

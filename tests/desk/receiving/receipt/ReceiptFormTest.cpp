@@ -5,6 +5,7 @@
 #include "grid/GridView.h"
 #include "tests/desk/common/CommonFixture.h"
 #include "tests/fixtures/FakePrintCommand.h"
+#include "tests/fixtures/TypedNumbers.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -512,40 +513,32 @@ TEST_F(ReceiptForm, FreightAndTotalsReadAsTheClerkTypesAndSeesThem)
 TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTyped)
 {
     const qint64 log = receipt(QStringLiteral("R4"));
-    struct Case
-    {
-        int box;
-        const char *typed;
-        const char *column; // the stored value when the save passes
-        const char *stored;
-        const char *message; // the refusal otherwise
-    };
-    const Case cases[] = {
-        {4, "nan", "", "", "Total Freight must be a number!"},
-        {4, "inf", "", "", "Total Freight must be a number!"},
-        {4, "1e1", "", "", "Total Freight must be a number!"},
-        {4, "5e-1", "", "", "Total Freight must be a number!"},
-        {4, "12abc", "", "", "Total Freight must be a number!"},
-        {4, "12,34", "", "", "Total Freight must be a number!"},
-        {4, "123456789012345678", "", "", "Total Freight must be a number!"},
-        {4, "-3", "", "", "Total Freight cannot be negative!"},
-        {4, "(3)", "", "", "Total Freight must be a number!"},
-        {4, "", "TotalFreight::text", "0.0000", ""},
-        {4, "$1,250.5", "TotalFreight::text", "1250.5000", ""},
-        {21, "nan", "", "", "Please enter a valid amount!"},
-        {21, "1e1", "", "", "Please enter a valid amount!"},
-        {21, "0.12345", "", "", "Please enter a valid amount!"},
-        {21, "-3", "", "", "Donation Amount cannot be negative!"},
-        {21, "", "DonationAmount", "0", ""},
-        {21, "1,234.56", "DonationAmount", "1234.56", ""},
-        {16, "2.5", "", "", "Cans must be a number!"},
-        {16, "1e1", "", "", "Cans must be a number!"},
-        {16, "99999999999", "", "", "Cans must be a number!"},
-        {16, "-1", "", "", "Cans cannot be negative!"},
-        {16, "1,000", "Cans", "1000", ""},
-        {20, "", "MoneyBox", "0", ""},
-    };
-    for (const Case &c : cases) {
+    const QString freight = QStringLiteral("Total Freight must be a number!");
+    const QString amount = QStringLiteral("Please enter a valid amount!");
+    const QString cans = QStringLiteral("Cans must be a number!");
+    const std::vector<test::TypedNumber> cases = test::joined({
+        test::neverNumbers(4, freight),
+        test::neverNumbers(21, amount),
+        test::neverNumbers(16, cans),
+        {
+            {4, "12,34", "", "", freight},
+            {4, "123456789012345678", "", "", freight},
+            {4, "-3", "", "", QStringLiteral("Total Freight cannot be negative!")},
+            {4, "(3)", "", "", freight},
+            {4, "", "TotalFreight::text", "0.0000", {}},
+            {4, "$1,250.5", "TotalFreight::text", "1250.5000", {}},
+            {21, "0.12345", "", "", amount},
+            {21, "-3", "", "", QStringLiteral("Donation Amount cannot be negative!")},
+            {21, "", "DonationAmount", "0", {}},
+            {21, "1,234.56", "DonationAmount", "1234.56", {}},
+            {16, "2.5", "", "", cans},
+            {16, "99999999999", "", "", cans},
+            {16, "-1", "", "", QStringLiteral("Cans cannot be negative!")},
+            {16, "1,000", "Cans", "1000", {}},
+            {20, "", "MoneyBox", "0", {}},
+        },
+    });
+    for (const test::TypedNumber &c : cases) {
         SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
         db.data_db().execute(QStringLiteral("UPDATE tblLog SET TotalFreight = 7, "
                                             "DonationAmount = 7, Cans = 7, MoneyBox = 7 WHERE "
@@ -555,7 +548,7 @@ TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTy
         ASSERT_TRUE(f->Pop_frmForm(request(Variant(log))));
         dialogs.clear();
         f->txtFields_Change(c.box, QLatin1String(c.typed));
-        if (*c.message == 0) {
+        if (c.message.isEmpty()) {
             ASSERT_TRUE(f->Save_frmLog()) << shown();
             EXPECT_EQ(dataValue(QStringLiteral("SELECT %1 FROM tblLog WHERE LogID = $1")
                                     .arg(QLatin1String(c.column)),
@@ -564,7 +557,7 @@ TEST_F(ReceiptForm, HeaderNumberBoxesRefuseWhatIsNotTheirNumberAndStoreWhatWasTy
                       QLatin1String(c.stored));
         } else {
             EXPECT_FALSE(f->Save_frmLog());
-            EXPECT_EQ(shown(), c.message);
+            EXPECT_EQ(shown(), c.message.toStdString());
             EXPECT_EQ(f->takeFocusRequest().index, c.box);
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblLog WHERE LogID = $1 AND "
                                            "TotalFreight = 7 AND DonationAmount = 7 AND Cans = 7 "
