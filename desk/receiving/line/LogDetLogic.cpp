@@ -87,7 +87,7 @@ clsDataServer &LogDetLogic::data() const { return m_s.common.dataServer(); }
 
 QString LogDetLogic::formatNumber(double value, int decimals)
 {
-    return common::uiLocale().toString(value, 'f', decimals);
+    return common::amountLocale().toString(value, 'f', decimals);
 }
 
 QString LogDetLogic::logType() const
@@ -840,39 +840,51 @@ void LogDetLogic::dtpFields_Change(int index, const QDate &date)
 
 void LogDetLogic::txtFields_LostFocus(int index)
 {
-    auto number = [this](int i) { return leading(noCommas(txtFields[i])); };
+    // A box that holds no number is left as typed, for the save to refuse; it is never shown
+    // as the number its text starts with.
+    auto number = [this](int i) {
+        return isAmount(txtFields[i]) ? std::optional<double>(amount(txtFields[i])) : std::nullopt;
+    };
     try {
         switch (index) {
-        case 5:
+        case 5: {
+            const std::optional<double> dv = number(5);
+            if (!dv)
+                break;
             if (!truthy(productField("Purchased"))) {
                 const double uw =
                     productField("UnitWeight").isNull() ? 0 : productField("UnitWeight").toDouble();
-                const double dv = isAmount(txtFields[5]) ? amount(txtFields[5]) : number(5);
-                dblDVPerPound = uw > 0 ? dv / uw : 0;
-                if (isAmount(txtFields[12]) && bankers(amount(txtFields[12])) > 0)
+                dblDVPerPound = uw > 0 ? *dv / uw : 0;
+                if (number(12) && bankers(*number(12)) > 0)
                     txtFields[19] = formatNumber(dblDVPerPound, 2);
             }
-            txtFields[5] = formatNumber(number(5), 4);
+            txtFields[5] = formatNumber(*dv, 4);
             break;
+        }
         case 8:
         case 9:
         case 11:
-            txtFields[index] = formatNumber(number(index), 2);
+            if (const std::optional<double> n = number(index))
+                txtFields[index] = formatNumber(*n, 2);
             break;
         case 18: {
-            const double w = number(18), q = number(12);
-            if (w > 0 && q > 0) {
+            const std::optional<double> w = number(18);
+            if (!w)
+                break;
+            const double q = number(12).value_or(0);
+            if (*w > 0 && q > 0) {
                 double dv = 0;
                 dblDVPerPound = data().Get_DonorValuePerPound(longOf(cmbFields[0]), dv);
                 txtFields[19] = formatNumber(dblDVPerPound, 2);
-                txtFields[5] = plainNumber(w * dblDVPerPound / q);
+                txtFields[5] = plainNumber(*w * dblDVPerPound / q);
             }
-            txtFields[18] = formatNumber(w, 0);
+            txtFields[18] = formatNumber(*w, 0);
             break;
         }
         case 12:
-            if (!truthy(productField("MixedProduct")))
-                txtFields[18] = plainNumber(number(12)
+            if (!truthy(productField("MixedProduct"))
+                && (txtFields[12].trimmed().isEmpty() || number(12)))
+                txtFields[18] = plainNumber(number(12).value_or(0)
                                             * (productField("UnitWeight").isNull()
                                                    ? 0
                                                    : productField("UnitWeight").toDouble()));

@@ -69,7 +69,7 @@ bool LogDetLogic::checks(Plan &plan)
                       QStringLiteral("cmbFields(1)"), Icon::Warning);
     // C7
     if (txtEnabled[12]) {
-        const double q = bankers(leading(txtFields[12]));
+        const double q = bankers(amountOrZero(txtFields[12]));
         if (type == QLatin1String("DebitMemo") && q > 0)
             return refuse(QStringLiteral("Quantity must be a negative number!"),
                           QStringLiteral("txtFields(12)"), Icon::Warning);
@@ -182,8 +182,8 @@ bool LogDetLogic::checks(Plan &plan)
             txtFields[5] = formatNumber(was, 4);
     }
     // C15
-    if (type == QLatin1String("Receipt") && leading(txtFields[12]) > 0
-        && leading(txtFields[18]) == 0 && mixed)
+    if (type == QLatin1String("Receipt") && amountOrZero(txtFields[12]) > 0
+        && amountOrZero(txtFields[18]) == 0 && mixed)
         return refuse(
             QStringLiteral("Since you entered a quantity for this mixed product, you must enter a "
                            "weight!"),
@@ -233,10 +233,10 @@ bool LogDetLogic::Save_frmLogDet()
         // A: the received quantity or weight of an existing receipt or pre-receipt line.
         if ((type == QLatin1String("Receipt") || type == QLatin1String("PreReceipt"))
             && !plan.isNew) {
-            plan.newQty = long(leading(txtFields[12]));
+            plan.newQty = long(amountOrZero(txtFields[12]));
             const double loadedQty = m_line.Fields("QuantityReceived").toDouble();
             const double loadedWeight = m_line.Fields("ReceivedWeight").toDouble();
-            plan.newWeight = leading(noCommas(txtFields[18]));
+            plan.newWeight = amountOrZero(txtFields[18]);
             const double wDiff = std::round((plan.newWeight - loadedWeight) * 1e10) / 1e10;
             if (plan.newQty != loadedQty || wDiff != 0) {
                 if (plan.newQty == 0) {
@@ -420,7 +420,7 @@ void LogDetLogic::writeFields(Plan &plan)
     // Entry 5: an empty requested quantity takes the received one.
     if (txtFields[4].isEmpty())
         txtFields[4] = txtTag[4] = txtFields[12];
-    const qint64 received = qint64(bankers(leading(txtFields[12])));
+    const qint64 received = qint64(bankers(amountOrZero(txtFields[12])));
     if (received == 0)
         txtFields[18] = QStringLiteral("0");
     if (!txtFields[18].isEmpty())
@@ -446,7 +446,7 @@ void LogDetLogic::writeFields(Plan &plan)
                                 qint64(longOf(cmbFields[0])),
                                 qint64(longOf(cmbFields[2])),
                                 logDetRef,
-                                qint64(bankers(leading(txtFields[4]))),
+                                qint64(bankers(amountOrZero(txtFields[4]))),
                                 dv,
                                 txtFields[6],
                                 txtFields[7],
@@ -562,11 +562,11 @@ void LogDetLogic::receiptLine(Plan &plan)
     const long log = longOf(m_line.Fields("LogID"));
     const long product = longOf(m_line.Fields("ProductID"));
     const long category = longOf(m_line.Fields("ProductCatID"));
-    const qint64 received = qint64(bankers(leading(txtFields[12])));
+    const qint64 received = qint64(bankers(amountOrZero(txtFields[12])));
     // 1: stock of a new pre-receipt line.
     if (type == QLatin1String("PreReceipt") && plan.isNew && received > 0) {
         long l = log, location = 0, qty = long(received);
-        double weight = leading(noCommas(txtFields[18]));
+        double weight = amountOrZero(txtFields[18]);
         QString error;
         if (!data().Master_Inv_Adj(warehouseID(), product, category, l, location, 0, user(), {}, {},
                                    qty, weight, error, QDateTime::currentDateTime()))
@@ -635,7 +635,7 @@ void LogDetLogic::palletCount()
     const qint64 count = qint64(r.Fields("PalletCount").toDouble())
                          + qint64(std::ceil(r.Fields("Quantity").toDouble() / capacity));
     const bool loadedEmpty = txtTag[10].isEmpty();
-    const double loaded = leading(txtTag[10]);
+    const double loaded = amountOrZero(txtTag[10]);
     txtFields[10] = QString::number(count);
     if (loadedEmpty || double(count) > loaded)
         Q::setPallets(c, count, log, product, category);

@@ -2,12 +2,14 @@
 
 #include "dataserver/Variant.h"
 #include "desk/common/Numbers.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
 #include <cmath>
+#include <optional>
 
 // What the units of the receipt line share: its constants, the refusals its save throws and the
 // readings of its boxes.
@@ -43,19 +45,17 @@ struct DebitShort
 struct TypeMismatch
 {};
 
-// Read as an amount: the locale's rules, grouping allowed; anything else is a mismatch.
+// Read as a number the line's boxes take: the whole text, digits grouped by commas or not, a
+// "$" before an amount; never NaN, an exponent or the leading digits of a word. Anything else is
+// a mismatch.
 inline double amount(const QString &text)
 {
-    const QLocale l = common::uiLocale();
-    QString t = text.trimmed();
-    if (t.startsWith(l.currencySymbol()))
-        t.remove(0, l.currencySymbol().size());
-    t.remove(l.groupSeparator());
-    bool ok = false;
-    const double v = l.toDouble(t, &ok);
-    if (!ok || !std::isfinite(v))
+    std::optional<double> v = numbers::money(text, numbers::Sign::Any);
+    if (!v)
+        v = numbers::rate(text, numbers::Sign::Any); // a unit weight or VAP with more decimals
+    if (!v)
         throw TypeMismatch{};
-    return v;
+    return *v;
 }
 
 inline bool isAmount(const QString &text)
@@ -68,8 +68,11 @@ inline bool isAmount(const QString &text)
     }
 }
 
-// Read by its leading number: blanks skipped, no grouping, 0 when there is none.
-inline double leading(const QString &text) { return common::leadingNumber(text); }
+// A box that may be left empty: empty is 0, anything else must be a number (a mismatch).
+inline double amountOrZero(const QString &text)
+{
+    return text.trimmed().isEmpty() ? 0.0 : amount(text);
+}
 
 inline double bankers(double v) { return std::nearbyint(v); } // halves to the even neighbour
 

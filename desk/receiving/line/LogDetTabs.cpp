@@ -138,12 +138,13 @@ bool LogDetLogic::Save_ServiceFeeRow(const QString &table, int oldRow, long leve
     const Recordset &rows = fees ? m_fees : m_markups;
     const QString valueCol = fees ? QStringLiteral("Amount") : QStringLiteral("OverridePercent");
     const QString levelCol = fees ? QStringLiteral("ServiceFeeID") : QStringLiteral("MarkupID");
-    QString t = amountText;
-    t.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-    bool ok = false;
-    const double value = t.trimmed().toDouble(&ok);
-    if (!ok || !m_line.isOpen() || m_line.eof())
+    // A fee is never below 0; a markup below 0 sells under cost.
+    const std::optional<double> typed = fees
+                                            ? numbers::money(amountText, numbers::Sign::NotNegative)
+                                            : numbers::rate(amountText, numbers::Sign::Any);
+    if (!typed || !m_line.isOpen() || m_line.eof())
         return false;
+    const double value = *typed;
     if (fees && !m_settings.eof() && !m_settings.Fields("MaxServiceFee").isNull()
         && value > m_settings.Fields("MaxServiceFee").toDouble()) {
         dlg().inform(QStringLiteral("You cannot have a service fee greater than $")

@@ -1,4 +1,6 @@
+#include "desk/common/Numbers.h"
 #include "tests/desk/receiving/line/LogDetFixture.h"
+#include "tests/fixtures/TypedNumbers.h"
 
 namespace quiv::test {
 namespace {
@@ -203,6 +205,53 @@ TEST_F(LogDetDb, ChecksRefuseWithTheirMessages)
     dialogs.clear();
     EXPECT_FALSE(empty->Save_frmLogDet());
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Item No cannot be blank!")});
+}
+
+TEST_F(LogDetDb, QuantityAndWeightAreStoredAsTypedOrRefused)
+{
+    const QString notANumber = desk::common::kNotANumber;
+    const std::vector<TypedNumber> cases = joined({
+        neverNumbers(12, notANumber),
+        neverNumbers(18, notANumber),
+        {
+            {12, "1,0", "", "", notANumber},
+            {12, "1,000", "QuantityReceived", "1000", {}},
+            {12, " 40 ", "QuantityReceived", "40", {}},
+            {18, "", "Weight", "1.5", {}}, // the unit weight of a product not mixed
+        },
+    });
+    settings(QStringLiteral("MaxReceivedWeight = 1000000"));
+    int n = 0;
+    for (const TypedNumber &c : cases) {
+        SCOPED_TRACE(std::to_string(c.box) + " \"" + c.typed + "\"");
+        const long log = receipt(QStringLiteral("H%1").arg(++n));
+        auto f = typed(opened(log), QStringLiteral("P1"),
+                       c.box == 12 ? QString::fromLatin1(c.typed) : QStringLiteral("4"));
+        if (c.box == 18) {
+            f->txtFields_Change(18, QString::fromLatin1(c.typed));
+            f->txtFields_LostFocus(18);
+        }
+        // Leaving the box never turns its text into the number it starts with.
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(f->txtFields[c.box], QString::fromLatin1(c.typed));
+        }
+        dialogs.clear();
+        const bool saved = f->Save_frmLogDet();
+        if (c.message.isEmpty()) {
+            ASSERT_TRUE(saved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+            EXPECT_EQ(dataValue(QStringLiteral("SELECT %1 FROM tblLogDet WHERE LogID = $1")
+                                    .arg(QLatin1String(c.column)),
+                                {qint64(log)})
+                          .toString(),
+                      QLatin1String(c.stored));
+        } else {
+            EXPECT_FALSE(saved);
+            EXPECT_EQ(dialogs.texts(), QStringList{c.message});
+            EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDet WHERE LogID = $1", {qint64(log)}), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM tblLogDetDet WHERE LogID = $1", {qint64(log)}),
+                      0);
+        }
+    }
 }
 
 TEST_F(LogDetDb, DonorValueQuestionAndClosedPeriod)
