@@ -1062,8 +1062,30 @@ bool EditableTreeModel::updateRow(const QModelIndex &row)
     }
     if (m_hooks.beforeRowUpdate)
         m_hooks.beforeRowUpdate(indexOf(r));
-    if (!writeRow(r))
+    if (m_hooks.rowWrite) {
+        // What the row held before its write: each run of the owner's unit, and a unit rolled
+        // back, start from it again.
+        const QList<Variant> values = r->values, stored = r->stored;
+        const QList<bool> changed = r->changed;
+        const bool isNew = r->isNew, touched = r->touched;
+        const auto restore = [&] {
+            r->values = values;
+            r->stored = stored;
+            r->changed = changed;
+            r->isNew = isNew;
+            r->touched = touched;
+        };
+        const bool written = m_hooks.rowWrite(indexOf(r), [&] {
+            restore();
+            return writeRow(r);
+        });
+        if (!written) {
+            restore();
+            return false;
+        }
+    } else if (!writeRow(r)) {
         return false;
+    }
     const QModelIndex written = indexOf(r);
     emit dataChanged(indexOf(r, 0), indexOf(r, qMax(0, columnCount() - 1)));
     if (m_hooks.afterRowUpdate)

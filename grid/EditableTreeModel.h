@@ -97,6 +97,11 @@ public:
         std::function<void(const QModelIndex &row)> beforeRowUpdate;
         // A new row has been added (not written yet).
         std::function<void(const QModelIndex &row)> afterRowInsert;
+        // Writes a row in the owner's own unit of work: the owner takes the locks and re-reads
+        // what the row depends on, then calls `write` (false when the row's statement failed,
+        // with lastError() set), and returns false to leave the row unwritten and pending. A
+        // run given up and run again writes the row afresh.
+        std::function<bool(const QModelIndex &row, const std::function<bool()> &write)> rowWrite;
         // A row has been written.
         std::function<void(const QModelIndex &row)> afterRowUpdate;
         // A value on its way to a cell (not Null): may replace the text the grid would show.

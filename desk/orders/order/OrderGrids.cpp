@@ -180,6 +180,9 @@ void OrderLogic::bindTab(int tab)
             return paymentCellCheck(row, key, value);
         };
         hooks.beforeRowUpdate = [this](const QModelIndex &row) { paymentRowWrite(row); };
+        hooks.rowWrite = [this](const QModelIndex &row, const std::function<bool()> &write) {
+            return paymentWrite(row, write);
+        };
         hooks.afterRowUpdate = [this](const QModelIndex &) { paymentSums(); };
     }
     // The form's data filter: money in the currency form, dates as mm/dd/yyyy, weights whole.
@@ -495,17 +498,90 @@ void OrderLogic::addPayment()
                                     : QStringLiteral("*") + t.toString(QStringLiteral("MMddyyyy"))
                                           + QLatin1Char('-') + Q::warehouseRef(conn(), id);
         const QString user = m_s.common.userName;
-        perform(conn(), [&] {
+        // The balance paid is the one under the order's lock: a payment taken meanwhile on
+        // another workstation is not paid again.
+        const QString refusal = perform(conn(), [&]() -> QString {
+            if (QString refused = paymentRefusal(data().LockOrderForWrite(id)); !refused.isEmpty())
+                return refused;
+            const double owed = Q::balanceDue(conn(), id, true);
+            if (owed <= 0.004)
+                return QStringLiteral("WARNING: There is no balance due!");
             Q::insertPayment(conn(), {id, naiveDateTime(t.date()),
                                       credit ? QStringLiteral("CREDIT") : QStringLiteral("Cash"),
-                                      credit ? QString() : cmbFields[0].tag, due, deposit,
+                                      credit ? QString() : cmbFields[0].tag, owed, deposit,
                                       strGLARAcct, credit ? 1 : 0, user, t});
             data().Update_Sum_Payment(id);
+            return {};
         });
+        if (!refusal.isEmpty())
+            refuse(refusal, {}, Dialogs::Icon::Warning);
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Dialogs::Icon::None);
     }
     afterLinesChanged();
+}
+
+QString OrderLogic::paymentRefusal(const Recordset &locked) const
+{
+    if (locked.eof())
+        return QStringLiteral("This order is no longer on file; the payment was not saved.");
+    const auto flag = [](const Variant &v) { return !v.isNull() && v.toLong() != 0; };
+    if (flag(locked.Fields(QStringLiteral("Void"))))
+        return QStringLiteral("This order was voided on another workstation; the payment was not "
+                              "saved.");
+    if (locked.Fields(QStringLiteral("AgencyID")).toLong()
+        != rstOrder.Fields(QStringLiteral("AgencyID")).toLong())
+        return QStringLiteral("This order was moved to another agency on another workstation; "
+                              "the payment was not saved. Close the order and open it again.");
+    if (flag(locked.Fields(QStringLiteral("PickedUp")))
+        && !flag(rstOrder.Fields(QStringLiteral("PickedUp"))))
+        return QStringLiteral("This order was confirmed on another workstation; the payment was "
+                              "not saved. Close the order and open it again to take it.");
+    return {};
+}
+
+bool OrderLogic::paymentWrite(const QModelIndex &row, const std::function<bool()> &write)
+{
+    // The grid's own refusal of the row (a value the table does not take): its message stands.
+    struct RowRefused
+    {
+        QString text;
+    };
+    const long id = orderID();
+    QString refusal;
+    try {
+        refusal = perform(conn(), [&]() -> QString {
+            if (QString refused = paymentRefusal(data().LockOrderForWrite(id)); !refused.isEmpty())
+                return refused;
+            if (!write()) {
+                if (m_grid->lastErrorKind() == ErrorKind::Retryable)
+                    throw DataServerError(0, QStringLiteral("frmOrder"), m_grid->lastError(),
+                                          QStringLiteral("40001"));
+                throw RowRefused{m_grid->lastError()};
+            }
+            data().Update_Sum_Payment(id);
+            return {};
+        });
+    } catch (const RowRefused &r) {
+        dlg().inform(r.text, {}, Dialogs::Icon::Warning);
+        return false;
+    } catch (const DataServerError &e) {
+        dlg().inform(e.display(), {}, Dialogs::Icon::None);
+        return false;
+    }
+    if (refusal.isEmpty())
+        return true;
+    dlg().inform(refusal, {}, Dialogs::Icon::Warning);
+    // The typed row goes back to what is stored. The window keeps the order as it opened it, so
+    // it goes on refusing until the order is opened again.
+    QMetaObject::invokeMethod(
+        m_grid.get(),
+        [this, r = QPersistentModelIndex(row)] {
+            if (r.isValid())
+                m_grid->cancelRowUpdate(r);
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 bool OrderLogic::paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value)
@@ -589,8 +665,8 @@ void OrderLogic::paymentRowWrite(const QModelIndex &row)
 
 void OrderLogic::paymentSums()
 {
+    // The sums were written with the row, under the order's lock.
     try {
-        perform(conn(), [&] { data().Update_Sum_Payment(orderID()); });
         rstOrder = Q::order(conn(), orderID());
     } catch (const DataServerError &e) {
         dlg().inform(e.display(), {}, Dialogs::Icon::None);

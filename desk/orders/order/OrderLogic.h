@@ -254,6 +254,11 @@ private:
     bool weightEdit(const QModelIndex &row, const QString &key, const Variant &value);
     bool paymentCellCheck(const QModelIndex &row, const QString &key, const Variant &value);
     void paymentRowWrite(const QModelIndex &row);
+    // The write of a payment row with the payments' sums, under the locks of the order and its
+    // agency and against the order as it now stands; false when refused or failed (said).
+    bool paymentWrite(const QModelIndex &row, const std::function<bool()> &write);
+    // Why the order as locked takes no payment that the window took for it; empty when it does.
+    QString paymentRefusal(const Recordset &locked) const;
     void paymentSums();
     void addPayment();
     void afterLinesChanged();

@@ -1,8 +1,11 @@
+#include "dataserver/PgConnection.h"
 #include "grid/EditableTreeModel.h"
 #include "tests/desk/orders/order/OrderFixture.h"
 #include "tests/fixtures/StockRows.h"
 
 #include <QCoreApplication>
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -518,6 +521,102 @@ TEST_F(Order, ANewPaymentTakesTheBalanceDueAndAmountsAreKeptToCents)
                 << column << " " << text;
     EXPECT_EQ(dataValue(QStringLiteral("SELECT Amount::text FROM tblOrderPayments")).toString(),
               QStringLiteral("10.4600"));
+}
+
+// A window open on an order that another workstation voided, confirmed or moved takes no
+// payment for it, typed into the grid or added, and the order's sums stay as stored.
+TEST_F(Order, APaymentIsRefusedOnAnOrderChangedOnAnotherWorkstation)
+{
+    const long other = agency(QStringLiteral("00999"));
+    const struct
+    {
+        const char *change;
+        const char *message;
+    } cases[] = {
+        {"Void = 1", "This order was voided on another workstation; the payment was not saved."},
+        {"PickedUp = 1",
+         "This order was confirmed on another workstation; the payment was not saved. Close the "
+         "order and open it again to take it."},
+        {"AgencyID = $2",
+         "This order was moved to another agency on another workstation; the payment was not "
+         "saved. Close the order and open it again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.change);
+        db.data_db().execute(QStringLiteral("DELETE FROM tblOrderPayments"));
+        const long id = order(QStringLiteral("SumPCost = 80.25"));
+        auto f = opened(Variant(qint64(id)));
+        f->SSTab1_Click(0, 6);
+        ASSERT_NE(f->grid(), nullptr);
+        f->gridAdd();
+        grid::EditableTreeModel &g = *f->grid();
+        ASSERT_EQ(g.topRowCount(), 1) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+        const QModelIndex row = g.topRow(0);
+        ASSERT_TRUE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("30"))));
+        ASSERT_TRUE(g.updateRow(row)) << g.lastError().toStdString();
+
+        // Another workstation changes the order.
+        db.data_db().execute(QStringLiteral("UPDATE tblOrder SET %1 WHERE OrderID = $1")
+                                 .arg(QString::fromLatin1(c.change).replace(
+                                     QLatin1String("$2"), QString::number(other))),
+                             {qint64(id)});
+        dialogs.clear();
+        ASSERT_TRUE(g.editValue(row, QStringLiteral("Amount"), Variant(QStringLiteral("10"))));
+        EXPECT_FALSE(g.updateRow(row));
+        EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8(c.message)});
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(g.isPending(g.topRow(0)));
+        EXPECT_EQ(g.value(g.topRow(0), QStringLiteral("Amount")).toDouble(), 30.0);
+        dialogs.clear();
+        f->gridAdd();
+        EXPECT_EQ(dialogs.texts().value(0), QString::fromUtf8(c.message));
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderPayments")), 1);
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT Amount::text FROM tblOrderPayments")).toString(),
+                  QStringLiteral("30.0000"));
+        EXPECT_EQ(dataValue(QStringLiteral("SELECT SumPayments::text FROM tblOrder WHERE "
+                                           "OrderID = $1"),
+                            {qint64(id)})
+                      .toString(),
+                  QStringLiteral("30.0000"));
+        dialogs.queueNo();
+        f->Form_Unload();
+    }
+}
+
+// Two workstations pay the same order at once: the one that waits for the order's lock finds
+// the balance paid once the other commits, and pays nothing twice.
+TEST_F(Order, APaymentAddedWhileAnotherIsTakenPaysOnlyWhatIsStillDue)
+{
+    const long id = order(QStringLiteral("SumPCost = 80.25"));
+    auto f = opened(Variant(qint64(id)));
+    f->SSTab1_Click(0, 6);
+    ASSERT_NE(f->grid(), nullptr);
+    PgConnection &other = db.data_db();
+    {
+        Transaction tx(other);
+        other.execute(QStringLiteral("SELECT 1 FROM tblAgency WHERE AgencyID = $1 FOR NO KEY "
+                                     "UPDATE"),
+                      {qint64(agencyID)});
+        other.execute(QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                      {qint64(id)});
+        other.execute(QStringLiteral("INSERT INTO tblOrderPayments (OrderID, PayDate, CheckNo, "
+                                     "Amount) VALUES ($1, '2025-03-05', '1001', 80.25)"),
+                      {qint64(id)});
+        other.execute(QStringLiteral("UPDATE tblOrder SET SumPayments = 80.25, Balance = 0 "
+                                     "WHERE OrderID = $1"),
+                      {qint64(id)});
+        std::thread clerk([&] { f->gridAdd(); });
+        db.awaitLockWaiters();
+        tx.commit();
+        clerk.join();
+    }
+    EXPECT_TRUE(dialogs.wasShown(QStringLiteral("WARNING: There is no balance due!")))
+        << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderPayments")), 1);
+    EXPECT_EQ(dataValue(QStringLiteral("SELECT SumPayments::text FROM tblOrder WHERE OrderID = $1"),
+                        {qint64(id)})
+                  .toString(),
+              QStringLiteral("80.2500"));
 }
 
 TEST_F(Order, AMixedLinesWeightIsCheckedAgainstStockAndAuditedWithIt)
