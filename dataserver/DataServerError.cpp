@@ -4,8 +4,12 @@ namespace quiv {
 
 ErrorKind classifySqlState(const QString &sqlState)
 {
-    if (sqlState.startsWith(QLatin1String("08")) || sqlState == QLatin1String("57P01")
-        || sqlState == QLatin1String("57P02") || sqlState == QLatin1String("57P03"))
+    // A protocol violation (08P01) is a request the server could not read, a statement given
+    // the wrong number of values among them: the session goes on, and the same request would
+    // fail again. Only a connection that is really gone says it was lost (see kind()).
+    if ((sqlState.startsWith(QLatin1String("08")) && sqlState != QLatin1String("08P01"))
+        || sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02")
+        || sqlState == QLatin1String("57P03"))
         return ErrorKind::ConnectionLost;
     if (sqlState == QLatin1String("23505"))
         return ErrorKind::UniqueViolation;
@@ -29,7 +33,8 @@ DataServerError::DataServerError(long number, QString source, QString descriptio
 
 ErrorKind DataServerError::kind() const
 {
-    if (m_sqlState.isEmpty() && m_number == err::ConnectionFailed)
+    // Raised for a connection found bad, whatever state the server's last words had.
+    if (m_number == err::ConnectionFailed)
         return ErrorKind::ConnectionLost;
     return classifySqlState(m_sqlState);
 }

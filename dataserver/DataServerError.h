@@ -29,7 +29,7 @@ enum class ErrorKind {
     CheckViolation,  // a CHECK refused the value (23514), a flag outside 0/1 among them
     InvalidText,     // a text the database cannot hold (a NUL character, a bad encoding)
     Retryable,       // serialization failure or deadlock (40001, 40P01): run the whole unit again
-    ConnectionLost,  // SQLSTATE class 08, a server shut-down or a dead connection: reconnect
+    ConnectionLost,  // SQLSTATE class 08 but 08P01, a server shut-down, a dead connection
 };
 
 ErrorKind classifySqlState(const QString &sqlState);

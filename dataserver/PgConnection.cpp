@@ -133,6 +133,8 @@ QString plainDataError(const QString &state)
         {"23503", "The change refers to a record that is not on file, or removes one that other "
                   "records still refer to; nothing was saved."},
         {"23514", "A value is outside what its field allows; nothing was saved."},
+        {"08P01", "The database server could not read this request; nothing was saved. Please "
+                  "tell your administrator."},
     };
     for (const auto &p : plain)
         if (state == QLatin1String(p.state))

@@ -101,6 +101,69 @@ TEST_F(Statements, LostConnectionIsTriedOnceMore)
     EXPECT_EQ(r.Fields(0).toLong(), 1);
 }
 
+TEST(SqlStates, EachStateIsClassedByWhatTheCallerDoesNext)
+{
+    const struct
+    {
+        const char *state;
+        ErrorKind kind;
+    } cases[] = {
+        {"08000", ErrorKind::ConnectionLost},
+        {"08003", ErrorKind::ConnectionLost},
+        {"08006", ErrorKind::ConnectionLost},
+        {"08001", ErrorKind::ConnectionLost},
+        {"57P01", ErrorKind::ConnectionLost},
+        {"57P03", ErrorKind::ConnectionLost},
+        // A request the server could not read: the session is sound and the same request
+        // fails again, so it is neither reconnected nor retried.
+        {"08P01", ErrorKind::Statement},
+        {"40001", ErrorKind::Retryable},
+        {"40P01", ErrorKind::Retryable},
+        {"23505", ErrorKind::UniqueViolation},
+        {"23514", ErrorKind::CheckViolation},
+        {"22021", ErrorKind::InvalidText},
+        {"22P05", ErrorKind::InvalidText},
+        {"22012", ErrorKind::Statement},
+        {"42P01", ErrorKind::Statement},
+        {"", ErrorKind::Statement},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(classifySqlState(QLatin1String(c.state)), c.kind) << c.state;
+        EXPECT_EQ(DataServerError(0, {}, {}, QLatin1String(c.state)).kind(), c.kind) << c.state;
+    }
+    // A connection found bad is lost whatever the server said last.
+    EXPECT_EQ(DataServerError(err::ConnectionFailed, {}, {}, QStringLiteral("08P01")).kind(),
+              ErrorKind::ConnectionLost);
+    EXPECT_EQ(DataServerError(err::ConnectionFailed, {}, {}).kind(), ErrorKind::ConnectionLost);
+}
+
+// A statement sent with fewer values than it takes is a protocol violation on a sound session:
+// it is reported plainly once, and the session goes on without being opened again.
+TEST_F(Statements, AProtocolViolationIsAPlainFailureOnTheSameSession)
+{
+    PgConnection &c = ds.connection();
+    const qint64 pid = c.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong();
+    for (bool prepared : {false, true}) {
+        try {
+            const QString sql = QStringLiteral("SELECT $1::int + $2::int");
+            if (prepared)
+                c.queryPrepared(sql, {qint64(1)});
+            else
+                c.query(sql, {qint64(1)});
+            ADD_FAILURE() << "the statement went through";
+        } catch (const DataServerError &e) {
+            EXPECT_EQ(e.sqlState(), QStringLiteral("08P01")) << prepared;
+            EXPECT_EQ(e.kind(), ErrorKind::Statement) << prepared;
+            EXPECT_EQ(e.number(), err::StatementFailed) << prepared;
+            EXPECT_EQ(e.display().toStdString(),
+                      "The database server could not read this request; nothing was saved. "
+                      "Please tell your administrator.")
+                << prepared;
+        }
+    }
+    EXPECT_EQ(c.query(QStringLiteral("SELECT pg_backend_pid()")).Fields(0).toLong(), pid);
+}
+
 // What the server says becomes what a clerk can read: the kind of value it could not take, the
 // message without the server's "ERROR:" and detail lines, a lost server without its socket.
 TEST_F(Statements, ServerTextsBecomePlainMessages)
