@@ -804,15 +804,21 @@ bool OrderDetLogic::RemoveReceiptPiece(long logDetDetID)
 
 // ---------------------------------------------------------------- checks
 
-void OrderDetLogic::turnOntoLine(long orderDetID)
+bool OrderDetLogic::turnOntoLine(long orderDetID)
 {
+    // Read again: another workstation may have deleted the line since it was found.
+    const Recordset line = Q::line(s.common.dataServer().connection(), orderDetID);
+    if (line.eof())
+        return false;
     editMode = EditMode::Update;
-    rstOrderDet = Q::line(s.common.dataServer().connection(), orderDetID);
+    rstOrderDet = line;
     PassSelected = Variant(qint64(orderDetID));
+    lngOldQuantity = long(rstOrderDet["Quantity"].toLong());
     dblLoadedWeight = rstOrderDet["SumWeight"].toDouble();
     dblOldWeight = dblLoadedWeight;
     dblOldPCost = rstOrderDet["SumPCost"].toDouble();
     dblOldSFee = rstOrderDet["SumSFee"].toDouble();
+    return true;
 }
 
 OrderDetLogic::Check OrderDetLogic::checks()
@@ -951,12 +957,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                 QStringLiteral("Do you want to reduce the quantity/weight on this order?")))
             return done();
         Recordset r = Q::linesOfProductMixed(c, orderID(), lngProductID, box.categoryTag);
-        if (r.eof()) {
+        // The line as it is now: one deleted on another workstation since is not on the order.
+        if (r.eof() || !turnOntoLine(long(r["OrderDetID"].toLong()))) {
             dlg.inform(QStringLiteral("Item is not on this order!"));
             return done();
         }
-        const long onLine = long(r["Quantity"].toLong());
-        const double onWeight = r["SumWeight"].toDouble();
+        const long onLine = lngOldQuantity;
+        const double onWeight = dblLoadedWeight;
         if (std::abs(quantity) > onLine || std::abs(weight) > onWeight) {
             dlg.inform(QStringLiteral("You do not have enough on order to reduce by this amount!"));
             return done();
@@ -964,8 +971,6 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
         if (r["MixedProduct"].toLong() != 0)
             box.weight = QString::number(onWeight - std::abs(weight));
         box.quantity = QString::number(onLine - std::abs(quantity));
-        turnOntoLine(long(r["OrderDetID"].toLong()));
-        lngOldQuantity = onLine;
         quantity = boxQuantity(box.quantity);
         weight = boxWeight(box.weight);
         return Check::Go;
@@ -1009,13 +1014,13 @@ OrderDetLogic::Check OrderDetLogic::ordinaryChecks(long &quantity, double &weigh
                         "Do you want to add this product to the order as a separate line item?")))
                     return refused();
             }
-            if (add) {
-                const long onLine = long(r["Quantity"].toLong());
+            // A line deleted on another workstation since it was found is not added to: the
+            // quantity typed goes on as the new line it was typed as.
+            if (add && turnOntoLine(long(r["OrderDetID"].toLong()))) {
+                const long onLine = lngOldQuantity;
                 lngAvailableQty += onLine;
                 box.quantity = QString::number(onLine + quantity);
-                box.weight = QString::number(r["SumWeight"].toDouble() + double(whole(weight)));
-                turnOntoLine(long(r["OrderDetID"].toLong()));
-                lngOldQuantity = onLine;
+                box.weight = QString::number(dblLoadedWeight + double(whole(weight)));
                 quantity = boxQuantity(box.quantity);
                 weight = boxWeight(box.weight);
             }

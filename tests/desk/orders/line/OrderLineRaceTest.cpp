@@ -136,6 +136,51 @@ TEST_F(OrderLineRace, ANulInTheProductBoxIsRefusedWithAMessage)
     }
 }
 
+// A new line of a product already on the order is added to that line when the clerk says so;
+// when another workstation deletes that line while the question is on the screen, the quantity
+// typed is saved as the new line it was typed as, with its stock, and no error reaches the clerk.
+TEST_F(OrderLineRace, ALineDeletedWhileItsQuestionIsOpenLeavesTheNewLineItsOwn)
+{
+    const QString question = QStringLiteral("This Product is already on this order!\r\n\r\nDo you "
+                                            "want to add this quantity to the existing amount?");
+    auto first = savedLine();
+    const long line = first->lineKey();
+    first.reset();
+    PgConnection other;
+    other.open(db.dataConnect());
+    int asked = 0;
+    dialogs.onShown([&](const ScriptedDialogs::Shown &shown) {
+        if (shown.text != question)
+            return;
+        ++asked;
+        // Another clerk deletes the line, its stock going back to the shelf.
+        Transaction t(other);
+        other.execute(QStringLiteral("UPDATE tblLogDetDet SET OrderDetID = 0 WHERE OrderDetID = "
+                                     "$1"),
+                      {qint64(line)});
+        other.execute(QStringLiteral("DELETE FROM tblOrderDet WHERE OrderDetID = $1"),
+                      {qint64(line)});
+        t.commit();
+    });
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    dialogs.queueYes(); // add to the line on the order
+    bool saved = false;
+    EXPECT_NO_THROW(saved = addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
+    EXPECT_TRUE(saved) << dialogs.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(asked, 1);
+    const long added = form->lineKey();
+    EXPECT_NE(added, line);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet WHERE OrderID = $1"),
+                    {qint64(order)}),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT Quantity FROM tblOrderDet WHERE OrderDetID = $1"),
+                    {qint64(added)}),
+              4);
+    EXPECT_EQ(committed(added), 4);
+    for (const QString &t : dialogs.texts())
+        EXPECT_FALSE(t.contains(QLatin1String("BOF"))) << t.toStdString();
+}
+
 // Lowering a confirmed line gives the units back on a new pallet, whose tag question comes only
 // once the save has committed: while it is on the screen the connection holds no transaction and
 // another workstation takes the order and the stock rows at once. A save that is rolled back
