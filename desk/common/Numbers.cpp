@@ -1,5 +1,7 @@
 #include "desk/common/Numbers.h"
 
+#include "platform/numbers/BoxNumber.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -22,14 +24,7 @@ const QLocale &amountLocale()
 
 std::optional<double> typedNumber(const QString &text)
 {
-    const QString t = withoutGrouping(text).trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
+    return numbers::rate(text, numbers::Sign::Any);
 }
 
 std::optional<double> plainNumber(const QString &text)

@@ -15,8 +15,9 @@ QLocale uiLocale();
 // books in dollars, so the forms show them so whatever the workstation's region.
 const QLocale &amountLocale();
 
-// A number typed in a box: blanks around it and digit grouping allowed; nothing for an empty
-// box or text that is not a finite number.
+// A number typed in a box, read as the boxes of rates are (numbers::rate, either sign): the whole
+// text, blanks around it and commas between groups of three allowed; nothing for an empty box,
+// an exponent, a misplaced comma, NaN or infinity. The caller checks the range it takes.
 std::optional<double> typedNumber(const QString &text);
 // The whole text as a number, blanks around it allowed, no digit grouping ("1,250" is none).
 std::optional<double> plainNumber(const QString &text);

@@ -100,7 +100,7 @@ TEST(Numbers, ReadingsOfTypedText)
         {" 12.5 ", 12.5, 12.5, 12.5, 12.5},
         {"1,250", 1250.0, none, 1250.0, 1.0}, // grouping: the leading reading stops at it
         {"1,250.5", 1250.5, none, 1250.5, 1.0},
-        {"12,34", 1234.0, none, none, 12.0}, // a misplaced separator is grouping typed away
+        {"12,34", none, none, none, 12.0}, // a misplaced separator is no grouping
         {"-.5", -0.5, -0.5, -0.5, -0.5},
         {"+7", 7.0, 7.0, 7.0, 7.0},
         {"5.", 5.0, 5.0, 5.0, 5.0},
@@ -108,7 +108,7 @@ TEST(Numbers, ReadingsOfTypedText)
         {"abc", none, none, none, 0.0},
         {"", none, none, none, 0.0},
         {"   ", none, none, none, 0.0},
-        {"1e3", 1000.0, 1000.0, 1000.0, 1.0},
+        {"1e3", none, 1000.0, 1000.0, 1.0}, // a box takes no exponent
     };
     for (const Row &r : rows) {
         const QString text = QString::fromLatin1(r.text);
@@ -117,7 +117,8 @@ TEST(Numbers, ReadingsOfTypedText)
         EXPECT_EQ(cNumber(text), r.c) << r.text;
         EXPECT_EQ(leadingNumber(text), r.leading) << r.text;
     }
-    EXPECT_EQ(typedNumber(QStringLiteral("inf")), none) << "a box never holds infinity";
+    for (const char *text : {"inf", "nan", "-inf", "5e-1", "0x10", "1,2345"})
+        EXPECT_EQ(typedNumber(QLatin1String(text)), none) << "a box never holds " << text;
     for (const char *text : {"nan", "inf", "-inf"}) {
         EXPECT_EQ(plainNumber(QLatin1String(text)), none) << text;
         EXPECT_EQ(cNumber(QLatin1String(text)), none) << text;

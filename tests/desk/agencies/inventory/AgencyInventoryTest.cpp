@@ -626,6 +626,8 @@ TEST_F(LineEditor, OffersOrderedProductsNotOnTheReportAndChecksEachCount)
         {0, "10000", "Value must be between 0 and 9999."},
         {1, "-1", "Value must be between 0 and 9999."},
         {2, "abc", "Value must be numeric."},
+        {2, "1e1", "Value must be numeric."},
+        {2, "nan", "Value must be numeric."},
         {3, "9999", nullptr},
         {4, "2.5", nullptr},
         {5, "3.5", nullptr},

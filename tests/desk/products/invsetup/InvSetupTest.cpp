@@ -30,13 +30,11 @@ TEST_F(InvSetupDb, GenericTagsTakeAWholeCountAndPrint)
     {
         const char *typed;
         const char *message;
-    } refused[] = {{"abc", "Please enter a number!"},
-                   {"12abc", "Please enter a number!"},
-                   {"", "Please enter a number!"},
-                   {"0", "Invalid quantity!"},
-                   {"-3", "Invalid quantity!"},
-                   {"0.4", "Invalid quantity!"},
-                   {"32768", "Invalid quantity!"}};
+    } refused[] = {{"abc", "Please enter a number!"}, {"12abc", "Please enter a number!"},
+                   {"1e1", "Please enter a number!"}, {"nan", "Please enter a number!"},
+                   {"1,0", "Please enter a number!"}, {"", "Please enter a number!"},
+                   {"0", "Invalid quantity!"},        {"-3", "Invalid quantity!"},
+                   {"0.4", "Invalid quantity!"},      {"32768", "Invalid quantity!"}};
     for (const auto &r : refused) {
         SCOPED_TRACE(r.typed);
         dialogs.clear();
@@ -95,7 +93,9 @@ TEST_F(InvSetupDb, ProductTagsPrintOnePerCaseAndRecordTheEntry)
         const char *message;
     } refused[] = {{"-2", "12.5", "Please enter a valid quantity!"},
                    {"1.5", "12.5", "Please enter a valid quantity!"},
-                   {"3", "heavy", "Please enter a valid weight!"}};
+                   {"3", "heavy", "Please enter a valid weight!"},
+                   {"3", "1e1", "Please enter a valid weight!"},
+                   {"3", "inf", "Please enter a valid weight!"}};
     for (const auto &r : refused) {
         SCOPED_TRACE(r.quantity);
         dialogs.clear();
