@@ -8,6 +8,7 @@
 #include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 #include "platform/ui/CommandGuard.h"
 
 #include <QCheckBox>
@@ -92,9 +93,9 @@ frmFinanceCharge::frmFinanceCharge(FinanceChargeServices s, QWidget *parent)
     fields->addWidget(chkExisting, 4, 0, 1, 3);
     fields->setColumnStretch(3, 1);
     connect(txtFields[0], &QLineEdit::textChanged, this, [this](const QString &t) {
-        bool ok = false;
-        const double v = t.trimmed().toDouble(&ok);
-        m_percent->setText(ok ? QString::number(v * 100, 'f', 2) + QLatin1Char('%') : t);
+        // The rate as the calculation reads it.
+        const std::optional<double> v = numbers::rate(t, numbers::Sign::Any);
+        m_percent->setText(v ? QString::number(*v * 100, 'f', 2) + QLatin1Char('%') : t);
     });
     connect(dtpFields, &QDateEdit::dateChanged, this, [this] {
         if (!m_restoring)

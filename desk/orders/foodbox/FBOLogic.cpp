@@ -8,6 +8,7 @@
 #include "desk/common/Access.h"
 #include "grid/BandTreeModel.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/numbers/BoxNumber.h"
 
 #include <QLocale>
 
@@ -29,13 +30,10 @@ bool blank(const Variant &v) { return v.isNull() || v.isEmpty() || v.toString().
 // A number of boxes: a whole number above 0, digit grouping allowed; nothing otherwise.
 std::optional<int> boxes(const QString &text)
 {
-    QString plain = text.trimmed();
-    plain.remove(QLatin1Char(','));
-    bool ok = false;
-    const double n = QLocale::c().toDouble(plain, &ok);
-    if (!ok || n < 1 || n > INT_MAX || std::floor(n) != n)
+    const std::optional<long> n = numbers::wholeNumber(text, numbers::Sign::NotNegative);
+    if (!n || *n < 1)
         return std::nullopt;
-    return int(n);
+    return int(*n);
 }
 
 QString whole(const Variant &v) { return blank(v) ? QString() : QString::number(v.toLong()); }

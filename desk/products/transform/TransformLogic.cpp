@@ -15,6 +15,7 @@
 #include "platform/ui/CommandGuard.h"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace quiv::desk::products::transform {
@@ -654,8 +655,11 @@ void TransformLogic::txtFields_LostFocus(int index)
     if (!m_hasToProduct)
         return;
     const auto text = [this](int i) { return txtFields[size_t(i)].text; };
-    const auto val = [&](int i) { return common::leadingNumber(text(i)); };
     const auto number = [&](int i) { return numbers::weight(text(i), numbers::Sign::Any); };
+    // A box that holds no number makes no figure: put() leaves the box it would fill as it is.
+    const auto val = [&](int i) {
+        return number(i).value_or(std::numeric_limits<double>::quiet_NaN());
+    };
     const auto put = [this](int i, double v) {
         if (std::isfinite(v))
             txtFields[size_t(i)].text = printed(v);
@@ -835,7 +839,10 @@ void TransformLogic::cmdAction_Click(int index)
 bool TransformLogic::Check_Transform(QString &overrideMark)
 {
     const auto text = [this](int i) { return txtFields[size_t(i)].text; };
-    const auto val = [&](int i) { return common::leadingNumber(text(i)); };
+    // Read once the checks below have passed the box: the number they passed.
+    const auto val = [&](int i) {
+        return numbers::weight(text(i), numbers::Sign::Any).value_or(0.0);
+    };
     const long fromProduct = boundKey(cmbFields2[2]);
     const long toProduct = boundKey(cmbFields[kToProduct]);
     const bool same = fromProduct == toProduct;

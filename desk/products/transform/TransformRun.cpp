@@ -142,7 +142,7 @@ bool TransformLogic::Run_Transform(const QString &overrideMark)
                             ? 2
                             : 3;
     }
-    if (!m_s.useBarcode && common::leadingNumber(text(kToQuantity)) > 1
+    if (!m_s.useBarcode && numbers::weight(text(kToQuantity), numbers::Sign::Any).value_or(0.0) > 1
         && chkFields[kPrintPalletTag].checked) {
         const QString answer = dlg().input(QStringLiteral("How many pallet tags do you want to "
                                                           "print?"),

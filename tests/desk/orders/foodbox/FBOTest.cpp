@@ -108,6 +108,8 @@ TEST_F(Fbo, RefusedSavesWriteNothing)
         {"zero", true, true, "0", "", noQuantity, "txtFields(2)"},
         {"a negative number", true, true, "-3", "", noQuantity, "txtFields(2)"},
         {"a fraction", true, true, "2.5", "", noQuantity, "txtFields(2)"},
+        {"an exponent", true, true, "1e1", "", noQuantity, "txtFields(2)"},
+        {"a misplaced comma", true, true, "1,0", "", noQuantity, "txtFields(2)"},
         {"a number with a word", true, true, "12 boxes", "", noQuantity, "txtFields(2)"},
         {"nothing", true, true, "", "", noQuantity, "txtFields(2)"},
         {"a reference in use", true, true, "5", "ab1", kRefInUse, "txtFields(0)"},

@@ -132,7 +132,11 @@ TEST_F(TransformDb, WeightArithmeticKeepsBothSidesInStep)
     EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("24"));
     type(*f, kToQuantity, QStringLiteral("12abc"));
     EXPECT_EQ(f->txtFields[kToWeight].text, QStringLiteral("24"));
-    // Weights divide back into unit weights; a zero quantity leaves them.
+    // Weights divide back into unit weights, never by the digits a word starts with; a zero
+    // quantity leaves them.
+    type(*f, kToWeight, QStringLiteral("30"));
+    EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("4.000"));
+    f->txtFields[kToQuantity].text = QStringLiteral("12");
     type(*f, kToWeight, QStringLiteral("30"));
     EXPECT_EQ(f->txtFields[kToUnitWeight].text, QStringLiteral("2.5"));
     f->txtFields[kFromQuantity].text = QStringLiteral("3");
