@@ -468,10 +468,23 @@ QString OrderDetLogic::AvailableProductsSQL() const
     return Q::availableProductsSql(long(rstOrderAgency["WarehouseID"].toLong()));
 }
 
+bool OrderDetLogic::orderOnFile()
+{
+    if (!rstOrderAgency.eof())
+        return true;
+    // Deleted on another workstation before the window read it.
+    s.common.setPointer(false);
+    s.common.dlg().inform(QStringLiteral("Order %1 is no longer on file.").arg(orderID()), {},
+                          Dialogs::Icon::Warning);
+    return false;
+}
+
 bool OrderDetLogic::enterProduct(const QString &text)
 {
     clsDataServer &ds = s.common.dataServer();
     Dialogs &dlg = s.common.dlg();
+    if (!orderOnFile())
+        return false;
     QString tag = text.trimmed();
     strScanMode.clear();
     strScannedTag.clear();

@@ -225,6 +225,8 @@ private:
     bool loadPrices(const Recordset &header, long productCatID);
     bool scanRun(const QString &text);
     long m_scanPiece = 0, m_scanQty = 0; // the piece a scan run is saving
+    // Whether the window read its order; when not, says the order is no longer on file.
+    bool orderOnFile();
     // The form turned onto a line of the order as stored; false when it is no longer on file.
     bool turnOntoLine(long orderDetID);
 

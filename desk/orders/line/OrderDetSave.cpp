@@ -361,6 +361,8 @@ bool OrderDetLogic::SaveOrderDet()
 {
     Dialogs &dlg = s.common.dlg();
     m_limitOverrides.clear();
+    if (!orderOnFile())
+        return false;
     const Check checked = checks();
     if (checked == Check::Done)
         return true;

@@ -136,6 +136,25 @@ TEST_F(OrderLineRace, ANulInTheProductBoxIsRefusedWithAMessage)
     }
 }
 
+// A new line opened on an order that another workstation deleted meanwhile is refused with a
+// plain message when it is saved.
+TEST_F(OrderLineRace, ANewLineOfAnOrderDeletedMeanwhileIsRefusedPlainly)
+{
+    if (beans == 0)
+        beans = product(QStringLiteral("BEANS"));
+    stock(beans, {50});
+    db.data_db().execute(QStringLiteral("DELETE FROM tblOrder WHERE OrderID = $1"),
+                         {qint64(order)});
+    auto form = opened(QStringLiteral("NewOrderDet"));
+    dialogs.clear();
+    bool saved = true;
+    EXPECT_NO_THROW(saved = addLine(*form, QStringLiteral("BEANS"), QStringLiteral("4")));
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(dialogs.texts().value(0),
+              QStringLiteral("Order %1 is no longer on file.").arg(order));
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderDet")), 0);
+}
+
 // A new line of a product already on the order is added to that line when the clerk says so;
 // when another workstation deletes that line while the question is on the screen, the quantity
 // typed is saved as the new line it was typed as, with its stock, and no error reaches the clerk.
