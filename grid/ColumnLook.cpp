@@ -9,6 +9,110 @@
 #include <cmath>
 
 namespace quiv::grid {
+namespace {
+
+const QLocale &figureLocale()
+{
+    static const QLocale l(QLocale::English, QLocale::UnitedStates);
+    return l;
+}
+
+// units / 10^decimals with digit grouping, its sign in front.
+QString groupedUnits(qint64 units, int decimals)
+{
+    quint64 unit = 1;
+    for (int i = 0; i < decimals; ++i)
+        unit *= 10;
+    const bool negative = units < 0;
+    const quint64 a = negative ? quint64(-(units + 1)) + 1 : quint64(units);
+    QString text = figureLocale().toString(qulonglong(a / unit));
+    if (decimals > 0)
+        text += QLatin1Char('.')
+                + QString::number(a % unit).rightJustified(decimals, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+bool isFigure(const Variant &value)
+{
+    return value.isNumeric() && value.type() != Variant::Type::Boolean
+           && std::isfinite(value.toDouble());
+}
+
+// The words of a column's name as its header shows them, in lower case.
+QStringList headerWords(const QString &fieldName)
+{
+    QStringList words;
+    QString word;
+    for (const QChar c : shownCaption(columnCaption(fieldName)) + QLatin1Char(' ')) {
+        if (c.isLetterOrNumber()) {
+            word += c.toLower();
+        } else if (!word.isEmpty()) {
+            words.append(word);
+            word.clear();
+        }
+    }
+    return words;
+}
+
+} // namespace
+
+QString weightText(const Variant &weight)
+{
+    if (!isFigure(weight))
+        return {};
+    qint64 unit = 1;
+    for (int i = 0; i < kWeightDecimals; ++i)
+        unit *= 10;
+    return groupedUnits(std::llround(weight.toDouble() * double(unit)), kWeightDecimals);
+}
+
+QString countText(const Variant &count)
+{
+    if (!isFigure(count))
+        return {};
+    const double d = count.toDouble();
+    const qint64 whole = std::llround(d);
+    if (std::abs(d - double(whole)) < 0.00005)
+        return groupedUnits(whole, 0);
+    // A fraction of a case: its decimals, up to four, without trailing zeros.
+    QString text = groupedUnits(std::llround(d * 10000.0), 4);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+DisplayFormat figureFormat(const QString &fieldName)
+{
+    static const QStringList keyWords = {
+        QStringLiteral("id"),   QStringLiteral("ref"),  QStringLiteral("no"),
+        QStringLiteral("num"),  QStringLiteral("number"), QStringLiteral("code"),
+        QStringLiteral("year"), QStringLiteral("zip"),  QStringLiteral("seq"),
+        QStringLiteral("type"), QStringLiteral("level"), QStringLiteral("sequence")};
+    static const QStringList weightWords = {QStringLiteral("weight"), QStringLiteral("weights"),
+                                            QStringLiteral("lbs"), QStringLiteral("pounds"),
+                                            QStringLiteral("wt")};
+    static const QStringList countWords = {
+        QStringLiteral("qty"),       QStringLiteral("quantity"), QStringLiteral("count"),
+        QStringLiteral("cases"),     QStringLiteral("pallets"),  QStringLiteral("units"),
+        QStringLiteral("boxes"),     QStringLiteral("cans"),     QStringLiteral("bags"),
+        QStringLiteral("committed"), QStringLiteral("available")};
+    const QStringList words = headerWords(fieldName);
+    // A key or a reference numbers something; it counts nothing.
+    if (words.isEmpty() || keyWords.contains(words.last()))
+        return DisplayFormat::Plain;
+    for (qsizetype i = 0; i < words.size(); ++i)
+        if (weightWords.contains(words[i]))
+            return DisplayFormat::Weight;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (countWords.contains(words[i]))
+            return DisplayFormat::Count;
+        // On Hand, On Hold
+        if (i > 0 && words[i - 1] == QLatin1String("on")
+            && (words[i] == QLatin1String("hand") || words[i] == QLatin1String("hold")))
+            return DisplayFormat::Count;
+    }
+    return DisplayFormat::Plain;
+}
 
 QString moneyText(const Variant &amount, int decimals)
 {
@@ -26,14 +130,8 @@ QString moneyText(const Variant &amount, int decimals)
     } else {
         units = std::llround(amount.toDouble() * double(unit));
     }
-    const bool negative = units < 0;
-    const quint64 a = negative ? quint64(-(units + 1)) + 1 : quint64(units);
-    static const QLocale dollars(QLocale::English, QLocale::UnitedStates);
-    QString text = dollars.toString(qulonglong(a / quint64(unit)));
-    if (decimals > 0)
-        text += QLatin1Char('.')
-                + QString::number(a % quint64(unit)).rightJustified(decimals, QLatin1Char('0'));
-    return (negative ? QStringLiteral("-$") : QStringLiteral("$")) + text;
+    const QString text = groupedUnits(units, decimals);
+    return units < 0 ? QStringLiteral("-$") + text.mid(1) : QStringLiteral("$") + text;
 }
 
 QString flagText(const Variant &value)
@@ -69,6 +167,14 @@ QString formatValue(const Variant &value, DisplayFormat format)
         break;
     case DisplayFormat::Flag:
         if (const QString text = flagText(value); !text.isEmpty())
+            return text;
+        break;
+    case DisplayFormat::Weight:
+        if (const QString text = weightText(value); !text.isEmpty())
+            return text;
+        break;
+    case DisplayFormat::Count:
+        if (const QString text = countText(value); !text.isEmpty())
             return text;
         break;
     case DisplayFormat::Date:
@@ -116,10 +222,10 @@ DisplayFormat defaultFormat(Recordset::FieldKind kind, const QString &fieldName)
         return DisplayFormat::Date;
     case Recordset::FieldKind::Long:
         return declaredKind(fieldName) == DeclaredKind::Flag ? DisplayFormat::Flag
-                                                             : DisplayFormat::Plain;
+                                                             : figureFormat(fieldName);
     case Recordset::FieldKind::Double:
         return declaredKind(fieldName) == DeclaredKind::Money ? DisplayFormat::Currency
-                                                              : DisplayFormat::Plain;
+                                                              : figureFormat(fieldName);
     default:
         return DisplayFormat::Plain;
     }
@@ -129,7 +235,8 @@ Qt::Alignment alignmentOf(Recordset::FieldKind kind, DisplayFormat format)
 {
     if (format == DisplayFormat::Flag)
         return Qt::AlignHCenter | Qt::AlignVCenter;
-    if (format == DisplayFormat::Currency || kind == Recordset::FieldKind::Long
+    if (format == DisplayFormat::Currency || format == DisplayFormat::Weight
+        || format == DisplayFormat::Count || kind == Recordset::FieldKind::Long
         || kind == Recordset::FieldKind::Double || kind == Recordset::FieldKind::Currency)
         return Qt::AlignRight | Qt::AlignVCenter;
     return Qt::AlignLeft | Qt::AlignVCenter;

@@ -242,6 +242,12 @@ void EditableTreeModel::describeBand(Band &band, const Recordset &rs, const QLis
         c.currency = c.kind == Recordset::FieldKind::Currency
                      || (c.kind == Recordset::FieldKind::Double
                          && declaredKind(c.key) == DeclaredKind::Money);
+        if (!c.currency && !c.flag
+            && (c.kind == Recordset::FieldKind::Long || c.kind == Recordset::FieldKind::Double)) {
+            const DisplayFormat figure = figureFormat(c.key);
+            c.weight = figure == DisplayFormat::Weight;
+            c.count = figure == DisplayFormat::Count;
+        }
         band.columns.append(c);
     }
 }
@@ -737,8 +743,15 @@ QString EditableTreeModel::displayText(int band, int column, const Variant &valu
             if (!shown.isEmpty())
                 return shown;
         }
-    const QString text =
-        c.currency && value.isNumeric() ? moneyText(value, m_moneyDecimals) : value.toString();
+    QString text;
+    if (c.currency && value.isNumeric())
+        text = moneyText(value, m_moneyDecimals);
+    else if (c.weight)
+        text = weightText(value);
+    else if (c.count)
+        text = countText(value);
+    if (text.isEmpty())
+        text = value.toString();
     return m_hooks.shownText ? m_hooks.shownText(c, value, text) : text;
 }
 

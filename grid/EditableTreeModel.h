@@ -57,6 +57,8 @@ struct BandColumn
     Recordset::FieldKind kind = Recordset::FieldKind::String;
     bool flag = false;     // a 0/1 column, shown as a check box
     bool currency = false; // money: shown as $#,##0.00 (see setMoneyDecimals)
+    bool weight = false;   // pounds: shown as #,##0.00
+    bool count = false;    // cases, units: shown as #,##0
     bool trim = false;     // typed text is kept without the blanks around it
     bool bound = true;
     unsigned int typeOid = 0; // of the database column; 0 for an unbound column

@@ -277,6 +277,30 @@ QString GridView::cellText(int row, int column) const
     return source < 0 ? QString() : m_model->displayText(source, column);
 }
 
+QString GridView::printedTable()
+{
+    fetchAll();
+    const QList<int> columns = visibleColumnsInDisplayOrder();
+    QString html = QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr>");
+    for (int c : columns)
+        html += QStringLiteral("<th>") + shownCaption(caption(c)).toHtmlEscaped()
+                + QStringLiteral("</th>");
+    html += QStringLiteral("</tr>");
+    QList<bool> right;
+    for (int c : columns)
+        right.append(m_model->rowCount() > 0
+                     && (m_model->data(m_model->index(0, c), Qt::TextAlignmentRole).toInt()
+                         & Qt::AlignRight));
+    for (int r = 0; r < rowCount(); ++r) {
+        html += QStringLiteral("<tr>");
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            html += (right[i] ? QStringLiteral("<td align=right>") : QStringLiteral("<td>"))
+                    + cellText(r, columns[i]).toHtmlEscaped() + QStringLiteral("</td>");
+        html += QStringLiteral("</tr>");
+    }
+    return html + QStringLiteral("</table>");
+}
+
 void GridView::setColumnFilter(int column, const QString &text)
 {
     if (column < 0 || column >= columnCount() || columnFilter(column) == text)

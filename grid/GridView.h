@@ -125,6 +125,9 @@ public:
     GridFilterRow *filterRow();
 
     QList<int> visibleColumnsInDisplayOrder() const;
+    // The shown columns and rows as the printed list shows them: an HTML table with the
+    // headers and the cells' text, figures to the right. Every row is fetched first.
+    QString printedTable();
     // The column sorted on, -1 when the rows are in their own order.
     int firstSortColumn() const;
 

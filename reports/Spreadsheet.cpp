@@ -60,6 +60,10 @@ QString writeXlsx(const QString &path, const QString &sheetName,
     format_set_num_format(dateTime, "mm/dd/yyyy hh:mm");
     lxw_format *money = workbook_add_format(book);
     format_set_num_format(money, "#,##0.00");
+    lxw_format *weight = workbook_add_format(book);
+    format_set_num_format(weight, "#,##0.00");
+    lxw_format *count = workbook_add_format(book);
+    format_set_num_format(count, "#,##0");
 
     QList<int> widths;
     for (int c = 0; c < columns.size(); ++c) {
@@ -84,9 +88,12 @@ QString writeXlsx(const QString &path, const QString &sheetName,
             case Variant::Type::Long:
             case Variant::Type::Double:
             case Variant::Type::Currency:
-                worksheet_write_number(
-                    sheet, row, col, v.toDouble(),
-                    columns[c].money || v.type() == Variant::Type::Currency ? money : nullptr);
+                worksheet_write_number(sheet, row, col, v.toDouble(),
+                                       columns[c].money || v.type() == Variant::Type::Currency
+                                           ? money
+                                       : columns[c].weight ? weight
+                                       : columns[c].count  ? count
+                                                           : nullptr);
                 shown = int(v.toString().size()) + 2;
                 break;
             case Variant::Type::Date: {

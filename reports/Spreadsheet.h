@@ -14,7 +14,9 @@ namespace quiv::reports {
 struct SheetColumn
 {
     QString caption;
-    bool money = false; // shown with two decimals
+    bool money = false;  // shown with two decimals
+    bool weight = false; // shown with the weights' two decimals
+    bool count = false;  // shown with digit grouping, no decimals
 };
 
 // The most characters a spreadsheet cell holds.

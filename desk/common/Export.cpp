@@ -42,8 +42,11 @@ QString Export_ToExcel(const Services &s, const grid::GridView &grid, const QStr
         if (keyColumns.contains(grid.columnKey(c), Qt::CaseInsensitive))
             continue;
         columns.append(c);
-        sheetColumns.append(
-            {grid::shownCaption(grid.caption(c)), model->displayFormat(c) == grid::DisplayFormat::Currency});
+        const grid::DisplayFormat format = model->displayFormat(c);
+        sheetColumns.append({grid::shownCaption(grid.caption(c)),
+                             format == grid::DisplayFormat::Currency,
+                             format == grid::DisplayFormat::Weight,
+                             format == grid::DisplayFormat::Count});
     }
     QList<QList<Variant>> rows;
     const int total = model->totalRows();

@@ -6,7 +6,6 @@
 #include "desk/shell/MenuCommands.h"
 #include "desk/shell/frmSplash.h"
 #include "desk/shell/frmSysTray.h"
-#include "grid/ColumnCaptions.h"
 #include "grid/GridView.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
@@ -784,23 +783,8 @@ void frmMain::editPaste()
 
 void frmMain::printGrid(grid::GridView &grid, bool preview)
 {
-    grid.fetchAll();
-    const QList<int> columns = grid.visibleColumnsInDisplayOrder();
-    QString html = QStringLiteral("<table border=1 cellspacing=0 cellpadding=2><tr>");
-    for (int c : columns)
-        html += QStringLiteral("<th>") + grid::shownCaption(grid.caption(c)).toHtmlEscaped()
-                + QStringLiteral("</th>");
-    html += QStringLiteral("</tr>");
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        html += QStringLiteral("<tr>");
-        for (int c : columns)
-            html += QStringLiteral("<td>") + grid.cellText(r, c).toHtmlEscaped()
-                    + QStringLiteral("</td>");
-        html += QStringLiteral("</tr>");
-    }
-    html += QStringLiteral("</table>");
     QTextDocument document;
-    document.setHtml(html);
+    document.setHtml(grid.printedTable());
     QPrinter printer;
     if (preview) {
         QPrintPreviewDialog dialog(&printer, this);

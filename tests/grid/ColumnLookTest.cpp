@@ -2,10 +2,13 @@
 #include "grid/ColumnCaptions.h"
 #include "grid/ColumnLook.h"
 #include "grid/EditableTreeModel.h"
+#include "grid/GridView.h"
 #include "grid/RecordsetModel.h"
 #include "grid/Spelling.h"
 #include "dataserver/PgConnection.h"
 #include "tests/fixtures/TestDatabase.h"
+
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,21 @@ TEST(ColumnLook, ValuesByFormat)
         {Variant::null(), DisplayFormat::Flag, ""},
         {Variant(qint64(12)), DisplayFormat::Plain, "12"},
         {Variant(12.0), DisplayFormat::Plain, "12"}, // a count without decimals
+        {Variant(40.6), DisplayFormat::Weight, "40.60"},
+        {Variant(qint64(5000)), DisplayFormat::Weight, "5,000.00"},
+        {Variant(1234567.125), DisplayFormat::Weight, "1,234,567.13"}, // half away from zero
+        {Variant(-0.125), DisplayFormat::Weight, "-0.13"},
+        {Variant(0.004), DisplayFormat::Weight, "0.00"},
+        {Variant::currency(12.3456), DisplayFormat::Weight, "12.35"},
+        {Variant(QStringLiteral("n/a")), DisplayFormat::Weight, "n/a"}, // no number: as it is
+        {Variant(qint64(5000)), DisplayFormat::Count, "5,000"},
+        {Variant(1234567.0), DisplayFormat::Count, "1,234,567"},
+        {Variant(qint64(-1200)), DisplayFormat::Count, "-1,200"},
+        {Variant(qint64(0)), DisplayFormat::Count, "0"},
+        {Variant(2.5), DisplayFormat::Count, "2.5"}, // half a case keeps its half
+        {Variant(1000.125), DisplayFormat::Count, "1,000.125"},
+        {Variant(true), DisplayFormat::Count, "True"}, // no count: as it is
+        {Variant::null(), DisplayFormat::Count, ""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(formatValue(c.value, c.format), QString::fromLatin1(c.text)) << c.text;
@@ -95,9 +113,27 @@ TEST(ColumnLook, ColumnsShowByTheirKindAndName)
     } cases[] = {
         {K::Currency, "Balance", DisplayFormat::Currency},
         {K::Double, "balance", DisplayFormat::Currency}, // SUM(Balance): numeric, not money
-        {K::Double, "UnitWeight", DisplayFormat::Plain},
+        {K::Double, "UnitWeight", DisplayFormat::Weight},
+        {K::Double, "onhandweight", DisplayFormat::Weight},
+        {K::Long, "TotalPounds", DisplayFormat::Weight},
+        {K::Double, "LBS", DisplayFormat::Weight},
+        {K::Long, "Received Qty", DisplayFormat::Count},
+        {K::Long, "QtyToReceive", DisplayFormat::Count},
+        {K::Double, "sumonhand", DisplayFormat::Count},
+        {K::Long, "On Hold", DisplayFormat::Count},
+        {K::Long, "Cases", DisplayFormat::Count},
+        {K::Long, "CaseCount", DisplayFormat::Count},
+        {K::Long, "Pallets", DisplayFormat::Count},
+        {K::Long, "Cans", DisplayFormat::Count},
+        {K::Long, "QtyID", DisplayFormat::Plain},      // a key counts nothing
+        {K::Long, "CountSheetNo", DisplayFormat::Plain}, // nor does a reference
+        {K::Long, "AccountID", DisplayFormat::Plain},  // "count" inside a word is no count
+        {K::Long, "Account", DisplayFormat::Plain},
+        {K::Long, "WeightTypeID", DisplayFormat::Plain},
+        {K::Long, "OrderID", DisplayFormat::Plain},
+        {K::String, "Quantity", DisplayFormat::Plain}, // text keeps its text
         {K::Long, "coversservicefees", DisplayFormat::Flag}, // a flag is a smallint
-        {K::Long, "Quantity", DisplayFormat::Plain},
+        {K::Long, "Quantity", DisplayFormat::Count},
         {K::Long, "Active", DisplayFormat::Flag},
         {K::Boolean, "Picked", DisplayFormat::Flag},
         {K::Date, "LogDate", DisplayFormat::Date},
@@ -154,7 +190,7 @@ TEST_F(ColumnLookDb, ListsAndGridsShowSpacedHeadersFlagsAndMoney)
     EXPECT_EQ(cell(4), QStringLiteral("$100.00"));
     EXPECT_EQ(header(5), QStringLiteral("Sum Balance"));
     EXPECT_EQ(header(6), QStringLiteral("On Hand Weight"));
-    EXPECT_EQ(cell(6), QStringLiteral("12"));
+    EXPECT_EQ(cell(6), QStringLiteral("12.00"));
 
     // Read as a list reads it: a flag under another name is still a flag.
     RecordsetModel loaded;
@@ -173,6 +209,45 @@ TEST_F(ColumnLookDb, ListsAndGridsShowSpacedHeadersFlagsAndMoney)
     EXPECT_EQ(grid.data(grid.index(0, 2)).toString(), QStringLiteral("$100.00"));
     grid.setMoneyDecimals(3); // the setup windows' rates per pound
     EXPECT_EQ(grid.data(grid.index(0, 2)).toString(), QStringLiteral("$100.000"));
+}
+
+// A weight and a count show alike on screen, on the printed list and in the editable grids,
+// whatever the workstation's region.
+TEST_F(ColumnLookDb, ListsPrintsAndGridsShowWeightsAndCountsAlike)
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    db.data_db().execute(QStringLiteral(
+        "INSERT INTO tblProduct (ProductRef, ProductName, UnitWeight, QtyPerPallet) "
+        "VALUES ('P1', 'Canned corn', 40.6, 5000)"));
+    const QString sql = QStringLiteral(
+        "SELECT ProductID, ProductRef, UnitWeight, QtyPerPallet, "
+        "UnitWeight * QtyPerPallet AS \"Pallet Weight\" FROM tblProduct");
+
+    GridView list;
+    list.setRecordset(db.data_db().query(sql));
+    ASSERT_EQ(list.rowCount(), 1);
+    EXPECT_EQ(list.cellText(0, 2), QStringLiteral("40.60"));
+    EXPECT_EQ(list.cellText(0, 3), QStringLiteral("5,000"));
+    EXPECT_EQ(list.cellText(0, 4), QStringLiteral("203,000.00"));
+    EXPECT_EQ(list.cellText(0, 0), QString::number(list.cellValue(0, 0).toLong())); // a key
+    const QString printed = list.printedTable();
+    EXPECT_TRUE(printed.contains(QStringLiteral("<th>Unit Weight</th><th>Qty Per Pallet</th>")))
+        << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("<td align=right>40.60</td>"
+                                                "<td align=right>5,000</td>")))
+        << printed.toStdString();
+
+    EditableTreeModel grid;
+    grid.setConnection(&db.data_db());
+    grid.bind(QStringLiteral("SELECT ProductID, ProductRef, UnitWeight, QtyPerPallet "
+                             "FROM tblProduct"));
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.data(grid.index(0, 2)).toString(), QStringLiteral("40.60"));
+    EXPECT_EQ(grid.data(grid.index(0, 3)).toString(), QStringLiteral("5,000"));
+    // The editor gets the value itself, not its grouping.
+    EXPECT_EQ(grid.data(grid.index(0, 3), Qt::EditRole).toString(), QStringLiteral("5000"));
 }
 
 } // namespace

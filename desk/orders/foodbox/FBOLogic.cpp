@@ -7,6 +7,7 @@
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "grid/BandTreeModel.h"
+#include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 
@@ -244,8 +245,7 @@ void FBOLogic::showFigures()
     const Variant shipped = m_record.Fields(QStringLiteral("ShippedQuantity"));
     txtFields[kShipped] = whole(shipped);
     txtFields[kAvailable] = QString::number(ordered.toLong() - shipped.toLong());
-    txtFields[kTotalWeight] =
-        QLocale().toString(m_record.Fields(QStringLiteral("SumWeight")).toDouble(), 'f', 2);
+    txtFields[kTotalWeight] = grid::weightText(m_record.Fields(QStringLiteral("SumWeight")));
 }
 
 void FBOLogic::ShowFBODetail()

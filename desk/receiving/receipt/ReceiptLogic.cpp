@@ -10,6 +10,7 @@
 #include "desk/common/Reports.h"
 #include "desk/receiving/receipt/ReceiptShared.h"
 #include "desk/shell/Globals.h"
+#include "grid/ColumnLook.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/CommandGuard.h"
 
@@ -416,7 +417,7 @@ void ReceiptLogic::showExisting()
         txtFields[4] = twoDecimals(fieldOf(r, "TotalFreight").toDouble());
     txtFields[5] = textOf(r, "SecHarvNo");
     txtFields[6] = textOf(r, "Comment");
-    txtFields[7] = textOf(r, "TotalPounds");
+    txtFields[7] = grid::weightText(fieldOf(r, "TotalPounds"));
     txtFields[8] = textOf(r, "EnteredBy");
     chkFields[0] = flagOf(r, "FromOffSite");
     chkFields[1] = flagOf(r, "PrintedReceipt");
@@ -690,9 +691,9 @@ void ReceiptLogic::Calc_LogTotals()
         amountLocale().toCurrencyString(fieldOf(t, "FBCost").toDouble(), QStringLiteral("$"), 2);
     txtFields[9] =
         amountLocale().toCurrencyString(fieldOf(t, "BasePrice").toDouble(), QStringLiteral("$"), 2);
-    txtFields[7] = textOf(t, "TotalWeight");
-    txtFields[12] = textOf(t, "Quantity");
-    txtFields[13] = textOf(t, "Cases");
+    txtFields[7] = grid::weightText(fieldOf(t, "TotalWeight"));
+    txtFields[12] = grid::countText(fieldOf(t, "Quantity"));
+    txtFields[13] = grid::countText(fieldOf(t, "Cases"));
     txtFields[11].clear();
     if (settingOn("UseBarCode")) {
         const Recordset p = queries::palletCounts(conn(), key);

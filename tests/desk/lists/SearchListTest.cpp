@@ -141,7 +141,8 @@ TEST_F(SearchList, ColumnsHideKeysAndFormatByType)
         {Recordset::FieldKind::String, "UpdatedBy", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::String, "DateCode", grid::DisplayFormat::Plain},
         {Recordset::FieldKind::Currency, "Amount", grid::DisplayFormat::Currency},
-        {Recordset::FieldKind::Long, "Qty", grid::DisplayFormat::Plain},
+        {Recordset::FieldKind::Long, "Qty", grid::DisplayFormat::Count},
+        {Recordset::FieldKind::Long, "LogID", grid::DisplayFormat::Plain},
     };
     for (const auto &c : cases)
         EXPECT_EQ(SearchLogic::formatFor(c.kind, QString::fromLatin1(c.key)), c.format) << c.key;

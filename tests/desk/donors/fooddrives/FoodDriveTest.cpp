@@ -590,7 +590,7 @@ TEST_F(FoodDriveDb, TheGridShowsWhatTheReceiptsHoldNowAndADoubleClickOnACountEdi
     EXPECT_EQ(cell("LogRef"), QStringLiteral("R1"));
     EXPECT_EQ(cell("Cans"), QStringLiteral("120"));
     EXPECT_EQ(cell("Boxes"), QStringLiteral("5"));
-    EXPECT_EQ(cell("TotalPounds"), QStringLiteral("200"));
+    EXPECT_EQ(cell("TotalPounds"), QStringLiteral("200.00"));
 
     // A double click on a count edits the count and opens no receipt; on the donor it opens
     // the receipt.
