@@ -79,6 +79,57 @@ int ValueList::find(const QString &text) const
     return -1;
 }
 
+namespace {
+
+// The words of an item after its code: "Purchased" of "2 Purchased"; empty when the text is
+// one word.
+QString wordsAfterCode(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : t.mid(blank + 1).trimmed();
+}
+
+QString codeOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype blank = t.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : t.left(blank);
+}
+
+} // namespace
+
+int ValueList::choose(const QString &text) const
+{
+    const QString typed = text.trimmed();
+    if (typed.isEmpty())
+        return -1;
+    if (const int exact = find(typed); exact >= 0)
+        return exact;
+    for (int i = 0; i < items.size(); ++i)
+        if (sameText(codeOf(items[i].text()), typed) || sameText(wordsAfterCode(items[i].text()), typed))
+            return i;
+    int found = -1;
+    for (int i = 0; i < items.size(); ++i) {
+        const QString shown = items[i].text();
+        if (shown.startsWith(typed, Qt::CaseInsensitive)
+            || wordsAfterCode(shown).startsWith(typed, Qt::CaseInsensitive)) {
+            if (found >= 0)
+                return -1; // more than one begins so: the user is to say which
+            found = i;
+        }
+    }
+    return found;
+}
+
+QString ValueList::choices() const
+{
+    QStringList texts;
+    for (const ValueListItem &item : items)
+        texts.append(item.text());
+    return texts.join(QStringLiteral(", "));
+}
+
 struct EditableTreeModel::Band
 {
     QString sql;
@@ -1570,11 +1621,19 @@ bool EditableTreeModel::setData(const QModelIndex &index, const QVariant &value,
     const QString text = value.toString();
     if (!col->valueList.isEmpty()) {
         const ValueList *list = valueList(col->valueList);
-        const int item = list ? list->find(text) : -1;
+        const bool listOnly = col->style == ColumnStyle::DropDownList;
+        const int item = !list ? -1 : listOnly ? list->choose(text) : list->find(text);
         if (item >= 0)
             return editValue(index, key, list->items[item].value);
-        if (col->style == ColumnStyle::DropDownList && !text.trimmed().isEmpty())
+        if (listOnly && !text.trimmed().isEmpty()) {
+            // Nothing of the list is meant: the cell keeps its value, and the user learns what
+            // it takes.
+            emit valueRefused(
+                QStringLiteral("\"%1\" is not one of the choices of %2. Please choose one of: %3.")
+                    .arg(text.trimmed(), shownCaption(col->caption),
+                         list ? list->choices() : QString()));
             return false;
+        }
     }
     return editValue(index, key, Variant(text));
 }

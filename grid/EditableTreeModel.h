@@ -38,6 +38,13 @@ struct ValueList
     // The item whose shown text (or stored value) equals the text, letter case ignored; -1 when
     // none does.
     int find(const QString &text) const;
+    // The item a text typed into a list-only cell means, letter case ignored: the item of that
+    // text or stored value, else the one whose code ("2" of "2 Purchased") or words
+    // ("Purchased") it is, else the only one whose text or words begin with it; -1 when none
+    // or several do.
+    int choose(const QString &text) const;
+    // The items' texts for a message: "1 Donated, 2 Purchased, 3 Federal-USDA".
+    QString choices() const;
 };
 
 // How a cell with a value list is edited: a drop-down also takes typed text, a drop-down list

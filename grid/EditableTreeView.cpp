@@ -36,8 +36,8 @@ bool atLastCell(const EditableTreeView &view)
     return !next.isValid();
 }
 
-// Editors of the grid: a drop-down for cells with a value list (typing allowed unless the
-// column takes list items only), a line edit otherwise. Enter and Esc are the grid's.
+// Editors of the grid: a drop-down for cells with a value list (typed text chooses an item in a
+// column that takes list items only), a line edit otherwise. Enter and Esc are the grid's.
 class CellDelegate : public QStyledItemDelegate
 {
 public:
@@ -54,7 +54,9 @@ public:
             return editor;
         }
         auto *combo = new QComboBox(parent);
-        combo->setEditable(style != ColumnStyle::DropDownList);
+        // A list-only cell takes typing too: the typed code or words choose the item, and text
+        // that chooses none is refused (EditableTreeModel::setData).
+        combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
         combo->addItems(items);
         combo->setMaxVisibleItems(20);

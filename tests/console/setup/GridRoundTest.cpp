@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -317,6 +318,62 @@ TEST_F(SetupKeyboard, EscInTheQueueListOfANewPrinterRow)
     click(form, 3);
     expectStoredRowsShown(form, 1);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblServerPrinter")), 1);
+}
+
+// A list-only cell takes the item whose code or words are typed, and refuses other text in
+// plain words, keeping the value it had and the cursor.
+TEST_F(SetupKeyboard, AListOnlyCellTakesAnItemByItsCodeOrWords)
+{
+    exec(QStringLiteral("INSERT INTO tblReceiptType (ReceiptTypeName, QPRGroup) "
+                        "VALUES ('Donated', '1 Donated')"));
+    frmCode *form = openForm("ReceiptType");
+    ASSERT_NE(form, nullptr);
+    const QString key = QStringLiteral("QPRGroup");
+    const struct
+    {
+        const char *typed;
+        const char *stored; // null: refused
+    } cases[] = {
+        {"Bought", nullptr},
+        {"4", nullptr},
+        {"2", "2 Purchased"},
+        {"Don", "1 Donated"}, // the only item whose words begin so
+        {"Purchased", "2 Purchased"},
+        {"3 Federal-USDA", "3 Federal-USDA"},
+        {"federal-usda", "3 Federal-USDA"},
+    };
+    for (const auto &c : cases) {
+        model(form).setActiveRow(model(form).topRow(0));
+        const QString before = model(form).value(model(form).topRow(0), key).toString();
+        const qsizetype messages = dialogs.texts().size();
+        QWidget *editor = editCell(form, key);
+        ASSERT_NE(editor, nullptr) << c.typed;
+        if (auto *combo = qobject_cast<QComboBox *>(editor))
+            editor = combo->lineEdit();
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->selectAll();
+        QTest::keyClicks(editor, QString::fromLatin1(c.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString now = model(form).value(model(form).topRow(0), key).toString();
+        if (c.stored) {
+            EXPECT_EQ(now, QLatin1String(c.stored)) << c.typed;
+            EXPECT_EQ(dialogs.texts().size(), messages) << dialogs.texts().last().toStdString();
+            continue;
+        }
+        EXPECT_EQ(now, before) << c.typed;
+        ASSERT_EQ(dialogs.texts().size(), messages + 1) << c.typed;
+        EXPECT_EQ(dialogs.texts().last(),
+                  QStringLiteral("\"%1\" is not one of the choices of QPR Group. Please choose "
+                                 "one of: 1 Donated, 2 Purchased, 3 Federal-USDA.")
+                      .arg(QLatin1String(c.typed)));
+        EXPECT_TRUE(form->gridCode->isEditing()) << c.typed; // the cursor stays in the cell
+        escape(); // and the row is as it was
+    }
+    click(form, 0); // Save and Close
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblReceiptType WHERE QPRGroup = "
+                                   "'3 Federal-USDA'")),
+              1);
 }
 
 // The statistics groups window: a group code twice, a group without a code, Esc.
