@@ -3,6 +3,7 @@
 #include "dataserver/DataServerError.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QFile>
 #include <QHash>
@@ -25,9 +26,27 @@ QString trimBlanks(const QString &s)
     return s.mid(from, to - from);
 }
 
+// The lock a load holds for its transaction; the schema names the site.
+const char *const kLoadLockKey = "hashtextextended('quiv FA donor load ' || current_schema(), 0)";
+
+// Who holds the load's lock, as the load named itself; empty when not known.
+QString loadHolder(PgConnection &c)
+{
+    const Recordset r = c.query(
+        QStringLiteral("SELECT a.application_name FROM pg_locks l JOIN pg_stat_activity a ON "
+                       "a.pid = l.pid WHERE l.locktype = 'advisory' AND l.granted AND "
+                       "l.objsubid = 1 AND l.classid = (((%1) >> 32) & 4294967295)::oid AND "
+                       "l.objid = ((%1) & 4294967295)::oid LIMIT 1")
+            .arg(QLatin1String(kLoadLockKey)));
+    const QString name = r.eof() ? QString() : r.Fields(0).toString();
+    const QString prefix = QStringLiteral("FA donor load: ");
+    return name.startsWith(prefix) ? name.mid(prefix.size()) : QString();
+}
+
 } // namespace
 
-void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir)
+void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &programDir,
+                  const QString &holder)
 {
     if (!dialogs.askYesNo(QStringLiteral("Do you want to load the Feeding America Donor IDs")))
         return;
@@ -83,22 +102,48 @@ void LoadFADonors(clsDataServer &dataServer, Dialogs &dialogs, const QString &pr
     {
         const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
         const QString source = QStringLiteral("json_to_recordset($1::json) AS v(r text, n text)");
+        QString busy;
         try {
             PgConnection &c = dataServer.connection();
             Transaction t(c);
-            c.execute(QStringLiteral("UPDATE tblFADonor d SET FADonorName = v.n FROM %1 "
-                                     "WHERE lower(d.FADonorRef::text) = lower(v.r)")
-                          .arg(source),
-                      {json});
-            c.execute(QStringLiteral("INSERT INTO tblFADonor (FADonorRef, FADonorName, "
-                                     "EffectiveDate) SELECT v.r, v.n, LOCALTIMESTAMP(0) FROM %1 "
-                                     "WHERE NOT EXISTS (SELECT 1 FROM tblFADonor d "
-                                     "WHERE lower(d.FADonorRef::text) = lower(v.r))")
-                          .arg(source),
-                      {json});
-            t.commit();
+            // One load at a time: a second one would insert the same references beside it.
+            if (!c.query(QStringLiteral("SELECT pg_try_advisory_xact_lock(%1)")
+                             .arg(QLatin1String(kLoadLockKey)))
+                     .Fields(0)
+                     .toBool()) {
+                busy = loadHolder(c);
+                if (busy.isEmpty())
+                    busy = QStringLiteral("another workstation");
+            } else {
+                // Named for a second load to read while this one runs.
+                c.query(QStringLiteral("SELECT set_config('application_name', $1, true)"),
+                        {QStringLiteral("FA donor load: ") + holder.left(40)});
+                c.execute(QStringLiteral("UPDATE tblFADonor d SET FADonorName = v.n FROM %1 "
+                                         "WHERE lower(d.FADonorRef::text) = lower(v.r)")
+                              .arg(source),
+                          {json});
+                c.execute(QStringLiteral("INSERT INTO tblFADonor (FADonorRef, FADonorName, "
+                                         "EffectiveDate) SELECT v.r, v.n, LOCALTIMESTAMP(0) "
+                                         "FROM %1 WHERE NOT EXISTS (SELECT 1 FROM tblFADonor d "
+                                         "WHERE lower(d.FADonorRef::text) = lower(v.r))")
+                              .arg(source),
+                          {json});
+                t.commit();
+            }
         } catch (const DataServerError &e) {
-            dialogs.inform(e.display(), {}, Dialogs::Icon::Warning);
+            ui::journal(QStringLiteral("Load FA Donors: ") + e.display());
+            dialogs.inform(QStringLiteral("The Feeding America Donor IDs could not be loaded; "
+                                          "nothing was changed. Please try again; the system "
+                                          "journal holds the details."),
+                           {}, Dialogs::Icon::Warning);
+            return;
+        }
+        if (!busy.isEmpty()) {
+            dialogs.inform(QStringLiteral("The Feeding America Donor IDs are being loaded by %1 "
+                                          "right now. Nothing was loaded; please try again when "
+                                          "that load has finished.")
+                               .arg(busy),
+                           {}, Dialogs::Icon::Warning);
             return;
         }
     }

@@ -45,6 +45,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QSysInfo>
 #include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
@@ -759,7 +760,8 @@ void frmMain::mnuActionsLoadFADonors_Click()
         dlg().inform(QStringLiteral("The business database is not open."));
         return;
     }
-    LoadFADonors(*g().gDataServer, dlg(), donorListFolder(paths::programFilesDir()));
+    LoadFADonors(*g().gDataServer, dlg(), donorListFolder(paths::programFilesDir()),
+                 g().gUserName + QStringLiteral(" on ") + QSysInfo::machineHostName());
 }
 
 void frmMain::mnuHelpAbout_Click()
