@@ -142,6 +142,13 @@ QString plainDataError(const QString &state)
     return {};
 }
 
+QString takenKeyText(const QString &value)
+{
+    return QStringLiteral("The same entry (%1) is already on file; it must be unique, and nothing "
+                          "was saved.")
+        .arg(value);
+}
+
 [[noreturn]] void raiseResultError(PGconn *conn, PGresult *res, const QString &sql)
 {
     QString state;
@@ -160,9 +167,7 @@ QString plainDataError(const QString &state)
         const QRegularExpressionMatch m =
             taken.match(QString::fromUtf8(PQresultErrorField(res, PG_DIAG_MESSAGE_DETAIL)));
         if (classifySqlState(state) == ErrorKind::UniqueViolation && m.hasMatch())
-            message = QStringLiteral("The same entry (%1) is already on file; it must be unique, "
-                                     "and nothing was saved.")
-                          .arg(m.captured(2));
+            message = takenKeyText(m.captured(2));
         PQclear(res);
     }
     if (message.isEmpty())
@@ -1071,6 +1076,16 @@ void Transaction::rollback()
     d.pending.clear();
     m_conn.execute(
         QStringLiteral("ROLLBACK TO SAVEPOINT %1; RELEASE SAVEPOINT %1").arg(m_savepoint));
+}
+
+bool hasPlainDescription(const DataServerError &error)
+{
+    const QString &text = error.description();
+    const QString plain = plainDataError(error.sqlState());
+    if (!plain.isEmpty() && text == plain)
+        return true;
+    static const QString takenStart = takenKeyText(QStringLiteral("%1")).section(QLatin1Char('('), 0, 0);
+    return error.kind() == ErrorKind::UniqueViolation && text.startsWith(takenStart);
 }
 
 } // namespace quiv

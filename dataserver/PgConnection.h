@@ -25,6 +25,11 @@ struct ColumnInfo
     int typmod = -1;
 };
 
+// Whether an error's description is one of the connection's own plain texts for a value the
+// database refused (a number too large, a missing value, a taken key...), which a user may read;
+// false for a description in the server's own words.
+bool hasPlainDescription(const DataServerError &error);
+
 // One libpq connection. Errors are raised as DataServerError with the source "PostgreSQL".
 //
 // A connection that was lost (the server restarted, an administrator ended the session) is opened

@@ -1,8 +1,10 @@
 #include "console/maintenance/MaintenanceRun.h"
 
+#include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/Dialogs.h"
+#include "platform/ui/CommandGuard.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -84,6 +86,42 @@ void MaintenanceRun::forEachSlice(qsizetype rows, qsizetype slice,
 }
 
 QString MaintenanceRun::lastNotice() const { return m_notices->last(); }
+
+QString stoppedMessage(const QString &run, const QString &where, std::exception_ptr failure,
+                       const QString &statement)
+{
+    QString cause;
+    QString details;
+    QString last = statement;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const DataServerError &e) {
+        details = e.display();
+        if (!e.statement().isEmpty())
+            last = e.statement();
+        if (e.kind() == ErrorKind::ConnectionLost)
+            cause = QStringLiteral("the connection to the database server was lost");
+        else if (e.kind() == ErrorKind::Retryable)
+            cause = QStringLiteral("another workstation was changing the same records at the "
+                                   "same time");
+        else if (hasPlainDescription(e))
+            cause = e.display();
+    } catch (...) {
+        details = ui::describeFailure(failure);
+    }
+    ui::journal(QStringLiteral("%1 stopped at %2: %3%4")
+                    .arg(run, where, details,
+                         last.isEmpty() ? QString() : QStringLiteral(" | ") + last.simplified()));
+    if (cause.isEmpty())
+        return QStringLiteral("%1 stopped at %2; the system journal holds the details.")
+            .arg(run, where);
+    // "A value is outside ..." reads on after the colon in small letters.
+    if (cause.size() > 1 && cause[0].isUpper() && !cause[1].isUpper())
+        cause[0] = cause[0].toLower();
+    if (!cause.endsWith(QLatin1Char('.')))
+        cause += QLatin1Char('.');
+    return QStringLiteral("%1 stopped at %2: %3").arg(run, where, cause);
+}
 
 Variant keyArray(const QList<qint64> &keys, qsizetype first, qsizetype count)
 {

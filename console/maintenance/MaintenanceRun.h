@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -57,6 +58,13 @@ private:
     std::unique_ptr<clsDataServer> m_data;
     ui::RunProgress &m_progress;
 };
+
+// What a run tells the user when `failure` stopped it: "<run> stopped at <where>: <cause>." with
+// the cause in plain words, or "<run> stopped at <where>; the system journal holds the details."
+// where the failure has none a user could read. The failure's own text and the statement (the failure's, else `statement`) go to
+// the journal, never to the message.
+QString stoppedMessage(const QString &run, const QString &where, std::exception_ptr failure,
+                       const QString &statement = {});
 
 // Keys as one parameter, for "= ANY($n::integer[])".
 Variant keyArray(const QList<qint64> &keys, qsizetype first = 0, qsizetype count = -1);

@@ -76,26 +76,6 @@ QList<qint64> returned(Recordset r)
     return list;
 }
 
-// The failure of a run as the original words it: the error ("number ' description"), then
-// the statement it was running.
-QStringList failureText(std::exception_ptr failure, const QString &statement)
-{
-    QStringList text;
-    QString last = statement;
-    try {
-        std::rethrow_exception(failure);
-    } catch (const DataServerError &e) {
-        text << e.display();
-        if (!e.statement().isEmpty())
-            last = e.statement();
-    } catch (...) {
-        text << ui::describeFailure(failure);
-    }
-    if (!last.isEmpty()) // none when the run failed before its first statement
-        text << last;
-    return text;
-}
-
 // Deletes the rows of one kind a slice at a time: the slice's keys that nobody has open are
 // locked for the run, `remove` deletes what still qualifies of them (the keys deleted come
 // back), and the locks are given back, all in the slice's transaction.
@@ -218,7 +198,9 @@ void SetProductsInactive(const Services &s)
         break;
     case ui::RunOutcome::Status::Failed:
         s.dialogs->inform(
-            failureText(outcome.failure, statement).join(kCrLf) + kCrLf + kCrLf
+            stoppedMessage(QStringLiteral("Set Products Inactive"), QStringLiteral("the products"),
+                           outcome.failure, statement)
+                + kCrLf + kCrLf
                 + QStringLiteral("Products set inactive before the error: %1").arg(inactivated)
                 + kCrLf
                 + QStringLiteral("The products set inactive before the error stay "
@@ -251,6 +233,7 @@ void PurgeDatabase(const Services &s)
         return;
     caption(s, QStringLiteral("Purge Running ..."));
     QString statement;
+    QString where; // the rows the run is at, for a failure's message
     StepCounts orders;
     StepCounts receipts;
     StepCounts limits;
@@ -263,6 +246,7 @@ void PurgeDatabase(const Services &s)
             [&](MaintenanceRun &run) {
                 PgConnection &c = run.connection();
                 const Variant cut = dayAfter(*cutOff);
+                where = QStringLiteral("the orders");
                 purgeStep(
                     run, s, statement, {kOrderLock, queries::kDeleteOrders},
                     keys(c, statement, queries::kOrders, cut), cut,
@@ -272,6 +256,7 @@ void PurgeDatabase(const Services &s)
                     orders);
                 // After the orders: a receipt whose stock went only to orders deleted above
                 // goes in the same run.
+                where = QStringLiteral("the receipts");
                 const QList<qint64> dated = keys(c, statement, queries::kReceipts, cut);
                 receiptsDated = dated.size();
                 purgeStep(
@@ -280,6 +265,7 @@ void PurgeDatabase(const Services &s)
                         return QStringLiteral("LT %1 DT %2").arg(left).arg(deleted);
                     },
                     receipts);
+                where = QStringLiteral("the limits");
                 purgeStep(
                     run, s, statement, {QString(), queries::kDeleteLimits},
                     keys(c, statement, queries::kLimits, cut), cut,
@@ -290,6 +276,12 @@ void PurgeDatabase(const Services &s)
             },
             s.setCaption);
     }
+    // What a run that stopped went through before it stopped.
+    const auto deleted = [&] {
+        return QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
+               + QStringLiteral("Receipts deleted: %1").arg(receipts.deleted) + kCrLf
+               + QStringLiteral("Limits deleted: %1").arg(limits.deleted);
+    };
     switch (outcome.status) {
     case ui::RunOutcome::Status::Done: {
         if (s.showNormal)
@@ -314,17 +306,18 @@ void PurgeDatabase(const Services &s)
         break;
     }
     case ui::RunOutcome::Status::Failed:
-        for (const QString &text : failureText(outcome.failure, statement))
-            s.dialogs->inform(text, {}, Dialogs::Icon::None);
+        s.dialogs->inform(stoppedMessage(QStringLiteral("Purge"), where, outcome.failure, statement)
+                              + kCrLf
+                              + QStringLiteral("What was deleted before the error stays deleted; "
+                                               "run it again with the same date to finish.")
+                              + kCrLf + kCrLf + deleted(),
+                          {}, Dialogs::Icon::Warning);
         break;
     case ui::RunOutcome::Status::Cancelled:
         s.dialogs->inform(QStringLiteral("Purge was cancelled. What was deleted before the cancel "
                                          "stays deleted; run it again with the same date to "
                                          "finish.")
-                              + kCrLf + kCrLf
-                              + QStringLiteral("Orders deleted: %1").arg(orders.deleted) + kCrLf
-                              + QStringLiteral("Receipts deleted: %1").arg(receipts.deleted) + kCrLf
-                              + QStringLiteral("Limits deleted: %1").arg(limits.deleted),
+                              + kCrLf + kCrLf + deleted(),
                           {}, Dialogs::Icon::Information);
         break;
     }

@@ -56,17 +56,14 @@ QStringList countLines(const QList<std::pair<int, Changed>> &done)
     return lines;
 }
 
-QString describe(std::exception_ptr failure)
+QString describe(std::exception_ptr failure, const QString &where)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const RoutineFailed &e) {
         return e.message();
-    } catch (const DataServerError &e) {
-        QString text = e.display();
-        if (!e.statement().isEmpty())
-            text += kCrLf + e.statement();
-        return text;
+    } catch (const DataServerError &) {
+        return stoppedMessage(QStringLiteral("Update Data"), where, failure);
     } catch (...) {
         return ui::describeFailure(failure);
     }
@@ -163,7 +160,9 @@ bool UpdateDataLogic::cmdAction_Click()
                             Dialogs::Icon::None);
         return true;
     case ui::RunOutcome::Status::Failed:
-        m_s.dialogs->inform(describe(outcome.failure) + changed, {}, Dialogs::Icon::Warning);
+        m_s.dialogs->inform(
+            describe(outcome.failure, QStringLiteral("the summary fields")) + changed, {},
+            Dialogs::Icon::Warning);
         return true;
     case ui::RunOutcome::Status::Cancelled:
         break;
@@ -250,7 +249,7 @@ bool UpdateDataLogic::Form_DblClick()
         return true;
     case ui::RunOutcome::Status::Failed:
         caption(QStringLiteral("Update Data"));
-        m_s.dialogs->inform(describe(outcome.failure) + kCrLf + kCrLf
+        m_s.dialogs->inform(describe(outcome.failure, QStringLiteral("the dates")) + kCrLf + kCrLf
                                 + QStringLiteral("No date was changed."),
                             QStringLiteral("Update Dates"), Dialogs::Icon::Warning);
         return false;

@@ -38,18 +38,24 @@ struct PassedOver
 };
 
 // Runs a routine's body with the statement it builds last, and turns a failure into the
-// routine's message.
+// routine's message: its failure text and where the run stopped, in plain words; the error's
+// own text and the statement go to the journal.
 template<typename Body>
-void routine(const char *failure, Body &&body)
+void routine(const char *failure, const char *where, Body &&body)
 {
     QString statement;
+    const auto stopped = [&](std::exception_ptr error, const QString &last) {
+        return RoutineFailed(QLatin1String(failure) + kCrLf
+                             + stoppedMessage(QStringLiteral("Update Summary Fields"),
+                                              QLatin1String(where), error, last));
+    };
     try {
         body(statement);
-    } catch (const DataServerError &e) {
-        throw RoutineFailed(QLatin1String(failure) + kCrLf + e.display() + kCrLf
-                            + (e.statement().isEmpty() ? statement : e.statement()));
+    } catch (const DataServerError &) {
+        throw stopped(std::current_exception(), statement);
     } catch (const PassedOver &p) {
-        throw RoutineFailed(QLatin1String(failure) + kCrLf + p.notice + kCrLf + p.statement);
+        throw stopped(std::make_exception_ptr(std::runtime_error(p.notice.toStdString())),
+                      p.statement);
     }
 }
 
@@ -188,7 +194,7 @@ RoutineFailed::RoutineFailed(QString message)
 Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
 {
     Changed result;
-    routine("Agency did not update correctly!", [&](QString &statement) {
+    routine("Agency did not update correctly!", "the agencies", [&](QString &statement) {
         PgConnection &c = run.connection();
         QHash<qint64, qint64> parents;
         DrivingList list;
@@ -226,7 +232,7 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
 Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
     Changed result;
-    routine("Order did not update correctly!", [&](QString &statement) {
+    routine("Order did not update correctly!", "the orders", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kOrders, {startOf(start)});
         QSet<qint64> changed;
@@ -263,7 +269,7 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
 Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
 {
     Changed result;
-    routine("Donor did not update correctly!", [&](QString &statement) {
+    routine("Donor did not update correctly!", "the donors", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kDonorsWithoutType);
         qsizetype typed = 0;
@@ -296,7 +302,7 @@ Changed UpdateDonorReceiptTypes(MaintenanceRun &run, qsizetype slice)
 Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
     Changed result;
-    routine("Receipt did not update correctly!", [&](QString &statement) {
+    routine("Receipt did not update correctly!", "the receipts", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kReceipts, {startOf(start)});
         QSet<qint64> changed;
@@ -324,7 +330,7 @@ Changed UpdateReceiptSums(MaintenanceRun &run, const QDate &start, qsizetype sli
 Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
 {
     Changed result;
-    routine("Grants did not update correctly!", [&](QString &statement) {
+    routine("Grants did not update correctly!", "the grants", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kGrants);
         QSet<qint64> changed;
@@ -351,7 +357,7 @@ Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
 Changed UpdateProductSums(MaintenanceRun &run, const QDate &start, qsizetype slice)
 {
     Changed result;
-    routine("Product did not update correctly!", [&](QString &statement) {
+    routine("Product did not update correctly!", "the products", [&](QString &statement) {
         PgConnection &c = run.connection();
         const DrivingList list = read(c, statement, queries::kShippedProducts, {startOf(start)});
         qsizetype changed = 0;

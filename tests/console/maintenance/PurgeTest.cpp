@@ -1,6 +1,7 @@
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "platform/ui/BusyCursor.h"
 #include "tests/console/maintenance/RunsFixture.h"
+#include "tests/fixtures/PlainMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +122,17 @@ ALTER TABLE tblProduct ADD CONSTRAINT refused CHECK (Inactive = 0 OR ProductRef 
               QStringLiteral("A"));
     ASSERT_EQ(informs().size(), 1);
     const QString message = informs().constFirst();
-    EXPECT_TRUE(!message.contains(QStringLiteral(" ' "))
-                && message.contains(QStringLiteral("outside what its field allows"))
-                && message.contains(QStringLiteral("UPDATE tblProduct"))
+    EXPECT_TRUE(message.startsWith(QStringLiteral(
+                    "Set Products Inactive stopped at the products: a value is outside what its "
+                    "field allows; nothing was saved.\r\n\r\n"))
                 && message.endsWith(QStringLiteral("The products set inactive before the error "
                                                    "stay inactive; run it again to finish.")))
         << message.toStdString();
+    // The statement is for the journal, not for the user.
+    EXPECT_FALSE(showsInternals(message)) << message.toStdString();
+    ASSERT_FALSE(journalLines().isEmpty());
+    EXPECT_TRUE(journalLines().last().contains(QStringLiteral("UPDATE tblProduct")))
+        << journalLines().last().toStdString();
     EXPECT_FALSE(ui::hourglassShown());
     EXPECT_EQ(shownNormal, 0);
 }
@@ -332,12 +338,17 @@ TEST_F(PurgeRows, ARunKilledMidSliceLeavesEveryRowWholeOrGoneAndASecondRunFinish
     purge(2);
     hold.rollback();
     EXPECT_TRUE(wait.fired());
-    // The error, then the statement; no completion.
-    ASSERT_EQ(informs().size(), 2) << informs().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(informs()[0].startsWith(QStringLiteral("The connection to the database server "
-                                                       "was lost")))
+    // Where it stopped and why, in plain words; no completion. The statement goes to the journal.
+    ASSERT_EQ(informs().size(), 1) << informs().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(informs()[0].startsWith(QStringLiteral(
+        "Purge stopped at the orders: the connection to the database server was lost.\r\nWhat "
+        "was deleted before the error stays deleted; run it again with the same date to "
+        "finish.\r\n\r\nOrders deleted: ")))
         << informs()[0].toStdString();
-    EXPECT_TRUE(informs()[1].contains(QStringLiteral("DELETE FROM tblOrder")));
+    EXPECT_FALSE(showsInternals(informs()[0])) << informs()[0].toStdString();
+    ASSERT_FALSE(journalLines().isEmpty());
+    EXPECT_TRUE(journalLines().last().contains(QStringLiteral("DELETE FROM tblOrder")))
+        << journalLines().last().toStdString();
     // The first slice went whole; the slice in hand is all there.
     EXPECT_EQ(orders(), QStringLiteral("3:1/2/1/1/1 4:1/2/1/1/1 5:1/2/1/1/1 11:1/2/1/1/1 "
                                        "12:1/2/1/1/1 13:1/2/1/1/1 14:1/2/1/1/1 15:1/2/1/1/1"));

@@ -1,10 +1,29 @@
 #include "tests/console/maintenance/RunsFixture.h"
 
+#include "platform/ui/CommandGuard.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
 
 namespace quiv::test {
+
+void RunsDb::SetUp()
+{
+    prepare(true);
+    ui::setJournalSink([this](const QString &line) {
+        const std::lock_guard<std::mutex> locked(m_journalLock);
+        m_journal.append(line);
+    });
+}
+
+void RunsDb::TearDown() { ui::setJournalSink({}); }
+
+QStringList RunsDb::journalLines() const
+{
+    const std::lock_guard<std::mutex> locked(m_journalLock);
+    return m_journal;
+}
 
 void RunsDb::exec(const QString &sql, const QList<Variant> &params)
 {

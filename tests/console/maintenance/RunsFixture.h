@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 inline void PrintTo(const QString &s, std::ostream *os)
 {
@@ -32,7 +33,8 @@ namespace quiv::test {
 class RunsDb : public AdminDb
 {
 protected:
-    void SetUp() override { prepare(true); }
+    void SetUp() override;
+    void TearDown() override;
 
     void exec(const QString &sql, const QList<Variant> &params = {});
     QString text(const QString &sql, const QList<Variant> &params = {});
@@ -43,6 +45,13 @@ protected:
 
     // Another session of the test's database, e.g. a clerk holding a row.
     std::shared_ptr<PgConnection> otherSession();
+
+    // The lines the runs wrote to the journal, from any thread.
+    QStringList journalLines() const;
+
+private:
+    mutable std::mutex m_journalLock;
+    QStringList m_journal;
 };
 
 // Runs `act` once, on the window's thread, as soon as another session of the test's database

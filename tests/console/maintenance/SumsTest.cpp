@@ -3,6 +3,7 @@
 #include "console/maintenance/sums/UpdateSums.h"
 #include "console/maintenance/sums/frmUpdateData.h"
 #include "tests/console/maintenance/RunsFixture.h"
+#include "tests/fixtures/PlainMessages.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -315,12 +316,15 @@ ALTER TABLE tblDonor ADD CONSTRAINT refused CHECK (ReceiptTypeID IS NULL OR Dono
     EXPECT_TRUE(logic.cmdAction_Click()); // the window closes
     ASSERT_EQ(dialogs.texts().size(), 1);
     const QStringList message = dialogs.texts().constFirst().split(QStringLiteral("\r\n"));
-    ASSERT_EQ(message.size(), 3) << dialogs.texts().constFirst().toStdString();
+    ASSERT_EQ(message.size(), 2) << dialogs.texts().constFirst().toStdString();
     EXPECT_EQ(message[0], QStringLiteral("Donor did not update correctly!"));
-    EXPECT_EQ(message[1],
-              QStringLiteral("A value is outside what its field allows; nothing was saved."));
-    EXPECT_TRUE(message[2].startsWith(QStringLiteral("UPDATE tblDonor")))
-        << message[2].toStdString();
+    EXPECT_EQ(message[1], QStringLiteral("Update Summary Fields stopped at the donors: a value is "
+                                         "outside what its field allows; nothing was saved."));
+    EXPECT_FALSE(showsInternals(dialogs.texts().constFirst()));
+    // The statement and the server's words are in the journal.
+    ASSERT_FALSE(journalLines().isEmpty());
+    EXPECT_TRUE(journalLines().last().contains(QStringLiteral("UPDATE tblDonor")))
+        << journalLines().last().toStdString();
     // The donors' own types went in before the failure; the products were not run.
     EXPECT_EQ(
         text(QStringLiteral("SELECT string_agg(DonorID || ':' || COALESCE(ReceiptTypeID::text, "
