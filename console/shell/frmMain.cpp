@@ -33,6 +33,7 @@
 #include "platform/settings/Settings.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/FormMnemonics.h"
 #include "platform/ui/HelpWindow.h"
 
 #include <QApplication>
@@ -306,6 +307,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent), m_mdi(new QMdiArea(this
     m_mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_mdi);
     resize(9810 / kTwipsPerPixel, 6510 / kTwipsPerPixel);
+    // A setup window's Alt keys before the menu bar's.
+    qApp->installEventFilter(new ui::FormMnemonics(this));
 
     buildMenus();
     buildToolBar();

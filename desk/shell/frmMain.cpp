@@ -10,6 +10,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/CommandGuard.h"
+#include "platform/ui/FormMnemonics.h"
 #include "platform/ui/UpdateLock.h"
 #include "platform/ui/WindowPlace.h"
 #include "reports/ReportComponent.h"
@@ -142,6 +143,8 @@ frmMain::frmMain(Services services, QWidget *parent)
     setGeometry(11, 37, 634, 434);
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
+    // A form's Alt keys before the menu bar's.
+    qApp->installEventFilter(new ui::FormMnemonics(this));
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdiArea);
