@@ -37,12 +37,67 @@ QChar checkDigit(const QString &digits)
     return QChar(u'0' + (10 - sum % 10) % 10);
 }
 
+// A UPC-E code (number system 0 or 1, six digits, the check digit) as its UPC-A: the zeros
+// the short form leaves out put back where its last digit says. Empty when the eight digits
+// are no UPC-E code (another number system, or a check digit that is not the UPC-A's).
+QString expandedUpcE(const QString &d)
+{
+    if (d.size() != 8 || (d[0] != QLatin1Char('0') && d[0] != QLatin1Char('1')))
+        return {};
+    const QString m = d.mid(1, 6);
+    QString a;
+    switch (m[5].unicode()) {
+    case '0':
+    case '1':
+    case '2':
+        a = m.left(2) + m[5] + QStringLiteral("0000") + m.mid(2, 3);
+        break;
+    case '3':
+        a = m.left(3) + QStringLiteral("00000") + m.mid(3, 2);
+        break;
+    case '4':
+        a = m.left(4) + QStringLiteral("00000") + m[4];
+        break;
+    default:
+        a = m.left(5) + QStringLiteral("0000") + m[5];
+        break;
+    }
+    a = d[0] + a;
+    return checkDigit(a) == d[7] ? a + d[7] : QString();
+}
+
+// The UPC-E form of a UPC-A code (12 digits, number system 0 or 1) that has one, as the rows
+// hold it without its leading zeros; empty when it has none.
+QString compressedUpcA(const QString &a)
+{
+    if (a.size() != 12 || (a[0] != QLatin1Char('0') && a[0] != QLatin1Char('1')))
+        return {};
+    const QString mfr = a.mid(1, 5);
+    const QString item = a.mid(6, 5);
+    QString e;
+    if (mfr[2] <= QLatin1Char('2') && mfr.mid(3) == QLatin1String("00")
+        && item.left(2) == QLatin1String("00"))
+        e = mfr.left(2) + item.mid(2) + mfr[2];
+    else if (mfr.mid(3) == QLatin1String("00") && item.left(3) == QLatin1String("000"))
+        e = mfr.left(3) + item.mid(3) + QLatin1Char('3');
+    else if (mfr[4] == QLatin1Char('0') && item.left(4) == QLatin1String("0000"))
+        e = mfr.left(4) + item[4] + QLatin1Char('4');
+    else if (item.left(4) == QLatin1String("0000") && item[4] >= QLatin1Char('5'))
+        e = mfr + item[4];
+    else
+        return {};
+    QString code = a[0] + e + a[11];
+    while (code.size() > 1 && code.front() == QLatin1Char('0'))
+        code.remove(0, 1);
+    return code;
+}
+
 // The stored codes that may be the same code as `key`: their digits without leading zeros are
-// the key or the key without its check digit. Each candidate is confirmed by upcKey, so the
-// statement only narrows the rows down.
+// the key, the key without its check digit, or the key's UPC-E form. Each candidate is
+// confirmed by upcKey, so the statement only narrows the rows down.
 const QString kSameCode = QStringLiteral(
     "(%1 = $1 OR COALESCE(NULLIF(ltrim(regexp_replace(%1, '[ -]', '', 'g'), '0'), ''), '0') "
-    "IN ($2, $3))");
+    "IN ($2, $3, $4))");
 
 bool anyOfSameCode(Recordset rows, const QString &key)
 {
@@ -54,7 +109,10 @@ bool anyOfSameCode(Recordset rows, const QString &key)
 
 QList<Variant> sameCodeArguments(const QString &scanned, const QString &key)
 {
-    return {scanned, key, key.size() > 1 ? key.left(key.size() - 1) : key};
+    const QString shortForm = key.size() <= 12 ? compressedUpcA(key.rightJustified(12, QLatin1Char('0')))
+                                               : QString();
+    return {scanned, key, key.size() > 1 ? key.left(key.size() - 1) : key,
+            shortForm.isEmpty() ? key : shortForm};
 }
 
 QList<Variant> values(const RecallRecord &r)
@@ -90,13 +148,21 @@ Recordset readRecall(PgConnection &conn, long recallID)
 
 bool activeRecallExists(PgConnection &conn, const QString &upc, const QDate &day, long exceptID)
 {
-    // Written as the partial unique index's expression, so the index answers it.
-    return !conn
-                .queryPrepared(QStringLiteral("SELECT 1 FROM tblRecallList WHERE UPCCode = $1 "
-                                              "AND CAST(ProductionDate AS date) = $2 "
-                                              "AND Inactive = 0 AND RecallListID <> $3 LIMIT 1"),
-                               {upc, day, qint64(exceptID)})
-                .eof();
+    const QString key = upcKey(upc);
+    // Two workstations saving one code and day in two of its forms wait for each other here:
+    // the unique index knows the forms apart.
+    conn.query(QStringLiteral("SELECT pg_advisory_xact_lock(hashtextextended('quiv recall ' || "
+                              "$1 || ' ' || $2, 0))"),
+               {key, day.toString(Qt::ISODate)});
+    QList<Variant> arguments = sameCodeArguments(upc, key);
+    arguments << day << qint64(exceptID);
+    return anyOfSameCode(
+        conn.queryPrepared(QStringLiteral("SELECT UPCCode FROM tblRecallList WHERE Inactive = 0 "
+                                          "AND CAST(ProductionDate AS date) = $5 "
+                                          "AND RecallListID <> $6 AND ")
+                               + kSameCode.arg(QStringLiteral("UPCCode")),
+                           arguments),
+        key);
 }
 
 long insertRecall(PgConnection &conn, const RecallRecord &r)
@@ -136,6 +202,8 @@ QString upcKey(const QString &text)
     QString digits = digitsOf(text);
     if (digits.isEmpty())
         return text;
+    if (const QString upcA = expandedUpcE(digits); !upcA.isEmpty())
+        digits = upcA;
     while (digits.size() > 1 && digits.front() == QLatin1Char('0'))
         digits.remove(0, 1);
     if (checkDigit(digits.left(digits.size() - 1)) != digits.back())

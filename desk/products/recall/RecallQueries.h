@@ -33,7 +33,8 @@ QString inactiveRecallsQuery();
 // The recall by its key; no row when it is not on file.
 Recordset readRecall(PgConnection &conn, long recallID);
 
-// Another active recall (not `exceptID`) of the UPC whose production date falls on `day`.
+// Another active recall (not `exceptID`) of the same code as the UPC (upcKey) whose production
+// date falls on `day`. Inside a transaction, which it holds for the code and day until it ends.
 bool activeRecallExists(PgConnection &conn, const QString &upc, const QDate &day, long exceptID);
 
 // Writes a new recall and gives its key.
@@ -43,7 +44,8 @@ bool updateRecall(PgConnection &conn, long recallID, const RecallRecord &r);
 void deleteRecall(PgConnection &conn, long recallID);
 
 // A UPC as the number of its symbology, so that the forms of one code compare equal: blanks
-// and dashes dropped, leading zeros dropped, and the check digit added when the digits do not
+// and dashes dropped, a UPC-E code (eight digits: number system 0 or 1, six digits, check digit)
+// expanded to its UPC-A, leading zeros dropped, and the check digit added when the digits do not
 // end in a valid one (a code typed without it). A text with anything else in it is no number
 // and stands as typed. Empty for an empty text.
 QString upcKey(const QString &text);

@@ -88,6 +88,8 @@ TEST_F(RecallDb, SavesKeepOneActiveRecallPerUPCAndDay)
 {
     stored(QStringLiteral("111"), kDay);
     stored(QStringLiteral("222"), kDay, 1);
+    stored(QStringLiteral("012345678905"), kDay);
+    stored(QStringLiteral("04252614"), kDay); // UPC-E
     const struct
     {
         const char *upc;
@@ -101,6 +103,12 @@ TEST_F(RecallDb, SavesKeepOneActiveRecallPerUPCAndDay)
         {"111", kDay, true, "dup", "an inactive one beside the active one"},
         {"111", kDay.addDays(1), false, nullptr, "another day"},
         {"222", kDay, false, nullptr, "the other one is inactive"},
+        {"12345678905", kDay, false, "dup", "a stored code without its leading zero"},
+        {"0 12345 67890 5", kDay, false, "dup", "a stored code as a recall notice prints it"},
+        {"01234567890", kDay, false, "dup", "a stored code without its check digit"},
+        {"042100005264", kDay, false, "dup", "the UPC-A of a stored UPC-E"},
+        {"012345678906", kDay, false, nullptr, "another check digit: another code"},
+        {"042100005264", kDay.addDays(2), false, nullptr, "the UPC-A on another day"},
     };
     for (const auto &c : cases) {
         dialogs.clear();
@@ -229,6 +237,8 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
     // One code in the forms a scanner, a spreadsheet or a recall notice gives it.
     stored(QStringLiteral("012345678905"), kDay);
     stored(QStringLiteral("0-72250-01130"), kDay); // typed without its check digit
+    stored(QStringLiteral("042100005264"), kDay);   // its UPC-E is 04252614
+    stored(QStringLiteral("0 123456 5"), kDay);     // UPC-E, as printed
     product("P4", "12345678905", 4);
 
     const QString stock = QStringLiteral("There is inventory for this product!");
@@ -252,6 +262,10 @@ TEST_F(RecallDb, ScanShowsGoodOrRecallAndWarnsOfStock)
         {"072250011303", "RECALL", false, "a recall typed without its check digit"},
         {"123456789050", "GOOD", false, "another product's valid UPC"},
         {"012345678906", "GOOD", false, "another check digit"},
+        {"04252614", "RECALL", false, "the UPC-E of a recalled UPC-A"},
+        {"04252615", "GOOD", false, "no UPC-E: its check digit is wrong"},
+        {"01234565", "RECALL", false, "a UPC-E scan of a recall stored in UPC-E"},
+        {"012345000065", "RECALL", false, "the UPC-A of a recall stored in UPC-E"},
     };
     auto f = opened(Variant(RecallLogic::kNewVerb));
     for (const auto &c : cases) {
@@ -297,6 +311,11 @@ TEST(RecallUPC, OneCodeInEveryFormHasOneKey)
         {"0012345678905", "12345678905", "the same as EAN-13"},
         {"00012345678905", "12345678905", "the same as GTIN-14"},
         {"12345678905", "12345678905", "its leading zero lost"},
+        {"04252614", "42100005264", "UPC-E: the UPC-A 042100005264"},
+        {"01234505", "12000003455", "UPC-E ending in 0: three zeros after the maker's two digits"},
+        {"01234531", "12300000451", "UPC-E ending in 3"},
+        {"11234562", "112345000062", "UPC-E of number system 1, ending in 5 to 9"},
+        {"04252615", "42526155", "eight digits whose check digit is no UPC-E's: no UPC-E"},
         {"01234567890", "12345678905", "typed without its check digit"},
         {"0 12345 67890 5", "12345678905", "as a recall notice prints it"},
         {"0-12345-67890-5", "12345678905", "with dashes"},
