@@ -213,7 +213,7 @@ void frmLogDet::build()
         {2, QStringLiteral("  &New Detail"), QStyle::SP_FileIcon},
         {3, QStringLiteral("  &UnDo"), QStyle::SP_ArrowBack},
         {4, QStringLiteral("  Search &Grid"), QStyle::SP_FileDialogContentsView, false},
-        {5, QStringLiteral("  &Print Pallet Tags"), QStyle::SP_DialogYesButton},
+        {5, QStringLiteral("  &Print Pallet T"), QStyle::SP_DialogYesButton},
     }));
 
     auto *head = new QGridLayout;
