@@ -474,6 +474,13 @@ void DataServerCore::retryFailedReleases()
 
 bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
 {
+    const QStringList refs = Get_NewRefs(strRefName, 1);
+    strRefNo = Variant(refs.isEmpty() ? QStringLiteral("NoRef") : refs.first());
+    return true;
+}
+
+QStringList DataServerCore::Get_NewRefs(const QString &strRefName, int count)
+{
     const RefKind *kind = nullptr;
     for (const RefKind &k : kRefKinds)
         if (strRefName == QLatin1String(k.name))
@@ -481,26 +488,34 @@ bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
     if (!kind)
         throw DataServerError(err::InvalidProcedureCall, kSource,
                               QStringLiteral("Unknown reference kind '%1'.").arg(strRefName));
+    if (count <= 0)
+        return {};
 
     const QString counter = QLatin1String(kind->counter);
     const QString begin = kind->begin ? QLatin1String(kind->begin) : counter;
-    // One atomic statement takes the number from the one settings row; a number already used
-    // in the owner table is skipped by taking the next one. With a second settings row nothing
-    // is taken: which counter is the right one cannot be told.
-    const QString take =
-        QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
-                       "WHEN %2 = -1 THEN %1 "
-                       "ELSE GREATEST(%1, %2) + 1 END "
-                       "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
-                       "RETURNING %1, %2, %1 IS NULL")
-            .arg(counter, begin);
+    // One atomic statement takes the numbers from the one settings row; numbers already used
+    // in the owner table are skipped by taking as many more. With a second settings row
+    // nothing is taken: which counter is the right one cannot be told.
+    const auto take = [&](int n) {
+        return QStringLiteral("UPDATE tblFoodBank SET %1 = CASE WHEN %1 IS NULL THEN NULL "
+                              "WHEN %2 = -1 THEN %1 "
+                              "ELSE GREATEST(%1, %2) + %3 END "
+                              "WHERE (SELECT count(*) FROM tblFoodBank) = 1 "
+                              "RETURNING %1, %2, %1 IS NULL")
+            .arg(counter, begin)
+            .arg(n);
+    };
     const QString used =
-        QStringLiteral("SELECT 1 FROM %1 WHERE %2 = $1 LIMIT 1")
-            .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn));
+        QStringLiteral("SELECT n FROM unnest($1::bigint[]) AS u(n) WHERE EXISTS (SELECT 1 FROM "
+                       "%1 WHERE %2 = u.n%3) ORDER BY n")
+            .arg(QLatin1String(kind->ownerTable), QLatin1String(kind->ownerColumn),
+                 kind->ownerIsText ? QStringLiteral("::text") : QString());
+    QStringList refs;
     try {
         PgConnection &c = connection();
-        for (;;) {
-            m_work = takeCounter(take, counter);
+        while (refs.size() < count) {
+            const int wanted = count - int(refs.size());
+            m_work = takeCounter(take(wanted), counter, wanted);
             if (m_work.eof()) {
                 const qint64 rows =
                     c.query(QStringLiteral("SELECT count(*) FROM tblFoodBank")).Fields(0).toLong();
@@ -516,25 +531,25 @@ bool DataServerCore::Get_NewRef(const QString &strRefName, Variant &strRefNo)
             if (m_work.Fields(2).toBool() || m_work.Fields(1).isNull())
                 throw DataServerError(err::InvalidUseOfNull, kSource,
                                       QStringLiteral("Invalid use of Null (%1)").arg(counter));
-            if (m_work.Fields(1).toLong() == -1) {
-                strRefNo = Variant(QStringLiteral("NoRef"));
-                return true;
-            }
-            const qint64 n = m_work.Fields(0).toLong();
-            const Variant probe = kind->ownerIsText ? Variant(QString::number(n)) : Variant(n);
+            if (m_work.Fields(1).toLong() == -1)
+                return {}; // numbered by hand
+            const qint64 last = m_work.Fields(0).toLong();
+            QStringList taken;
+            for (qint64 n = last - wanted + 1; n <= last; ++n)
+                taken << QString::number(n);
             // On the business connection: its own transaction's records count as used too.
-            m_work = c.query(used, {probe});
-            if (m_work.eof()) {
-                strRefNo = Variant(QString::number(n));
-                return true;
-            }
+            m_work = c.query(used, {QLatin1Char('{') + taken.join(QLatin1Char(',')) + QLatin1Char('}')});
+            for (; !m_work.eof(); m_work.MoveNext())
+                taken.removeOne(QString::number(m_work.Fields(0).toLong()));
+            refs += taken;
         }
+        return refs;
     } catch (const DataServerError &e) {
         rethrow(e, kSource);
     }
 }
 
-Recordset DataServerCore::takeCounter(const QString &take, const QString &counter)
+Recordset DataServerCore::takeCounter(const QString &take, const QString &counter, int count)
 {
     PgConnection &c = connection();
     if (c.transactionDepth() == 0)
@@ -571,7 +586,7 @@ Recordset DataServerCore::takeCounter(const QString &take, const QString &counte
     if (!taken.eof() && !taken.Fields(0).isNull() && !taken.Fields(1).isNull()
         && taken.Fields(1).toLong() != -1) {
         const QString giveBack =
-            QStringLiteral("UPDATE tblFoodBank SET %1 = %1 - 1 WHERE %1 = $1").arg(counter);
+            QStringLiteral("UPDATE tblFoodBank SET %1 = %1 - %2 WHERE %1 = $1").arg(counter).arg(count);
         c.onRollback([counters = m_counters, giveBack, n = taken.Fields(0).toLong()] {
             counters->query(giveBack, {n});
         });

@@ -87,6 +87,9 @@ public:
 
     // Reference numbers
     bool Get_NewRef(const QString &strRefName, Variant &strRefNo);
+    // `count` numbers of one kind at once, as many calls of Get_NewRef would give them (numbers
+    // already used skipped); none when the kind is numbered by hand ("NoRef").
+    QStringList Get_NewRefs(const QString &strRefName, int count);
 
     // ---- Stored totals, balances and prices (DataServerTotals.cpp, DataServerPrices.cpp)
     // A member touches any number of rows with a fixed number of statements; one that sends
@@ -183,7 +186,7 @@ private:
     // Runs a counter's update: at once outside a transaction, else in a short transaction of
     // its own, so the settings row is never held while the caller's work goes on; a number
     // of a transaction that rolls back is given back when it is still the counter's last.
-    Recordset takeCounter(const QString &take, const QString &counter);
+    Recordset takeCounter(const QString &take, const QString &counter, int count = 1);
     // Update_Order_Balance's work inside the caller's transaction, its first statement sent in
     // one round trip after `before` (the caller's statements that lead up to it) and before
     // `after` (statements that read what it wrote), whose results it returns. The agency's

@@ -9,6 +9,7 @@
 #include "desk/common/Desktop.h"
 #include "desk/receiving/common/DateText.h"
 #include "desk/receiving/common/ReceiptToOrder.h"
+#include "desk/receiving/import/PickupsAtOnce.h"
 #include "platform/dialogs/Dialogs.h"
 #include "platform/numbers/BoxNumber.h"
 #include "platform/ui/CommandGuard.h"
@@ -148,6 +149,35 @@ QString lineOf(const QList<QByteArray> &lines, int line)
 {
     return line >= 1 && line <= lines.size() ? QString::fromUtf8(lines[line - 1]).trimmed()
                                              : QString();
+}
+
+// One pickup through the receipt writers and receipt-to-order, as a clerk's own receipt would
+// be made: its header, its lines placed in stock, then its confirmed order. A receipt that
+// cannot become its order stays a receipt: it is reported and the rest of the file imports.
+void writeOnePickup(clsDataServer &ds, const ReceiptServices &wrs, const AgencyPickup &pk)
+{
+    const common::Services &s = wrs.common;
+    PgConnection &c = ds.connection();
+    const QDateTime &when = pk.receiptDate;
+    const long logID = long(ds.Data_tblLog(
+        QStringLiteral("AddNew"), 0, s.warehouseID, {}, pk.donor, QStringLiteral("PreReceipt"),
+        when, QStringLiteral("Pickup"), {}, {}, 0, 0, {}, {}, 0, 0, {},
+        QStringLiteral("Agency Pickup"), {}, s.userName, 0, kFAOMAgencyPickup, Variant(1), when));
+    c.executePrepared(QStringLiteral("UPDATE tblLog SET FAReceiptImport = 1 WHERE LogID = $1"),
+                      {qint64(logID)});
+    for (const AgencyPickup::Item &i : pk.items)
+        ds.Data_tblLogDet(QStringLiteral("AddNew"), QStringLiteral("PreReceipt"), s.warehouseID,
+                          logID, i.product, i.category, double(i.quantity), double(i.quantity), 1,
+                          {}, 0, {}, 0, 0, when, 0, 0, 0, 0, 1, 0, {}, i.faCategory, {}, 0);
+    c.executePrepared(QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 WHERE LogID = $1"),
+                      {qint64(logID)});
+    QString notes = pk.note;
+    if (!Create_OrderFromReceipt(wrs, kFAOMAgencyPickup, logID, when, pk.agency, true, notes))
+        s.dlg().inform(QStringLiteral("The order of pickup %1 could not be made; its receipt %2 "
+                                      "was imported.")
+                           .arg(pk.recordId)
+                           .arg(logID),
+                       {}, Dialogs::Icon::Warning);
 }
 
 } // namespace
@@ -517,50 +547,46 @@ bool ImportMealConnect(const MealConnectServices &ms)
                     // A step run again tells only what its last run said.
                     gathered.take();
                     QStringList records;
+                    QList<AgencyPickup> step;
                     for (qsizetype i = at; i < end; ++i) {
-                        p.checkpoint();
-                        p.setValue(i);
                         const Pickup &pk = todo[i];
+                        AgencyPickup ap{pk.recordId, pk.agency, pk.donor, {}, {}, {}};
                         QDate receiptDate = pk.ofRecord;
-                        QString note;
                         if (closeDate.isValid() && pk.ofRecord <= closeDate) {
                             receiptDate = closeDate.addDays(1);
-                            note = QStringLiteral("Agency Pickup Original Date of Record: ")
-                                   + pk.ofRecord.toString(Qt::ISODate);
+                            ap.note = QStringLiteral("Agency Pickup Original Date of Record: ")
+                                      + pk.ofRecord.toString(Qt::ISODate);
                         }
-                        const QDateTime when(receiptDate, QTime(0, 0));
-                        const long logID = long(ds.Data_tblLog(
-                            QStringLiteral("AddNew"), 0, s.warehouseID, {}, pk.donor,
-                            QStringLiteral("PreReceipt"), when, QStringLiteral("Pickup"), {}, {}, 0,
-                            0, {}, {}, 0, 0, {}, QStringLiteral("Agency Pickup"), {}, user, 0,
-                            kFAOMAgencyPickup, Variant(1), when));
-                        c.executePrepared(QStringLiteral("UPDATE tblLog SET FAReceiptImport = 1 "
-                                                         "WHERE LogID = $1"),
-                                          {qint64(logID)});
+                        ap.receiptDate = QDateTime(receiptDate, QTime(0, 0));
                         for (const auto &[productID, qty] :
                              items.value({pk.recordId, pk.agency, pk.donor})) {
                             const ProductRow pr = productRows.value(productID);
-                            ds.Data_tblLogDet(QStringLiteral("AddNew"), QStringLiteral("PreReceipt"),
-                                              s.warehouseID, logID, productID, pr.category,
-                                              double(qty), double(qty), 1, {}, 0, {}, 0, 0, when,
-                                              0, 0, 0, 0, 1, 0, {}, pr.faCategory, {}, 0);
+                            ap.items.append({productID, pr.category, pr.faCategory, qty});
                         }
-                        c.executePrepared(QStringLiteral("UPDATE tblLogDet SET BlueToA2H = 1 "
-                                                         "WHERE LogID = $1"),
-                                          {qint64(logID)});
-                        QString notes = note;
-                        // A receipt that cannot become its order stays a receipt: it is
-                        // reported and the rest of the file imports.
-                        if (!Create_OrderFromReceipt(wrs, kFAOMAgencyPickup, logID, when,
-                                                     pk.agency, true, notes))
-                            gathered.inform(
-                                QStringLiteral("The order of pickup %1 could not be made; "
-                                               "its receipt %2 was imported.")
-                                    .arg(pk.recordId)
-                                    .arg(logID),
-                                {}, Dialogs::Icon::Warning);
+                        step.append(ap);
                         records << QString::number(pk.recordId);
                     }
+                    // The whole step at once when it can be; else, or when the database
+                    // refuses it, each pickup one by one as receipt-to-order makes it, so
+                    // that the refusal is told for its pickup alone.
+                    bool atOnce = false;
+                    if (!ms.oneByOne) {
+                        try {
+                            atOnce = perform(c, [&] { return writePickupsAtOnce(wrs, step); });
+                        } catch (const DataServerError &e) {
+                            if (e.isTransient())
+                                throw;
+                            p.checkpoint();
+                        }
+                    }
+                    for (qsizetype i = 0; !atOnce && i < step.size(); ++i) {
+                        p.checkpoint();
+                        p.setValue(at + i);
+                        writeOnePickup(ds, wrs, step[i]);
+                    }
+                    if (ms.duringStep)
+                        ms.duringStep(ds);
+                    p.checkpoint();
                     c.execute(QStringLiteral("UPDATE tblImportProcessing SET ProcessFlag = 2 "
                                              "WHERE UserName = $1 AND recordId = ANY($2::integer[])"),
                               {user, QLatin1Char('{') + records.join(QLatin1Char(','))

@@ -36,6 +36,12 @@ struct MealConnectServices
     QString errorFile;
     // Pickups committed together (whole orders of the file); 0: the import's own number.
     int pickupsPerStep = 0;
+    // Every pickup made one by one through the receipt writers and receipt-to-order, as the
+    // pickups a step cannot write at once are made.
+    bool oneByOne = false;
+    // Runs inside each step's transaction, on the import's own connection, once its pickups
+    // are written.
+    std::function<void(clsDataServer &worker)> duringStep;
 };
 
 // "FA MealConnect": imports one MealConnect file the user chooses. Every agency, donor, product,

@@ -107,23 +107,14 @@ protected:
         s.receipt = receiptServices();
         s.receipt.common.desktop = &desktop;
         s.chooseFile = [path](const QString &) { return path; };
-        if (slowConfirm) {
-            // Each order takes a while: long enough for the progress dialog and its Cancel.
-            s.receipt.confirmOrderOn = [confirm = s.receipt.confirmOrderOn](
-                                           const desk::common::Services &on, long agencyID,
-                                           long orderID, const QDateTime &date) {
-                on.dataServer().connection().query(QStringLiteral("SELECT pg_sleep(0.4)"));
-                return confirm(on, agencyID, orderID, date);
+        if (slowStep)
+            // Each step takes a while: long enough for the progress dialog and its Cancel.
+            s.duringStep = [](clsDataServer &worker) {
+                worker.connection().query(QStringLiteral("SELECT pg_sleep(2)"));
             };
-        }
-        if (duringConfirm)
-            s.receipt.confirmOrderOn = [confirm = s.receipt.confirmOrderOn,
-                                        hook = duringConfirm](const desk::common::Services &on,
-                                                              long agencyID, long orderID,
-                                                              const QDateTime &date) {
-                hook();
-                return confirm(on, agencyID, orderID, date);
-            };
+        else
+            s.duringStep = duringStep;
+        s.oneByOne = oneByOne;
         s.processedFolder = processed();
         s.errorFile = errors();
         s.pickupsPerStep = perStep;
@@ -160,9 +151,10 @@ protected:
 
     RecordingDesktop desktop;
     long agency = 0;
-    bool slowConfirm = false;
+    bool slowStep = false;
+    bool oneByOne = false;
     int perStep = 0;
-    std::function<void()> duringConfirm;
+    std::function<void(clsDataServer &)> duringStep;
 };
 
 TEST_F(MealConnect, OneUnknownItemRefusesTheWholeFile)
@@ -253,7 +245,6 @@ TEST_F(MealConnect, GoodFileBecomesConfirmedOrdersAndMoves)
     EXPECT_TRUE(
         cell(1, "Comment")
             .endsWith(QStringLiteral("\nAgency Pickup Original Date of Record: 2024-05-20")));
-    EXPECT_EQ(confirmedOrders.size(), 2);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder WHERE FAOrderImport = 1 AND "
                                     "PickedUp = 1 AND EntryOrigin = 'FAOMAgencyPickup' AND "
                                     "AgencyID = $1"),
@@ -381,6 +372,119 @@ TEST_F(MealConnect, AStopPartWayKeepsWholeOrdersAndTheNextImportDoesTheRest)
               QStringLiteral("1,2,3,4,5,6"));
 }
 
+// What the import stores is the same whether a step writes its pickups at once or each pickup
+// is made one by one through the receipt writers and receipt-to-order: every row of every
+// table the import writes, priced (a markup, a service fee, a product's own donor value, a
+// purchased product's default cost), for a family of agencies, with a pickup whose order the
+// database refuses and a file that stops part-way and is imported again.
+TEST_F(MealConnect, StepsAtOnceStoreWhatPickupsOneByOneStore)
+{
+    const auto scenario = [this](bool byOne) {
+        SCOPED_TRACE(byOne ? "one by one" : "at once");
+        PgConnection &c = db.data_db();
+        const long bought = rows.category(QStringLiteral("Bought"), true, true);
+        rows.product(QStringLiteral("P-3"), bought, 3.0);
+        rows.product(QStringLiteral("P-4"), cat, 1.5);
+        rows.donor(QStringLiteral("000013"));
+        const long child = shipViaAgency(QStringLiteral("A2"));
+        c.execute(QStringLiteral(
+            "UPDATE tblDonor SET City = 'Oakton', DefDeliveryMethodID = 'Truck', ReceiptTypeID = "
+            "1, DefRecDonationType = 'Retail';"
+            "INSERT INTO tblServiceFee (ServiceFeeID, DefaultAmount) VALUES (1, 0.05);"
+            "INSERT INTO tblMarkup (MarkupID, Percent, UseProductMarkup) VALUES (1, 12.5, 0);"
+            "UPDATE tblProductCat SET ChargeMarkup = 1 WHERE ProductCatName = 'Bought';"
+            "UPDATE tblProduct SET UseDefaultRecpt = 1, DefaultUnitCost = 2.5, MarkupPercent = 20 "
+            "WHERE ProductRef = 'P-3';"
+            "UPDATE tblProduct SET UseProductDV = 1, DefaultDonorValue = 7.5 "
+            "WHERE ProductRef = 'P-1';"
+            "UPDATE tblFoodBank SET CurrentValue = 1.25;"
+            "UPDATE tblAgency SET ServiceFeeID = 1, MarkupID = 1 WHERE AgencyRef = 'A1';"
+            "CREATE FUNCTION refuse_p4() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.ProductID = (SELECT ProductID FROM tblProduct WHERE ProductRef = 'P-4') THEN "
+            "RAISE EXCEPTION 'no orders of P-4'; END IF; RETURN NEW; END $$;"
+            "CREATE TRIGGER refuse_p4 BEFORE INSERT ON tblOrderDet FOR EACH ROW EXECUTE FUNCTION "
+            "refuse_p4();"
+            "CREATE FUNCTION refuse_late() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+            "IF NEW.LogDate >= '2024-06-14' THEN RAISE EXCEPTION 'disk full'; END IF; "
+            "RETURN NEW; END $$; CREATE TRIGGER refuse_late BEFORE INSERT ON tblLog FOR EACH ROW "
+            "EXECUTE FUNCTION refuse_late()"));
+        c.execute(QStringLiteral("UPDATE tblAgency SET ParentAgencyID = $1 WHERE AgencyID = $2"),
+                  {Variant(agency), Variant(child)});
+        const QString path = write(file(
+            order("A1", "000012", "2024-06-10", {{"P-1", "4"}, {"P-3", "2"}})
+            + order("A2", "000012", "2024-05-20", {{"P-2", "3"}, {"P-2", "1"}, {"P-1", "2"}},
+                    false)
+            + order("A1", "000012", "2024-06-11", {{"P-4", "5"}})
+            + order("A2", "000012", "", {{"P-3", "1"}})
+            + order("A1", "000013", "2024-06-14", {{"P-2", "6"}})
+            + order("A2", "000013", "2024-06-15", {{"P-1", "1"}, {"P-3", "4"}})));
+        perStep = 2;
+        oneByOne = byOne;
+        EXPECT_FALSE(import(path));
+        EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("disk full")));
+        c.execute(QStringLiteral("DROP TRIGGER refuse_late ON tblLog"));
+        dialogs.clear();
+        EXPECT_TRUE(import(path)) << dialogs.texts().join('\n').toStdString();
+        // Pickup 3 stays a receipt: its order was refused.
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog")), 6);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrder WHERE PickedUp = 1")), 5);
+        // Every row of every table the import writes, its keys given as the references they
+        // stand for (a failed try uses up keys, never references); every column but the
+        // moment the file's record was last written.
+        const QString receipt = QStringLiteral("(SELECT LogRef FROM tblLog l WHERE l.LogID = "
+                                               "t.LogID)");
+        const struct
+        {
+            const char *table;
+            const char *keys;
+            QString refs;
+        } dumps[] = {
+            {"tblLog", "logid", QStringLiteral("'{}'::jsonb")},
+            {"tblLogDet", "logid", QStringLiteral("jsonb_build_object('receipt', %1)").arg(receipt)},
+            {"tblLogDetDet", "logdetdetid,logid,orderdetid",
+             QStringLiteral("jsonb_build_object('receipt', %1, 'line', (SELECT o.OrderRef || '/' "
+                            "|| od.LineID FROM tblOrderDet od JOIN tblOrder o ON o.OrderID = "
+                            "od.OrderID WHERE od.OrderDetID = t.OrderDetID))")
+                 .arg(receipt)},
+            {"tblLogAdjust", "", QStringLiteral("'{}'::jsonb")},
+            {"tblPallet", "", QStringLiteral("'{}'::jsonb")},
+            {"tblOrder", "orderid,receipttoorderlogid",
+             QStringLiteral("jsonb_build_object('receipt', (SELECT LogRef FROM tblLog l WHERE "
+                            "l.LogID = t.ReceiptToOrderLogID))")},
+            {"tblOrderDet", "orderdetid,orderid",
+             QStringLiteral("jsonb_build_object('order', (SELECT OrderRef FROM tblOrder o "
+                            "WHERE o.OrderID = t.OrderID))")},
+            {"tblAgency", "", QStringLiteral("'{}'::jsonb")},
+            {"tblProduct", "", QStringLiteral("'{}'::jsonb")},
+            {"tblProductXWH2", "", QStringLiteral("'{}'::jsonb")},
+            {"tblFoodBank", "", QStringLiteral("'{}'::jsonb")},
+            {"tblImportProcessing", "", QStringLiteral("'{}'::jsonb")},
+            {"tblMealConnectFile", "importeddate", QStringLiteral("'{}'::jsonb")},
+        };
+        QStringList tables;
+        for (const auto &d : dumps)
+            tables << QLatin1String(d.table) + QLatin1Char('\n')
+                          + text(QStringLiteral("SELECT COALESCE(string_agg(j::text, E'\\n' ORDER "
+                                                "BY j::text), '') FROM (SELECT (to_jsonb(t) - "
+                                                "string_to_array($1, ',')) || %2 AS j FROM %1 t) x")
+                                     .arg(QLatin1String(d.table), d.refs),
+                                 {QString::fromLatin1(d.keys)});
+        return tables;
+    };
+    const QStringList byOne = scenario(true);
+    const qsizetype confirmedByOne = confirmedOrders.size();
+    SetUp();
+    confirmedOrders.clear();
+    const QStringList atOnce = scenario(false);
+    ASSERT_EQ(byOne.size(), atOnce.size());
+    for (qsizetype t = 0; t < byOne.size(); ++t)
+        EXPECT_EQ(atOnce[t].toStdString(), byOne[t].toStdString());
+    // One by one every order went through the order workflow; at once only the one of the
+    // step that met the refusal, made again one by one.
+    EXPECT_EQ(confirmedByOne, 5);
+    EXPECT_EQ(confirmedOrders.size(), 1);
+}
+
 // While an import's step holds its transaction, another workstation that will not wait on any
 // lock still numbers orders, receipts and transfers.
 TEST_F(MealConnect, NumbersAreTakenElsewhereWhileAnImportRuns)
@@ -390,7 +494,8 @@ TEST_F(MealConnect, NumbersAreTakenElsewhereWhileAnImportRuns)
     ASSERT_TRUE(other.OpenCon_Data());
     other.connection().execute(QStringLiteral("SET lock_timeout = '1ms'"));
     QStringList drawn, failures;
-    duringConfirm = [&] {
+    perStep = 1;
+    duringStep = [&](clsDataServer &) {
         for (const char *kind : {"ORDER", "RECEIPT", "TRANSFER"}) {
             try {
                 Variant ref;
@@ -424,7 +529,7 @@ TEST_F(MealConnect, CancelRollsBackAndKeepsTheFile)
                     cancel->click();
     });
     user.start();
-    slowConfirm = true;
+    slowStep = true;
     QByteArray orders;
     for (const char *day : {"2024-06-10", "2024-06-11", "2024-06-12", "2024-06-13", "2024-06-14"})
         orders += order("A1", "000012", day, {{"P-2", "1"}});
