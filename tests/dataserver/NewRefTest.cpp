@@ -84,6 +84,34 @@ TEST_F(NewRef, NumbersAlreadyUsedAreSkipped)
     EXPECT_EQ(next(QStringLiteral("PALLETID")), QStringLiteral("12"));
 }
 
+// Several numbers at once are those as many single takes give: used ones skipped, none for a
+// kind numbered by hand; inside a step that rolls back they go back while still the last.
+TEST_F(NewRef, SeveralAtOnceAreTheNumbersSingleTakesGive)
+{
+    settings(QStringLiteral("GrantRef = 1500, GrantRefBegin = 1000, OrderRef = 5, "
+                            "OrderRefBegin = -1, ReceiptRef = 0, ReceiptRefBegin = 20"));
+    db.data_db().execute(
+        QStringLiteral("INSERT INTO tblGrant (GrantRef) VALUES ('1502'), ('1503'), ('1506')"));
+    EXPECT_EQ(ds.Get_NewRefs(QStringLiteral("GRANT"), 4),
+              (QStringList{"1501", "1504", "1505", "1507"}));
+    EXPECT_EQ(counter(QStringLiteral("GrantRef")), 1507);
+    EXPECT_EQ(next(QStringLiteral("GRANT")), QStringLiteral("1508"));
+    EXPECT_EQ(ds.Get_NewRefs(QStringLiteral("ORDER"), 3), QStringList());
+    EXPECT_EQ(counter(QStringLiteral("OrderRef")), 5);
+    EXPECT_EQ(ds.Get_NewRefs(QStringLiteral("GRANT"), 0), QStringList());
+
+    Transaction work(ds.connection());
+    EXPECT_EQ(ds.Get_NewRefs(QStringLiteral("RECEIPT"), 2), (QStringList{"21", "22"}));
+    {
+        Transaction step(ds.connection());
+        EXPECT_EQ(ds.Get_NewRefs(QStringLiteral("RECEIPT"), 3), (QStringList{"23", "24", "25"}));
+        step.rollback();
+    }
+    EXPECT_EQ(next(QStringLiteral("RECEIPT")), QStringLiteral("23"));
+    work.commit();
+    EXPECT_EQ(counter(QStringLiteral("ReceiptRef")), 23);
+}
+
 TEST_F(NewRef, UnknownKindOrEmptyCounterFails)
 {
     Variant ref = Variant(QStringLiteral("unchanged"));

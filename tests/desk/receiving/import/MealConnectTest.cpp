@@ -1,7 +1,9 @@
 // The MealConnect import: the file parser, refused files and a good file's receipts and orders.
 #include "dataserver/DataServerError.h"
+#include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/receiving/import/MealConnect.h"
+#include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/desk/common/RecordingDesktop.h"
 #include "tests/desk/receiving/common/ReceivingFixture.h"
 
@@ -13,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <thread>
 
 using namespace quiv;
 using namespace quiv::desk::receiving;
@@ -483,6 +486,97 @@ TEST_F(MealConnect, StepsAtOnceStoreWhatPickupsOneByOneStore)
     // step that met the refusal, made again one by one.
     EXPECT_EQ(confirmedByOne, 5);
     EXPECT_EQ(confirmedOrders.size(), 1);
+}
+
+// A clerk saves an order line of a product the import is receiving, on a second connection,
+// while a step holds that product's stock: the clerk waits for the step, then commits the
+// stock of another receipt; both are kept whole, and every stored sum equals its rows.
+TEST_F(MealConnect, AClerkSavingALineOfTheSameProductWaitsAndBothAreKept)
+{
+    const long p2 = number(QStringLiteral("SELECT ProductID FROM tblProduct WHERE ProductRef = "
+                                          "'P-2'"));
+    const long earlier = rows.receipt(wh, QStringLiteral("R-OLD"));
+    stock(earlier, p2, cat, 10, 1.0);
+    const long order = rows.order(agency, wh);
+    const long line = rows.orderLine(order, p2, cat, 3, 3.0);
+
+    std::thread clerk;
+    QString clerkFailure;
+    bool clerkWaited = false;
+    perStep = 1;
+    duringStep = [&](clsDataServer &) {
+        if (clerk.joinable())
+            return;
+        clerk = std::thread([&] {
+            ScriptedDialogs quiet;
+            clsDataServer station;
+            station.setDialogs(&quiet);
+            try {
+                station.OpenCon_Data();
+                perform(station.connection(), [&] {
+                    QList<Recordset> none;
+                    station.LockOrderLinesForWrite(order, {}, none);
+                    station.Allocate(line, 0, 0);
+                    station.Update_Sum_OrderDet(order, line);
+                });
+            } catch (const DataServerError &e) {
+                clerkFailure = e.display();
+            }
+        });
+        // The step goes on only once the clerk waits for its stock.
+        for (int i = 0; i < 500 && !clerkWaited; ++i) {
+            clerkWaited = number(QStringLiteral(
+                              "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = "
+                              "current_database() AND wait_event_type = 'Lock'"))
+                          > 0;
+            if (!clerkWaited)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    const bool imported = import(write(pickups(3)));
+    if (clerk.joinable())
+        clerk.join();
+    ASSERT_TRUE(imported) << dialogs.texts().join('\n').toStdString();
+    EXPECT_TRUE(clerkWaited);
+    EXPECT_EQ(clerkFailure, QString());
+    EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                    "OrderDetID = $1 AND LogID = $2"),
+                     {Variant(line), Variant(earlier)}),
+              3);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblLog l WHERE l.LogConfirmed = 1 "
+                                    "AND l.EntryOrigin = 'FAOMAgencyPickup' AND (SELECT COUNT(*) "
+                                    "FROM tblOrder o WHERE o.ReceiptToOrderLogID = l.LogID AND "
+                                    "o.PickedUp = 1) = 1")),
+              3);
+    // Every order line holds what it says, and sums its rows.
+    EXPECT_EQ(number(QStringLiteral(
+                  "SELECT COUNT(*) FROM tblOrderDet od WHERE od.Quantity IS DISTINCT FROM "
+                  "(SELECT SUM(Quantity) FROM tblLogDetDet d WHERE d.OrderDetID = od.OrderDetID) "
+                  "OR od.SumWeight IS DISTINCT FROM (SELECT SUM(Quantity * Weight) FROM "
+                  "tblLogDetDet d WHERE d.OrderDetID = od.OrderDetID)")),
+              0);
+    EXPECT_EQ(number(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM tblLogDetDet WHERE "
+                                    "ProductID = $1 AND OrderDetID = 0"),
+                     {Variant(p2)}),
+              7);
+    // Stored availability, receipt-line sums and the agency's balance are what their rows
+    // give when worked out again.
+    const auto stored = [&] {
+        return text(QStringLiteral(
+            "SELECT (SELECT string_agg(to_jsonb(x)::text, ',' ORDER BY x.WarehouseID, "
+            "x.ProductID) FROM tblProductXWH2 x) || (SELECT string_agg(to_jsonb(d)::text, ',' "
+            "ORDER BY d.LogID, d.ProductID) FROM tblLogDet d) || (SELECT Balance::text FROM "
+            "tblAgency WHERE AgencyID = $1)"),
+                    {Variant(agency)});
+    };
+    const QString before = stored();
+    QString sql;
+    data->Update_Agency_Balance(agency, 0, sql);
+    db.data_db().execute(QStringLiteral(
+        "SELECT procUpdateSumLogDetSet(array_agg(LogID), array_agg(ProductID)) FROM tblLogDet; "
+        "SELECT procUpdateAvailableSet(array_agg(WarehouseID), array_agg(ProductID), 0) FROM "
+        "tblProductXWH2"));
+    EXPECT_EQ(stored(), before);
 }
 
 // While an import's step holds its transaction, another workstation that will not wait on any
