@@ -2,8 +2,11 @@
 // size) of 20 agencies from 20 donors, three products each, each pickup becoming a receipt and a
 // confirmed order. Reports the seconds of the import, the milliseconds per pickup and, from a
 // second workstation that takes a new order number every 100 ms while the import runs, the
-// longest it waited for one (`number_wait_ms`): the import must never hold the counter.
+// longest it waited for one (`number_wait_ms`): the import must never hold the counter. Where
+// the cluster keeps statement statistics, the statements sent per pickup
+// (`statements_per_pickup`, the second workstation's few included).
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "dataserver/DataServerError.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/workflow/OrderWorkflow.h"
@@ -112,9 +115,28 @@ void BM_MealConnectImport(benchmark::State &state)
     ms.processedFolder = home.path() + QStringLiteral("/done");
     ms.errorFile = home.path() + QStringLiteral("/FAOMErrors.txt");
 
+    // Statements counted by the server, when it keeps the statistics.
+    bool counting = true;
+    try {
+        db.data_db().execute(QStringLiteral("CREATE EXTENSION IF NOT EXISTS pg_stat_statements"));
+    } catch (const DataServerError &) {
+        counting = false;
+    }
+    const auto statements = [&]() -> qint64 {
+        if (!counting)
+            return 0;
+        return db.data_db()
+            .query(QStringLiteral("SELECT COALESCE(sum(calls), 0)::bigint FROM pg_stat_statements "
+                                  "WHERE dbid = (SELECT oid FROM pg_database WHERE datname = "
+                                  "current_database())"))
+            .Fields(0)
+            .toLong();
+    };
+
     int run = 0;
     double seconds = 0;
     double waited = 0;
+    qint64 sent = 0;
     for (auto _ : state) {
         state.PauseTiming();
         const QString path = home.path() + QStringLiteral("/orders%1.xml").arg(++run);
@@ -141,12 +163,14 @@ void BM_MealConnectImport(benchmark::State &state)
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
         });
+        const qint64 before = statements();
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
         const bool imported = desk::receiving::ImportMealConnect(ms);
         seconds = double(timer.elapsed()) / 1000.0;
         state.PauseTiming();
+        sent = statements() - before;
         running = false;
         other.join();
         waited = double(longest);
@@ -158,6 +182,8 @@ void BM_MealConnectImport(benchmark::State &state)
     state.counters["seconds"] = seconds;
     state.counters["ms_per_pickup"] = 1000.0 * seconds / pickups;
     state.counters["number_wait_ms"] = waited;
+    if (counting)
+        state.counters["statements_per_pickup"] = double(sent) / pickups;
 }
 BENCHMARK(BM_MealConnectImport)->Arg(300)->Arg(2000)->Iterations(1)->Unit(benchmark::kSecond);
 
