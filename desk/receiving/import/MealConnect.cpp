@@ -601,6 +601,7 @@ bool ImportMealConnect(const MealConnectServices &ms)
                 told += gathered.take();
                 done += int(end - at);
                 at = end;
+                p.setValue(at);
             }
             p.setValue(p.state().maximum);
         });
