@@ -39,22 +39,31 @@ void prepareOrders(PgConnection &c, bool byConfirmedDate)
         "UPDATE tblOrderMiscGrant g SET GrantAppliedDate = (SELECT o.PickUpDate FROM tblOrder o "
         "JOIN tblOrderMisc m ON m.OrderID = o.OrderID WHERE m.OrderMiscID = g.OrderMiscID) "
         "WHERE g.GrantAppliedDate IS NULL"));
-    // Driven from the rows still to post (each has its partial index), not from every order.
-    c.execute(QStringLiteral(
-        "UPDATE tblOrder o SET PostedARTrans = 0 WHERE o.OrderID IN (SELECT od.OrderID FROM "
-        "tblOrderDetGrant g JOIN tblOrderDet od ON od.OrderDetID = g.OrderDetID WHERE "
-        "COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0) UNION SELECT m.OrderID FROM "
-        "tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = g.OrderMiscID WHERE "
-        "COALESCE(g.Applied, 0) <> COALESCE(g.PostedApplied, 0) UNION SELECT py.OrderID FROM "
-        "tblOrderPayments py WHERE py.CreditRecord <> 0 AND COALESCE(py.Amount, 0) <> "
-        "COALESCE(py.PostedAmount, 0))"));
-    c.execute(QStringLiteral(
-                  "UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE o.OrderID IN "
-                  "(SELECT od.OrderID FROM tblOrderDet od WHERE COALESCE(od.SumPCost, 0) <> "
-                  "COALESCE(od.PostedCost, 0) OR COALESCE(od.SumSFee, 0) <> "
-                  "COALESCE(od.PostedServiceFee, 0) UNION SELECT m.OrderID FROM tblOrderMisc m "
-                  "WHERE COALESCE(m.MiscCost, 0) <> COALESCE(m.PostedMiscCost, 0))")
-                  .arg(dateColumn));
+    // Driven from the rows still to post, each read from its partial index, not from every
+    // order.
+    const QString lineGrants =
+        QStringLiteral("SELECT od.OrderID FROM tblOrderDet od WHERE ")
+        + drivenBy(QStringLiteral("od.OrderDetID"),
+                   QStringLiteral("SELECT OrderDetID FROM tblOrderDetGrant WHERE ")
+                       + unposted(Unposted::Grant));
+    const QString miscGrants =
+        QStringLiteral("SELECT m.OrderID FROM tblOrderMisc m WHERE ")
+        + drivenBy(QStringLiteral("m.OrderMiscID"),
+                   QStringLiteral("SELECT OrderMiscID FROM tblOrderMiscGrant WHERE ")
+                       + unposted(Unposted::Grant));
+    c.execute(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0 WHERE ")
+              + drivenBy(QStringLiteral("o.OrderID"),
+                         lineGrants + QStringLiteral(" UNION ") + miscGrants
+                             + QStringLiteral(" UNION SELECT OrderID FROM tblOrderPayments "
+                                              "WHERE CreditRecord <> 0 AND COALESCE(Amount, 0) "
+                                              "<> COALESCE(PostedAmount, 0)")));
+    c.execute(QStringLiteral("UPDATE tblOrder o SET PostedARTrans = 0, PostToGLDate = %1 WHERE ")
+                  .arg(dateColumn)
+              + drivenBy(QStringLiteral("o.OrderID"),
+                         QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE ")
+                             + unposted(Unposted::Line)
+                             + QStringLiteral(" UNION SELECT OrderID FROM tblOrderMisc WHERE ")
+                             + unposted(Unposted::Misc)));
 }
 
 // Orders whose stored sums disagree with their committed stock, and unposted credit memos.

@@ -77,6 +77,17 @@ const char *const kInsertSrc =
     "INSERT INTO tblGLInterfaceSrc (CompRef, RefNo, TranDate, GLDate, TranCode, Comment, "
     "DebitAcct, CreditAcct, SrcKind, SrcID, Amount, StageAlways) ";
 
+// The rows whose amounts differ from what was posted of them, in the words of their partial
+// indexes, so that a look-up of them reads those indexes alone.
+const char *const kLineUnposted =
+    "(COALESCE(%1SumPCost, 0) <> COALESCE(%1PostedCost, 0) OR COALESCE(%1SumSFee, 0) <> "
+    "COALESCE(%1PostedServiceFee, 0))";
+const char *const kMiscUnposted = "COALESCE(%1MiscCost, 0) <> COALESCE(%1PostedMiscCost, 0)";
+const char *const kGrantUnposted = "COALESCE(%1Applied, 0) <> COALESCE(%1PostedApplied, 0)";
+const char *const kCreditUnposted =
+    "%1CreditRecord <> 0 AND (COALESCE(%1Amount, 0) <> COALESCE(%1PostedAmount, 0) OR "
+    "COALESCE(%1Discount, 0) <> COALESCE(%1PostedDiscount, 0))";
+
 // For every side of a source row still to be staged whose account is missing or blank: the
 // setting that gives it, as the clerk finds it in setup ($1: accounts per warehouse). The
 // warehouse whose account a side takes follows the staging's own choice.
@@ -175,6 +186,20 @@ QString batchJson(const QList<EntryKey> &batch)
 
 } // namespace
 
+QString unposted(Unposted kind, const QString &alias)
+{
+    // In the order of Unposted.
+    static const char *const conditions[] = {kLineUnposted, kMiscUnposted, kGrantUnposted,
+                                             kCreditUnposted};
+    return QString::fromLatin1(conditions[int(kind)])
+        .arg(alias.isEmpty() ? QString() : alias + QLatin1Char('.'));
+}
+
+QString drivenBy(const QString &column, const QString &keys)
+{
+    return column + QStringLiteral(" = ANY (ARRAY(") + keys + QStringLiteral("))");
+}
+
 QString zeroSumGroups(const QString &keys, const QString &filter)
 {
     QStringList known;
@@ -271,6 +296,18 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
     const QString insert = QString::fromLatin1(kInsertSrc);
     const QString whs = QString::fromLatin1(kWarehouses);
     const QString pickupAR = QString::fromLatin1(kPickupAR);
+    // The rows of a kind still to post on picked-up orders, dated before the day after the
+    // cut-off: found by the keys of `key` read from the kind's partial index.
+    auto stillToPost = [](Unposted kind, const char *alias, const char *dated, const char *driver,
+                          const char *key) {
+        return QStringLiteral("WHERE o.PickedUp <> 0 AND ")
+               + unposted(kind, QString::fromLatin1(alias))
+               + QStringLiteral(" AND %1 < $2::date AND ").arg(QString::fromLatin1(dated))
+               + drivenBy(QString::fromLatin1(driver),
+                          QStringLiteral("SELECT %1 WHERE ").arg(QString::fromLatin1(key))
+                              + unposted(kind))
+               + QLatin1Char(' ');
+    };
 
     // Order lines: purchase cost and service fee, each against its category account.
     // An account that is not there stays empty here and is refused before anything is staged.
@@ -285,10 +322,9 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
                        "JOIN tblWarehouse w ON w.WarehouseID = o.WarehouseID "
                        "LEFT JOIN tblWarehouse pw ON pw.WarehouseID = o.PUWarehouseID ")
         + acctJoin
-        + QStringLiteral("WHERE o.PickedUp <> 0 AND (COALESCE(od.SumPCost, 0) <> "
-                         "COALESCE(od.PostedCost, 0) OR COALESCE(od.SumSFee, 0) <> "
-                         "COALESCE(od.PostedServiceFee, 0)) AND o.PostToGLDate < $2::date "
-                         "ORDER BY o.OrderID, od.OrderDetID");
+        + stillToPost(Unposted::Line, "od", "o.PostToGLDate", "o.OrderID",
+                      "OrderID FROM tblOrderDet")
+        + QStringLiteral("ORDER BY o.OrderID, od.OrderDetID");
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, "
                                    "o.PostToGLDate::date, 'AR', 'Post AR To GL - Orders Purchase "
@@ -309,60 +345,59 @@ void stageReceivables(PgConnection &c, const Stager &s, const QDate &cutOff, boo
               p);
 
     // Misc charges.
-    c.execute(insert
-                  + QStringLiteral(
-                        "SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
-                        "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
-                        "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
-                        "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                        "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
-                        .arg(pickupAR)
-                  + whs
-                  + QStringLiteral("WHERE o.PickedUp <> 0 AND COALESCE(m.MiscCost, 0) <> "
-                                   "COALESCE(m.PostedMiscCost, 0) AND o.PostToGLDate < $2::date "
-                                   "ORDER BY o.OrderID, m.OrderMiscID"),
-              p);
+    c.execute(
+        insert
+            + QStringLiteral("SELECT $1, o.OrderRef, o.PostToGLDate::date, o.PostToGLDate::date, "
+                             "'AR', 'Post AR To GL - Misc Charges', %1, mc.GLAcctID, 3, "
+                             "m.OrderMiscID, COALESCE(m.MiscCost, 0) - "
+                             "COALESCE(m.PostedMiscCost, 0), 1 FROM tblOrder o "
+                             "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                             "JOIN tblMiscCharge mc ON mc.MiscChargeID = m.MiscChargeID")
+                  .arg(pickupAR)
+            + whs
+            + stillToPost(Unposted::Misc, "m", "o.PostToGLDate", "o.OrderID",
+                          "OrderID FROM tblOrderMisc")
+            + QStringLiteral("ORDER BY o.OrderID, m.OrderMiscID"),
+        p);
 
     // Grants on order lines and on misc charges: the grant's account against receivables.
     c.execute(insert
-                  + QStringLiteral(
-                        "SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                        "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
-                        "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                        "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-                        "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
-                        "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                  + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+                                   "'Post AR To GL - Grants to Orders', gr.GLAcctID, %1, 4, "
+                                   "g.OrderDetGrantID, COALESCE(g.Applied, 0) - "
+                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                   "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
+                                   "JOIN tblOrderDetGrant g ON g.OrderDetID = od.OrderDetID "
+                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
                         .arg(pickupAR)
                   + whs
-                  + QStringLiteral("WHERE o.PickedUp <> 0 AND COALESCE(g.Applied, 0) <> "
-                                   "COALESCE(g.PostedApplied, 0) AND g.GLDate < $2::date "
-                                   "ORDER BY o.OrderID, g.OrderDetGrantID"),
+                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "od.OrderDetID",
+                                "OrderDetID FROM tblOrderDetGrant")
+                  + QStringLiteral("ORDER BY o.OrderID, g.OrderDetGrantID"),
               p);
     c.execute(insert
-                  + QStringLiteral(
-                        "SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
-                        "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
-                        "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
-                        "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
-                        "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
-                        "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
+                  + QStringLiteral("SELECT $1, o.OrderRef, g.GLDate::date, g.GLDate::date, 'GA', "
+                                   "'Post AR To GL - Grants to Misc Chg', gr.GLAcctID, %1, 5, "
+                                   "g.OrderMiscGrantID, COALESCE(g.Applied, 0) - "
+                                   "COALESCE(g.PostedApplied, 0), 1 FROM tblOrder o "
+                                   "JOIN tblOrderMisc m ON m.OrderID = o.OrderID "
+                                   "JOIN tblOrderMiscGrant g ON g.OrderMiscID = m.OrderMiscID "
+                                   "JOIN tblGrant gr ON gr.GrantID = g.GrantID")
                         .arg(pickupAR)
                   + whs
-                  + QStringLiteral("WHERE o.PickedUp <> 0 AND COALESCE(g.Applied, 0) <> "
-                                   "COALESCE(g.PostedApplied, 0) AND g.GLDate < $2::date "
-                                   "ORDER BY o.OrderID, g.OrderMiscGrantID"),
+                  + stillToPost(Unposted::Grant, "g", "g.GLDate", "m.OrderMiscID",
+                                "OrderMiscID FROM tblOrderMiscGrant")
+                  + QStringLiteral("ORDER BY o.OrderID, g.OrderMiscGrantID"),
               p);
 
     // Credits entered on orders: their own cash and receivable accounts; discounts against the
     // warehouse's discount account. A credit whose discount has nothing to post needs no
     // discount account.
     const QString credits =
-        QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID")
-        + whs
-        + QStringLiteral("WHERE o.PickedUp <> 0 AND py.CreditRecord <> 0 AND "
-                         "(COALESCE(py.Amount, 0) <> COALESCE(py.PostedAmount, 0) OR "
-                         "COALESCE(py.Discount, 0) <> COALESCE(py.PostedDiscount, 0)) AND "
-                         "py.PayDate < $2::date %1ORDER BY o.OrderID, py.PaymentID");
+        QStringLiteral(" FROM tblOrder o JOIN tblOrderPayments py ON py.OrderID = o.OrderID") + whs
+        + stillToPost(Unposted::Credit, "py", "py.PayDate", "o.OrderID",
+                      "OrderID FROM tblOrderPayments")
+        + QStringLiteral("%1ORDER BY o.OrderID, py.PaymentID");
     c.execute(insert
                   + QStringLiteral("SELECT $1, o.OrderRef, py.PayDate::date, py.PayDate::date, "
                                    "'CR', 'Post AR To GL - Credits to Orders', py.GLAcctID, "

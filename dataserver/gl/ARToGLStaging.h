@@ -14,6 +14,17 @@ struct EntryKey
     QString tranCode, comment;
 };
 
+// The rows of a kind whose amounts differ from what was posted of them, as a condition on the
+// row `alias` names (empty: the table's own columns): order lines (purchase cost or service
+// fee), misc charges, grant applications, credits (amount or discount). Each has a partial index
+// with this very condition.
+enum class Unposted { Line, Misc, Grant, Credit };
+QString unposted(Unposted kind, const QString &alias = QString());
+// "`column` = ANY (ARRAY(`keys`))": a statement over a table with years of history starts from
+// the few keys `keys` selects (from a partial index) instead of reading the whole table, as the
+// planner cannot count the rows of a partial index's condition and takes them for nearly all.
+QString drivenBy(const QString &column, const QString &keys);
+
 // Marks posted, without staging anything, what still has to post and nets to zero: the grant
 // rows of one order line, grant and cost type (of one misc charge and grant), and the receipt
 // lines of one receipt, product, category and day. Only those rows are marked.
