@@ -1,5 +1,5 @@
 // What a site with years of history does at month end, beside a set-based reference on the same
-// cluster, each measured in turn with its reference so that both see the same machine:
+// cluster, each round running both, in turn first (Pairs), so that both see the same machine:
 // - a new order number on a site of 400,000 orders (goal: under 1 ms), beside a look-up of one
 //   order by its key;
 // - Post AR To GL of 1, 10, 100 and 1,000 invoices (an order line's purchase cost and a misc
@@ -23,7 +23,6 @@
 #include <QElapsedTimer>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -175,86 +174,54 @@ Fixture &fixture()
     return *f;
 }
 
-// Reports the operation's and the reference's ms per item and the median of the pair ratios.
-void report(benchmark::State &state, const std::vector<double> &op,
-            const std::vector<double> &ref, double items)
-{
-    using quiv::bench::Pairs;
-    std::vector<double> ratios;
-    for (size_t i = 0; i < op.size() && i < ref.size(); ++i)
-        if (ref[i] > 0)
-            ratios.push_back(op[i] / ref[i]);
-    state.counters["ms_per_item"] = Pairs::median(op) / items;
-    state.counters["ref_ms_per_item"] = Pairs::median(ref) / items;
-    state.counters["x_ref"] = Pairs::median(ratios);
-    state.counters["items"] = items;
-}
-
-double msOf(const std::function<bool()> &work, bool &ok)
-{
-    QElapsedTimer t;
-    t.start();
-    ok = work();
-    return double(t.nsecsElapsed()) / 1e6;
-}
-
 // A new order number on the history site; the reference reads one order by its key.
 void BM_NewOrderNumber(benchmark::State &state)
 {
     Fixture &f = fixture();
-    std::vector<double> op, ref;
+    quiv::bench::Pairs pairs;
     qint64 probe = 1;
     for (auto _ : state) {
         bool ok = false;
-        op.push_back(msOf(
+        const double ms = pairs.round(
             [&] {
                 quiv::Variant number;
-                return f.ds.Get_NewRef(QStringLiteral("ORDER"), number) && !number.isNull();
+                ok = f.ds.Get_NewRef(QStringLiteral("ORDER"), number) && !number.isNull();
             },
-            ok));
+            [&] {
+                probe = probe % historyOrders() + 7919;
+                f.ds.connection().queryPrepared(
+                    QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1"), {probe});
+            });
         if (!ok) {
             state.SkipWithError("no order number was taken");
             return;
         }
-        ref.push_back(msOf(
-            [&] {
-                probe = probe % historyOrders() + 7919;
-                return !f.ds.connection()
-                            .queryPrepared(QStringLiteral("SELECT 1 FROM tblOrder WHERE "
-                                                          "OrderID = $1"),
-                                           {probe})
-                            .eof();
-            },
-            ok));
-        state.SetIterationTime(op.back() / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
     }
-    report(state, op, ref, 1);
+    pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref");
+    state.counters["items"] = 1;
 }
 
-// Post AR To GL of `items` invoices; the reference posts as many with one statement.
+// Post AR To GL of `items` invoices; the reference posts as many with one statement. Each side
+// posts invoices of its own, entered untimed just before it.
 void BM_PostARToGL(benchmark::State &state)
 {
     Fixture &f = fixture();
     const int items = int(state.range(0));
-    std::vector<double> op, ref;
+    quiv::bench::Pairs pairs;
     for (auto _ : state) {
-        f.invoices(items);
         bool ok = false;
-        op.push_back(msOf([&] { return f.postARToGL(); }, ok));
+        const double ms = pairs.round(
+            [&] { f.invoices(items); }, [&] { ok = f.postARToGL(); }, [&] { f.invoices(items); },
+            [&] { f.db.data_db().execute(QString::fromLatin1(kSetBased).arg(f.g)); });
         if (!ok) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
             return;
         }
-        f.invoices(items);
-        ref.push_back(msOf(
-            [&] {
-                f.db.data_db().execute(QString::fromLatin1(kSetBased).arg(f.g));
-                return true;
-            },
-            ok));
-        state.SetIterationTime(op.back() / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
     }
-    report(state, op, ref, items);
+    pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref", items);
+    state.counters["items"] = items;
 }
 
 } // namespace

@@ -41,6 +41,27 @@ public:
         return s;
     }
 
+    // The same, each run after its own untimed preparation (the rows it is to work on).
+    template<class PrepareSubject, class Subject, class PrepareReference, class Reference>
+    double round(PrepareSubject &&prepareSubject, Subject &&subject,
+                 PrepareReference &&prepareReference, Reference &&reference)
+    {
+        double s = 0, r = 0;
+        if (m_subject.size() % 2 == 0) {
+            prepareSubject();
+            s = timed(subject);
+            prepareReference();
+            r = timed(reference);
+        } else {
+            prepareReference();
+            r = timed(reference);
+            prepareSubject();
+            s = timed(subject);
+        }
+        add(s, r);
+        return s;
+    }
+
     static double median(std::vector<double> v)
     {
         if (v.empty())
@@ -50,12 +71,13 @@ public:
         return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
     }
 
-    // The counters: each side's median in milliseconds and the median of the rounds' ratios.
+    // The counters: each side's median in milliseconds (per item, of `items` a round) and the
+    // median of the rounds' ratios.
     void report(benchmark::State &state, const char *subject, const char *reference,
-                const char *ratio) const
+                const char *ratio, double items = 1) const
     {
-        state.counters[subject] = median(m_subject);
-        state.counters[reference] = median(m_reference);
+        state.counters[subject] = median(m_subject) / items;
+        state.counters[reference] = median(m_reference) / items;
         state.counters[ratio] = median(m_ratios);
     }
 
