@@ -338,8 +338,8 @@ bool PostARToGL(ARToGLContext &ctx)
             }
             step = QStringLiteral("Posting");
             const Poster poster{ctx.userName, ctx.machine, ctx.now};
-            // Entries post in batches, one transaction each: the batch's lines are read and its
-            // sources marked with a few statements, whatever its size. An entry the ledger
+            // Entries post in batches, one transaction each: the batch's lines are read, written
+            // to the ledger and their sources marked with a few statements, whatever its size. An entry the ledger
             // refuses stops the run; the entries before it stay posted.
             constexpr qsizetype kBatch = 200;
             const QList<EntryKey> entries = stagedEntries(c);
@@ -350,9 +350,7 @@ bool PostARToGL(ARToGLContext &ctx)
                     held();
                     const QList<QList<StagedLine>> lines = batchLines(c, batch);
                     LedgerLookups known;
-                    qsizetype done = 0;
-                    while (done < batch.size() && Post_GL(c, lines[done], reason, poster, known))
-                        ++done;
+                    const qsizetype done = postEntries(c, lines, reason, poster, known);
                     markBatchPosted(c, batch.mid(0, done));
                     return done == batch.size();
                 });

@@ -55,8 +55,11 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
     return Post_GL(c, lines, errorText, poster, known);
 }
 
-bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
-             const Poster &poster, LedgerLookups &known)
+namespace {
+
+// The checks of Post_GL on one entry's lines, writing nothing.
+bool checkEntry(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
+                LedgerLookups &known)
 {
     errorText = QStringLiteral("No Data to post.");
     if (lines.isEmpty())
@@ -147,73 +150,105 @@ bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText
                     + QStringLiteral(" DB=") + amountText(debit);
         return false;
     }
+    errorText.clear();
+    return true;
+}
 
-    errorText = QStringLiteral("Error posting to GL");
-    const QString enterBy = poster.userName + QLatin1Char(';') + poster.machine;
-    // Each run of lines of one header is written with one statement: the header found in the
-    // ledger (or made), then its lines in their order.
+// Writes the lines of checked entries, in their order, with one statement: one header per
+// reference, dates, code and comment, found in the ledger as it stood before (the first one) or
+// made once, however many runs of lines of the entries have it.
+void writeEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, const Poster &poster,
+                  const LedgerLookups &known)
+{
     auto headerKey = [](const StagedLine &l) {
         return QStringList{withoutApostrophes(l.refNo).toUpper(), l.tranDate.toString(Qt::ISODate),
                            l.glDate.toString(Qt::ISODate), l.tranCode.toUpper(),
                            withoutApostrophes(l.comment).toUpper()}
             .join(QChar(0x1f));
     };
-    const QString found =
-        QStringLiteral("SELECT EntryID FROM %1.tblGLDaily WHERE CoID = $1 AND RefNo = $2 AND "
-                       "TranDate = $3::date AND GLDate = $4::date AND TranCode = $5 AND "
-                       "Comment = $6 ORDER BY EntryID LIMIT 1")
-            .arg(g);
-    const QString made =
-        QStringLiteral("INSERT INTO %1.tblGLDaily (CoID, RefNo, SysDate, TranDate, GLDate, "
-                       "TranCode, Comment, EnterBy) SELECT $1, $2, $7::timestamp, $3::date, "
-                       "$4::date, $5, $6, $8::text WHERE NOT EXISTS (SELECT 1 FROM f) "
-                       "RETURNING EntryID")
-            .arg(g);
-    // The lines of header h, from the JSON parameter `json`.
-    auto detail = [&g](const char *json) {
-        return QStringLiteral("INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, "
-                              "Credit, Remark, GrantID, ProjectID) SELECT $1, h.EntryID, u.a, "
-                              "u.d::numeric, u.c::numeric, u.r, u.g, u.p FROM h, "
-                              "json_to_recordset(%2::json) AS u(n integer, a integer, d text, "
-                              "c text, r text, g integer, p integer) ORDER BY u.n")
-            .arg(g, QLatin1String(json));
-    };
-    QHash<QString, long> headers;
-    for (qsizetype at = 0; at < lines.size();) {
-        const StagedLine &first = lines[at];
-        const QString key = headerKey(first);
-        QJsonArray rows;
-        qsizetype next = at;
-        for (; next < lines.size() && headerKey(lines[next]) == key; ++next) {
-            const StagedLine &l = lines[next];
-            rows.append(QJsonObject{{QStringLiteral("n"), int(next)},
-                                    {QStringLiteral("a"), int(known.accounts.value(l.acctNo.toUpper()))},
-                                    {QStringLiteral("d"), grants::moneyText(l.debit)},
-                                    {QStringLiteral("c"), grants::moneyText(l.credit)},
-                                    {QStringLiteral("r"), withoutApostrophes(l.remark)},
-                                    {QStringLiteral("g"), int(l.grantID)},
-                                    {QStringLiteral("p"), int(l.projectID)}});
+    QHash<QString, int> headerOf;
+    QJsonArray headers, rows;
+    for (const QList<StagedLine> &lines : entries)
+        for (const StagedLine &l : lines) {
+            const QString key = headerKey(l);
+            auto h = headerOf.constFind(key);
+            if (h == headerOf.constEnd()) {
+                h = headerOf.insert(key, int(headers.size()));
+                headers.append(QJsonObject{{QStringLiteral("h"), *h},
+                                           {QStringLiteral("r"), withoutApostrophes(l.refNo)},
+                                           {QStringLiteral("t"), l.tranDate.toString(Qt::ISODate)},
+                                           {QStringLiteral("gd"), l.glDate.toString(Qt::ISODate)},
+                                           {QStringLiteral("x"), l.tranCode},
+                                           {QStringLiteral("m"), withoutApostrophes(l.comment)}});
+            }
+            rows.append(
+                QJsonObject{{QStringLiteral("n"), int(rows.size())},
+                            {QStringLiteral("h"), *h},
+                            {QStringLiteral("a"), int(known.accounts.value(l.acctNo.toUpper()))},
+                            {QStringLiteral("d"), grants::moneyText(l.debit)},
+                            {QStringLiteral("c"), grants::moneyText(l.credit)},
+                            {QStringLiteral("r"), withoutApostrophes(l.remark)},
+                            {QStringLiteral("g"), int(l.grantID)},
+                            {QStringLiteral("p"), int(l.projectID)}});
         }
-        const QString json = QString::fromUtf8(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-        const long entry = headers.value(key);
-        const Recordset r =
-            entry != 0
-                ? c.query(QStringLiteral("WITH h AS (SELECT $3::integer AS EntryID), d AS (")
-                              + detail("$2") + QStringLiteral(") SELECT EntryID FROM h"),
-                          {coID, json, qint64(entry)})
-                : c.query(QStringLiteral("WITH f AS (") + found + QStringLiteral("), i AS (")
-                              + made
-                              + QStringLiteral("), h AS (SELECT EntryID FROM f UNION ALL SELECT "
-                                               "EntryID FROM i), d AS (")
-                              + detail("$9") + QStringLiteral(") SELECT EntryID FROM h"),
-                          {coID, withoutApostrophes(first.refNo), first.tranDate, first.glDate,
-                           first.tranCode, withoutApostrophes(first.comment), poster.now,
-                           enterBy, json});
-        headers.insert(key, long(r.Fields(0).toLong()));
-        at = next;
+    if (rows.isEmpty())
+        return;
+    auto json = [](const QJsonArray &a) {
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    };
+    const QString g = ledger(c);
+    // New headers take their numbers in the order of their first line, as one by one they would.
+    c.execute(
+        QStringLiteral(
+            "WITH k AS (SELECT * FROM json_to_recordset($2::json) AS k(h integer, r citext, t date, "
+            "gd date, x citext, m citext)), "
+            "f AS (SELECT k.h, (SELECT d.EntryID FROM %1.tblGLDaily d WHERE d.CoID = $1 AND "
+            "d.RefNo = k.r AND d.TranDate = k.t AND d.GLDate = k.gd AND d.TranCode = k.x AND "
+            "d.Comment = k.m ORDER BY d.EntryID LIMIT 1) AS Found FROM k), "
+            "n AS MATERIALIZED (SELECT h, nextval(pg_get_serial_sequence($6, 'entryid')) "
+            " AS EntryID FROM (SELECT h FROM f WHERE Found IS NULL ORDER BY h) o), "
+            "i AS (INSERT INTO %1.tblGLDaily (EntryID, CoID, RefNo, SysDate, TranDate, GLDate, "
+            "TranCode, Comment, EnterBy) SELECT n.EntryID, $1, k.r, $4::timestamp, k.t, k.gd, "
+            "k.x, k.m, $5::text FROM n JOIN k ON k.h = n.h ORDER BY n.EntryID), "
+            "e AS (SELECT f.h, COALESCE(f.Found, n.EntryID) AS EntryID FROM f LEFT JOIN n ON "
+            "n.h = f.h) "
+            "INSERT INTO %1.tblGLDailyDet (CoID, EntryID, AcctID, Debit, Credit, Remark, GrantID, "
+            "ProjectID) SELECT $1, e.EntryID, u.a, u.d::numeric, u.c::numeric, u.r, u.g, u.p "
+            "FROM json_to_recordset($3::json) AS u(n integer, h integer, a integer, d text, "
+            "c text, r text, g integer, p integer) JOIN e ON e.h = u.h ORDER BY u.n")
+            .arg(g),
+        {qint64(known.coID), json(headers), json(rows), poster.now,
+         poster.userName + QLatin1Char(';') + poster.machine, g + QStringLiteral(".tblGLDaily")});
+}
+
+} // namespace
+
+bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
+             const Poster &poster, LedgerLookups &known)
+{
+    if (!checkEntry(c, lines, errorText, known))
+        return false;
+    if (lines.isEmpty()) {
+        errorText = QStringLiteral("No Data to post.");
+        return true;
     }
+    errorText = QStringLiteral("Error posting to GL");
+    writeEntries(c, {lines}, poster, known);
     errorText.clear();
     return true;
+}
+
+qsizetype postEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, QString &errorText,
+                      const Poster &poster, LedgerLookups &known)
+{
+    qsizetype checked = 0;
+    while (checked < entries.size() && checkEntry(c, entries[checked], errorText, known))
+        ++checked;
+    const QString refused = errorText;
+    errorText = QStringLiteral("Error posting to GL");
+    writeEntries(c, entries.mid(0, checked), poster, known);
+    errorText = checked < entries.size() ? refused : QString();
+    return checked;
 }
 
 } // namespace quiv::gl

@@ -47,4 +47,10 @@ struct LedgerLookups
 bool Post_GL(PgConnection &c, const QList<StagedLine> &lines, QString &errorText,
              const Poster &poster, LedgerLookups &known);
 
+// Post_GL of entries one after the other, as far as the first one it refuses: the lines of
+// those before are written with one statement, whatever their number. Gives how many were
+// written; when fewer than all, `errorText` holds why the next one was refused.
+qsizetype postEntries(PgConnection &c, const QList<QList<StagedLine>> &entries, QString &errorText,
+                      const Poster &poster, LedgerLookups &known);
+
 } // namespace quiv::gl

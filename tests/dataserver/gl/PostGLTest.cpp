@@ -115,6 +115,73 @@ TEST_F(PostGL, ASecondPostingOfAnEntryJoinsItsHeaderWithoutApostrophes)
               2);
 }
 
+// Entries of a batch written together store what one by one they would: each header once,
+// an entry's runs of lines under it in their order, and nothing from the first refusal on.
+TEST_F(PostGL, ABatchWritesTheEntriesBeforeTheFirstRefusedOneAsOneByOneTheyWould)
+{
+    const QString b = QStringLiteral("ORD2");
+    const QString quoted = QStringLiteral("OR'D2");
+    const struct
+    {
+        const char *why;
+        QList<QList<StagedLine>> entries;
+        qsizetype written;
+        QString error;
+        const char *stored; // ref:account:debit:credit of the lines, in their order
+        int headers;
+    } cases[] = {
+        {"two entries and a third refused",
+         {{line("4100", 0, 1000), line("1100", 1000, 0)},
+          {line("4000", 0, 2000, b), line("1100", 2000, 0, b)},
+          {line("4100", 0, 1000), line("9999", 1000, 0)}},
+         2,
+         QStringLiteral("Account not found 9999"),
+         "ORD1:4100:0.00:0.10,ORD1:1100:0.10:0.00,ORD2:4000:0.00:0.20,ORD2:1100:0.20:0.00",
+         2},
+        {"a refused entry between two: only the first",
+         {{line("4100", 0, 1000), line("1100", 1000, 0)},
+          {line("4100", 0, 1000), line("1100", 2000, 0)},
+          {line("4000", 0, 2000, b), line("1100", 2000, 0, b)}},
+         1,
+         QStringLiteral("Entries out of balance CR=0.1 DB=0.2"),
+         "ORD1:4100:0.00:0.10,ORD1:1100:0.10:0.00",
+         1},
+        {"one header for a reference met again, with or without its apostrophe",
+         {{line("4100", 0, 1000, b), line("1100", 1000, 0, b)},
+          {line("4000", 0, 3000), line("1100", 3000, 0)},
+          {line("4100", 0, 500, quoted), line("1100", 500, 0, quoted)}},
+         3,
+         QString(),
+         "ORD2:4100:0.00:0.10,ORD2:1100:0.10:0.00,ORD2:4100:0.00:0.05,ORD2:1100:0.05:0.00,"
+         "ORD1:4000:0.00:0.30,ORD1:1100:0.30:0.00",
+         2},
+        {"the first refused: nothing",
+         {{line("9999", 0, 0)}, {line("4100", 0, 0)}},
+         0,
+         QStringLiteral("Account not found 9999"),
+         "",
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        exec(QStringLiteral("DELETE FROM %1.tblGLDailyDet; DELETE FROM %1.tblGLDaily").arg(g));
+        QString error;
+        LedgerLookups known;
+        EXPECT_EQ(postEntries(db.data_db(), c.entries, error, poster(), known), c.written);
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(value(QStringLiteral("SELECT COALESCE(string_agg(h.RefNo || ':' || a.AcctNo || "
+                                       "':' || d.Debit::numeric(19,2) || ':' || "
+                                       "d.Credit::numeric(19,2), ',' ORDER BY h.EntryID, "
+                                       "d.ItemID), '') FROM %1.tblGLDailyDet d JOIN "
+                                       "%1.tblGLDaily h USING (EntryID) JOIN %1.tblGLAcct a ON "
+                                       "a.AcctID = d.AcctID")
+                            .arg(g))
+                      .toString(),
+                  QString::fromLatin1(c.stored));
+        EXPECT_EQ(rows("tblGLDaily"), c.headers);
+    }
+}
+
 TEST(GLStaging, ReferencesRemarksAndAmountsAsStaged)
 {
     EXPECT_EQ(defaultReference(QDate(2017, 12, 1), QStringLiteral("AR")),
