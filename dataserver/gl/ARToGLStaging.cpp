@@ -227,11 +227,14 @@ void markZeroSumLeftovers(PgConnection &c)
     // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
     // and day), and what nets to zero is what the group still has to post. Only the group's own
     // unposted rows are marked: the rows of another cost type of the same line and grant still
-    // have their money to post.
+    // have their money to post. The grant rows are found from their partial indexes, not from
+    // every application ever made.
     c.execute(QStringLiteral(
         "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
-        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)"
+        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderDetID = ANY (ARRAY("
+        "  SELECT OrderDetID FROM tblOrderDetGrant"
+        "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
         " GROUP BY OrderDetID, GrantID, CostType"
         " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
         "WHERE t.OrderDetID = z.OrderDetID AND t.GrantID = z.GrantID AND "
@@ -240,7 +243,9 @@ void markZeroSumLeftovers(PgConnection &c)
     c.execute(QStringLiteral(
         "UPDATE tblOrderMiscGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderMiscID, GrantID FROM tblOrderMiscGrant"
-        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)"
+        " WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0) AND OrderMiscID = ANY (ARRAY("
+        "  SELECT OrderMiscID FROM tblOrderMiscGrant"
+        "  WHERE COALESCE(Applied, 0) <> COALESCE(PostedApplied, 0)))"
         " GROUP BY OrderMiscID, GrantID"
         " HAVING SUM(COALESCE(Applied, 0) - COALESCE(PostedApplied, 0)) = 0) z "
         "WHERE t.OrderMiscID = z.OrderMiscID AND t.GrantID = z.GrantID AND "
