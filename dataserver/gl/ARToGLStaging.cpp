@@ -154,12 +154,18 @@ SELECT Setting, count(DISTINCT RefNo) AS Refs,
   array_to_string((array_agg(DISTINCT RefNo::text ORDER BY RefNo::text))[1:3], ', ') AS First
 FROM t GROUP BY Setting ORDER BY Setting)";
 
-// A staged row of `alias` that belongs to the batch's entry k.
-QString batchCondition(const QString &alias)
+// `select` over the staged rows i of `table` that belong to the batch's entries k ($1): each
+// entry's rows found by the table's entry index, so that a batch reads its own rows only and
+// not everything the run staged. `byCompany`: the rows of the entry's company only.
+QString batchRows(const QString &select, const char *table, bool byCompany)
 {
-    return QStringLiteral("%1RefNo = k.r AND %1TranDate = k.t AND %1GLDate = k.g "
-                          "AND %1TranCode = k.x AND %1Comment = k.m")
-        .arg(alias);
+    return QStringLiteral("SELECT ") + select + QStringLiteral(" FROM (")
+           + QString::fromLatin1(kBatchKeys)
+           + QStringLiteral(") k CROSS JOIN LATERAL (SELECT * FROM %1 i WHERE i.RefNo = k.r AND "
+                            "i.TranDate = k.t AND i.GLDate = k.g AND i.TranCode = k.x AND "
+                            "i.Comment = k.m%2 OFFSET 0) i")
+                 .arg(QString::fromLatin1(table),
+                      byCompany ? QStringLiteral(" AND i.CompRef = k.c") : QString());
 }
 
 // A missing date matches no staged row, as a Null does not.
@@ -461,11 +467,9 @@ QList<EntryKey> stagedEntries(PgConnection &c)
 QList<QList<StagedLine>> batchLines(PgConnection &c, const QList<EntryKey> &batch)
 {
     QList<QList<StagedLine>> out(batch.size());
-    const Recordset r = c.query(
-        QStringLiteral("SELECT k.k, i.* FROM (") + QString::fromLatin1(kBatchKeys)
-            + QStringLiteral(") k JOIN tblGLInterface i ON ") + batchCondition(QStringLiteral("i."))
-            + QStringLiteral(" AND i.CompRef = k.c ORDER BY k.k, i.TransactionID"),
-        {batchJson(batch)});
+    const Recordset r = c.query(batchRows(QStringLiteral("k.k, i.*"), "tblGLInterface", true)
+                                    + QStringLiteral(" ORDER BY k.k, i.TransactionID"),
+                                {batchJson(batch)});
     QList<qsizetype> entryOf;
     for (Recordset row = r; !row.eof(); row.MoveNext())
         entryOf << qsizetype(row.Fields(0).toLong());
@@ -481,13 +485,12 @@ void markBatchPosted(PgConnection &c, const QList<EntryKey> &batch)
         return;
     const QList<Variant> p{batchJson(batch)};
     markSourcesWhere(c,
-                     QStringLiteral("EXISTS (SELECT 1 FROM (") + QString::fromLatin1(kBatchKeys)
-                         + QStringLiteral(") k WHERE ") + batchCondition(QStringLiteral("tblGLInterfaceSrc."))
-                         + QLatin1Char(')'),
+                     drivenBy(QStringLiteral("SrcRowID"),
+                              batchRows(QStringLiteral("i.SrcRowID"), "tblGLInterfaceSrc", false)),
                      p);
-    c.execute(QStringLiteral("DELETE FROM tblGLInterface i USING (") + QString::fromLatin1(kBatchKeys)
-                  + QStringLiteral(") k WHERE ") + batchCondition(QStringLiteral("i."))
-                  + QStringLiteral(" AND i.CompRef = k.c"),
+    c.execute(QStringLiteral("DELETE FROM tblGLInterface WHERE ")
+                  + drivenBy(QStringLiteral("TransactionID"),
+                             batchRows(QStringLiteral("i.TransactionID"), "tblGLInterface", true)),
               p);
 }
 
