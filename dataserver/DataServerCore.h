@@ -100,6 +100,9 @@ public:
     void Update_Order_Balance(long OrderID);
     bool Update_Agency_Balance(long AgencyID, long ParentAgencyID, QString &strSQL);
     bool Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID);
+    // Update_Agency_Balance for many agencies in one statement, each with its family's head
+    // once; the agencies and heads locked first, in key order. Raises on failure.
+    void updateAgencyBalances(const QList<qint64> &AgencyIDs);
 
     // Service fee (per pound) and purchase cost (per unit) of an order line; LogID 0: the stock
     // next in line to be committed.
@@ -114,6 +117,13 @@ public:
     // of the caller's that read what the sums wrote; their rows, in order.
     QList<Recordset> sumOrderDetThen(long OrderID, long OrderDetID,
                                      const QList<PgConnection::Statement> &then);
+    // Update_Sum_OrderDet for every line of many orders in one round trip, with the same
+    // figures: the lines' sums, their products' availability once, the orders' totals and
+    // balances, the stock of the picked-up ones stamped, then the balance and last payment of
+    // each agency of a picked-up order (and its family's head) once, after all its orders. The
+    // agencies are locked first; a caller that takes the orders' locks holds them already.
+    // Raises on failure.
+    void sumOrdersDet(const QList<qint64> &OrderIDs);
 
     // Receipt line cost, fee and donor values
     double Get_LogUnitCost(const long &lngProductID, const long &lngProductCatID,

@@ -158,45 +158,64 @@ void DataServerCore::Update_Order_Balance(long OrderID)
     tx.commit();
 }
 
+namespace {
+
+// What an order's balance is worked out from: its stored totals, or the totals its lines sum
+// to now, written with it (one row version instead of two); of one order ($1) or, from the
+// lines, of many ($1 an array).
+enum class BalanceOf { StoredTotals, LineTotals, ManyLineTotals };
+
+// The statement that writes an order's balance and last payment, and gives back what the
+// agency's figures need: whether it is picked up, its agency and its family's head.
+QString orderBalanceText(BalanceOf of)
+{
+    const bool fromLines = of != BalanceOf::StoredTotals;
+    const bool many = of == BalanceOf::ManyLineTotals;
+    const QString cost = fromLines ? QStringLiteral("t.c") : QStringLiteral("o.SumPCost");
+    const QString fee = fromLines ? QStringLiteral("t.f") : QStringLiteral("o.SumSFee");
+    const QString totals =
+        many
+            ? QStringLiteral("FROM (SELECT k.OrderID, SUM(d.SumWeight) AS w, SUM(d.SumPCost) AS c, "
+                             "SUM(d.SumSFee) AS f FROM unnest($1::integer[]) AS k(OrderID) "
+                             "LEFT JOIN tblOrderDet d ON d.OrderID = k.OrderID "
+                             "GROUP BY k.OrderID) t WHERE o.OrderID = t.OrderID ")
+        : fromLines ? QStringLiteral("FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
+                                     "SUM(SumSFee) AS f FROM tblOrderDet "
+                                     "WHERE OrderID = $1) t WHERE o.OrderID = $1 ")
+                    : QStringLiteral("WHERE o.OrderID = $1 ");
+    return QStringLiteral("UPDATE tblOrder o SET ")
+           + (fromLines ? QStringLiteral("SumWeight = COALESCE(t.w, 0), "
+                                         "SumPCost = COALESCE(t.c, 0), "
+                                         "SumSFee = COALESCE(t.f, 0), ")
+                        : QString())
+           + QStringLiteral("Balance = ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
+                            "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
+                            "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
+                            "COALESCE(o.SumPayments, 0)), 2), "
+                            "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
+                            "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+                            "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
+                            "o.LastPayment) ")
+                 .arg(cost, fee)
+           + totals
+           + QStringLiteral(
+               "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, "
+               "COALESCE(o.AgencyID, 0) AS AgencyID, "
+               "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
+               "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
+               "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) "
+               "AS IsParent");
+}
+
+} // namespace
+
 QList<Recordset> DataServerCore::orderBalance(PgConnection &c, long OrderID,
                                               QList<PgConnection::Statement> before,
                                               const QList<PgConnection::Statement> &after,
                                               bool paymentsMayChange, bool lineTotals)
 {
-    // The balance from the order's totals: the stored ones, or those its lines sum to now (one
-    // row version written instead of two).
-    const auto text = [](bool fromLines) {
-        const QString cost = fromLines ? QStringLiteral("t.c") : QStringLiteral("o.SumPCost");
-        const QString fee = fromLines ? QStringLiteral("t.f") : QStringLiteral("o.SumSFee");
-        return QStringLiteral("UPDATE tblOrder o SET ")
-               + (fromLines ? QStringLiteral("SumWeight = COALESCE(t.w, 0), "
-                                             "SumPCost = COALESCE(t.c, 0), "
-                                             "SumSFee = COALESCE(t.f, 0), ")
-                            : QString())
-               + QStringLiteral("Balance = ROUND((COALESCE(%1, 0) + COALESCE(%2, 0) + "
-                                "COALESCE(o.SumMiscCost, 0)) - (COALESCE(o.SumPCostGrant, 0) "
-                                "+ COALESCE(o.SumSFeeGrant, 0) + COALESCE(o.SumMiscCostGrant, 0) + "
-                                "COALESCE(o.SumPayments, 0)), 2), "
-                                "LastPayment = COALESCE((SELECT date_trunc('day', MAX(p.PayDate)) "
-                                "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
-                                "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0), "
-                                "o.LastPayment) ")
-                     .arg(cost, fee)
-               + (fromLines ? QStringLiteral("FROM (SELECT SUM(SumWeight) AS w, SUM(SumPCost) AS c, "
-                                             "SUM(SumSFee) AS f FROM tblOrderDet "
-                                             "WHERE OrderID = $1) t ")
-                            : QString())
-               + QStringLiteral(
-                   "WHERE o.OrderID = $1 "
-                   "RETURNING COALESCE(o.PickedUp, 0) AS PickedUp, "
-                   "COALESCE(o.AgencyID, 0) AS AgencyID, "
-                   "COALESCE((SELECT a.ParentAgencyID FROM tblAgency a "
-                   "WHERE a.AgencyID = o.AgencyID), 0) AS ParentAgencyID, "
-                   "EXISTS (SELECT 1 FROM tblAgency a WHERE a.ParentAgencyID = o.AgencyID) "
-                   "AS IsParent");
-    };
-    static const QString balance = text(false);
-    static const QString totalsAndBalance = text(true);
+    static const QString balance = orderBalanceText(BalanceOf::StoredTotals);
+    static const QString totalsAndBalance = orderBalanceText(BalanceOf::LineTotals);
     const qsizetype at = before.size();
     before.append({lineTotals ? totalsAndBalance : balance, {qint64(OrderID)}});
     before.append(after);
@@ -302,6 +321,84 @@ bool DataServerCore::Update_Agency_Balance(long AgencyID, long ParentAgencyID, Q
     return false;
 }
 
+namespace {
+
+// The agencies `agencies` (a query of one column, AgencyID) and their families' heads, locked
+// in key order as every writer of agencies takes them.
+QString lockAgenciesText(const QString &agencies)
+{
+    return QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblAgency WHERE AgencyID IN "
+                          "(SELECT x.AgencyID FROM (%1) x UNION SELECT a.ParentAgencyID "
+                          "FROM tblAgency a WHERE a.AgencyID IN (%1)) ORDER BY AgencyID "
+                          "FOR NO KEY UPDATE) l")
+        .arg(agencies);
+}
+
+// Update_Agency_Balance for every agency of `agencies` (as above) in one statement: the balance
+// of each from its picked-up orders and its last payment from its own payments, of a child's
+// from its own and its siblings'; its family's head, once, the balance and last payment of the
+// whole family. Each agency's orders are summed once, whatever the number of targets they
+// count for.
+QString agencyBalancesText(const QString &agencies)
+{
+    return QStringLiteral(
+               "WITH k AS MATERIALIZED (SELECT a.AgencyID, CASE WHEN COALESCE(a.ParentAgencyID, 0) "
+               "<> 0 THEN a.ParentAgencyID WHEN EXISTS (SELECT 1 FROM tblAgency c "
+               "WHERE c.ParentAgencyID = a.AgencyID) THEN a.AgencyID ELSE 0 END AS Head "
+               "FROM tblAgency a WHERE a.AgencyID IN (%1)), "
+               // the agencies written: each agency that heads no family, and each head
+               "t AS (SELECT AgencyID, Head FROM k WHERE Head <> AgencyID "
+               "UNION SELECT Head, Head FROM k WHERE Head <> 0), "
+               // the agencies each one's figures take in; Bal: also for its balance
+               "m AS (SELECT AgencyID AS Target, AgencyID AS Member, true AS Bal FROM t "
+               "UNION ALL SELECT t.AgencyID, c.AgencyID, t.Head = t.AgencyID FROM t "
+               "JOIN tblAgency c ON c.ParentAgencyID = t.Head "
+               "WHERE t.Head <> 0 AND c.AgencyID <> t.AgencyID), "
+               "s AS MATERIALIZED (SELECT f.Member, (SELECT SUM(o.Balance) FROM tblOrder o "
+               "WHERE o.AgencyID = f.Member AND o.PickedUp <> 0) AS b, "
+               "(SELECT MAX(p.PayDate) FROM tblOrder o JOIN tblOrderPayments p "
+               "ON p.OrderID = o.OrderID WHERE o.AgencyID = f.Member "
+               "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0) AS d "
+               "FROM (SELECT DISTINCT Member FROM m) f), "
+               "v AS (SELECT m.Target, SUM(s.b) FILTER (WHERE m.Bal) AS b, "
+               "date_trunc('day', MAX(s.d)) AS d FROM m JOIN s ON s.Member = m.Member "
+               "GROUP BY m.Target) "
+               "UPDATE tblAgency a SET Balance = COALESCE(v.b, 0), "
+               "LastPaid = COALESCE(v.d, a.LastPaid) FROM v WHERE a.AgencyID = v.Target")
+        .arg(agencies);
+}
+
+const QString kAgencyKeys = QStringLiteral("SELECT unnest($1::integer[]) AS AgencyID");
+// The agencies of the picked-up orders among $1: an open order's figures do not count in its
+// agency's balance.
+const QString kPickedUpOrdersAgencies =
+    QStringLiteral("SELECT DISTINCT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[]) "
+                   "AND PickedUp <> 0 AND AgencyID IS NOT NULL");
+
+QString keyArrayText(const QList<qint64> &keys)
+{
+    QStringList parts;
+    parts.reserve(keys.size());
+    for (const qint64 key : keys)
+        parts.append(QString::number(key));
+    return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+} // namespace
+
+void DataServerCore::updateAgencyBalances(const QList<qint64> &AgencyIDs)
+{
+    if (AgencyIDs.isEmpty())
+        return;
+    static const QString lock = lockAgenciesText(kAgencyKeys);
+    static const QString balances = agencyBalancesText(kAgencyKeys);
+    const QList<Variant> keys{keyArrayText(AgencyIDs)};
+    PgConnection &c = connection();
+    Transaction tx(c);
+    runAll(c, {{lock, keys}, {balances, keys}});
+    tx.commit();
+}
+
 bool DataServerCore::Update_LogDetDet_PickedUp(const QString &strOrderLog, long ID)
 {
     try {
@@ -356,12 +453,18 @@ QList<Recordset> DataServerCore::sumOrderDetThen(long OrderID, long OrderDetID,
 
 namespace {
 
-// The texts of Update_Sum_OrderDet's statements before the order's totals and balance, for one
-// line (else the whole order): the memo's lines, the other orders' lines, availability and
-// food-box lines. The order is $1, the line $2.
-QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
+// Which lines Update_Sum_OrderDet's statements recompute: one line of an order ($1, the line
+// $2), every line of an order ($1; $2 is 0), or every line of many orders ($1 an array, no $2).
+enum class SumLines { OneLine, WholeOrder, ManyOrders };
+
+// The texts of Update_Sum_OrderDet's statements before the orders' totals and balances: the
+// memo's lines, the other orders' lines, availability and food-box lines.
+QStringList orderDetSumTexts(const DataServerCore &core, SumLines lines)
 {
     QStringList texts;
+    const bool oneLine = lines == SumLines::OneLine;
+    const QString orderIs = lines == SumLines::ManyOrders ? QStringLiteral("= ANY ($1::integer[])")
+                                                          : QStringLiteral("= $1");
 
     // Every line of a memo, from its stored price and fee; mixed products keep their weight.
     texts.append(
@@ -372,14 +475,18 @@ QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
                        "ELSE d2.SumWeight END AS SumWeight FROM tblOrder o "
                        "JOIN tblOrderDet d2 ON d2.OrderID = o.OrderID "
                        "LEFT JOIN tblProduct p ON p.ProductID = d2.ProductID "
-                       "WHERE o.OrderID = $1 AND o.OrderType = 'CreditMemo') w "
-                       "WHERE d.OrderDetID = w.OrderDetID"));
+                       "WHERE o.OrderID ")
+        + orderIs
+        + QStringLiteral(" AND o.OrderType = 'CreditMemo') w "
+                         "WHERE d.OrderDetID = w.OrderDetID"));
 
     // The other orders' lines. One text for one line and one for the whole order: a filter
     // that served both would be planned again at every call, its kept plan unable to find the
     // line by key.
     const QString lineFilter = oneLine ? QStringLiteral("d.OrderID = $1 AND d.OrderDetID = $2")
-                                       : QStringLiteral("d.OrderID = $1 AND $2::integer = 0");
+                               : lines == SumLines::WholeOrder
+                                   ? QStringLiteral("d.OrderID = $1 AND $2::integer = 0")
+                                   : QStringLiteral("d.OrderID = ANY ($1::integer[])");
     const QString notMemo = QStringLiteral(" AND o.OrderType IS DISTINCT FROM 'CreditMemo'");
     // Lines priced by the rules: no committed stock, and not a mixed product unless the web
     // portal wrote the order.
@@ -478,8 +585,8 @@ QStringList orderDetSumTexts(const DataServerCore &core, bool oneLine)
                          "JOIN tblProduct p ON p.ProductID = d2.ProductID "
                          "LEFT JOIN tblAgency a ON a.AgencyID = o.AgencyID "
                          "LEFT JOIN tblProductXServFee x ON x.ProductID = d2.ProductID "
-                         "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID = $1")
-        + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
+                         "AND x.ServiceFeeID = a.ServiceFeeID WHERE d2.OrderID ")
+        + orderIs + notMemo + QStringLiteral(") f WHERE d.OrderDetID = f.OrderDetID"));
     return texts;
 }
 
@@ -492,8 +599,8 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
     // (a credit memo's, a web order's pricing) is decided by the order's row in each of them, so
     // that they all go in one round trip: the lines' sums, their products' availability, the
     // order's totals and its balance, in this order. The texts are the same at every call.
-    static const QStringList oneLine = orderDetSumTexts(*this, true);
-    static const QStringList wholeOrder = orderDetSumTexts(*this, false);
+    static const QStringList oneLine = orderDetSumTexts(*this, SumLines::OneLine);
+    static const QStringList wholeOrder = orderDetSumTexts(*this, SumLines::WholeOrder);
     const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
@@ -505,6 +612,37 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
     // round trip. The lines' sums change no payment, so the agency's figures move only with a
     // confirmed order.
     return orderBalance(c, OrderID, sums, then, false, true);
+}
+
+void DataServerCore::sumOrdersDet(const QList<qint64> &OrderIDs)
+{
+    if (OrderIDs.isEmpty())
+        return;
+    static const QStringList texts = orderDetSumTexts(*this, SumLines::ManyOrders);
+    static const QString totals = orderBalanceText(BalanceOf::ManyLineTotals);
+    static const QString lockAgencies = lockAgenciesText(kPickedUpOrdersAgencies);
+    static const QString agencies = agencyBalancesText(kPickedUpOrdersAgencies);
+    // Stock of the picked-up orders not stamped yet, as Update_LogDetDet_PickedUp stamps it.
+    static const QString stamp = QStringLiteral(
+        "UPDATE tblLogDetDet SET PickedUp = $2::date, PickedQty = Quantity "
+        "WHERE PickedUp IS NULL AND OrderDetID <> 0 AND OrderDetID IN (SELECT d.OrderDetID "
+        "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+        "WHERE o.OrderID = ANY ($1::integer[]) AND o.PickedUp <> 0)");
+    const QList<Variant> keys{keyArrayText(OrderIDs)};
+    PgConnection &c = connection();
+    Transaction tx(c);
+    // One round trip: the agencies first, as the lock order has them; then the lines, the
+    // availability of their products once, the orders' totals and balances; the agencies' figures
+    // last, from the balances just written.
+    runAll(c, {{lockAgencies, keys},
+               {texts.at(0), keys},
+               {texts.at(1), keys},
+               {texts.at(2), keys},
+               {texts.at(3), keys},
+               {totals, keys},
+               {stamp, {keys.at(0), QDate::currentDate().toString(Qt::ISODate)}},
+               {agencies, keys}});
+    tx.commit();
 }
 
 // ---- Order misc charges

@@ -265,6 +265,18 @@ protected:
                  .arg(location));
         return id;
     }
+    // Four units of 12.5 lb of the receipt's stock committed to an order line.
+    void commitStock(long orderDetID)
+    {
+        exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, "
+                            "WarehouseID, LocationID, Quantity, Weight, PurchCost, ServiceFee, "
+                            "OrderDetID) VALUES (%1, %2, %3, 1, %4, 4, 12.5, 1.234, 0.05, %5)")
+                 .arg(log)
+                 .arg(product)
+                 .arg(category)
+                 .arg(location)
+                 .arg(orderDetID));
+    }
     long category = 0, product = 0, location = 0, log = 0;
 };
 
@@ -461,14 +473,7 @@ TEST_F(Prices, OrderLineTotals)
     const long priced = line(product, "3, 0, 0, 0");
     const long typed = line(product, "3, 1.11, 0, 1");
     const long committed = line(product, "4, 0.99, 0.01, 0");
-    exec(QStringLiteral("INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, "
-                        "LocationID, Quantity, Weight, PurchCost, ServiceFee, OrderDetID) "
-                        "VALUES (%1, %2, %3, 1, %4, 4, 12.5, 1.234, 0.05, %5)")
-             .arg(log)
-             .arg(product)
-             .arg(category)
-             .arg(location)
-             .arg(committed));
+    commitStock(committed);
     // A million and more is computed, not refused.
     const long big = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID, "
                                         "UnitWeight, UseOverrideUnitCost, OverrideUnitCost) "
@@ -511,6 +516,113 @@ TEST_F(Prices, OrderLineTotals)
     exec(QStringLiteral("DELETE FROM tblOrderDet"));
     EXPECT_TRUE(ds.Update_Sum_OrderDet(o));
     EXPECT_EQ(number(orderCol(o, "SumPCost")), 0);
+}
+
+// Several agencies' orders of every kind recomputed together come to the figures of one order
+// at a time, with the same statements for two orders as for all of them.
+TEST_F(Prices, ManyOrdersAtOnceComeToTheFiguresOfOneAtATime)
+{
+    REQUIRE_ROUTINE("procUpdateAvailable");
+    exec(QStringLiteral("INSERT INTO tblServiceFee (ServiceFeeID, DefaultAmount) VALUES (7, 0.05); "
+                        "UPDATE tblLogDet SET UnitCost = 2.125"));
+    const long parent = agency(QStringLiteral("P"));
+    const long child1 = agency(QStringLiteral("C1"), QString::number(parent));
+    const long child2 = agency(QStringLiteral("C2"), QString::number(parent));
+    const long loner = agency(QStringLiteral("L"));
+    exec(QStringLiteral("UPDATE tblAgency SET ServiceFeeID = 7 WHERE AgencyID IN (%1, %2)")
+             .arg(child1)
+             .arg(loner));
+    const auto newOrder = [&](long agencyID, bool pickedUp, const char *type, const char *by) {
+        return key(QStringLiteral("INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, "
+                                  "PickedUp, EnteredBy) VALUES (%1, 1, '%2', %3, '%4') "
+                                  "RETURNING OrderID")
+                       .arg(agencyID)
+                       .arg(QLatin1String(type))
+                       .arg(pickedUp ? 1 : 0)
+                       .arg(QLatin1String(by)));
+    };
+    const auto line = [&](long orderID, long productID, const char *values) {
+        return key(QStringLiteral("INSERT INTO tblOrderDet (OrderID, ProductID, ProductCatID, "
+                                  "Quantity, SellPrice, ServiceFee, ChangedSellPrice, SumWeight) "
+                                  "VALUES (%1, %2, %3, %4) RETURNING OrderDetID")
+                       .arg(orderID)
+                       .arg(productID)
+                       .arg(category)
+                       .arg(QLatin1String(values)));
+    };
+    const long mixed = key(QStringLiteral("INSERT INTO tblProduct (ProductRef, ProductCatID, "
+                                          "UnitWeight, MixedProduct) VALUES ('M', %1, 3, 1) "
+                                          "RETURNING ProductID")
+                               .arg(category));
+    const QList<long> orders{
+        newOrder(child1, true, "Order", "clerk"),     newOrder(child2, true, "Order", "clerk"),
+        newOrder(parent, true, "Order", "clerk"),     newOrder(loner, false, "Order", "clerk"),
+        newOrder(loner, true, "CreditMemo", "clerk"), newOrder(child1, false, "Order", "OOL ORDER"),
+        newOrder(loner, true, "Order", "clerk")}; // the last without lines
+    line(orders[0], product, "3, 0, 0, 0, 0");
+    line(orders[0], product, "2, 1.11, 0, 1, 0");
+    const long committed = line(orders[1], product, "4, 0.99, 0.01, 0, 0");
+    commitStock(committed);
+    line(orders[2], mixed, "1, 4, 0.5, 0, -7");
+    line(orders[3], product, "5, 0, 0, 0, 0");
+    line(orders[4], product, "-2, 1.255, 0.1, 0, 0");
+    line(orders[5], mixed, "3, 0, 0, 0, 0");
+    exec(QStringLiteral("INSERT INTO tblOrderMisc (OrderID, MiscCost) VALUES (%1, 12.5); "
+                        "UPDATE tblOrder SET SumMiscCost = 12.5 WHERE OrderID = %1")
+             .arg(orders[2]));
+    pay(orders[0], 3, 0.5, "2024-02-01");
+    pay(orders[1], 1, 0, "2024-03-01 10:00");
+    pay(orders[6], 2, -2, "2024-05-01");
+    // Every stored figure wrong.
+    exec(QStringLiteral("UPDATE tblOrderDet SET SumPCost = 999, SumSFee = 999; "
+                        "UPDATE tblOrder SET SumWeight = 999, SumPCost = 999, SumSFee = 999, "
+                        "Balance = 999, SumPayments = 3.5 WHERE OrderID = %1; "
+                        "UPDATE tblOrder SET SumWeight = 999, SumPCost = 999, SumSFee = 999, "
+                        "Balance = 999 WHERE OrderID <> %1; "
+                        "UPDATE tblAgency SET Balance = 999, LastPaid = NULL")
+             .arg(orders[0]));
+
+    const auto figures = [&] {
+        return ds.connection()
+            .query(QStringLiteral(
+                "SELECT concat_ws(E'\\n', (SELECT string_agg(ROW(o.*)::text, E'\\n' "
+                "ORDER BY o.OrderID) FROM tblOrder o), (SELECT string_agg(ROW(d.*)::text, "
+                "E'\\n' ORDER BY d.OrderDetID) FROM tblOrderDet d), (SELECT "
+                "string_agg(ROW(a.*)::text, E'\\n' ORDER BY a.AgencyID) FROM tblAgency a), "
+                "(SELECT string_agg(ROW(s.*)::text, E'\\n' ORDER BY s.LogDetDetID) "
+                "FROM tblLogDetDet s), (SELECT string_agg(ROW(x.*)::text, E'\\n' "
+                "ORDER BY x.WarehouseID, x.ProductID) FROM tblProductXWH x))"))
+            .Fields(0)
+            .toString();
+    };
+    const QString before = figures();
+    QString oneAtATime;
+    {
+        Transaction tried(ds.connection()); // rolled back
+        for (const long o : orders)
+            ASSERT_TRUE(ds.Update_Sum_OrderDet(o))
+                << shown.texts().join(QLatin1Char('\n')).toStdString();
+        oneAtATime = figures();
+    }
+    ASSERT_EQ(figures(), before);
+    ASSERT_NE(oneAtATime, before);
+
+    QList<qint64> keys(orders.cbegin(), orders.cend());
+    // Two orders first (recomputing them again after changes nothing), then all.
+    qint64 sent = statements();
+    ds.sumOrdersDet(keys.mid(0, 2));
+    sent = statements() - sent;
+    const qint64 start = statements();
+    ds.sumOrdersDet(keys);
+    EXPECT_EQ(statements() - start, sent);
+    EXPECT_EQ(figures().toStdString(), oneAtATime.toStdString());
+    // The family's head sums its family; the child its own picked-up orders.
+    EXPECT_DOUBLE_EQ(number(agencyCol(parent, "Balance")),
+                     number(QStringLiteral("SELECT SUM(Balance) FROM tblOrder WHERE PickedUp <> 0 "
+                                           "AND AgencyID IN (%1, %2, %3)")
+                                .arg(parent)
+                                .arg(child1)
+                                .arg(child2)));
 }
 
 TEST_F(Prices, CreditMemoUsesStoredPriceAndFee)

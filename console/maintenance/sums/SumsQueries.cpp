@@ -4,15 +4,7 @@
 
 namespace quiv::console::sums::queries {
 
-// A parent agency is its own family's head, as the data server has it when an order changes:
-// its balance is its family's whichever agency of the family comes last.
-const QString kAgencies = QStringLiteral(R"(
-SELECT a.AgencyID,
-       CASE WHEN COALESCE(a.ParentAgencyID, 0) <> 0 THEN a.ParentAgencyID
-            WHEN EXISTS (SELECT 1 FROM tblAgency c WHERE c.ParentAgencyID = a.AgencyID)
-            THEN a.AgencyID ELSE 0 END AS ParentAgencyID
-  FROM tblAgency a
- ORDER BY a.AgencyID)");
+const QString kAgencies = QStringLiteral("SELECT AgencyID FROM tblAgency ORDER BY AgencyID");
 
 const QString kLockAgencies = QStringLiteral(R"(
 SELECT 1 FROM tblAgency

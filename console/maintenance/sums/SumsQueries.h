@@ -9,7 +9,7 @@
 // from a query carries no time of day.
 namespace quiv::console::sums::queries {
 
-// Agencies: every agency with its family's head (0 for none).
+// Every agency.
 extern const QString kAgencies;
 // The first locks of an agency slice, in the order every writer takes them: the slice's
 // agencies and their heads, by key.

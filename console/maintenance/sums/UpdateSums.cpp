@@ -196,14 +196,7 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
     Changed result;
     routine("Agency did not update correctly!", "the agencies", [&](QString &statement) {
         PgConnection &c = run.connection();
-        QHash<qint64, qint64> parents;
-        DrivingList list;
-        statement = queries::kAgencies;
-        for (Recordset r = c.query(queries::kAgencies); !r.eof(); r.MoveNext()) {
-            const qint64 agency = r.Fields(0).toLong();
-            list.keys.append(agency);
-            parents.insert(agency, r.Fields(1).toLong());
-        }
+        const DrivingList list = read(c, statement, queries::kAgencies);
         // A child's slice also writes its parent's balance: the agencies are compared whole,
         // before the first slice and after the last.
         const Prints before = prints(c, statement, queries::kAgencyPrints, keyArray(list.keys));
@@ -213,12 +206,10 @@ Changed UpdateAgencySums(MaintenanceRun &run, qsizetype slice)
                 const Variant keys = keyArray(list.keys, first, count);
                 lockFirst(c, statement, {queries::kLockAgencies}, keys);
                 execute(c, statement, queries::kAgencyDates, {keys});
-                for (qsizetype i = first; i < first + count; ++i) {
-                    const qint64 agency = list.keys.at(i);
-                    // The data server names the statement it runs last.
-                    run.data().Update_Agency_Balance(long(agency), long(parents.value(agency)),
-                                                     statement);
-                }
+                // The balances and last payments of the slice's agencies and their families'
+                // heads, each once.
+                statement = QStringLiteral("Update_Agency_Balance ") + keys.toString();
+                run.data().updateAgencyBalances(list.keys.mid(first, count));
             },
             sliceOr(slice, kAgencySlice));
         QSet<qint64> changed;
@@ -246,10 +237,10 @@ Changed UpdateOrderSums(MaintenanceRun &run, const QDate &start, qsizetype slice
                 lockFirst(c, statement, queries::kLockOrders, keys);
                 const Prints before = prints(c, statement, queries::kOrderPrints, keys);
                 execute(c, statement, queries::kOrderSums, {keys});
-                // Line sums, totals and balance last, so that the balance takes the sums.
-                eachKey(run, statement, list, first, count,
-                        QStringLiteral("Update_Sum_OrderDet %1"),
-                        [&](long order) { return run.data().Update_Sum_OrderDet(order); });
+                // Line sums, totals and balance last, so that the balance takes the sums; the
+                // slice's orders at once, each agency's figures once after all its orders.
+                statement = QStringLiteral("Update_Sum_OrderDet ") + keys.toString();
+                run.data().sumOrdersDet(list.keys.mid(first, count));
                 statement = queries::kOrderStepDates;
                 for (Recordset r =
                          c.query(queries::kOrderStepDates, {groupArray(list, first, count)});

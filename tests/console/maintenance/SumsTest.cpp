@@ -244,6 +244,117 @@ INSERT INTO tblOrderDet (OrderDetID, OrderID, ProductID) VALUES
     EXPECT_EQ(counts(changed), "0 of 2");
 }
 
+// A converted site whose every stored figure is wrong: after the Agency and Order rows, in
+// slices that cut through an agency's orders, each figure is what its rows say.
+TEST_F(Sums, EveryFigureTheRunFixesIsItsRowsAfterwards)
+{
+    exec(QStringLiteral(R"(
+INSERT INTO tblProductCat (ProductCatID, ProductCatName) VALUES (1, 'Dry');
+INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) VALUES
+  (1, 'P1', 1, 1.5), (2, 'P2', 1, 2);
+INSERT INTO tblAgency (AgencyID, AgencyRef, ParentAgencyID, Balance, LastPaid, LastSold,
+  LastPickUp) VALUES (1, 'HEAD', NULL, 999, '2001-01-01', '2001-01-01', '2001-01-01'),
+  (2, 'C2', 1, 999, NULL, NULL, NULL), (3, 'C3', 1, 999, NULL, NULL, NULL),
+  (4, 'L4', NULL, 999, NULL, NULL, NULL);
+INSERT INTO tblOrder (OrderID, AgencyID, WarehouseID, OrderType, EnteredDate, PickedUp,
+  PickUpDate) SELECT g, 1 + g % 4, 1, 'Order', DATE '2024-02-01' + g, sign(g % 3),
+  DATE '2024-03-01' + g FROM generate_series(1, 14) g;
+UPDATE tblOrder SET SumWeight = 999, SumPCost = 999, SumSFee = 999, SumMiscCost = 999,
+  SumPCostGrant = 999, SumSFeeGrant = 999, SumMiscCostGrant = 999, SumPayments = 999,
+  Balance = 999, LastPayment = '2001-01-01';
+INSERT INTO tblOrderDet (OrderDetID, OrderID, LineID, ProductID, ProductCatID, Quantity, SellPrice,
+  ChangedSellPrice, SumWeight, SumPCost, SumSFee)
+  SELECT o * 10 + k, o, k, k, 1, o + k, 1.25, 1, 999, 999, 999
+  FROM generate_series(1, 14) o, generate_series(1, 2) k WHERE o <> 7;
+INSERT INTO tblOrderMisc (OrderMiscID, OrderID, LineID, MiscCost)
+  SELECT g, g, 5, g * 0.5 FROM generate_series(1, 14, 2) g;
+INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied)
+  SELECT d.OrderDetID, 1, CASE WHEN d.LineID = 1 THEN 'Purchase Cost' ELSE 'Service Fee' END, 0.75
+  FROM tblOrderDet d WHERE d.OrderID % 3 = 1;
+INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 0.25), (5, 1, 1);
+INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment)
+  SELECT g, g, 0.5, DATE '2024-04-01' + g, '' FROM generate_series(2, 14, 3) g
+  UNION ALL SELECT 2, 3, -3, '2024-09-01', '';
+INSERT INTO tblLog (LogID, LogType, WarehouseID) VALUES (1, 'Receipt', 1);
+INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, Weight,
+  PurchCost, ServiceFee, OrderDetID)
+  SELECT 1, d.ProductID, 1, 1, d.Quantity, 1.5, 0.8, 0.02, d.OrderDetID
+  FROM tblOrderDet d WHERE d.OrderID % 2 = 0;
+)"));
+    run([&](MaintenanceRun &r) { UpdateAgencySums(r, 2); });
+    run([&](MaintenanceRun &r) { UpdateOrderSums(r, kStart, 3); });
+    const char *const payments = "FROM tblOrderPayments p WHERE p.OrderID = o.OrderID "
+                                 "AND COALESCE(p.Amount, 0) + COALESCE(p.Discount, 0) <> 0";
+    const struct
+    {
+        const char *what;
+        QString wrong; // rows whose stored figure is not their rows'
+    } rules[] = {
+        {"a line's sums are not its stock's or its price's",
+         QStringLiteral("SELECT count(*) FROM tblOrderDet d JOIN tblProduct p ON p.ProductID = "
+                        "d.ProductID LEFT JOIN (SELECT OrderDetID, SUM(Quantity * Weight) AS w, "
+                        "SUM(Quantity * PurchCost) AS c, SUM(Quantity * Weight * ServiceFee) AS f "
+                        "FROM tblLogDetDet GROUP BY OrderDetID) s ON s.OrderDetID = d.OrderDetID "
+                        "WHERE CASE WHEN s.OrderDetID IS NOT NULL THEN d.SumWeight <> s.w OR "
+                        "abs(d.SumPCost - s.c) > 0.005 OR abs(d.SumSFee - s.f) > 0.005 ELSE "
+                        "d.SumWeight <> d.Quantity * p.UnitWeight OR d.SumPCost <> d.Quantity * "
+                        "d.SellPrice END")},
+        {"an order's totals are not its lines'",
+         QStringLiteral(
+             "SELECT count(*) FROM tblOrder o CROSS JOIN LATERAL (SELECT COALESCE(SUM("
+             "SumWeight), 0) AS w, COALESCE(SUM(SumPCost), 0) AS c, COALESCE(SUM("
+             "SumSFee), 0) AS f FROM tblOrderDet d WHERE d.OrderID = o.OrderID) s "
+             "WHERE (o.SumWeight, o.SumPCost, o.SumSFee) IS DISTINCT FROM (s.w, s.c, s.f)")},
+        {"an order's misc and grant sums are not its rows'",
+         QStringLiteral("SELECT count(*) FROM tblOrder o WHERE (o.SumMiscCost, o.SumPCostGrant, "
+                        "o.SumSFeeGrant, o.SumMiscCostGrant) IS DISTINCT FROM ("
+                        "COALESCE((SELECT SUM(MiscCost) FROM tblOrderMisc m WHERE m.OrderID = "
+                        "o.OrderID), 0), COALESCE((SELECT SUM(g.Applied) FROM tblOrderDetGrant g "
+                        "JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID WHERE d.OrderID = "
+                        "o.OrderID AND g.CostType = 'Purchase Cost'), 0), COALESCE((SELECT "
+                        "SUM(g.Applied) FROM tblOrderDetGrant g JOIN tblOrderDet d ON "
+                        "d.OrderDetID = g.OrderDetID WHERE d.OrderID = o.OrderID AND g.CostType = "
+                        "'Service Fee'), 0), COALESCE((SELECT SUM(g.Applied) FROM "
+                        "tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = g.OrderMiscID "
+                        "WHERE m.OrderID = o.OrderID), 0))")},
+        {"an order's payments are not its rows'",
+         QStringLiteral("SELECT count(*) FROM tblOrder o CROSS JOIN LATERAL (SELECT COALESCE(SUM("
+                        "p.Amount + p.Discount), 0) AS s, date_trunc('day', MAX(p.PayDate)) AS d "
+                        "%1) p WHERE (o.SumPayments, o.LastPayment) IS DISTINCT FROM (p.s, p.d)")
+             .arg(QLatin1String(payments))},
+        {"an order's balance is not its formula",
+         QStringLiteral("SELECT count(*) FROM tblOrder o WHERE o.Balance <> ROUND(o.SumPCost + "
+                        "o.SumSFee + o.SumMiscCost - o.SumPCostGrant - o.SumSFeeGrant - "
+                        "o.SumMiscCostGrant - o.SumPayments, 2)")},
+        {"an agency's balance is not its orders' (a head's its family's)",
+         QStringLiteral("SELECT count(*) FROM tblAgency a WHERE a.Balance <> (SELECT "
+                        "COALESCE(SUM(o.Balance), 0) FROM tblOrder o WHERE o.PickedUp <> 0 AND "
+                        "(o.AgencyID = a.AgencyID OR (a.AgencyID = 1 AND o.AgencyID IN (2, 3))))")},
+        {"an agency's last payment is not its family's",
+         QStringLiteral("SELECT count(*) FROM tblAgency a WHERE a.LastPaid IS DISTINCT FROM "
+                        "(SELECT date_trunc('day', MAX(p.PayDate)) FROM tblOrder o JOIN "
+                        "tblOrderPayments p ON p.OrderID = o.OrderID WHERE p.Amount + p.Discount "
+                        "<> 0 AND (o.AgencyID = a.AgencyID OR (a.AgencyID <> 4 AND o.AgencyID IN "
+                        "(2, 3))))")},
+        {"an agency's last order or pick-up is not its orders'",
+         QStringLiteral(
+             "SELECT count(*) FROM tblAgency a CROSS JOIN LATERAL (SELECT date_trunc('day', "
+             "MAX(o.EnteredDate)) AS s, date_trunc('day', MAX(o.PickUpDate) FILTER "
+             "(WHERE o.PickedUp <> 0)) AS p FROM tblOrder o WHERE o.AgencyID = "
+             "a.AgencyID) o WHERE (a.LastSold, a.LastPickUp) IS DISTINCT FROM (o.s, o.p)")},
+        {"stock of a picked-up order still on hand",
+         QStringLiteral("SELECT count(*) FROM tblLogDetDet s JOIN tblOrderDet d ON d.OrderDetID = "
+                        "s.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE "
+                        "(o.PickedUp <> 0) <> (s.PickedUp IS NOT NULL)")},
+    };
+    for (const auto &r : rules)
+        EXPECT_EQ(number(r.wrong), 0) << r.what;
+    // Not vacuous: the figures were recomputed, not left at 999.
+    EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrder WHERE 999 IN (SumPCost, "
+                                    "SumMiscCost, SumPayments, Balance)")),
+              0);
+}
+
 TEST_F(Sums, TheRunSaysHowManyRowsEachRoutineChangedAndASecondRunChangesNone)
 {
     exec(QStringLiteral(R"(
