@@ -1,9 +1,11 @@
 // The maintenance runs over a site's history: 100,000 picked-up orders of 10 lines each
-// (1,000,000 lines) with their stock, payments, charges and bookings, on 10,000 receipts. First
-// the order recomputation of Update Summary Fields over all of them, then the purge of all of
-// them (with the receipts their stock came from); each reports rows per second. One pass each:
-// the purge leaves nothing to purge again. QUIV_BENCH_ORDERS sets another number of orders.
-// Run with scripts/bench.sh, which starts a throwaway cluster.
+// (1,000,000 lines) with their stock, payments, charges and bookings, on 10,000 receipts, every
+// order's stored figures wrong. First the order recomputation of Update Summary Fields over all
+// of them (goal: under 200 s), then the purge of all of them (with the receipts their stock came
+// from); each reports rows per second. The history is filled once and kept; every run of either
+// starts from a fresh copy of it, so a repetition (--benchmark_repetitions) does the same work
+// again. QUIV_BENCH_ORDERS sets another number of orders. Run with scripts/bench.sh, which starts
+// a throwaway cluster.
 #include "console/maintenance/MaintenanceRun.h"
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "console/maintenance/sums/UpdateSums.h"
@@ -61,6 +63,9 @@ INSERT INTO tblOrderPayments (OrderID, Amount, Discount, PayDate, Comment)
 INSERT INTO tblOrderMisc (OrderID, LineID, MiscCost)
   SELECT g, 11, 0 FROM generate_series(1, $1::integer, 4) g;
 INSERT INTO tblSchedule (OrderID) SELECT g FROM generate_series(1, $1::integer, 2) g;
+UPDATE tblOrder SET SumWeight = 999, SumPCost = 999, SumMiscCost = 999, SumPayments = 999,
+  Balance = 999;
+UPDATE tblAgency SET Balance = 999;
 )";
 
 struct Fixture
@@ -80,17 +85,30 @@ struct Fixture
                 c.execute(statement);
         c.execute(QStringLiteral("VACUUM ANALYZE"));
         lines = c.query(QStringLiteral("SELECT count(*) FROM tblOrderDet")).Fields(0).toLong();
+        kept = db.keepCopy();
         std::fprintf(stderr, "database %s: %lld orders, %lld lines, filled in %lld ms\n",
                      qPrintable(db.database()), orders, lines, timer.elapsed());
         db.setRegistry(db.sysConnect());
-        ds.OpenCon_Data();
-        ds.setDialogs(&shown);
+    }
+
+    // The history as it was filled, on a data server opened afresh; outside the timing.
+    quiv::clsDataServer &fresh(benchmark::State &state)
+    {
+        state.PauseTiming();
+        ds.reset();
+        db.useCopy(kept);
+        ds = std::make_unique<quiv::clsDataServer>();
+        ds->OpenCon_Data();
+        ds->setDialogs(&shown);
+        state.ResumeTiming();
+        return *ds;
     }
 
     qint64 orders = orderCount();
     qint64 lines = 0;
     quiv::test::TestSchemas db;
-    quiv::clsDataServer ds;
+    QString kept; // the history as filled
+    std::unique_ptr<quiv::clsDataServer> ds;
     quiv::ScriptedDialogs shown;
 };
 
@@ -116,7 +134,7 @@ void BM_UpdateOrderSums(benchmark::State &state)
     Fixture &f = fixture();
     for (auto _ : state) {
         const quiv::ui::RunOutcome outcome = quiv::console::runOnWorker(
-            f.ds, QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
+            f.fresh(state), QStringLiteral("Update Data"), QStringLiteral("Update Data ..."),
             [](quiv::console::MaintenanceRun &run) {
                 quiv::console::sums::UpdateOrderSums(run, QDate(2015, 1, 1));
             });
@@ -133,10 +151,11 @@ void BM_PurgeDatabase(benchmark::State &state)
 {
     Fixture &f = fixture();
     quiv::console::purge::Services s;
-    s.data = &f.ds;
     s.dialogs = &f.shown;
     s.userName = QStringLiteral("admin");
     for (auto _ : state) {
+        s.data = &f.fresh(state);
+        f.shown.clear();
         f.shown.queueYes();
         f.shown.queueInput(QStringLiteral("2030-01-01"));
         quiv::console::purge::PurgeDatabase(s);
