@@ -77,8 +77,9 @@ void Run_ConfirmOrders(const BatchServices &s, lists::frmSearch &list)
         s.common().setPointer(false);
         return;
     }
-    const bool askDate =
-        queries::isOn(queries::settings(conn(s)), "CheckConfirmedVSPickedUpDate");
+    // The settings row once for the whole run.
+    const Recordset settings = queries::settings(conn(s));
+    const bool askDate = queries::isOn(settings, "CheckConfirmedVSPickedUpDate");
     BatchRunDef def;
     def.title = QStringLiteral("Confirm Orders");
     def.doing = QStringLiteral("Confirming order");
@@ -88,7 +89,7 @@ void Run_ConfirmOrders(const BatchServices &s, lists::frmSearch &list)
     // ticked, or refused, keep theirs.
     const BatchResult r = runBatch(
         s, def, tickedRows(list, QStringLiteral("OrderID"), QStringLiteral("Order Ref")),
-        [askDate](BatchWorker &w, const TickedRow &row) {
+        [askDate, settings](BatchWorker &w, const TickedRow &row) {
             const ItemClaim claim(w.c(), QStringLiteral("tblOrder"), row.key);
             if (!claim.held())
                 return ItemOutcome::LeftAlone;
@@ -97,8 +98,10 @@ void Run_ConfirmOrders(const BatchServices &s, lists::frmSearch &list)
             if (!order || order->confirmed)
                 return ItemOutcome::LeftAlone;
             const QDate pickup = order->pickupDate.date();
-            if (!orders::OrderWorkflow(w.workflow())
-                     .ConfirmAnOrder(long(order->agencyID), long(row.key), pickup))
+            orders::OrderWorkflow::Services workflow = w.workflow();
+            workflow.settingsRow = settings;
+            if (!orders::OrderWorkflow(workflow).ConfirmAnOrder(long(order->agencyID),
+                                                                long(row.key), pickup))
                 return ItemOutcome::Stop;
             if (askDate && pickup != w.currentTime().date()) {
                 switch (w.dlg().askYesNoCancel(

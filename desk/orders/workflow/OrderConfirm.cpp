@@ -17,9 +17,10 @@ const QString kPosting = QStringLiteral(
 
 } // namespace
 
-bool OrderWorkflow::confirmChecks(long orderID, QString &orderType)
+bool OrderWorkflow::confirmChecks(long orderID, ConfirmFacts &facts)
 {
-    const Recordset fb = settings();
+    facts.settings = settings();
+    const Recordset &fb = facts.settings;
     const QDate today = now().date();
     const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
     if (close.isValid() && today <= close) {
@@ -28,79 +29,98 @@ bool OrderWorkflow::confirmChecks(long orderID, QString &orderType)
                      {}, Icon::Information);
         return false;
     }
-    if (CheckPhysicalInventory(orderID)) {
-        dlg().inform(QStringLiteral("There is a physical inventory in process. Cannot confirm "
-                                    "orders at this time!"),
-                     {}, Icon::Critical);
-        return false;
-    }
-    Recordset r = c().query(
-        QStringLiteral("SELECT p.ProductRef, p.ProductName, o.OrderRef FROM tblOrderDet od "
-                       "JOIN tblProduct p ON p.ProductID = od.ProductID "
-                       "JOIN tblOrder o ON o.OrderID = od.OrderID "
-                       "WHERE p.MixedProduct <> 0 AND COALESCE(od.SumWeight, 0) = 0 "
-                       "AND od.Quantity <> 0 AND od.OrderID = $1 ORDER BY od.OrderDetID"),
+    // Everything the order is checked against, in one round trip: its row, a count in its
+    // warehouse, the first mixed-product line without a weight, the first line whose committed
+    // stock is not its quantity, and whether a posting is in process.
+    const Recordset r = c().queryPrepared(
+        QStringLiteral(
+            "SELECT o.OrderID, o.OrderType, o.ReviewedDate, o.ReleasedDate, "
+            "o.PickedCompleteDate, o.EntryOrigin, "
+            "EXISTS (SELECT 1 FROM tblLogPhyInv i WHERE i.WarehouseID = o.WarehouseID) "
+            "AS Counting, w.OrderRef AS UnweighedOrder, w.ProductRef AS UnweighedRef, "
+            "w.ProductName AS UnweighedName, q.OrderRef AS UncommittedOrder, "
+            "q.ProductRef AS UncommittedRef, q.ProductName AS UncommittedName, "
+            "(SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1) AS Posting "
+            "FROM (SELECT $1::integer AS k) x LEFT JOIN tblOrder o ON o.OrderID = x.k "
+            "LEFT JOIN LATERAL (SELECT p.ProductRef, p.ProductName, o.OrderRef "
+            "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
+            "WHERE p.MixedProduct <> 0 AND COALESCE(od.SumWeight, 0) = 0 "
+            "AND od.Quantity <> 0 AND od.OrderID = o.OrderID ORDER BY od.OrderDetID LIMIT 1) w "
+            "ON true "
+            "LEFT JOIN LATERAL (SELECT o.OrderRef, p.ProductRef, p.ProductName "
+            "FROM tblOrderDet od JOIN tblProduct p ON p.ProductID = od.ProductID "
+            "JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID "
+            "WHERE od.OrderID = o.OrderID AND upper(COALESCE(o.OrderType, '')) <> 'CREDITMEMO' "
+            "AND upper(COALESCE(pc.ProductCatName, '')) <> 'FOOD BOX' "
+            "AND COALESCE(od.Quantity, 0) <> COALESCE((SELECT SUM(d.Quantity) FROM tblLogDetDet d "
+            "WHERE d.OrderDetID = od.OrderDetID), 0) ORDER BY od.OrderDetID LIMIT 1) q ON true"),
         {Variant(orderID)});
-    if (!r.eof()) {
+    const auto missing = [](const char *source) {
+        return DataServerError(err::NoCurrentRecord, QLatin1String(source),
+                               QStringLiteral("Either BOF or EOF is True, or the current record "
+                                              "has been deleted."));
+    };
+    const bool found = !r[QStringLiteral("OrderID")].isNull();
+    if (!flagOf(fb, "AllowPickConfirmDuringPhysical")) {
+        if (!found)
+            throw missing("CheckPhysicalInventory");
+        if (r[QStringLiteral("Counting")].toBool()) {
+            dlg().inform(QStringLiteral("There is a physical inventory in process. Cannot "
+                                        "confirm orders at this time!"),
+                         {}, Icon::Critical);
+            return false;
+        }
+    }
+    if (!r[QStringLiteral("UnweighedRef")].isNull()) {
         dlg().inform(QStringLiteral("Please enter the Weight for Product ")
-                         + r[QStringLiteral("ProductRef")].toString() + QStringLiteral(" - ")
-                         + r[QStringLiteral("ProductName")].toString()
-                         + QStringLiteral(" on Order ") + r[QStringLiteral("OrderRef")].toString()
+                         + r[QStringLiteral("UnweighedRef")].toString() + QStringLiteral(" - ")
+                         + r[QStringLiteral("UnweighedName")].toString()
+                         + QStringLiteral(" on Order ")
+                         + r[QStringLiteral("UnweighedOrder")].toString()
                          + QStringLiteral(" and try again!"),
                      {}, Icon::Warning);
         return false;
     }
-    r = c().query(
-        QStringLiteral(
-            "SELECT o.OrderRef, p.ProductRef, p.ProductName FROM tblOrder o "
-            "JOIN tblOrderDet od ON od.OrderID = o.OrderID "
-            "JOIN tblProduct p ON p.ProductID = od.ProductID "
-            "JOIN tblProductCat pc ON pc.ProductCatID = p.ProductCatID "
-            "WHERE o.OrderID = $1 AND upper(COALESCE(o.OrderType, '')) <> 'CREDITMEMO' "
-            "AND upper(COALESCE(pc.ProductCatName, '')) <> 'FOOD BOX' "
-            "AND COALESCE(od.Quantity, 0) <> COALESCE((SELECT SUM(d.Quantity) FROM tblLogDetDet d "
-            "WHERE d.OrderDetID = od.OrderDetID), 0) ORDER BY od.OrderDetID LIMIT 1"),
-        {Variant(orderID)});
-    if (!r.eof()) {
+    if (!r[QStringLiteral("UncommittedRef")].isNull()) {
         dlg().inform(QStringLiteral("The Quantity ordered does not match the Quantity committed "
                                     "for Product ")
-                         + r[QStringLiteral("ProductRef")].toString() + QStringLiteral(" - ")
-                         + r[QStringLiteral("ProductName")].toString()
-                         + QStringLiteral(" on Order ") + r[QStringLiteral("OrderRef")].toString()
+                         + r[QStringLiteral("UncommittedRef")].toString() + QStringLiteral(" - ")
+                         + r[QStringLiteral("UncommittedName")].toString()
+                         + QStringLiteral(" on Order ")
+                         + r[QStringLiteral("UncommittedOrder")].toString()
                          + QStringLiteral(". Please DELETE the item from the order and readd it!"),
                      {}, Icon::Warning);
         return false;
     }
-    // A posting run cut off with its workstation no longer keeps every order from confirming.
-    if (const QString gone = clearAbandonedPosting(c()); !gone.isEmpty())
-        dlg().inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation is no "
-                                    "longer connected.")
-                         .arg(gone),
-                     {}, Icon::Information);
-    if (c().query(QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"))
-            .Fields(0)
-            .toDouble()
-        != 0) {
-        dlg().inform(kPosting, {}, Icon::Critical);
-        return false;
+    if (r[QStringLiteral("Posting")].toDouble() != 0) {
+        // A posting run cut off with its workstation no longer keeps every order from
+        // confirming.
+        if (const QString gone = clearAbandonedPosting(c()); !gone.isEmpty())
+            dlg().inform(QStringLiteral("The AR to GL run of %1 was cleared: that workstation is "
+                                        "no longer connected.")
+                             .arg(gone),
+                         {}, Icon::Information);
+        if (c().query(QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank "
+                                     "LIMIT 1"))
+                .Fields(0)
+                .toDouble()
+            != 0) {
+            dlg().inform(kPosting, {}, Icon::Critical);
+            return false;
+        }
     }
-    const Recordset order = c().query(
-        QStringLiteral("SELECT WarehouseID, OrderType, ReviewedDate, ReleasedDate, "
-                       "PickedCompleteDate, EntryOrigin FROM tblOrder WHERE OrderID = $1"),
-        {Variant(orderID)});
-    if (order.eof())
-        throw DataServerError(err::NoCurrentRecord, QStringLiteral("ConfirmAnOrder"),
-                              QStringLiteral("Either BOF or EOF is True, or the current record "
-                                             "has been deleted."));
-    orderType = order[QStringLiteral("OrderType")].toString();
-    if (order[QStringLiteral("ReviewedDate")].isNull()
-        || order[QStringLiteral("ReleasedDate")].isNull()) {
+    if (!found)
+        throw missing("ConfirmAnOrder");
+    facts.orderType = r[QStringLiteral("OrderType")].toString();
+    facts.agencyPickup =
+        r[QStringLiteral("EntryOrigin")].toString() == QLatin1String("OWWAgencyPickup");
+    if (r[QStringLiteral("ReviewedDate")].isNull() || r[QStringLiteral("ReleasedDate")].isNull()) {
         dlg().inform(QStringLiteral("Cannot confirm!\r\n\r\nOrder needs to be reviewed and/or "
                                     "released!"),
                      kConfirmTitle, Icon::Critical);
         return false;
     }
-    if (flagOf(fb, "UsePickingOrders") && order[QStringLiteral("PickedCompleteDate")].isNull()) {
+    if (flagOf(fb, "UsePickingOrders") && r[QStringLiteral("PickedCompleteDate")].isNull()) {
         dlg().inform(QStringLiteral("Cannot confirm!\r\n\r\nOrder needs to be picked!"),
                      kConfirmTitle, Icon::Critical);
         return false;
@@ -113,21 +133,17 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
     const QString user = m_s.common.userName;
     try {
         QDateTime confirmDate = now();
-        QString orderType;
-        if (!confirmChecks(orderID, orderType))
+        ConfirmFacts facts;
+        if (!confirmChecks(orderID, facts))
             return false;
+        const QString &orderType = facts.orderType;
 
         // The confirmation date. An order made from an agency's pickup on the web window takes
         // its pickup date; any pickup date in the closed period needs the override right, and
         // its use is audited.
-        const Recordset fb = settings();
+        const Recordset &fb = facts.settings;
         const QDate close = fb.Fields(QStringLiteral("TransCloseDate")).toDate().date();
-        const bool agencyPickup = c().query(QStringLiteral("SELECT EntryOrigin FROM tblOrder "
-                                                           "WHERE OrderID = $1"),
-                                            {Variant(orderID)})
-                                      .Fields(0)
-                                      .toString()
-                                  == QLatin1String("OWWAgencyPickup");
+        const bool agencyPickup = facts.agencyPickup;
         if (agencyPickup)
             confirmDate = pickupDay.startOfDay();
         bool overridden = false;
@@ -169,16 +185,15 @@ bool OrderWorkflow::ConfirmAnOrder(long agencyID, long orderID, const QDate &pic
         const Outcome outcome = perform(c(), [&]() -> Outcome {
             pallets.clear();
             // Held, not only looked at: a posting cannot start while this confirmation runs.
-            if (!c().query(QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)")
-                               .arg(postingLockKeySql()))
-                     .Fields(0)
-                     .toBool())
-                return Outcome::Posting;
-            if (c().query(QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank "
-                                         "LIMIT 1"))
-                    .Fields(0)
-                    .toDouble()
-                != 0)
+            // The flag is read after the lock is taken, in the same round trip.
+            static const QString gateLock =
+                QStringLiteral("SELECT pg_try_advisory_xact_lock_shared(%1)")
+                    .arg(postingLockKeySql());
+            const QList<Recordset> gate = c().queryPreparedEach(
+                {{gateLock, {}},
+                 {QStringLiteral("SELECT COALESCE(ARToGLInProcess, 0) FROM tblFoodBank LIMIT 1"),
+                  {}}});
+            if (!gate.at(0).Fields(0).toBool() || gate.at(1).Fields(0).toDouble() != 0)
                 return Outcome::Posting;
             // The agency and the order first, as every writer of an order takes them.
             ds.LockOrderForWrite(orderID);

@@ -35,6 +35,8 @@ bool OrderWorkflow::runReport(const QString &reportFile, const QString &formula,
 
 Recordset OrderWorkflow::settings()
 {
+    if (m_s.settingsRow)
+        return *m_s.settingsRow;
     return c().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
 }
 

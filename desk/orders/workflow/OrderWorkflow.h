@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace quiv {
 class PgConnection;
@@ -46,6 +47,9 @@ public:
         std::function<long(const QString &name, const QString &sql)> pickList;
         // The clock; empty: the workstation's.
         std::function<QDateTime()> now;
+        // The settings row of a run over many orders, read once at its start; empty: each
+        // routine reads it afresh.
+        std::optional<Recordset> settingsRow;
     };
 
     // The running client's services: its servers and user, the closed-period right and the
@@ -84,7 +88,7 @@ public:
     bool PrintShippingLabelsBatch(const QString &condition);
 
     // ---- Shared pieces the buttons use
-    // The settings row, read afresh.
+    // The settings row: the run's (Services::settingsRow), else read afresh.
     Recordset settings();
     // The staging-tag rows of an order (tag type "OrderStorageTag").
     static QString stagingTagSql(long orderID);
@@ -101,7 +105,14 @@ public:
     bool runReport(const QString &reportFile, const QString &formula, int copies = 1) const;
 
 private:
-    bool confirmChecks(long orderID, QString &orderType);
+    // What a confirmation goes on with once its checks pass.
+    struct ConfirmFacts
+    {
+        Recordset settings;
+        QString orderType;
+        bool agencyPickup = false; // made from an agency's pickup on the web window
+    };
+    bool confirmChecks(long orderID, ConfirmFacts &facts);
     void returnCreditMemoStock(long orderID, bool useBarcode, QList<long> &pallets);
 
     Services m_s;

@@ -277,6 +277,27 @@ TEST_F(Confirm, ManyLinesEndAsAFullRecomputeWould)
               QStringLiteral("%1:6:0,%2:9:0").arg(a).arg(b).toStdString());
 }
 
+// A run over many orders hands each confirmation the settings row it read once: with it a
+// confirmation reads the row no more, without it once.
+TEST_F(Confirm, ARunsSettingsRowIsNotReadAgainForEachOrder)
+{
+    const long p = product(QStringLiteral("P-1"));
+    const auto statements = [&](const QString &ref, bool runsRow) {
+        const long o = order(ref);
+        commit(line(o, p, 2), p, 2);
+        OrderWorkflow::Services s = wfServices();
+        if (runsRow)
+            s.settingsRow = data->connection().query(QStringLiteral("SELECT * FROM tblFoodBank"));
+        const qint64 before = data->connection().statementCount();
+        EXPECT_TRUE(OrderWorkflow(s).ConfirmAnOrder(agency, o, QDate::currentDate()))
+            << dialogs.texts().join('|').toStdString();
+        return data->connection().statementCount() - before;
+    };
+    const qint64 withRow = statements(QStringLiteral("S-1"), true);
+    EXPECT_EQ(statements(QStringLiteral("S-2"), false), withRow + 1);
+    EXPECT_EQ(statements(QStringLiteral("S-3"), true), withRow);
+}
+
 // Clerks confirming at once orders whose lines take the same products from the same receipts,
 // in different orders of products: every confirmation finishes, and the figures are those of a
 // full recompute.
