@@ -6,13 +6,21 @@
 //   charge each, so two journal entries) into a ledger that keeps the earlier runs, beside one
 //   statement that writes the same ledger rows and marks the same amounts posted (goal: at most
 //   5x per invoice at 1,000, and per-invoice time flat from 10 to 1,000).
-// Each reports ms per item for both and "x_ref", the median of the per-pair ratios.
+// - the batch confirmation of 1, 10, 100 and 1,000 orders of ten agencies (a line of stock
+//   committed from a receipt of its own each), order after order as the Confirm Orders run does with the run's settings row,
+//   beside statements that confirm as many at once: the orders, their stock stamped, the
+//   receipt lines and availability, the orders' and agencies' balances (goal: at most 5x per
+//   order at 1,000, flat from 10 to 1,000);
+// Each reports ms per item for both and "x_ref", the median of the per-pair ratios; the pairs
+// of a run alternate which of the two goes first.
 // QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
 // starts a throwaway cluster.
 #include "benchmarks/Pairs.h"
+#include "dataserver/SqlLiteral.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "dataserver/gl/ARToGL.h"
 #include "dataserver/gl/Ledger.h"
+#include "desk/orders/workflow/OrderWorkflow.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
 #include "tests/fixtures/CoreTables.h"
@@ -118,6 +126,11 @@ struct Fixture
                                      "(SELECT max(%2) FROM %1))")
                           .arg(tk[0].toLower(), tk[1].toLower()));
         }
+        // Stock for the orders to confirm, and their agencies.
+        c.execute(QStringLiteral(
+            "INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) SELECT g, "
+            "'P' || g, 1, 1 FROM generate_series(1, 200) g; INSERT INTO tblAgency (AgencyID, "
+            "AgencyRef) SELECT g, 'B' || g FROM generate_series(2, 11) g"));
         c.execute(QStringLiteral("VACUUM ANALYZE"));
         std::fprintf(stderr, "database %s: %lld history orders, filled in %lld ms\n",
                      qPrintable(db.database()), historyOrders(), timer.elapsed());
@@ -139,6 +152,38 @@ struct Fixture
                 "INSERT INTO tblOrderMisc (OrderID, MiscChargeID, MiscCost, PostedMiscCost) "
                 "SELECT OrderID, 1, 2.15, 0 FROM o"),
             {n});
+    }
+
+    // `n` orders ready to confirm, of agencies 2 to 11 in turn: reviewed, released, a line of
+    // two units of one of 200 products, its stock committed from a receipt of its own. Each as
+    // "order:agency", with commas between.
+    QString readyOrders(int n)
+    {
+        return db.data_db()
+            .query(QStringLiteral(
+                       "WITH o AS (INSERT INTO tblOrder (OrderRef, AgencyID, WarehouseID, "
+                       "OrderType, PickUpDate, ReviewedDate, ReleasedDate, PickedUp, EnteredBy) "
+                       "SELECT 'C' || nextval(pg_get_serial_sequence('tblorder', 'orderid')), "
+                       "2 + g % 10, 1, 'Order', CURRENT_DATE, CURRENT_DATE, CURRENT_DATE, 0, "
+                       "'ann' FROM generate_series(1, $1) g RETURNING OrderID, AgencyID), "
+                       "n AS (SELECT OrderID, AgencyID, 1 + OrderID % 200 AS ProductID, "
+                       "row_number() OVER (ORDER BY OrderID) AS k FROM o), "
+                       "r AS (INSERT INTO tblLog (LogType, WarehouseID, LogDate) SELECT "
+                       "'Receipt', 1, DATE '2026-03-01' FROM n RETURNING LogID), "
+                       "x AS (SELECT n.*, rr.LogID FROM n JOIN (SELECT LogID, row_number() OVER "
+                       "(ORDER BY LogID) AS k FROM r) rr ON rr.k = n.k), "
+                       "ld AS (INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, "
+                       "QuantityReceived) SELECT LogID, ProductID, 1, 2 FROM x), "
+                       "d AS (INSERT INTO tblOrderDet (OrderID, LineID, ProductID, ProductCatID, "
+                       "Quantity, SumWeight) SELECT OrderID, 1, ProductID, 1, 2, 2 FROM x "
+                       "RETURNING OrderDetID, OrderID), s AS (INSERT INTO tblLogDetDet (LogID, "
+                       "ProductID, ProductCatID, WarehouseID, Quantity, Weight, PurchCost, "
+                       "ServiceFee, OrderDetID) SELECT x.LogID, x.ProductID, 1, 1, 2, 1, 0, 0, "
+                       "d.OrderDetID FROM d JOIN x ON x.OrderID = d.OrderID) "
+                       "SELECT string_agg(OrderID || ':' || AgencyID, ',') FROM x"),
+                   {n})
+            .Fields(0)
+            .toString();
     }
 
     bool postARToGL()
@@ -224,18 +269,96 @@ void BM_PostARToGL(benchmark::State &state)
     state.counters["items"] = items;
 }
 
+// What the reference does for the orders $1 at once: confirmed, their stock stamped, the
+// receipt lines and availability of that stock, the orders' balances, their agencies'.
+const char *const kConfirmSetBased = R"(
+WITH o AS (UPDATE tblOrder SET PickedUp = 1, PostedARTrans = 0, ConfirmedBy = 'ref',
+    ConfirmedDate = LOCALTIMESTAMP, PickedCompleteDate = COALESCE(PickedCompleteDate,
+    LOCALTIMESTAMP), DeliveredPUDate = COALESCE(DeliveredPUDate, LOCALTIMESTAMP),
+    PostToGLDate = PickUpDate
+  WHERE OrderID = ANY ($1::integer[]) AND PickedUp = 0 RETURNING OrderID)
+UPDATE tblLogDetDet SET PickedUp = CURRENT_DATE, PickedQty = Quantity
+ WHERE PickedUp IS NULL AND OrderDetID IN (SELECT d.OrderDetID FROM tblOrderDet d
+   JOIN o ON o.OrderID = d.OrderID);
+SELECT procUpdateSumLogDetSet(array_agg(p.LogID), array_agg(p.ProductID))
+  FROM (SELECT DISTINCT s.LogID, s.ProductID FROM tblLogDetDet s
+          JOIN tblOrderDet d ON d.OrderDetID = s.OrderDetID
+         WHERE d.OrderID = ANY ($1::integer[])) p;
+UPDATE tblOrder o SET Balance = ROUND(COALESCE(o.SumPCost, 0) + COALESCE(o.SumSFee, 0)
+  + COALESCE(o.SumMiscCost, 0) - COALESCE(o.SumPayments, 0), 2)
+ WHERE o.OrderID = ANY ($1::integer[]);
+UPDATE tblAgency a SET Balance = (SELECT COALESCE(SUM(o.Balance), 0) FROM tblOrder o
+  WHERE o.AgencyID = a.AgencyID AND o.PickedUp <> 0)
+ WHERE a.AgencyID IN (SELECT AgencyID FROM tblOrder WHERE OrderID = ANY ($1::integer[]))
+)";
+
+// The batch confirmation of `items` orders, one after the other with the run's settings row,
+// beside the statements that confirm as many at once.
+void BM_ConfirmOrders(benchmark::State &state)
+{
+    Fixture &f = fixture();
+    const int items = int(state.range(0));
+    quiv::desk::orders::OrderWorkflow::Services w;
+    w.common.data = &f.ds;
+    w.common.dialogs = &f.shown;
+    w.common.userName = QStringLiteral("ann");
+    w.checkPermission = [](const QString &) { return true; };
+    w.runReport = [](const QString &, const QString &, int) { return true; };
+    w.settingsRow = f.ds.connection().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
+    std::vector<double> op, ref;
+    for (auto _ : state) {
+        const QStringList batch = f.readyOrders(items).split(QLatin1Char(','));
+        QStringList others = f.readyOrders(items).split(QLatin1Char(','));
+        for (QString &order : others)
+            order.truncate(order.indexOf(QLatin1Char(':')));
+        const QString keys = QLatin1Char('{') + others.join(QLatin1Char(',')) + QLatin1Char('}');
+        f.shown.clear();
+        bool ok = true;
+        const auto confirmAll = [&] {
+            for (const QString &order : batch) {
+                const QStringList ids = order.split(QLatin1Char(':'));
+                ok = ok
+                     && quiv::desk::orders::OrderWorkflow(w).ConfirmAnOrder(
+                         long(ids.value(1).toLongLong()), long(ids.value(0).toLongLong()),
+                         QDate::currentDate());
+            }
+            return ok;
+        };
+        const auto setBased = [&] {
+            f.db.data_db().execute(QString::fromLatin1(kConfirmSetBased)
+                                       .replace(QStringLiteral("$1"), quiv::sql::text(keys)));
+            return true;
+        };
+        bool done = false;
+        if (op.size() % 2 == 0) {
+            op.push_back(msOf(confirmAll, done));
+            ref.push_back(msOf(setBased, done));
+        } else {
+            ref.push_back(msOf(setBased, done));
+            op.push_back(msOf(confirmAll, done));
+        }
+        if (!ok) {
+            state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
+            return;
+        }
+        state.SetIterationTime(op.back() / 1000.0);
+    }
+    report(state, op, ref, items);
+}
+
+// A month-end run at 1, 10, 100 and 1,000 items, five rounds each.
+void monthEndSizes(benchmark::internal::Benchmark *b)
+{
+    b->Arg(1)->Arg(10)->Arg(100)->Arg(1000);
+    b->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+}
+
 } // namespace
 
 BENCHMARK(BM_NewOrderNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
-BENCHMARK(BM_PostARToGL)
-    ->ArgName("invoices")
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(100)
-    ->Arg(1000)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5);
+BENCHMARK(BM_PostARToGL)->ArgName("invoices")->Apply(monthEndSizes);
+// Last: the orders it confirms are the AR-to-GL run's to post.
+BENCHMARK(BM_ConfirmOrders)->ArgName("orders")->Apply(monthEndSizes);
 
 int main(int argc, char **argv)
 {
