@@ -12,7 +12,8 @@
 //   receipt lines and availability, the orders' and agencies' balances (goal: at most 5x per
 //   order at 1,000, flat from 10 to 1,000);
 // Each reports ms per item for both and "x_ref", the median of the per-pair ratios; the pairs
-// of a run alternate which of the two goes first.
+// of a run alternate which of the two goes first. The confirmation also reports its statements
+// per order.
 // QUIV_BENCH_ORDERS sets another number of history orders. Run with scripts/bench.sh, which
 // starts a throwaway cluster.
 #include "benchmarks/Pairs.h"
@@ -306,6 +307,7 @@ void BM_ConfirmOrders(benchmark::State &state)
     w.runReport = [](const QString &, const QString &, int) { return true; };
     w.settingsRow = f.ds.connection().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
     std::vector<double> op, ref;
+    qint64 sent = 0;
     for (auto _ : state) {
         const QStringList batch = f.readyOrders(items).split(QLatin1Char(','));
         QStringList others = f.readyOrders(items).split(QLatin1Char(','));
@@ -315,6 +317,7 @@ void BM_ConfirmOrders(benchmark::State &state)
         f.shown.clear();
         bool ok = true;
         const auto confirmAll = [&] {
+            const qint64 before = f.ds.connection().statementCount();
             for (const QString &order : batch) {
                 const QStringList ids = order.split(QLatin1Char(':'));
                 ok = ok
@@ -322,6 +325,7 @@ void BM_ConfirmOrders(benchmark::State &state)
                          long(ids.value(1).toLongLong()), long(ids.value(0).toLongLong()),
                          QDate::currentDate());
             }
+            sent += f.ds.connection().statementCount() - before;
             return ok;
         };
         const auto setBased = [&] {
@@ -344,6 +348,7 @@ void BM_ConfirmOrders(benchmark::State &state)
         state.SetIterationTime(op.back() / 1000.0);
     }
     report(state, op, ref, items);
+    state.counters["statements_per_item"] = double(sent) / double(op.size() * size_t(items));
 }
 
 // A month-end run at 1, 10, 100 and 1,000 items, five rounds each.
