@@ -127,11 +127,20 @@ struct Fixture
                                      "(SELECT max(%2) FROM %1))")
                           .arg(tk[0].toLower(), tk[1].toLower()));
         }
-        // Stock for the orders to confirm, and their agencies.
+        // Products and agencies for the orders to confirm, and a year of receipts whose stock
+        // went out on the first 20,000 history orders, so that the receipt tables are planned
+        // as a site's are.
         c.execute(QStringLiteral(
             "INSERT INTO tblProduct (ProductID, ProductRef, ProductCatID, UnitWeight) SELECT g, "
             "'P' || g, 1, 1 FROM generate_series(1, 200) g; INSERT INTO tblAgency (AgencyID, "
-            "AgencyRef) SELECT g, 'B' || g FROM generate_series(2, 11) g"));
+            "AgencyRef) SELECT g, 'B' || g FROM generate_series(2, 11) g; "
+            "INSERT INTO tblLog (LogType, WarehouseID, LogDate) SELECT 'Receipt', 1, "
+            "DATE '2025-01-01' + g % 365 FROM generate_series(1, 20000) g; "
+            "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, QuantityReceived) "
+            "SELECT LogID, 1 + LogID % 200, 1, 2 FROM tblLog; "
+            "INSERT INTO tblLogDetDet (LogID, ProductID, ProductCatID, WarehouseID, Quantity, "
+            "Weight, PurchCost, ServiceFee, OrderDetID, PickedUp, PickedQty) SELECT LogID, "
+            "ProductID, 1, 1, 2, 1, 0, 0, LogID, DATE '2025-06-01', 2 FROM tblLogDet"));
         c.execute(QStringLiteral("VACUUM ANALYZE"));
         std::fprintf(stderr, "database %s: %lld history orders, filled in %lld ms\n",
                      qPrintable(db.database()), historyOrders(), timer.elapsed());
