@@ -91,12 +91,17 @@ struct Fixture
         db.setRegistry(db.sysConnect());
     }
 
-    // The history as it was filled, on a data server opened afresh; outside the timing.
-    quiv::clsDataServer &fresh(benchmark::State &state)
+    // The history as it was filled, with `settle` run on it, on a data server opened afresh;
+    // outside the timing.
+    quiv::clsDataServer &fresh(benchmark::State &state, const QString &settle = {})
     {
         state.PauseTiming();
         ds.reset();
         db.useCopy(kept);
+        if (!settle.isEmpty()) {
+            db.data_db().execute(settle);
+            db.data_db().execute(QStringLiteral("VACUUM ANALYZE"));
+        }
         ds = std::make_unique<quiv::clsDataServer>();
         ds->OpenCon_Data();
         ds->setDialogs(&shown);
@@ -146,7 +151,8 @@ void BM_UpdateOrderSums(benchmark::State &state)
     rates(state, f.orders, f.lines);
 }
 
-// Purge Order/Receipts: every order with its rows, then every receipt (left without orders).
+// Purge Order/Receipts: every order with its rows, then every receipt (left without orders);
+// the orders settled first.
 void BM_PurgeDatabase(benchmark::State &state)
 {
     Fixture &f = fixture();
@@ -154,7 +160,8 @@ void BM_PurgeDatabase(benchmark::State &state)
     s.dialogs = &f.shown;
     s.userName = QStringLiteral("admin");
     for (auto _ : state) {
-        s.data = &f.fresh(state);
+        // Settled orders, as the recomputation leaves them.
+        s.data = &f.fresh(state, QStringLiteral("UPDATE tblOrder SET Balance = 0"));
         f.shown.clear();
         f.shown.queueYes();
         f.shown.queueInput(QStringLiteral("2030-01-01"));
