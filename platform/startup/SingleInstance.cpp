@@ -4,20 +4,29 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLockFile>
+#include <QFile>
 #include <QStandardPaths>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace quiv {
 
+// The lock is the kernel's lock on the open file: a holder that ends in any way lets it go, so
+// there is no stale file to judge, and taking it writes nothing that would wait for the disk.
 struct SingleInstance::Impl
 {
-    QLockFile lock;
-    explicit Impl(const QString &path) : lock(path) {}
+    QString path;
+    int fd = -1;
+    ~Impl()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
-SingleInstance::SingleInstance(const QString &lockDir)
+SingleInstance::SingleInstance(const QString &lockDir) : d(new Impl)
 {
     QString dir = lockDir;
     // The runtime folder when the session has one; asking Qt without it only earns a warning.
@@ -29,16 +38,28 @@ SingleInstance::SingleInstance(const QString &lockDir)
     QString name = QCoreApplication::applicationName();
     if (name.isEmpty())
         name = QStringLiteral("quiv");
-    d = new Impl(dir + QLatin1Char('/') + name + QStringLiteral(".lock"));
-    d->lock.setStaleLockTime(0); // only a dead holder's lock is stale, however old
+    d->path = dir + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
 SingleInstance::~SingleInstance() { delete d; }
 
 bool SingleInstance::acquire(Dialogs &dialogs, const std::function<void()> &refused)
 {
-    if (d->lock.isLocked() || d->lock.tryLock(0))
+    if (d->fd >= 0)
         return true;
+    const QByteArray path = QFile::encodeName(d->path);
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        d->fd = fd;
+        // The holder's process number, for whoever looks at the file.
+        const QByteArray pid = QByteArray::number(qint64(getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0) {
+            [[maybe_unused]] const ssize_t written = ::write(fd, pid.constData(), size_t(pid.size()));
+        }
+        return true;
+    }
+    if (fd >= 0)
+        ::close(fd);
     if (refused)
         refused();
     dialogs.inform(QStringLiteral("I'm already running!"), QCoreApplication::applicationName(),

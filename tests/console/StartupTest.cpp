@@ -36,6 +36,26 @@ TEST(SingleInstanceTest, SecondCopyIsToldAndTheFirstKeepsRunning)
     EXPECT_TRUE(first.acquire(dialogs)); // still held by the first copy
 }
 
+TEST(SingleInstanceTest, ALockFileLeftByACopyThatEndedIsTaken)
+{
+    QTemporaryDir dir;
+    ScriptedDialogs dialogs;
+    {
+        console::SingleInstance ended(dir.path());
+        ASSERT_TRUE(ended.acquire(dialogs));
+    }
+    // The file stays behind, as after a crash, with a process number that is not running.
+    const QStringList files = QDir(dir.path()).entryList({QStringLiteral("*.lock")});
+    ASSERT_EQ(files.size(), 1);
+    QFile left(dir.filePath(files.first()));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    left.write("999999\n");
+    left.close();
+    console::SingleInstance next(dir.path());
+    EXPECT_TRUE(next.acquire(dialogs));
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
 TEST(VersionTest, FormattedAsTheSplashShowsIt)
 {
     EXPECT_EQ(console::formatVersion(1, 11, 49), QStringLiteral("1.11.0049"));
