@@ -75,6 +75,22 @@ QString nullAsEmpty(const Recordset &r, const QString &column)
     return r.Fields(column).toString();
 }
 
+// `FileDSNPath`;`DBPath`;`Provider` of a connection record.
+QString businessConnectOf(const Recordset &record)
+{
+    return nullAsEmpty(record, QStringLiteral("FileDSNPath")) + QLatin1Char(';')
+           + nullAsEmpty(record, QStringLiteral("DBPath")) + QLatin1Char(';')
+           + textOf(record, QStringLiteral("Provider"));
+}
+
+const QString kSystemRecord = QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1");
+
+QString storedSystemConnect()
+{
+    return settings::getSetting(QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"),
+                                QStringLiteral("SYSDBPath"));
+}
+
 [[noreturn]] void rethrow(const DataServerError &e, const QString &source)
 {
     if (e.source() == source)
@@ -139,17 +155,14 @@ bool DataServerCore::attempt(const QString &label, const QString &connect, DataS
         m_sysConnect = connect;
         const std::shared_ptr<PgConnection> sys = openShared(connect, 0);
         Check_SysID();
-        m_work = sys->query(QStringLiteral("SELECT * FROM tblSystem1 WHERE SysID = $1"),
-                            {qint64(m_sysID)});
+        m_work = sys->query(kSystemRecord, {qint64(m_sysID)});
         if (m_work.eof())
             throw DataServerError(err::NoCurrentRecord, kSource,
                                   QStringLiteral("There is no connection record %1 in "
                                                  "tblSystem1.")
                                       .arg(m_sysID));
         m_provider = textOf(m_work, QStringLiteral("Provider"));
-        m_businessConnect = nullAsEmpty(m_work, QStringLiteral("FileDSNPath")) + QLatin1Char(';')
-                            + nullAsEmpty(m_work, QStringLiteral("DBPath")) + QLatin1Char(';')
-                            + m_provider;
+        m_businessConnect = businessConnectOf(m_work);
         m_clientConnect = nullAsEmpty(m_work, QStringLiteral("ClientFileDSNPath"))
                           + QLatin1Char(';') + nullAsEmpty(m_work, QStringLiteral("ClientDBPath"))
                           + QLatin1Char(';') + m_provider;
@@ -170,8 +183,7 @@ bool DataServerCore::OpenCon_Data()
 {
     DataServerError failure(0, kSource, QString());
 
-    const QString registry = settings::getSetting(
-        QStringLiteral("QUIVDataServer"), QStringLiteral("Settings"), QStringLiteral("SYSDBPath"));
+    const QString registry = storedSystemConnect();
     if (attempt(QStringLiteral("Registry Entry"), registry, &failure))
         return true;
     // A server whose certificate does not verify may be another's: no other source, which may
@@ -206,6 +218,14 @@ bool DataServerCore::OpenCon_Data()
     if (attempt(QStringLiteral("Hard Coded Path"), line, &failure))
         return true;
     throw failure;
+}
+
+void DataServerCore::openAhead()
+{
+    quiv::openAhead(storedSystemConnect(), 0, [](PgConnection &sys) {
+        const Recordset record = sys.query(kSystemRecord, {qint64(1)});
+        return record.eof() ? QStringList() : QStringList{businessConnectOf(record)};
+    });
 }
 
 PgConnection &DataServerCore::connection()

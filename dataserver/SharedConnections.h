@@ -3,7 +3,9 @@
 #include "dataserver/PgConnection.h"
 
 #include <QString>
+#include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace quiv {
@@ -27,5 +29,13 @@ public:
 // Holders must leave the session as they found it (no SET without LOCAL).
 std::shared_ptr<PgConnection> openShared(const QString &connectionString,
                                          int connectTimeoutSeconds = 0);
+
+// Within a scope: opens the session for `connectionString` on a worker thread while the caller
+// goes on (a program's window system starts meanwhile), then, over it, reads with `more` which
+// further connection strings start-up will ask for and opens those too. The next openShared of
+// the scope waits for the worker and takes what it opened. A session that would not open is not
+// kept, so openShared opens it itself and raises its own error, as it would have without this.
+void openAhead(const QString &connectionString, int connectTimeoutSeconds,
+               std::function<QStringList(PgConnection &)> more = {});
 
 } // namespace quiv

@@ -1,4 +1,5 @@
 #include "dataserver/Recordset.h"
+#include "dataserver/SharedConnections.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
 #include "desk/common/Export.h"
@@ -29,6 +30,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace quiv;
 using namespace quiv::desk;
@@ -105,6 +107,11 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // Start-up up to the sign-in window works over one session per database; the first two
+    // open on a worker while the window system starts.
+    std::optional<ConnectionScope> sessions(std::in_place);
+    clsDataServer::openAhead();
+
     // A command that fails is reported and the program goes on.
     ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(kProgramTitle);
@@ -143,7 +150,9 @@ int main(int argc, char **argv)
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
     if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram)
         return 1;
+    sessions.reset();
     if (programEnding())
         return programExitCode();
+    checkReportsWhenSignInShows(g(), dialogs);
     return QApplication::exec();
 }

@@ -7,6 +7,7 @@
 #include "platform/dialogs/Dialogs.h"
 #include "platform/settings/Paths.h"
 #include "platform/settings/Settings.h"
+#include "platform/startup/ProgramEnd.h"
 #include "platform/startup/ProgramVersion.h"
 
 #include <QCoreApplication>
@@ -14,6 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
+
+#include <memory>
 
 namespace quiv::desk {
 namespace {
@@ -106,6 +110,21 @@ void refuseNewerProgram(Globals &g, Dialogs &dialogs, const StartEnv &env, const
                    {}, Dialogs::Icon::Critical);
 }
 
+// A data-server failure of start-up: a connection that failed may be offered as a local one,
+// anything else is shown as it is. The program ends either way.
+StartResult startFailed(Globals &g, Dialogs &dialogs, const DataServerError &e)
+{
+    // A certificate that does not verify is shown as libpq gives it; a local connection, which
+    // would not check the server, is not offered in its place.
+    if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
+        && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
+        storeLocalConnection(dialogs, g.gConnectSys);
+        return StartResult::EndProgram;
+    }
+    dialogs.inform(e.display(), QStringLiteral("modMain"), Dialogs::Icon::Critical);
+    return StartResult::EndProgram;
+}
+
 } // namespace
 
 StartEnv StartEnv::standard()
@@ -178,7 +197,6 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
         g.gConnectSys = storedConnectString();
         g.gDataServer = std::make_unique<clsDataServer>();
         g.gDataServer->setDialogs(&dialogs);
-        auto reportServer = std::make_unique<clsReportServer>();
         g.gSysServer = std::make_unique<clsSYSServer>();
 
         g.gDataServer->OpenCon_Data();
@@ -206,10 +224,6 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             return StartResult::EndProgram;
         }
 
-        reportServer->OpenCon_Rpt();
-        g.gReportsPath = reportServer->Reports_Path();
-        reportServer.reset();
-
         g.gSysServer->OpenCon_SYS();
         g.gConnectSys = g.gSysServer->Connect_String();
         // Only the first connection record decides, in key order.
@@ -223,15 +237,7 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
             return StartResult::EndProgram;
         }
     } catch (const DataServerError &e) {
-        // A certificate that does not verify is shown as libpq gives it; a local connection,
-        // which would not check the server, is not offered in its place.
-        if (e.number() == err::ConnectionFailed && !isCertificateFailure(e)
-            && dialogs.askYesNo(QStringLiteral("Set to run dataserver locally?"))) {
-            storeLocalConnection(dialogs, g.gConnectSys);
-            return StartResult::EndProgram;
-        }
-        dialogs.inform(e.display(), QStringLiteral("modMain"), Dialogs::Icon::Critical);
-        return StartResult::EndProgram;
+        return startFailed(g, dialogs, e);
     }
 
     // The companion files of the original (interop grid, report component, serial-port control,
@@ -239,6 +245,41 @@ StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QStrin
     if (env.showSignIn)
         env.showSignIn();
     return StartResult::SignIn;
+}
+
+ReportCheck checkReports()
+{
+    ReportCheck check;
+    try {
+        clsReportServer reports;
+        reports.OpenCon_Rpt();
+        check.reportsPath = reports.Reports_Path();
+    } catch (const DataServerError &e) {
+        check.failure = e;
+    }
+    return check;
+}
+
+StartResult takeReportCheck(Globals &g, Dialogs &dialogs, const ReportCheck &check)
+{
+    if (check.failure)
+        return startFailed(g, dialogs, *check.failure);
+    if (g.gUserName.isEmpty())
+        g.gReportsPath = check.reportsPath;
+    return StartResult::SignIn;
+}
+
+void checkReportsWhenSignInShows(Globals &g, Dialogs &dialogs)
+{
+    auto check = std::make_shared<ReportCheck>();
+    QThread *worker = QThread::create([check] { *check = checkReports(); });
+    QObject::connect(worker, &QThread::finished, QCoreApplication::instance(),
+                     [worker, check, &g, &dialogs] {
+                         worker->deleteLater();
+                         if (takeReportCheck(g, dialogs, *check) == StartResult::EndProgram)
+                             endProgram(1);
+                     });
+    worker->start();
 }
 
 } // namespace quiv::desk

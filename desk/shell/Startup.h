@@ -1,11 +1,13 @@
 #pragma once
 
+#include "dataserver/DataServerError.h"
 #include "desk/shell/Globals.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace quiv {
 class Dialogs;
@@ -48,8 +50,25 @@ enum class StartResult {
 // and a second copy ends before any window shows): server name, system connection, the
 // data-server objects, the revision check and self-update (a program older than the database
 // hands over to the updater; a newer one is refused until quivconsole upgrades the database),
-// the settings row, the report folder and LoginsDisabled, then the sign-in window.
+// the settings row and LoginsDisabled, then the sign-in window. The report server's check waits
+// until that window shows (checkReportsWhenSignInShows).
 StartResult Main(Globals &g, Dialogs &dialogs, const StartEnv &env, const QString &commandLine);
+
+// The report server's look at the connection record: its report folder, or why it failed (a
+// session that would not open, a report name or folder missing). It opens a session of its own
+// and touches nothing else, so any thread may run it.
+struct ReportCheck
+{
+    QString reportsPath;
+    std::optional<DataServerError> failure;
+};
+ReportCheck checkReports();
+// On the window's thread: the report folder taken while nobody has signed in yet (a sign-in
+// sets its own), or the failure shown as start-up shows its failures; EndProgram then.
+StartResult takeReportCheck(Globals &g, Dialogs &dialogs, const ReportCheck &check);
+// Runs checkReports on a worker once the sign-in window is up, then takeReportCheck; a failure
+// ends the program.
+void checkReportsWhenSignInShows(Globals &g, Dialogs &dialogs);
 
 // The path of `file` in the shared program folder, whether or not the folder ends with a slash.
 QString sharedFile(const QString &storedPath, const QString &file);

@@ -1,5 +1,6 @@
 #include "dataserver/ConnectionString.h"
 #include "dataserver/DataServerError.h"
+#include "dataserver/SharedConnections.h"
 #include "dataserver/clsSYSServer.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/settings/Settings.h"
@@ -436,4 +437,39 @@ TEST_F(Connections, TheSettingsFileWithTheConnectionStringIsTheOwnersOnly)
     db.setRegistry(db.sysConnect());
     EXPECT_EQ(QFileInfo(file.filePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
               QFile::Permissions());
+}
+
+// Start-up's first two sessions, opened on a worker, are the ones OpenCon_Data takes; one that
+// would not open leaves the failure to OpenCon_Data, which reports it as it would without.
+TEST_F(Connections, SessionsOpenedAheadAreTheOnesStartUpTakes)
+{
+    const struct
+    {
+        const char *name;
+        bool sound;
+    } rows[] = {{"the site's connection", true}, {"a schema that is not there", false}};
+    for (const auto &r : rows) {
+        db.setRegistry(r.sound ? db.sysConnect() : quiv::test::connectString("no_such_schema"));
+        const qint64 before = PgConnection::sessionsOpened();
+        const ConnectionScope startUp;
+        clsDataServer::openAhead();
+        clsDataServer ds;
+        if (!r.sound) {
+            EXPECT_THROW(ds.OpenCon_Data(), DataServerError) << r.name;
+            continue;
+        }
+        // The first session asked for waits for the worker, which has opened the business
+        // database of record 1 as well by then.
+        EXPECT_TRUE(openShared(db.sysConnect())->isOpen()) << r.name;
+        EXPECT_EQ(PgConnection::sessionsOpened() - before, 2) << r.name;
+        ASSERT_TRUE(ds.OpenCon_Data()) << r.name;
+        EXPECT_EQ(PgConnection::sessionsOpened() - before, 2) << r.name;
+        EXPECT_EQ(ds.businessConnectString(), ds.connection().connectionString()) << r.name;
+        Recordset foodBank;
+        ASSERT_TRUE(ds.GetRst_Static(QStringLiteral("SELECT Name FROM tblFoodBank"), foodBank));
+        EXPECT_EQ(foodBank.Fields(0).toString(), QStringLiteral("Test")) << r.name;
+        clsSYSServer sys;
+        ASSERT_TRUE(sys.OpenCon_SYS());
+        EXPECT_EQ(PgConnection::sessionsOpened() - before, 2) << r.name;
+    }
 }

@@ -1,3 +1,4 @@
+#include "dataserver/SharedConnections.h"
 #include "desk/shell/Startup.h"
 #include "platform/settings/Settings.h"
 #include "tests/desk/shell/DeskFixture.h"
@@ -49,12 +50,65 @@ TEST_F(StartupTest, ReachesTheSignInWithTheSettingsRowAndReportFolder)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(signIns, 1);
     EXPECT_FALSE(g.rstFoodBank.eof());
+    // The report folder comes with the report server's check, once the sign-in window shows.
+    EXPECT_TRUE(g.gReportsPath.isEmpty());
+    EXPECT_EQ(desk::takeReportCheck(g, dialogs, desk::checkReports()), StartResult::SignIn);
     EXPECT_EQ(g.gReportsPath, QStringLiteral("/srv/reports"));
     EXPECT_EQ(g.gStoredPath, QStringLiteral("/srv/quiv"));
     EXPECT_TRUE(g.gSysServer->isOpen());
     EXPECT_EQ(settings::getSetting(QStringLiteral("quivdesk"), QStringLiteral("Settings"),
                                    QStringLiteral("ServerID")),
               QStringLiteral("single"));
+}
+
+TEST_F(StartupTest, TheSignInShowsOverTwoSessionsOpenedAheadAndTheReportCheckComesAfter)
+{
+    const qint64 before = PgConnection::sessionsOpened();
+    qint64 atSignIn = -1;
+    env.showSignIn = [&] { atSignIn = PgConnection::sessionsOpened() - before; };
+    {
+        const ConnectionScope startUp;
+        clsDataServer::openAhead();
+        ASSERT_EQ(start(), StartResult::SignIn);
+    }
+    // The system and the business database: no session of the report server's yet.
+    EXPECT_EQ(atSignIn, 2);
+    EXPECT_TRUE(g.gSysServer->isOpen() && g.gDataServer->isOpen());
+    const desk::ReportCheck check = desk::checkReports();
+    EXPECT_EQ(PgConnection::sessionsOpened() - before, 3);
+    EXPECT_FALSE(check.failure);
+    EXPECT_EQ(check.reportsPath, QStringLiteral("/srv/reports"));
+
+    // A user who signed in meanwhile keeps the folder of the record chosen.
+    g.gUserName = QStringLiteral("clerk");
+    g.gReportsPath = QStringLiteral("/srv/other");
+    EXPECT_EQ(desk::takeReportCheck(g, dialogs, check), StartResult::SignIn);
+    EXPECT_EQ(g.gReportsPath, QStringLiteral("/srv/other"));
+}
+
+TEST_F(StartupTest, AReportCheckThatFailsAfterTheSignInShowsEndsTheProgramWithItsMessage)
+{
+    const struct
+    {
+        const char *column;
+    } rows[] = {{"ReportsDSN"}, {"ReportsPath"}};
+    for (const auto &r : rows) {
+        db.sys_db().execute(QStringLiteral("UPDATE tblSystem1 SET ReportsDSN = 'DSN=Reports', "
+                                           "ReportsPath = '/srv/reports'"));
+        db.sys_db().execute(
+            QStringLiteral("UPDATE tblSystem1 SET %1 = NULL").arg(QLatin1String(r.column)));
+        ASSERT_EQ(start(), StartResult::SignIn) << r.column;
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << r.column;
+        EXPECT_EQ(desk::takeReportCheck(g, dialogs, desk::checkReports()),
+                  StartResult::EndProgram)
+            << r.column;
+        ASSERT_EQ(dialogs.shown().size(), 1) << r.column;
+        EXPECT_TRUE(dialogs.texts().first().contains(
+            QStringLiteral("Invalid use of Null (%1)").arg(QLatin1String(r.column))))
+            << dialogs.texts().first().toStdString();
+        EXPECT_EQ(dialogs.shown().first().title, QStringLiteral("modMain"));
+        EXPECT_EQ(dialogs.shown().first().icon, Dialogs::Icon::Critical);
+    }
 }
 
 TEST_F(StartupTest, RefusalsEndTheProgramWithTheirMessage)
