@@ -70,6 +70,11 @@ void saveSetting(const QString &application, const QString &section, const QStri
     keepPrivate(fileFor(application));
     QSettings s(fileFor(application), QSettings::IniFormat);
     s.beginGroup(section);
+    // A value stored already is not written again: a write goes through to the disk, and the
+    // programs save some values at every start.
+    const QVariant stored = s.value(key);
+    if (stored.isValid() && stored.toString() == value)
+        return;
     s.setValue(key, value);
     s.sync();
 }

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 using namespace quiv;
 
 namespace {
@@ -84,3 +86,41 @@ TEST_F(Paths, TheConnectionFileIsTheProgramsTheUsersOrTheWorkstations)
 }
 
 } // namespace
+
+namespace {
+
+// The file's identity on the disk: a settings file written again is a new file put in place.
+ino_t fileNumber(const QString &path)
+{
+    struct stat st{};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+} // namespace
+
+TEST_F(Paths, ASettingSavedWithTheValueItHasLeavesTheFileAsItIs)
+{
+    const QString file = path("config/quivbench.ini");
+    settings::saveSetting(QStringLiteral("quivbench"), QStringLiteral("Settings"),
+                          QStringLiteral("ServerID"), QStringLiteral("srv1"));
+    const ino_t written = fileNumber(file);
+    ASSERT_NE(written, ino_t(0));
+    const struct
+    {
+        const char *value;
+        bool rewritten;
+    } rows[] = {{"srv1", false}, {"", true}, {"", false}, {"srv2", true}};
+    ino_t last = written;
+    for (const auto &r : rows) {
+        settings::saveSetting(QStringLiteral("quivbench"), QStringLiteral("Settings"),
+                              QStringLiteral("ServerID"), QString::fromLatin1(r.value));
+        EXPECT_EQ(settings::getSetting(QStringLiteral("quivbench"), QStringLiteral("Settings"),
+                                       QStringLiteral("ServerID"), QStringLiteral("none")),
+                  QString::fromLatin1(r.value));
+        const ino_t now = fileNumber(file);
+        EXPECT_EQ(now != last, r.rewritten) << r.value;
+        last = now;
+    }
+    EXPECT_EQ(QFile(file).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+              QFileDevice::Permissions());
+}
