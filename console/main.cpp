@@ -6,6 +6,7 @@
 #include "console/startup/frmSplash.h"
 #include "console/startup/modMain.h"
 #include "dataserver/SharedConnections.h"
+#include "platform/settings/Paths.h"
 #include "platform/ui/GuardedApplication.h"
 #include "platform/ui/MessageBoxDialogs.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 using namespace quiv::console;
 
@@ -31,6 +33,11 @@ int main(int argc, char **argv)
         QCoreApplication::setApplicationName(kProgramTitle);
         return runFirstRun(QCoreApplication::arguments().mid(2));
     }
+
+    // Start-up up to the sign-in window works over one session per database; the first two
+    // open on a worker while the window system starts.
+    std::optional<quiv::ConnectionScope> sessions(std::in_place);
+    OpenAhead(quiv::paths::programFilesDir());
 
     // A command that fails is reported and the program goes on.
     quiv::ui::GuardedApplication app(argc, argv);
@@ -75,11 +82,8 @@ int main(int argc, char **argv)
     };
 
     const QString commandLine = QCoreApplication::arguments().mid(1).join(QLatin1Char(' '));
-    {
-        // Start-up up to the sign-in window works over one session per database.
-        const quiv::ConnectionScope sessions;
-        if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram || programEnding())
-            return programExitCode();
-    }
+    if (Main(g(), dialogs, env, commandLine) == StartResult::EndProgram || programEnding())
+        return programExitCode();
+    sessions.reset();
     return QApplication::exec();
 }

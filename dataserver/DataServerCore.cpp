@@ -220,9 +220,11 @@ bool DataServerCore::OpenCon_Data()
     throw failure;
 }
 
-void DataServerCore::openAhead()
+void DataServerCore::openAhead() { openAhead(storedSystemConnect()); }
+
+void DataServerCore::openAhead(const QString &systemConnect)
 {
-    quiv::openAhead(storedSystemConnect(), 0, [](PgConnection &sys) {
+    quiv::openAhead(systemConnect, 0, [](PgConnection &sys) {
         const Recordset record = sys.query(kSystemRecord, {qint64(1)});
         return record.eof() ? QStringList() : QStringList{businessConnectOf(record)};
     });

@@ -38,8 +38,10 @@ public:
     bool OpenCon_Data();
     // For a start-up within a ConnectionScope: opens on a worker the two sessions that the
     // first OpenCon_Data of a new object asks for, the system database of the stored connection
-    // string and the business database of connection record 1.
+    // string (or of `systemConnect`, the one start-up is about to store) and the business
+    // database of connection record 1.
     static void openAhead();
+    static void openAhead(const QString &systemConnect);
     QString Connect_String() const { return m_clientConnect; }
     QString StoredRev() const { return m_storedRev; }
     QString StoredPath() const { return m_storedPath; }

@@ -24,21 +24,39 @@ QString textOrEmpty(const Recordset &r, const char *column)
     return r.Fields(QLatin1String(column)).toString();
 }
 
+// The first line of the connection file; empty with `error` set when it cannot be read.
+QString connectionLine(const QString &path, QString *error = nullptr)
+{
+    QFile ini(path);
+    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        if (error)
+            *error = ini.errorString();
+        return {};
+    }
+    return QString::fromUtf8(ini.readLine()).trimmed();
+}
+
 } // namespace
+
+void OpenAhead(const QString &programDir)
+{
+    const QString line = connectionLine(paths::connectionFile(programDir));
+    if (!line.isEmpty())
+        clsDataServer::openAhead(line);
+}
 
 bool OpenSystemDatabase(Globals &g, Dialogs &dialogs, const QString &programDir)
 {
     // Steps 1-2: the connection file. Its failures end the program before SYSDBPath is touched.
     // An installed program has none beside it: the user's or the workstation's takes its place.
     const QString path = paths::connectionFile(programDir);
-    QFile ini(path);
-    if (!ini.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, ini.errorString()),
+    QString error;
+    const QString line = connectionLine(path, &error);
+    if (!error.isEmpty()) {
+        dialogs.inform(QStringLiteral("53 - File not found: %1 (%2)").arg(path, error),
                        kProgramTitle, Dialogs::Icon::Critical);
         return false;
     }
-    const QString line = QString::fromUtf8(ini.readLine()).trimmed();
-    ini.close();
     if (line.isEmpty()) {
         dialogs.inform(QStringLiteral("62 - Input past end of file: %1 holds no connection "
                                       "string")

@@ -162,6 +162,10 @@ TEST_F(StartupTest, TheWayToTheSignInWindowTakesOneSessionPerDatabase)
     const qint64 sessions = PgConnection::sessionsOpened();
     {
         const ConnectionScope startUp;
+        // The two sessions open ahead, and are the ones start-up goes on with.
+        console::OpenAhead(programDir());
+        EXPECT_TRUE(openShared(db.sysConnect())->isOpen());
+        EXPECT_EQ(PgConnection::sessionsOpened() - sessions, 2);
         ASSERT_EQ(console::Main(g, dialogs, env, {}), StartResult::SignIn);
     }
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
