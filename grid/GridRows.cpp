@@ -354,6 +354,10 @@ void GridRows::sort(int column, Qt::SortOrder order)
         column = -1;
     if (column == m_sortColumn && (column < 0 || order == m_sortOrder))
         return;
+    // The rows that have arrived but are not shown yet join first, so that they are ranked with
+    // the others in one go instead of in a second ranking and placement of their own.
+    if (column >= 0)
+        m_model->fetchAll();
     const bool wasPending = isSortPending();
     dropRanking();
     m_sortColumn = column;

@@ -9,7 +9,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -96,7 +95,6 @@ namespace {
 // Pages after the first grow to this many rows: few round trips, and rows keep arriving often
 // enough that the list fills visibly.
 constexpr int kLargestPage = 20000;
-constexpr int kSlice = 2000;
 
 } // namespace
 
@@ -747,21 +745,13 @@ void RecordsetModel::setFetchAllAsLoaded(bool on)
         feedArrivedRows();
 }
 
-// A sorted or filtered view places each row it is given; a page of many thousand rows at once
-// kept the window from its events for a good part of a second, so rows go in slices, one per
-// turn of the event loop.
+// A sorted or filtered view takes every row as it arrives, in one step: its rows are appended
+// and ranked away from the window's thread, so each step costs the view one placement and one
+// repaint, where rows given in slices cost one of each per slice.
 void RecordsetModel::feedArrivedRows()
 {
-    if (!m_fetchAllAsLoaded || m_fetched >= m_loaded)
-        return;
-    fetchUpTo(qMin(m_loaded, m_fetched + kSlice));
-    if (m_fetched < m_loaded && !m_feedPending) {
-        m_feedPending = true;
-        QTimer::singleShot(0, this, [this] {
-            m_feedPending = false;
-            feedArrivedRows();
-        });
-    }
+    if (m_fetchAllAsLoaded)
+        fetchAll();
 }
 
 int RecordsetModel::columnOf(const QString &key) const

@@ -198,7 +198,6 @@ private:
     QString m_loadFailureState;
     bool m_complete = true;
     bool m_fetchAllAsLoaded = false;
-    bool m_feedPending = false;
     int m_fetched = 0;
     int m_batch = 256;
     QString m_statement; // of the last load; empty for rows handed in

@@ -264,6 +264,38 @@ TEST(HeaderSort, ManyRowsAreRankedAwayFromTheWindowAndPlacedInOneStep)
     EXPECT_EQ(view.cellText(missing, 1), QStringLiteral("zzzz"));
 }
 
+TEST(HeaderSort, RowsArrivedButNotShownYetAreRankedWithTheOthersInOnePlacement)
+{
+    // Every row is there, the view shows only its first batch; the user has a row selected.
+    constexpr int kMany = GridRows::kRankedAtOnce + 5000;
+    QList<QList<Variant>> rows;
+    rows.reserve(kMany);
+    for (int i = 0; i < kMany; ++i)
+        rows.append(
+            {qint64(i), Variant(QString::number((i * 7919) % 10007).rightJustified(5, u'0'))});
+    GridView view;
+    view.setRecordset(Recordset::fromRows({QStringLiteral("ID"), QStringLiteral("Name")}, rows));
+    ASSERT_LT(view.rowCount(), kMany);
+    const QModelIndex chosen = view.model()->index(3, 0);
+    view.selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect
+                                                       | QItemSelectionModel::Rows);
+    const qint64 id = view.cellValue(3, 0).toLong();
+
+    QSignalSpy placed(view.model(), &QAbstractItemModel::layoutChanged);
+    view.sortByColumn(1, Qt::AscendingOrder);
+    ASSERT_TRUE(view.waitForLoad());
+    ASSERT_EQ(view.rowCount(), kMany);
+    EXPECT_EQ(placed.count(), 1) << "one ranking, placed once";
+    for (int row = 1; row < kMany; ++row)
+        ASSERT_LE(view.cellText(row - 1, 1), view.cellText(row, 1)) << row;
+    // The user's row is still the current and the selected one, wherever it went.
+    const QModelIndex current = view.currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(view.cellValue(current.row(), 0).toLong(), id);
+    EXPECT_TRUE(view.selectionModel()->isRowSelected(current.row(), {}));
+    EXPECT_EQ(view.selectionModel()->selectedRows().size(), 1);
+}
+
 TEST_F(Loading, ASortChosenWhenManyRowsHaveArrivedSettlesOnceTheLastHasItsPlace)
 {
     // More rows than are ranked at once have arrived when the user sorts; more come after.
