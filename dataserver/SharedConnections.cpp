@@ -23,7 +23,8 @@ std::unique_ptr<Ahead> g_ahead;
 void openOne(Ahead &ahead, const QString &connectionString, int timeout)
 {
     try {
-        ahead.opened.emplace_back(connectionString, PgConnection::connect(connectionString, timeout));
+        ahead.opened.emplace_back(connectionString,
+                                  PgConnection::connect(connectionString, timeout));
     } catch (...) {
         // Not kept: openShared meets the failure itself.
     }
@@ -74,21 +75,21 @@ void openAhead(const QString &connectionString, int connectTimeoutSeconds,
     takeAhead();
     g_ahead = std::make_unique<Ahead>();
     Ahead *ahead = g_ahead.get();
-    ahead->worker = std::thread([ahead, connectionString, connectTimeoutSeconds,
-                                 more = std::move(more)] {
-        openOne(*ahead, connectionString, connectTimeoutSeconds);
-        if (ahead->opened.empty() || !more)
-            return;
-        QStringList next;
-        try {
-            next = more(*ahead->opened.front().second);
-        } catch (...) {
-            return;
-        }
-        for (const QString &further : std::as_const(next))
-            if (!further.trimmed().isEmpty() && further != connectionString)
-                openOne(*ahead, further, connectTimeoutSeconds);
-    });
+    ahead->worker =
+        std::thread([ahead, connectionString, connectTimeoutSeconds, more = std::move(more)] {
+            openOne(*ahead, connectionString, connectTimeoutSeconds);
+            if (ahead->opened.empty() || !more)
+                return;
+            QStringList next;
+            try {
+                next = more(*ahead->opened.front().second);
+            } catch (...) {
+                return;
+            }
+            for (const QString &further : std::as_const(next))
+                if (!further.trimmed().isEmpty() && further != connectionString)
+                    openOne(*ahead, further, connectTimeoutSeconds);
+        });
 }
 
 } // namespace quiv
