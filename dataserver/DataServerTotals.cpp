@@ -604,10 +604,8 @@ QList<Recordset> DataServerCore::sumOrderDet(PgConnection &c, long OrderID, long
     const QStringList &texts = OrderDetID != 0 ? oneLine : wholeOrder;
     const QList<Variant> keys{qint64(OrderID), qint64(OrderDetID)};
     const QList<Variant> order{qint64(OrderID)};
-    const QList<PgConnection::Statement> sums{{texts.at(0), order},
-                                              {texts.at(1), keys},
-                                              {texts.at(2), keys},
-                                              {texts.at(3), order}};
+    const QList<PgConnection::Statement> sums{
+        {texts.at(0), order}, {texts.at(1), keys}, {texts.at(2), keys}, {texts.at(3), order}};
     // The order's totals with its balance, and the caller's statements, follow in the same
     // round trip. The lines' sums change no payment, so the agency's figures move only with a
     // confirmed order.
@@ -811,60 +809,78 @@ bool DataServerCore::Update_Sum_OrderGrant(long OrderID)
     }
 }
 
+namespace {
+
+// The grant rows, then the allotments, locked in key order as every writer of applications
+// takes them: one grant ($1) or all; the allotments of one agency ($2) or of all.
+QList<PgConnection::Statement> grantLocks(long GrantID, long AgencyID)
+{
+    const QList<Variant> keys{qint64(GrantID), qint64(AgencyID)};
+    return {{QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrant WHERE ($1::integer = "
+                            "0 OR GrantID = $1) ORDER BY GrantID FOR UPDATE) g"),
+             {keys.at(0)}},
+            {QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrantXAgency WHERE "
+                            "($1::integer = 0 OR GrantID = $1) AND ($2::integer = 0 OR AgencyID = "
+                            "$2) ORDER BY GrantID, AgencyID FOR UPDATE) x"),
+             keys}};
+}
+
+} // namespace
+
 bool DataServerCore::Update_Sum_Grant(const long &GrantID, const long &AgencyID)
+{
+    return grantSums(GrantID, AgencyID, false);
+}
+
+bool DataServerCore::recomputeGrantTotals(long GrantID) { return grantSums(GrantID, 0, true); }
+
+bool DataServerCore::grantSums(long GrantID, long AgencyID, bool fromRows)
 {
     try {
         PgConnection &c = connection();
         Transaction tx(c);
-        // One grant ($1) or all; the allotments of one agency (the next $) or of all.
-        QList<Variant> values;
-        if (GrantID != 0)
-            values << qint64(GrantID);
-        const QString grants =
-            GrantID != 0 ? QStringLiteral("GrantID = $1") : QStringLiteral("TRUE");
-        // The grant rows, then the allotments, locked first in key order as every writer of
-        // applications takes them: the sums below, each a statement of its own, then see every
-        // application committed while this waited.
-        rows(c,
-             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrant WHERE ") + grants
-                 + QStringLiteral(" ORDER BY GrantID FOR UPDATE) g"),
-             values);
-        QList<Variant> allotments = values;
-        if (AgencyID != 0)
-            allotments << qint64(AgencyID);
-        rows(c,
-             QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblGrantXAgency WHERE ")
-                 + grants
-                 + (AgencyID != 0 ? QStringLiteral(" AND AgencyID = $%1").arg(allotments.size())
-                                  : QString())
-                 + QStringLiteral(" ORDER BY GrantID, AgencyID FOR UPDATE) x"),
-             allotments);
-        run(c,
-            QStringLiteral("UPDATE tblGrant g SET Balance = COALESCE(g.InitialGrant, 0) + "
-                           "COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
-                           "FROM tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - "
-                           "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
-                           "WHERE a.GrantID = g.GrantID), 0) WHERE ")
-                + grants,
-            values);
-        if (AgencyID != 0)
-            values << qint64(AgencyID);
-        run(c,
-            QStringLiteral(
-                "UPDATE tblGrantXAgency x SET Balance = COALESCE(x.InitialGrant, 0) + "
-                "COALESCE(x.AccumInterest, 0) - COALESCE((SELECT SUM(a.Applied) "
-                "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
-                "JOIN tblOrder o ON o.OrderID = d.OrderID "
-                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) - "
-                "COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a "
-                "JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
-                "JOIN tblOrder o ON o.OrderID = m.OrderID "
-                "WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) "
-                "WHERE x.GrantID IN (SELECT GrantID FROM tblGrant WHERE ")
-                + grants + QLatin1Char(')')
-                + (AgencyID != 0 ? QStringLiteral(" AND x.AgencyID = $%1").arg(values.size())
-                                 : QString()),
-            values);
+        QList<PgConnection::Statement> batch = grantLocks(GrantID, AgencyID);
+        if (fromRows) {
+            // What a grant applied, on every agency's orders; what it applied on the orders of
+            // an allotment's agency, through their lines and charges.
+            batch.append(
+                {QStringLiteral(
+                     "UPDATE tblGrant g SET SumApplied = s.Applied, Balance = "
+                     "COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, 0) - s.Applied "
+                     "FROM (SELECT g2.GrantID, (COALESCE((SELECT SUM(a.Applied) FROM "
+                     "tblOrderDetGrant a WHERE a.GrantID = g2.GrantID), 0) + COALESCE((SELECT "
+                     "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g2.GrantID), 0))"
+                     "::numeric(19,4) AS Applied FROM tblGrant g2 WHERE ($1::integer = 0 OR "
+                     "g2.GrantID = $1)) s WHERE g.GrantID = s.GrantID"),
+                 {qint64(GrantID)}});
+            batch.append(
+                {QStringLiteral(
+                     "UPDATE tblGrantXAgency x SET SumApplied = s.Applied, Balance = "
+                     "COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - s.Applied "
+                     "FROM (SELECT x2.GrantID, x2.AgencyID, (COALESCE((SELECT SUM(a.Applied) "
+                     "FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID "
+                     "JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x2.GrantID AND "
+                     "o.AgencyID = x2.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
+                     "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID "
+                     "JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = x2.GrantID AND "
+                     "o.AgencyID = x2.AgencyID), 0))::numeric(19,4) AS Applied FROM "
+                     "tblGrantXAgency x2 WHERE ($1::integer = 0 OR x2.GrantID = $1)) s WHERE "
+                     "x.GrantID = s.GrantID AND x.AgencyID = s.AgencyID"),
+                 {qint64(GrantID)}});
+        } else {
+            batch.append(
+                {QStringLiteral("UPDATE tblGrant SET Balance = COALESCE(InitialGrant, 0) + "
+                                "COALESCE(AccumInterest, 0) - SumApplied WHERE ($1::integer "
+                                "= 0 OR GrantID = $1)"),
+                 {qint64(GrantID)}});
+            batch.append(
+                {QStringLiteral("UPDATE tblGrantXAgency SET Balance = COALESCE(InitialGrant, "
+                                "0) + COALESCE(AccumInterest, 0) - SumApplied WHERE "
+                                "($1::integer = 0 OR GrantID = $1) AND ($2::integer = 0 OR "
+                                "AgencyID = $2)"),
+                 {qint64(GrantID), qint64(AgencyID)}});
+        }
+        c.queryPreparedEach(batch);
         tx.commit();
         return true;
     } catch (const DataServerError &e) {

@@ -1,9 +1,9 @@
 #include "dataserver/GrantReversal.h"
 
 #include "dataserver/AgencyLock.h"
+#include "dataserver/DataServerCore.h"
 #include "dataserver/DataServerError.h"
 #include "dataserver/PgConnection.h"
-#include "dataserver/DataServerCore.h"
 
 namespace quiv {
 namespace {
@@ -21,10 +21,77 @@ void lockOrderForGrants(PgConnection &c, long OrderID)
     // An open order's grants change no figure of its agency: only the order is locked, as the
     // line save that applies them locks it.
     const AgencyHold hold = agencyHoldFor(c, OrderID, false);
-    const QList<Recordset> locked =
-        c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false));
+    const QList<Recordset> locked = c.queryPreparedEach(agencyAndOrderLocks(OrderID, hold, false));
     if (hold == AgencyHold::None)
         checkNoHold(locked.at(1));
+}
+
+QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,
+                                                    const QStringList &orders,
+                                                    const QStringList &amounts)
+{
+    if (grants.isEmpty())
+        return {};
+    const auto array = [](const QStringList &items) {
+        return QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    // $1 grants, $2 orders, $3 amounts: what each allotment moves by.
+    const QString moves = QStringLiteral(
+        "WITH d AS (SELECT t.GrantID, o.AgencyID, SUM(t.Applied) AS Amount FROM "
+        "unnest($1::integer[], $2::integer[], $3::numeric[]) AS t(GrantID, OrderID, Applied) "
+        "JOIN tblOrder o ON o.OrderID = t.OrderID GROUP BY t.GrantID, o.AgencyID) ");
+    const QList<Variant> values{array(grants), array(orders), array(amounts)};
+    return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = ANY($1::integer[]) ORDER BY "
+                            "GrantID FOR UPDATE"),
+             {values.at(0)}},
+            {moves
+                 + QStringLiteral("SELECT 1 FROM tblGrantXAgency x JOIN d ON d.GrantID = "
+                                  "x.GrantID AND d.AgencyID = x.AgencyID ORDER BY x.GrantID, "
+                                  "x.AgencyID FOR UPDATE OF x"),
+             values},
+            {QStringLiteral("UPDATE tblGrant g SET SumApplied = g.SumApplied + s.Amount, "
+                            "Balance = COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, "
+                            "0) - (g.SumApplied + s.Amount) FROM (SELECT t.GrantID, "
+                            "SUM(t.Applied) AS Amount FROM unnest($1::integer[], "
+                            "$2::numeric[]) AS t(GrantID, Applied) GROUP BY t.GrantID) s WHERE "
+                            "g.GrantID = s.GrantID"),
+             {values.at(0), values.at(2)}},
+            {moves
+                 + QStringLiteral("UPDATE tblGrantXAgency x SET SumApplied = x.SumApplied + "
+                                  "d.Amount, Balance = COALESCE(x.InitialGrant, 0) + "
+                                  "COALESCE(x.AccumInterest, 0) - (x.SumApplied + d.Amount) "
+                                  "FROM d WHERE x.GrantID = d.GrantID AND x.AgencyID = "
+                                  "d.AgencyID"),
+             values}};
+}
+
+void moveGrantTotals(PgConnection &c, Recordset written)
+{
+    QStringList grants, orders, amounts;
+    for (written.MoveFirst(); !written.eof(); written.MoveNext()) {
+        grants << QString::number(written.Fields(0).toLong());
+        orders << QString::number(written.Fields(1).toLong());
+        amounts << written.Fields(2).toString();
+    }
+    if (!grants.isEmpty())
+        c.queryPreparedEach(grantTotalStatements(grants, orders, amounts));
+}
+
+void moveOrderGrantTotals(PgConnection &c, long OrderID, int sign)
+{
+    moveGrantTotals(
+        c, c.queryPreparedEach(
+                {{QStringLiteral("SELECT 1 FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+                  {qint64(OrderID)}},
+                 {QStringLiteral(
+                      "SELECT a.GrantID, $1::integer, ($2::integer * SUM(a.Applied))::text FROM "
+                      "(SELECT g.GrantID, g.Applied FROM tblOrderDetGrant g JOIN tblOrderDet d "
+                      "ON d.OrderDetID = g.OrderDetID WHERE d.OrderID = $1 UNION ALL SELECT "
+                      "g.GrantID, g.Applied FROM tblOrderMiscGrant g JOIN tblOrderMisc m ON "
+                      "m.OrderMiscID = g.OrderMiscID WHERE m.OrderID = $1) a GROUP BY a.GrantID "
+                      "HAVING SUM(a.Applied) <> 0"),
+                  {qint64(OrderID), sign}}})
+               .at(1));
 }
 
 QString grantLedgerDateSql(const QString &date)
@@ -46,7 +113,7 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                                     glOnPickupDate ? 1 : 0, userName};
         const QString glDate = grantLedgerDateSql(
             QStringLiteral("CASE WHEN $4::integer <> 0 THEN o.PickUpDate ELSE $3::timestamp END"));
-        Recordset grants = c.queryPrepared(
+        const Recordset written = c.queryPrepared(
             QStringLiteral("WITH o AS (SELECT OrderID, PickUpDate FROM tblOrder "
                            "WHERE OrderID = $1 FOR UPDATE), "
                            "det AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, "
@@ -59,7 +126,7 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                     "g.OrderDetID CROSS JOIN o WHERE d.OrderID = o.OrderID AND ($2::integer = 0 "
                     "OR d.OrderDetID = $2) GROUP BY g.OrderDetID, g.GrantID, g.CostType, "
                     "o.OrderID, o.PickUpDate HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
-                    "RETURNING GrantID), "
+                    "RETURNING GrantID, OrderID, Applied::text), "
                     "misc AS (INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "
                     "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
                     "SELECT g.OrderMiscID, g.GrantID, -SUM(g.Applied), 0, $3::timestamp, "
@@ -69,21 +136,16 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
                     ", $5 FROM tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = "
                     "g.OrderMiscID CROSS JOIN o WHERE m.OrderID = o.OrderID AND $2::integer = 0 "
                     "GROUP BY g.OrderMiscID, g.GrantID, o.OrderID, o.PickUpDate "
-                    "HAVING COALESCE(SUM(g.Applied), 0) <> 0 RETURNING GrantID) "
-                    "SELECT DISTINCT x.GrantID, COALESCE((SELECT AgencyID FROM tblOrder "
-                    "WHERE OrderID = $1), 0) AS AgencyID FROM (SELECT GrantID FROM det "
-                    "UNION SELECT GrantID FROM misc) x ORDER BY x.GrantID"),
+                    "HAVING COALESCE(SUM(g.Applied), 0) <> 0 "
+                    "RETURNING GrantID, OrderID, Applied::text) "
+                    "SELECT * FROM det UNION ALL SELECT * FROM misc"),
             values);
-        if (grants.eof())
+        if (written.eof())
             return;
+        // The grants' and allotments' totals move by what was written, under their locks.
+        moveGrantTotals(c, written);
         if (!ds.Update_Sum_OrderGrant(OrderID))
             throw failed(QStringLiteral("Update_Sum_OrderGrant"));
-        for (; !grants.eof(); grants.MoveNext()) {
-            const long grant = long(grants.Fields(0).toLong());
-            const long agency = long(grants.Fields(1).toLong());
-            if (!ds.Update_Sum_Grant(grant, agency))
-                throw failed(QStringLiteral("Update_Sum_Grant"));
-        }
     });
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "dataserver/PgConnection.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace quiv {
 
 class DataServerCore;
-class PgConnection;
 
 // Takes back the grant money applied to an order: for every line of the order (only line
 // `OrderDetID` when it is not 0) one row per line, grant and cost type with the negated sum of
@@ -28,6 +30,23 @@ void reverseOrderGrants(DataServerCore &ds, long OrderID, long OrderDetID, const
 // since its grants change no figure of the agency (AgencyHold). Grant and allotment rows come
 // after every kind of that order (they are written last), by GrantID.
 void lockOrderForGrants(PgConnection &c, long OrderID);
+
+// The applied totals kept on the grants (tblGrant.SumApplied) and on the allotments of the
+// orders' agencies (tblGrantXAgency.SumApplied), with the Balance of each row, moved by the
+// application rows just written: `written` holds one row per application row, its GrantID,
+// OrderID and Applied (as RETURNING GrantID, OrderID, Applied::text gives them). The grant rows and then
+// the allotment rows are locked in key order first, as every writer of applications takes them;
+// one round trip. Rows of an agency without an allotment of the grant move the grant alone.
+void moveGrantTotals(PgConnection &c, Recordset written);
+// The totals of the grants applied on an order's lines and misc charges moved by `sign` times
+// what the order holds of each, for the agency the order has now: -1 before the order is moved to
+// another agency, 1 after, so its allotments follow it. The order is locked first.
+void moveOrderGrantTotals(PgConnection &c, long OrderID, int sign);
+// The statements of that move, for rows given as the texts of their grant keys, order keys and
+// amounts, to be sent with the statement that writes the rows.
+QList<PgConnection::Statement> grantTotalStatements(const QStringList &grants,
+                                                    const QStringList &orders,
+                                                    const QStringList &amounts);
 
 // The SQL expression of a grant row's ledger date: `date` (an expression), moved to the day after
 // the settings' TransCloseDate when it falls on or before it.

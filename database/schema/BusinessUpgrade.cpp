@@ -704,6 +704,27 @@ WHERE COALESCE(d.DefDeliveryMethodID, '') = '')"),
         s.conversion(QStringLiteral("portal tabs of on-line contacts"));
     });
 
+    // The applied totals of grants and allotments, summed once from the application rows.
+    r.run(QStringLiteral("grant totals"), [](Stage &s) {
+        if (s.target().hasColumn(QStringLiteral("tblGrant"), QStringLiteral("SumApplied")))
+            return;
+        s.addColumn(QStringLiteral("tblGrant"), QStringLiteral("SumApplied"));
+        s.addColumn(QStringLiteral("tblGrantXAgency"), QStringLiteral("SumApplied"));
+        execAll(s, {QStringLiteral("UPDATE tblGrant g SET SumApplied = COALESCE((SELECT "
+                                   "SUM(a.Applied) FROM tblOrderDetGrant a WHERE a.GrantID = "
+                                   "g.GrantID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
+                                   "tblOrderMiscGrant a WHERE a.GrantID = g.GrantID), 0)"),
+                    QStringLiteral("UPDATE tblGrantXAgency x SET SumApplied = COALESCE((SELECT "
+                                   "SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
+                                   "d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = "
+                                   "d.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = "
+                                   "x.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM "
+                                   "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
+                                   "a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID WHERE "
+                                   "a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0)")});
+        s.conversion(QStringLiteral("applied totals of grants and allotments"));
+    });
+
     r.run(QStringLiteral("record lock sessions"), [](Stage &s) {
         s.addColumn(QStringLiteral("tblRecordLocks"), QStringLiteral("SessionKey"));
     });

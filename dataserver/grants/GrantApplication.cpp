@@ -6,6 +6,7 @@
 #include "dataserver/PgConnection.h"
 #include "platform/dialogs/Dialogs.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -27,13 +28,44 @@ QString idArray(const QList<long> &ids)
 }
 
 // The general-ledger date of a new row for the order `o`: the settings' GrantPostDate chooses
-// the confirmation, the pickup or the moment of writing ($3).
-QString ledgerDate()
+// the confirmation, the pickup or the moment of writing (the parameter `now`).
+QString ledgerDate(const QString &now = QStringLiteral("$3"))
 {
     return grantLedgerDateSql(
         QStringLiteral("CASE upper(COALESCE((SELECT GrantPostDate FROM tblFoodbank LIMIT 1), '')) "
-                       "WHEN 'CONFIRMEDDATE' THEN COALESCE(o.ConfirmedDate, $3::timestamp) "
-                       "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE $3::timestamp END"));
+                       "WHEN 'CONFIRMEDDATE' THEN COALESCE(o.ConfirmedDate, %1::timestamp) "
+                       "WHEN 'PICKUPDATE' THEN o.PickUpDate ELSE %1::timestamp END")
+            .arg(now));
+}
+
+// SQL: whether one of the grant `grant`'s exclusions matches the product row `p`.
+QString excludedSql(const QString &grant)
+{
+    return QStringLiteral(
+               "EXISTS (SELECT 1 FROM tblGrantExclude e WHERE e.GrantID = %1 AND ("
+               "(upper(e.CodeTypeID) = 'PRCLS' AND p.ClassID = e.CodeID) "
+               "OR (upper(e.CodeTypeID) = 'PRSECHAR' AND p.SecHarvType = e.CodeID) "
+               "OR (upper(e.CodeTypeID) = 'USERDEFPRODUCT' AND EXISTS (SELECT 1 FROM "
+               "tblProductXUser u WHERE u.ProductID = p.ProductID AND u.CodeID = e.CodeID)) "
+               "OR (upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND p.NutritionID = ")
+               .arg(grant)
+           + wholeNumberSql(QStringLiteral("e.CodeID")) + QStringLiteral(")))");
+}
+
+QString idList(const QStringList &ids)
+{
+    return QLatin1Char('{') + ids.join(QLatin1Char(',')) + QLatin1Char('}');
+}
+
+// The grants $1 and the agency's allotments of them in key order.
+QList<PgConnection::Statement> grantLockStatements(const QString &ids, long AgencyID)
+{
+    return {{QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = ANY($1::integer[]) ORDER BY "
+                            "GrantID FOR UPDATE"),
+             {ids}},
+            {QStringLiteral("SELECT 1 FROM tblGrantXAgency WHERE GrantID = ANY($1::integer[]) AND "
+                            "AgencyID = $2 ORDER BY GrantID FOR UPDATE"),
+             {ids, qint64(AgencyID)}}};
 }
 
 // The agency and the order first (lockOrderForGrants), then the grants and the agency's
@@ -43,47 +75,41 @@ void lockFor(PgConnection &c, long OrderID, const QList<long> &grantIDs, long Ag
 {
     if (OrderID != 0)
         lockOrderForGrants(c, OrderID);
-    if (grantIDs.isEmpty())
-        return;
-    const QString ids = idArray(grantIDs);
-    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblGrant WHERE GrantID = ANY($1::integer[]) "
-                                   "ORDER BY GrantID FOR UPDATE"),
-                    {ids});
-    c.queryPrepared(QStringLiteral("SELECT 1 FROM tblGrantXAgency WHERE GrantID = "
-                                   "ANY($1::integer[]) AND AgencyID = $2 ORDER BY GrantID "
-                                   "FOR UPDATE"),
-                    {ids, qint64(AgencyID)});
+    if (!grantIDs.isEmpty())
+        c.queryPreparedEach(grantLockStatements(idArray(grantIDs), AgencyID));
 }
 
-// Line pass candidates: one row per line and grant, in the order grants are spent.
-Recordset lineCandidates(PgConnection &c, long OrderID, long AgencyID, long OrderDetID)
+// Line pass candidates: one row per line and grant, in the order grants are spent, with
+// whether the grant excludes the line's product.
+PgConnection::Statement lineCandidates(long OrderID, long AgencyID, long OrderDetID)
 {
-    return c.queryPrepared(
-        QStringLiteral(
-            "SELECT DISTINCT d.OrderDetID, d.ProductID, g.GrantID, g.AgencyPooled, "
-            "gc.CoversCosts, gc.CoversServiceFees, g.FirstPriority, "
-            "COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, g.Priority "
-            "FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
-            "JOIN tblProduct p ON p.ProductID = d.ProductID "
-            "JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID "
-            "JOIN tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $2 "
-            "JOIN tblGrant g ON g.GrantID = x.GrantID "
-            "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
-            "AND p.CoveredByGrant <> 0 AND g.Active <> 0 AND x.Eligible <> 0 "
-            "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
-            "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date) "
-            "AND ((COALESCE(d.SumPCost, 0) > 0 AND gc.CoversCosts <> 0) "
-            "OR (COALESCE(d.SumSFee, 0) > 0 AND gc.CoversServiceFees <> 0)) "
-            "ORDER BY g.FirstPriority, effdate, g.Priority, g.AgencyPooled DESC, "
-            "d.OrderDetID, g.GrantID"),
-        {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)});
+    return {QStringLiteral(
+                "SELECT DISTINCT d.OrderDetID, d.ProductID, g.GrantID, g.AgencyPooled, "
+                "gc.CoversCosts, gc.CoversServiceFees, g.FirstPriority, "
+                "COALESCE(to_char(x.Expires, 'YYYY-MM-DD'), '2075-12-31') AS effdate, g.Priority, ")
+                + excludedSql(QStringLiteral("g.GrantID"))
+                + QStringLiteral(
+                    " AS Excluded FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
+                    "JOIN tblProduct p ON p.ProductID = d.ProductID "
+                    "JOIN tblGrantXProdCat gc ON gc.ProductCatID = p.ProductCatID "
+                    "JOIN tblGrantXAgency x ON x.GrantID = gc.GrantID AND x.AgencyID = $2 "
+                    "JOIN tblGrant g ON g.GrantID = x.GrantID "
+                    "WHERE d.OrderID = $1 AND ($3::integer = 0 OR d.OrderDetID = $3) "
+                    "AND p.CoveredByGrant <> 0 AND g.Active <> 0 AND x.Eligible <> 0 "
+                    "AND (x.Effective IS NULL OR x.Effective::date <= o.PickUpDate::date) "
+                    "AND (x.Expires IS NULL OR x.Expires::date >= o.PickUpDate::date) "
+                    "AND ((COALESCE(d.SumPCost, 0) > 0 AND gc.CoversCosts <> 0) "
+                    "OR (COALESCE(d.SumSFee, 0) > 0 AND gc.CoversServiceFees <> 0)) "
+                    "ORDER BY g.FirstPriority, effdate, g.Priority, g.AgencyPooled DESC, "
+                    "d.OrderDetID, g.GrantID"),
+            {qint64(OrderID), qint64(AgencyID), qint64(OrderDetID)}};
 }
 
 // The grants that may pay the order's misc charges, pooled ones first, by priority. Today ($2)
 // is compared with the grant's own dates (pooled) or the allotment's (per agency).
-Recordset miscGrants(PgConnection &c, long AgencyID, const QDateTime &now)
+PgConnection::Statement miscGrants(long AgencyID, const QDateTime &now)
 {
-    return c.queryPrepared(
+    return {
         QStringLiteral(
             "SELECT g.GrantID, g.AgencyPooled FROM tblGrant g JOIN tblGrantXAgency x "
             "ON x.GrantID = g.GrantID AND x.AgencyID = $1 "
@@ -93,56 +119,140 @@ Recordset miscGrants(PgConnection &c, long AgencyID, const QDateTime &now)
             "(x.Expires IS NULL OR x.Expires >= $2::date) END "
             "ORDER BY CASE WHEN g.AgencyPooled <> 0 THEN 0 ELSE 1 END, g.FirstPriority, "
             "g.Expires NULLS FIRST, g.Priority, g.GrantID"),
-        {qint64(AgencyID), now.date()});
+        {qint64(AgencyID), now.date()}};
 }
 
-Money openOf(PgConnection &c, long OrderDetID, const QString &CostType)
+// What the lines $1 still owe: their purchase cost and service fee less the rows of each.
+const QString kOpenLines = QStringLiteral(
+    "SELECT d.OrderDetID, (COALESCE(d.SumPCost, 0) - COALESCE((SELECT SUM(a.Applied) FROM "
+    "tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = 'Purchase Cost'), "
+    "0))::numeric(19,4) AS OpenCost, (COALESCE(d.SumSFee, 0) - COALESCE((SELECT SUM(a.Applied) "
+    "FROM tblOrderDetGrant a WHERE a.OrderDetID = d.OrderDetID AND a.CostType = 'Service Fee'), "
+    "0))::numeric(19,4) AS OpenFee FROM tblOrderDet d WHERE d.OrderDetID = ANY($1::integer[])");
+
+// What the misc charges of the order $1 (or the charge $2) still owe.
+const QString kOpenCharges = QStringLiteral(
+    "SELECT m.OrderMiscID, (COALESCE(m.MiscCost, 0) - COALESCE((SELECT SUM(a.Applied) FROM "
+    "tblOrderMiscGrant a WHERE a.OrderMiscID = m.OrderMiscID), 0))::numeric(19,4) AS Open "
+    "FROM tblOrderMisc m WHERE ($1::integer = 0 OR m.OrderID = $1) AND ($2::integer = 0 OR "
+    "m.OrderMiscID = $2) ORDER BY m.OrderMiscID");
+
+// What grants $1 have left: the whole grant, and the allotment of the agency $2, from the totals
+// kept on their rows.
+const QString kRemainders = QStringLiteral(
+    "SELECT g.GrantID, g.AgencyPooled, (COALESCE(g.InitialGrant, 0) + COALESCE(g.AccumInterest, "
+    "0) - g.SumApplied)::numeric(19,4) AS Whole, (COALESCE(x.InitialGrant, 0) + "
+    "COALESCE(x.AccumInterest, 0) - COALESCE(x.SumApplied, 0))::numeric(19,4) AS Own FROM "
+    "tblGrant g LEFT JOIN tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $2 WHERE "
+    "g.GrantID = ANY($1::integer[])");
+
+// The grants' remainders for one agency, as a run spends them: each row written takes its amount
+// off the grant's whole remainder and off the allotment's.
+struct Remainders
 {
-    const QString column =
-        CostType == kPurchaseCost ? QStringLiteral("SumPCost") : QStringLiteral("SumSFee");
-    return moneyOf(
-        c.queryPrepared(QStringLiteral("SELECT (COALESCE(d.%1, 0) - COALESCE((SELECT "
-                                       "SUM(a.Applied) FROM tblOrderDetGrant a WHERE "
-                                       "a.OrderDetID = d.OrderDetID AND a.CostType = $2), 0))"
-                                       "::numeric(19,4) FROM tblOrderDet d WHERE "
-                                       "d.OrderDetID = $1")
-                            .arg(column),
-                        {qint64(OrderDetID), CostType})
-            .Fields(0));
+    QHash<long, Money> whole, own;
+    QSet<long> pooled;
+
+    explicit Remainders(Recordset r)
+    {
+        for (r.MoveFirst(); !r.eof(); r.MoveNext()) {
+            const long grant = long(r.Fields(0).toLong());
+            if (r.Fields(1).toLong() != 0)
+                pooled.insert(grant);
+            whole.insert(grant, moneyOf(r.Fields(2)));
+            own.insert(grant, moneyOf(r.Fields(3)));
+        }
+    }
+    // A pooled grant's own remainder, or the allotment's bounded by the grant's whole one.
+    Money of(long grant) const
+    {
+        const Money w = whole.value(grant);
+        return pooled.contains(grant) ? w : std::min(own.value(grant), w);
+    }
+    void spend(long grant, Money amount)
+    {
+        whole[grant] -= amount;
+        own[grant] -= amount;
+    }
+};
+
+// Application rows to write in one statement: lines (a cost type) and misc charges (none).
+struct Rows
+{
+    QStringList targets, grants, costTypes, amounts;
+    void add(long target, long grant, const QString &costType, Money amount)
+    {
+        if (amount == 0)
+            return;
+        targets << QString::number(target);
+        grants << QString::number(grant);
+        costTypes << costType;
+        amounts << moneyText(amount);
+    }
+    qsizetype size() const { return targets.size(); }
+};
+
+QString textArray(const QStringList &items)
+{
+    QStringList quoted;
+    for (const QString &item : items)
+        quoted << QLatin1Char('"') + item + QLatin1Char('"');
+    return QLatin1Char('{') + quoted.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-Money openMisc(PgConnection &c, long OrderMiscID)
+// The rows of one order, inserted together ($1 targets, $2 grants, $3 cost types, empty for a
+// misc charge, $4 amounts, $5 now, $6 user), with the grants' and allotments' totals moved by
+// them; one round trip. Raises when a line or charge is no longer on file.
+void writeRows(PgConnection &c, long OrderID, const Rows &rows, const Writer &w)
 {
-    return moneyOf(
-        c.queryPrepared(QStringLiteral("SELECT (COALESCE(m.MiscCost, 0) - COALESCE((SELECT "
-                                       "SUM(a.Applied) FROM tblOrderMiscGrant a WHERE "
-                                       "a.OrderMiscID = m.OrderMiscID), 0))::numeric(19,4) "
-                                       "FROM tblOrderMisc m WHERE m.OrderMiscID = $1"),
-                        {qint64(OrderMiscID)})
-            .Fields(0));
+    if (rows.size() == 0)
+        return;
+    const QString select =
+        QStringLiteral("t.GrantID, %1 t.Applied, 0, $5::timestamp, o.OrderID, ")
+        + ledgerDate(QStringLiteral("$5"))
+        + QStringLiteral(", $6 FROM t JOIN %2 ON %3 = t.TargetID JOIN tblOrder o ON o.OrderID = "
+                         "%4.OrderID WHERE ");
+    QList<PgConnection::Statement> batch{
+        {QStringLiteral("WITH t AS (SELECT * FROM unnest($1::integer[], $2::integer[], "
+                        "$3::text[], $4::numeric[]) WITH ORDINALITY AS t(TargetID, GrantID, "
+                        "CostType, Applied, n)), "
+                        "det AS (INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, "
+                        "Applied, PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
+                        "SELECT d.OrderDetID, ")
+             + select.arg(QStringLiteral("t.CostType,"), QStringLiteral("tblOrderDet d"),
+                          QStringLiteral("d.OrderDetID"), QStringLiteral("d"))
+             + QStringLiteral("t.CostType <> '' ORDER BY t.n RETURNING 1), misc AS (INSERT INTO "
+                              "tblOrderMiscGrant (OrderMiscID, GrantID, Applied, PostedApplied, "
+                              "GrantAppliedDate, OrderID, GLDate, UserName) SELECT m.OrderMiscID, ")
+             + select.arg(QString(), QStringLiteral("tblOrderMisc m"),
+                          QStringLiteral("m.OrderMiscID"), QStringLiteral("m"))
+             + QStringLiteral("t.CostType = '' ORDER BY t.n RETURNING 1) SELECT (SELECT "
+                              "count(*) FROM det) + (SELECT count(*) FROM misc)"),
+         {idList(rows.targets), idList(rows.grants), textArray(rows.costTypes),
+          idList(rows.amounts), w.now, w.userName}}};
+    QStringList orders;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        orders << QString::number(OrderID);
+    batch += grantTotalStatements(rows.grants, orders, rows.amounts);
+    const QList<Recordset> done = c.queryPreparedEach(batch);
+    if (done.at(0).Fields(0).toLong() != rows.size())
+        throw failed(QStringLiteral("The order line or misc charge is no longer on file."));
 }
 
-void recomputeGrants(DataServerCore &ds, const QList<long> &grantIDs, long AgencyID)
+// One row on a line or misc charge, with the totals moved by it.
+void writeRow(PgConnection &c, bool misc, long target, long GrantID, const QString &CostType,
+              Money Amount, const Writer &w)
 {
-    for (long grant : grantIDs)
-        if (!ds.Update_Sum_Grant(grant, AgencyID))
-            throw failed(QStringLiteral("Grants did not Balance correctly!"));
-}
-
-void insertDetRow(PgConnection &c, long OrderDetID, long GrantID, const QString &CostType,
-                  Money Amount, const Writer &w)
-{
-    const qint64 n = c.executePrepared(
-        QStringLiteral("INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied, "
-                       "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
-                       "SELECT d.OrderDetID, $2, $4, $5::numeric(19,4), 0, $3::timestamp, "
-                       "o.OrderID, ")
-            + ledgerDate()
-            + QStringLiteral(", $6 FROM tblOrderDet d JOIN tblOrder o ON o.OrderID = d.OrderID "
-                             "WHERE d.OrderDetID = $1"),
-        {qint64(OrderDetID), qint64(GrantID), w.now, CostType, moneyText(Amount), w.userName});
-    if (n != 1)
-        throw failed(QStringLiteral("The order line is no longer on file."));
+    const Recordset order = c.queryPrepared(
+        misc ? QStringLiteral("SELECT OrderID FROM tblOrderMisc WHERE OrderMiscID = $1")
+             : QStringLiteral("SELECT OrderID FROM tblOrderDet WHERE OrderDetID = $1"),
+        {qint64(target)});
+    if (order.eof())
+        throw failed(misc ? QStringLiteral("The misc charge is no longer on file.")
+                          : QStringLiteral("The order line is no longer on file."));
+    Rows rows;
+    rows.add(target, GrantID, misc ? QString() : CostType, Amount);
+    writeRows(c, long(order.Fields(0).toLong()), rows, w);
 }
 
 } // namespace
@@ -152,7 +262,7 @@ void ApplyGrantToOrderDet(PgConnection &c, long OrderDetID, long GrantID, const 
 {
     if (Amount == 0)
         return;
-    perform(c, [&] { insertDetRow(c, OrderDetID, GrantID, CostType, Amount, w); });
+    perform(c, [&] { writeRow(c, false, OrderDetID, GrantID, CostType, Amount, w); });
 }
 
 void ApplyGrantToOrderMisc(PgConnection &c, long OrderMiscID, long GrantID, Money Amount,
@@ -160,43 +270,23 @@ void ApplyGrantToOrderMisc(PgConnection &c, long OrderMiscID, long GrantID, Mone
 {
     if (Amount == 0)
         return;
-    const qint64 n = perform(c, [&] {
-        return c.executePrepared(
-            QStringLiteral("INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied, "
-                           "PostedApplied, GrantAppliedDate, OrderID, GLDate, UserName) "
-                           "SELECT m.OrderMiscID, $2, $4::numeric(19,4), 0, $3::timestamp, "
-                           "o.OrderID, ")
-                + ledgerDate()
-                + QStringLiteral(", $5 FROM tblOrderMisc m JOIN tblOrder o ON o.OrderID = "
-                                 "m.OrderID WHERE m.OrderMiscID = $1"),
-            {qint64(OrderMiscID), qint64(GrantID), w.now, moneyText(Amount), w.userName});
-    });
-    if (n != 1)
-        throw failed(QStringLiteral("The misc charge is no longer on file."));
+    perform(c, [&] { writeRow(c, true, OrderMiscID, GrantID, {}, Amount, w); });
 }
 
 Money GetGrantApplied(PgConnection &c, const QString &Mode, long GrantID, long AgencyID)
 {
+    // The totals kept on the grant's row and on the agency's allotment of it.
     if (Mode == QLatin1String("NonPooled"))
-        return moneyOf(
-            c.queryPrepared(
-                 // Through the lines and charges, as the balances are summed.
-                 QStringLiteral(
-                     "SELECT (COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN "
-                     "tblOrderDet d ON d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = "
-                     "d.OrderID WHERE a.GrantID = $1 AND o.AgencyID = $2), 0) + COALESCE((SELECT "
-                     "SUM(a.Applied) FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON "
-                     "m.OrderMiscID = a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID "
-                     "WHERE a.GrantID = $1 AND o.AgencyID = $2), 0))::numeric(19,4)"),
-                 {qint64(GrantID), qint64(AgencyID)})
-                .Fields(0));
-    return moneyOf(
-        c.queryPrepared(QStringLiteral("SELECT (COALESCE((SELECT SUM(Applied) FROM "
-                                       "tblOrderDetGrant WHERE GrantID = $1), 0) + "
-                                       "COALESCE((SELECT SUM(Applied) FROM tblOrderMiscGrant "
-                                       "WHERE GrantID = $1), 0))::numeric(19,4)"),
-                        {qint64(GrantID)})
-            .Fields(0));
+        return moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
+                                                      "tblGrantXAgency WHERE GrantID = $1 AND "
+                                                      "AgencyID = $2), 0)::numeric(19,4)"),
+                                       {qint64(GrantID), qint64(AgencyID)})
+                           .Fields(0));
+    return moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE((SELECT SumApplied FROM "
+                                                  "tblGrant WHERE GrantID = $1), 0)"
+                                                  "::numeric(19,4)"),
+                                   {qint64(GrantID)})
+                       .Fields(0));
 }
 
 QString wholeNumberSql(const QString &column)
@@ -207,41 +297,18 @@ QString wholeNumberSql(const QString &column)
 
 bool IsProductExcluded(PgConnection &c, long GrantID, long ProductID)
 {
-    return !c.queryPrepared(
-                 QStringLiteral(
-                     "SELECT 1 FROM tblGrantExclude e JOIN tblProduct p ON p.ProductID = $2 "
-                     "WHERE e.GrantID = $1 AND ("
-                     "(upper(e.CodeTypeID) = 'PRCLS' AND p.ClassID = e.CodeID) "
-                     "OR (upper(e.CodeTypeID) = 'PRSECHAR' AND p.SecHarvType = e.CodeID) "
-                     "OR (upper(e.CodeTypeID) = 'USERDEFPRODUCT' AND EXISTS (SELECT 1 FROM "
-                     "tblProductXUser u WHERE u.ProductID = p.ProductID AND u.CodeID = "
-                     "e.CodeID)) "
-                     "OR (upper(e.CodeTypeID) = 'PRODUCT NUTRITION VALUE' AND "
-                     "p.NutritionID = ")
-                     + wholeNumberSql(QStringLiteral("e.CodeID")) + QStringLiteral(")) LIMIT 1"),
-                 {qint64(GrantID), qint64(ProductID)})
-                .eof();
+    return c
+        .queryPrepared(QStringLiteral("SELECT ") + excludedSql(QStringLiteral("$1"))
+                           + QStringLiteral(" FROM tblProduct p WHERE p.ProductID = $2"),
+                       {qint64(GrantID), qint64(ProductID)})
+        .Fields(0)
+        .toBool();
 }
 
 Money grantRemainder(PgConnection &c, long GrantID, long AgencyID)
 {
-    const Recordset r = c.queryPrepared(
-        QStringLiteral("SELECT g.AgencyPooled, (COALESCE(g.InitialGrant, 0) + "
-                       "COALESCE(g.AccumInterest, 0))::numeric(19,4) AS GrantAmount, "
-                       "(COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0))"
-                       "::numeric(19,4) AS AgencyAmount FROM tblGrant g LEFT JOIN "
-                       "tblGrantXAgency x ON x.GrantID = g.GrantID AND x.AgencyID = $2 "
-                       "WHERE g.GrantID = $1"),
-        {qint64(GrantID), qint64(AgencyID)});
-    if (r.eof())
-        return 0;
-    const Money whole =
-        moneyOf(r.Fields(QStringLiteral("GrantAmount"))) - GetGrantApplied(c, {}, GrantID, 0);
-    if (r.Fields(QStringLiteral("AgencyPooled")).toLong() != 0)
-        return whole;
-    const Money own = moneyOf(r.Fields(QStringLiteral("AgencyAmount")))
-                      - GetGrantApplied(c, QStringLiteral("NonPooled"), GrantID, AgencyID);
-    return std::min(own, whole);
+    const Remainders r(c.queryPrepared(kRemainders, {idArray({GrantID}), qint64(AgencyID)}));
+    return r.whole.contains(GrantID) ? r.of(GrantID) : 0;
 }
 
 void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long OrderDetID,
@@ -249,81 +316,103 @@ void allocateOrderGrants(DataServerCore &ds, long OrderID, long AgencyID, long O
 {
     PgConnection &c = ds.connection();
     perform(c, [&] {
-        Recordset candidates = lineCandidates(c, OrderID, AgencyID, OrderDetID);
-        Recordset misc = OrderDetID == 0 ? miscGrants(c, AgencyID, w.now) : Recordset();
-        QList<long> grants;
+        QList<PgConnection::Statement> reads{lineCandidates(OrderID, AgencyID, OrderDetID)};
+        if (OrderDetID == 0)
+            reads << miscGrants(AgencyID, w.now);
+        const QList<Recordset> read = c.queryPreparedEach(reads);
+        Recordset candidates = read.at(0);
+        Recordset misc = OrderDetID == 0 ? read.at(1) : Recordset();
+        QList<long> grants, lines;
         // A recordset copy shares its position: each is walked from its first row.
-        for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext())
+        for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext()) {
             grants << long(candidates.Fields(QStringLiteral("GrantID")).toLong());
-        for (misc.MoveFirst(); OrderDetID == 0 && !misc.eof(); misc.MoveNext())
+            lines << long(candidates.Fields(QStringLiteral("OrderDetID")).toLong());
+        }
+        for (misc.MoveFirst(); !misc.eof(); misc.MoveNext())
             grants << long(misc.Fields(QStringLiteral("GrantID")).toLong());
         std::sort(grants.begin(), grants.end());
         grants.erase(std::unique(grants.begin(), grants.end()), grants.end());
-        lockFor(c, OrderID, grants, AgencyID);
+        if (grants.isEmpty()) {
+            if (OrderDetID == 0 && !ds.Update_Sum_OrderGrant(OrderID))
+                throw failed(QStringLiteral("Sum_OrderGrant failed."));
+            return;
+        }
+        lockOrderForGrants(c, OrderID);
 
-        // Every remainder and open amount is read at the moment it is needed, so the rows
-        // written earlier in the run count.
-        QSet<long> touched;
+        // Under the locks of the grants and allotments, what each has left and what the lines
+        // and charges still owe; the run then spends them as it writes, so every amount counts
+        // what was written before it, and all its rows go in one statement.
+        const QString ids = idArray(grants);
+        QList<PgConnection::Statement> state = grantLockStatements(ids, AgencyID);
+        state << PgConnection::Statement{kRemainders, {ids, qint64(AgencyID)}}
+              << PgConnection::Statement{kOpenLines, {idArray(lines)}};
+        if (OrderDetID == 0)
+            state << PgConnection::Statement{kOpenCharges, {qint64(OrderID), qint64(0)}};
+        const QList<Recordset> now = c.queryPreparedEach(state);
+        Remainders remainders(now.at(2));
+        QHash<long, std::pair<Money, Money>> owed; // line: cost, fee
+        for (Recordset r = now.at(3); !r.eof(); r.MoveNext())
+            owed.insert(long(r.Fields(0).toLong()), {moneyOf(r.Fields(1)), moneyOf(r.Fields(2))});
+
+        Rows rows;
         for (candidates.MoveFirst(); !candidates.eof(); candidates.MoveNext()) {
             const long line = long(candidates.Fields(QStringLiteral("OrderDetID")).toLong());
             const long grant = long(candidates.Fields(QStringLiteral("GrantID")).toLong());
             const bool covCost = candidates.Fields(QStringLiteral("CoversCosts")).toLong() != 0;
             const bool covFee =
                 candidates.Fields(QStringLiteral("CoversServiceFees")).toLong() != 0;
-            const Money openCost = openOf(c, line, kPurchaseCost);
-            const Money openFee = openOf(c, line, kServiceFee);
+            auto &[openCost, openFee] = owed[line];
             if (openCost <= 0 && openFee <= 0)
                 continue;
-            Money remainder = grantRemainder(c, grant, AgencyID);
+            Money remainder = remainders.of(grant);
             if (remainder <= 0)
                 continue;
-            if (IsProductExcluded(c, grant,
-                                  long(candidates.Fields(QStringLiteral("ProductID")).toLong())))
+            if (candidates.Fields(QStringLiteral("Excluded")).toBool())
                 continue;
             if (covCost && openCost > 0) {
                 const Money amount = std::min(openCost, remainder);
-                ApplyGrantToOrderDet(c, line, grant, kPurchaseCost, roundCents(amount), w);
+                const Money written = roundCents(amount);
+                rows.add(line, grant, kPurchaseCost, written);
+                remainders.spend(grant, written);
+                openCost -= written;
                 remainder -= amount;
             }
-            if (covFee && openFee > 0 && remainder > 0)
-                ApplyGrantToOrderDet(c, line, grant, kServiceFee,
-                                     roundCents(std::min(openFee, remainder)), w);
-            touched.insert(grant);
+            if (covFee && openFee > 0 && remainder > 0) {
+                const Money written = roundCents(std::min(openFee, remainder));
+                rows.add(line, grant, kServiceFee, written);
+                remainders.spend(grant, written);
+                openFee -= written;
+            }
         }
 
         if (OrderDetID == 0) {
-            Recordset charges = c.queryPrepared(QStringLiteral("SELECT OrderMiscID FROM "
-                                                               "tblOrderMisc WHERE OrderID = $1 "
-                                                               "ORDER BY OrderMiscID"),
-                                                {qint64(OrderID)});
+            QList<std::pair<long, Money>> charges; // charge, open amount
+            for (Recordset r = now.at(4); !r.eof(); r.MoveNext())
+                charges.append({long(r.Fields(0).toLong()), moneyOf(r.Fields(1))});
             QList<std::pair<long, bool>> listed; // grant, pooled
             for (misc.MoveFirst(); !misc.eof(); misc.MoveNext())
                 listed.append({long(misc.Fields(QStringLiteral("GrantID")).toLong()),
                                misc.Fields(QStringLiteral("AgencyPooled")).toLong() != 0});
             for (int pooled = 1; pooled >= 0; --pooled) {
-                for (charges.MoveFirst(); !charges.eof(); charges.MoveNext()) {
-                    const long charge = long(charges.Fields(0).toLong());
-                    Money open = openMisc(c, charge);
+                for (auto &[charge, open] : charges) {
                     for (auto [grant, isPooled] : listed) {
                         if (open <= 0)
                             break;
                         if (isPooled != (pooled != 0))
                             continue;
-                        const Money remainder = grantRemainder(c, grant, AgencyID);
+                        const Money remainder = remainders.of(grant);
                         if (remainder <= 0)
                             continue;
                         // A misc charge takes the amount with all its decimals.
                         const Money amount = std::min(open, remainder);
-                        ApplyGrantToOrderMisc(c, charge, grant, amount, w);
+                        rows.add(charge, grant, QString(), amount);
+                        remainders.spend(grant, amount);
                         open -= amount;
-                        touched.insert(grant);
                     }
                 }
             }
         }
-        QList<long> sums(touched.begin(), touched.end());
-        std::sort(sums.begin(), sums.end());
-        recomputeGrants(ds, sums, AgencyID);
+        writeRows(c, OrderID, rows, w);
         if (OrderDetID == 0 && !ds.Update_Sum_OrderGrant(OrderID))
             throw failed(QStringLiteral("Sum_OrderGrant failed."));
     });
@@ -365,7 +454,8 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
             return {QStringLiteral("You cannot apply more than available!"), true};
         Money open = 0, applied = 0;
         if (a.misc) {
-            open = openMisc(c, a.targetID);
+            open =
+                moneyOf(c.queryPrepared(kOpenCharges, {qint64(0), qint64(a.targetID)}).Fields(1));
             applied = moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
                                                              "::numeric(19,4) FROM "
                                                              "tblOrderMiscGrant WHERE "
@@ -402,7 +492,8 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
                 return {QStringLiteral("This Product Category is is not covered by this Grant for "
                                        "Service Fees!"),
                         false};
-            open = openOf(c, a.targetID, a.costType);
+            open = moneyOf(c.queryPrepared(kOpenLines, {idArray({a.targetID})})
+                               .Fields(a.costType == kPurchaseCost ? 1 : 2));
             applied = moneyOf(c.queryPrepared(QStringLiteral("SELECT COALESCE(SUM(Applied), 0)"
                                                              "::numeric(19,4) FROM "
                                                              "tblOrderDetGrant WHERE "
@@ -425,7 +516,6 @@ ManualRefusal applyManually(DataServerCore &ds, const ManualApplication &a, cons
             ApplyGrantToOrderDet(c, a.targetID, a.grantID, a.costType, a.amount, w);
         if (!ds.Update_Sum_OrderGrant(a.orderID))
             throw failed(QStringLiteral("Sum_OrderGrant failed."));
-        recomputeGrants(ds, {a.grantID}, a.agencyID);
         return {};
     });
 }

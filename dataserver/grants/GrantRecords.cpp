@@ -27,6 +27,20 @@ bool lockGrant(PgConnection &c, long GrantID)
 
 Variant orNull(const Variant &v) { return v.isEmpty() ? Variant::null() : v; }
 
+// SQL: what the grant `grant` applied on the orders of the agency `agency` so far, through their
+// lines and misc charges: the total a new allotment of theirs starts from.
+QString appliedOnAgencySql(const QString &grant, const QString &agency)
+{
+    return QStringLiteral(
+               "(COALESCE((SELECT SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON "
+               "d.OrderDetID = a.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE "
+               "a.GrantID = %1::integer AND o.AgencyID = %2::integer), 0) + COALESCE((SELECT "
+               "SUM(a.Applied) FROM tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = "
+               "a.OrderMiscID JOIN tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = "
+               "%1::integer AND o.AgencyID = %2::integer), 0))::numeric(19,4)")
+        .arg(grant, agency);
+}
+
 } // namespace
 
 SaveResult saveGrant(DataServerCore &ds, long GrantID, const GrantHeader &h, bool carryInitial,
@@ -169,12 +183,16 @@ void AddGrantAdjustment(DataServerCore &ds, long GrantID, long AgencyID, Money A
             c.executePrepared(
                 QStringLiteral(
                     "INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
-                    "Effective, Expires, InitialGrant, AccumInterest, Balance) "
-                    "VALUES ($1, $2, 1, $4::timestamp, $5::timestamp, 0, "
-                    "$3::numeric(19,4), $3::numeric(19,4)) ON CONFLICT (GrantID, "
-                    "AgencyID) DO UPDATE SET AccumInterest = "
-                    "COALESCE(tblGrantXAgency.AccumInterest, 0) + EXCLUDED.AccumInterest, "
-                    "Balance = COALESCE(tblGrantXAgency.Balance, 0) + EXCLUDED.Balance"),
+                    "Effective, Expires, InitialGrant, AccumInterest, SumApplied, Balance) "
+                    "SELECT $1, $2, 1, $4::timestamp, $5::timestamp, 0, $3::numeric(19,4), "
+                    "a.Applied, $3::numeric(19,4) - a.Applied FROM (SELECT ")
+                    + appliedOnAgencySql(QStringLiteral("$1"), QStringLiteral("$2"))
+                    + QStringLiteral(
+                        " AS Applied) a ON CONFLICT (GrantID, "
+                        "AgencyID) DO UPDATE SET AccumInterest = "
+                        "COALESCE(tblGrantXAgency.AccumInterest, 0) + EXCLUDED.AccumInterest, "
+                        "Balance = COALESCE(tblGrantXAgency.Balance, 0) + "
+                        "EXCLUDED.AccumInterest"),
                 {qint64(GrantID), qint64(AgencyID), amount, orNull(Effective), orNull(Expires)});
         c.executePrepared(QStringLiteral("INSERT INTO tblGrantAdjust (GrantID, AgencyID, Amount, "
                                          "ReasonID, GrantAgency, AdjustDate, UserName, Comments) "
@@ -245,12 +263,7 @@ QString deleteAllotment(DataServerCore &ds, long GrantID, long AgencyID)
         const Recordset r = c.queryPrepared(
             QStringLiteral(
                 "SELECT CASE WHEN g.AgencyPooled <> 0 THEN COALESCE(g.AccumInterest, 0) ELSE "
-                "COALESCE(x.AccumInterest, 0) END <> 0 OR COALESCE((SELECT SUM(a.Applied) FROM "
-                "tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = a.OrderDetID JOIN "
-                "tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = "
-                "x.AgencyID), 0) + COALESCE((SELECT SUM(a.Applied) FROM tblOrderMiscGrant a JOIN "
-                "tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID JOIN tblOrder o ON o.OrderID = "
-                "m.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = x.AgencyID), 0) <> 0 "
+                "COALESCE(x.AccumInterest, 0) END <> 0 OR x.SumApplied <> 0 "
                 "FROM tblGrantXAgency x JOIN tblGrant g ON g.GrantID = x.GrantID WHERE "
                 "x.GrantID = $1 AND x.AgencyID = $2 FOR UPDATE OF x"),
             {qint64(GrantID), qint64(AgencyID)});
@@ -279,11 +292,13 @@ QString saveAllotment(DataServerCore &ds, const Allotment &a, bool isNew, const 
             const Recordset added = c.queryPrepared(
                 QStringLiteral("INSERT INTO tblGrantXAgency (GrantID, AgencyID, Eligible, "
                                "Priority, Effective, Expires, InitialGrant, AccumInterest, "
-                               "Balance) SELECT $1, $2, $3, $4::integer, $5::timestamp, "
-                               "$6::timestamp, CASE WHEN g.AgencyPooled <> 0 THEN g.InitialGrant "
-                               "ELSE $7::numeric(19,4) END, CASE WHEN g.AgencyPooled <> 0 THEN "
-                               "g.AccumInterest ELSE 0 END, 0 FROM tblGrant g WHERE g.GrantID = "
-                               "$1 ON CONFLICT (GrantID, AgencyID) DO NOTHING RETURNING 1"),
+                               "Balance, SumApplied) SELECT $1, $2, $3, $4::integer, "
+                               "$5::timestamp, $6::timestamp, CASE WHEN g.AgencyPooled <> 0 THEN "
+                               "g.InitialGrant ELSE $7::numeric(19,4) END, CASE WHEN "
+                               "g.AgencyPooled <> 0 THEN g.AccumInterest ELSE 0 END, 0, ")
+                    + appliedOnAgencySql(QStringLiteral("$1"), QStringLiteral("$2"))
+                    + QStringLiteral(" FROM tblGrant g WHERE g.GrantID = $1 ON CONFLICT "
+                                     "(GrantID, AgencyID) DO NOTHING RETURNING 1"),
                 v);
             if (added.eof())
                 return QStringLiteral("This Agency is already on this Grant!");

@@ -54,7 +54,8 @@ protected:
                  .arg(order)
                  .arg(misc));
         ASSERT_TRUE(ds.Update_Sum_OrderGrant(order));
-        ASSERT_TRUE(ds.Update_Sum_Grant(grant, agency));
+        // Rows written here, not by a writer: the totals are summed from them once.
+        ASSERT_TRUE(ds.recomputeGrantTotals(grant));
     }
 
     void exec(const QString &sql) { db.data_db().execute(sql); }

@@ -840,19 +840,24 @@ TEST_F(Totals, GrantAndAllotmentBalances)
                           .arg(agencyID));
     };
 
+    // The rows, written here and not by a writer, summed into the totals kept on the rows.
     const long all = 0;
-    EXPECT_TRUE(ds.Update_Sum_Grant(all, all));
+    EXPECT_TRUE(ds.recomputeGrantTotals(all));
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant")), 830);
     EXPECT_EQ(allotment(a1), 300);
     EXPECT_EQ(allotment(a2), 290);
     EXPECT_EQ(allotment(a3), 100);
 
-    // One agency's allotment only; the grant itself in full.
+    // The balances from those totals: one agency's allotment only; the grant itself in full.
     exec(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 1; UPDATE tblGrant SET Balance = 1"));
     EXPECT_TRUE(ds.Update_Sum_Grant(g, a1));
     EXPECT_EQ(number(QStringLiteral("SELECT Balance FROM tblGrant")), 830);
     EXPECT_EQ(allotment(a1), 300);
     EXPECT_EQ(allotment(a2), 1);
+    EXPECT_TRUE(ds.Update_Sum_Grant(all, all));
+    EXPECT_EQ(allotment(a2), 290);
+    EXPECT_EQ(allotment(a3), 100);
+    exec(QStringLiteral("UPDATE tblGrantXAgency SET Balance = 1"));
 
     const long missing = 9999;
     EXPECT_TRUE(ds.Update_Sum_Grant(missing, all));

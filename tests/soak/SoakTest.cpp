@@ -2,6 +2,7 @@
 #include "dataserver/gl/Ledger.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/desk/common/CommonFixture.h"
+#include "tests/fixtures/GrantTotals.h"
 #include "tests/fixtures/StockRows.h"
 #include "tests/soak/Clerk.h"
 
@@ -206,20 +207,6 @@ protected:
             const char *what;
             const char *sql;
         } rules[] = {
-            {"a grant whose balance is not its rows'",
-             "SELECT count(*) FROM tblGrant g WHERE abs(g.Balance - (COALESCE(g.InitialGrant, 0) "
-             "+ COALESCE(g.AccumInterest, 0) - COALESCE((SELECT SUM(Applied) FROM "
-             "tblOrderDetGrant a WHERE a.GrantID = g.GrantID), 0) - COALESCE((SELECT "
-             "SUM(Applied) FROM tblOrderMiscGrant a WHERE a.GrantID = g.GrantID), 0))) > 0.0001"},
-            {"an allotment whose balance is not its rows'",
-             "SELECT count(*) FROM tblGrantXAgency x WHERE abs(x.Balance - (COALESCE("
-             "x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0) - COALESCE((SELECT "
-             "SUM(a.Applied) FROM tblOrderDetGrant a JOIN tblOrderDet d ON d.OrderDetID = "
-             "a.OrderDetID JOIN tblOrder o ON o.OrderID = d.OrderID WHERE a.GrantID = x.GrantID "
-             "AND o.AgencyID = x.AgencyID), 0) - COALESCE((SELECT SUM(a.Applied) FROM "
-             "tblOrderMiscGrant a JOIN tblOrderMisc m ON m.OrderMiscID = a.OrderMiscID JOIN "
-             "tblOrder o ON o.OrderID = m.OrderID WHERE a.GrantID = x.GrantID AND o.AgencyID = "
-             "x.AgencyID), 0))) > 0.0001"},
             {"a grant or allotment spent beyond what it holds",
              "SELECT (SELECT count(*) FROM tblGrant WHERE Balance < -0.0001) + (SELECT count(*) "
              "FROM tblGrantXAgency WHERE Balance < -0.0001)"},
@@ -262,6 +249,9 @@ protected:
         };
         for (const auto &r : rules)
             EXPECT_EQ(count(QLatin1String(r.sql)), 0) << r.what;
+        // The applied totals kept on grants and allotments, and their balances, are their rows'.
+        EXPECT_EQ(dataValue(kGrantTotalsOffRows).toString(), QString())
+            << "a grant or allotment whose totals are not its rows'";
         EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM (SELECT EntryID FROM "
                                        "%1.tblGLDailyDet GROUP BY EntryID HAVING abs(SUM(Debit) "
                                        "- SUM(Credit)) > 0.0001) e")

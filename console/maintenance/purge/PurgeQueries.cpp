@@ -54,7 +54,25 @@ WITH t AS (SELECT o.OrderID FROM tblOrder o
      lines AS (DELETE FROM tblOrderDet WHERE OrderID IN (SELECT OrderID FROM t)),
      charges AS (DELETE FROM tblOrderMisc WHERE OrderID IN (SELECT OrderID FROM t)),
      payments AS (DELETE FROM tblOrderPayments WHERE OrderID IN (SELECT OrderID FROM t)),
-     bookings AS (DELETE FROM tblSchedule WHERE OrderID IN (SELECT OrderID FROM t))
+     bookings AS (DELETE FROM tblSchedule WHERE OrderID IN (SELECT OrderID FROM t)),
+     -- The grant applications stay, but an allotment counts only what its agency's orders on
+     -- file hold: its applied total lets go of the purged orders' part.
+     applied AS (SELECT a.GrantID, o.AgencyID, SUM(a.Applied) AS Applied
+                   FROM (SELECT g.GrantID, d.OrderID, g.Applied
+                           FROM tblOrderDetGrant g JOIN tblOrderDet d ON d.OrderDetID = g.OrderDetID
+                          WHERE d.OrderID IN (SELECT OrderID FROM t)
+                         UNION ALL
+                         SELECT g.GrantID, m.OrderID, g.Applied
+                           FROM tblOrderMiscGrant g JOIN tblOrderMisc m ON m.OrderMiscID = g.OrderMiscID
+                          WHERE m.OrderID IN (SELECT OrderID FROM t)) a
+                   JOIN tblOrder o ON o.OrderID = a.OrderID
+                  GROUP BY a.GrantID, o.AgencyID),
+     allotments AS (UPDATE tblGrantXAgency x
+                       SET SumApplied = x.SumApplied - applied.Applied,
+                           Balance = COALESCE(x.InitialGrant, 0) + COALESCE(x.AccumInterest, 0)
+                                     - (x.SumApplied - applied.Applied)
+                      FROM applied
+                     WHERE x.GrantID = applied.GrantID AND x.AgencyID = applied.AgencyID)
 DELETE FROM tblOrder WHERE OrderID IN (SELECT OrderID FROM t) RETURNING OrderID)");
 
 const QString kDeleteReceipts = QStringLiteral(R"(

@@ -332,11 +332,11 @@ Changed UpdateGrantSums(MaintenanceRun &run, qsizetype slice)
                 sliceChanged.clear();
                 const Variant keys = keyArray(list.keys, first, count);
                 const Prints before = prints(c, statement, queries::kGrantPrints, keys);
-                // Each grant's balance and its allotments' in one statement each, from the
-                // applications themselves.
+                // Each grant's applied total and its allotments', and their balances, summed
+                // again from the applications themselves.
                 eachKey(run, statement, list, first, count,
-                        QStringLiteral("Update_Sum_Grant %1, 0"),
-                        [&](long grant) { return run.data().Update_Sum_Grant(grant, 0); });
+                        QStringLiteral("recomputeGrantTotals %1"),
+                        [&](long grant) { return run.data().recomputeGrantTotals(grant); });
                 differing(before, prints(c, statement, queries::kGrantPrints, keys), sliceChanged);
             },
             sliceOr(slice, kGrantSlice), [&] { changed.unite(sliceChanged); });

@@ -19,6 +19,9 @@ CREATE TABLE IF NOT EXISTS tblGrant (
     Effective timestamp(3),
     Expires timestamp(3),
     FirstPriority integer,
+    -- What the grant applied, on every agency's orders: the sum of its application rows, moved
+    -- by every writer of them, so that no remainder sums the grant's history.
+    SumApplied numeric(19,4) NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblGrant PRIMARY KEY (GrantID)
 );
 
@@ -56,6 +59,8 @@ CREATE TABLE IF NOT EXISTS tblGrantXAgency (
     InitialGrant numeric(19,4) DEFAULT 0,
     AccumInterest numeric(19,4) DEFAULT 0,
     Balance numeric(19,4) DEFAULT 0,
+    -- What the grant applied on this agency's orders, kept as tblGrant.SumApplied is.
+    SumApplied numeric(19,4) NOT NULL DEFAULT 0,
     CONSTRAINT PK_tblGrantXAgency PRIMARY KEY (GrantID, AgencyID)
 );
 -- A grant application reads the allotments of one agency, over every grant.

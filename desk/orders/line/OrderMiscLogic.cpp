@@ -1,6 +1,7 @@
 #include "desk/orders/line/OrderMiscLogic.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/orders/line/OrderDetPricing.h"
@@ -250,11 +251,9 @@ bool OrderMiscLogic::DeleteOrderMisc()
         perform(c, [&] {
             if (const QString refusal = lockAndRecheck(true); !refusal.isEmpty())
                 throw Refused{refusal};
-            // One reversal row per grant, dated for the ledger by the settings' rule.
-            const Recordset grants = Q::reverseGrants(c, miscID, s.common.userName);
-            const long agency = m_opened.agencyID;
-            for (Recordset g = grants; !g.eof(); g.MoveNext())
-                ds.Update_Sum_Grant(long(g.Fields(0).toLong()), agency);
+            // One reversal row per grant, dated for the ledger by the settings' rule; the
+            // grants' and allotments' totals move by them.
+            moveGrantTotals(c, Q::reverseGrants(c, miscID, s.common.userName));
             ds.Update_Sum_OrderGrant(orderID());
             Q::deleteCharge(c, miscID);
             ds.Update_Sum_OrderMisc(orderID());

@@ -95,7 +95,7 @@ Recordset reverseGrants(PgConnection &c, long orderMiscID, const QString &userNa
             "= m.OrderID LEFT JOIN LATERAL (SELECT * FROM tblFoodBank LIMIT 1) f ON TRUE "
             "WHERE g.OrderMiscID = $1 GROUP BY g.OrderMiscID, g.GrantID, m.OrderID, "
             "o.ConfirmedDate, o.PickUpDate, f.TransCloseDate, f.GrantPostDate HAVING "
-            "SUM(g.Applied) <> 0 RETURNING GrantID"),
+            "SUM(g.Applied) <> 0 RETURNING GrantID, OrderID, Applied::text"),
         {qint64(orderMiscID), userName});
 }
 

@@ -33,7 +33,7 @@ qint64 updateCharge(PgConnection &c, const QList<Variant> &values);
 // MiscChargeID, Quantity, MiscRate, MiscCost, OrderMiscRef, PostedMiscCost, NetForFC.
 void writeAudit(PgConnection &c, const QList<Variant> &values);
 // One reversal row per grant of the charge, dated for the ledger by the settings' rule; the
-// grants reversed (GrantID).
+// rows written (GrantID, OrderID, Applied as text).
 Recordset reverseGrants(PgConnection &c, long orderMiscID, const QString &userName);
 void deleteCharge(PgConnection &c, long orderMiscID);
 

@@ -72,6 +72,14 @@ Recordset sums(PgConnection &conn, long orderID)
         {orderID});
 }
 
+long storedAgency(PgConnection &conn, long orderID)
+{
+    const Recordset r = conn.query(
+        QStringLiteral("SELECT AgencyID FROM tblOrder WHERE OrderID = $1 FOR UPDATE"),
+        {qint64(orderID)});
+    return r.eof() ? 0 : long(r.Fields(0).toLong());
+}
+
 long lineCount(PgConnection &conn, long orderID)
 {
     return long(firstNumber(

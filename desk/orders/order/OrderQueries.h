@@ -31,6 +31,8 @@ Recordset status(PgConnection &conn, long orderID);
 // The stored sums of the order with its case count (no row for an unknown order).
 Recordset sums(PgConnection &conn, long orderID);
 long lineCount(PgConnection &conn, long orderID);
+// The agency the order is stored with, read under the order's row lock; 0 when it is gone.
+long storedAgency(PgConnection &conn, long orderID);
 long miscCount(PgConnection &conn, long orderID);
 bool hasSchedule(PgConnection &conn, long orderID);
 

@@ -2,6 +2,7 @@
 
 #include "dataserver/DataServerError.h"
 #include "dataserver/FieldList.h"
+#include "dataserver/GrantReversal.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "desk/common/Access.h"
@@ -231,6 +232,11 @@ bool OrderLogic::SaveOrder()
                 }
                 Q::writeAudit(conn(), id, user, stamp);
             }
+            // An order moved to another agency takes its grant money from that agency's
+            // allotments, and gives it back to the ones it leaves.
+            const bool agencyMoved = !addNew && Q::storedAgency(conn(), id) != agencyID;
+            if (agencyMoved)
+                moveOrderGrantTotals(conn(), id, -1);
             FieldList fields;
             fields.add(QStringLiteral("OrderRef"), ref);
             fields.add(QStringLiteral("EnteredDate"), dateValue(dtpFields[0]));
@@ -258,6 +264,8 @@ bool OrderLogic::SaveOrder()
             data().PutRst(Q::orderSql(addNew ? 0 : id), fields, fields.count(),
                           common::editModeName(editMode), {QStringLiteral("OrderID")}, 1, &keys);
             written = addNew ? long(keys.value(0).toLong()) : id;
+            if (agencyMoved)
+                moveOrderGrantTotals(conn(), id, 1);
             if (addNew) {
                 QString me = user;
                 data().RecordLockAdd(kTable, me, QString::number(written));

@@ -1,6 +1,7 @@
 #include "console/maintenance/purge/PurgeLogic.h"
 #include "platform/ui/BusyCursor.h"
 #include "tests/console/maintenance/RunsFixture.h"
+#include "tests/fixtures/GrantTotals.h"
 #include "tests/fixtures/PlainMessages.h"
 
 #include <gtest/gtest.h>
@@ -158,7 +159,12 @@ INSERT INTO tblOrderPayments (OrderID, Amount, Discount, Comment) SELECT OrderID
   FROM tblOrder;
 INSERT INTO tblSchedule (OrderID) SELECT OrderID FROM tblOrder;
 INSERT INTO tblOrderDetGrant (OrderDetID, GrantID, CostType, Applied) VALUES
-  (11, 1, 'Purchase Cost', 5);
+  (11, 1, 'Purchase Cost', 5), (111, 1, 'Purchase Cost', 1);
+UPDATE tblOrder SET AgencyID = 7 WHERE OrderID IN (1, 11);
+INSERT INTO tblGrant (GrantID, GrantRef, InitialGrant, SumApplied, Balance) VALUES
+  (1, 'G1', 10, 6, 4);
+INSERT INTO tblGrantXAgency (GrantID, AgencyID, InitialGrant, SumApplied, Balance) VALUES
+  (1, 7, 10, 6, 4);
 INSERT INTO tblOrderAudit (OrderID, UserName) VALUES (1, 'clerk');
 INSERT INTO tblLog (LogID, LogType, LogDate) VALUES
   (1, 'Receipt', '2024-01-01'), (2, 'Receipt', '2024-01-01'), (3, 'Receipt', '2024-01-01'),
@@ -279,6 +285,13 @@ TEST_F(PurgeRows, DeletesOldSettledOrdersThenReceiptsLeftWithoutOrdersThenExpire
     // of the stock it took; the run's own record locks are gone.
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderDetGrant WHERE OrderDetID = 11")),
               1);
+    // The grant still counts them; the agency's allotment, like its orders on file, no more.
+    EXPECT_EQ(text(QStringLiteral("SELECT g.SumApplied::numeric(9,2) || ' ' || "
+                                  "x.SumApplied::numeric(9,2) || ' ' || x.Balance::numeric(9,2) "
+                                  "FROM tblGrant g JOIN tblGrantXAgency x ON x.GrantID = "
+                                  "g.GrantID")),
+              QStringLiteral("6.00 1.00 9.00"));
+    EXPECT_EQ(text(test::kGrantTotalsOffRows), QString());
     EXPECT_EQ(number(QStringLiteral("SELECT count(*) FROM tblOrderAudit WHERE OrderID = 1")), 1);
     EXPECT_EQ(keys(QStringLiteral("tblLogDetDet"), QStringLiteral("OrderDetID")),
               QStringLiteral("0,31,41,111"));

@@ -3,6 +3,7 @@
 #include "console/maintenance/sums/UpdateSums.h"
 #include "console/maintenance/sums/frmUpdateData.h"
 #include "tests/console/maintenance/RunsFixture.h"
+#include "tests/fixtures/GrantTotals.h"
 #include "tests/fixtures/PlainMessages.h"
 
 #include <QCheckBox>
@@ -216,6 +217,7 @@ INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, Applied) VALUES (1, 1, 2);
     EXPECT_EQ(text(QStringLiteral("SELECT string_agg(AgencyID || ':' || Balance::numeric(9,2), "
                                   "' ' ORDER BY AgencyID) FROM tblGrantXAgency")),
               QStringLiteral("1:47.00 2:40.00"));
+    EXPECT_EQ(text(test::kGrantTotalsOffRows), QString());
     EXPECT_TRUE(statuses.isEmpty());
     run([&](MaintenanceRun &r) { changed = UpdateGrantSums(r, 1); });
     EXPECT_EQ(counts(changed), "0 of 2");

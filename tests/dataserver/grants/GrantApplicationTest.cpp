@@ -1,6 +1,7 @@
 #include "dataserver/grants/GrantApplication.h"
 #include "dataserver/GrantReversal.h"
 #include "tests/dataserver/grants/GrantFixture.h"
+#include "tests/fixtures/GrantTotals.h"
 
 #include <atomic>
 #include <thread>
@@ -280,17 +281,12 @@ TEST_F(GrantApplication, ManualApplicationIsBoundedAtSave)
               QStringLiteral("This product cannot be covered by grants!"));
 }
 
-// Eight clerks at once, each applying the one grant with 100 left to an order of their own:
-// exactly 100 is applied, never more.
+// Eight clerks at once, each applying the one grant with 100 left to an order of their own of
+// the same agency, a pooled grant and then an allotment: exactly 100 is applied, never more, and
+// the totals kept on the grant and the allotment are their rows'.
 TEST_F(GrantApplication, EightClerksNeverOverdrawAGrant)
 {
-    grant(QStringLiteral("SHARED"), 100, true);
     constexpr int kClerks = 8;
-    std::vector<long> orders;
-    for (int i = 0; i < kClerks; ++i) {
-        orders.push_back(order());
-        line(orders.back(), 20, 0);
-    }
     std::vector<std::unique_ptr<clsDataServer>> servers;
     std::vector<std::unique_ptr<ScriptedDialogs>> dialogs;
     for (int i = 0; i < kClerks; ++i) {
@@ -299,27 +295,44 @@ TEST_F(GrantApplication, EightClerksNeverOverdrawAGrant)
         ASSERT_TRUE(servers.back()->OpenCon_Data());
         servers.back()->setDialogs(dialogs.back().get());
     }
-    std::atomic<int> ready{0};
-    std::vector<std::string> failures(kClerks);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kClerks; ++i)
-        threads.emplace_back([&, i] {
-            ++ready;
-            while (ready < kClerks)
-                std::this_thread::yield();
-            try {
-                allocateOrderGrants(*servers[size_t(i)], orders[size_t(i)], agency, 0, writer());
-            } catch (const std::exception &e) {
-                failures[size_t(i)] = e.what();
-            }
-        });
-    for (auto &t : threads)
-        t.join();
-    for (int i = 0; i < kClerks; ++i)
-        EXPECT_EQ(failures[size_t(i)], std::string()) << "clerk " << i;
-    EXPECT_EQ(number("SELECT SUM(Applied) FROM tblOrderDetGrant"), 100);
-    EXPECT_EQ(number("SELECT COUNT(*) FROM tblOrderDetGrant"), 5);
-    EXPECT_EQ(number("SELECT Balance FROM tblGrant"), 0);
+    for (const bool pooled : {true, false}) {
+        SCOPED_TRACE(pooled ? "pooled" : "allotment");
+        const long g = grant(pooled ? QStringLiteral("SHARED") : QStringLiteral("OWN"), 100,
+                             pooled);
+        std::vector<long> orders;
+        for (int i = 0; i < kClerks; ++i) {
+            orders.push_back(order());
+            line(orders.back(), 20, 0);
+        }
+        std::atomic<int> ready{0};
+        std::vector<std::string> failures(kClerks);
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kClerks; ++i)
+            threads.emplace_back([&, i] {
+                ++ready;
+                while (ready < kClerks)
+                    std::this_thread::yield();
+                try {
+                    allocateOrderGrants(*servers[size_t(i)], orders[size_t(i)], agency, 0,
+                                        writer());
+                } catch (const std::exception &e) {
+                    failures[size_t(i)] = e.what();
+                }
+            });
+        for (auto &t : threads)
+            t.join();
+        for (int i = 0; i < kClerks; ++i)
+            EXPECT_EQ(failures[size_t(i)], std::string()) << "clerk " << i;
+        const QString of = QStringLiteral(" WHERE GrantID = %1").arg(g);
+        EXPECT_EQ(number(QStringLiteral("SELECT SUM(Applied) FROM tblOrderDetGrant") + of), 100);
+        EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM tblOrderDetGrant") + of), 5);
+        EXPECT_EQ(number(QStringLiteral("SELECT SumApplied FROM tblGrant") + of), 100);
+        EXPECT_EQ(number((pooled ? QStringLiteral("SELECT Balance FROM tblGrant")
+                                 : QStringLiteral("SELECT Balance FROM tblGrantXAgency"))
+                         + of),
+                  0);
+        EXPECT_EQ(value(test::kGrantTotalsOffRows).toString(), QString());
+    }
 }
 
 } // namespace

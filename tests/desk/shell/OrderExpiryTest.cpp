@@ -99,6 +99,8 @@ protected:
                  .arg(misc)
                  .arg(grant)
                  .arg(order));
+        // Rows written here, not by a writer: the grant's totals are summed from them.
+        EXPECT_TRUE(ds.recomputeGrantTotals(grant));
         exec(QStringLiteral("INSERT INTO tblOrderDetShip (OrderDetID, OrderDetShipID) "
                             "VALUES (%1, 1)")
                  .arg(line));

@@ -3,6 +3,7 @@
 #include "desk/orders/line/OrderMiscLogic.h"
 #include "desk/orders/line/frmOrderDet.h"
 #include "tests/desk/orders/line/OrderLineFixture.h"
+#include "tests/fixtures/GrantTotals.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -138,6 +139,7 @@ TEST_F(MiscCharges, DeleteReversesItsGrants)
         db.data_db().execute(QStringLiteral("INSERT INTO tblOrderMiscGrant (OrderMiscID, GrantID, "
                                             "Applied, OrderID) VALUES ($1, $2, $3, $4)"),
                              {miscID, grant, applied, qint64(order)});
+    ASSERT_TRUE(data->recomputeGrantTotals(0));
 
     auto stored = misc(Variant(miscID));
     dialogs.queueYes();
@@ -150,6 +152,7 @@ TEST_F(MiscCharges, DeleteReversesItsGrants)
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMisc")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrderMiscGrant")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT Balance FROM tblGrant WHERE GrantID = $1"), {g1}), 100);
+    EXPECT_EQ(dataValue(test::kGrantTotalsOffRows).toString(), QString());
 }
 
 // A percent charge of the category (7.5 % of its lines' cost) or of the agency (5 % of the
@@ -484,6 +487,7 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
     for (const int entryComplete : {0, 1}) {
         SCOPED_TRACE(entryComplete ? "entry complete" : "being entered");
         db.data_db().execute(QStringLiteral("DELETE FROM tblOrderDetGrant"));
+        ASSERT_TRUE(data->recomputeGrantTotals(0));
         order = rows.order(agency, warehouse, false, today.addDays(7).toString(Qt::ISODate));
         db.data_db().execute(QStringLiteral("UPDATE tblOrder SET EntryComplete = $2 WHERE "
                                             "OrderID = $1"),
@@ -518,6 +522,7 @@ TEST_F(MiscCharges, AutomaticGrantsFollowTheLinesNewCost)
                           .toString(),
                       QLatin1String(step.costAndGrant));
             EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblOrder WHERE Balance < 0")), 0);
+            EXPECT_EQ(dataValue(test::kGrantTotalsOffRows).toString(), QString());
         }
     }
     EXPECT_FALSE(dialogs.wasShown(QStringLiteral("Grants for this item are OVERAPPLIED!!")));
