@@ -19,7 +19,7 @@ export QT_QPA_PLATFORM=offscreen
 cmake --build "$build" --target dataserver_bench totals_bench stock_bench foodbox_bench list_bench \
   list_window_bench order_line_bench user_query_bench recall_scan_bench engine_bench quivengine \
   maintenance_bench weborders_bench phyinv_bench recurring_bench order_stock_bench monthend_bench \
-  mealconnect_bench
+  grant_bench mealconnect_bench
 trap pg_throwaway_down EXIT
 pg_throwaway_up
 "$build"/benchmarks/dataserver_bench "$@"
@@ -38,4 +38,5 @@ tests/engine/on-session-bus.sh "$build"/engine/quivengine "$build"/benchmarks/en
 "$build"/benchmarks/phyinv_bench "$@"
 "$build"/benchmarks/order_stock_bench "$@"
 "$build"/benchmarks/monthend_bench "$@"
+"$build"/benchmarks/grant_bench "$@"
 "$build"/benchmarks/mealconnect_bench "$@"
