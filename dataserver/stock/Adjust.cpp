@@ -9,6 +9,10 @@
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <cmath>
 #include <optional>
 
@@ -455,6 +459,116 @@ bool DataServerStock::adjustStock(long lngWarehouseID, long lngProductID, long l
     if (!after.isEmpty())
         Execute_SQL(after.join(QStringLiteral("; ")));
     return true;
+}
+
+QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
+                                          const QString &strUser, const QString &strAdjReason,
+                                          const QString &strComment, const QDateTime &dateTransDate)
+{
+    QList<bool> made(adjustments.size(), false);
+    if (adjustments.isEmpty())
+        return made;
+    auto json = [](const QJsonArray &a) {
+        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+    };
+    QJsonArray keys;
+    for (qsizetype i = 0; i < adjustments.size(); ++i) {
+        const PlainAdjust &a = adjustments[i];
+        keys.append(QJsonObject{{QStringLiteral("i"), int(i)},
+                                {QStringLiteral("w"), int(a.warehouseID)},
+                                {QStringLiteral("p"), int(a.productID)},
+                                {QStringLiteral("c"), int(a.productCatID)},
+                                {QStringLiteral("l"), int(a.logID)},
+                                {QStringLiteral("loc"), int(a.locationID)},
+                                {QStringLiteral("pal"), int(a.palletID)}});
+    }
+    PgConnection &c = connection();
+    // The free rows each adjustment's walk would read (its receipt unless bar codes are in use
+    // and it names none; its pallet, else its location), and those whose walk is plain with the
+    // one row it finds.
+    Recordset found = c.query(
+        QStringLiteral(
+            "WITH k AS (SELECT * FROM json_to_recordset($1::json) AS k(i integer, w integer, "
+            "p integer, c integer, l integer, loc integer, pal integer)), "
+            "fb AS (SELECT COALESCE(UseBarCode, 0) AS bc FROM tblFoodBank ORDER BY FoodBankID "
+            "LIMIT 1), "
+            "cand AS (SELECT k.i, d.LogDetDetID FROM k CROSS JOIN fb JOIN tblLogDetDet d ON "
+            "d.ProductID = k.p AND d.ProductCatID = k.c AND d.WarehouseID = k.w AND "
+            "d.OrderDetID = 0 AND d.FBODetID = 0 AND ((k.l = 0 AND fb.bc <> 0) OR d.LogID = k.l) "
+            "AND CASE WHEN k.pal <> 0 THEN d.PalletID = k.pal WHEN k.loc <> 0 THEN "
+            "d.LocationID = k.loc ELSE true END "
+            "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
+            "ld.ProductCatID = d.ProductCatID JOIN tblLog lg ON lg.LogID = d.LogID "
+            "JOIN tblProduct pr ON pr.ProductID = d.ProductID), "
+            "one AS (SELECT i, count(*) AS n, min(LogDetDetID) AS id FROM cand GROUP BY i), "
+            "shared AS (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
+            "HAVING count(DISTINCT i) > 1), "
+            "spot AS (SELECT i, count(*) OVER (PARTITION BY w, p, pal) AS same, "
+            "bool_or(pal = 0) OVER (PARTITION BY w, p) AS loose FROM k) "
+            "SELECT k.i, COALESCE(tblProduct.UnitWeight, 0) AS UnitWeightOf, "
+            "tblProduct.ProductRef, tblProduct.MixedProduct, tblLog.LogRef, tblLog.LogType, "
+            "tblLogDetDet.* FROM k JOIN spot ON spot.i = k.i JOIN one ON one.i = k.i "
+            "JOIN tblLogDetDet ON tblLogDetDet.LogDetDetID = one.id "
+            "JOIN tblLog ON tblLog.LogID = tblLogDetDet.LogID "
+            "JOIN tblProduct ON tblProduct.ProductID = k.p "
+            "WHERE one.n = 1 AND spot.same = 1 AND NOT spot.loose AND "
+            "COALESCE(tblProduct.MixedProduct, 0) = 0 AND tblLog.LogType = 'Receipt' AND "
+            "NOT EXISTS (SELECT 1 FROM shared WHERE shared.LogDetDetID = one.id) ORDER BY k.i"),
+        {json(keys)});
+
+    // Each walk as Master_Inv_Adj makes it on its one row.
+    QJsonArray changed, removed;
+    QList<JournalEntry> journal;
+    QSet<stock::LinePair> pairs;
+    for (; !found.eof(); found.MoveNext()) {
+        const qsizetype i = qsizetype(found.Fields(QStringLiteral("i")).toLong());
+        const Row row = rowOf(found);
+        const long q = adjustments[i].quantity;
+        const double w = found.Fields(QStringLiteral("UnitWeightOf")).toDouble() * double(q);
+        if ((q > 0 && w >= 0) || (q < 0 && row.quantity > -qint64(q))) {
+            changed.append(QJsonObject{{QStringLiteral("id"), row.id},
+                                       {QStringLiteral("q"), qint64(q)},
+                                       {QStringLiteral("w"), w},
+                                       {QStringLiteral("qty"), row.quantity}});
+            journal << row.journal(q, w);
+        } else if (q < 0 && row.quantity == -qint64(q)) {
+            removed.append(
+                QJsonObject{{QStringLiteral("id"), row.id}, {QStringLiteral("qty"), row.quantity}});
+            journal << row.journal(-row.quantity, -row.rowWeight());
+        } else {
+            continue;
+        }
+        pairs.insert(row.pair());
+        made[i] = true;
+    }
+    if (journal.isEmpty())
+        return made;
+
+    // One statement: the changed rows, the rows that go, the journal; each row only as read.
+    const stock::JournalCommon common{dateTransDate, strUser, strAdjReason, strComment, QString(),
+                                      QString(),     0};
+    Recordset done = c.query(
+        QStringLiteral(
+            "WITH upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + u.q, "
+            "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
+            "ELSE ((d.Weight * d.Quantity) + u.w) / (d.Quantity + u.q) END "
+            "FROM json_to_recordset($1::json) AS u(id integer, q integer, w float8, qty integer), "
+            "tblProduct p WHERE p.ProductID = d.ProductID AND d.LogDetDetID = u.id AND "
+            "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.Quantity = u.qty RETURNING 1), "
+            "del AS (DELETE FROM tblLogDetDet d USING json_to_recordset($2::json) AS "
+            "u(id integer, qty integer) WHERE d.LogDetDetID = u.id AND d.Quantity = u.qty AND "
+            "d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1), jr AS (")
+            + stock::journalInsert(stock::journalValues(journal), common)
+            + QStringLiteral(" RETURNING 1) SELECT (SELECT count(*) FROM upd), "
+                             "(SELECT count(*) FROM del)"),
+        {json(changed), json(removed)});
+    if (done.Fields(0).toLong() != changed.size() || done.Fields(1).toLong() != removed.size())
+        throw stock::stockChanged(QStringLiteral("adjusted"));
+    if (m_lineSumsByCaller)
+        m_linesToSum.unite(pairs);
+    else if (const QString sums = stock::lineSums(pairs); !sums.isEmpty())
+        Execute_SQL(sums);
+    return made;
 }
 
 void DataServerStock::LockStockOf(const QList<QPair<long, long>> &warehouseProducts)

@@ -358,6 +358,30 @@ public:
     // since the last refresh), in one statement. Inside the caller's running transaction.
     void RefreshLineSums();
 
+    // One adjustment of Adjust_Plain: a signed quantity of a product of a warehouse, on a
+    // receipt and a pallet (or a location when the pallet is 0).
+    struct PlainAdjust
+    {
+        long warehouseID = 0;
+        long productID = 0;
+        long productCatID = 0;
+        long logID = 0;
+        long locationID = 0;
+        long palletID = 0;
+        long quantity = 0;
+    };
+    // Makes, with a fixed number of statements, those of the adjustments whose walk through
+    // Master_Inv_Adj is plain, and stores what Master_Inv_Adj would store for them: a product
+    // that is not mixed, exactly one free placement row that it finds, of a receipt ("Receipt"),
+    // that takes the whole change (more units, fewer, or none left), and no other adjustment
+    // of the list on its product and pallet or placement row, nor on its product without a
+    // pallet. Gives, per adjustment, whether it was made; the others are the caller's, each
+    // through Master_Inv_Adj. Inside the caller's transaction, under the stock locks of every
+    // product of the list and a LineSumsByCaller guard.
+    QList<bool> Adjust_Plain(const QList<PlainAdjust> &adjustments, const QString &strUser,
+                             const QString &strAdjReason, const QString &strComment,
+                             const QDateTime &dateTransDate);
+
 private:
     Recordset lockAgencyAndOrder(long lngOrderID, AgencyHold hold, bool limits,
                                  const QList<PgConnection::Statement> &then,

@@ -3,6 +3,11 @@
 #include "dataserver/PgConnection.h"
 #include "dataserver/facade/clsDataServer.h"
 
+#include "dataserver/DataServerError.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStringList>
 
 namespace quiv::desk::products::phyinv::PhyInvPosting {
@@ -198,6 +203,104 @@ RowOutcome postRow(clsDataServer &data, const Posting &p, const CountRow &read, 
 
 bool postsInSlice(const CountRow &row) { return !row.foodBox; }
 
+namespace {
+
+// The file rows of a slice as they stand, locked against another workstation's posting: per
+// row its values as postInPlace would take it out of the file, or why not (gone, or its count
+// changed since it was read).
+struct Standing
+{
+    RowOutcome outcome = RowOutcome::Gone;
+    CountRow row;
+};
+
+// The keys of count rows as a JSON parameter: "i" (the row's index) and its key's columns.
+QString keysJson(const QList<CountRow> &rows)
+{
+    QJsonArray keys;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const PhyInvQueries::CountKey &k = rows[i].key;
+        keys.append(QJsonObject{{QStringLiteral("i"), int(i)},
+                                {QStringLiteral("l"), int(k.logID)},
+                                {QStringLiteral("p"), int(k.productID)},
+                                {QStringLiteral("c"), int(k.productCatID)},
+                                {QStringLiteral("w"), int(k.warehouseID)},
+                                {QStringLiteral("loc"), int(k.locationID)},
+                                {QStringLiteral("pal"), int(k.palletID)},
+                                {QStringLiteral("d"), int(k.logDetDetID)},
+                                {QStringLiteral("f"), int(k.fboID)}});
+    }
+    return QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+}
+
+// The count rows "c" of the keys k of keysJson ($1).
+const char *const kKeyed =
+    "json_to_recordset($1::json) AS k(i integer, l integer, p integer, c integer, w integer, "
+    "loc integer, pal integer, d integer, f integer)";
+const char *const kKeyMatch =
+    "c.LogID = k.l AND c.ProductID = k.p AND c.ProductCatID = k.c AND c.WarehouseID = k.w AND "
+    "c.LocationID = k.loc AND c.PalletID = k.pal AND c.LogDetDetID = k.d AND c.FBOID = k.f";
+
+QList<Standing> standing(PgConnection &c, const QList<CountRow> &rows)
+{
+    QList<Standing> out(rows.size());
+    Recordset r = c.query(
+        QStringLiteral("SELECT k.i, c.PhysicalCount, COALESCE(c.QuantityOnHand, 0), "
+                       "COALESCE(c.QuantityCommitted, 0), c.PhysicalWeight, c.WeightOnHand, "
+                       "c.WeightCommitted FROM tblLogPhyInv c JOIN %1 ON %2 ORDER BY k.i "
+                       "FOR UPDATE OF c")
+            .arg(QLatin1String(kKeyed), QLatin1String(kKeyMatch)),
+        {keysJson(rows)});
+    for (; !r.eof(); r.MoveNext()) {
+        const qsizetype i = qsizetype(r.Fields(0).toLong());
+        const CountRow &read = rows[i];
+        Standing &s = out[i];
+        const Variant count = r.Fields(1);
+        const bool same = count.isNull() == read.physicalCount.isNull()
+                          && (count.isNull() || count.toLong() == read.physicalCount.toLong());
+        if (!same) {
+            s.outcome = RowOutcome::Changed;
+            continue;
+        }
+        s.outcome = RowOutcome::Posted;
+        s.row = read;
+        s.row.quantityOnHand = asLong(r.Fields(2));
+        s.row.quantityCommitted = asLong(r.Fields(3));
+        s.row.physicalWeight = asDouble(r.Fields(4));
+        s.row.weightOnHand = asDouble(r.Fields(5));
+        s.row.weightCommitted = asDouble(r.Fields(6));
+    }
+    return out;
+}
+
+// Takes the rows out of the file and copies them to the history, as postInPlace does one.
+void takeOut(PgConnection &c, const Posting &p, const QList<CountRow> &rows)
+{
+    if (rows.isEmpty())
+        return;
+    const Recordset r = c.query(
+        QStringLiteral(
+            "WITH gone AS (DELETE FROM tblLogPhyInv c USING %1 WHERE %2 RETURNING c.*), "
+            "h AS (INSERT INTO tblLogPhyInvHist (LogID, ProductID, ProductCatID, WarehouseID, "
+            "LocationID, PalletID, PhysicalCount, QuantityOnHand, QuantityCommitted, "
+            "PrintedEntered, LogDetDetID, PhysicalWeight, WeightOnHand, WeightCommitted, "
+            "PhysicalDV, DVOnHand, DVCommitted, PhyInvUpdatedDate, PhyInvUpdatedBy, FBOID) "
+            "SELECT LogID, ProductID, ProductCatID, WarehouseID, LocationID, PalletID, "
+            "PhysicalCount, QuantityOnHand, QuantityCommitted, PrintedEntered, LogDetDetID, "
+            "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, DVCommitted, "
+            "$2, $3, FBOID FROM gone) SELECT count(*) FROM gone")
+            .arg(QLatin1String(kKeyed), QLatin1String(kKeyMatch)),
+        {keysJson(rows), QDateTime::currentDateTime(), p.user});
+    // The rows are locked since they were read.
+    if (r.Fields(0).toLong() != rows.size())
+        throw DataServerError(err::NoCurrentRecord, QStringLiteral("frmPhyInv"),
+                              QStringLiteral("The count file changed while its rows were "
+                                             "posted. Nothing of this part was posted; post "
+                                             "the count again."));
+}
+
+} // namespace
+
 QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<CountRow> &rows)
 {
     QList<RowResult> results;
@@ -205,16 +308,52 @@ QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<Co
     stock.reserve(rows.size());
     for (const CountRow &row : rows)
         stock.append({row.key.warehouseID, row.key.productID});
-    perform(data.connection(), [&] {
-        results.clear();
+    PgConnection &c = data.connection();
+    perform(c, [&] {
+        results = QList<RowResult>(rows.size());
         DataServerStock::LineSumsByCaller later(data);
         // Every product's stock before any row: the sums at the end lock receipts and lines of
         // all of them, which come after the stock locks.
         data.LockStockOf(stock);
-        for (const CountRow &row : rows) {
-            RowResult r;
-            r.outcome = postInPlace(data, p, row, r.error);
-            results.append(r);
+        // The rows as they stand: those whose adjustments are plain post together, the rows
+        // with nothing to adjust go with them; every other row is walked alone, in its turn,
+        // under its own savepoint, so that a refused one keeps its row in the file.
+        const QList<Standing> now = standing(c, rows);
+        QList<DataServerStock::PlainAdjust> plain;
+        QList<qsizetype> plainOf;
+        QList<bool> together(rows.size(), false);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            const Standing &s = now[i];
+            if (s.outcome != RowOutcome::Posted)
+                continue;
+            if (!s.row.differs()) {
+                together[i] = true;
+                continue;
+            }
+            const PhyInvQueries::CountKey &k = s.row.key;
+            plain.append({k.warehouseID, k.productID, k.productCatID, k.logID, k.locationID,
+                          k.palletID, s.row.quantityDifference()});
+            plainOf.append(i);
+        }
+        const QList<bool> made =
+            data.Adjust_Plain(plain, p.user, QStringLiteral("00"), p.comment, p.postDate);
+        for (qsizetype a = 0; a < plain.size(); ++a)
+            together[plainOf[a]] = made[a];
+        QList<CountRow> out;
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            if (together[i])
+                out.append(rows[i]);
+        takeOut(c, p, out);
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            RowResult &r = results[i];
+            if (together[i]) {
+                r.outcome = RowOutcome::Posted;
+            } else if (now[i].outcome != RowOutcome::Posted) {
+                // Its count changed since it was read, or it is gone: left as it is.
+                r.outcome = now[i].outcome;
+            } else {
+                r.outcome = postInPlace(data, p, rows[i], r.error);
+            }
         }
         data.RefreshLineSums();
     });

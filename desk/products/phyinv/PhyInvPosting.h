@@ -14,9 +14,9 @@ class PgConnection;
 } // namespace quiv
 
 // Step 6 of a count: every row of the selection posts its difference to stock and goes to the
-// history. Rows post in slices, a slice one transaction and each row of it under its own
-// savepoint, so a row is never posted twice and a failure keeps only that row back; the
-// receipt-line sums and availability of a slice are recomputed once, at its end.
+// history. Rows post in slices, a slice one transaction: its plain rows together, every other
+// row under its own savepoint, so a row is never posted twice and a failure keeps only that row
+// back; the receipt-line sums and availability of a slice are recomputed once, at its end.
 namespace quiv::desk::products::phyinv::PhyInvPosting {
 
 // One count row as the step reads it, with what its posting needs of its product.
@@ -82,9 +82,12 @@ inline constexpr qsizetype kSliceRows = 250;
 bool postsInSlice(const CountRow &row);
 
 // Rows that post in a slice (postsInSlice), in one transaction: the stock locks of all their
-// products first, then row after row as postRow does, then the sums of every receipt line they
-// touched. The outcomes, in the rows' order, are those committed; a failure of the database
-// rolls the whole slice back and is raised.
+// products first; then their file rows read and locked with one statement; the rows whose
+// adjustment is plain (DataServerStock::Adjust_Plain) and those with nothing to adjust posted
+// together with a fixed number of statements, storing what postRow would; every other row as
+// postRow does, under its own savepoint; then the sums of every receipt line they touched. The
+// outcomes, in the rows' order, are those committed; a failure of the database rolls the whole
+// slice back and is raised.
 QList<RowResult> postSlice(clsDataServer &data, const Posting &p, const QList<CountRow> &rows);
 
 // Every row in its turn: runs of slice rows in slices of kSliceRows, any other row alone with

@@ -83,6 +83,43 @@ protected:
         return how;
     }
 
+    // One receipt line of beans on pallets 100, 101, ... given as (on hand, counted), in the
+    // count file and counted: on hand -1 is a pallet of `ghost`, a product without a line here,
+    // and 0 a pallet the line does not hold yet. Gives the selection as the posting reads it.
+    QList<P::CountRow> countedPallets(const QString &ref, const QList<QPair<int, int>> &pallets,
+                                      long ghost)
+    {
+        const long log = rows.receipt(wh, ref);
+        int onHand = 0;
+        for (const auto &[quantity, counted] : pallets)
+            onHand += std::max(quantity, 0);
+        rows.line({log, beans, dry, onHand, onHand});
+        for (int i = 0; i < pallets.size(); ++i)
+            if (pallets[i].first > 0)
+                rows.placement({log, beans, dry, wh, bulk, 100 + i, pallets[i].first, 2.0});
+        sums(log, beans);
+        auto f = opened();
+        add(*f, pi::kByName, pi::kHowAll);
+        for (int i = 0; i < pallets.size(); ++i) {
+            const auto [quantity, counted] = pallets[i];
+            if (quantity <= 0)
+                db.data_db().execute(
+                    QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
+                                   "WarehouseID, LocationID, PalletID, QuantityOnHand, "
+                                   "PhysicalCount, QuantityCommitted, PhysicalWeight, "
+                                   "PrintedEntered) VALUES ($1, $2, $3, $4, $5, $6, 0, "
+                                   "$7::integer, 0, $7::integer * 2, 2)"),
+                    {qint64(log), qint64(quantity < 0 ? ghost : beans), qint64(dry), qint64(wh),
+                     qint64(bulk), qint64(100 + i), qint64(counted)});
+            else
+                db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = $2, "
+                                                    "PhysicalWeight = $2 * 2, PrintedEntered = 2 "
+                                                    "WHERE PalletID = $1"),
+                                     {qint64(100 + i), qint64(counted)});
+        }
+        return P::readSelection(db.data_db(), wh, 0);
+    }
+
     QStringList boxCalls;
     bool boxesOk = true;
 };
@@ -496,40 +533,13 @@ TEST_F(PhyInvUpdate, RowsOfOneLinePostInOneSliceAndItsSumsAreTheirRows)
         db.data_db().execute(QStringLiteral(
             "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; DELETE FROM tblLogAdjust; "
             "DELETE FROM tblLogDetDet; DELETE FROM tblLogDet; DELETE FROM tblLog"));
-        const long log = rows.receipt(wh, QStringLiteral("C") + QString::number(++receipts));
-        int onHand = 0, expected = 0;
-        for (int i = 0; i < k.pallets.size(); ++i) {
-            const auto [quantity, counted] = k.pallets[i];
-            if (quantity >= 0) {
-                onHand += quantity;
+        int expected = 0;
+        for (const auto &[quantity, counted] : k.pallets)
+            if (quantity >= 0)
                 expected += counted;
-            }
-        }
-        rows.line({log, beans, dry, onHand, onHand});
-        for (int i = 0; i < k.pallets.size(); ++i)
-            if (k.pallets[i].first >= 0)
-                rows.placement({log, beans, dry, wh, bulk, 100 + i, k.pallets[i].first, 2.0});
-        sums(log, beans);
-        auto f = opened();
-        add(*f, pi::kByName, pi::kHowAll);
-        for (int i = 0; i < k.pallets.size(); ++i) {
-            const auto [quantity, counted] = k.pallets[i];
-            if (quantity < 0)
-                db.data_db().execute(
-                    QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
-                                   "WarehouseID, LocationID, PalletID, QuantityOnHand, "
-                                   "PhysicalCount, QuantityCommitted, PhysicalWeight, "
-                                   "PrintedEntered) VALUES ($1, $2, $3, $4, $5, $6, 0, $7::integer, "
-                                   "0, $7::integer, 2)"),
-                    {qint64(log), qint64(ghost), qint64(dry), qint64(wh), qint64(bulk),
-                     qint64(100 + i), qint64(counted)});
-            else
-                db.data_db().execute(QStringLiteral("UPDATE tblLogPhyInv SET PhysicalCount = $2, "
-                                                    "PhysicalWeight = $2 * 2, PrintedEntered = 2 "
-                                                    "WHERE PalletID = $1"),
-                                     {qint64(100 + i), qint64(counted)});
-        }
-        const QList<P::CountRow> list = P::readSelection(db.data_db(), wh, 0);
+        const QList<P::CountRow> list =
+            countedPallets(QStringLiteral("C") + QString::number(++receipts), k.pallets, ghost);
+        const long log = long(dataValue(QStringLiteral("SELECT max(LogID) FROM tblLog")).toLong());
         ASSERT_EQ(list.size(), k.pallets.size());
         const P::Posting how = posting();
         const QList<P::RowResult> results = P::postSlice(*data, how, list);
@@ -553,6 +563,73 @@ TEST_F(PhyInvUpdate, RowsOfOneLinePostInOneSliceAndItsSumsAreTheirRows)
         EXPECT_EQ(unbalanced(db.data_db()), 0);
         EXPECT_EQ(rows.units(QStringLiteral("ProductID = %1").arg(ghost)), 0)
             << "nothing of the failed row is left";
+    }
+}
+
+// A slice posts its plain rows together and walks the others alone: what it stores is what
+// posting the rows one by one stores, to the last placement, journal row and sum.
+TEST_F(PhyInvUpdate, ASliceStoresWhatPostingItsRowsOneByOneStores)
+{
+    // Pallets of one receipt line of beans: (on hand, counted). On hand -1: a pallet of a
+    // product without a line here, refused; 0: a pallet the line does not hold yet.
+    struct Case
+    {
+        const char *name;
+        QList<QPair<int, int>> pallets;
+    };
+    const QList<Case> cases{
+        {"over, under, even and emptied", {{5, 6}, {5, 3}, {4, 4}, {3, 0}, {2, 9}}},
+        {"a refused row between posted ones", {{5, 7}, {-1, 3}, {5, 1}}},
+        {"a new pallet among plain ones", {{5, 6}, {0, 3}, {5, 4}}},
+    };
+    const long ghost = rows.product(QStringLiteral("GHOST2"), dry, 1);
+    auto prepare = [&](const Case &k) {
+        db.data_db().execute(QStringLiteral(
+            "DELETE FROM tblLogPhyInv; DELETE FROM tblLogPhyInvHist; DELETE FROM tblLogAdjust; "
+            "DELETE FROM tblLogDetDet; DELETE FROM tblLogDet; DELETE FROM tblLog"));
+        return countedPallets(QStringLiteral("E1"), k.pallets, ghost);
+    };
+    // Everything the posting stores, without keys and times of day.
+    auto stored = [&] {
+        return dataValue(
+                   QStringLiteral(
+                       "SELECT concat_ws(' | ', "
+                       "(SELECT string_agg(concat_ws(':', PalletID, Quantity, Weight, "
+                       "PurchCost, ServiceFee, LocationID), ',' ORDER BY PalletID, "
+                       "Quantity) FROM tblLogDetDet), "
+                       "(SELECT string_agg((to_jsonb(a) - 'logadjustid' - 'logdetdetid' - "
+                       "'transdate' - 'logid')::text, ',' ORDER BY a.PalletID, a.AdjQty) FROM "
+                       "tblLogAdjust a), "
+                       "(SELECT string_agg((to_jsonb(d) - 'logid' - 'sysreceiveddate')::text, ',') "
+                       "FROM tblLogDet d), "
+                       "(SELECT string_agg(concat_ws(':', PalletID, PhysicalCount, "
+                       "QuantityOnHand, PhyInvUpdatedBy), ',' ORDER BY PalletID) FROM "
+                       "tblLogPhyInvHist), "
+                       "(SELECT string_agg(PalletID::text, ',' ORDER BY PalletID) FROM "
+                       "tblLogPhyInv), "
+                       "(SELECT string_agg(concat_ws(':', OnHand, QtyAvailable), ',') FROM "
+                       "tblProductXWH2 WHERE ProductID = $1))"),
+                   {qint64(beans)})
+            .toString();
+    };
+    const P::Posting how = posting();
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        QList<P::CountRow> list = prepare(k);
+        ASSERT_EQ(list.size(), k.pallets.size());
+        QList<P::RowOutcome> oneByOne;
+        for (const P::CountRow &row : list) {
+            QString error;
+            oneByOne << P::postRow(*data, how, row, error);
+        }
+        const QString expected = stored();
+        list = prepare(k);
+        const QList<P::RowResult> results = P::postSlice(*data, how, list);
+        ASSERT_EQ(results.size(), oneByOne.size());
+        for (qsizetype i = 0; i < results.size(); ++i)
+            EXPECT_EQ(results[i].outcome, oneByOne[i]) << "row " << i;
+        EXPECT_EQ(stored(), expected);
+        EXPECT_EQ(unbalanced(db.data_db()), 0);
     }
 }
 
