@@ -483,9 +483,10 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
                                 {QStringLiteral("pal"), int(a.palletID)}});
     }
     PgConnection &c = connection();
-    // The free rows each adjustment's walk would read (its receipt unless bar codes are in use
-    // and it names none; its pallet, else its location), and those whose walk is plain with the
-    // one row it finds.
+    // The free rows each adjustment on a pallet would read in its walk (of its receipt unless
+    // bar codes are in use and it names none), found by warehouse and pallet; an adjustment
+    // without a pallet is never plain, nor is any other of its product. Then those whose walk
+    // is plain, with the one row it finds.
     Recordset found = c.query(
         QStringLiteral(
             "WITH k AS (SELECT * FROM json_to_recordset($1::json) AS k(i integer, w integer, "
@@ -493,13 +494,12 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
             "fb AS (SELECT COALESCE(UseBarCode, 0) AS bc FROM tblFoodBank ORDER BY FoodBankID "
             "LIMIT 1), "
             "cand AS (SELECT k.i, d.LogDetDetID FROM k CROSS JOIN fb JOIN tblLogDetDet d ON "
-            "d.ProductID = k.p AND d.ProductCatID = k.c AND d.WarehouseID = k.w AND "
-            "d.OrderDetID = 0 AND d.FBODetID = 0 AND ((k.l = 0 AND fb.bc <> 0) OR d.LogID = k.l) "
-            "AND CASE WHEN k.pal <> 0 THEN d.PalletID = k.pal WHEN k.loc <> 0 THEN "
-            "d.LocationID = k.loc ELSE true END "
+            "d.WarehouseID = k.w AND d.PalletID = k.pal AND d.ProductID = k.p AND "
+            "d.ProductCatID = k.c AND d.OrderDetID = 0 AND d.FBODetID = 0 AND "
+            "((k.l = 0 AND fb.bc <> 0) OR d.LogID = k.l) "
             "JOIN tblLogDet ld ON ld.LogID = d.LogID AND ld.ProductID = d.ProductID AND "
             "ld.ProductCatID = d.ProductCatID JOIN tblLog lg ON lg.LogID = d.LogID "
-            "JOIN tblProduct pr ON pr.ProductID = d.ProductID), "
+            "JOIN tblProduct pr ON pr.ProductID = d.ProductID WHERE k.pal <> 0), "
             "one AS (SELECT i, count(*) AS n, min(LogDetDetID) AS id FROM cand GROUP BY i), "
             "shared AS (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
             "HAVING count(DISTINCT i) > 1), "
