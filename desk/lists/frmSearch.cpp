@@ -253,6 +253,10 @@ void frmSearch::changeEvent(QEvent *event)
 
 void frmSearch::activated()
 {
+    // The status band tells the count of the list the user comes back to: rows read again
+    // while another window was in front were not counted there.
+    if (m_loaded && !m_shownSQL.isEmpty())
+        m_logic.reportCount(m_bands ? m_tree->topRowCount() : gridSearch->totalRowCount());
     if (!m_activatedOnce) {
         m_activatedOnce = true;
         return;

@@ -12,6 +12,8 @@
 #include "tests/desk/common/CommonFixture.h"
 
 #include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -50,6 +52,7 @@ protected:
         s.connectData = db.dataConnect();
         s.layoutFolder = layouts.path();
         s.forms = &registry;
+        s.status = [this](const QString &text) { status << text; };
         return s;
     }
 
@@ -100,6 +103,7 @@ protected:
     QTemporaryDir configDir;
     QTemporaryDir layouts;
     FormRegistry registry;
+    QStringList status;
 };
 
 TEST(ListTables, AStatementFollowsEveryTableItNames)
@@ -170,6 +174,35 @@ TEST_F(ListFollow, AStoredRecordShowsWhileTheUserKeepsTheirRowSortAndTicks)
     recordChanged(QStringLiteral("tblDonor"));
     deliver();
     EXPECT_FALSE(refs(g).contains(QStringLiteral("Date")));
+}
+
+TEST_F(ListFollow, AListReadAgainBehindAFormCountsItsRowsWhenTheUserComesBackToIt)
+{
+    QMdiArea area;
+    area.resize(900, 700);
+    auto list = receiptList();
+    frmSearch *w = list.get();
+    QMdiSubWindow *listFrame = area.addSubWindow(list.release());
+    QMdiSubWindow *formFrame = area.addSubWindow(new QWidget);
+    area.show();
+    listFrame->show();
+    formFrame->show();
+    area.setActiveSubWindow(formFrame);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(area.activeSubWindow(), formFrame);
+
+    // Saved by the form in front: the list behind it reads its rows again...
+    addReceipt(QStringLiteral("Cherry"));
+    recordChanged(QStringLiteral("tblLog"));
+    deliver();
+    EXPECT_EQ(refs(*w->gridSearch).size(), 5);
+    ASSERT_FALSE(status.isEmpty());
+    EXPECT_NE(status.last(), QStringLiteral("5 Records")); // the form's window keeps the band
+
+    // ...and the band counts them once the user is back in the list.
+    area.setActiveSubWindow(listFrame);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(status.last(), QStringLiteral("5 Records"));
 }
 
 TEST_F(ListFollow, AHiddenListReadsItsRowsWhenItShowsAgainAndABusyOneWhenItsCommandEnds)
