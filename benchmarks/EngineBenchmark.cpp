@@ -3,6 +3,7 @@
 // cluster and a session bus with the engine registered.
 #include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
+#include "engine/Wire.h"
 #include "platform/settings/Settings.h"
 #include "tests/engine/EngineClient.h"
 #include "tests/fixtures/CoreTables.h"
@@ -68,8 +69,10 @@ void BM_GetRstStatic_OverTheBus(benchmark::State &state)
             [&] {
                 const QDBusMessage reply =
                     f.bus.call(f.path, QStringLiteral("GetRst_Static"), {sql, none});
-                const quiv::test::BusTable rows = quiv::test::busTable(reply.arguments().value(1));
-                if (rows.rows.size() != state.range(0))
+                // Read as a client reads it: into a Recordset.
+                const quiv::Recordset rows = quiv::engine::readRecordset(
+                    reply.arguments().value(1).value<QDBusArgument>());
+                if (rows.RecordCount() != state.range(0))
                     state.SkipWithError("the engine gave another number of rows");
             },
             [&] {

@@ -27,6 +27,8 @@ struct RecordsetData
     QStringList names;
     QList<Recordset::FieldKind> kinds;
     QList<QList<Variant>> rows;          // rows built in the program, when there is no result
+    QList<RecordsetColumn> columns;      // or columns that came whole, with
+    QList<QList<int>> at;                // each row's place in the values of its type
     mutable QHash<QString, int> lookups; // names as callers spell them -> column
     // Names passed as literals share their characters from call to call: a pointer compare finds
     // them without hashing.
@@ -164,6 +166,48 @@ Recordset::Recordset() = default;
 
 Recordset::Recordset(std::shared_ptr<detail::RecordsetData> data) : d(std::move(data)) {}
 
+namespace {
+
+Recordset::FieldKind fieldKindOf(Variant::Type type)
+{
+    switch (type) {
+    case Variant::Type::Long:
+        return Recordset::FieldKind::Long;
+    case Variant::Type::Double:
+        return Recordset::FieldKind::Double;
+    case Variant::Type::Currency:
+        return Recordset::FieldKind::Currency;
+    case Variant::Type::Boolean:
+        return Recordset::FieldKind::Boolean;
+    case Variant::Type::Date:
+        return Recordset::FieldKind::Date;
+    default:
+        return Recordset::FieldKind::String;
+    }
+}
+
+// Which of a column's value arrays holds a value of the type: numbers, fractions, texts, dates;
+// -1 for none.
+int arrayOf(Variant::Type type)
+{
+    switch (type) {
+    case Variant::Type::Boolean:
+    case Variant::Type::Long:
+    case Variant::Type::Currency:
+        return 0;
+    case Variant::Type::Double:
+        return 1;
+    case Variant::Type::String:
+        return 2;
+    case Variant::Type::Date:
+        return 3;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 Recordset Recordset::fromRows(const QStringList &columns, const QList<QList<Variant>> &rows)
 {
     auto data = std::make_shared<detail::RecordsetData>();
@@ -171,34 +215,46 @@ Recordset Recordset::fromRows(const QStringList &columns, const QList<QList<Vari
     for (qsizetype i = 0; i < columns.size(); ++i) {
         FieldKind k = FieldKind::String;
         for (const auto &r : rows) {
-            if (i >= r.size() || r[i].isNull() || r[i].isEmpty())
-                continue;
-            switch (r[i].type()) {
-            case Variant::Type::Long:
-                k = FieldKind::Long;
-                break;
-            case Variant::Type::Double:
-                k = FieldKind::Double;
-                break;
-            case Variant::Type::Currency:
-                k = FieldKind::Currency;
-                break;
-            case Variant::Type::Boolean:
-                k = FieldKind::Boolean;
-                break;
-            case Variant::Type::Date:
-                k = FieldKind::Date;
-                break;
-            default:
-                k = FieldKind::String;
+            if (i < r.size() && !r[i].isNull() && !r[i].isEmpty()) {
+                k = fieldKindOf(r[i].type());
                 break;
             }
-            break;
         }
         data->kinds.append(k);
     }
     data->rows = rows;
     data->count = int(rows.size());
+    return Recordset(data);
+}
+
+Recordset Recordset::fromColumns(const QStringList &names, QList<RecordsetColumn> columns,
+                                 int rows)
+{
+    auto data = std::make_shared<detail::RecordsetData>();
+    data->names = names;
+    data->kinds.reserve(names.size());
+    data->at.reserve(columns.size());
+    for (const RecordsetColumn &c : columns) {
+        FieldKind k = FieldKind::String;
+        bool found = false;
+        QList<int> at(c.types.size());
+        int next[4] = {};
+        for (qsizetype i = 0; i < c.types.size(); ++i) {
+            const auto type = Variant::Type(uchar(c.types[i]));
+            const int array = arrayOf(type);
+            at[i] = array < 0 ? -1 : next[array]++;
+            if (!found && array >= 0) {
+                k = fieldKindOf(type);
+                found = true;
+            }
+        }
+        data->kinds.append(k);
+        data->at.append(std::move(at));
+    }
+    while (data->kinds.size() < names.size())
+        data->kinds.append(FieldKind::String);
+    data->columns = std::move(columns);
+    data->count = rows;
     return Recordset(data);
 }
 
@@ -210,6 +266,8 @@ void Recordset::close()
         d->open = false;
         d->result.reset();
         d->rows.clear();
+        d->columns.clear();
+        d->at.clear();
         d->count = 0;
         d->pos = 0;
     }
@@ -334,6 +392,28 @@ Variant Recordset::value(int row, int column) const
         throw DataServerError(err::ItemNotFound, kProviderSource,
                               QStringLiteral("Item cannot be found in the collection "
                                              "corresponding to the requested name or ordinal."));
+    if (!d->result && column < d->columns.size()) {
+        const RecordsetColumn &c = d->columns[column];
+        const int i = d->at[column][row];
+        switch (Variant::Type(uchar(c.types[row]))) {
+        case Variant::Type::Boolean:
+            return Variant(c.numbers[i] != 0);
+        case Variant::Type::Long:
+            return Variant(qint64(c.numbers[i]));
+        case Variant::Type::Currency:
+            return Variant::currencyFromScaled(c.numbers[i]);
+        case Variant::Type::Double:
+            return Variant(c.fractions[i]);
+        case Variant::Type::String:
+            return Variant(c.texts[i]);
+        case Variant::Type::Date:
+            return Variant(c.dates[i]);
+        case Variant::Type::Null:
+            return Variant::null();
+        default:
+            return {};
+        }
+    }
     if (!d->result)
         return column < d->rows[row].size() ? d->rows[row][column] : Variant::null();
     PGresult *r = d->result.get();

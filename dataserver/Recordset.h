@@ -2,6 +2,8 @@
 
 #include "dataserver/Variant.h"
 
+#include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QStringList>
 
@@ -21,6 +23,17 @@ Recordset recordsetFromResult(pg_result *result, PgConnection *origin);
 
 // A client-side, static, read-only result: fields by name (letter case ignored), EOF, moves,
 // record count. A handle: copies share rows and position, as the original's object references do.
+// One column of a result that arrived whole from elsewhere (the engine's bus): the type of each
+// row's value (a Variant::Type) and the values by type, in row order.
+struct RecordsetColumn
+{
+    QByteArray types;
+    QList<qint64> numbers;   // Boolean (0 or 1), Long, Currency in ten-thousandths
+    QList<double> fractions; // Double
+    QStringList texts;       // String
+    QList<QDateTime> dates;  // Date
+};
+
 class Recordset
 {
 public:
@@ -29,6 +42,10 @@ public:
     Recordset();
     // A result built in the program, for tests and for rows that do not come from a query.
     static Recordset fromRows(const QStringList &columns, const QList<QList<Variant>> &rows);
+    // A result kept as its columns came, each value made when it is read. The columns hold
+    // `rows` types each and as many values of each type as their types name.
+    static Recordset fromColumns(const QStringList &names, QList<RecordsetColumn> columns,
+                                 int rows);
 
     bool isOpen() const;
     void close();

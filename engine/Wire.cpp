@@ -48,18 +48,90 @@ void registerWireTypes()
     qDBusRegisterMetaType<WireRecordset>();
 }
 
+namespace {
+
+// Digits at p, all of them digits, or -1.
+int number(const QChar *p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        v = v * 10 + (c - u'0');
+    }
+    return v;
+}
+
+void put(QChar *&p, int v, int n)
+{
+    for (int i = n - 1; i >= 0; --i, v /= 10)
+        p[i] = QChar(u'0' + v % 10);
+    p += n;
+}
+
+// The written forms without asking the date parser: yyyy-MM-dd, then THH:mm:ss, .zzz or
+// " HH:mm:ss"; anything else, or a date that is none, gives no date here.
+QDateTime quickDate(const QString &text)
+{
+    const qsizetype n = text.size();
+    if (n != 10 && n != 19 && n != 23)
+        return {};
+    const QChar *p = text.constData();
+    if (p[4] != u'-' || p[7] != u'-')
+        return {};
+    const QDate date(number(p, 4), number(p + 5, 2), number(p + 8, 2));
+    if (!date.isValid())
+        return {};
+    if (n == 10)
+        return naiveDateTime(date);
+    if (!(p[10] == u'T' || (p[10] == u' ' && n == 19)) || p[13] != u':' || p[16] != u':'
+        || (n == 23 && p[19] != u'.'))
+        return {};
+    const int ms = n == 23 ? number(p + 20, 3) : 0;
+    const int h = number(p + 11, 2), mi = number(p + 14, 2), sec = number(p + 17, 2);
+    if (ms < 0 || h < 0 || mi < 0 || sec < 0 || !QTime::isValid(h, mi, sec, ms))
+        return {};
+    return naiveDateTime(date, QTime(h, mi, sec, ms));
+}
+
+} // namespace
+
 QString dateText(const QDateTime &d)
 {
     if (!d.isValid())
         return {};
-    return d.toString(d.time().msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
+    const QDate date = d.date();
+    const QTime time = d.time();
+    if (date.year() < 1 || date.year() > 9999)
+        return d.toString(time.msec() ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")
                                       : QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    QString text(time.msec() ? 23 : 19, Qt::Uninitialized);
+    QChar *p = text.data();
+    put(p, date.year(), 4);
+    *p++ = u'-';
+    put(p, date.month(), 2);
+    *p++ = u'-';
+    put(p, date.day(), 2);
+    *p++ = u'T';
+    put(p, time.hour(), 2);
+    *p++ = u':';
+    put(p, time.minute(), 2);
+    *p++ = u':';
+    put(p, time.second(), 2);
+    if (time.msec()) {
+        *p++ = u'.';
+        put(p, time.msec(), 3);
+    }
+    return text;
 }
 
 QDateTime parseDateText(const QString &text)
 {
     if (text.isEmpty())
         return {};
+    if (const QDateTime d = quickDate(text); d.isValid())
+        return d;
     for (const char *format :
          {"yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime d = QDateTime::fromString(text, QLatin1String(format));
@@ -234,8 +306,22 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &w)
     arg << names;
     arg.beginArray(QMetaType::fromType<WireColumn>());
     for (int c = 0; c < columns; ++c) {
+        // A column's values are mostly of its own kind: their array is made once.
         WireColumn column;
         column.kinds.reserve(rows);
+        switch (r.fieldKind(c)) {
+        case Recordset::FieldKind::Long:
+        case Recordset::FieldKind::Currency:
+        case Recordset::FieldKind::Boolean:
+            column.numbers.reserve(rows);
+            break;
+        case Recordset::FieldKind::Double:
+            column.fractions.reserve(rows);
+            break;
+        default:
+            column.texts.reserve(rows);
+            break;
+        }
         for (int i = 0; i < rows; ++i)
             append(column, r.value(i, c));
         arg << column;
@@ -254,88 +340,103 @@ const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &w)
 Recordset readRecordset(const QDBusArgument &arg)
 {
     QStringList names;
-    QList<QList<Variant>> rows;
+    QList<RecordsetColumn> columns;
+    qsizetype rows = 0;
     arg.beginStructure();
     arg >> names;
+    columns.reserve(names.size());
     arg.beginArray();
-    int column = 0;
     while (!arg.atEnd()) {
-        WireColumn c;
-        arg >> c;
+        const qsizetype column = columns.size();
         if (column >= names.size())
             throw BadArgument(QStringLiteral("A recordset holds more columns than its %1 names.")
                                   .arg(names.size()));
+        // The arrays go straight into the recordset's column: the kind bytes are its types.
+        RecordsetColumn &c = columns.emplace_back();
+        arg.beginStructure();
+        arg >> c.types >> c.numbers >> c.fractions >> c.texts;
+        arg.endStructure();
         if (column == 0)
-            rows.resize(c.kinds.size());
-        if (c.kinds.size() != rows.size())
+            rows = c.types.size();
+        if (c.types.size() != rows)
             throw BadArgument(QStringLiteral("The recordset's column %1 holds %2 rows, its first "
                                              "column %3.")
                                   .arg(names[column])
-                                  .arg(c.kinds.size())
-                                  .arg(rows.size()));
-        qsizetype n = 0, f = 0, t = 0;
+                                  .arg(c.types.size())
+                                  .arg(rows));
         const auto missing = [&](const char *what) {
             return BadArgument(QStringLiteral("The recordset's column %1 has fewer %2 than its "
                                               "kinds name.")
                                    .arg(names[column], QLatin1String(what)));
         };
-        for (qsizetype i = 0; i < c.kinds.size(); ++i) {
-            const uchar kind = uchar(c.kinds[i]);
-            Variant v;
+        qsizetype n = 0, f = 0, t = 0, dates = 0;
+        char *kinds = c.types.data();
+        for (qsizetype i = 0; i < rows; ++i) {
+            const uchar kind = uchar(kinds[i]);
             switch (kind) {
             case Empty:
-                break;
             case Null:
-                v = Variant::null();
                 break;
             case Boolean:
-            case Long:
-            case Currency: {
                 if (n >= c.numbers.size())
                     throw missing("numbers");
-                const qlonglong x = c.numbers[n++];
-                if (kind == Boolean && x != 0 && x != 1)
-                    throw BadArgument(
-                        QStringLiteral("A Boolean of the recordset is %1, not 0 or 1.").arg(x));
-                v = kind == Boolean    ? Variant(x == 1)
-                    : kind == Currency ? Variant::currencyFromScaled(x)
-                                       : Variant(x);
+                if (c.numbers[n] != 0 && c.numbers[n] != 1)
+                    throw BadArgument(QStringLiteral("A Boolean of the recordset is %1, not 0 or 1.")
+                                          .arg(c.numbers[n]));
+                ++n;
                 break;
-            }
+            case Long:
+            case Currency:
+                if (n++ >= c.numbers.size())
+                    throw missing("numbers");
+                break;
             case Double:
-                if (f >= c.fractions.size())
+                if (f++ >= c.fractions.size())
                     throw missing("fractions");
-                v = Variant(c.fractions[f++]);
                 break;
-            case String:
             case Date:
-                if (t >= c.texts.size())
+                ++dates;
+                [[fallthrough]];
+            case String:
+                if (t++ >= c.texts.size())
                     throw missing("texts");
-                if (kind == String) {
-                    v = Variant(c.texts[t++]);
-                } else {
-                    const QDateTime d = parseDateText(c.texts[t++]);
-                    v = d.isValid() ? Variant(d) : Variant::null();
-                }
                 break;
             default:
                 throw BadArgument(QStringLiteral("%1 is no Variant kind (0 to 7).").arg(int(kind)));
             }
-            rows[i].append(v);
         }
         if (n != c.numbers.size() || f != c.fractions.size() || t != c.texts.size())
             throw BadArgument(
                 QStringLiteral("The recordset's column %1 has more values than its kinds name.")
                     .arg(names[column]));
-        ++column;
+        if (dates == 0)
+            continue;
+        // Dates travel as text among the column's texts: they are parsed once here, an empty
+        // one is no date.
+        QStringList texts;
+        texts.reserve(t - dates);
+        c.dates.reserve(dates);
+        t = 0;
+        for (qsizetype i = 0; i < rows; ++i) {
+            if (kinds[i] == char(String)) {
+                texts.append(std::move(c.texts[t++]));
+            } else if (kinds[i] == char(Date)) {
+                const QDateTime d = parseDateText(c.texts[t++]);
+                if (d.isValid())
+                    c.dates.append(d);
+                else
+                    kinds[i] = char(Null);
+            }
+        }
+        c.texts = std::move(texts);
     }
     arg.endArray();
     arg.endStructure();
-    if (column != names.size() && !(column == 0 && rows.isEmpty()))
+    if (columns.size() != names.size() && !(columns.isEmpty() && rows == 0))
         throw BadArgument(QStringLiteral("A recordset names %1 columns and holds %2.")
                               .arg(names.size())
-                              .arg(column));
-    return Recordset::fromRows(names, rows);
+                              .arg(columns.size()));
+    return Recordset::fromColumns(names, std::move(columns), int(rows));
 }
 
 void writeVariants(QDBusArgument &arg, const QList<Variant> &values)

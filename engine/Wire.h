@@ -78,6 +78,7 @@ QDBusArgument &operator<<(QDBusArgument &arg, const WireColumn &c);
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireColumn &c);
 QDBusArgument &operator<<(QDBusArgument &arg, const WireRecordset &r);
 const QDBusArgument &operator>>(const QDBusArgument &arg, WireRecordset &r);
+// The columns' arrays are kept as they came; a value is made when it is read.
 Recordset readRecordset(const QDBusArgument &arg);
 void writeVariants(QDBusArgument &arg, const QList<Variant> &values);
 QList<Variant> readVariants(const QDBusArgument &arg);

@@ -167,6 +167,41 @@ TEST_F(Wire, EveryKindOfValueComesBackAsItWent)
                 << sent.value(r, c).toString().toStdString();
 }
 
+TEST_F(Wire, DatesAreReadInEveryFormTheyAreWritten)
+{
+    // Text and dates side by side in one column, as a client may send them.
+    struct Case
+    {
+        const char *text;
+        Variant read;
+    };
+    const Case cases[] = {
+        {"2026-12-19", Variant(at(2026, 12, 19))},
+        {"2026-12-19T08:05:03", Variant(at(2026, 12, 19, 8, 5, 3))},
+        {"2026-12-19 23:59:59", Variant(at(2026, 12, 19, 23, 59, 59))},
+        {"2026-12-19T08:05:03.007", Variant(at(2026, 12, 19, 8, 5, 3, 7))},
+        {"0999-01-02T00:00:00", Variant(at(999, 1, 2))},
+        {"", Variant::null()},
+    };
+    WireColumn column;
+    for (const Case &c : cases) {
+        column.kinds += char(7);
+        column.texts << QString::fromLatin1(c.text);
+        column.kinds += char(6);
+        column.texts << QStringLiteral("after ") + QString::fromLatin1(c.text);
+    }
+    const QDBusMessage reply = echo(QVariant::fromValue(Crafted{{"A"}, {column}}));
+    ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+    const Recordset back = readRecordset(reply.arguments().value(0).value<QDBusArgument>());
+    ASSERT_EQ(back.RecordCount(), 2 * int(std::size(cases)));
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        EXPECT_TRUE(same(back.value(2 * i, 0), cases[i].read))
+            << cases[i].text << " read as " << back.value(2 * i, 0).toString().toStdString();
+        EXPECT_EQ(back.value(2 * i + 1, 0).toString(),
+                  QStringLiteral("after ") + QString::fromLatin1(cases[i].text));
+    }
+}
+
 TEST_F(Wire, NoRowsAndNoColumnsComeBackToo)
 {
     const Recordset none = roundTrip(Recordset());
@@ -199,6 +234,16 @@ TEST_F(Wire, AColumnThatDoesNotAddUpIsRefused)
         {"an unknown kind", {{"A"}, {column("\x09")}}, "no Variant kind"},
         {"a Boolean of 2", {{"A"}, {column("\x02", {2})}}, "not 0 or 1"},
         {"a date that is none", {{"A"}, {column("\x07", {}, {}, {"soon"})}}, "no date"},
+        {"a day the month lacks", {{"A"}, {column("\x07", {}, {}, {"2026-02-30"})}}, "no date"},
+        {"an hour past the day",
+         {{"A"}, {column("\x07", {}, {}, {"2026-02-03T24:00:00"})}},
+         "no date"},
+        {"a date with a zone",
+         {{"A"}, {column("\x07", {}, {}, {"2026-02-03T10:00:00+01:00"})}},
+         "no date"},
+        {"milliseconds after a space",
+         {{"A"}, {column("\x07", {}, {}, {"2026-02-03 10:00:00.250"})}},
+         "no date"},
         {"columns of other lengths",
          {{"A", "B"}, {column("\x01\x01"), column("\x01")}},
          "holds 1 rows"},
