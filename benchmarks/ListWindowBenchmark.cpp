@@ -90,10 +90,11 @@ void BM_ListWindowTypeAheadJump(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         QTest::keyClicks(&g, QStringLiteral("agency 09876"));
-        QTest::qWaitFor([&] {
+        // Whether it got there is checked below, where the row is read again.
+        static_cast<void>(QTest::qWaitFor([&] {
             return g.activeRow() >= 0
                    && g.cellText(g.activeRow(), 0) == QLatin1String("Agency 098760");
-        });
+        }));
         const double seconds = clock.nsecsElapsed() / 1e9;
         if (g.activeRow() < 0 || g.cellText(g.activeRow(), 0) != QLatin1String("Agency 098760"))
             state.SkipWithError("type-ahead did not reach the row");

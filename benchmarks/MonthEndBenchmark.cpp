@@ -33,7 +33,6 @@
 
 #include <cstdio>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -315,8 +314,9 @@ void BM_ConfirmOrders(benchmark::State &state)
     w.checkPermission = [](const QString &) { return true; };
     w.runReport = [](const QString &, const QString &, int) { return true; };
     w.settingsRow = f.ds.connection().query(QStringLiteral("SELECT * FROM tblFoodBank LIMIT 1"));
-    std::vector<double> op, ref;
+    quiv::bench::Pairs pairs;
     qint64 sent = 0;
+    int rounds = 0;
     for (auto _ : state) {
         const QStringList batch = f.readyOrders(items).split(QLatin1Char(','));
         QStringList others = f.readyOrders(items).split(QLatin1Char(','));
@@ -342,22 +342,16 @@ void BM_ConfirmOrders(benchmark::State &state)
                                        .replace(QStringLiteral("$1"), quiv::sql::text(keys)));
             return true;
         };
-        bool done = false;
-        if (op.size() % 2 == 0) {
-            op.push_back(msOf(confirmAll, done));
-            ref.push_back(msOf(setBased, done));
-        } else {
-            ref.push_back(msOf(setBased, done));
-            op.push_back(msOf(confirmAll, done));
-        }
+        const double ms = pairs.round(confirmAll, setBased);
+        ++rounds;
         if (!ok) {
             state.SkipWithError(f.shown.texts().join(QLatin1Char('|')).toStdString().c_str());
             return;
         }
-        state.SetIterationTime(op.back() / 1000.0);
+        state.SetIterationTime(ms / 1000.0);
     }
-    report(state, op, ref, items);
-    state.counters["statements_per_item"] = double(sent) / double(op.size() * size_t(items));
+    pairs.report(state, "ms_per_item", "ref_ms_per_item", "x_ref", items);
+    state.counters["statements_per_item"] = double(sent) / double(rounds * items);
 }
 
 // A month-end run at 1, 10, 100 and 1,000 items, five rounds each.
