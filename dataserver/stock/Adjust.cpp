@@ -486,7 +486,8 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     // The free rows each adjustment on a pallet would read in its walk (of its receipt unless
     // bar codes are in use and it names none), found by warehouse and pallet; an adjustment
     // without a pallet is never plain, nor is any other of its product. Then those whose walk
-    // is plain, with the one row it finds.
+    // is plain, with the one row it finds. The rows two adjustments would share are grouped
+    // once: left inline, the planner groups them again for every adjustment.
     Recordset found = c.query(
         QStringLiteral(
             "WITH k AS (SELECT * FROM json_to_recordset($1::json) AS k(i integer, w integer, "
@@ -501,7 +502,7 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
             "ld.ProductCatID = d.ProductCatID JOIN tblLog lg ON lg.LogID = d.LogID "
             "JOIN tblProduct pr ON pr.ProductID = d.ProductID WHERE k.pal <> 0), "
             "one AS (SELECT i, count(*) AS n, min(LogDetDetID) AS id FROM cand GROUP BY i), "
-            "shared AS (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
+            "shared AS MATERIALIZED (SELECT LogDetDetID FROM cand GROUP BY LogDetDetID "
             "HAVING count(DISTINCT i) > 1), "
             "spot AS (SELECT i, count(*) OVER (PARTITION BY w, p, pal) AS same, "
             "bool_or(pal = 0) OVER (PARTITION BY w, p) AS loose FROM k) "
