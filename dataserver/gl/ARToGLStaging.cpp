@@ -233,8 +233,10 @@ void markZeroSumLeftovers(PgConnection &c)
     // A group is an order line, grant and cost type (a misc charge and grant; a receipt line
     // and day), and what nets to zero is what the group still has to post. Only the group's own
     // unposted rows are marked: the rows of another cost type of the same line and grant still
-    // have their money to post. The grant rows are found from their partial indexes, not from
-    // every application ever made.
+    // have their money to post. The grant rows and receipt lines are found from their partial
+    // indexes, not from every application ever made or every line ever received (the planner
+    // cannot tell how few lines the condition keeps; read in the index's order, they come from
+    // the index alone).
     c.execute(QStringLiteral(
         "UPDATE tblOrderDetGrant t SET PostedApplied = t.Applied FROM ("
         " SELECT OrderDetID, GrantID, CostType FROM tblOrderDetGrant"
@@ -259,7 +261,10 @@ void markZeroSumLeftovers(PgConnection &c)
     c.execute(QStringLiteral(
         "UPDATE tblLogDet t SET GLPostedInventory = t.SumPCost FROM ("
         " SELECT LogID, ProductID, ProductCatID, ReceivedDate FROM tblLogDet"
-        " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
+        " WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0) AND LogID = ANY (ARRAY("
+        "  SELECT LogID FROM tblLogDet"
+        "  WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0)"
+        "  ORDER BY LogID, ProductID, ProductCatID))"
         " GROUP BY LogID, ProductID, ProductCatID, ReceivedDate"
         " HAVING SUM(COALESCE(SumPCost, 0) - COALESCE(GLPostedInventory, 0)) = 0) z "
         "WHERE t.LogID = z.LogID AND t.ProductID = z.ProductID AND "

@@ -145,6 +145,10 @@ CREATE INDEX IF NOT EXISTS IX_TBLLOGDET_LOGID_SUMAVAIL ON tblLogDet (ProductID)
 CREATE INDEX IF NOT EXISTS IX_TBLLOGDET_LIVE ON tblLogDet (ProductID, ProductCatID, LogID)
     INCLUDE (SumOnHand, SumOnHold, SumCommitted, SumAvailable, AgencyLimit)
     WHERE SumOnHand <> 0 OR SumOnHold <> 0 OR SumCommitted <> 0;
+-- Receipt lines whose value has still to post to the ledger's inventory, which a posting run
+-- looks up without reading every line the site ever received.
+CREATE INDEX IF NOT EXISTS IX_tblLogDet_GLUnposted ON tblLogDet (LogID, ProductID, ProductCatID)
+    WHERE COALESCE(GLPostedInventory, 0) <> COALESCE(SumPCost, 0);
 CREATE INDEX IF NOT EXISTS IX_SumOnHand ON tblLogDet (SumOnHand)
     INCLUDE (LogID, ProductID, ProductCatID, DonorValue, OnHold, DVPerPound);
 CREATE INDEX IF NOT EXISTS INX_LOGDET_PRODCATID_INC_SUMS ON tblLogDet (ProductCatID)

@@ -149,10 +149,12 @@ TEST_F(StockUpgrade, NumbersAndPostingsFindTheirRowsByIndex)
         conn().execute(QString::fromLatin1(c.repeat).arg(g));
     }
     // The rows a posting run has still to post, each kind by its own partial index.
-    const char *const unposted[] = {"ix_tblorder_arunposted",         "ix_tblorderdet_unposted",
-                                    "ix_tblordermisc_unposted",       "ix_tblorderdetgrant_unposted",
-                                    "ix_tblordermiscgrant_unposted",  "ix_tblorderdetgrant_undated",
-                                    "ix_tblordermiscgrant_undated",   "ix_tblorderpayments_creditunposted"};
+    const char *const unposted[] = {
+        "ix_tblorder_arunposted",        "ix_tblorderdet_unposted",
+        "ix_tblordermisc_unposted",      "ix_tblorderdetgrant_unposted",
+        "ix_tblordermiscgrant_unposted", "ix_tblorderdetgrant_undated",
+        "ix_tblordermiscgrant_undated",  "ix_tblorderpayments_creditunposted",
+        "ix_tbllogdet_glunposted"};
     auto predicate = [&](const char *index) {
         return get(QStringLiteral("SELECT pg_get_expr(x.indpred, x.indrelid) FROM pg_index x "
                                   "JOIN pg_class i ON i.oid = x.indexrelid WHERE i.relname = $1 "

@@ -1,3 +1,4 @@
+#include "dataserver/gl/ARToGLStaging.h"
 #include "tests/dataserver/gl/LedgerFixture.h"
 
 using namespace quiv;
@@ -145,6 +146,38 @@ TEST_F(InventoryGL, WithoutTheLedgerPackageTheRegisterPrintsAndTheRowsAreMarked)
     EXPECT_EQ(number("SELECT PostedPurchaseCost FROM tblLogAdjust"), -5);
     EXPECT_EQ(number("SELECT GLPostedInventory FROM tblOrderDet"), 10);
     EXPECT_TRUE(lines("L1").isEmpty());
+}
+
+// A site with years of receipts, their value long posted: the pass over what nets to zero finds
+// the few lines still to post by their index and leaves a line with value to post as it is.
+TEST_F(InventoryGL, TheZeroSumPassReadsOnlyTheReceiptLinesStillToPost)
+{
+    const long bought = key("SELECT ProductID FROM tblProduct WHERE ProductRef = 'P1'");
+    exec(QStringLiteral("INSERT INTO tblLog (LogRef, LogType, WarehouseID, PrintedReceipt) "
+                        "SELECT 'H' || g, 'Receipt', %1, 1 FROM generate_series(1, 20000) g; "
+                        "INSERT INTO tblLogDet (LogID, ProductID, ProductCatID, SumPCost, "
+                        "GLPostedInventory, ReceivedDate) SELECT LogID, %2, %3, 7.5, 7.5, "
+                        "'2025-01-01' FROM tblLog WHERE LogRef LIKE 'H%'; "
+                        "UPDATE tblLogDet SET SumPCost = 25 WHERE LogID = %4 AND ProductID = %2; "
+                        "ANALYZE tblLog; ANALYZE tblLogDet")
+             .arg(warehouse)
+             .arg(bought)
+             .arg(purchased)
+             .arg(log));
+    PgConnection &c = db.data_db();
+    const Recordset scans = perform(c, [&] {
+        gl::markZeroSumLeftovers(c);
+        return c.query(QStringLiteral("SELECT seq_scan, idx_scan FROM pg_stat_xact_user_tables "
+                                      "WHERE schemaname = current_schema() AND "
+                                      "relname = 'tbllogdet'"));
+    });
+    EXPECT_EQ(scans.Fields(0).toLong(), 0) << "every receipt line was read";
+    EXPECT_GT(scans.Fields(1).toLong(), 0);
+    EXPECT_EQ(number(QStringLiteral("SELECT GLPostedInventory FROM tblLogDet WHERE LogID = %1 "
+                                    "AND ProductID = %2")
+                         .arg(log)
+                         .arg(bought)),
+              0);
 }
 
 } // namespace
