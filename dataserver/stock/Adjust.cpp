@@ -5,13 +5,10 @@
 // journalled) is worked out here, then written with a fixed number of statements, each
 // conditional on the rows being as read. A walk that ends short of stock writes nothing.
 #include "dataserver/DataServerError.h"
+#include "dataserver/JsonRows.h"
 #include "dataserver/SqlLiteral.h"
 #include "dataserver/stock/DataServerStock.h"
 #include "dataserver/stock/StockSql.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <cmath>
 #include <optional>
@@ -468,19 +465,14 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     QList<bool> made(adjustments.size(), false);
     if (adjustments.isEmpty())
         return made;
-    auto json = [](const QJsonArray &a) {
-        return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
-    };
-    QJsonArray keys;
+    JsonRows keys({QStringLiteral("i integer"), QStringLiteral("w integer"),
+                   QStringLiteral("p integer"), QStringLiteral("c integer"),
+                   QStringLiteral("l integer"), QStringLiteral("loc integer"),
+                   QStringLiteral("pal integer")});
     for (qsizetype i = 0; i < adjustments.size(); ++i) {
         const PlainAdjust &a = adjustments[i];
-        keys.append(QJsonObject{{QStringLiteral("i"), int(i)},
-                                {QStringLiteral("w"), int(a.warehouseID)},
-                                {QStringLiteral("p"), int(a.productID)},
-                                {QStringLiteral("c"), int(a.productCatID)},
-                                {QStringLiteral("l"), int(a.logID)},
-                                {QStringLiteral("loc"), int(a.locationID)},
-                                {QStringLiteral("pal"), int(a.palletID)}});
+        keys.add({qint64(i), qint64(a.warehouseID), qint64(a.productID), qint64(a.productCatID),
+                  qint64(a.logID), qint64(a.locationID), qint64(a.palletID)});
     }
     PgConnection &c = connection();
     // The free rows each adjustment on a pallet would read in its walk (of its receipt unless
@@ -490,8 +482,7 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
     // once: left inline, the planner groups them again for every adjustment.
     Recordset found = c.query(
         QStringLiteral(
-            "WITH k AS (SELECT * FROM json_to_recordset($1::json) AS k(i integer, w integer, "
-            "p integer, c integer, l integer, loc integer, pal integer)), "
+            "WITH k AS (SELECT * FROM %1), "
             "fb AS (SELECT COALESCE(UseBarCode, 0) AS bc FROM tblFoodBank ORDER BY FoodBankID "
             "LIMIT 1), "
             "cand AS (SELECT k.i, d.LogDetDetID FROM k CROSS JOIN fb JOIN tblLogDetDet d ON "
@@ -514,11 +505,14 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
             "JOIN tblProduct ON tblProduct.ProductID = k.p "
             "WHERE one.n = 1 AND spot.same = 1 AND NOT spot.loose AND "
             "COALESCE(tblProduct.MixedProduct, 0) = 0 AND tblLog.LogType = 'Receipt' AND "
-            "NOT EXISTS (SELECT 1 FROM shared WHERE shared.LogDetDetID = one.id) ORDER BY k.i"),
-        {json(keys)});
+            "NOT EXISTS (SELECT 1 FROM shared WHERE shared.LogDetDetID = one.id) ORDER BY k.i")
+            .arg(keys.table(1, QStringLiteral("k"))),
+        {keys.json()});
 
     // Each walk as Master_Inv_Adj makes it on its one row.
-    QJsonArray changed, removed;
+    JsonRows changed({QStringLiteral("id integer"), QStringLiteral("q integer"),
+                      QStringLiteral("w float8"), QStringLiteral("qty integer")});
+    JsonRows removed({QStringLiteral("id integer"), QStringLiteral("qty integer")});
     QList<JournalEntry> journal;
     QSet<stock::LinePair> pairs;
     for (; !found.eof(); found.MoveNext()) {
@@ -527,14 +521,10 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
         const long q = adjustments[i].quantity;
         const double w = found.Fields(QStringLiteral("UnitWeightOf")).toDouble() * double(q);
         if ((q > 0 && w >= 0) || (q < 0 && row.quantity > -qint64(q))) {
-            changed.append(QJsonObject{{QStringLiteral("id"), row.id},
-                                       {QStringLiteral("q"), qint64(q)},
-                                       {QStringLiteral("w"), w},
-                                       {QStringLiteral("qty"), row.quantity}});
+            changed.add({row.id, qint64(q), w, row.quantity});
             journal << row.journal(q, w);
         } else if (q < 0 && row.quantity == -qint64(q)) {
-            removed.append(
-                QJsonObject{{QStringLiteral("id"), row.id}, {QStringLiteral("qty"), row.quantity}});
+            removed.add({row.id, row.quantity});
             journal << row.journal(-row.quantity, -row.rowWeight());
         } else {
             continue;
@@ -553,16 +543,16 @@ QList<bool> DataServerStock::Adjust_Plain(const QList<PlainAdjust> &adjustments,
             "WITH upd AS (UPDATE tblLogDetDet d SET Quantity = d.Quantity + u.q, "
             "Weight = CASE WHEN p.MixedProduct = 0 THEN p.UnitWeight "
             "ELSE ((d.Weight * d.Quantity) + u.w) / (d.Quantity + u.q) END "
-            "FROM json_to_recordset($1::json) AS u(id integer, q integer, w float8, qty integer), "
-            "tblProduct p WHERE p.ProductID = d.ProductID AND d.LogDetDetID = u.id AND "
+            "FROM %1, tblProduct p WHERE p.ProductID = d.ProductID AND d.LogDetDetID = u.id AND "
             "d.OrderDetID = 0 AND d.FBODetID = 0 AND d.Quantity = u.qty RETURNING 1), "
-            "del AS (DELETE FROM tblLogDetDet d USING json_to_recordset($2::json) AS "
-            "u(id integer, qty integer) WHERE d.LogDetDetID = u.id AND d.Quantity = u.qty AND "
+            "del AS (DELETE FROM tblLogDetDet d USING %2 WHERE d.LogDetDetID = u.id AND d.Quantity "
+            "= u.qty AND "
             "d.OrderDetID = 0 AND d.FBODetID = 0 RETURNING 1), jr AS (")
+                .arg(changed.table(1, QStringLiteral("u")), removed.table(2, QStringLiteral("u")))
             + stock::journalInsert(stock::journalValues(journal), common)
             + QStringLiteral(" RETURNING 1) SELECT (SELECT count(*) FROM upd), "
                              "(SELECT count(*) FROM del)"),
-        {json(changed), json(removed)});
+        {changed.json(), removed.json()});
     if (done.Fields(0).toLong() != changed.size() || done.Fields(1).toLong() != removed.size())
         throw stock::stockChanged(QStringLiteral("adjusted"));
     if (m_lineSumsByCaller)

@@ -4,10 +4,8 @@
 #include "dataserver/facade/clsDataServer.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/JsonRows.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace quiv::desk::products::phyinv::PhyInvPosting {
@@ -214,29 +212,23 @@ struct Standing
     CountRow row;
 };
 
-// The keys of count rows as a JSON parameter: "i" (the row's index) and its key's columns.
-QString keysJson(const QList<CountRow> &rows)
+// The keys of count rows as a JSON parameter: "i" (the row's index) and its key's columns;
+// matched to the count rows "c" by kKeyMatch.
+JsonRows keysOf(const QList<CountRow> &rows)
 {
-    QJsonArray keys;
+    JsonRows keys(
+        {QStringLiteral("i integer"), QStringLiteral("l integer"), QStringLiteral("p integer"),
+         QStringLiteral("c integer"), QStringLiteral("w integer"), QStringLiteral("loc integer"),
+         QStringLiteral("pal integer"), QStringLiteral("d integer"), QStringLiteral("f integer")});
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const PhyInvQueries::CountKey &k = rows[i].key;
-        keys.append(QJsonObject{{QStringLiteral("i"), int(i)},
-                                {QStringLiteral("l"), int(k.logID)},
-                                {QStringLiteral("p"), int(k.productID)},
-                                {QStringLiteral("c"), int(k.productCatID)},
-                                {QStringLiteral("w"), int(k.warehouseID)},
-                                {QStringLiteral("loc"), int(k.locationID)},
-                                {QStringLiteral("pal"), int(k.palletID)},
-                                {QStringLiteral("d"), int(k.logDetDetID)},
-                                {QStringLiteral("f"), int(k.fboID)}});
+        keys.add({qint64(i), qint64(k.logID), qint64(k.productID), qint64(k.productCatID),
+                  qint64(k.warehouseID), qint64(k.locationID), qint64(k.palletID),
+                  qint64(k.logDetDetID), qint64(k.fboID)});
     }
-    return QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+    return keys;
 }
 
-// The count rows "c" of the keys k of keysJson ($1).
-const char *const kKeyed =
-    "json_to_recordset($1::json) AS k(i integer, l integer, p integer, c integer, w integer, "
-    "loc integer, pal integer, d integer, f integer)";
 const char *const kKeyMatch =
     "c.LogID = k.l AND c.ProductID = k.p AND c.ProductCatID = k.c AND c.WarehouseID = k.w AND "
     "c.LocationID = k.loc AND c.PalletID = k.pal AND c.LogDetDetID = k.d AND c.FBOID = k.f";
@@ -244,13 +236,14 @@ const char *const kKeyMatch =
 QList<Standing> standing(PgConnection &c, const QList<CountRow> &rows)
 {
     QList<Standing> out(rows.size());
+    const JsonRows keys = keysOf(rows);
     Recordset r = c.query(
         QStringLiteral("SELECT k.i, c.PhysicalCount, COALESCE(c.QuantityOnHand, 0), "
                        "COALESCE(c.QuantityCommitted, 0), c.PhysicalWeight, c.WeightOnHand, "
                        "c.WeightCommitted FROM tblLogPhyInv c JOIN %1 ON %2 ORDER BY k.i "
                        "FOR UPDATE OF c")
-            .arg(QLatin1String(kKeyed), QLatin1String(kKeyMatch)),
-        {keysJson(rows)});
+            .arg(keys.table(1, QStringLiteral("k")), QLatin1String(kKeyMatch)),
+        {keys.json()});
     for (; !r.eof(); r.MoveNext()) {
         const qsizetype i = qsizetype(r.Fields(0).toLong());
         const CountRow &read = rows[i];
@@ -278,6 +271,7 @@ void takeOut(PgConnection &c, const Posting &p, const QList<CountRow> &rows)
 {
     if (rows.isEmpty())
         return;
+    const JsonRows keys = keysOf(rows);
     const Recordset r = c.query(
         QStringLiteral(
             "WITH gone AS (DELETE FROM tblLogPhyInv c USING %1 WHERE %2 RETURNING c.*), "
@@ -289,8 +283,8 @@ void takeOut(PgConnection &c, const Posting &p, const QList<CountRow> &rows)
             "PhysicalCount, QuantityOnHand, QuantityCommitted, PrintedEntered, LogDetDetID, "
             "PhysicalWeight, WeightOnHand, WeightCommitted, PhysicalDV, DVOnHand, DVCommitted, "
             "$2, $3, FBOID FROM gone) SELECT count(*) FROM gone")
-            .arg(QLatin1String(kKeyed), QLatin1String(kKeyMatch)),
-        {keysJson(rows), QDateTime::currentDateTime(), p.user});
+            .arg(keys.table(1, QStringLiteral("k")), QLatin1String(kKeyMatch)),
+        {keys.json(), QDateTime::currentDateTime(), p.user});
     // The rows are locked since they were read.
     if (r.Fields(0).toLong() != rows.size())
         throw DataServerError(err::NoCurrentRecord, QStringLiteral("frmPhyInv"),

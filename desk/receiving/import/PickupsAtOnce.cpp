@@ -1,6 +1,7 @@
 #include "desk/receiving/import/PickupsAtOnce.h"
 
 #include "dataserver/DataServerError.h"
+#include "dataserver/JsonRows.h"
 #include "dataserver/PgConnection.h"
 #include "dataserver/PostingLock.h"
 #include "dataserver/PriceRules.h"
@@ -11,9 +12,6 @@
 
 #include <QDate>
 #include <QHash>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace quiv::desk::receiving {
 namespace {
@@ -22,46 +20,41 @@ const QString kSource = QStringLiteral("ImportMealConnect");
 
 // The step's pickups and items as rows: $1 and $2 of every statement, with the warehouse $3.
 // A pickup's `logid` and `orderid` are known once its receipt and its order are written.
-const QString kPickups = QStringLiteral(
-    "json_to_recordset($1::json) AS pk(seq integer, agency integer, donor integer, day timestamp, "
-    "note text, logref text, orderref text, logid integer, orderid integer)");
-const QString kItems = QStringLiteral(
-    "json_to_recordset($2::json) AS i(seq integer, product integer, category integer, "
-    "fa integer, qty integer)");
+const QStringList kPickupColumns{QStringLiteral("seq integer"),    QStringLiteral("agency integer"),
+                                 QStringLiteral("donor integer"),  QStringLiteral("day timestamp"),
+                                 QStringLiteral("note text"),      QStringLiteral("logref text"),
+                                 QStringLiteral("orderref text"),  QStringLiteral("logid integer"),
+                                 QStringLiteral("orderid integer")};
+const QStringList kItemColumns{QStringLiteral("seq integer"), QStringLiteral("product integer"),
+                               QStringLiteral("category integer"), QStringLiteral("fa integer"),
+                               QStringLiteral("qty integer")};
+const QString kPickups = JsonRows(kPickupColumns).table(1, QStringLiteral("pk"));
+const QString kItems = JsonRows(kItemColumns).table(2, QStringLiteral("i"));
 
 QString stamp(const QDateTime &d) { return d.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")); }
 
-QByteArray pickupRows(const QList<AgencyPickup> &pickups, const QStringList &logRefs,
-                      const QStringList &orderRefs, const QList<qint64> &logIDs,
-                      const QList<qint64> &orderIDs)
+QString pickupRows(const QList<AgencyPickup> &pickups, const QStringList &logRefs,
+                   const QStringList &orderRefs, const QList<qint64> &logIDs,
+                   const QList<qint64> &orderIDs)
 {
-    QJsonArray rows;
+    JsonRows rows(kPickupColumns);
     for (qsizetype k = 0; k < pickups.size(); ++k) {
         const AgencyPickup &pickup = pickups[k];
-        rows.append(QJsonObject{{QStringLiteral("seq"), int(k)},
-                                {QStringLiteral("agency"), qint64(pickup.agency)},
-                                {QStringLiteral("donor"), qint64(pickup.donor)},
-                                {QStringLiteral("day"), stamp(pickup.receiptDate)},
-                                {QStringLiteral("note"), pickup.note},
-                                {QStringLiteral("logref"), logRefs.value(k)},
-                                {QStringLiteral("orderref"), orderRefs.value(k)},
-                                {QStringLiteral("logid"), logIDs.value(k)},
-                                {QStringLiteral("orderid"), orderIDs.value(k)}});
+        rows.add({qint64(k), qint64(pickup.agency), qint64(pickup.donor), stamp(pickup.receiptDate),
+                  pickup.note, logRefs.value(k), orderRefs.value(k), logIDs.value(k),
+                  orderIDs.value(k)});
     }
-    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+    return rows.json();
 }
 
-QByteArray itemRows(const QList<AgencyPickup> &pickups)
+QString itemRows(const QList<AgencyPickup> &pickups)
 {
-    QJsonArray rows;
+    JsonRows rows(kItemColumns);
     for (qsizetype k = 0; k < pickups.size(); ++k)
         for (const AgencyPickup::Item &i : pickups[k].items)
-            rows.append(QJsonObject{{QStringLiteral("seq"), int(k)},
-                                    {QStringLiteral("product"), qint64(i.product)},
-                                    {QStringLiteral("category"), qint64(i.category)},
-                                    {QStringLiteral("fa"), qint64(i.faCategory)},
-                                    {QStringLiteral("qty"), i.quantity}});
-    return QJsonDocument(rows).toJson(QJsonDocument::Compact);
+            rows.add({qint64(k), qint64(i.product), qint64(i.category), qint64(i.faCategory),
+                      i.quantity});
+    return rows.json();
 }
 
 // Whether every pickup can be written here: a reason for the one by one path otherwise. The
@@ -123,10 +116,10 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
         itemCount += pickup.items.size();
     }
 
-    const QByteArray items = itemRows(pickups);
-    const Recordset covered = c.query(coveredQuery(), {QString::fromUtf8(pickupRows(pickups, {}, {}, {}, {})),
-                                                       QString::fromUtf8(items), warehouse,
-                                                       now.date().toString(Qt::ISODate)});
+    const QString items = itemRows(pickups);
+    const Recordset covered =
+        c.query(coveredQuery(), {pickupRows(pickups, {}, {}, {}, {}), items, warehouse,
+                                 now.date().toString(Qt::ISODate)});
     if (covered.Fields(0).toBool() || !covered.Fields(1).toBool())
         return false;
 
@@ -146,9 +139,9 @@ bool writePickupsAtOnce(const ReceiptServices &rs, const QList<AgencyPickup> &pi
                + QStringLiteral(")") + (moreTables.isEmpty() ? QString() : QStringLiteral(", "))
                + moreTables + QLatin1Char(' ') + body;
     };
-    QList<Variant> params{QString(), QString::fromUtf8(items), warehouse};
+    QList<Variant> params{QString(), items, warehouse};
     const auto setPickups = [&](const QList<qint64> &logIDs, const QList<qint64> &orderIDs) {
-        params[0] = QString::fromUtf8(pickupRows(pickups, logRefs, orderRefs, logIDs, orderIDs));
+        params[0] = pickupRows(pickups, logRefs, orderRefs, logIDs, orderIDs);
     };
     const auto plus = [&](QList<Variant> more) {
         QList<Variant> v = params;
