@@ -2,8 +2,11 @@
 // on one with a site's history (800,000 other order lines with their stock, receipts, payments
 // and charges), and reports, besides the time, the statements each recompute sends: the count
 // must not grow with the lines, and the time must not grow much with the history. Whole reads of
-// the large tables are counted too: there must be none.
+// the large tables are counted too: there must be none. Beside them, the availability refresh of
+// 1 to 200 products, alternated on the two databases: its cost must follow the open orders, not
+// the lines the products had in the orders that went out.
 // Run with scripts/bench.sh, which starts a throwaway cluster.
+#include "benchmarks/Pairs.h"
 #include "dataserver/facade/clsDataServer.h"
 #include "platform/dialogs/ScriptedDialogs.h"
 #include "tests/fixtures/BusinessSchema.h"
@@ -126,7 +129,28 @@ struct Fixture
     quiv::test::TestSchemas db;
     quiv::clsDataServer ds;
     quiv::ScriptedDialogs shown;
+    bool openOrders = false;
 };
+
+// Open orders, as a warehouse has them on any day: 50 orders of the child agency wanting 2 of
+// each of the 220 products of the measured orders, no stock committed yet. Added once.
+constexpr int kOpenOrders = 50;
+
+void addOpenOrders(Fixture &f)
+{
+    if (f.openOrders)
+        return;
+    quiv::PgConnection &c = f.db.data_db();
+    c.execute(
+        QStringLiteral(
+            "INSERT INTO tblOrder (AgencyID, WarehouseID, OrderType, PickedUp) SELECT 2, 1, "
+            "'Order', "
+            "0 FROM generate_series(1, %1); INSERT INTO tblOrderDet (OrderID, LineID, ProductID, "
+            "ProductCatID, Quantity) SELECT o.OrderID, k, k, 1, 2 FROM tblOrder o CROSS JOIN "
+            "generate_series(1, 220) k WHERE o.PickedUp = 0; ANALYZE tblOrder; ANALYZE tblOrderDet")
+            .arg(kOpenOrders));
+    f.openOrders = true;
+}
 
 Fixture &fixture(bool history)
 {
@@ -203,10 +227,58 @@ void orders(benchmark::internal::Benchmark *b)
     b->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
+// Arguments: products refreshed (the first of the measured orders' products), action (2: an
+// order's save, 0: everything). Each round refreshes them on the database with the history and
+// on the empty one, in turn first; reported are both medians and "x_empty", the median of the
+// rounds' ratios, and the whole reads of the large tables per refresh.
+void BM_UpdateAvailableSet(benchmark::State &state)
+{
+    const int products = int(state.range(0));
+    const int action = int(state.range(1));
+    Fixture &empty = fixture(false);
+    Fixture &history = fixture(true);
+    addOpenOrders(empty);
+    addOpenOrders(history);
+    const QString call = QStringLiteral("SELECT procUpdateAvailableSet(array_fill(1, ARRAY[%1]), "
+                                        "ARRAY(SELECT generate_series(1, %1)), %2)")
+                             .arg(products)
+                             .arg(action);
+    const auto refresh = [&](Fixture &f) {
+        return [&f, &call] { f.ds.connection().execute(call); };
+    };
+    quiv::bench::Pairs pairs;
+    const qint64 scansBefore = historyScans(history.ds.connection());
+    for (auto _ : state)
+        state.SetIterationTime(pairs.round(refresh(history), refresh(empty)) / 1000.0);
+    state.counters["scans"] =
+        benchmark::Counter(double(historyScans(history.ds.connection()) - scansBefore),
+                           benchmark::Counter::kAvgIterations);
+    pairs.report(state, "ms", "empty_ms", "x_empty");
+    // What open orders want of the first product, on both: else nothing was measured.
+    for (Fixture *f : {&empty, &history}) {
+        const qint64 ordered = f->ds.connection()
+                                   .query(QStringLiteral("SELECT OnOrderNC FROM tblProductXWH2 "
+                                                         "WHERE ProductID = 1 AND WarehouseID = 1"))
+                                   .Fields(0)
+                                   .toLong();
+        if (ordered != 2 * kOpenOrders) {
+            state.SkipWithError("the refresh did not count the open orders");
+            return;
+        }
+    }
+    state.SetLabel(action == 2 ? "order" : "all");
+}
+
 } // namespace
 
 BENCHMARK(BM_Update_Sum_OrderDet)->Apply(orders);
 BENCHMARK(BM_RecomputeOrder)->Apply(orders);
+BENCHMARK(BM_UpdateAvailableSet)
+    ->ArgNames({"products", "action"})
+    ->ArgsProduct({{1, 20, 200}, {2, 0}})
+    ->Iterations(21)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 int main(int argc, char **argv)
 {
