@@ -85,23 +85,29 @@ protected:
 
     // One receipt line of beans on pallets 100, 101, ... given as (on hand, counted), in the
     // count file and counted: on hand -1 is a pallet of `ghost`, a product without a line here,
-    // and 0 a pallet the line does not hold yet. Gives the selection as the posting reads it.
+    // 0 a pallet the line does not hold yet, and -2 two more units of the pallet before at the
+    // pick location, a second count row of that pallet counted as the first. Gives the
+    // selection as the posting reads it.
     QList<P::CountRow> countedPallets(const QString &ref, const QList<QPair<int, int>> &pallets,
                                       long ghost)
     {
         const long log = rows.receipt(wh, ref);
         int onHand = 0;
         for (const auto &[quantity, counted] : pallets)
-            onHand += std::max(quantity, 0);
+            onHand += quantity == -2 ? 2 : std::max(quantity, 0);
         rows.line({log, beans, dry, onHand, onHand});
         for (int i = 0; i < pallets.size(); ++i)
             if (pallets[i].first > 0)
                 rows.placement({log, beans, dry, wh, bulk, 100 + i, pallets[i].first, 2.0});
+            else if (pallets[i].first == -2)
+                rows.placement({log, beans, dry, wh, pick, 100 + i - 1, 2, 2.0});
         sums(log, beans);
         auto f = opened();
         add(*f, pi::kByName, pi::kHowAll);
         for (int i = 0; i < pallets.size(); ++i) {
             const auto [quantity, counted] = pallets[i];
+            if (quantity == -2)
+                continue; // counted with the pallet before
             if (quantity <= 0)
                 db.data_db().execute(
                     QStringLiteral("INSERT INTO tblLogPhyInv (LogID, ProductID, ProductCatID, "
@@ -581,6 +587,7 @@ TEST_F(PhyInvUpdate, ASliceStoresWhatPostingItsRowsOneByOneStores)
         {"over, under, even and emptied", {{5, 6}, {5, 3}, {4, 4}, {3, 0}, {2, 9}}},
         {"a refused row between posted ones", {{5, 7}, {-1, 3}, {5, 1}}},
         {"a new pallet among plain ones", {{5, 6}, {0, 3}, {5, 4}}},
+        {"a pallet at two locations among plain ones", {{5, 6}, {-2, 0}, {5, 4}, {3, 1}}},
     };
     const long ghost = rows.product(QStringLiteral("GHOST2"), dry, 1);
     auto prepare = [&](const Case &k) {
