@@ -18,7 +18,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <map>
 #include <memory>
@@ -129,7 +128,8 @@ SELECT procUpdateSumLogDetSet(ARRAY[1], ARRAY[1]);
 )";
 
 // Arguments: counted rows, each a pallet of the one 5,000-pallet receipt line, each one unit
-// over its stock. Each run is paired with the set-based posting of as many rows; reported are
+// over its stock. Each run is paired with the set-based posting of as many rows, in turn first,
+// each on a count file filled untimed just before it; reported are
 // ms per row of both and "x_ref", the median of the per-pair ratios.
 void BM_UpdateInventory(benchmark::State &state)
 {
@@ -154,10 +154,7 @@ void BM_UpdateInventory(benchmark::State &state)
     quiv::bench::Pairs pairs;
     double perRow = 0;
     qsizetype posted = 0;
-    for (auto _ : state) {
-        fill();
-        QElapsedTimer t;
-        t.start();
+    const auto post = [&] {
         const qint64 before = c.statementCount();
         const QList<P::CountRow> rows = P::readSelection(c, 1, 0);
         QList<P::CountRow> done;
@@ -168,18 +165,19 @@ void BM_UpdateInventory(benchmark::State &state)
                     done.append(row);
             });
         P::cleanUp(c, 1, 0, done);
-        const double opMs = double(t.nsecsElapsed()) / 1e6;
         posted = done.size();
         perRow = rows.isEmpty() ? 0 : double(c.statementCount() - before) / double(rows.size());
+    };
+    const auto setBased = [&] {
+        quiv::perform(c, [&] { c.execute(QString::fromLatin1(kSetBasedPosting)); });
+    };
+    for (auto _ : state) {
+        // Each side on a count file filled untimed just before it, in turn first.
+        const double opMs = pairs.round(fill, post, fill, setBased);
         if (posted != counted) {
             state.SkipWithError("not every counted row was posted");
             return;
         }
-
-        fill();
-        t.restart();
-        quiv::perform(c, [&] { c.execute(QString::fromLatin1(kSetBasedPosting)); });
-        pairs.add(opMs, double(t.nsecsElapsed()) / 1e6);
         state.SetIterationTime(opMs / 1000.0);
     }
     // Per row: the run's and the reference's medians over the rows counted.
@@ -199,7 +197,7 @@ BENCHMARK(BM_UpdateInventory)
     ->Arg(100)
     ->Arg(1000)
     ->Arg(5000)
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
 
